@@ -1,0 +1,81 @@
+# Small helpers shared by every module's CMakeLists.
+
+set(KAX_TEST_OUTPUT_DIR ${CMAKE_BINARY_DIR}/tests)
+set(KAX_TEST_DATA_DIR ${CMAKE_BINARY_DIR}/testdata)
+file(MAKE_DIRECTORY ${KAX_TEST_DATA_DIR})
+
+# kax_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT s] [ENV VAR=VAL ...])
+# One GoogleTest program; its cases are listed at test time, so building needs no display.
+function(kax_add_test name)
+  if(KAX_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KAX_TEST_OUTPUT_DIR})
+  target_compile_definitions(${name} PRIVATE
+    KAX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    KAX_STAGE_DIR="${KAX_STAGE_DIR}"
+    KAX_TEST_DATA_DIR="${KAX_TEST_DATA_DIR}"
+    KAX_TEST_SRC_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests")
+  # Every test gets its own registry file unless it sets one itself.
+  set(env "KAX_REGISTRY=${KAX_TEST_DATA_DIR}/${name}.registry" ${T_ENV})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+endfunction()
+
+# kax_add_benchmark(<name> SOURCES ... [LIBS ...])
+function(kax_add_benchmark name)
+  if(KAX_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# kax_add_fuzzer(<name> SOURCES ... [LIBS ...] [CORPUS dir])
+# In a KAX_FUZZ build: a libFuzzer program. In the normal build: when KAX_FUZZ_BIN_DIR names a
+# fuzz build, a CTest case that runs that program for KAX_FUZZ_SECONDS over its seed corpus.
+# Built without KAX_FUZZ, the same source gets a replay main so a found input can be re-run.
+function(kax_add_fuzzer name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(KAX_FUZZ)
+    add_executable(${name} ${F_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    if(NOT TARGET fuzz_all)
+      add_custom_target(fuzz_all)
+    endif()
+    add_dependencies(fuzz_all ${name})
+  else()
+    add_executable(${name}_replay ${F_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+    target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
+    set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    if(KAX_FUZZ_BIN_DIR)
+      set(work ${CMAKE_BINARY_DIR}/fuzz-work/${name})
+      add_test(NAME fuzz.${name}
+        COMMAND ${CMAKE_COMMAND} -E env KAX_REGISTRY=${KAX_TEST_DATA_DIR}/fuzz.registry
+          ${CMAKE_SOURCE_DIR}/tools/run-fuzzer.sh ${KAX_FUZZ_BIN_DIR}/fuzz/${name} ${work} ${F_CORPUS}
+          ${KAX_FUZZ_SECONDS})
+      set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300 LABELS fuzz)
+    endif()
+  endif()
+endfunction()
+
+# Whole-archive link of module libraries into one shared deliverable.
+function(kax_link_modules target)
+  foreach(m ${ARGN})
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${m}>")
+  endforeach()
+endfunction()

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# setup.sh run|test
+#   run:  install the Debian packages, build, install into ./install, write the registry values that
+#         point at it, and start the editor (until it exists: list what was installed).
+#   test: the same set-up, then the whole test suite through CTest under a virtual display.
+set -euo pipefail
+mode=${1:-run}
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=$top/build
+fuzzbuild=$top/build-fuzz
+prefix=$top/install
+jobs=$(nproc)
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev libfuzzer-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libegl-dev libgl-dev libgles-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0
+  libwxgtk3.2-dev libfreetype-dev libfontconfig-dev libelf-dev
+  libxerces-c-dev zlib1g-dev libpng-dev libjpeg-dev libcoin-dev
+  xvfb xauth gzip imagemagick
+)
+
+install_packages() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+build_and_install() {
+  local extra=()
+  if [ "$mode" = test ]; then
+    # Fuzz targets build with clang in a tree of their own; CTest then runs each one briefly.
+    cmake -S "$top" -B "$fuzzbuild" -G Ninja -DKAX_FUZZ=ON \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    if cmake --build "$fuzzbuild" --target help | grep -q '^fuzz_all'; then
+      cmake --build "$fuzzbuild" --target fuzz_all -j "$jobs"
+      extra+=(-DKAX_FUZZ_BIN_DIR="$fuzzbuild")
+    fi
+  fi
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_INSTALL_PREFIX="$prefix" "${extra[@]}"
+  cmake --build "$build" -j "$jobs"
+  cmake --install "$build" >/dev/null
+}
+
+write_registry() {
+  local reg=$prefix/bin/kaxreg
+  [ -x "$reg" ] || return 0
+  "$reg" set HKLM 'SOFTWARE\Orvel\Stellarix+2.5' INSTALLDIR "$prefix"
+  "$reg" set HKLM 'Software\Velmora\Lulospin1.0' INSTALLDIR "$prefix"
+}
+
+install_packages
+build_and_install
+write_registry
+
+case "$mode" in
+  run)
+    if [ -x "$prefix/bin/Lulospin" ]; then
+      exec "$prefix/bin/Lulospin" "${@:2}"
+    fi
+    echo "Installed into $prefix:"
+    (cd "$prefix" && find . -type f | sort)
+    ;;
+  test)
+    cd "$build"
+    # A test that fails, or a run with no test at all, makes this command fail.
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
+      ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 600
+    ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
