@@ -73,9 +73,30 @@ function(kax_add_fuzzer name)
   endif()
 endfunction()
 
-# Whole-archive link of module libraries into one shared deliverable.
+# Whole-archive link of module libraries into one shared deliverable. Each module archive goes in
+# exactly once; the libraries the modules themselves need (other than modules) are linked after them.
+# The deliverable passes on the modules' include folders and definitions, never the archives, so a
+# program that links the deliverable holds one copy of each module's state.
 function(kax_link_modules target)
+  set(outside)
   foreach(m ${ARGN})
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${m}>")
+    get_target_property(deps ${m} INTERFACE_LINK_LIBRARIES)
+    if(deps)
+      foreach(d ${deps})
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" d "${d}")
+        if(NOT d IN_LIST ARGN)
+          list(APPEND outside ${d})
+        endif()
+      endforeach()
+    endif()
+    add_dependencies(${target} ${m})
+    target_include_directories(${target} PUBLIC $<TARGET_PROPERTY:${m},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PUBLIC $<TARGET_PROPERTY:${m},INTERFACE_COMPILE_DEFINITIONS>)
   endforeach()
+  set(archives)
+  foreach(m ${ARGN})
+    list(APPEND archives $<TARGET_FILE:${m}>)
+  endforeach()
+  list(REMOVE_DUPLICATES outside)
+  target_link_libraries(${target} PRIVATE -Wl,--whole-archive ${archives} -Wl,--no-whole-archive ${outside})
 endfunction()

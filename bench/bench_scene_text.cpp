@@ -1,0 +1,99 @@
+// Writing and reading a scene text of about 10 MB made of value elements (numbers, vectors,
+// matrices, dictionaries, lists) in memory; the byte rates are the figures to watch.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "kaxColor.h"
+#include "kaxDictionary.h"
+#include "kaxList.h"
+#include "kaxMatrix44.h"
+#include "kaxNumber.h"
+#include "kaxPosition.h"
+#include "kaxSerializer.h"
+#include "kaxStream.h"
+#include "kaxString.h"
+#include "kaxTextBufferIO.h"
+#include "kaxVector3.h"
+
+namespace {
+
+// One list of groups; each group is a dictionary of assorted values.
+kaxList const &Scene()
+{
+    static kaxList const *scene = [] {
+        auto *list = new kaxList();
+        for (int i = 0; list->GetLength() < 9000; ++i) {
+            kaxDictionary group;
+            kadDictionary &d = group.data();
+            d.Add(StrPtr("count"), kaxNumber(i));
+            d.Add(StrPtr("weight"), kaxNumber(i * 0.37));
+            d.Add(StrPtr("name"), kaxString(StrPtr(("item number " + std::to_string(i)).c_str())));
+            d.Add(StrPtr("colour"), kaxColor(0.25f, 0.5f, 0.75f, 0.5f));
+            d.Add(StrPtr("place"), kaxPosition(i * 1.5f, -2.25f, 3.125f));
+            d.Add(StrPtr("normal"), kaxVector3(0.0f, 0.70710677f, 0.70710677f));
+            d.Add(StrPtr("matrix"), kaxMatrix44(kadMatrix44(kadVector3(0, 1, 0), 0.1f * i, kadVector3(i, 2, 3))));
+            kaxList numbers;
+            for (int k = 0; k < 8; ++k)
+                numbers.Add(kaxNumber(k * 1.1 + i));
+            d.Add(StrPtr("numbers"), numbers);
+            list->Add(group);
+        }
+        return list;
+    }();
+    return *scene;
+}
+
+std::string const &SceneText()
+{
+    static std::string const text = [] {
+        kaxTextBufferIO io;
+        io.Open();
+        kaxSerializer s;
+        s.SetIO(&io);
+        s.Write(&Scene());
+        return std::string(static_cast<char const *>(io));
+    }();
+    return text;
+}
+
+void BM_WriteSceneText(benchmark::State &state)
+{
+    kaxList const &scene = Scene();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        kaxTextBufferIO io;
+        io.Open();
+        kaxSerializer s;
+        s.SetIO(&io);
+        bool ok = s.Write(&scene);
+        benchmark::DoNotOptimize(ok);
+        bytes = io.StrLen();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_WriteSceneText)->Unit(benchmark::kMillisecond);
+
+void BM_ReadSceneText(benchmark::State &state)
+{
+    std::string const &text = SceneText();
+    kaxStream io(reinterpret_cast<unsigned char const *>(text.data()), static_cast<unsigned>(text.size()));
+    io.Open();
+    for (auto _ : state) {
+        io.SetCurrentPos(0);
+        kaxSerializer s;
+        s.SetIO(&io);
+        s.ReadTag();
+        kaxObject *o = s.CreateObject();
+        benchmark::DoNotOptimize(o);
+        delete o;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+}
+BENCHMARK(BM_ReadSceneText)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

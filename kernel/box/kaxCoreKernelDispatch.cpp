@@ -1,0 +1,436 @@
+// The kernel's runtime side: host messages to events and their receivers, focus under the
+// mouse, popup menus, coalesced repaints, the message map, removal of picked elements, and
+// whole scenes written and read.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "kaxCipherFile.h"
+#include "kaxCoreKernel.h"
+#include "kaxEvent.h"
+#include "kaxFile.h"
+#include "kaxHandler.h"
+#include "kaxHostLink.h"
+#include "kaxPath.h"
+#include "kaxSerializer.h"
+#include "kaxSimpleBox.h"
+#include "kaxSimpleSceneBox.h"
+#include "kaxWindow.h"
+#include "windows.h"
+
+namespace {
+enum Cursor { ARROW = 0, POINTING_HAND = 1, GRABBING_HAND = 2 };
+
+void set_cursor(Cursor c)
+{
+    if (kaxRefHostLink().set_cursor)
+        kaxRefHostLink().set_cursor(c);
+}
+void set_capture(void *hwnd)
+{
+    if (kaxRefHostLink().set_capture)
+        kaxRefHostLink().set_capture(hwnd);
+}
+void release_capture()
+{
+    if (kaxRefHostLink().release_capture)
+        kaxRefHostLink().release_capture();
+}
+bool left_button_down()
+{
+    return kaxRefHostLink().left_button_down && kaxRefHostLink().left_button_down();
+}
+void invalidate(void *hwnd)
+{
+    if (hwnd && kaxRefHostLink().invalidate)
+        kaxRefHostLink().invalidate(hwnd);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Host messages
+
+bool kaxCoreKernel::SendSystemEvent(void *message)
+{
+    if (!m_generator || !message)
+        return false;
+    MSG const *msg = static_cast<MSG const *>(message);
+    kaxWindow *const *found = m_windows.Find(static_cast<void *>(msg->hwnd));
+    if (!found)
+        return false;
+    std::unique_ptr<kaxEvent> event(m_generator->ConvertToInternalEvent(message, *found));
+    if (!event)
+        return false;
+
+    switch (event->GetType()) {
+    case kaxEvent::REDRAW: {
+        auto const &e = static_cast<kaxRedrawEvent const &>(*event);
+        _on_redraw(e.RefWindow(), e.GetDC());
+        m_redrawPending = false;
+        return false;
+    }
+    case kaxEvent::MOUSE:
+        MouseEventProc(static_cast<kaxMouseEvent const &>(*event));
+        return true;
+    case kaxEvent::TIMER:
+        m_timerManager.Dispatch(static_cast<kaxTimerEvent &>(*event));
+        return true;
+    case kaxEvent::KEY:
+        if (!m_keyCapture)
+            return false;
+        m_keyCapture->Dispatch(*event);
+        return true;
+    case kaxEvent::BOX_MSG: {
+        auto const &e = static_cast<kaxBoxMSGEvent const &>(*event);
+        if (!e.Box() || !e.Info())
+            return false;
+        try {
+            e.Box()->RecieveMessage(static_cast<unsigned>(e.Info()->Type()), e.Info()->Param());
+        } catch (...) {
+            return false;
+        }
+        return true;
+    }
+    case kaxEvent::SYSTEM:
+        return DispatchSystemEvent(static_cast<kaxSystemEvent const &>(*event));
+    default:
+        return false;
+    }
+}
+
+void kaxCoreKernel::MouseEventProc(kaxMouseEvent const &event)
+{
+    int const status = event.GetStatus();
+    kaxWindow *window = event.RefWindow();
+    void *hwnd = window ? window->RefWindowHandle() : nullptr;
+
+    if (RefFocus() && (status & 0x307) == 0x01 && left_button_down())
+        return;
+    if (m_mouseCapture && m_mouseCapture->Dispatch(event)) {
+        set_cursor(GRABBING_HAND);
+        return;
+    }
+    if (m_validHit && ((status & ~0x300) == 0x40 || (status & 0xE0) == 0x20))
+        ChangeFocus(event.X(), event.Y());
+    set_cursor(RefFocus() ? POINTING_HAND : ARROW);
+
+    if (m_validPopupMenu && (status & 0x3E7) == 0x81) {
+        kaxPopupMenu menu = CreatePopupMenu(window, event.X(), event.Y());
+        if (menu.GetPopupMenuSize() > 0)
+            menu.Popup(event.X(), event.Y());
+    }
+
+    kaxSimpleBox *focus = RefFocus();
+    if (focus) {
+        if (!m_validBoxEvent)
+            return;
+        if ((status & 0x307) == 0x02) {
+            if ((status & 0xE0) == 0x20) {
+                m_boxDrag = true;
+                set_capture(hwnd);
+            } else if ((status & 0xE0) == 0x80) {
+                release_capture();
+            }
+        }
+        if (m_boxDrag) {
+            set_cursor(GRABBING_HAND);
+            if (kaxHandler *h = focus->RefHandler())
+                h->Dispatch(event);
+        }
+        if ((status & 0xE0) == 0x80)
+            m_boxDrag = false;
+        return;
+    }
+
+    kaxHandler *handler = nullptr;
+    switch (status & 0x307) {
+    case 0x02: handler = m_sceneHandler; break;
+    case 0x102: handler = m_zoomHandler; break;
+    case 0x302: handler = m_translateHandler; break;
+    default: break;
+    }
+    if (handler)
+        handler->Dispatch(event);
+}
+
+kaxPickElement const &kaxCoreKernel::ChangeFocus(int x, int y)
+{
+    kaxPickElement const old = m_focus;
+    kaxPickElement picked = m_pickManager.Pickup(x, y, m_pickManager.GetPickMode());
+    SetFocusElement(picked);
+    if (m_focus != old)
+        Redraw();
+    return m_focus;
+}
+
+kaxPopupMenu kaxCoreKernel::CreatePopupMenu(kaxWindow *window, int x, int y)
+{
+    kaxPopupMenu menu(window);
+    bool proceed = true;
+    if (m_appPopup)
+        m_appPopup(menu, x, y, proceed);
+    if (proceed) {
+        if (kaxSimpleBox *focus = RefFocus())
+            focus->onCreatePopup(menu, x, y);
+        else if (window && window->RefScene())
+            window->RefScene()->onCreatePopup(menu, x, y);
+    }
+    return menu;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Repaints
+
+void kaxCoreKernel::Redraw()
+{
+    if (m_redrawPending)
+        return;
+    m_redrawPending = true;
+    if (m_smoothAnimation)
+        return;
+    for (unsigned i = 0; i < m_windows.GetLength(); ++i)
+        invalidate(m_windows.ValueAt(i)->RefWindowHandle());
+}
+
+bool kaxCoreKernel::RedrawTimerProc(kaxEvent const &)
+{
+    // In smooth animation Redraw only marks the repaint; the tick asks every window for the
+    // paint that then draws and clears the mark.
+    if (m_redrawPending) {
+        _on_redraw(nullptr, nullptr);
+        for (unsigned i = 0; i < m_windows.GetLength(); ++i)
+            invalidate(m_windows.ValueAt(i)->RefWindowHandle());
+    }
+    return true;
+}
+
+void kaxCoreKernel::_on_redraw(kaxWindow *window, void *dc)
+{
+    if (window)
+        window->Draw(dc);
+}
+
+void kaxCoreKernel::SetSmoothAnimeMode(bool on)
+{
+    m_smoothAnimation = on;
+    if (!m_redrawTimer)
+        return;
+    if (on)
+        m_redrawTimer->Start(0);
+    else
+        m_redrawTimer->Stop();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Message map
+
+bool kaxCoreKernel::AddToMessageMap(unsigned int id, kaxSimpleBox *box)
+{
+    if (auto *const *entry = m_messageMap.Find(id); entry && *entry) {
+        (*entry)->Append(box);
+        return true;
+    }
+    auto *boxes = new katRegularArray<kaxSimpleBox *>(8, 8);
+    boxes->Append(box);
+    if (!m_messageMap.InsertOrSet(id, boxes)) {
+        // An entry without array existed: it now holds the new one.
+    }
+    return true;
+}
+
+bool kaxCoreKernel::RemoveFromMessageMap(unsigned int id, kaxSimpleBox *box)
+{
+    auto *const *entry = m_messageMap.Find(id);
+    if (!entry || !*entry)
+        return false;
+    katRegularArray<kaxSimpleBox *> *boxes = *entry;
+    bool removed = boxes->Remove(box);
+    if (boxes->GetLength() == 0) {
+        m_messageMap.Remove(id);
+        delete boxes;
+    }
+    return removed;
+}
+
+bool kaxCoreKernel::DispatchSystemEvent(kaxSystemEvent const &event)
+{
+    unsigned int const id = event.GetMessageID();
+    auto *const *entry = m_messageMap.Find(id);
+    if (!entry || !*entry)
+        return false;
+    // A receiver may leave the map (or be destroyed) meanwhile: each box is looked up again
+    // before it is handed the event.
+    std::vector<kaxSimpleBox *> boxes;
+    for (unsigned i = 0; i < (*entry)->GetLength(); ++i)
+        boxes.push_back((**entry)[i]);
+    for (kaxSimpleBox *box : boxes) {
+        auto *const *now = m_messageMap.Find(id);
+        if (!now || !*now || (*now)->Search(box) == static_cast<unsigned>(-1))
+            continue;
+        if (kaxHandler *h = box->RefHandler())
+            h->Dispatch(event);
+    }
+    return false;
+}
+
+void kaxCoreKernel::GoodBy(kaxSimpleBox const *box)
+{
+    if (!box)
+        return;
+    if (RefFocus() == box)
+        SetFocus(nullptr);
+    if (m_stored == box)
+        m_stored = nullptr;
+    // A root destroyed by its host must not be destroyed again with the kernel.
+    if (m_root == box)
+        m_root = nullptr;
+    m_selectManager.PostKill(box);
+    kaxSimpleBox *key = const_cast<kaxSimpleBox *>(box);
+    for (unsigned i = m_messageMap.GetLength(); i-- > 0;) {
+        katRegularArray<kaxSimpleBox *> *boxes = m_messageMap.ValueAt(i);
+        if (!boxes)
+            continue;
+        boxes->Remove(key);
+        if (boxes->GetLength() == 0) {
+            m_messageMap.Remove(m_messageMap.KeyAt(i));
+            delete boxes;
+        }
+    }
+    if (m_mouseCapture && m_mouseCapture == box->RefHandler())
+        m_mouseCapture = nullptr;
+    if (m_keyCapture && m_keyCapture == box->RefHandler())
+        m_keyCapture = nullptr;
+}
+
+void kaxCoreKernel::RemoveElements(katChainedList<kaxPickElement> &elements)
+{
+    std::vector<kaxPickElement> sorted;
+    for (auto it = elements.GetHead(); it != elements.GetEnd(); ++it)
+        sorted.push_back(*it);
+    std::sort(sorted.begin(), sorted.end(), [](kaxPickElement const &a, kaxPickElement const &b) {
+        auto ka = reinterpret_cast<uintptr_t>(a.RefBox()), kb = reinterpret_cast<uintptr_t>(b.RefBox());
+        if (ka != kb)
+            return ka < kb;
+        if (a.GetDrawObjectID() != b.GetDrawObjectID())
+            return a.GetDrawObjectID() < b.GetDrawObjectID();
+        return a.GetVertexID() < b.GetVertexID();
+    });
+
+    std::vector<kaxSimpleBox *> boxes;
+    kaxSimpleBox *skip = nullptr;
+    for (size_t i = sorted.size(); i-- > 0;) {
+        kaxPickElement const &e = sorted[i];
+        kaxSimpleBox *box = e.RefBox();
+        if (!box || box == skip)
+            continue;
+        bool const first = i + 1 == sorted.size() || sorted[i + 1].RefBox() != box;
+        if (first && e.IsBox()) {
+            boxes.push_back(box);
+            skip = box;
+        }
+        // Faces, lines and points stay: faces leave their shapes with the shape utilities.
+    }
+
+    for (kaxSimpleBox *box : boxes) {
+        // A box already taken with an ancestor's subtree is gone.
+        bool inside = false;
+        for (kaxSimpleBox *other : boxes)
+            if (other != box && box->IsAncestor(other))
+                inside = true;
+        if (inside)
+            continue;
+        m_selectManager.Deselect(kaxPickElement(box));
+        m_selectManager.DObjDeselectAll(box);
+        m_selectManager.LineDeselectAll(box);
+        m_selectManager.PointDeselectAll(box);
+        box->Destroy();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse modes. Headless part: the choice of handler. The camera and box motions of the
+// dispatchers come with the window layer; until then they take no drag.
+
+void kaxCoreKernel::SetMouseMode(KAX_MOUSEMODE mode)
+{
+    switch (mode) {
+    case KAX_MOUSE_BOX_TRANSLATE: m_mouseCapture = m_boxTranslateHandler; break;
+    case KAX_MOUSE_BOX_ROTATE: m_mouseCapture = m_boxRotateHandler; break;
+    case KAX_MOUSE_SCENE_ZOOM: m_mouseCapture = m_zoomHandler; break;
+    case KAX_MOUSE_SCENE_TRANSLATE: m_mouseCapture = m_translateHandler; break;
+    case KAX_MOUSE_SCENE_ROTATE: m_mouseCapture = m_rotateHandler; break;
+    case KAX_MOUSE_SCENE_ROTATE_NOROLL: m_mouseCapture = m_rotateNoRollHandler; break;
+    default:
+        m_mouseCapture = nullptr;
+        release_capture();
+        break;
+    }
+    _mouse_capturing = false;
+}
+
+void kaxCoreKernel::SetEventHandler(KAX_MOUSEMODE mode)
+{
+    switch (mode) {
+    case KAX_MOUSE_SCENE_ZOOM: m_sceneHandler = m_zoomHandler; break;
+    case KAX_MOUSE_SCENE_TRANSLATE: m_sceneHandler = m_translateHandler; break;
+    case KAX_MOUSE_SCENE_ROTATE: m_sceneHandler = m_rotateHandler; break;
+    case KAX_MOUSE_SCENE_ROTATE_NOROLL: m_sceneHandler = m_rotateNoRollHandler; break;
+    default: m_sceneHandler = nullptr; break;
+    }
+}
+
+bool kaxCoreKernel::SceneZoomDispatcher(kaxEvent const &) { return false; }
+bool kaxCoreKernel::SceneTranslateDispatcher(kaxEvent const &) { return false; }
+bool kaxCoreKernel::SceneRotateDispatcher(kaxEvent const &) { return false; }
+bool kaxCoreKernel::SceneRotateNoRollDispatcher(kaxEvent const &) { return false; }
+bool kaxCoreKernel::BoxTranslateDispatcher(kaxEvent const &) { return false; }
+bool kaxCoreKernel::BoxRotateDispatcher(kaxEvent const &) { return false; }
+
+// ---------------------------------------------------------------------------------------------
+// Scenes
+
+bool kaxCoreKernel::Save(kaxSimpleBox *box, char const *fileName, bool cipher, void *cipherObject)
+{
+    if (cipherObject)
+        return gSaveByCipher(this, box, fileName, cipher, cipherObject);
+    if (!box || !fileName)
+        return false;
+    kaxSerializer serializer(this);
+    kaxFile file;
+    file.SetPath(kaxPath(StrPtr(fileName)));
+    if (!file.Open("w"))
+        return false;
+    // The serializer does not own its channel; the file closes with this frame.
+    serializer.SetIO(&file);
+    bool const ok = serializer.Write(box);
+    file.Close(nullptr);
+    return ok;
+}
+
+kaxSimpleBox *kaxCoreKernel::Load(char const *fileName, void *cipherObject, StrPtr *message)
+{
+    if (!fileName)
+        return nullptr;
+    if (cipherObject && kaxCipherFile::HasCipherName(fileName)) {
+        kaxObject *object = gLoadByCipher(this, fileName, cipherObject, message);
+        kaxSimpleBox *box = dynamic_cast<kaxSimpleBox *>(object);
+        if (object && !box)
+            delete object;
+        return box;
+    }
+    kaxSerializer serializer(this);
+    kaxFile file;
+    file.SetPath(kaxPath(StrPtr(fileName)));
+    if (!file.Open("r"))
+        return nullptr;
+    serializer.SetIO(&file);
+    if (!serializer.ReadTag())
+        return nullptr;
+    kaxObject *object = serializer.CreateObject();
+    if (!object)
+        return nullptr;
+    kaxSimpleBox *box = dynamic_cast<kaxSimpleBox *>(object);
+    if (!box)
+        delete object;
+    return box;
+}

@@ -1,0 +1,1309 @@
+#include "kaxSerializer.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "kaxBoolean.h"
+#include "kaxColor.h"
+#include "kaxCommand.h"
+#include "kaxDictionary.h"
+#include "kaxFont.h"
+#include "kaxIO.h"
+#include "kaxKernelLink.h"
+#include "kaxLight.h"
+#include "kaxList.h"
+#include "kaxMaterial.h"
+#include "kaxMatrix44.h"
+#include "kaxNumber.h"
+#include "kaxNumberText.h"
+#include "kaxObject.h"
+#include "kaxPoint.h"
+#include "kaxPosition.h"
+#include "kaxQuaternion.h"
+#include "kaxString.h"
+#include "kaxTagList.h"
+#include "kaxTextureData.h"
+#include "kaxTextureManager.h"
+#include "kaxTuple4.h"
+#include "kaxVector3.h"
+
+namespace {
+
+char const kBlanks[] = " \t\r\n";
+// What ends a number text.
+char const kNumberEnds[] = " \t\r\n=<>";
+
+struct Entity {
+    char c;
+    char const *name;
+    unsigned length;
+};
+
+// The eight escapes of the scene text; an entity has no terminating semicolon.
+constexpr Entity kEntities[] = {
+    {'&', "&amp", 4}, {'<', "&lt", 3},  {'>', "&gt", 3},  {'"', "&quot", 5},
+    {' ', "&nbsp", 5}, {'\t', "&tab", 4}, {'\r', "&cr", 3}, {'\n', "&lf", 3},
+};
+
+kaxSerializer::kaxBoxLayer g_layer;
+
+// The common tag table, shared by every serializer and built by the first one.
+kaxTagList const &CommonTags()
+{
+    static kaxTagList const *const table = [] {
+        auto *t = new kaxTagList();
+        StrPtr const *tags[] = {&TAG_BOX,      &TAG_VIEW,    &TAG_MODEL,   &TAG_SLOT,     &TAG_NUM,
+                                &TAG_STR,      &TAG_BOOL,    &TAG_DICT,    &TAG_LIST,     &TAG_SHAPE,
+                                &TAG_MATERIAL, &TAG_LIGHT,   &TAG_TUPLE4,  &TAG_VECTOR3,  &TAG_POINT,
+                                &TAG_MATRIX44, &TAG_COLOR,   &TAG_POSITION, &TAG_QUATERNION, &TAG_FONT};
+        for (int i = 0; i < 20; ++i)
+            t->TagEntry(NCStrPtr(*tags[i]), 100 + i);
+        StrPtr const *attrs[] = {&ATTR_ID, &ATTR_CLASSNAME, &ATTR_SLOTNAME, &ATTR_NICKNAME, &ATTR_DEFAULTSLOT};
+        for (int i = 0; i < 5; ++i)
+            t->TagEntry(NCStrPtr(*attrs[i]), 201 + i);
+        return t;
+    }();
+    return *table;
+}
+
+// The text with blanks cut from both ends.
+void AssignTrimmed(StrPtr &text, std::string const &buf)
+{
+    std::size_t b = 0, e = std::strlen(buf.c_str());
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (b < e && blank(buf[b]))
+        ++b;
+    while (e > b && blank(buf[e - 1]))
+        --e;
+    StrPtr out(static_cast<unsigned>(e - b + 1));
+    out.StrNCat(buf.data() + b, static_cast<unsigned>(e - b));
+    text = out;
+}
+
+StrPtr const &EmptyText()
+{
+    static StrPtr const empty("");
+    return empty;
+}
+
+void ToUpper(StrPtr &s)
+{
+    char *p = s.data();
+    for (unsigned i = 0, n = s.StrLen(); i < n; ++i)
+        if (p[i] >= 'a' && p[i] <= 'z')
+            p[i] = static_cast<char>(p[i] - 'a' + 'A');
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Up to `max` hexadecimal digits from p (max 0: no limit, the value saturating at 32 bits);
+// false when there is none.
+bool ParseHex(char const *&p, unsigned max, uint32_t &out)
+{
+    uint64_t v = 0;
+    unsigned n = 0;
+    for (int d; (max == 0 || n < max) && (d = HexDigit(*p)) >= 0; ++p, ++n) {
+        v = v * 16 + static_cast<unsigned>(d);
+        if (v > 0xFFFFFFFFull)
+            v = 0x100000000ull; // saturated; keeps growing no further
+    }
+    if (n == 0)
+        return false;
+    out = v > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(v);
+    return true;
+}
+
+// strtol / strtoul of a 32-bit long: out-of-range values saturate, and a negative text given to
+// the unsigned reader wraps as the C library does.
+bool ParseDecimal(char const *text, bool is_signed, int64_t &out)
+{
+    char *end = nullptr;
+    errno = 0;
+    long long x = std::strtoll(text, &end, 10);
+    if (end == text)
+        return false;
+    bool range = errno == ERANGE;
+    if (is_signed) {
+        if (range || x > INT_MAX)
+            out = x < 0 ? INT_MIN : INT_MAX;
+        else if (x < INT_MIN)
+            out = INT_MIN;
+        else
+            out = x;
+        if (range && x < 0)
+            out = INT_MIN;
+    } else {
+        unsigned long long mag = x < 0 ? 0ull - static_cast<unsigned long long>(x) : static_cast<unsigned long long>(x);
+        if (range || mag > 0xFFFFFFFFull)
+            out = 0xFFFFFFFFll;
+        else
+            out = x < 0 ? static_cast<uint32_t>(0u - static_cast<uint32_t>(mag)) : static_cast<uint32_t>(mag);
+    }
+    return true;
+}
+
+// An attribute value made by the serializer for the common attributes.
+kaxObject *NewText(StrPtr const &text)
+{
+    return new kaxString(text);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The element record
+
+kaxSerializer::kaxStackElement::kaxStackElement() : katRecord<NCStrPtr, StrPtr>(8, 16), tag("") {}
+
+kaxSerializer::kaxStackElement::kaxStackElement(kaxStackElement const &o)
+    : katRecord<NCStrPtr, StrPtr>(o), instance(o.instance), tag(o.tag), id(o.id)
+{
+}
+
+kaxSerializer::kaxStackElement::~kaxStackElement() = default;
+
+StrPtr const *kaxSerializer::kaxStackElement::Find(StrPtr const &name) const
+{
+    return katRecord<NCStrPtr, StrPtr>::Find(NCStrPtr(name));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+void kaxSerializer::SetBoxLayer(kaxBoxLayer const &layer)
+{
+    g_layer = layer;
+}
+
+kaxSerializer::kaxSerializer(kaxCoreKernel *kernel) : m_stack(8, 16), m_kernel(kernel), m_ids(8, 16)
+{
+    CommonTags();
+}
+
+kaxSerializer::~kaxSerializer()
+{
+    delete m_current;
+    for (unsigned i = 0; i < m_stack.GetLength(); ++i)
+        delete m_stack[i];
+    m_stack.RemoveAll();
+}
+
+void kaxSerializer::SetIO(kaxIO *io)
+{
+    if (m_io != io)
+        delete m_io;
+    m_io = io;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Names and ids
+
+int kaxSerializer::CvtTagToID(StrPtr const &name, kaxObject const *) const
+{
+    if (name.StrLen() > 0 && name.data()[0] == '/')
+        return -CommonTags().CvtTagToID(NCStrPtr(name.data() + 1));
+    return CommonTags().CvtTagToID(NCStrPtr(name));
+}
+
+StrPtr const &kaxSerializer::CvtIDToTag(int id, kaxObject const *object) const
+{
+    StrPtr const &name = CommonTags().CvtIDToTag(id);
+    if (name.StrLen() == 0 && object)
+        return object->CvtIDToTag(id);
+    return name;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+bool kaxSerializer::output(char const *text, unsigned long length)
+{
+    if (!m_io)
+        return false;
+    if (length == 0)
+        return true;
+    unsigned long written = 0;
+    return m_io->Output(text, length, written) && written == length;
+}
+
+bool kaxSerializer::write_number(char const *text, std::size_t length)
+{
+    if (!m_io)
+        return false;
+    char buf[64];
+    std::memcpy(buf, text, length);
+    buf[length] = ' ';
+    return output(buf, length + 1);
+}
+
+bool kaxSerializer::WriteTab()
+{
+    if (!m_io)
+        return false;
+    char tabs[64];
+    std::memset(tabs, '\t', sizeof tabs);
+    for (int left = m_depth; left > 0; left -= 64)
+        if (!output(tabs, static_cast<unsigned long>(left < 64 ? left : 64)))
+            return false;
+    return true;
+}
+
+bool kaxSerializer::WriteReturn()
+{
+    if (!m_io)
+        return false;
+    return output("\n", 1) && WriteTab();
+}
+
+bool kaxSerializer::Write(bool v)
+{
+    return write_number(v ? "1" : "0", 1);
+}
+
+bool kaxSerializer::Write(double v, RADIX radix)
+{
+    char buf[48];
+    std::size_t n;
+    if (radix == DEC) {
+        n = kaxFormatG(buf, sizeof buf, v, 16);
+    } else if (radix == HEX) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        n = static_cast<std::size_t>(std::snprintf(buf, sizeof buf, "#%08X%08X", static_cast<unsigned>(bits >> 32),
+                                                   static_cast<unsigned>(bits & 0xFFFFFFFFu)));
+    } else {
+        return false;
+    }
+    return write_number(buf, n);
+}
+
+bool kaxSerializer::Write(float v, RADIX radix)
+{
+    char buf[48];
+    std::size_t n;
+    if (radix == DEC) {
+        n = kaxFormatG(buf, sizeof buf, static_cast<double>(v), 8);
+    } else if (radix == HEX) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        n = static_cast<std::size_t>(std::snprintf(buf, sizeof buf, "#%08X", bits));
+    } else {
+        return false;
+    }
+    return write_number(buf, n);
+}
+
+bool kaxSerializer::Write(unsigned int v, RADIX radix)
+{
+    char buf[32];
+    int n;
+    if (radix == DEC)
+        n = std::snprintf(buf, sizeof buf, "%u", v);
+    else if (radix == HEX)
+        n = std::snprintf(buf, sizeof buf, "#%x", v);
+    else
+        return false;
+    return write_number(buf, static_cast<std::size_t>(n));
+}
+
+bool kaxSerializer::Write(int v, RADIX radix)
+{
+    if (radix == HEX)
+        return Write(static_cast<unsigned int>(v), radix);
+    if (radix != DEC)
+        return false;
+    char buf[32];
+    int n = std::snprintf(buf, sizeof buf, "%d", v);
+    return write_number(buf, static_cast<std::size_t>(n));
+}
+
+bool kaxSerializer::Write(unsigned short v, RADIX radix)
+{
+    return Write(static_cast<unsigned int>(v), radix);
+}
+
+bool kaxSerializer::Write(short v, RADIX radix)
+{
+    // Radix 16 widens with the sign first: -1 is #ffffffff.
+    return Write(static_cast<int>(v), radix);
+}
+
+bool kaxSerializer::Write(StrPtr const &v)
+{
+    if (!m_io)
+        return false;
+    StrPtr text(v);
+    exchange_escape(text);
+    text += ' ';
+    return output(text.data(), text.StrLen());
+}
+
+bool kaxSerializer::Write(kaxObject const *object)
+{
+    if (!object)
+        return false;
+    // The first box written is the root while its tree is written.
+    bool rooted = false;
+    if (!m_rootObject && g_layer.as_box) {
+        if (kaxSimpleBox *box = g_layer.as_box(object)) {
+            m_root = box;
+            m_rootObject = object;
+            rooted = true;
+        }
+    }
+    bool ok = object->WriteStart(*this) && object->WriteInternal(*this) && object->WriteEnd(*this);
+    if (rooted) {
+        m_root = nullptr;
+        m_rootObject = nullptr;
+    }
+    return ok;
+}
+
+bool kaxSerializer::WriteText(StrPtr const &text, unsigned long length, char terminator)
+{
+    if (!m_io || !text.data())
+        return false;
+    // Never past the end of the text.
+    if (length > text.StrLen())
+        length = text.StrLen();
+    return output(text.data(), length) && output(&terminator, 1);
+}
+
+bool kaxSerializer::ReadBinary(void *&, unsigned long)
+{
+    return true;
+}
+
+bool kaxSerializer::WriteBinary(void const *, unsigned long, char)
+{
+    return true;
+}
+
+bool kaxSerializer::WriteStartTag(int id, katRecord<int, kaxObject *> &attrs, kaxObject const &object)
+{
+    if (!m_io)
+        return false;
+    StrPtr tag("<");
+    tag += CvtIDToTag(id, &object).data();
+
+    // The common attributes of boxes, models and slots. What is added here leaves the caller's
+    // record again once the tag is written.
+    katArray<kaxObject *> made(4, 8);
+    katArray<int> added(4, 8);
+    auto add = [&](int aid, kaxObject *value) {
+        made.Append(value);
+        if (attrs.Insert(aid, value))
+            added.Append(aid);
+    };
+    if (id == KAX_ID_BOX || id == KAX_ID_MODEL) {
+        char address[32];
+        std::snprintf(address, sizeof address, "%llx",
+                      static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(&object)));
+        add(KAX_ID_ATTR_ID, NewText(StrPtr(address)));
+        if (id == KAX_ID_BOX)
+            add(KAX_ID_CLASSNAME, NewText(object.GetClassName()));
+    } else if (id == KAX_ID_SLOT && g_layer.slot_attributes) {
+        katArray<kaxObject *> values(4, 8);
+        katRecord<int, kaxObject *> slotAttrs(4, 8);
+        g_layer.slot_attributes(object, slotAttrs, values);
+        for (unsigned i = 0; i < values.GetLength(); ++i)
+            made.Append(values[i]);
+        for (unsigned i = 0; i < slotAttrs.GetLength(); ++i)
+            if (attrs.Insert(slotAttrs.KeyAt(i), slotAttrs.ValueAt(i)))
+                added.Append(slotAttrs.KeyAt(i));
+    }
+
+    for (unsigned i = 0; i < attrs.GetLength(); ++i) {
+        StrPtr name(CvtIDToTag(attrs.KeyAt(i), &object));
+        exchange_escape(name);
+        StrPtr value("");
+        if (kaxObject *o = attrs.ValueAt(i))
+            value = o->Print();
+        exchange_escape(value);
+        tag += ' ';
+        tag += name.data();
+        tag += "=\"";
+        tag += value.data();
+        tag += '"';
+    }
+    tag += '>';
+
+    for (unsigned i = 0; i < added.GetLength(); ++i)
+        attrs.Remove(added[i]);
+    for (unsigned i = 0; i < made.GetLength(); ++i)
+        delete made[i];
+
+    if (!WriteReturn())
+        return false;
+    ++m_depth;
+    return output(tag.data(), tag.StrLen());
+}
+
+bool kaxSerializer::WriteStartTag(int id, kaxObject const &object)
+{
+    katRecord<int, kaxObject *> none(4, 8);
+    return WriteStartTag(id, none, object);
+}
+
+bool kaxSerializer::WriteEndTag(int id, kaxObject const &object)
+{
+    if (!m_io)
+        return false;
+    StrPtr tag("</");
+    tag += CvtIDToTag(id, &object).data();
+    tag += '>';
+    --m_depth;
+    if (!WriteReturn())
+        return false;
+    return output(tag.data(), tag.StrLen());
+}
+
+void kaxSerializer::exchange_escape(StrPtr &text)
+{
+    unsigned n = text.StrLen();
+    char const *src = text.data();
+    bool any = false;
+    for (unsigned i = 0; i < n && !any; ++i)
+        for (auto const &e : kEntities)
+            if (src[i] == e.c)
+                any = true;
+    if (!any)
+        return;
+    StrPtr out(n * 6 + 1);
+    for (unsigned i = 0; i < n; ++i) {
+        char const *entity = nullptr;
+        for (auto const &e : kEntities)
+            if (src[i] == e.c)
+                entity = e.name;
+        if (entity)
+            out += entity;
+        else
+            out += src[i];
+    }
+    text = out;
+}
+
+void kaxSerializer::exchange_rev_escape(StrPtr &text)
+{
+    unsigned n = text.StrLen();
+    char const *src = text.data();
+    if (!std::memchr(src, '&', n))
+        return;
+    StrPtr out(n + 1);
+    for (unsigned i = 0; i < n;) {
+        if (src[i] != '&') {
+            out += src[i++];
+            continue;
+        }
+        Entity const *hit = nullptr;
+        if (i + 3 <= n)
+            for (auto const &e : kEntities)
+                if (std::memcmp(src + i, e.name, 3) == 0)
+                    hit = &e;
+        if (!hit) {
+            ++i; // an '&' that starts no entity is dropped
+            continue;
+        }
+        out += hit->c;
+        // The whole entity name is passed over, whatever its last characters are.
+        i = i + hit->length < n ? i + hit->length : n;
+    }
+    text = out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Character level of reading
+
+int kaxSerializer::next_char()
+{
+    if (m_io->IsEnd())
+        return -1;
+    int c = m_io->InputChar();
+    // A file gives one 0 past its last byte before it reports the end; a closed channel gives 0
+    // for ever.
+    if (c == 0 && (m_io->IsEnd() || !m_io->IsOpen()))
+        return -1;
+    return static_cast<unsigned char>(c);
+}
+
+bool kaxSerializer::is_delimiter(char c, char const *set)
+{
+    if (!set || c == '\0')
+        return false;
+    if (set[0] != '\0' && set[1] == '\0')
+        return c == set[0];
+    return std::strchr(set, c) != nullptr;
+}
+
+void kaxSerializer::seek_position(char const *set)
+{
+    for (int c; (c = next_char()) >= 0;)
+        if (is_delimiter(static_cast<char>(c), set))
+            return;
+}
+
+bool kaxSerializer::skip_delimiter(char const *set)
+{
+    for (;;) {
+        long p = 0;
+        if (!m_io->GetCurrentPos(p))
+            return false;
+        int c = next_char();
+        if (c < 0)
+            return false;
+        if (!is_delimiter(static_cast<char>(c), set))
+            return m_io->SetCurrentPos(p);
+    }
+}
+
+void kaxSerializer::del_delimiter(StrPtr &text, char const *set)
+{
+    char *p = text.data();
+    unsigned n = text.StrLen(), k = 0;
+    for (unsigned i = 0; i < n; ++i)
+        if (!is_delimiter(p[i], set))
+            p[k++] = p[i];
+    p[k] = '\0';
+    text.CulcLen();
+}
+
+char kaxSerializer::GetChar()
+{
+    if (!m_io)
+        return 0;
+    long p = 0;
+    if (!m_io->GetCurrentPos(p))
+        return 0;
+    int c = next_char();
+    if (c < 0)
+        return 0;
+    m_io->SetCurrentPos(p);
+    return static_cast<char>(c);
+}
+
+bool kaxSerializer::NextChar()
+{
+    if (!m_io)
+        return false;
+    long p = 0;
+    if (!m_io->GetCurrentPos(p))
+        return false;
+    m_io->InputChar();
+    if (m_io->IsEnd()) {
+        m_io->SetCurrentPos(p);
+        return false;
+    }
+    return true;
+}
+
+void kaxSerializer::SkipByDelimiter(StrPtr const &text)
+{
+    if (!m_io)
+        return;
+    seek_position(text.data());
+    skip_delimiter(kBlanks);
+}
+
+void kaxSerializer::CutByDelimiter(StrPtr const &text)
+{
+    if (!m_io)
+        return;
+    skip_delimiter(text.data());
+}
+
+char kaxSerializer::ReadText(StrPtr &text, unsigned long length, char const *set)
+{
+    if (!m_io || !text.data())
+        return 0;
+    long p = 0;
+    if (!m_io->GetCurrentPos(p)) {
+        text = "";
+        return 0;
+    }
+    StrPtr got(128u);
+    char result = 0;
+    unsigned long stored = 0;
+    for (;;) {
+        if (!m_io->GetCurrentPos(p))
+            break;
+        int c = next_char();
+        if (c < 0)
+            break;
+        if (is_delimiter(static_cast<char>(c), set)) {
+            result = static_cast<char>(c);
+            m_io->SetCurrentPos(p);
+            break;
+        }
+        if (stored == length) {
+            m_io->SetCurrentPos(p);
+            break;
+        }
+        got += static_cast<char>(c);
+        ++stored;
+    }
+    text = got;
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tokens and tags
+
+bool kaxSerializer::GetToken(StrPtr &text, char const *set)
+{
+    if (!m_io)
+        return false;
+    if (!set)
+        set = "<";
+    long start = 0;
+    if (!m_io->GetCurrentPos(start))
+        return false;
+    std::string &buf = m_scratch;
+    buf.clear();
+    bool found = false;
+    for (int c; (c = next_char()) >= 0;) {
+        if (is_delimiter(static_cast<char>(c), set)) {
+            found = true;
+            break;
+        }
+        if (c != 0) // a zero byte never enters a string
+            buf += static_cast<char>(c);
+    }
+    AssignTrimmed(text, buf);
+    if (!found)
+        return false;
+    m_io->SetCurrentPos(start);
+    return text.StrLen() > 0;
+}
+
+bool kaxSerializer::SeekToken(StrPtr &text, char const *set)
+{
+    if (!m_io)
+        return false;
+    if (!set)
+        set = "<";
+    std::string &buf = m_scratch;
+    buf.clear();
+    bool found = false;
+    for (;;) {
+        long p = 0;
+        if (!m_io->GetCurrentPos(p))
+            break;
+        int c = next_char();
+        if (c < 0)
+            break;
+        if (is_delimiter(static_cast<char>(c), set)) {
+            found = m_io->SetCurrentPos(p);
+            break;
+        }
+        if (c != 0) // a zero byte never enters a string
+            buf += static_cast<char>(c);
+    }
+    AssignTrimmed(text, buf);
+    if (!found)
+        return false;
+    skip_delimiter(kBlanks);
+    return text.StrLen() > 0;
+}
+
+bool kaxSerializer::SkipToken(char const *set)
+{
+    StrPtr ignored(128u);
+    return SeekToken(ignored, set);
+}
+
+bool kaxSerializer::SeekTag(StrPtr &text)
+{
+    if (!m_io)
+        return false;
+    long start = 0;
+    if (!m_io->GetCurrentPos(start))
+        return false;
+    seek_position("<");
+    std::string &buf = m_scratch;
+    buf.clear();
+    for (int c; (c = next_char()) >= 0;) {
+        if (c == '>') {
+            text = buf.c_str();
+            return true;
+        }
+        if (c != 0) // a zero byte never enters a string
+            buf += static_cast<char>(c);
+    }
+    m_io->SetCurrentPos(start);
+    return false;
+}
+
+bool kaxSerializer::GetTag(StrPtr &text)
+{
+    if (!m_io)
+        return false;
+    long start = 0;
+    if (!m_io->GetCurrentPos(start))
+        return false;
+    seek_position("<");
+    std::string &buf = m_scratch;
+    buf.clear();
+    for (int c; (c = next_char()) >= 0;) {
+        if (c == '>') {
+            text = buf.c_str();
+            m_io->SetCurrentPos(start);
+            return true;
+        }
+        if (c != 0) // a zero byte never enters a string
+            buf += static_cast<char>(c);
+    }
+    return false;
+}
+
+bool kaxSerializer::SkipTag()
+{
+    StrPtr ignored(128u);
+    return SeekTag(ignored);
+}
+
+void kaxSerializer::analyze_token(StrPtr const &token, katRecord<NCStrPtr, StrPtr> &record)
+{
+    StrPtr rest(token);
+    rest.CutOff(kBlanks);
+    StrPtr name = rest.Delimit(kBlanks);
+    ToUpper(name);
+    record.Insert(NCStrPtr("TAG"), name);
+
+    while (rest.StrLen() > 0) {
+        if (!std::strchr(rest.data(), '='))
+            break;
+        StrPtr attr = rest.Delimit("=");
+        attr.CutOff(" \t\r\n<>");
+        attr.CutTail(" \t\r\n<>");
+        rest.Delimit("\"");
+        StrPtr value = rest.Delimit("\"");
+        rest.Delimit(" \t\r\n<>");
+        exchange_rev_escape(attr);
+        exchange_rev_escape(value);
+        ToUpper(attr);
+        record.Insert(NCStrPtr(attr), value);
+    }
+}
+
+bool kaxSerializer::ReadTag()
+{
+    ++m_tagCount;
+    StrPtr text(128u);
+    if (!SeekTag(text)) {
+        delete m_current;
+        m_current = nullptr;
+        return false;
+    }
+    auto *e = new kaxStackElement();
+    analyze_token(text, *e);
+    if (StrPtr const *tag = e->Find(StrPtr("TAG")))
+        e->tag = *tag;
+    e->id = CvtTagToID(e->tag, nullptr);
+    delete m_current;
+    m_current = e;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading values
+
+bool kaxSerializer::number_token(StrPtr &token)
+{
+    if (!m_io)
+        return false;
+    if (!GetToken(token, "<"))
+        return false;
+    skip_delimiter(kNumberEnds);
+    token.CutOff(kNumberEnds);
+    return true;
+}
+
+void kaxSerializer::after_number()
+{
+    // Up to the character that ends the number, which the next read meets again.
+    for (;;) {
+        long p = 0;
+        if (!m_io->GetCurrentPos(p))
+            return;
+        int c = next_char();
+        if (c < 0)
+            return;
+        if (is_delimiter(static_cast<char>(c), kNumberEnds)) {
+            m_io->SetCurrentPos(p);
+            return;
+        }
+    }
+}
+
+bool kaxSerializer::read_hex32(StrPtr const &token, unsigned int &v)
+{
+    char const *p = token.data() + 1;
+    uint32_t x;
+    if (!ParseHex(p, 0, x))
+        return false; // a '#' without digits is no number
+    v = x;
+    return true;
+}
+
+template <typename T>
+bool kaxSerializer::read_integer(T &v, bool is_signed)
+{
+    StrPtr token(128u);
+    if (!number_token(token))
+        return false;
+    if (token.data()[0] == '#') {
+        unsigned int x;
+        if (!read_hex32(token, x))
+            return false;
+        v = static_cast<T>(x);
+    } else {
+        int64_t x;
+        if (!ParseDecimal(token.data(), is_signed, x)) {
+            v = 0;
+            return false;
+        }
+        v = static_cast<T>(x);
+    }
+    after_number();
+    return true;
+}
+
+bool kaxSerializer::Read(int &v)
+{
+    return read_integer(v, true);
+}
+
+bool kaxSerializer::Read(unsigned int &v)
+{
+    return read_integer(v, false);
+}
+
+bool kaxSerializer::Read(short &v)
+{
+    return read_integer(v, true);
+}
+
+bool kaxSerializer::Read(unsigned short &v)
+{
+    return read_integer(v, false);
+}
+
+bool kaxSerializer::Read(float &v)
+{
+    StrPtr token(128u);
+    if (!number_token(token))
+        return false;
+    if (token.data()[0] == '#') {
+        char const *p = token.data() + 1;
+        uint32_t bits;
+        if (!ParseHex(p, 8, bits))
+            return false;
+        std::memcpy(&v, &bits, sizeof v);
+    } else {
+        char *end = nullptr;
+        double d = kaxStrToD(token.data(), &end);
+        if (end == token.data()) {
+            v = 0;
+            return false;
+        }
+        v = static_cast<float>(d);
+    }
+    after_number();
+    return true;
+}
+
+bool kaxSerializer::Read(double &v)
+{
+    StrPtr token(128u);
+    if (!number_token(token))
+        return false;
+    if (token.data()[0] == '#') {
+        char const *p = token.data() + 1;
+        uint32_t hi, lo;
+        if (!ParseHex(p, 8, hi) || !ParseHex(p, 8, lo))
+            return false;
+        uint64_t bits = (static_cast<uint64_t>(hi) << 32) | lo;
+        std::memcpy(&v, &bits, sizeof v);
+    } else {
+        char *end = nullptr;
+        double d = kaxStrToD(token.data(), &end);
+        if (end == token.data()) {
+            v = 0;
+            return false;
+        }
+        v = d;
+    }
+    after_number();
+    return true;
+}
+
+bool kaxSerializer::Read(bool &v)
+{
+    if (!m_io)
+        return false;
+    StrPtr token(128u);
+    if (!GetToken(token, "<"))
+        return false;
+    char *end = nullptr;
+    long x = std::strtol(token.data(), &end, 10);
+    if (end == token.data())
+        return false;
+    v = x != 0;
+    seek_position(kNumberEnds);
+    return true;
+}
+
+bool kaxSerializer::Read(StrPtr &v)
+{
+    if (!m_io)
+        return false;
+    StrPtr text(128u);
+    SeekToken(text, "<");
+    if (text.StrLen() > 0) {
+        del_delimiter(text, kBlanks);
+        exchange_rev_escape(text);
+        v = text;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Elements
+
+bool kaxSerializer::add_stack()
+{
+    if (m_current)
+        m_stack.Append(new kaxStackElement(*m_current));
+    return true;
+}
+
+bool kaxSerializer::remove_stack()
+{
+    unsigned n = m_stack.GetLength();
+    if (n > 0) {
+        delete m_stack[n - 1];
+        m_stack.RemoveAt(n - 1);
+    }
+    return true;
+}
+
+bool kaxSerializer::Read(kaxObject *object)
+{
+    if (!object)
+        return false;
+    if (m_stack.GetLength() >= kMaxDepth || !object->ReadStart(*this)) {
+        SkipSection();
+        return false;
+    }
+    if (m_current && !m_current->instance)
+        m_current->instance = object;
+    add_stack();
+    unsigned long const ownStart = m_tagCount;
+    unsigned long const outerStart = m_openStart;
+    m_openStart = ownStart;
+    bool result;
+    {
+        StrPtr text(128u);
+        result = GetToken(text, "<") ? true : ReadTag();
+    }
+    bool finished = false;
+    while (!object->ReadEnd(*this)) {
+        // Past the end of the input nothing more can be read.
+        if (!m_current)
+            break;
+        if (m_current->id == 1)
+            m_current->id = object->CvtTagToID(m_current->tag);
+        bool atOwnStart = m_tagCount == ownStart;
+        if (object->ReadInternal(*this))
+            continue;
+        if (!SkipSection())
+            break;
+        // Skipping from the element's own start tag passed its end tag too: the element is done,
+        // and what follows belongs to the enclosing element.
+        if (atOwnStart) {
+            finished = true;
+            break;
+        }
+    }
+    m_openStart = outerStart;
+    remove_stack();
+    if (!finished)
+        ReadTag();
+    return result;
+}
+
+bool kaxSerializer::skip_section(unsigned int size)
+{
+    // End tags are matched by count, not by name. Only the depth matters while skipping, so the
+    // tags passed over are counted rather than kept.
+    unsigned depth = size;
+    StrPtr text(128u);
+    while (depth > 0) {
+        if (!SeekTag(text)) {
+            delete m_current;
+            m_current = nullptr;
+            return false;
+        }
+        char const *p = text.data();
+        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+            ++p;
+        if (*p == '/')
+            --depth;
+        else
+            ++depth;
+    }
+    return true;
+}
+
+bool kaxSerializer::SkipSection()
+{
+    if (!m_io || !m_current)
+        return false;
+    // A stray end tag opens no section: passing it alone keeps the enclosing element's own end
+    // tag from being taken as its match.
+    if (m_current->id < 0)
+        return ReadTag();
+    if (!skip_section(1))
+        return false;
+    return ReadTag();
+}
+
+int kaxSerializer::GetCurrentID() const
+{
+    return m_current ? m_current->id : -1;
+}
+
+StrPtr const &kaxSerializer::GetCurrentTag() const
+{
+    return m_current ? m_current->tag : EmptyText();
+}
+
+StrPtr const &kaxSerializer::GetCurrentAttr(int id) const
+{
+    if (!m_current)
+        return EmptyText();
+    StrPtr const *v = m_current->Find(CvtIDToTag(id, m_current->instance));
+    return v ? *v : EmptyText();
+}
+
+kaxObject *kaxSerializer::GetCurrentInstance() const
+{
+    return m_current ? m_current->instance : nullptr;
+}
+
+void kaxSerializer::SetCurrentID(int id)
+{
+    if (m_current)
+        m_current->id = id;
+}
+
+void kaxSerializer::SetCurrentInstance(kaxObject *object)
+{
+    if (m_current)
+        m_current->instance = object;
+}
+
+int kaxSerializer::GetStackID() const
+{
+    kaxStackElement const *e = m_stack[m_stack.GetLength() - 1];
+    return e ? e->id : 1;
+}
+
+StrPtr const &kaxSerializer::GetStackTag() const
+{
+    return m_stack[m_stack.GetLength() - 1]->tag;
+}
+
+StrPtr const &kaxSerializer::GetStackAttr(int id) const
+{
+    kaxStackElement const *e = m_stack[m_stack.GetLength() - 1];
+    StrPtr const *v = e->Find(CvtIDToTag(id, e->instance));
+    return v ? *v : EmptyText();
+}
+
+kaxObject *kaxSerializer::GetStackInstance() const
+{
+    return m_stack[m_stack.GetLength() - 1]->instance;
+}
+
+kaxObject *kaxSerializer::ref_first_instance(int id) const
+{
+    for (unsigned i = m_stack.GetLength(); i-- > 0;)
+        if (m_stack[i]->id == id)
+            return m_stack[i]->instance;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects and references
+
+kaxObject *kaxSerializer::CreateObject()
+{
+    if (!m_current)
+        return nullptr;
+    // Too deep: made nothing, so the caller passes the element over without recursing.
+    if (m_stack.GetLength() >= kMaxDepth)
+        return nullptr;
+    // The start tag of the element being read is no child of it: making an object for it again
+    // would read the same element inside itself, level after level.
+    if (m_openStart != kNoOpenElement && m_openStart == m_tagCount)
+        return nullptr;
+
+    int const id = m_current->id;
+    kaxObject *object = nullptr;
+    bool owned = true;
+    bool registered = false;
+    StrPtr key("");
+
+    switch (id) {
+    case KAX_ID_BOX:
+    case KAX_ID_VIEW:
+    case KAX_ID_MODEL:
+    case KAX_ID_SLOT:
+    case KAX_ID_SHAPE:
+        if (!g_layer.make || (id == KAX_ID_BOX && !m_kernel))
+            return nullptr;
+        object = g_layer.make(*this, id, owned);
+        if (!object)
+            return nullptr;
+        if (id == KAX_ID_BOX && !m_rootObject) {
+            m_rootObject = object;
+            m_root = g_layer.as_box ? g_layer.as_box(object) : nullptr;
+        }
+        if (id == KAX_ID_BOX && g_layer.read_created)
+            g_layer.read_created(*this, object);
+        if ((id == KAX_ID_BOX || id == KAX_ID_MODEL) && owned) {
+            key = GetCurrentAttr(KAX_ID_ATTR_ID);
+            if (key.StrLen() > 0)
+                registered = m_ids.Insert(NCStrPtr(key), object);
+        }
+        break;
+    case KAX_ID_NUM: object = new kaxNumber(); break;
+    case KAX_ID_STR: object = new kaxString(); break;
+    case KAX_ID_BOOL: object = new kaxBoolean(); break;
+    case KAX_ID_DICT: object = new kaxDictionary(); break;
+    case KAX_ID_LIST: object = new kaxList(); break;
+    case KAX_ID_MATERIAL: object = new kaxMaterial(); break;
+    case KAX_ID_LIGHT: object = new kaxLight(); break;
+    case KAX_ID_TUPLE4: object = new kaxTuple4(); break;
+    case KAX_ID_VECTOR3: object = new kaxVector3(); break;
+    case KAX_ID_POINT: object = new kaxPoint(); break;
+    case KAX_ID_MATRIX44: object = new kaxMatrix44(); break;
+    case KAX_ID_COLOR: object = new kaxColor(); break;
+    case KAX_ID_POSITION: object = new kaxPosition(); break;
+    case KAX_ID_QUATERNION: object = new kaxQuaternion(); break;
+    case KAX_ID_FONT: object = new kaxFont(); break;
+    default: return nullptr;
+    }
+
+    m_current->instance = object;
+    bool ok = Read(object);
+    if (!ok) {
+        // A discarded object is never handed out by its ID again.
+        if (registered)
+            m_ids.Remove(NCStrPtr(key));
+        if (owned) {
+            if (id == KAX_ID_BOX || id == KAX_ID_VIEW || id == KAX_ID_MODEL || id == KAX_ID_SLOT || id == KAX_ID_SHAPE) {
+                if (g_layer.discard)
+                    g_layer.discard(object, id);
+                else
+                    delete object;
+            } else {
+                delete object;
+            }
+        }
+    }
+    if (object == m_rootObject) {
+        m_root = nullptr;
+        m_rootObject = nullptr;
+    }
+    return ok ? object : nullptr;
+}
+
+kaxObject *kaxSerializer::GetSharedObject(StrPtr const &id) const
+{
+    if (id.StrLen() == 0)
+        return nullptr;
+    kaxObject *const *o = m_ids.Find(NCStrPtr(id));
+    return o ? *o : nullptr;
+}
+
+bool kaxSerializer::ExistTextureName(StrPtr const &name) const
+{
+    for (auto it = m_textures.GetHead(); it != m_textures.GetEnd(); ++it)
+        if ((*it).first == name)
+            return true;
+    return false;
+}
+
+void kaxSerializer::AddTextureName(StrPtr const &name)
+{
+    if (!ExistTextureName(name))
+        m_textures.Append(kaxStrPair{StrPtr(name), StrPtr("")});
+}
+
+StrPtr kaxSerializer::CvtToSystemTextureName(StrPtr const &name) const
+{
+    for (auto it = m_textures.GetHead(); it != m_textures.GetEnd(); ++it)
+        if ((*it).first == name)
+            return (*it).second;
+    return StrPtr("");
+}
+
+unsigned int kaxSerializer::GetTextureID(StrPtr const &name) const
+{
+    StrPtr system = CvtToSystemTextureName(name);
+    if (system.StrLen() == 0)
+        system = name;
+    kaxTextureManager *tm = kaxKernelTextureManager(kaxGlobalKernel());
+    if (!tm)
+        return static_cast<unsigned int>(-1);
+    // A lock and an unlock: the lock count stays as it was.
+    unsigned int index = tm->Lock(system);
+    if (index != static_cast<unsigned int>(-1))
+        tm->Unlock(index);
+    return index;
+}
+
+unsigned int kaxSerializer::AddTextureData(StrPtr const &name, kaxTextureData *data)
+{
+    unsigned int const none = static_cast<unsigned int>(-1);
+    if (!data || !m_kernel)
+        return none;
+    kaxTextureManager *tm = kaxKernelTextureManager(m_kernel);
+    if (!tm)
+        return none;
+    StrPtr candidate(name);
+    unsigned int index = none;
+    for (;;) {
+        if (!tm->ExistTexture(candidate)) {
+            index = tm->AddTexture(candidate, data);
+            break;
+        }
+        unsigned int taken = tm->Lock(candidate);
+        tm->Unlock(taken);
+        if (tm->TexDataAt(taken) == data) {
+            index = taken;
+            break;
+        }
+        candidate += '$';
+    }
+    if (index == none)
+        return none;
+    m_textures.Append(kaxStrPair{StrPtr(name), candidate});
+    return index;
+}

@@ -1,0 +1,200 @@
+#pragma once
+// Reads and writes kernel objects as the kernel's tagged scene text through a kaxIO channel.
+// It frames the text (tags, attributes, escapes, numbers, layout), keeps the stack of the
+// elements being read, makes the object of each element it meets and links the objects of one
+// text (IDs, root, texture names). Each class fills its own element with these operations.
+#include <cstddef>
+#include <string>
+
+#include "StrPtr.h"
+#include "katArray.h"
+#include "katChainedList.h"
+#include "katRecord.h"
+#include "kaxKeywords.h"
+
+class kaxCoreKernel;
+class kaxIO;
+class kaxObject;
+class kaxSimpleBox;
+class kaxTextureData;
+
+// A texture name used in a text and the name it is registered under in the texture manager.
+struct kaxStrPair {
+    StrPtr first;
+    StrPtr second;
+};
+
+class kaxSerializer {
+public:
+    enum RADIX { DEC = 10, HEX = 16 };
+
+    // One start (or end) tag: attribute name (capitals) to value text (entities replaced), with the
+    // tag name also under "TAG"; beside it the tag name, its id and the object read into it.
+    class kaxStackElement : public katRecord<NCStrPtr, StrPtr> {
+    public:
+        kaxStackElement();
+        kaxStackElement(kaxStackElement const &o);
+        ~kaxStackElement() override;
+        // The value of an attribute, or null when absent.
+        StrPtr const *Find(StrPtr const &name) const;
+
+        kaxObject *instance = nullptr;
+        StrPtr tag;
+        int id = -1;
+    };
+
+    // The box layer (boxes, views, models, slots, shapes) links in above this module and plugs
+    // itself in here; until it does, its elements make nothing and are passed over.
+    struct kaxBoxLayer {
+        // Makes the object of the current BOX, VIEW, MODEL, SLOT or SHAPE element (by `id`), or null.
+        // `owned` is set false for an object that existed before (a slot, a shared model) and so is
+        // left to its owner when its read fails.
+        kaxObject *(*make)(kaxSerializer &s, int id, bool &owned) = nullptr;
+        // Tells the kernel a box was made while reading (its notification of a read-created box);
+        // the root is already set when it is called.
+        void (*read_created)(kaxSerializer &s, kaxObject *box) = nullptr;
+        // Ends an object of `id` that was made here and whose read failed (boxes: Destroy).
+        void (*discard)(kaxObject *obj, int id) = nullptr;
+        // The object as a box, or null.
+        kaxSimpleBox *(*as_box)(kaxObject const *obj) = nullptr;
+        // Adds the SlotName, NickName and DefaultSlot attributes of a slot to a start tag's record;
+        // the value objects it makes go to `made`, which the serializer deletes after the tag.
+        void (*slot_attributes)(kaxObject const &slot, katRecord<int, kaxObject *> &attrs,
+                                katArray<kaxObject *> &made) = nullptr;
+    };
+    static void SetBoxLayer(kaxBoxLayer const &layer);
+
+    explicit kaxSerializer(kaxCoreKernel *kernel = nullptr);
+    virtual ~kaxSerializer();
+    // Nothing in the system copies a serializer; a copy would share the IO and the element stack.
+    kaxSerializer(kaxSerializer const &) = delete;
+    kaxSerializer &operator=(kaxSerializer const &) = delete;
+
+    // Deletes the IO object given before, then takes `io` (not owned by the destructor).
+    void SetIO(kaxIO *io);
+    kaxIO *RefIO() const { return m_io; }
+    kaxCoreKernel *RefKernel() const { return m_kernel; }
+    kaxSimpleBox *RefRoot() const { return m_root; }
+    bool IsEmbedding() const { return true; }
+
+    // Values.
+    virtual bool Read(bool &v);
+    virtual bool Read(double &v);
+    virtual bool Read(float &v);
+    virtual bool Read(unsigned int &v);
+    virtual bool Read(int &v);
+    virtual bool Read(unsigned short &v);
+    virtual bool Read(short &v);
+    virtual bool Read(StrPtr &v);
+    // Reads the element of the current start tag into the object, in the six phases.
+    virtual bool Read(kaxObject *object);
+    virtual bool Write(bool v);
+    virtual bool Write(double v, RADIX radix = DEC);
+    virtual bool Write(float v, RADIX radix = DEC);
+    virtual bool Write(unsigned int v, RADIX radix = DEC);
+    virtual bool Write(int v, RADIX radix = DEC);
+    virtual bool Write(unsigned short v, RADIX radix = DEC);
+    virtual bool Write(short v, RADIX radix = DEC);
+    virtual bool Write(StrPtr const &v);
+    virtual bool Write(kaxObject const *object);
+    virtual char ReadText(StrPtr &text, unsigned long length, char const *set);
+    virtual bool WriteText(StrPtr const &text, unsigned long length, char terminator);
+    virtual bool ReadBinary(void *&data, unsigned long length);
+    virtual bool WriteBinary(void const *data, unsigned long length, char terminator);
+    virtual bool WriteStartTag(int id, katRecord<int, kaxObject *> &attrs, kaxObject const &object);
+    virtual bool WriteStartTag(int id, kaxObject const &object);
+    virtual bool WriteEndTag(int id, kaxObject const &object);
+    virtual bool GetTag(StrPtr &text);
+    virtual bool SeekTag(StrPtr &text);
+    virtual bool SkipTag();
+    virtual bool ReadTag();
+    virtual bool GetToken(StrPtr &text, char const *set);
+    virtual bool SeekToken(StrPtr &text, char const *set);
+    virtual bool SkipToken(char const *set);
+    virtual bool SkipSection();
+    virtual bool WriteTab();
+    virtual bool WriteReturn();
+    // The writing depth (one tab per level at every line start).
+    void IncTab() { ++m_depth; }
+    void DecTab() { --m_depth; }
+
+    // Names and ids.
+    int CvtTagToID(StrPtr const &name, kaxObject const *object) const;
+    StrPtr const &CvtIDToTag(int id, kaxObject const *object) const;
+
+    // The current element (the tag read last).
+    int GetCurrentID() const;
+    StrPtr const &GetCurrentTag() const;
+    StrPtr const &GetCurrentAttr(int id) const;
+    kaxObject *GetCurrentInstance() const;
+    void SetCurrentID(int id);
+    void SetCurrentInstance(kaxObject *object);
+    // The top of the element stack; on an empty stack these throw the container's index error.
+    int GetStackID() const;
+    StrPtr const &GetStackTag() const;
+    StrPtr const &GetStackAttr(int id) const;
+    kaxObject *GetStackInstance() const;
+
+    // Character-level reading (the shape text).
+    char GetChar();
+    bool NextChar();
+    void SkipByDelimiter(StrPtr const &text);
+    void CutByDelimiter(StrPtr const &text);
+
+    // Objects and references.
+    kaxObject *CreateObject();
+    kaxObject *GetSharedObject(StrPtr const &id) const;
+    bool ExistTextureName(StrPtr const &name) const;
+    void AddTextureName(StrPtr const &name);
+    StrPtr CvtToSystemTextureName(StrPtr const &name) const;
+    unsigned int GetTextureID(StrPtr const &name) const;
+    unsigned int AddTextureData(StrPtr const &name, kaxTextureData *data);
+
+    // The instance of the innermost element on the stack whose id is `id` (null when none): the
+    // box a VIEW or MODEL belongs to, the model a SLOT belongs to. Public for the box layer's makers.
+    kaxObject *ref_first_instance(int id) const;
+
+    // Elements nested deeper than this are passed over unread, so hostile input cannot exhaust
+    // the stack through the reader's recursion.
+    static constexpr unsigned kMaxDepth = 512;
+
+protected:
+    bool add_stack();
+    bool remove_stack();
+    static bool is_delimiter(char c, char const *set);
+    bool skip_delimiter(char const *set);
+    static void del_delimiter(StrPtr &text, char const *set);
+    void seek_position(char const *set);
+    bool skip_section(unsigned int size);
+    void analyze_token(StrPtr const &token, katRecord<NCStrPtr, StrPtr> &record);
+    static void exchange_escape(StrPtr &text);
+    static void exchange_rev_escape(StrPtr &text);
+
+private:
+    bool output(char const *text, unsigned long length);
+    bool write_number(char const *text, std::size_t length);
+    bool step_back();
+    int next_char();
+    // The number text before the next "<", with the leading delimiters skipped; false when empty.
+    bool number_token(StrPtr &token);
+    void after_number();
+    template <typename T> bool read_integer(T &v, bool is_signed);
+    bool read_hex32(StrPtr const &token, unsigned int &v);
+
+    kaxIO *m_io = nullptr;
+    katArray<kaxStackElement *> m_stack;
+    kaxCoreKernel *m_kernel;
+    kaxStackElement *m_current = nullptr;
+    katRecord<NCStrPtr, kaxObject *> m_ids;
+    int m_depth = 0;
+    katChainedList<kaxStrPair> m_textures;
+    kaxSimpleBox *m_root = nullptr;
+    kaxObject const *m_rootObject = nullptr;
+    // Counts the tags made current, so a reader can tell whether it still stands on its start tag.
+    unsigned long m_tagCount = 0;
+    // m_tagCount when the innermost element being read was entered.
+    static constexpr unsigned long kNoOpenElement = ~0ul;
+    unsigned long m_openStart = kNoOpenElement;
+    // Work buffer of the token and tag scanners.
+    std::string m_scratch;
+};

@@ -1,0 +1,259 @@
+// Placement of boxes: every box's matrix is absolute, so moving a subtree applies the same
+// transform, about the same world centre, to the matrix of every box in it.
+#include "kaxCoreKernel.h"
+#include "kaxOPParam.h"
+#include "kaxSimpleBox.h"
+#include "kaxSimpleView.h"
+
+namespace {
+
+kadMatrix44 Translation(kadVector3 const &t)
+{
+    return kadMatrix44(t);
+}
+
+kadVector3 TranslationOf(kadMatrix44 const &m)
+{
+    return kadVector3(m(0, 3), m(1, 3), m(2, 3));
+}
+
+kadMatrix44 RotationPart(kadMatrix44 const &m)
+{
+    kadMatrix44 r(m);
+    r.SetTranslation(kadVector3(0.0f, 0.0f, 0.0f));
+    return r;
+}
+
+kadMatrix44 RotationMatrix(kadVector3 const &axis, float angle)
+{
+    kadMatrix44 m(1.0f);
+    m.SetRotation(axis, angle);
+    return m;
+}
+
+kadVector3 Minus(kadVector3 const &v)
+{
+    return kadVector3(-v.X(), -v.Y(), -v.Z());
+}
+
+} // namespace
+
+bool kaxSimpleBox::_mul_matrix(kadMatrix44 const &m, kadVector3 const &center, kaxSimpleBox *origin, bool single)
+{
+    if (!m_view)
+        return false;
+    kadMatrix44 const old = m_view->GetMatrix();
+    kadMatrix44 const next = Translation(center) * m * Translation(Minus(center)) * old;
+    if (!m_view->SetMatrix(next))
+        return false;
+    if (!single) {
+        katArray<kaxSimpleBox *> children(m_children);
+        for (unsigned i = 0; i < children.GetLength(); ++i)
+            children[i]->_mul_matrix(m, center, origin, false);
+    }
+    if (m_kernel) {
+        kaxOPPMatrix record(m, old, center, single);
+        m_kernel->OperationNotification(KAX_OP_MATRIX, this, origin, &record);
+    }
+    return true;
+}
+
+bool kaxSimpleBox::MulMatrix(kadMatrix44 const &m)
+{
+    return _mul_matrix(m, GetPosition(), this, false);
+}
+
+bool kaxSimpleBox::SingleMulMatrix(kadMatrix44 const &m)
+{
+    return _mul_matrix(m, GetPosition(), this, true);
+}
+
+bool kaxSimpleBox::GlobalMove(kadVector3 const &v)
+{
+    return _mul_matrix(Translation(v), GetPosition(), this, false);
+}
+
+bool kaxSimpleBox::SingleGlobalMove(kadVector3 const &v)
+{
+    return _mul_matrix(Translation(v), GetPosition(), this, true);
+}
+
+bool kaxSimpleBox::LocalMove(kadVector3 const &v)
+{
+    return GlobalMove(CvtLtoG(v));
+}
+
+bool kaxSimpleBox::SingleLocalMove(kadVector3 const &v)
+{
+    return SingleGlobalMove(CvtLtoG(v));
+}
+
+bool kaxSimpleBox::GlobalMoveTo(kadPosition const &p)
+{
+    kadMatrix44 m = GetMatrix();
+    m.SetTranslation(kadVector3(p.X(), p.Y(), p.Z()));
+    return SetMatrix(m);
+}
+
+bool kaxSimpleBox::SingleGlobalMoveTo(kadPosition const &p)
+{
+    kadMatrix44 m = GetMatrix();
+    m.SetTranslation(kadVector3(p.X(), p.Y(), p.Z()));
+    return SingleSetMatrix(m);
+}
+
+bool kaxSimpleBox::GlobalRotate(kadVector3 const &axis, float angle)
+{
+    return _mul_matrix(RotationMatrix(axis, angle), GetPosition(), this, false);
+}
+
+bool kaxSimpleBox::SingleGlobalRotate(kadVector3 const &axis, float angle)
+{
+    return _mul_matrix(RotationMatrix(axis, angle), GetPosition(), this, true);
+}
+
+bool kaxSimpleBox::LocalRotate(kadVector3 const &axis, float angle)
+{
+    return GlobalRotate(CvtLtoG(axis), angle);
+}
+
+bool kaxSimpleBox::SingleLocalRotate(kadVector3 const &axis, float angle)
+{
+    return SingleGlobalRotate(CvtLtoG(axis), angle);
+}
+
+bool kaxSimpleBox::GlobalRotateTo(kadVector3 const &axis, float angle)
+{
+    kadMatrix44 m = GetMatrix();
+    m.SetRotation(axis, angle);
+    return SetMatrix(m);
+}
+
+bool kaxSimpleBox::SingleGlobalRotateTo(kadVector3 const &axis, float angle)
+{
+    kadMatrix44 m = GetMatrix();
+    m.SetRotation(axis, angle);
+    return SingleSetMatrix(m);
+}
+
+bool kaxSimpleBox::GlobalOrbit(kadVector3 const &center, kadVector3 const &axis, float angle)
+{
+    return _mul_matrix(RotationMatrix(axis, angle), center, this, false);
+}
+
+bool kaxSimpleBox::SingleGlobalOrbit(kadVector3 const &center, kadVector3 const &axis, float angle)
+{
+    return _mul_matrix(RotationMatrix(axis, angle), center, this, true);
+}
+
+bool kaxSimpleBox::LocalOrbit(kadVector3 const &offset, kadVector3 const &axis, float angle)
+{
+    kadPosition p = GetPosition();
+    return GlobalOrbit(kadVector3(p.X() + offset.X(), p.Y() + offset.Y(), p.Z() + offset.Z()), CvtLtoG(axis), angle);
+}
+
+bool kaxSimpleBox::SingleLocalOrbit(kadVector3 const &offset, kadVector3 const &axis, float angle)
+{
+    kadPosition p = GetPosition();
+    return SingleGlobalOrbit(kadVector3(p.X() + offset.X(), p.Y() + offset.Y(), p.Z() + offset.Z()), CvtLtoG(axis),
+                             angle);
+}
+
+bool kaxSimpleBox::SetMatrix(kadMatrix44 const &n)
+{
+    if (!m_view)
+        return false;
+    kadMatrix44 const old = m_view->GetMatrix();
+    kadVector3 const tOld = TranslationOf(old), tNew = TranslationOf(n);
+    kadMatrix44 diff = RotationPart(n) * RotationPart(old).GetInvert();
+    diff.SetTranslation(kadVector3(tNew.X() - tOld.X(), tNew.Y() - tOld.Y(), tNew.Z() - tOld.Z()));
+    if (!m_view->SetMatrix(n))
+        return false;
+    katArray<kaxSimpleBox *> children(m_children);
+    for (unsigned i = 0; i < children.GetLength(); ++i)
+        children[i]->_mul_matrix(diff, tOld, this, false);
+    if (m_kernel) {
+        kaxOPPMatrix record(diff, old, tOld, false);
+        m_kernel->OperationNotification(KAX_OP_MATRIX, this, this, &record);
+    }
+    return true;
+}
+
+bool kaxSimpleBox::SingleSetMatrix(kadMatrix44 const &n)
+{
+    if (!m_view)
+        return false;
+    kadMatrix44 const old = m_view->GetMatrix();
+    kadVector3 const tOld = TranslationOf(old), tNew = TranslationOf(n);
+    kadMatrix44 diff = RotationPart(n) * RotationPart(old).GetInvert();
+    diff.SetTranslation(kadVector3(tNew.X() - tOld.X(), tNew.Y() - tOld.Y(), tNew.Z() - tOld.Z()));
+    if (!m_view->SetMatrix(n))
+        return false;
+    if (m_kernel) {
+        kaxOPPMatrix record(diff, old, tOld, true);
+        m_kernel->OperationNotification(KAX_OP_MATRIX, this, this, &record);
+    }
+    return true;
+}
+
+kadMatrix44 kaxSimpleBox::GetMatrix() const
+{
+    return m_view ? m_view->GetMatrix() : kadMatrix44(1.0f);
+}
+
+bool kaxSimpleBox::SingleLocalScale(float x, float y, float z, kadQuaternion const &rotation)
+{
+    if (!m_view)
+        return false;
+    m_view->SetScale(rotation, x, y, z);
+    return true;
+}
+
+void kaxSimpleBox::GetScale(float &x, float &y, float &z, kadQuaternion &rotation) const
+{
+    if (!m_view)
+        return;
+    x = m_view->GetScaleX();
+    y = m_view->GetScaleY();
+    z = m_view->GetScaleZ();
+    rotation = m_view->GetScaleRotation();
+}
+
+kadPosition kaxSimpleBox::GetPosition() const
+{
+    return m_view ? kadPosition(m_view->GetPosition()) : kadPosition(0.0f, 0.0f, 0.0f);
+}
+
+void kaxSimpleBox::SetShape(kaxShape *shape)
+{
+    if (m_view)
+        m_view->SetShape(shape);
+}
+
+kadVector3 kaxSimpleBox::CvtLtoG(kadVector3 const &v) const
+{
+    kadVector3 r(v);
+    GetMatrix().Rotate(r);
+    return r;
+}
+
+kadVector3 kaxSimpleBox::CvtGtoL(kadVector3 const &v) const
+{
+    kadVector3 r(v);
+    GetMatrix().GetInvert().Rotate(r);
+    return r;
+}
+
+kadPosition kaxSimpleBox::CvtLtoG(kadPosition const &p) const
+{
+    kadPosition r(p);
+    GetMatrix().Rotate(r);
+    return r;
+}
+
+kadPosition kaxSimpleBox::CvtGtoL(kadPosition const &p) const
+{
+    kadPosition r(p);
+    GetMatrix().GetInvert().Rotate(r);
+    return r;
+}

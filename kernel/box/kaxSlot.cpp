@@ -1,0 +1,208 @@
+#include "kaxSlot.h"
+
+#include "kaxCommand.h"
+#include "kaxKeywords.h"
+#include "kaxSerializer.h"
+#include "kaxSimpleBox.h"
+#include "kaxSimpleModel.h"
+#include "kaxSlotSharedObject.h"
+
+kaxTypeObject kaxSlot::_type(new kaxSlot());
+
+kaxSlot::kaxSlot() : m_name(""), m_nickName("") {}
+
+kaxSlot::kaxSlot(kaxSimpleModel *model, kaxObject const *value, StrPtr const &name, StrPtr const &nickName,
+                 kaxSlotSetAction setAction, kaxSlotPresetAction presetAction, bool isDefault)
+    : m_name(name), m_model(model), m_object(new kaxSlotSharedObject(value, this)), m_nickName(nickName),
+      m_setAction(setAction), m_presetAction(presetAction), m_default(isDefault)
+{
+}
+
+kaxSlot::kaxSlot(kaxSlot const &o)
+    : kaxObject(o), m_name(o.m_name), m_model(o.m_model),
+      m_object(new kaxSlotSharedObject(o.RefSlotValue(), this)), m_nickName(o.m_nickName),
+      m_setAction(o.m_setAction), m_presetAction(o.m_presetAction), m_default(o.m_default)
+{
+}
+
+kaxSlot::~kaxSlot()
+{
+    // A shared object without elements (the slot had no box) has no other owner.
+    if (m_object && m_object->GetElementCount() == 0)
+        delete m_object;
+}
+
+void kaxSlot::Attach(kaxSimpleBox *box)
+{
+    if (m_object)
+        m_object->Attach(box, this);
+}
+
+void kaxSlot::Detach(kaxSimpleBox *box)
+{
+    if (!m_object)
+        return;
+    bool last = m_object->GetElementCount() == 1 && m_object->HasElement(box, this);
+    m_object->Detach(box, this);
+    if (last)
+        m_object = nullptr;
+}
+
+kaxObject const *kaxSlot::RefSlotValue() const
+{
+    return m_object ? m_object->RefSlotValue() : nullptr;
+}
+
+bool kaxSlot::Preset(StrPtr const &name, kaxObject const *value)
+{
+    return m_object ? m_object->Preset(name, value) : false;
+}
+
+void kaxSlot::Set(StrPtr const &name, kaxObject const *value)
+{
+    if (!m_object)
+        return;
+    kaxSimpleBox *source = nullptr;
+    if (m_model && m_model->RefSharedBoxList().GetLength() > 0)
+        source = m_model->RefSharedBoxList()[0u];
+    m_object->Set(name, value, source);
+}
+
+katSmartPointer<katArray<kaxSimpleBox *>> kaxSlot::GetSharingBox() const
+{
+    if (!m_object)
+        return katSmartPointer<katArray<kaxSimpleBox *>>();
+    return m_object->GetSharingBox();
+}
+
+bool kaxSlot::comp_slot_value(kaxSlotSharedObject const *a, kaxSlotSharedObject const *b)
+{
+    if (a == b)
+        return true;
+    kaxObject const *va = a ? a->RefSlotValue() : nullptr;
+    kaxObject const *vb = b ? b->RefSlotValue() : nullptr;
+    if (!va || !vb || va == vb)
+        return true;
+    return *va == *vb;
+}
+
+bool kaxSlot::dupl_check(kaxSlot const *other) const
+{
+    return other && m_object && other->m_object && m_object == other->m_object;
+}
+
+bool kaxSlot::MergeSlotObject(kaxSlot *childSlot, kaxSimpleBox *childBox, kaxSimpleBox *parentBox,
+                              StrPtr const &slotName)
+{
+    if (!childSlot)
+        return false;
+    if (dupl_check(childSlot))
+        return m_object->AddSlotElement(childBox, parentBox, childSlot, this);
+    if (!m_object)
+        return false;
+    kaxSlotSharedObject *childObject = childSlot->m_object;
+    kaxSlot *primary = childBox ? childBox->RefPrimarySlot() : nullptr;
+    // The value question is settled before anything moves, so a refusal leaves both objects as
+    // they were.
+    if (!comp_slot_value(childObject, m_object) && primary) {
+        kaxObject const *parentValue = m_object->RefSlotValue();
+        if (!parentValue || (childObject && !childObject->Preset(primary->RefSlotName(), parentValue)))
+            return false;
+        if (childObject)
+            childObject->Set(primary->RefSlotName(), parentValue, parentBox);
+    }
+    // The set actions above may have cut the child loose; look again.
+    childObject = childSlot->m_object;
+    kaxSlotSharedObject *parentObject = m_object;
+    if (!parentObject)
+        return false;
+    kaxSlotSharedObject *merged = kaxSlotSharedObject::Merge(childObject, parentObject, childBox, parentBox, slotName);
+    if (!merged)
+        return false;
+    merged->ChangeSlotObject();
+    kaxSlotSharedObject *emptied = merged == parentObject ? childObject : parentObject;
+    if (emptied && emptied != merged)
+        delete emptied;
+    return true;
+}
+
+bool kaxSlot::SplitSlotObject(kaxSlot *childSlot, kaxSimpleBox *childBox, kaxSimpleBox *parentBox,
+                              StrPtr const &slotName)
+{
+    if (!m_object || !childSlot)
+        return false;
+    if (m_object->Split(childBox, parentBox, slotName))
+        return true;
+    // Still tied some other way: the edge is gone, the object stays.
+    return m_object->HasElement(childBox, childSlot);
+}
+
+kaxObject *kaxSlot::onCopy() const
+{
+    auto *copy = new kaxSlot(nullptr, RefSlotValue(), m_name, m_nickName, m_setAction, m_presetAction, true);
+    return copy;
+}
+
+kaxTypeObject const *kaxSlot::onGetType() const
+{
+    return &_type;
+}
+
+bool kaxSlot::onIsSub(kaxObject const &o) const
+{
+    return o.GetType() == &_type || kaxObject::onIsSub(o);
+}
+
+kaxTypeObject const *kaxSlot::onGetSuperType() const
+{
+    return kaxObject::onGetType();
+}
+
+StrPtr kaxSlot::onGetClassName() const
+{
+    return StrPtr("kaxSlot");
+}
+
+bool kaxSlot::ReadStart(kaxSerializer &s)
+{
+    return s.GetCurrentID() == KAX_ID_SLOT;
+}
+
+bool kaxSlot::ReadInternal(kaxSerializer &s)
+{
+    kaxObject *value = s.CreateObject();
+    if (!value)
+        return false;
+    if (m_object)
+        m_object->SetSlotValue(value);
+    delete value;
+    return true;
+}
+
+bool kaxSlot::ReadEnd(kaxSerializer &s)
+{
+    if (s.GetCurrentID() != -KAX_ID_SLOT)
+        return false;
+    if (m_object && !m_object->RefSlotValue()) {
+        kaxCommand command;
+        m_object->SetSlotValue(&command);
+    }
+    return true;
+}
+
+bool kaxSlot::WriteStart(kaxSerializer &s) const
+{
+    return s.WriteStartTag(KAX_ID_SLOT, *this);
+}
+
+bool kaxSlot::WriteInternal(kaxSerializer &s) const
+{
+    // A slot without a value writes an empty element.
+    kaxObject const *value = RefSlotValue();
+    return value ? s.Write(value) : true;
+}
+
+bool kaxSlot::WriteEnd(kaxSerializer &s) const
+{
+    return s.WriteEndTag(KAX_ID_SLOT, *this);
+}

@@ -1,0 +1,102 @@
+#include "kaxWin32CoreKernel.h"
+
+#include <cstdio>
+
+#include "kaxHandler.h"
+#include "kaxWindow.h"
+#include "windows.h"
+
+namespace {
+char const kInstallKey[] = "SOFTWARE\\Orvel\\Stellarix+2.5";
+char const kFontKey[] = "SOFTWARE\\Orvel\\Stellarix+2.5\\Font";
+
+// A string value of an open key into a buffer of `size` bytes; false when missing or not text.
+bool read_string(HKEY key, char const *name, char *buffer, DWORD size)
+{
+    DWORD type = 0;
+    DWORD got = size - 1;
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &got) != ERROR_SUCCESS ||
+        type != REG_SZ)
+        return false;
+    buffer[got < size ? got : size - 1] = '\0';
+    return true;
+}
+} // namespace
+
+kaxWin32CoreKernel::kaxWin32CoreKernel()
+{
+    SetEventGenerator(createEventGenerator());
+}
+
+kaxWindow *kaxWin32CoreKernel::createWindow()
+{
+    return new kaxWindow();
+}
+
+kaxEventGenerator *kaxWin32CoreKernel::createEventGenerator()
+{
+    // Headless: host messages are converted by the Win32 event generator of the window layer.
+    return nullptr;
+}
+
+void kaxWin32CoreKernel::shareDrawResource(kaxWindow *)
+{
+    // Headless: there are no OpenGL contexts to share.
+}
+
+bool kaxWin32CoreKernel::onInitialize()
+{
+    if (!RefClassManager().IsInitialized()) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return false;
+        char folder[MAX_PATH] = {};
+        bool const found = read_string(key, "INSTALLDIR", folder, sizeof folder);
+        RegCloseKey(key);
+        if (!found)
+            return false;
+
+        char path[4096] = {};
+        DWORD n = GetEnvironmentVariableA("PATH", path, sizeof path);
+        if (n >= sizeof path)
+            n = 0; // too long to extend here; the folder still goes on the end
+        StrPtr value("");
+        value.StrNCat(path, n);
+        value += ";";
+        value += folder;
+        value += "/Lib";
+        SetEnvironmentVariableA("PATH", value);
+
+        StrPtr boxLib(folder);
+        boxLib += "/BoxLib";
+        if (!RefClassManager().Initialize(boxLib))
+            return false;
+    }
+
+    bool result = true;
+    HKEY font = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kFontKey, 0, KEY_READ, &font) == ERROR_SUCCESS) {
+        char name[34] = {};
+        if (read_string(font, "Name", name, sizeof name))
+            SetDefaultFontName(StrPtr(name));
+        char text[256] = {};
+        if (read_string(font, "Property", text, sizeof text)) {
+            int size = 0, ignored = 0, bold = 0, italic = 0;
+            if (std::sscanf(text, "%i,%i,%i,%i", &size, &ignored, &bold, &italic) == 4) {
+                SetDefaultFontSize(static_cast<float>(size));
+                SetDefaultBold(bold != 0);
+                SetDefaultItalic(italic != 0);
+            } else {
+                result = false;
+            }
+        }
+        if (read_string(font, "Color", text, sizeof text)) {
+            float r = 0, g = 0, b = 0, a = 0;
+            if (std::sscanf(text, "%f,%f,%f,%f", &r, &g, &b, &a) == 4)
+                SetDefaultFontColor(kadColor(r, g, b, a));
+        }
+        RegCloseKey(font);
+    }
+    bool const base = kaxCoreKernel::onInitialize();
+    return result && base;
+}

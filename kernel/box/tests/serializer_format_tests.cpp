@@ -1,0 +1,398 @@
+// The scene text at the character level: numbers, escapes, tags, attributes, layout and the
+// reader's quirks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "kaxDictionary.h"
+#include "kaxList.h"
+#include "kaxNumber.h"
+#include "kaxSerializer.h"
+#include "kaxString.h"
+#include "kaxStream.h"
+#include "kaxTagList.h"
+#include "kaxTextBufferIO.h"
+#include "serializer_text.h"
+
+namespace {
+
+// A serializer writing into memory.
+struct Writer {
+    kaxTextBufferIO io;
+    kaxSerializer s;
+    Writer()
+    {
+        io.Open();
+        s.SetIO(&io);
+    }
+    std::string text() { return std::string(static_cast<char const *>(io)); }
+};
+
+// A serializer reading a text from memory.
+struct Reader {
+    kaxStream io;
+    kaxSerializer s;
+    explicit Reader(std::string const &text)
+        : io(reinterpret_cast<unsigned char const *>(text.data()), static_cast<unsigned>(text.size()))
+    {
+        io.Open();
+        s.SetIO(&io);
+    }
+    std::string rest()
+    {
+        std::string out;
+        while (!io.IsEnd())
+            out += static_cast<char>(io.InputChar());
+        return out;
+    }
+};
+
+TEST(SceneNumbers, WrittenForms)
+{
+    struct Case {
+        std::string (*write)(kaxSerializer &);
+        char const *expected;
+    } const cases[] = {
+        {[](kaxSerializer &s) { s.Write(0.1f, kaxSerializer::DEC); return std::string(); }, "0.1 "},
+        {[](kaxSerializer &s) { s.Write(0.1f, kaxSerializer::HEX); return std::string(); }, "#3DCCCCCD "},
+        {[](kaxSerializer &s) { s.Write(0.1, kaxSerializer::HEX); return std::string(); }, "#3FB999999999999A "},
+        {[](kaxSerializer &s) { s.Write(0.1, kaxSerializer::DEC); return std::string(); }, "0.1 "},
+        {[](kaxSerializer &s) { s.Write(1.0 / 3, kaxSerializer::DEC); return std::string(); }, "0.3333333333333333 "},
+        {[](kaxSerializer &s) { s.Write(static_cast<short>(-1), kaxSerializer::HEX); return std::string(); }, "#ffffffff "},
+        {[](kaxSerializer &s) { s.Write(static_cast<unsigned short>(65535), kaxSerializer::HEX); return std::string(); }, "#ffff "},
+        {[](kaxSerializer &s) { s.Write(-255, kaxSerializer::HEX); return std::string(); }, "#ffffff01 "},
+        {[](kaxSerializer &s) { s.Write(255u, kaxSerializer::HEX); return std::string(); }, "#ff "},
+        {[](kaxSerializer &s) { s.Write(-42, kaxSerializer::DEC); return std::string(); }, "-42 "},
+        {[](kaxSerializer &s) { s.Write(1e-5f, kaxSerializer::DEC); return std::string(); }, "9.9999997e-06 "},
+        {[](kaxSerializer &s) { s.Write(1e20, kaxSerializer::DEC); return std::string(); }, "1e+20 "},
+        {[](kaxSerializer &s) { s.Write(true); return std::string(); }, "1 "},
+        {[](kaxSerializer &s) { s.Write(StrPtr("")); return std::string(); }, " "},
+    };
+    for (auto const &c : cases) {
+        Writer w;
+        c.write(w.s);
+        EXPECT_EQ(w.text(), c.expected);
+    }
+}
+
+TEST(SceneNumbers, OtherRadixWritesNothing)
+{
+    Writer w;
+    EXPECT_FALSE(w.s.Write(5, static_cast<kaxSerializer::RADIX>(8)));
+    EXPECT_FALSE(w.s.Write(5.0f, static_cast<kaxSerializer::RADIX>(8)));
+    EXPECT_EQ(w.text(), "");
+    kaxSerializer none;
+    EXPECT_FALSE(none.Write(5));
+    EXPECT_FALSE(none.Write(StrPtr("x")));
+    EXPECT_FALSE(none.WriteReturn());
+}
+
+TEST(SceneNumbers, ReadBackInBothRadixes)
+{
+    Reader r("0.1 #3DCCCCCD #3FB999999999999A #ffffffff -7 #FF 65541 <X>");
+    float a = 0, b = 0;
+    double d = 0;
+    short sh = 0;
+    int i = 0;
+    unsigned u = 0;
+    unsigned short us = 0;
+    EXPECT_TRUE(r.s.Read(a));
+    EXPECT_TRUE(r.s.Read(b));
+    EXPECT_TRUE(r.s.Read(d));
+    EXPECT_TRUE(r.s.Read(sh));
+    EXPECT_TRUE(r.s.Read(i));
+    EXPECT_TRUE(r.s.Read(u));
+    EXPECT_TRUE(r.s.Read(us));
+    EXPECT_EQ(a, 0.1f);
+    EXPECT_EQ(b, 0.1f);
+    EXPECT_EQ(d, 0.1);
+    EXPECT_EQ(sh, -1);
+    EXPECT_EQ(i, -7);
+    EXPECT_EQ(u, 255u);
+    EXPECT_EQ(us, 5); // the low 16 bits
+    EXPECT_FALSE(r.s.Read(i)); // nothing before the next tag
+    EXPECT_EQ(i, -7);
+}
+
+TEST(SceneNumbers, BadNumbersFail)
+{
+    {
+        Reader r("x1 <X>");
+        int i = 99;
+        EXPECT_FALSE(r.s.Read(i));
+        EXPECT_EQ(i, 0);
+        EXPECT_EQ(r.rest(), "x1 <X>");
+    }
+    // A '#' without hexadecimal digits is no number: the read fails and the target is kept.
+    for (char const *text : {"#zz <X>", "# <X>", "#3FB9 <X>"}) {
+        Reader r(text);
+        int i = 5;
+        float f = 5;
+        double d = 5;
+        EXPECT_FALSE(r.s.Read(d)) << text;
+        EXPECT_EQ(d, 5.0) << text;
+        if (std::strcmp(text, "#3FB9 <X>") != 0) {
+            EXPECT_FALSE(r.s.Read(i)) << text;
+            EXPECT_FALSE(r.s.Read(f)) << text;
+            EXPECT_EQ(i, 5);
+            EXPECT_EQ(f, 5.0f);
+        }
+    }
+    // Huge decimal numbers saturate as a 32-bit strtol would; huge reals become infinite.
+    Reader r("99999999999999999999 -99999999999999999999 1e999 <X>");
+    int big = 0, small = 0;
+    float inf = 0;
+    EXPECT_TRUE(r.s.Read(big));
+    EXPECT_TRUE(r.s.Read(small));
+    EXPECT_TRUE(r.s.Read(inf));
+    EXPECT_EQ(big, 2147483647);
+    EXPECT_EQ(small, -2147483647 - 1);
+    EXPECT_TRUE(std::isinf(inf));
+}
+
+TEST(SceneNumbers, SeveralNumbersInOneElement)
+{
+    Reader r("3 4 <X>");
+    int a = 0, b = 0;
+    EXPECT_TRUE(r.s.Read(a));
+    EXPECT_TRUE(r.s.Read(b));
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(b, 4);
+}
+
+TEST(SceneNumbers, BooleansReadAnyInteger)
+{
+    Reader r("5 <X>");
+    bool v = false;
+    EXPECT_TRUE(r.s.Read(v));
+    EXPECT_TRUE(v);
+    Reader junk("yes <X>");
+    v = true;
+    EXPECT_FALSE(junk.s.Read(v));
+    EXPECT_TRUE(v);
+}
+
+TEST(SceneEscapes, EveryEscapedCharacterRoundTrips)
+{
+    Writer w;
+    char const text[] = "a b<c>&d\t\n\r\"";
+    w.s.Write(StrPtr(text));
+    EXPECT_EQ(w.text(), "a&nbspb&ltc&gt&ampd&tab&lf&cr&quot ");
+    Reader r(w.text() + "<X>");
+    StrPtr back("");
+    EXPECT_TRUE(r.s.Read(back));
+    EXPECT_STREQ(back.data(), text);
+}
+
+TEST(SceneEscapes, ReaderQuirks)
+{
+    struct Case {
+        char const *in, *out;
+    } const cases[] = {
+        {"a&amxyb", "a&yb"}, {"a&zb", "azb"}, {"x&l", "xl"}, {"&", ""}, {"end&amp", "end&"}, {"&nb", " "},
+        {"raw  spaces\n\tgo", "rawspacesgo"},
+    };
+    for (auto const &c : cases) {
+        Reader r(std::string(c.in) + "<X>");
+        StrPtr back("old");
+        EXPECT_TRUE(r.s.Read(back));
+        EXPECT_STREQ(back.data(), c.out) << c.in;
+    }
+    Reader empty("  <X>");
+    StrPtr keep("kept");
+    EXPECT_TRUE(empty.s.Read(keep));
+    EXPECT_STREQ(keep.data(), "kept");
+}
+
+TEST(SceneTags, NamesAndAttributesInAnyCase)
+{
+    Reader r("<box id=\"a1\" ClassName=\"Sim&nbspple\" ID=\"second\" tag=\"no\">text</BOX><Foo></foo>");
+    ASSERT_TRUE(r.s.ReadTag());
+    EXPECT_EQ(r.s.GetCurrentID(), 100);
+    EXPECT_STREQ(r.s.GetCurrentTag().data(), "BOX");
+    EXPECT_STREQ(r.s.GetCurrentAttr(201).data(), "a1"); // the first of two equal attributes
+    EXPECT_STREQ(r.s.GetCurrentAttr(202).data(), "Sim ple");
+    EXPECT_STREQ(r.s.GetCurrentAttr(203).data(), "");
+    ASSERT_TRUE(r.s.ReadTag());
+    EXPECT_EQ(r.s.GetCurrentID(), -100);
+    ASSERT_TRUE(r.s.ReadTag());
+    EXPECT_EQ(r.s.GetCurrentID(), 1);
+    ASSERT_TRUE(r.s.ReadTag());
+    EXPECT_EQ(r.s.GetCurrentID(), -1);
+    EXPECT_FALSE(r.s.ReadTag());
+    EXPECT_EQ(r.s.GetCurrentID(), -1);
+    EXPECT_STREQ(r.s.GetCurrentTag().data(), "");
+}
+
+TEST(SceneTags, CommonTableAndClassNames)
+{
+    kaxSerializer s;
+    EXPECT_EQ(s.CvtTagToID(StrPtr("box"), nullptr), 100);
+    EXPECT_EQ(s.CvtTagToID(StrPtr("/BOX"), nullptr), -100);
+    EXPECT_EQ(s.CvtTagToID(StrPtr("defaultslot"), nullptr), 205);
+    EXPECT_EQ(s.CvtTagToID(StrPtr("nothing"), nullptr), 1);
+    EXPECT_EQ(s.CvtTagToID(StrPtr("/nothing"), nullptr), -1);
+    char const *tags[] = {"BOX",      "VIEW",  "MODEL",  "SLOT",     "NUM",     "STR",      "BOOL",
+                          "DICT",     "LIST",  "SHAPE",  "MATERIAL", "LIGHT",   "TUPLE4",   "VECTOR3",
+                          "POINT",    "MATRIX44", "COLOR", "POSITION", "QUATERNION", "FONT"};
+    for (int i = 0; i < 20; ++i)
+        EXPECT_STREQ(s.CvtIDToTag(100 + i, nullptr).data(), tags[i]);
+    char const *attrs[] = {"ID", "ClassName", "SlotName", "NickName", "DefaultSlot"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_STREQ(s.CvtIDToTag(201 + i, nullptr).data(), attrs[i]);
+    kaxNumber n;
+    EXPECT_STREQ(s.CvtIDToTag(1001, &n).data(), "MODE");
+    EXPECT_STREQ(s.CvtIDToTag(1001, nullptr).data(), "");
+    EXPECT_STREQ(s.CvtIDToTag(201, &n).data(), "ID");
+}
+
+TEST(SceneTags, TagListKeepsFirstEntries)
+{
+    kaxTagList l;
+    l.TagEntry(NCStrPtr("Rotation"), 301);
+    l.TagEntry(NCStrPtr("ROTATION"), 302);
+    l.TagEntry(NCStrPtr("Other"), 301);
+    EXPECT_EQ(l.CvtTagToID(NCStrPtr("rotation")), 301);
+    EXPECT_EQ(l.CvtTagToID(NCStrPtr("absent")), 1);
+    EXPECT_STREQ(l.CvtIDToTag(301).data(), "Rotation");
+    EXPECT_TRUE(l.CvtIDToTag(302) == NCStrPtr("rotation"));
+    EXPECT_STREQ(l.CvtIDToTag(999).data(), "");
+    kaxTagList copy(l);
+    EXPECT_EQ(copy.CvtTagToID(NCStrPtr("OTHER")), 301); // a new name; id 301 keeps its first name
+    EXPECT_STREQ(copy.CvtIDToTag(301).data(), "Rotation");
+    EXPECT_EQ(copy.CvtTagToID(NCStrPtr("ROTATION")), 301);
+}
+
+TEST(SceneLayout, OneLinePerTagAndNoFinalLineFeed)
+{
+    kaxList outer, inner;
+    inner.Add(kaxNumber(7));
+    outer.Add(inner);
+    EXPECT_EQ(kaxtest::WriteText(outer),
+              "\n<LIST>\n\t<LIST>\n\t\t<NUM>7 \n\t\t</NUM>\n\t</LIST>\n</LIST>");
+}
+
+TEST(SceneLayout, AttributesInAscendingIdWithEscapes)
+{
+    Writer w;
+    katRecord<int, kaxObject *> attrs(4, 8);
+    kaxString a(StrPtr("x y")), b(StrPtr("<\">"));
+    attrs.Insert(1001, &b);
+    attrs.Insert(203, &a);
+    attrs.Insert(204, nullptr);
+    kaxNumber owner;
+    ASSERT_TRUE(w.s.WriteStartTag(104, attrs, owner));
+    ASSERT_TRUE(w.s.WriteEndTag(104, owner));
+    EXPECT_EQ(w.text(), "\n<NUM SlotName=\"x&nbspy\" NickName=\"\" MODE=\"&lt&quot&gt\">\n</NUM>");
+    EXPECT_EQ(attrs.GetLength(), 3u);
+}
+
+TEST(SceneReading, SkipSectionPassesNestedElements)
+{
+    Reader r("<A><B><C></C></B><D/></A><NUM>1 </NUM>");
+    ASSERT_TRUE(r.s.ReadTag());
+    // "<D/>" is no empty element: it is a start tag named "D/".
+    EXPECT_FALSE(r.s.SkipSection());
+    Reader ok("<A><B><C></C></B></A><NUM>1 </NUM>");
+    ASSERT_TRUE(ok.s.ReadTag());
+    EXPECT_TRUE(ok.s.SkipSection());
+    EXPECT_EQ(ok.s.GetCurrentID(), 104);
+}
+
+TEST(SceneReading, TruncatedTextEndsWithoutACrash)
+{
+    std::string full = kaxtest::WriteText(kaxList(kaxNumber(3)));
+    for (std::size_t n = 0; n < full.size(); ++n) {
+        std::unique_ptr<kaxObject> o = kaxtest::ReadText(full.substr(0, n));
+        (void)o;
+    }
+    // Cut before the root's end tag: the list comes back with what was read.
+    std::string cut = full.substr(0, full.rfind("</LIST>"));
+    auto l = kaxtest::ReadAs<kaxList>(cut);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->GetLength(), 1u);
+}
+
+TEST(SceneReading, DeepNestingIsPassedOver)
+{
+    std::string deep;
+    for (int i = 0; i < 20000; ++i)
+        deep += "<LIST>";
+    deep += "<NUM>1 </NUM>";
+    for (int i = 0; i < 20000; ++i)
+        deep += "</LIST>";
+    auto l = kaxtest::ReadAs<kaxList>(deep);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->GetLength(), 1u);
+}
+
+TEST(SceneReading, ShortContentDoesNotSwallowWhatFollows)
+{
+    auto l = kaxtest::ReadAs<kaxList>("<LIST><MATRIX44>1 0 0 </MATRIX44><NUM>2 </NUM></LIST>");
+    ASSERT_TRUE(l);
+    ASSERT_EQ(l->GetLength(), 2u);
+    EXPECT_TRUE(*l->At(1) == kaxNumber(2));
+}
+
+TEST(SceneReading, StrayEndTagsAreNotTakenForTheEnclosingEnd)
+{
+    auto l = kaxtest::ReadAs<kaxList>("<LIST><NUM>1 </NUM></STRAY><NUM>2 </NUM></LIST><NUM>3 </NUM>");
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->GetLength(), 2u);
+}
+
+TEST(SceneReading, TextBeforeTheFirstChildIsNoChild)
+{
+    // The start tag of the element being read never makes an object of itself again.
+    auto l = kaxtest::ReadAs<kaxList>("<LIST>junk<NUM>1 </NUM></LIST>");
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->GetLength(), 0u);
+    auto d = kaxtest::ReadAs<kaxDictionary>("<DICT>x<DICTNODE KEY=\"k\"><NUM>1 </NUM></DICTNODE></DICT>");
+    ASSERT_TRUE(d);
+}
+
+TEST(SceneReading, CharacterLevelOperations)
+{
+    Reader r("ab;cd  ef|gh");
+    EXPECT_EQ(r.s.GetChar(), 'a');
+    EXPECT_TRUE(r.s.NextChar());
+    EXPECT_EQ(r.s.GetChar(), 'b');
+    r.s.SkipByDelimiter(StrPtr(";"));
+    EXPECT_EQ(r.s.GetChar(), 'c');
+    StrPtr text("");
+    EXPECT_EQ(r.s.ReadText(text, 10, " |"), ' ');
+    EXPECT_STREQ(text.data(), "cd");
+    r.s.CutByDelimiter(StrPtr(" "));
+    EXPECT_EQ(r.s.ReadText(text, 1, "|"), 0);
+    EXPECT_STREQ(text.data(), "e");
+    EXPECT_EQ(r.s.ReadText(text, 10, "|"), '|');
+    EXPECT_TRUE(r.s.NextChar());
+    EXPECT_TRUE(r.s.GetToken(text, "x") == false);
+    EXPECT_STREQ(text.data(), "gh");
+
+    Writer w;
+    EXPECT_TRUE(w.s.WriteText(StrPtr("abcdef"), 3, ';'));
+    EXPECT_TRUE(w.s.WriteText(StrPtr("ab"), 10, '!'));
+    EXPECT_EQ(w.text(), "abc;ab!");
+}
+
+TEST(SceneReading, TokensLookAhead)
+{
+    Reader r("  one two <X>rest");
+    StrPtr t("");
+    EXPECT_TRUE(r.s.GetToken(t, nullptr));
+    EXPECT_STREQ(t.data(), "one two");
+    EXPECT_TRUE(r.s.SeekToken(t, "<"));
+    EXPECT_EQ(r.s.GetChar(), '<');
+    StrPtr tag("");
+    EXPECT_TRUE(r.s.GetTag(tag));
+    EXPECT_STREQ(tag.data(), "X");
+    EXPECT_TRUE(r.s.SkipTag());
+    EXPECT_EQ(r.s.GetChar(), 'r');
+    EXPECT_FALSE(r.s.SkipTag());
+    EXPECT_EQ(r.s.GetChar(), 'r');
+}
+
+} // namespace

@@ -1,0 +1,291 @@
+// The IO channels: memory streams, text buffers, text over a caller's string, and disk files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "kaxFile.h"
+#include "kaxList.h"
+#include "kaxNumber.h"
+#include "kaxPath.h"
+#include "kaxSerializer.h"
+#include "kaxStream.h"
+#include "kaxString.h"
+#include "kaxTextBufferIO.h"
+#include "kaxTextIO.h"
+
+namespace {
+
+std::string DataPath(char const *name)
+{
+    return std::string(KAX_TEST_DATA_DIR) + "/serializer_" + name;
+}
+
+void WriteBytes(std::string const &path, std::string const &bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string ReadBytes(std::string const &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(Stream, ReadsItsBytesThenReportsTheEnd)
+{
+    unsigned char bytes[] = {'a', 'b', 'c', 0xE9, 'e'};
+    kaxStream s(bytes, 5);
+    EXPECT_EQ(s.InputChar(), 0); // closed
+    s.Open();
+    EXPECT_EQ(s.InputChar(), 'a');
+    EXPECT_EQ(s.InputChar(), 'b');
+    EXPECT_EQ(s.InputChar(), 'c');
+    EXPECT_EQ(s.InputChar(), 233);
+    EXPECT_FALSE(s.IsEnd());
+    EXPECT_EQ(s.InputChar(), 'e');
+    EXPECT_TRUE(s.IsEnd());
+    EXPECT_EQ(s.InputChar(), 0);
+    EXPECT_EQ(s.GetLength(), 5u);
+}
+
+TEST(Stream, PositionsStayInsideTheBytes)
+{
+    unsigned char bytes[] = {'1', '2', '3'};
+    kaxStream s(bytes, 3);
+    s.Open();
+    EXPECT_FALSE(s.SetCurrentPos(3));
+    EXPECT_TRUE(s.SetCurrentPos(2));
+    EXPECT_FALSE(s.SetCurrentPos(-1));
+    EXPECT_TRUE(s.Seek(-2));
+    EXPECT_FALSE(s.Seek(-1));
+    long pos = -1;
+    EXPECT_TRUE(s.GetCurrentPos(pos));
+    EXPECT_EQ(pos, 0);
+    char buf[8] = {};
+    void *p = buf;
+    unsigned long got = 0;
+    EXPECT_TRUE(s.Input(p, 8, got));
+    EXPECT_EQ(got, 3u);
+    EXPECT_EQ(std::string(buf, 3), "123");
+}
+
+TEST(Stream, WritesGoToTheEndAndCopiesAreDeep)
+{
+    kaxStream s;
+    unsigned long n = 2, written = 0;
+    EXPECT_FALSE(s.Output("ab", n, written)); // closed: nothing changes
+    EXPECT_EQ(s.GetLength(), 0u);
+    s.Open();
+    EXPECT_TRUE(s.Output("ab", n, written));
+    EXPECT_EQ(written, 2u);
+    EXPECT_EQ(s.OutputChar('c'), 'c');
+    EXPECT_EQ(s.OutputChar(static_cast<char>(0xE9)), static_cast<signed char>(0xE9));
+    EXPECT_EQ(s.GetLength(), 4u);
+    for (int i = 0; i < 100; ++i)
+        s.OutputChar('x');
+    EXPECT_EQ(s.GetLength(), 104u);
+    kaxStream copy(s);
+    s.OutputChar('y');
+    EXPECT_EQ(copy.GetLength(), 104u);
+    EXPECT_TRUE(copy.IsOpen());
+    kaxIO *again = copy.Copy();
+    EXPECT_TRUE(again->IsOpen());
+    delete again;
+}
+
+TEST(TextBuffer, StaysZeroTerminated)
+{
+    kaxTextBufferIO t(StrPtr("xy"));
+    t.Open();
+    EXPECT_EQ(t.StrLen(), 2u);
+    EXPECT_FALSE(t.SetCurrentPos(2));
+    EXPECT_FALSE(t.SetCurrentPos(3));
+    EXPECT_TRUE(t.SetCurrentPos(1));
+    unsigned long n = 2, written = 0;
+    EXPECT_TRUE(t.Output("ab", n, written));
+    EXPECT_STREQ(static_cast<char const *>(t), "xyab");
+    EXPECT_EQ(t.StrLen(), 4u);
+    EXPECT_EQ(t.OutputChar('\0'), 0);
+    EXPECT_EQ(t.OutputChar('!'), '!');
+    EXPECT_STREQ(static_cast<char const *>(t), "xyab!");
+    ASSERT_TRUE(t.SetCurrentPos(4));
+    EXPECT_EQ(t.InputChar(), '!');
+    EXPECT_FALSE(t.IsEnd());
+    EXPECT_EQ(t.InputChar(), 0); // the terminator, then the end
+    EXPECT_TRUE(t.IsEnd());
+    kaxTextBufferIO empty;
+    EXPECT_EQ(empty.StrLen(), 0u);
+}
+
+TEST(TextIO, WorksOnTheCallersString)
+{
+    StrPtr text("a");
+    text += static_cast<char>(0xE9);
+    kaxTextIO io(text);
+    io.Open();
+    EXPECT_EQ(io.InputChar(), 'a');
+    EXPECT_LT(io.InputChar(), 0); // bytes above 127 come out negative
+    EXPECT_TRUE(io.IsEnd());
+    EXPECT_FALSE(io.SetCurrentPos(2));
+    unsigned long n = 4, written = 99;
+    EXPECT_TRUE(io.Output("bc\0d", n, written));
+    EXPECT_EQ(written, 2u); // the count is set: up to the zero byte
+    EXPECT_EQ(text.StrLen(), 4u);
+    kaxTextIO copy(io);
+    copy.OutputChar('z');
+    EXPECT_EQ(text.StrLen(), 5u); // the copy shares the string
+}
+
+TEST(TextIO, SerializerWritesIntoAString)
+{
+    StrPtr text("");
+    {
+        kaxTextIO io(text);
+        io.Open();
+        kaxSerializer s;
+        s.SetIO(&io);
+        EXPECT_TRUE(s.Write(&static_cast<kaxObject const &>(kaxNumber(4))));
+    }
+    EXPECT_STREQ(text.data(), "\n<NUM>4 \n</NUM>");
+}
+
+TEST(Path, HoldsAFileName)
+{
+    kaxPath empty, named(StrPtr("a/b.kac"));
+    EXPECT_EQ(empty.RefFileName().StrLen(), 0u);
+    empty = named;
+    EXPECT_STREQ(empty.RefFileName().data(), "a/b.kac");
+    kaxPath copy(named);
+    copy.SetFileName(StrPtr("c"));
+    EXPECT_STREQ(named.RefFileName().data(), "a/b.kac");
+}
+
+TEST(File, WritesLineFeedsAndReadsWithoutCarriageReturns)
+{
+    std::string path = DataPath("lines.kac");
+    {
+        kaxFile f(StrPtr(path.c_str()), StrPtr(""));
+        ASSERT_TRUE(f.Open("w"));
+        unsigned long n = 4, written = 0;
+        EXPECT_TRUE(f.Output("a\nb\n", n, written));
+        EXPECT_EQ(f.OutputChar('c'), 'c');
+    }
+    EXPECT_EQ(ReadBytes(path), "a\nb\nc");
+
+    WriteBytes(path, "x\r\ny\r\r\nz");
+    kaxFile f;
+    f.SetPath(kaxPath(StrPtr(path.c_str())));
+    ASSERT_TRUE(f.Open("R"));
+    std::string got;
+    for (int c; !f.IsEnd() && (c = f.InputChar()) != 0;)
+        got += static_cast<char>(c);
+    // Two carriage returns before a line feed: the first is passed over, the second returned.
+    EXPECT_EQ(got, "x\ny\r\nz");
+    EXPECT_TRUE(f.IsEnd());
+}
+
+TEST(File, EndIsReportedOneReadAfterTheLastByte)
+{
+    std::string path = DataPath("three.kac");
+    WriteBytes(path, "abc");
+    kaxFile f(StrPtr(path.c_str()), StrPtr("r"));
+    ASSERT_TRUE(f.Open("r"));
+    for (char expected : std::string("abc")) {
+        EXPECT_FALSE(f.IsEnd());
+        EXPECT_EQ(f.InputChar(), expected);
+    }
+    EXPECT_FALSE(f.IsEnd());
+    EXPECT_EQ(f.InputChar(), 0);
+    EXPECT_TRUE(f.IsEnd());
+}
+
+TEST(File, OpenModesAndPositions)
+{
+    std::string path = DataPath("modes.kac");
+    WriteBytes(path, "a\r\nbcd");
+    kaxFile f(StrPtr(path.c_str()), StrPtr(""));
+    EXPECT_FALSE(f.Open("a"));
+    EXPECT_FALSE(f.IsOpen());
+    ASSERT_TRUE(f.Open("r"));
+    EXPECT_FALSE(f.Open("r"));
+    EXPECT_TRUE(f.IsOpen());
+    EXPECT_FALSE(f.Seek(0));
+    EXPECT_TRUE(f.SetCurrentPos(0));
+    EXPECT_FALSE(f.SetCurrentPos(-1));
+    EXPECT_TRUE(f.Seek(100));
+    EXPECT_TRUE(f.IsEnd());
+    EXPECT_TRUE(f.Seek(-99));
+    long pos = 0;
+    EXPECT_TRUE(f.GetCurrentPos(pos));
+    EXPECT_EQ(pos, 1);
+    ASSERT_TRUE(f.SetCurrentPos(0));
+    char buf[16] = {};
+    void *p = buf;
+    unsigned long got = 0;
+    EXPECT_TRUE(f.Input(p, 16, got));
+    EXPECT_EQ(got, 5u); // reached the end: the carriage return is not counted
+    EXPECT_EQ(std::string(buf, got), "a\nbcd");
+    EXPECT_TRUE(f.Close());
+    EXPECT_FALSE(f.Close());
+
+    kaxFile missing(StrPtr(DataPath("missing.kac").c_str()), StrPtr(""));
+    EXPECT_FALSE(missing.Open("r"));
+    WriteBytes(DataPath("empty.kac"), "");
+    kaxFile empty(StrPtr(DataPath("empty.kac").c_str()), StrPtr(""));
+    EXPECT_FALSE(empty.Open("r"));
+    EXPECT_TRUE(empty.IsEnd());
+}
+
+TEST(File, OpenThroughADescriptor)
+{
+    std::string path = DataPath("descriptor.kac");
+    WriteBytes(path, "q");
+    kaxFile f(StrPtr(path.c_str()), StrPtr("r"));
+    kaxIODescriptor notAPath;
+    EXPECT_FALSE(f.Open(&notAPath));
+    EXPECT_FALSE(f.Open(static_cast<kaxIODescriptor *>(nullptr)));
+    kaxPath any(StrPtr("ignored"));
+    ASSERT_TRUE(f.Open(&any));
+    EXPECT_EQ(f.InputChar(), 'q');
+    kaxIO *copy = f.Copy();
+    EXPECT_FALSE(copy->IsOpen()); // a copy never shares the mapping
+    delete copy;
+    EXPECT_EQ(f.InputChar(), 0);
+}
+
+TEST(File, SceneRoundTripThroughADiskFile)
+{
+    std::string path = DataPath("scene.kac");
+    kaxList l;
+    l.Add(kaxNumber(1));
+    l.Add(kaxString(StrPtr("two words")));
+    {
+        kaxFile f(StrPtr(path.c_str()), StrPtr(""));
+        ASSERT_TRUE(f.Open("w"));
+        kaxSerializer s;
+        s.SetIO(&f);
+        ASSERT_TRUE(s.Write(&l));
+    }
+    std::string bytes = ReadBytes(path);
+    EXPECT_EQ(bytes.front(), '\n');
+    EXPECT_EQ(bytes.substr(bytes.size() - 7), "</LIST>");
+    // Written elsewhere with CR LF line ends, it reads the same.
+    std::string crlf;
+    for (char c : bytes)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    WriteBytes(path, crlf);
+    kaxFile f(StrPtr(path.c_str()), StrPtr(""));
+    ASSERT_TRUE(f.Open("r"));
+    kaxSerializer s;
+    s.SetIO(&f);
+    ASSERT_TRUE(s.ReadTag());
+    std::unique_ptr<kaxObject> back(s.CreateObject());
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(*back == l);
+}
+
+} // namespace

@@ -1,0 +1,356 @@
+// The kernel's growable array: elements by value in one buffer that grows by doubling; every
+// indexed access is checked and a bad index throws the integer 0. Iterators are (array, index)
+// pairs, so they survive growth; index -1 is the end position.
+#pragma once
+
+#include "OrArray.h"
+#include "SortIndexList.h"
+
+#include <cstdint>
+#include <functional>
+
+template <class T>
+class katArray {
+public:
+    template <class A, class R>
+    class basic_iterator {
+    public:
+        basic_iterator() : m_array(nullptr), m_index(-1) {}
+        basic_iterator(A *array, int index) : m_array(array), m_index(index) {}
+
+        R &operator*() const { return (*m_array)[static_cast<unsigned>(m_index)]; }
+        R *operator->() const { return &**this; }
+
+        basic_iterator &operator++()
+        {
+            ++m_index;
+            if (m_index < 0 || static_cast<unsigned>(m_index) >= m_array->GetLength())
+                m_index = -1;
+            return *this;
+        }
+        basic_iterator operator++(int)
+        {
+            basic_iterator old = *this;
+            ++*this;
+            return old;
+        }
+        basic_iterator &operator--()
+        {
+            // The end position counts as the largest index: it steps back to the last element.
+            if (static_cast<unsigned>(m_index) >= m_array->GetLength())
+                m_index = static_cast<int>(m_array->GetLength());
+            --m_index;
+            return *this;
+        }
+        basic_iterator operator--(int)
+        {
+            basic_iterator old = *this;
+            --*this;
+            return old;
+        }
+        bool operator==(basic_iterator const &o) const { return m_array == o.m_array && m_index == o.m_index; }
+        bool operator!=(basic_iterator const &o) const { return !(*this == o); }
+
+        int GetIndex() const { return m_index; }
+
+    private:
+        A *m_array;
+        int m_index;
+    };
+    using iterator = basic_iterator<katArray, T>;
+    using const_iterator = basic_iterator<katArray const, T const>;
+
+    explicit katArray(unsigned bufferSize = 8, unsigned expandSize = 16)
+        : m_buffer(bufferSize ? new T[bufferSize] : nullptr), m_length(0), m_bufferSize(bufferSize),
+          m_expandSize(expandSize < 8 ? 8 : expandSize)
+    {
+    }
+
+    katArray(katArray const &other)
+        : m_buffer(other.m_bufferSize ? new T[other.m_bufferSize] : nullptr), m_length(other.m_length),
+          m_bufferSize(other.m_bufferSize), m_expandSize(other.m_expandSize)
+    {
+        for (uint32_t k = 0; k < m_length; ++k)
+            m_buffer[k] = other.m_buffer[k];
+    }
+
+    virtual ~katArray() { delete[] m_buffer; }
+
+    // Appends n elements from src; returns the index of the last element (length - 1).
+    virtual unsigned Append(T const *src, unsigned n)
+    {
+        if (!src)
+            return m_length - 1;
+        uint64_t needed = static_cast<uint64_t>(m_length) + n;
+        if (needed >= m_bufferSize) {
+            // src may lie inside this array's buffer: keep its offset across the move.
+            bool inside = Contains(src);
+            uint64_t offset = inside ? static_cast<uint64_t>(src - m_buffer) : 0;
+            reserve_with_copying(GrowSizeFor(needed), *this);
+            if (inside)
+                src = m_buffer + offset;
+        }
+        for (unsigned k = 0; k < n; ++k)
+            m_buffer[m_length + k] = src[k];
+        m_length += n;
+        return m_length - 1;
+    }
+
+    virtual unsigned Append(T const &x)
+    {
+        if (m_length >= m_bufferSize) {
+            T copy(x); // x may be an element of this array
+            GrowOne();
+            m_buffer[m_length] = copy;
+        } else {
+            m_buffer[m_length] = x;
+        }
+        return m_length++;
+    }
+
+    virtual bool Insert(unsigned i, T const &x)
+    {
+        if (i >= m_length)
+            return false;
+        T copy(x);
+        if (m_length >= m_bufferSize)
+            GrowOne();
+        for (uint32_t k = m_length; k > i; --k)
+            m_buffer[k] = m_buffer[k - 1];
+        m_buffer[i] = copy;
+        ++m_length;
+        return true;
+    }
+
+    virtual bool Set(unsigned i, T const &x)
+    {
+        if (i >= m_length)
+            return false;
+        m_buffer[i] = x;
+        return true;
+    }
+
+    virtual bool Swap(unsigned i, unsigned j)
+    {
+        if (i >= m_length || j >= m_length)
+            return false;
+        if (i != j) {
+            T tmp(m_buffer[i]);
+            m_buffer[i] = m_buffer[j];
+            m_buffer[j] = tmp;
+        }
+        return true;
+    }
+
+    virtual bool RemoveAt(unsigned i)
+    {
+        if (i >= m_length)
+            return false;
+        for (uint32_t k = i + 1; k < m_length; ++k)
+            m_buffer[k - 1] = m_buffer[k];
+        --m_length;
+        return true;
+    }
+
+    virtual void RemoveAll() { m_length = 0; }
+
+    virtual void Joint(katArray const &other)
+    {
+        if (&other == this)
+            return;
+        uint64_t needed = static_cast<uint64_t>(m_length) + other.m_length;
+        if (needed > m_bufferSize)
+            reserve_with_copying(GrowSizeFor(needed), *this);
+        for (uint32_t k = 0; k < other.m_length; ++k)
+            m_buffer[m_length + k] = other.m_buffer[k];
+        m_length += other.m_length;
+    }
+
+    virtual T const &operator[](int i) const { return At(CheckedInt(i)); }
+    virtual T const &operator[](unsigned i) const { return At(i); }
+    virtual T &operator[](int i) { return At(CheckedInt(i)); }
+    virtual T &operator[](unsigned i) { return At(i); }
+
+    virtual katArray &operator=(katArray const &other)
+    {
+        Set(other);
+        return *this;
+    }
+
+    unsigned GetLength() const { return m_length; }
+
+    T const &At(unsigned i) const
+    {
+        if (i >= m_length)
+            throw 0;
+        return m_buffer[i];
+    }
+    T &At(unsigned i)
+    {
+        if (i >= m_length)
+            throw 0;
+        return m_buffer[i];
+    }
+
+    // Buffer of exactly the other's length holding copies of its elements; expand size kept.
+    void Set(katArray const &other)
+    {
+        uint32_t n = other.m_length;
+        reserve_with_copying(n, other);
+        m_length = n;
+    }
+
+    void Joint(OrArray<T> const &other)
+    {
+        uint64_t needed = static_cast<uint64_t>(m_length) + other.GetLength();
+        if (needed > m_bufferSize)
+            reserve_with_copying(static_cast<unsigned>(needed), *this);
+        katForEachOrBlock(other, [this](T const *p, unsigned n) {
+            for (unsigned k = 0; k < n && m_length < m_bufferSize; ++k)
+                m_buffer[m_length++] = p[k];
+        });
+    }
+
+    void Convert(OrArray<T> const &other)
+    {
+        delete[] m_buffer;
+        m_buffer = nullptr;
+        m_length = 0;
+        m_bufferSize = other.GetLength();
+        if (m_bufferSize)
+            m_buffer = new T[m_bufferSize];
+        katForEachOrBlock(other, [this](T const *p, unsigned n) {
+            for (unsigned k = 0; k < n && m_length < m_bufferSize; ++k)
+                m_buffer[m_length++] = p[k];
+        });
+    }
+
+    const_iterator GetHead() const { return const_iterator(this, m_length ? 0 : -1); }
+    iterator GetHead() { return iterator(this, m_length ? 0 : -1); }
+    const_iterator GetTail() const { return const_iterator(this, m_length ? static_cast<int>(m_length) - 1 : -1); }
+    iterator GetTail() { return iterator(this, m_length ? static_cast<int>(m_length) - 1 : -1); }
+    const_iterator GetEnd() const { return const_iterator(this, -1); }
+    iterator GetEnd() { return iterator(this, -1); }
+    const_iterator GetIterator(unsigned i) const { return const_iterator(this, i < m_length ? static_cast<int>(i) : -1); }
+    iterator GetIterator(unsigned i) { return iterator(this, i < m_length ? static_cast<int>(i) : -1); }
+
+    // Makes the buffer exactly `size` places; with setLength the length becomes size too.
+    void Allocate(unsigned size, bool setLength)
+    {
+        reserve_with_copying(size, *this);
+        if (setLength || m_length > size)
+            m_length = size;
+    }
+
+    unsigned GetBufferSize() const { return m_bufferSize; }
+    unsigned GetExpandSize() const { return m_expandSize; }
+    void SetExpandSize(unsigned e) { m_expandSize = e; }
+
+    bool RemoveBlock(unsigned start, unsigned n)
+    {
+        if (start >= m_length)
+            return false;
+        if (static_cast<uint64_t>(start) + n >= m_length) {
+            m_length = start;
+            return true;
+        }
+        for (uint32_t k = start + n; k < m_length; ++k)
+            m_buffer[k - n] = m_buffer[k];
+        m_length -= n;
+        return true;
+    }
+
+    // Removes the listed elements in one pass; each index counts once, indices at or past the
+    // length are ignored. False (nothing changed) when no listed index is below the length.
+    bool RemoveByList(unsigned const *const indices, unsigned count)
+    {
+        if (!indices || count == 0)
+            return false;
+        unsigned *work = new unsigned[count];
+        unsigned k = 0;
+        for (unsigned j = 0; j < count; ++j)
+            if (indices[j] < m_length)
+                work[k++] = indices[j];
+        if (k == 0) {
+            delete[] work;
+            return false;
+        }
+        k = SortUniqueIndexList(work, k);
+        uint32_t w = work[0];
+        for (unsigned j = 0; j < k; ++j) {
+            uint32_t end = j + 1 < k ? work[j + 1] : m_length;
+            for (uint32_t s = work[j] + 1; s < end; ++s)
+                m_buffer[w++] = m_buffer[s];
+        }
+        m_length -= k;
+        delete[] work;
+        return true;
+    }
+
+    operator T *() { return m_buffer; }
+    operator T const *() const { return m_buffer; }
+
+protected:
+    // Replaces the buffer by one of exactly `size` places holding the source's first elements.
+    bool reserve_with_copying(unsigned size, katArray const &source)
+    {
+        T *fresh = size ? new T[size] : nullptr;
+        uint32_t n = source.m_length < size ? source.m_length : size;
+        for (uint32_t k = 0; k < n; ++k)
+            fresh[k] = source.m_buffer[k];
+        delete[] m_buffer;
+        m_buffer = fresh;
+        m_bufferSize = size;
+        return true;
+    }
+
+    unsigned _expand_size_expand()
+    {
+        if (m_bufferSize != 0)
+            m_expandSize = m_bufferSize * 2;
+        return m_expandSize;
+    }
+
+    // One growth step for one more element.
+    void GrowOne()
+    {
+        unsigned size = _expand_size_expand();
+        if (size <= m_length) // an expand size of 0 on an empty buffer
+            size = m_length + 1;
+        reserve_with_copying(size, *this);
+    }
+
+    // The smallest multiple of the growth step that holds `needed` elements.
+    unsigned GrowSizeFor(uint64_t needed)
+    {
+        uint64_t step = _expand_size_expand();
+        if (step == 0)
+            step = 1;
+        uint64_t k = (needed + step - 1) / step;
+        if (k == 0)
+            k = 1;
+        uint64_t size = k * step;
+        if (size > 0xFFFFFFFFull)
+            size = needed;
+        return static_cast<unsigned>(size);
+    }
+
+private:
+    static unsigned CheckedInt(int i)
+    {
+        if (i < 0)
+            throw 0;
+        return static_cast<unsigned>(i);
+    }
+
+    bool Contains(T const *p) const
+    {
+        std::less<T const *> lt;
+        return m_buffer && !lt(p, m_buffer) && lt(p, m_buffer + m_bufferSize);
+    }
+
+    T *m_buffer;
+    uint32_t m_length;
+    uint32_t m_bufferSize;
+    uint32_t m_expandSize;
+};

@@ -1,0 +1,155 @@
+#include "kaxDictionary.h"
+
+#include "kaxCommand.h"
+#include "kaxKeywords.h"
+#include "kaxSerializer.h"
+#include "kaxStringTable.h"
+
+namespace {
+StrPtr const kKeyName("KEY");
+StrPtr const kNodeName("DICTNODE");
+constexpr int kKeyID = 1001;
+constexpr int kNodeID = 1002;
+
+// The KEY attribute's value: the whole key. (A string value would print only its first 256
+// characters, and a longer key would come back as another key.)
+class kaxKeyText : public kaxObject {
+public:
+    StrPtr text{""};
+
+protected:
+    StrPtr onPrint() override { return text; }
+};
+} // namespace
+
+// The class name is spelled as the kernel has always spelled it.
+KAX_DEFINE_TYPE(kaxDictionary, kaxObject, "kaxDictionay")
+
+kaxDictionary::~kaxDictionary() = default;
+
+StrPtr kaxDictionary::GetSlotCaption() const
+{
+    return LoadResString(4);
+}
+
+bool kaxDictionary::operator==(kaxObject const &o) const
+{
+    if (o.GetType() != &_type)
+        return false;
+    try {
+        return operator==(static_cast<kaxDictionary const &>(o));
+    } catch (...) {
+        return false;
+    }
+}
+
+bool kaxDictionary::operator!=(kaxObject const &o) const
+{
+    return !operator==(o);
+}
+
+kaxDictionary &kaxDictionary::operator=(kadDictionary const &d)
+{
+    m_value = d;
+    return *this;
+}
+
+kaxDictionary &kaxDictionary::operator=(kaxDictionary const &o)
+{
+    m_value = o.m_value;
+    return *this;
+}
+
+StrPtr kaxDictionary::onPrint()
+{
+    return StrPtr("Dictionary");
+}
+
+bool kaxDictionary::ReadStart(kaxSerializer &s)
+{
+    if (s.GetCurrentID() != KAX_ID_DICT)
+        return false;
+    m_value.RemoveAll();
+    return true;
+}
+
+bool kaxDictionary::read_entry(kaxSerializer &s)
+{
+    s.SetCurrentInstance(this);
+    StrPtr key(s.GetCurrentAttr(kKeyID));
+    s.ReadTag();
+    kaxObject *value = s.CreateObject();
+    if (!value)
+        value = new kaxCommand();
+    m_value.Add(key, *value);
+    delete value;
+    if (s.GetCurrentID() == -1)
+        s.SetCurrentID(CvtTagToID(s.GetCurrentTag()));
+    bool ok = s.GetCurrentID() == -kNodeID;
+    s.ReadTag();
+    return ok;
+}
+
+bool kaxDictionary::ReadInternal(kaxSerializer &s)
+{
+    if (s.GetCurrentID() != kNodeID)
+        return false;
+    // Entries until the end tag of DICT, or until the input ends.
+    while (s.GetCurrentID() != -KAX_ID_DICT && s.GetCurrentTag().StrLen() > 0) {
+        if (!read_entry(s) && !s.SkipSection())
+            break;
+    }
+    return true;
+}
+
+bool kaxDictionary::ReadEnd(kaxSerializer &s)
+{
+    return s.GetCurrentID() == -KAX_ID_DICT;
+}
+
+bool kaxDictionary::WriteStart(kaxSerializer &s) const
+{
+    return s.WriteStartTag(KAX_ID_DICT, *this);
+}
+
+bool kaxDictionary::WriteInternal(kaxSerializer &s) const
+{
+    kaxKeyText key;
+    katRecord<int, kaxObject *> attrs(4, 8);
+    attrs.Insert(kKeyID, &key);
+    for (unsigned i = 0; i < m_value.GetLength(); ++i) {
+        key.text = m_value.KeyAt(i);
+        if (!s.WriteStartTag(kNodeID, attrs, *this) || !s.Write(m_value.ValueAt(i)) || !s.WriteEndTag(kNodeID, *this))
+            return false;
+    }
+    return true;
+}
+
+bool kaxDictionary::WriteEnd(kaxSerializer &s) const
+{
+    return s.WriteEndTag(KAX_ID_DICT, *this);
+}
+
+int kaxDictionary::onCvtTagToID(StrPtr const &tag) const
+{
+    int id = kaxObject::onCvtTagToID(tag);
+    if (id != 1)
+        return id;
+    if (NCStrPtr(kKeyName) == tag.data())
+        return kKeyID;
+    if (NCStrPtr(kNodeName) == tag.data())
+        return kNodeID;
+    return id;
+}
+
+StrPtr const &kaxDictionary::onCvtIDToTag(int id) const
+{
+    StrPtr const &name = kaxObject::onCvtIDToTag(id);
+    if (name.StrLen() > 0)
+        return name;
+    if (id == kKeyID)
+        return kKeyName;
+    if (id == kNodeID)
+        return kNodeName;
+    return name;
+}

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "brAtIDBase.h"
+#include "brError.h"
+
+namespace {
+
+int Key(int type, int id) { return type << 24 | id; }
+
+// Identifier texts come from a plain map in place of a model.
+class IdTable : public brAtIDBase {
+public:
+  IdTable() : brAtIDBase("M%IDHash") {}
+  char const *UserID(brModel *, int key) const override {
+    auto it = ids.find(key);
+    return it == ids.end() ? nullptr : it->second.c_str();
+  }
+  std::map<int, std::string> ids;
+};
+
+std::string Take(char *s) {
+  std::string r = s ? s : "<null>";
+  std::free(s);
+  return r;
+}
+
+TEST(BaseAtID, BaseParts) {
+  const struct {
+    char const *text;
+    int end;
+  } rows[] = {
+      {"bolt %2", 4},   {"bolt", 4},     {"bolt %", 6},       {"bolt %2a", 8}, {" %2", 3},
+      {"a b %12", 3},   {"", 0},         {"x %1 %2", 4},      {"nut  %3", 4},
+      {"\x95 %1", 4},   // a blank inside a double-byte character starts no suffix
+      {"\xB1 %1", 1},   // 0xB1 is a single character
+  };
+  for (auto const &r : rows) EXPECT_EQ(brAtIDBase::BaseEnd(r.text), r.end) << r.text;
+  EXPECT_EQ(brAtIDBase::BaseCmp("bolt %2", "bolt"), 0);
+  EXPECT_EQ(brAtIDBase::BaseCmp("bolt", "bolts"), -1);  // shorter base first
+  EXPECT_EQ(brAtIDBase::BaseCmp("nut", "bol"), 1);
+  EXPECT_EQ(brAtIDBase::BaseCmp("bolt %", "bolt"), 1);
+}
+
+TEST(BaseAtID, HashNumber) {
+  IdTable t;
+  // h = (h x 256 + c) mod (n - 3) over the base part, plus 3.
+  int h = 0;
+  for (unsigned char c : std::string("ab")) h = (h * 256 + c) % 13;
+  EXPECT_EQ(t.HashNum("ab", 16), h + 3);
+  EXPECT_EQ(t.HashNum("ab %4", 16), h + 3);
+  EXPECT_EQ(t.HashNum("", 16), 3);
+}
+
+TEST(BaseAtID, AddFindRemoveAndTableSizes) {
+  IdTable t;
+  t.ids[Key(1, 1)] = "bolt";
+  t.ids[Key(1, 2)] = "bolt %7";
+  t.ids[Key(2, 3)] = "bolt";
+  t.ids[Key(1, 4)] = "nut";
+  t.ids[Key(1, 5)] = "washer";
+  EXPECT_EQ(t.Table().Size(), 0);
+  EXPECT_EQ(t.Add(nullptr, Key(1, 1)), 1);
+  EXPECT_EQ(t.Table().Size(), 8);
+  EXPECT_EQ(t.Add(nullptr, Key(1, 1)), 0);
+  EXPECT_EQ(t.Add(nullptr, Key(1, 9)), 0);  // no identifier: not entered
+  EXPECT_EQ(t.Add(nullptr, Key(1, 2)), 1);
+  EXPECT_EQ(t.Add(nullptr, Key(2, 3)), 1);
+  EXPECT_EQ(t.Table().Size(), 8);
+  EXPECT_EQ(t.Add(nullptr, Key(1, 4)), 1);  // 3 x 4 >= 2 x 8 - 6: grows
+  EXPECT_EQ(t.Table().Size(), 16);
+  EXPECT_EQ(t.Table()[1], 4);
+  EXPECT_EQ(t.Add(nullptr, Key(1, 5)), 1);
+
+  // Any type: every key of the same name; listing goes on from the cursor.
+  std::map<int, int> found;
+  int cursor = 0;
+  for (int k = t.Find(nullptr, "bolt", &cursor, 0); k; k = t.Find(nullptr, "bolt", &cursor, 0))
+    ++found[k];
+  EXPECT_EQ(found, (std::map<int, int>{{Key(1, 1), 1}, {Key(1, 2), 1}, {Key(2, 3), 1}}));
+  EXPECT_EQ(cursor, 0);
+  // A type: only exact texts of that type.
+  cursor = 0;
+  EXPECT_EQ(t.Find(nullptr, "bolt", &cursor, 2), Key(2, 3));
+  EXPECT_EQ(t.Find(nullptr, "bolt", &cursor, 2), 0);
+  EXPECT_EQ(t.Find(nullptr, "bolt %7", nullptr, 1), Key(1, 2));
+  EXPECT_EQ(t.Find(nullptr, "screw", nullptr, 0), 0);
+
+  EXPECT_EQ(t.Remove(nullptr, Key(1, 77)), 0);
+  EXPECT_EQ(t.Remove(nullptr, Key(1, 1)), 1);
+  EXPECT_EQ(t.Find(nullptr, "bolt", nullptr, 1), 0);
+  EXPECT_EQ(t.Table()[1], 4);
+  // A removal leaves a mark that the next insertion on that path reuses.
+  EXPECT_EQ(t.Add(nullptr, Key(1, 1)), 1);
+  for (int k : {Key(1, 1), Key(1, 2), Key(2, 3), Key(1, 4), Key(1, 5)}) t.Remove(nullptr, k);
+  EXPECT_EQ(t.Table().Size(), 0);  // the last removal leaves no table
+  EXPECT_EQ(t.Remove(nullptr, Key(1, 1)), 0);
+  cursor = 5;
+  EXPECT_EQ(t.Find(nullptr, "bolt", &cursor, 0), 0);
+  EXPECT_EQ(cursor, 0);
+}
+
+TEST(BaseAtID, SparseTablesShrink) {
+  IdTable t;
+  for (int i = 1; i <= 40; ++i) t.ids[Key(1, i)] = "part" + std::to_string(i);
+  for (int i = 1; i <= 40; ++i) t.Add(nullptr, Key(1, i));
+  int big = t.Table().Size();
+  EXPECT_EQ(big, 64);  // 3 x 40 < 2 x 64 - 6
+  for (int i = 1; i <= 38; ++i) t.Remove(nullptr, Key(1, i));
+  EXPECT_LT(t.Table().Size(), big);
+  EXPECT_EQ(t.Table()[1], 2);
+  EXPECT_EQ(t.Table()[2], 0);
+  EXPECT_EQ(t.Find(nullptr, "part39", nullptr, 1), Key(1, 39));
+  EXPECT_EQ(t.Find(nullptr, "part40", nullptr, 1), Key(1, 40));
+}
+
+TEST(BaseAtID, UniqueNames) {
+  IdTable t;
+  t.ids[Key(1, 5)] = "bolt";
+  t.ids[Key(1, 9)] = "bolt";
+  t.ids[Key(1, 3)] = "nut";
+  t.Add(nullptr, Key(1, 5));
+  t.Add(nullptr, Key(1, 9));
+  t.Add(nullptr, Key(1, 3));
+  EXPECT_EQ(Take(t.UniqueName(nullptr, Key(1, 5), nullptr, 1)), "<null>");
+  EXPECT_EQ(Take(t.UniqueName(nullptr, Key(1, 9), nullptr, 1)), "bolt %1");
+  EXPECT_EQ(Take(t.UniqueName(nullptr, Key(1, 3), nullptr, 1)), "<null>");  // no clash
+  std::string a = Take(t.UniqueName(nullptr, Key(1, 5), nullptr, 0));
+  std::string b = Take(t.UniqueName(nullptr, Key(1, 9), nullptr, 0));
+  EXPECT_NE(a, b);
+  EXPECT_TRUE((a == "bolt %1" && b == "bolt %2") || (a == "bolt %2" && b == "bolt %1")) << a << b;
+
+  // Numbers in use raise the next one.
+  t.ids[Key(1, 11)] = "bolt %4";
+  t.Add(nullptr, Key(1, 11));
+  EXPECT_EQ(Take(t.UniqueName(nullptr, Key(1, 9), nullptr, 1)), "bolt %5");
+  // Keys of another type neither clash nor count.
+  t.ids[Key(2, 1)] = "nut";
+  t.Add(nullptr, Key(2, 1));
+  EXPECT_EQ(Take(t.UniqueName(nullptr, Key(1, 3), nullptr, 0)), "<null>");
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// brAtIDBase: a model's hash table of element keys by user identifier text.
+// Texts that differ only by a numbering suffix (" %<digits>") have the same name.
+#ifndef BR_AT_ID_BASE_H
+#define BR_AT_ID_BASE_H
+
+#include "brArray.h"
+
+class brModel;
+
+// Table layout of the value: slot 0 zero, slot 1 live entries, slot 2 deleted
+// entries, slots 3 to n-1 entries (0 empty, -1 deleted, else an element key:
+// element type in bits 24-31, id in bits 0-23).
+//
+// The attribute classes (brAtData, brAtInt) and the model's element lookup are
+// not part of this level yet: the table keeps its value in its own integer array,
+// and UserID answers null until a subclass supplies the identifier texts.
+class brAtIDBase {
+public:
+  explicit brAtIDBase(char const *name);
+  virtual ~brAtIDBase();
+
+  // Identifier text of the element with that key, or null.
+  virtual char const *UserID(brModel *model, int key) const;
+  // A new numbered variant of t for the element k when its name clashes (heap
+  // text the caller releases with std::free), or null.
+  virtual char *UniqueName(brModel *model, int key, char const *t, int next) const;
+
+  int HashNum(char const *t, int n = 0) const;
+  static int BaseEnd(char const *t);
+  static int BaseCmp(char const *a, char const *b);
+
+  int Find(brModel *model, char const *t, int *cursor, int type) const;
+  int Add(brModel *model, int key);
+  int Remove(brModel *model, int key);
+  int Resize(brModel *model);
+
+  char const *Name() const { return m_name.Size() ? m_name.Data() : ""; }
+  brArray<int> const &Table() const { return m_tab; }
+
+private:
+  brArray<char> m_name;
+  brArray<int> m_tab;
+};
+
+#endif

@@ -1,0 +1,49 @@
+// Character reader: one character at a time from a 16 KiB buffer. A character is one byte, a
+// registered sequence (CR LF, LF CR, backslash backslash, backslash double quote), a UTF-8 sequence,
+// or a lead byte of 0x80 or more with one trail byte of a double-byte code page.
+#pragma once
+
+#include <cstdio>
+
+class KwReadChar {
+public:
+    static constexpr int kBufferSize = 16384;
+    static constexpr int kMaxSequences = 32;
+
+    KwReadChar();
+    virtual ~KwReadChar() = default;
+    // Bytes read into the destination; the base reads nothing.
+    virtual int ReadBytes(char* destination, int count);
+    // The next character's bytes, zero-terminated, into out (5 bytes); its length, 0 at the end.
+    int ReadChar(char out[5]);
+    // Registers a sequence of 1 to 4 bytes read as one character; 1 when the table is full.
+    int RegisterSequence(const char* bytes);
+
+private:
+    char buffer_[kBufferSize + 1];
+    int held_ = 0;
+    int pos_ = 0;
+    bool ended_ = false;
+    char sequences_[kMaxSequences][5] = {};
+    unsigned char sequenceLength_[kMaxSequences] = {};
+    int sequenceCount_ = 0;
+    bool startsSequence_[256] = {};   // first bytes of the registered sequences
+};
+
+class KwReadCharFile : public KwReadChar {
+public:
+    KwReadCharFile() = default;
+    ~KwReadCharFile() override;
+    KwReadCharFile(const KwReadCharFile&) = delete;
+    KwReadCharFile& operator=(const KwReadCharFile&) = delete;
+    const char* ClassName() const { return "KwReadCharFile"; }
+
+    // Opens for binary reading; null when the file cannot be opened.
+    std::FILE* Open(const char* path);
+    // 0 when nothing was open, else the close result.
+    int Close();
+    int ReadBytes(char* destination, int count) override;
+
+private:
+    std::FILE* file_ = nullptr;
+};

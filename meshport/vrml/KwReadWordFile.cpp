@@ -1,0 +1,153 @@
+#include "KwReadWordFile.h"
+
+#include <cstring>
+
+namespace {
+bool IsWhite(const char* c, int n)
+{
+    // CR LF and LF CR arrive as one two-byte character.
+    if (c[0] == '\n' || c[0] == '\r')
+        return true;
+    return n == 1 && (c[0] == '\t' || c[0] == ' ');
+}
+
+bool IsDelimiter(const char* c, int n)
+{
+    if (n != 1)
+        return false;
+    switch (c[0]) {
+    case '"':
+    case '\'':
+    case ',':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Put(char* dst, const char* c, int n)
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = c[i];
+}
+
+bool IsSingle(const char* c, int n, char ch)
+{
+    return n == 1 && c[0] == ch;
+}
+}
+
+int KwReadWord::NextChar(char out[5])
+{
+    if (pendingLength_) {
+        int n = pendingLength_;
+        Put(out, pending_, 5);
+        pendingLength_ = 0;
+        return n;
+    }
+    int n = source_->ReadChar(out);
+    if (n > 0 && (out[0] == '\r' || out[0] == '\n'))
+        ++line_;
+    return n;
+}
+
+int KwReadWord::ReadWord(char* destination, int size, bool* isContent)
+{
+    if (isContent)
+        *isContent = false;
+    if (!destination || size <= 0)
+        return 0;
+    int len = 0;
+    destination[0] = 0;
+    char c[5];
+    auto keep = [&](int n) {
+        Put(pending_, c, 5);
+        pendingLength_ = n;
+    };
+    for (;;) {
+        int n = NextChar(c);
+        if (n == 0) {
+            destination[len] = 0;
+            if (state_ == kInString && isContent && len > 0)
+                *isContent = true;
+            return len;
+        }
+        switch (state_) {
+        case kBetween:
+            if (comments_ && IsSingle(c, n, '#')) {
+                state_ = kComment;
+            } else if (IsSingle(c, n, '"')) {
+                state_ = kInString;
+                destination[0] = '"';
+                destination[1] = 0;
+                return 1;
+            } else if (IsDelimiter(c, n)) {
+                destination[0] = c[0];
+                destination[1] = 0;
+                return 1;
+            } else if (!IsWhite(c, n)) {
+                keep(n);
+                state_ = kInWord;
+            }
+            break;
+        case kInWord:
+            if (len + n > size - 1) {
+                keep(n);
+                destination[len] = 0;
+                return len;
+            }
+            if (comments_ && IsSingle(c, n, '#')) {
+                // A comment ends the word it interrupts.
+                state_ = kComment;
+                destination[len] = 0;
+                return len;
+            }
+            if (IsDelimiter(c, n)) {
+                keep(n);
+                state_ = kBetween;
+                destination[len] = 0;
+                return len;
+            }
+            if (IsWhite(c, n)) {
+                state_ = kBetween;
+                destination[len] = 0;
+                return len;
+            }
+            Put(destination + len, c, n);
+            len += n;
+            break;
+        case kInString:
+            if (len + n > size - 1) {
+                keep(n);
+                destination[len] = 0;
+                if (isContent)
+                    *isContent = true;
+                return len;
+            }
+            if (IsSingle(c, n, '"')) {
+                keep(n);
+                state_ = kAfterString;
+                destination[len] = 0;
+                if (isContent)
+                    *isContent = true;
+                return len > 0 ? len : 1;
+            }
+            Put(destination + len, c, n);
+            len += n;
+            break;
+        case kAfterString:
+            state_ = kBetween;
+            destination[0] = c[0];
+            destination[1] = 0;
+            return 1;
+        case kComment:
+            if (c[0] == '\r' || c[0] == '\n')
+                state_ = kBetween;
+            break;
+        }
+    }
+}

@@ -1,0 +1,47 @@
+// Word reader: groups characters into words, delimiters and string contents, and drops comments.
+#pragma once
+
+#include "KwReadCharFile.h"
+
+class KwReadWord {
+public:
+    explicit KwReadWord(KwReadChar* source) : source_(source) {}
+
+    // Reads one word into the destination (at most size - 1 bytes); its length, 0 at the end of input.
+    // An empty string content is returned with length 1 and an empty text. isContent (if given) tells
+    // whether the word is the content of a quoted string, which is never a delimiter.
+    int ReadWord(char* destination, int size, bool* isContent = nullptr);
+    int LineNumber() const { return line_; }
+    void EnableComments() { comments_ = true; }
+
+private:
+    enum State { kInWord = 0, kBetween = 1, kInString = 2, kAfterString = 3, kComment = 4 };
+    int NextChar(char out[5]);
+
+    KwReadChar* source_;
+    bool comments_ = false;
+    State state_ = kBetween;
+    char pending_[5] = {};
+    int pendingLength_ = 0;
+    int line_ = 1;
+};
+
+class KwReadWordFile {
+public:
+    KwReadWordFile() : words_(&file_) {}
+    const char* ClassName() const { return "KwReadWordFile"; }
+
+    std::FILE* Open(const char* path) { return file_.Open(path); }
+    int Close() { return file_.Close(); }
+    int ReadWord(char* destination, int size, bool* isContent = nullptr)
+    {
+        return words_.ReadWord(destination, size, isContent);
+    }
+    int LineNumber() const { return words_.LineNumber(); }
+    void EnableComments() { words_.EnableComments(); }
+    KwReadWord* Words() { return &words_; }
+
+private:
+    KwReadCharFile file_;
+    KwReadWord words_;
+};

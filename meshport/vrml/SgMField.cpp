@@ -1,0 +1,387 @@
+#include "SgMField.h"
+
+#include <cstring>
+#include <vector>
+
+#include "SgNode.h"
+#include "SgNodeDuplicator.h"
+#include "SgPartition.h"
+#include "SgStream.h"
+#include "SgUrl.h"
+
+template <class T>
+template <class ReadOne>
+int SgMField<T>::RealizeValues(SgCursor cursor, ReadOne readOne, int tokensPerValue)
+{
+    if (!cursor || !*cursor)
+        return SG_ERR;
+    if (!SgTokenIs(*cursor, "[]")) {
+        // A single value without brackets: exactly that one element.
+        SgChain<T>::Free(list_);
+        list_ = nullptr;
+        T v{};
+        if (readOne(cursor, v))
+            Append(v);
+        ListToArray();
+        return 0;
+    }
+    SgToken* group = *cursor;
+    *cursor = group->next;
+    SgCursor inner = &group->child;
+
+    BeforeSet();
+    FreeArray();
+    AfterSet();
+    ValueChanged();
+    // The values are collected first and stored in one change, as a list edit would; a vector keeps
+    // large value lists from costing one allocation per element.
+    std::vector<T> values;
+    values.reserve(static_cast<std::size_t>(SgCountValueTokens(*inner, 0x7fffffff) / tokensPerValue));
+    while (*inner) {
+        if (SgIsComma(*inner)) {
+            *inner = (*inner)->next;
+            continue;
+        }
+        SgToken* before = *inner;
+        T v{};
+        if (readOne(inner, v))
+            values.push_back(v);
+        // A reader that takes nothing (a statement it refuses) must not stall the walk.
+        if (*inner == before)
+            *inner = before->next;
+    }
+    SgChain<T>::Free(list_);
+    list_ = nullptr;
+    if (Set(static_cast<int>(values.size()), values.data()) != 0)
+        return SG_ERR;
+    return 0;
+}
+
+template <class T>
+template <class WriteOne>
+void SgMField<T>::WriteValues(SgOutStream* stream, int perLine, WriteOne writeOne) const
+{
+    Printf(stream, "[\n");
+    for (int i = 0; i < count_; ++i) {
+        writeOne(array_[i]);
+        bool last = i == count_ - 1;
+        if (!last)
+            Printf(stream, ",");
+        if (last || perLine == 1 || i % perLine == perLine - 1)
+            Printf(stream, "\n");
+    }
+    Printf(stream, "]\n");
+}
+
+namespace {
+bool ReadInt(SgCursor c, std::int32_t& v)
+{
+    const char* t = SgTakeNumber(c);
+    if (!t)
+        return false;
+    v = SgTextToInt(t);
+    return true;
+}
+
+bool ReadFloat(SgCursor c, float& v)
+{
+    const char* t = SgTakeNumber(c);
+    if (!t)
+        return false;
+    v = SgTextToFloat(t);
+    return true;
+}
+}
+
+int SgMFInt::Realize(SgPartition*, SgCursor cursor)
+{
+    return RealizeValues(cursor, ReadInt);
+}
+
+int SgMFInt::Write(SgOutStream* stream, int)
+{
+    WriteValues(stream, 8, [&](std::int32_t v) { Printf(stream, "%d", v); });
+    return 0;
+}
+
+int SgMFFloat::Realize(SgPartition*, SgCursor cursor)
+{
+    return RealizeValues(cursor, ReadFloat);
+}
+
+int SgMFFloat::Write(SgOutStream* stream, int)
+{
+    WriteValues(stream, 8, [&](float v) { Printf(stream, "%.6g", double(v)); });
+    return 0;
+}
+
+int SgMFTime::Realize(SgPartition*, SgCursor cursor)
+{
+    return RealizeValues(cursor, ReadFloat);
+}
+
+int SgMFTime::Write(SgOutStream* stream, int)
+{
+    WriteValues(stream, 8, [&](float v) { Printf(stream, "%.6g", double(v)); });
+    return 0;
+}
+
+int SgMFVec2f::Realize(SgPartition*, SgCursor cursor)
+{
+    return RealizeValues(cursor, [](SgCursor c, SgVec2f& v) {
+        v = SgVec2f(c);
+        return true;
+    }, 2);
+}
+
+int SgMFVec2f::Write(SgOutStream* stream, int)
+{
+    WriteValues(stream, 1, [&](const SgVec2f& v) { Printf(stream, "%.6g %.6g", double(v.x), double(v.y)); });
+    return 0;
+}
+
+int SgMFVec3f::Realize(SgPartition*, SgCursor cursor)
+{
+    return RealizeValues(cursor, [](SgCursor c, SgVec3f& v) {
+        v = SgVec3f(c);
+        return true;
+    }, 3);
+}
+
+int SgMFVec3f::Write(SgOutStream* stream, int)
+{
+    WriteValues(stream, 1, [&](const SgVec3f& v) {
+        Printf(stream, "%.6g %.6g %.6g", double(v.x), double(v.y), double(v.z));
+    });
+    return 0;
+}
+
+int SgMFRotation::Realize(SgPartition*, SgCursor cursor)
+{
+    return RealizeValues(cursor, [](SgCursor c, SgRotation& v) {
+        v = SgRotation(c);
+        return true;
+    }, 4);
+}
+
+int SgMFRotation::Write(SgOutStream* stream, int)
+{
+    WriteValues(stream, 1, [&](const SgRotation& v) {
+        Printf(stream, "%.6g %.6g %.6g %.6g", double(v.axis.x), double(v.axis.y), double(v.axis.z), double(v.angle));
+    });
+    return 0;
+}
+
+int SgMFColor::Realize(SgPartition*, SgCursor cursor)
+{
+    return RealizeValues(cursor, [](SgCursor c, SgCol& v) {
+        v = SgCol(c);
+        return true;
+    }, 3);
+}
+
+int SgMFColor::Write(SgOutStream* stream, int)
+{
+    WriteValues(stream, 1, [&](const SgCol& v) {
+        Printf(stream, "%.6g %.6g %.6g", double(v.r), double(v.g), double(v.b));
+    });
+    return 0;
+}
+
+int SgMFBool::Realize(SgPartition*, SgCursor cursor)
+{
+    return RealizeValues(cursor, [](SgCursor c, SGBOOL& v) {
+        const char* t = SgTakeNumber(c);
+        if (!t)
+            return false;
+        v = SgTextToBool(t);
+        return true;
+    });
+}
+
+int SgMFBool::Write(SgOutStream* stream, int)
+{
+    WriteValues(stream, 8, [&](SGBOOL v) { Printf(stream, v == SG_TRUE ? "TRUE" : "FALSE"); });
+    return 0;
+}
+
+int SgMFImage::Realize(SgPartition*, SgCursor cursor)
+{
+    return RealizeValues(cursor, [](SgCursor c, SgImage& v) {
+        v = SgImage(c);
+        return true;
+    });
+}
+
+int SgMFImage::Write(SgOutStream* stream, int level)
+{
+    WriteValues(stream, 8, [&](const SgImage& v) { const_cast<SgImage&>(v).Write(stream, level); });
+    return 0;
+}
+
+// ---- strings and urls
+
+int SgMFString::Realize(SgPartition* partition, SgCursor cursor)
+{
+    int r = RealizeValues(cursor, [](SgCursor c, SgString& v) {
+        SgToken* t = *c;
+        if (!t)
+            return false;
+        *c = t->next;
+        v.Set(SgStringTokenText(t).c_str());
+        return true;
+    });
+    if (r == 0 && name_ && std::strcmp(name_, "url") == 0 && partition) {
+        // The last element of an url field is the location the others are relative to.
+        char base[256];
+        std::strncpy(base, partition->BasePath(), sizeof base - 1);
+        base[sizeof base - 1] = 0;
+        ArrayToList();
+        Append(SgString(base));
+        ListToArray();
+    }
+    return r;
+}
+
+const char* SgMFString::GetUrl(int mode, int index) const
+{
+    if (count_ < 2 || index < 0 || index > count_ - 2)
+        return nullptr;
+    SgUrlRecord base;
+    const char* baseText = array_[count_ - 1].Get();
+    if (!baseText || ParseUrl(baseText, nullptr, &base))
+        return nullptr;
+    char location[256];
+    const char* text = array_[index].Get();
+    std::strncpy(location, text ? text : "", sizeof location - 1);
+    location[sizeof location - 1] = 0;
+    return ConvertUrl(&base, location, mode);
+}
+
+int SgMFString::SetUrl(const char* text)
+{
+    SgString values[2];
+    values[0].Set(text);
+    values[1].Set("");
+    return Set(2, values);
+}
+
+int SgMFString::Write(SgOutStream* stream, int)
+{
+    SgUrlRecord base, own;
+    if (name_ && std::strcmp(name_, "url") == 0 && count_ >= 2 && array_[count_ - 1].Get() &&
+        ParseUrl(array_[count_ - 1].Get(), nullptr, &base) == 0) {
+        int ownOk = stream && stream->ParseOwnPath(&own) == 0;
+        Printf(stream, "[\n");
+        int n = UrlCount();
+        for (int i = 0; i < n; ++i) {
+            const char* text = array_[i].Get() ? array_[i].Get() : "";
+            char location[256];
+            std::strncpy(location, text, sizeof location - 1);
+            location[sizeof location - 1] = 0;
+            const char* out = ConvertUrl(&base, location, stream ? stream->BaseMode() : 2);
+            std::string first = out ? out : location;
+            const char* rewritten = ownOk ? stream->ConvertUrl(&own, first.c_str()) : nullptr;
+            Printf(stream, "\"%s\"", rewritten ? rewritten : first.c_str());
+            if (i < n - 1)
+                Printf(stream, ",");
+            Printf(stream, "\n");
+        }
+        Printf(stream, "]\n");
+        return 0;
+    }
+    WriteValues(stream, 1, [&](const SgString& v) { Printf(stream, "\"%s\"", v.Get() ? v.Get() : ""); });
+    return 0;
+}
+
+// ---- nodes
+
+int SgMFNode::Realize(SgPartition* partition, SgCursor cursor)
+{
+    if (!partition)
+        return SG_ERR;
+    return RealizeValues(cursor, [partition](SgCursor c, SgNode*& v) {
+        v = partition->RealizeNode(c);
+        return v != nullptr;
+    });
+}
+
+int SgMFNode::Write(SgOutStream* stream, int level)
+{
+    int result = 0;
+    WriteValues(stream, 1, [&](SgNode* n) {
+        if (!n)
+            Printf(stream, "NULL ");
+        else if (n->Write(stream, level))
+            result = SG_ERR;
+    });
+    return result;
+}
+
+void SgMFNode::BeforeSet()
+{
+    delete[] snapshot_;
+    snapshot_ = nullptr;
+    snapshotCount_ = 0;
+    if (count_ <= 0)
+        return;
+    snapshot_ = new (std::nothrow) SgNode*[static_cast<std::size_t>(count_)];
+    if (!snapshot_) {
+        std::fprintf(stderr, "Low Memory Warning!!\n");
+        std::fprintf(stderr, "  SgSFNode::BeforeSet()\n");
+        return;
+    }
+    std::memcpy(snapshot_, array_, sizeof(SgNode*) * static_cast<std::size_t>(count_));
+    snapshotCount_ = count_;
+}
+
+void SgMFNode::AfterSet()
+{
+    for (int i = 0; i < count_; ++i)
+        SgNode::AddRef(array_[i]);
+    SgNode** old = snapshot_;
+    int n = snapshotCount_;
+    snapshot_ = nullptr;
+    snapshotCount_ = 0;
+    for (int i = 0; i < n; ++i)
+        SgNode::Release(old[i]);
+    delete[] old;
+}
+
+void SgMFNode::ReleaseNodes()
+{
+    for (int i = 0; i < count_; ++i)
+        SgNode::Release(array_[i]);
+}
+
+SgNodeDuplicator* SgMFNode::CollectUses(SgNodeDuplicator* list)
+{
+    for (int i = 0; i < count_; ++i)
+        if (array_[i])
+            list = array_[i]->CollectUses(list);
+    return list;
+}
+
+int SgMFNode::ApplyDuplicate(SgNodeDuplicator* list)
+{
+    for (int i = 0; i < count_; ++i) {
+        SgNode* node = array_[i];
+        if (!node)
+            continue;
+        SgNode* dup = SgApplyDuplicate(list, node);
+        if (!dup) {
+            std::fprintf(stderr, "SgSFNode::ApplyDuplicate()\n");
+            std::fprintf(stderr, "  Duplicate Failed(2).\n");
+            return SG_ERR;
+        }
+        SgNode::AddRef(dup);
+        SgNode::Release(node);
+        array_[i] = dup;
+        if (dup->ApplyDuplicate(list)) {
+            std::fprintf(stderr, "SgSFNode::ApplyDuplicate()\n");
+            std::fprintf(stderr, "  Duplicate Failed(1).\n");
+            return SG_ERR;
+        }
+    }
+    return 0;
+}

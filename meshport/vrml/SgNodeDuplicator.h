@@ -1,0 +1,34 @@
+// One record of a duplication's list: a node met while collecting, how often it is held in the scene,
+// its duplicate and how often that duplicate was handed out. Records chain like SgChain nodes.
+#pragma once
+
+#include "SgObject.h"
+
+class SgNode;
+
+class SgNodeDuplicator : public SgObject {
+public:
+    SgNodeDuplicator();
+    const char* ClassName() const override { return "SgNodeDuplicator"; }
+    SgClassInfo* ClassInfo() const override;
+    virtual SgNodeDuplicator* NewInstance() { return new SgNodeDuplicator(); }
+
+    SgNode* source = nullptr;
+    SgNode* duplicate = nullptr;
+    int refCount = 1;
+    int applied = 0;
+    SgNodeDuplicator* previous = nullptr;
+    SgNodeDuplicator* next = nullptr;
+    SgNodeDuplicator* head = nullptr;
+    SgNodeDuplicator* tail = nullptr;
+
+    // Appends a record at the end of the list; returns the list (the record when the list was empty).
+    static SgNodeDuplicator* Append(SgNodeDuplicator* list, SgNodeDuplicator* record);
+    // The record of the node, or null.
+    static SgNodeDuplicator* Find(SgNodeDuplicator* list, const SgNode* node);
+    static void FreeList(SgNodeDuplicator* list);
+};
+
+// Finds the record of the source node, counts one application and returns its duplicate; prints the
+// two lines "SgApplyDuplicate()", "  Node not found." and gives null when there is no record.
+SgNode* SgApplyDuplicate(SgNodeDuplicator* list, SgNode* source);

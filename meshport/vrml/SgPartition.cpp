@@ -1,0 +1,503 @@
+#include "SgPartition.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "KwReadWordFile.h"
+#include "SgClassInfo.h"
+#include "SgField.h"
+#include "SgFieldTable.h"
+#include "SgIsTable.h"
+#include "SgNode.h"
+#include "SgRouter.h"
+#include "SgSField.h"
+#include "SgUrl.h"
+#include "SgVrmlPass1.h"
+
+#if __has_include("SgCustomNode.h")
+#include "SgCustomNode.h"
+#define SG_HAVE_SgCustomNode 1
+#endif
+
+const char* const* SgPartitionNodeNames();
+SgNode* SgPartitionNewNode(int index);
+
+namespace {
+SgClassInfo* g_info = nullptr;
+
+// Statements nest (DEF of DEF, node values in node values) only this deep; deeper ones are refused.
+constexpr int kMaxStatementDepth = 1024;
+
+void CopyName(char (&dst)[256], const char* src)
+{
+    std::strncpy(dst, src ? src : "", sizeof dst - 1);
+    dst[sizeof dst - 1] = 0;
+}
+
+template <class T>
+void FreeOwned(SgChainNode<T*>*& list)
+{
+    for (SgChainNode<T*>* p = list; p; p = p->next)
+        delete p->value;
+    SgChain<T*>::Free(list);
+    list = nullptr;
+}
+
+void CommonTail(const SgToken* current)
+{
+    if (current)
+        std::fprintf(stderr, "Line Number %d\n", current->line);
+    std::fprintf(stderr, "Error at SgPartition::RealizeNode()\n");
+    std::fprintf(stderr, "\n");
+}
+
+int g_depth = 0;
+
+struct DepthGuard {
+    DepthGuard() { ++g_depth; }
+    ~DepthGuard() { --g_depth; }
+};
+}
+
+SgPartition::SgPartition()
+{
+    if (!g_info)
+        SgClassInfo::Register(&g_info, "SgPartition", SgObject::ObjectClassInfo());
+    router_ = new SgRouter();
+    router_->SetOwner(this);
+}
+
+SgPartition::~SgPartition()
+{
+    for (SgChainNode<SgNode*>* p = roots_; p; p = p->next)
+        SgNode::Release(p->value);
+    SgChain<SgNode*>::Free(roots_);
+    roots_ = nullptr;
+    for (SgChainNode<SgNode*>* p = discarded_; p; p = p->next)
+        SgNode::Release(p->value);
+    SgChain<SgNode*>::Free(discarded_);
+    discarded_ = nullptr;
+    FreeOwned(protos_);
+    FreeOwned(fields_);
+    FreeOwned(eventIns_);
+    FreeOwned(eventOuts_);
+    FreeOwned(isFields_);
+    FreeOwned(isEventIns_);
+    FreeOwned(isEventOuts_);
+    delete router_;
+}
+
+SgClassInfo* SgPartition::ClassInfo() const
+{
+    return g_info;
+}
+
+void SgPartition::SetBasePath(const char* path)
+{
+    CopyName(basePath_, path);
+}
+
+void SgPartition::SetProtoName(const char* name)
+{
+    CopyName(protoName_, name);
+}
+
+void SgPartition::SetKeepNodes(int on)
+{
+    SgNode::SetKeepSwitch(on);
+}
+
+int SgPartition::Load(const char* path, const SgLoadBase* base)
+{
+    KwReadWordFile reader;
+    if (!path || !reader.Open(path))
+        return 1;
+    if (!base) {
+        CopyName(basePath_, path);
+    } else {
+        SgUrlRecord rec;
+        const char* absolute = nullptr;
+        if (ParseUrl(base->url, nullptr, &rec) == 0 && base->url)
+            absolute = ConvertUrl(&rec, base->name, 2);
+        else
+            absolute = ConvertUrl(nullptr, base->name, 2);
+        CopyName(basePath_, absolute ? absolute : (base->name ? base->name : path));
+    }
+    SgVrmlPass1 pass1;
+    pass1.Parse(&reader);
+    reader.Close();
+    // A mismatched bracket or string is reported; the tokens built before it are realized all the same.
+    if (pass1.ErrorText()[0]) {
+        std::fprintf(stderr, "SgPartition::Load()\n");
+        std::fprintf(stderr, "  %s\n", pass1.ErrorText());
+    }
+    SgToken* head = pass1.Head();
+    return RealizeList(&head);
+}
+
+int SgPartition::RealizeList(SgCursor cursor)
+{
+    if (!cursor)
+        return 0;
+    while (*cursor && SgTokenIs(*cursor, "[]")) {
+        SgToken* group = *cursor;
+        RealizeMemberTable(group);
+        *cursor = group->next;
+    }
+    if (!*cursor)
+        return 0;
+    if (SgTokenIs(*cursor, "{}")) {
+        SgToken* group = *cursor;
+        RealizeList(&group->child);
+        *cursor = group->next;
+        return 0;
+    }
+    while (*cursor) {
+        SgToken* before = *cursor;
+        SgNode* node = RealizeNode(cursor);
+        if (node && AppendNode(node) != 0 && SgNode::RefCount(node) == 0)
+            DiscardNode(node);
+        // A statement that consumed nothing (a DEF or USE without its label) must not stall the list.
+        if (*cursor == before)
+            *cursor = before->next;
+    }
+    return 0;
+}
+
+SgNode* SgPartition::RealizeNode(SgCursor cursor)
+{
+    SgToken* tok = cursor ? *cursor : nullptr;
+    if (!tok) {
+        CommonTail(nullptr);
+        return nullptr;
+    }
+    if (g_depth >= kMaxStatementDepth) {
+        *cursor = tok->next;
+        CommonTail(tok);
+        return nullptr;
+    }
+    DepthGuard guard;
+    const char* text = tok->text ? tok->text : "";
+    if (std::strcmp(text, "ROUTE") == 0) {
+        if (router_->Realize(cursor, this) != 0) {
+            std::fprintf(stderr, "Failed to realize route.\n");
+            CommonTail(*cursor);
+        }
+        return nullptr;
+    }
+    if (std::strcmp(text, "PROTO") == 0 || std::strcmp(text, "EXTERNPROTO") == 0) {
+        *cursor = tok->next;
+        return nullptr;
+    }
+    if (std::strcmp(text, "DEF") == 0)
+        return RealizeDef(cursor);
+    if (std::strcmp(text, "USE") == 0)
+        return RealizeUse(cursor);
+    if (std::strcmp(text, "NULL") == 0) {
+        *cursor = tok->next;
+        return nullptr;
+    }
+    SgNode* node = CreateNode(text);
+    *cursor = tok->next;
+    if (!node) {
+        std::fprintf(stderr, "Skipping Unknown Node.\n");
+        if (*cursor && SgTokenIs(*cursor, "{}"))
+            *cursor = (*cursor)->next;
+        return nullptr;
+    }
+    if (node->RealizeMember(cursor, this) != 0) {
+        std::fprintf(stderr, "Failed to Realize Member.\n");
+        DiscardNode(node);
+        CommonTail(*cursor);
+        return nullptr;
+    }
+    return node;
+}
+
+void SgPartition::DiscardNode(SgNode* node)
+{
+    // Labels and routes made inside the node's body may name it or the nodes it holds, so the node is
+    // kept out of the scene but alive until the partition goes, then released with it.
+    if (!node)
+        return;
+    if (SgChain<SgNode*>::Append(&discarded_, node) == 0)
+        SgNode::AddRef(node);
+}
+
+SgNode* SgPartition::RealizeDef(SgCursor cursor)
+{
+    SgToken* def = *cursor;
+    if (!def->next) {
+        std::fprintf(stderr, "SgPartition::RealizeDef()\n");
+        std::fprintf(stderr, "  Failed to fetch label for DEF.\n");
+        std::fprintf(stderr, "  Line number = %d\n", def->line);
+        return nullptr;
+    }
+    char label[256];
+    CopyName(label, SgStringTokenText(def->next).c_str());
+    *cursor = def->next->next;
+    SgNode* node = RealizeNode(cursor);
+    if (AddLabel(label, node) != 0) {
+        std::fprintf(stderr, "Warning : SgPartition::RealizeDef()\n");
+        std::fprintf(stderr, "  Failed to add label %s.\n", label);
+        std::fprintf(stderr, "  Line number = %d\n", def->line);
+    }
+    if (node)
+        node->SetDefineName(label);
+    return node;
+}
+
+SgNode* SgPartition::RealizeUse(SgCursor cursor)
+{
+    SgToken* use = *cursor;
+    if (!use->next) {
+        std::fprintf(stderr, "No label is defined for USE directive.\n");
+        std::fprintf(stderr, "SgPartition::RealizeUse()\n");
+        std::fprintf(stderr, "  Error at line number %d\n", use->line);
+        return nullptr;
+    }
+    *cursor = use->next;
+    char label[256];
+    CopyName(label, SgStringTokenText(use->next).c_str());
+    SgNode* node = FindLabel(label);
+    if (node) {
+        *cursor = use->next->next;
+        return node;
+    }
+    std::fprintf(stderr, "Failed to USE %s\n", label);
+    std::fprintf(stderr, "SgPartition::RealizeUse()\n");
+    std::fprintf(stderr, "  Error at line number %d\n", use->line);
+    return nullptr;
+}
+
+SgNode* SgPartition::CreateNode(const char* name)
+{
+    int index = SgNameIndex(name, SgPartitionNodeNames());
+    if (index >= 0)
+        return SgPartitionNewNode(index);
+    for (SgChainNode<SgPartition*>* p = protos_; p; p = p->next) {
+        if (p->value && std::strcmp(p->value->ProtoName(), name) == 0) {
+#ifdef SG_HAVE_SgCustomNode
+            return new (std::nothrow) SgCustomNode(p->value);
+#else
+            return nullptr;
+#endif
+        }
+    }
+    std::fprintf(stderr, "Unknown Node Identifier %s\n", name ? name : "");
+    return nullptr;
+}
+
+int SgPartition::RealizeMemberTable(SgToken* group)
+{
+    if (!group)
+        return 0;
+    SgCursor c = &group->child;
+    if (*c && SgTokenIs(*c, "[]")) {
+        SgToken* inner = *c;
+        RealizeMemberTable(inner);
+        *c = inner->next;
+        return 0;
+    }
+    static const char* const kKinds[] = {"eventIn", "eventOut", "exposedField", "field", nullptr};
+    while (*c) {
+        SgToken* kind = *c;
+        if (!kind->next || !kind->next->next) {
+            std::fprintf(stderr, "SgPartition::RealizeMemberTable()\n");
+            std::fprintf(stderr, "  Error in defining parameter table.\n");
+            std::fprintf(stderr, "  Line number = %d\n", kind->line);
+            // The rest of the group cannot form a declaration.
+            *c = nullptr;
+            break;
+        }
+        SgToken* type = kind->next;
+        SgToken* name = type->next;
+        *c = name->next;
+
+        SgFieldTable* entry = new (std::nothrow) SgFieldTable();
+        if (!entry)
+            continue;
+        CopyName(entry->typeName, type->text);
+        CopyName(entry->declaredName, name->text);
+        CopyName(entry->memberName, name->text);
+        SgEventBaseName(entry->memberName);
+
+        int k = SgNameIndex(kind->text, kKinds);
+        if (k == 0 || k == 1) {
+            if (SgChain<SgFieldTable*>::Append(k == 0 ? &eventIns_ : &eventOuts_, entry))
+                delete entry;
+        } else if (k == 2 || k == 3) {
+            SgField* field = SgCreateField(type->text);
+            if (!field) {
+                std::fprintf(stderr, "SgPartition::RealizeMemberTable()\n");
+                std::fprintf(stderr, "  Unknown Field = %s\n", type->text ? type->text : "");
+                std::fprintf(stderr, "  Line number = %d\n", kind->line);
+                delete entry;
+                continue;
+            }
+            field->Realize(this, c);
+            entry->value = field;
+            entry->fieldFlag = (k == 3) ? 1 : 0;
+            if (SgChain<SgFieldTable*>::Append(&fields_, entry))
+                delete entry;
+        } else {
+            std::fprintf(stderr, "SgPartition::RealizeMemberTable()\n");
+            std::fprintf(stderr, "  Unknown Type Specifier %s\n", kind->text ? kind->text : "");
+            std::fprintf(stderr, "  Line number = %d\n", kind->line);
+            delete entry;
+        }
+    }
+    return 0;
+}
+
+namespace {
+SgIsTable* NewIs(SgNode* node, const char* member, const char* exportName)
+{
+    SgIsTable* is = new (std::nothrow) SgIsTable();
+    if (!is)
+        return nullptr;
+    CopyName(is->exportName, exportName);
+    SgEventBaseName(is->exportName);
+    CopyName(is->declaredExportName, exportName);
+    is->target = node;
+    CopyName(is->targetMember, member);
+    SgEventBaseName(is->targetMember);
+    return is;
+}
+
+const SgFieldTable* FindDeclared(SgChainNode<SgFieldTable*>* list, const char* name)
+{
+    for (SgChainNode<SgFieldTable*>* p = list; p; p = p->next)
+        if (p->value && std::strcmp(p->value->declaredName, name) == 0)
+            return p->value;
+    return nullptr;
+}
+}
+
+int SgPartition::IsLookUp(SgNode* node, const char* member, const char* exportName)
+{
+    if (!member || !exportName)
+        return SG_ERR;
+    SgChainNode<SgIsTable*>** table = nullptr;
+    int route = 0;
+    if (FindDeclared(fields_, exportName)) {
+        table = &isFields_;
+    } else if (FindDeclared(eventIns_, exportName)) {
+        table = &isEventIns_;
+        route = 1;
+    } else if (FindDeclared(eventOuts_, exportName)) {
+        table = &isEventOuts_;
+        route = 2;
+    }
+    if (!table) {
+        std::fprintf(stderr, "SgPartition::IsLookUp()\n");
+        std::fprintf(stderr, "  'IS' target not found.\n");
+        std::fprintf(stderr, "  Target Name  = %s\n", member);
+        std::fprintf(stderr, "  Export Name  = %s\n", exportName);
+        std::fprintf(stderr, "  Owner Type   = %s\n", node ? node->ClassName() : "");
+        return SG_ERR;
+    }
+    SgIsTable* is = NewIs(node, member, exportName);
+    if (!is)
+        return SG_ERR;
+    if (SgChain<SgIsTable*>::Append(table, is)) {
+        delete is;
+        return SG_ERR;
+    }
+    if (route == 1)
+        router_->AddRoute(nullptr, is->exportName, node, is->targetMember);
+    else if (route == 2)
+        router_->AddRoute(node, is->targetMember, nullptr, is->exportName);
+    return 0;
+}
+
+int SgPartition::OwnerMemberChanged(const char* exportName, SgField* field)
+{
+    int copied = 0;
+    for (SgChainNode<SgIsTable*>* p = isFields_; p; p = p->next) {
+        SgIsTable* is = p->value;
+        if (!is || !exportName || std::strcmp(is->exportName, exportName) != 0)
+            continue;
+        SgField* target = is->target ? is->target->LookUpMember(is->targetMember) : nullptr;
+        if (!target) {
+            std::fprintf(stderr, "SgPartition::OwnerMemberChanged()\n");
+            std::fprintf(stderr, "  Target does not have requested member.\n");
+            std::fprintf(stderr, "  Tag = %s\n", is->targetMember);
+            std::fprintf(stderr, "  Export Name = %s\n", exportName);
+            std::fprintf(stderr, "  Field Type = %s\n", field ? field->ClassName() : "");
+            std::fprintf(stderr, "  Target Node Type = %s\n", is->target ? is->target->ClassName() : "");
+            return SG_ERR;
+        }
+        if (!field || field->CopyTo(target) != 0) {
+            std::fprintf(stderr, "SgPartition::OwnerMemberChanged()\n");
+            std::fprintf(stderr, "  Copy Failed.\n");
+            continue;
+        }
+        ++copied;
+    }
+    if (copied == 0) {
+        std::fprintf(stderr, "SgPartition::OwnerMemberChanged()\n");
+        std::fprintf(stderr, "  IS target not found.(Maybe not used)\n");
+        std::fprintf(stderr, "  Export Name = %s\n", exportName ? exportName : "");
+        std::fprintf(stderr, "  Field Type = %s\n", field ? field->ClassName() : "");
+    }
+    return 0;
+}
+
+int SgPartition::AddLabel(const char* name, SgNode* node)
+{
+    return labels_.Add(name, node);
+}
+
+int SgPartition::RemoveLabel(const char* name)
+{
+    return labels_.Remove(name);
+}
+
+SgNode* SgPartition::FindLabel(const char* name)
+{
+    return labels_.Find(name);
+}
+
+int SgPartition::AppendNode(SgNode* node)
+{
+    for (SgChainNode<SgNode*>* p = roots_; p; p = p->next)
+        if (p->value == node) {
+            std::fprintf(stderr, "SgPartition::AppendNode()\n");
+            std::fprintf(stderr, "  Node is already included.\n");
+            return SG_ERR;
+        }
+    if (SgChain<SgNode*>::Append(&roots_, node))
+        return SG_ERR;
+    SgNode::AddRef(node);
+    return 0;
+}
+
+int SgPartition::DeleteNode(SgNode* node)
+{
+    for (SgChainNode<SgNode*>* p = roots_; p; p = p->next)
+        if (p->value == node) {
+            SgChain<SgNode*>::Remove(&roots_, node);
+            SgNode::Release(node);
+            return 0;
+        }
+    std::fprintf(stderr, "SgPartition::DeleteNode()\n");
+    std::fprintf(stderr, "  Node is not included.\n");
+    return SG_ERR;
+}
+
+int SgPartition::NumRootNodes() const
+{
+    return SgChain<SgNode*>::Count(roots_);
+}
+
+SgNode* SgPartition::RootNode(int index) const
+{
+    if (index < 0)
+        return nullptr;
+    SgChainNode<SgNode*>* p = roots_;
+    for (int i = 0; p && i < index; ++i)
+        p = p->next;
+    return p ? p->value : nullptr;
+}

@@ -1,0 +1,39 @@
+#include "SgPixelTexture.h"
+
+#include <new>
+
+#include "SgClassInfo.h"
+
+namespace {
+SgClassInfo* g_info = nullptr;
+}
+
+SgClassInfo* SgPixelTexture::ClassRecord()
+{
+    return SgClassInfo::Register(&g_info, "SgPixelTexture", SgNode::NodeClassInfo());
+}
+
+SgPixelTexture::SgPixelTexture()
+{
+    if (!g_info)
+        ClassRecord();
+    RegisterMember("image", &image, 0);
+    RegisterMember("repeatS", &repeatS, 1);
+    RegisterMember("repeatT", &repeatT, 1);
+    RegisterDone();
+}
+
+SgPixelTexture::~SgPixelTexture()
+{
+    ReleaseMemberNodes();
+}
+
+SgClassInfo* SgPixelTexture::ClassInfo() const
+{
+    return g_info;
+}
+
+SgNode* SgPixelTexture::NewInstance()
+{
+    return new (std::nothrow) SgPixelTexture();
+}

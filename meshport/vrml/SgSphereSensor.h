@@ -1,0 +1,18 @@
+// Sphere sensor: keeps its fields; nothing computes its outputs.
+#pragma once
+
+#include "SgNode.h"
+
+class SgSphereSensor : public SgNode {
+public:
+    SgSphereSensor();
+    ~SgSphereSensor() override;
+    const char* ClassName() const override { return "SgSphereSensor"; }
+    SgClassInfo* ClassInfo() const override;
+
+    SgSFBool autoOffset;
+    SgSFBool enabled;
+    SgSFRotation offset;
+
+    static SgClassInfo* ClassRecord();
+};

@@ -1,0 +1,25 @@
+// Spot light: keeps its fields. It cannot be duplicated (no NewInstance of its own).
+#pragma once
+
+#include "SgNode.h"
+
+class SgSpotLight : public SgNode {
+public:
+    SgSpotLight();
+    ~SgSpotLight() override;
+    const char* ClassName() const override { return "SgSpotLight"; }
+    SgClassInfo* ClassInfo() const override;
+
+    SgSFFloat ambientIntensity;
+    SgSFVec3f attenuation;
+    SgSFFloat beamWidth;
+    SgSFColor color;
+    SgSFFloat cutOffAngle;
+    SgSFVec3f direction;
+    SgSFFloat intensity;
+    SgSFVec3f location;
+    SgSFBool on;
+    SgSFFloat radius;
+
+    static SgClassInfo* ClassRecord();
+};

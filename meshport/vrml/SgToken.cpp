@@ -1,0 +1,97 @@
+#include "SgToken.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
+
+namespace {
+locale_t CLocale()
+{
+    static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return loc;
+}
+
+std::uint32_t ParseUnsignedBody(const char* p)
+{
+    std::uint32_t v = 0;
+    if (p[0] == '0' && p[1] == 'x') {
+        // Every character multiplies; only hexadecimal digits add.
+        for (p += 2; *p; ++p) {
+            v *= 16u;
+            char c = *p;
+            if (c >= '0' && c <= '9')
+                v += static_cast<std::uint32_t>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                v += static_cast<std::uint32_t>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                v += static_cast<std::uint32_t>(c - 'A' + 10);
+        }
+        return v;
+    }
+    // atoi's rule: leading blanks, optional sign, digits up to the first non-digit.
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
+        ++p;
+    bool neg = false;
+    if (*p == '+' || *p == '-')
+        neg = (*p++ == '-');
+    for (; *p >= '0' && *p <= '9'; ++p)
+        v = v * 10u + static_cast<std::uint32_t>(*p - '0');
+    return neg ? 0u - v : v;
+}
+}
+
+std::int32_t SgTextToInt(const char* text)
+{
+    if (!text)
+        return 0;
+    bool neg = false;
+    if (*text == '+')
+        ++text;
+    else if (*text == '-') {
+        neg = true;
+        ++text;
+    }
+    std::uint32_t v = ParseUnsignedBody(text);
+    if (neg)
+        v = 0u - v;
+    return static_cast<std::int32_t>(v);
+}
+
+float SgTextToFloat(const char* text)
+{
+    if (!text)
+        return 0.0f;
+    return static_cast<float>(strtod_l(text, nullptr, CLocale()));
+}
+
+std::uint32_t SgTextToPixel(const char* text)
+{
+    if (!text)
+        return 0;
+    return ParseUnsignedBody(text);
+}
+
+void SgSkipCommas(SgCursor cursor)
+{
+    while (*cursor && SgIsComma(*cursor))
+        *cursor = (*cursor)->next;
+}
+
+int SgCountValueTokens(const SgToken* from, int limit)
+{
+    int n = 0;
+    for (const SgToken* t = from; t && n < limit; t = t->next)
+        if (!SgIsComma(t))
+            ++n;
+    return n;
+}
+
+const char* SgTakeNumber(SgCursor cursor)
+{
+    SgSkipCommas(cursor);
+    SgToken* t = *cursor;
+    if (!t)
+        return nullptr;
+    *cursor = t->next;
+    return t->text ? t->text : "";
+}

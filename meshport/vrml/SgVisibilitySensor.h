@@ -1,0 +1,18 @@
+// Visibility sensor: keeps its fields; nothing computes its outputs.
+#pragma once
+
+#include "SgNode.h"
+
+class SgVisibilitySensor : public SgNode {
+public:
+    SgVisibilitySensor();
+    ~SgVisibilitySensor() override;
+    const char* ClassName() const override { return "SgVisibilitySensor"; }
+    SgClassInfo* ClassInfo() const override;
+
+    SgSFVec3f center;
+    SgSFBool enabled;
+    SgSFVec3f size;
+
+    static SgClassInfo* ClassRecord();
+};

@@ -1,0 +1,41 @@
+// Builds the token tree of a VRML text: words nested into bracket, brace and string groups, every
+// token and text allocated from one local heap freed with this object.
+#pragma once
+
+#include "KwReadWordFile.h"
+#include "SgLocalHeap.h"
+#include "SgObject.h"
+#include "SgToken.h"
+
+class SgVrmlPass1 : public SgObject {
+public:
+    // Deeper nesting of groups is refused (error code 1) so that hostile input cannot exhaust the stack.
+    static constexpr int kMaxDepth = 256;
+
+    SgVrmlPass1();
+    const char* ClassName() const override { return "SgVrmlPass1"; }
+    SgClassInfo* ClassInfo() const override;
+
+    // Nonzero when the token list is empty or an error code was set.
+    int Parse(KwReadWord* reader);
+    int Parse(KwReadWordFile* reader) { return Parse(reader->Words()); }
+    SgToken* Head() const { return head_; }
+    // 0 none, 1 bracket or string mismatch (or nesting too deep), 2 out of memory.
+    int ErrorCode() const { return errorCode_; }
+    const char* ErrorText() const { return errorText_; }
+    // One line "%s(%d)" per token, indented by two blanks per level, to the given stream.
+    void Dump(std::FILE* out) const;
+
+private:
+    SgToken* Build(bool stringLevel, int depth);
+    void SetError(int code, const char* format, int line);
+
+    int errorCode_ = 0;
+    char errorText_[256] = {};
+    KwReadWord* reader_ = nullptr;
+    SgToken* head_ = nullptr;
+    SgLocalHeap heap_;
+    char word_[256] = {};
+    bool wordIsContent_ = false;
+    bool stop_ = false;
+};
