@@ -4,6 +4,15 @@ set(KAX_TEST_OUTPUT_DIR ${CMAKE_BINARY_DIR}/tests)
 set(KAX_TEST_DATA_DIR ${CMAKE_BINARY_DIR}/testdata)
 file(MAKE_DIRECTORY ${KAX_TEST_DATA_DIR})
 
+# Programs that only run in the build tree (tests, benchmarks, fuzzers) find the deliverables in
+# stage/bin, wherever the program itself is written.
+function(kax_run_from_build_tree target dir)
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${dir}
+    BUILD_WITH_INSTALL_RPATH OFF
+    BUILD_RPATH "${KAX_STAGE_DIR}/bin")
+endfunction()
+
 # kax_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT s] [ENV VAR=VAL ...])
 # One GoogleTest program; its cases are listed at test time, so building needs no display.
 function(kax_add_test name)
@@ -16,14 +25,16 @@ function(kax_add_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KAX_TEST_OUTPUT_DIR})
+  kax_run_from_build_tree(${name} ${KAX_TEST_OUTPUT_DIR})
   target_compile_definitions(${name} PRIVATE
     KAX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KAX_STAGE_DIR="${KAX_STAGE_DIR}"
     KAX_TEST_DATA_DIR="${KAX_TEST_DATA_DIR}"
-    KAX_TEST_SRC_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests")
-  # Every test gets its own registry file unless it sets one itself.
+    KAX_TEST_SRC_DIR="${CMAKE_CURRENT_LIST_DIR}/tests")
+  # Every test gets its own registry file unless it sets one itself. The list is passed escaped so
+  # that each entry reaches the test as one variable.
   set(env "KAX_REGISTRY=${KAX_TEST_DATA_DIR}/${name}.registry" ${T_ENV})
+  string(REPLACE ";" "\\;" env "${env}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -39,7 +50,7 @@ function(kax_add_benchmark name)
   find_package(benchmark REQUIRED)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  kax_run_from_build_tree(${name} ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
 # kax_add_fuzzer(<name> SOURCES ... [LIBS ...] [CORPUS dir])
@@ -53,7 +64,7 @@ function(kax_add_fuzzer name)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(${name} PRIVATE ${F_LIBS})
-    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    kax_run_from_build_tree(${name} ${CMAKE_BINARY_DIR}/fuzz)
     if(NOT TARGET fuzz_all)
       add_custom_target(fuzz_all)
     endif()
@@ -61,7 +72,7 @@ function(kax_add_fuzzer name)
   else()
     add_executable(${name}_replay ${F_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
     target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
-    set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    kax_run_from_build_tree(${name}_replay ${CMAKE_BINARY_DIR}/fuzz)
     if(KAX_FUZZ_BIN_DIR)
       set(work ${CMAKE_BINARY_DIR}/fuzz-work/${name})
       add_test(NAME fuzz.${name}

@@ -27,5 +27,16 @@ if(TARGET kaxBox)
   kax_add_test(box_tests
     SOURCES
       ${_box_dir}/tests/box_tree_tests.cpp
+      ${_box_dir}/tests/box_slot_tests.cpp
+      ${_box_dir}/tests/box_scene_text_tests.cpp
+      ${_box_dir}/tests/box_geometry_tests.cpp
+      ${_box_dir}/tests/box_copy_tests.cpp
+      ${_box_dir}/tests/box_info_tests.cpp
+      ${_box_dir}/tests/box_scene_box_tests.cpp
     LIBS kaxBox)
+  # Scene text with a kernel: whole box trees.
+  kax_add_fuzzer(box_tree_fuzz
+    SOURCES ${CMAKE_SOURCE_DIR}/fuzz/box_tree_fuzz.cpp
+    LIBS kaxBox
+    CORPUS ${CMAKE_SOURCE_DIR}/fuzz/corpus/box_tree)
 endif()

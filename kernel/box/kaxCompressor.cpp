@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -309,6 +310,68 @@ bool DecodeLength(RangeDecoder &coder, FrequencyModel &model, uint64_t &length)
     return true;
 }
 
+
+// Decoder proper; `out` holds exactly n bytes when it succeeds.
+bool Thaw(const uint8_t *in, size_t inSize, uint32_t n, std::vector<uint8_t> &out)
+{
+    if (n == 0)
+        return true;
+    // The buffer grows with what the stream really gives: a lying size field must not cost its claim.
+    out.resize(std::min<size_t>(n, inSize * 4 + 4096));
+    auto room = [&out, n](uint64_t need) {
+        if (need > out.size())
+            out.resize(static_cast<size_t>(std::min<uint64_t>(n, std::max<uint64_t>(need, uint64_t(out.size()) * 2))));
+        return out.data();
+    };
+
+    ContextTables<DecoderTable> tables;
+    FrequencyModel phrases(kPhraseSymbols);
+    FrequencyModel lengths(kLengthSymbols);
+    RangeDecoder coder(in, inSize);
+
+    uint32_t p = 0;
+    uint32_t last = 0;
+    while (p < n) {
+        unsigned s;
+        if (!coder.Decode(phrases, s))
+            return false;
+        uint64_t length;
+        if (s >= 1024) {
+            room(uint64_t(p) + 1)[p] = static_cast<uint8_t>(s - 1024);
+            length = 1;
+        } else {
+            if (p == 0)   // no preceding byte, so no dictionary to refer to
+                return false;
+            const DecoderTable &table = tables.Ref(out[last]);
+            const unsigned slot = (table.head + (s & kSlotMask)) & kSlotMask;
+            if (slot >= table.used)
+                return false;
+            if (s >= 512) {
+                length = table.len[slot];
+            } else if (!DecodeLength(coder, lengths, length)) {
+                return false;
+            }
+            const uint32_t source = table.pos[slot];
+            if (length == 0 || length > n - p || source >= p)
+                return false;
+            uint8_t *bytes = room(p + length);
+            if (source + length <= p) {
+                std::memcpy(bytes + p, bytes + source, static_cast<size_t>(length));
+            } else {
+                // The source overlaps the bytes being written: byte by byte repeats them.
+                for (uint64_t i = 0; i < length; ++i)
+                    bytes[p + i] = bytes[source + i];
+            }
+        }
+        p += static_cast<uint32_t>(length);
+        if (last < p - 1) {
+            tables.Ref(out[last]).Enter(last + 1, static_cast<uint32_t>(length));
+            last = p - 1;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool kaxCompressor::Compress(const uint8_t *text, size_t size, std::vector<uint8_t> &out)
@@ -378,53 +441,9 @@ bool kaxCompressor::Decompress(const uint8_t *in, size_t inSize, size_t textSize
     out.clear();
     if (textSize > kMaxInput)
         return false;
-    const uint32_t n = static_cast<uint32_t>(textSize);
-    if (n == 0)
-        return true;
-    // Reserve what the stream can plausibly give; a lying size field must not cost its claim.
-    out.reserve(std::min<size_t>(n, inSize * 64 + 65536));
-
-    ContextTables<DecoderTable> tables;
-    FrequencyModel phrases(kPhraseSymbols);
-    FrequencyModel lengths(kLengthSymbols);
-    RangeDecoder coder(in, inSize);
-
-    uint32_t p = 0;
-    uint32_t last = 0;
-    while (p < n) {
-        unsigned s;
-        if (!coder.Decode(phrases, s))
-            return false;
-        uint64_t length;
-        if (s >= 1024) {
-            out.push_back(static_cast<uint8_t>(s - 1024));
-            length = 1;
-        } else {
-            if (p == 0)   // no preceding byte, so no dictionary to refer to
-                return false;
-            const DecoderTable &table = tables.Ref(out[last]);
-            const unsigned slot = (table.head + (s & kSlotMask)) & kSlotMask;
-            if (slot >= table.used)
-                return false;
-            if (s >= 512) {
-                length = table.len[slot];
-            } else if (!DecodeLength(coder, lengths, length)) {
-                return false;
-            }
-            const uint32_t source = table.pos[slot];
-            if (length == 0 || length > n - p || source >= p)
-                return false;
-            // Byte by byte: the source may overlap the bytes being written.
-            for (uint64_t i = 0; i < length; ++i) {
-                const uint8_t b = out[source + i];
-                out.push_back(b);
-            }
-        }
-        p += static_cast<uint32_t>(length);
-        if (last < p - 1) {
-            tables.Ref(out[last]).Enter(last + 1, static_cast<uint32_t>(length));
-            last = p - 1;
-        }
+    if (!Thaw(in, inSize, static_cast<uint32_t>(textSize), out)) {
+        out.clear();
+        return false;
     }
     return true;
 }

@@ -228,7 +228,3 @@ private:
 // The first kernel constructed in the process; null before and after it is destroyed.
 extern kaxCoreKernel *gKernel;
 
-// The enciphered scene files with a kernel: the box written as scene text and enciphered into
-// the file, and the file deciphered and read back into a new object (a message on failure).
-bool gSaveByCipher(kaxCoreKernel *kernel, kaxSimpleBox *box, char const *fileName, bool flag, void *record);
-kaxObject *gLoadByCipher(kaxCoreKernel *kernel, char const *fileName, void *record, StrPtr *message);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kaxCipherFile.h"
+#include "kaxCipherScene.h"
 #include "kaxCoreKernel.h"
 #include "kaxEvent.h"
 #include "kaxFile.h"
@@ -296,6 +297,15 @@ void kaxCoreKernel::GoodBy(kaxSimpleBox const *box)
             delete boxes;
         }
     }
+    // A window must not go on showing a scene box that is gone.
+    auto forget_scene = [box](kaxWindow *window) {
+        if (window && window->RefScene() && static_cast<kaxSimpleBox const *>(window->RefScene()) == box)
+            window->SetScene(nullptr);
+    };
+    for (unsigned i = 0; i < m_windows.GetLength(); ++i)
+        forget_scene(m_windows.ValueAt(i));
+    for (unsigned i = 0; i < m_unrecordedWindows.GetLength(); ++i)
+        forget_scene(m_unrecordedWindows[i]);
     if (m_mouseCapture && m_mouseCapture == box->RefHandler())
         m_mouseCapture = nullptr;
     if (m_keyCapture && m_keyCapture == box->RefHandler())
@@ -331,14 +341,18 @@ void kaxCoreKernel::RemoveElements(katChainedList<kaxPickElement> &elements)
         // Faces, lines and points stay: faces leave their shapes with the shape utilities.
     }
 
+    // A box inside the subtree of another listed box goes with that one; decided before
+    // anything is destroyed.
+    std::vector<kaxSimpleBox *> tops;
     for (kaxSimpleBox *box : boxes) {
-        // A box already taken with an ancestor's subtree is gone.
         bool inside = false;
         for (kaxSimpleBox *other : boxes)
             if (other != box && box->IsAncestor(other))
                 inside = true;
-        if (inside)
-            continue;
+        if (!inside)
+            tops.push_back(box);
+    }
+    for (kaxSimpleBox *box : tops) {
         m_selectManager.Deselect(kaxPickElement(box));
         m_selectManager.DObjDeselectAll(box);
         m_selectManager.LineDeselectAll(box);

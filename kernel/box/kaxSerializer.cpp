@@ -72,17 +72,16 @@ kaxTagList const &CommonTags()
 }
 
 // The text with blanks cut from both ends.
-void AssignTrimmed(StrPtr &text, std::string const &buf)
+void AssignTrimmed(StrPtr &text, std::string &buf)
 {
-    std::size_t b = 0, e = std::strlen(buf.c_str());
+    std::size_t b = 0, e = buf.size();
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     while (b < e && blank(buf[b]))
         ++b;
     while (e > b && blank(buf[e - 1]))
         --e;
-    StrPtr out(static_cast<unsigned>(e - b + 1));
-    out.StrNCat(buf.data() + b, static_cast<unsigned>(e - b));
-    text = out;
+    buf.resize(e);
+    text = buf.c_str() + b;
 }
 
 StrPtr const &EmptyText()
@@ -207,6 +206,7 @@ void kaxSerializer::SetIO(kaxIO *io)
     if (m_io != io)
         delete m_io;
     m_io = io;
+    m_ltIO = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -530,14 +530,14 @@ void kaxSerializer::exchange_rev_escape(StrPtr &text)
 
 int kaxSerializer::next_char()
 {
-    if (m_io->IsEnd())
-        return -1;
     int c = m_io->InputChar();
-    // A file gives one 0 past its last byte before it reports the end; a closed channel gives 0
-    // for ever.
-    if (c == 0 && (m_io->IsEnd() || !m_io->IsOpen()))
+    if (c != 0)
+        return static_cast<unsigned char>(c);
+    // A channel gives 0 at its end (a file one 0 past its last byte before it reports the end) and
+    // for ever when closed; only a 0 read inside open input is a character.
+    if (m_io->IsEnd() || !m_io->IsOpen())
         return -1;
-    return static_cast<unsigned char>(c);
+    return 0;
 }
 
 bool kaxSerializer::is_delimiter(char c, char const *set)
@@ -802,7 +802,7 @@ void kaxSerializer::analyze_token(StrPtr const &token, katRecord<NCStrPtr, StrPt
 bool kaxSerializer::ReadTag()
 {
     ++m_tagCount;
-    StrPtr text(128u);
+    StrPtr text(1u);
     if (!SeekTag(text)) {
         delete m_current;
         m_current = nullptr;
@@ -821,37 +821,83 @@ bool kaxSerializer::ReadTag()
 // ---------------------------------------------------------------------------------------------
 // Reading values
 
-bool kaxSerializer::number_token(StrPtr &token)
+bool kaxSerializer::text_before_tag()
 {
     if (!m_io)
         return false;
-    if (!GetToken(token, "<"))
+    long q = 0;
+    if (!m_io->GetCurrentPos(q))
         return false;
-    skip_delimiter(kNumberEnds);
-    token.CutOff(kNumberEnds);
-    return true;
+    // The region scanned last is known: no "<" between its start and its "<". Number after number
+    // inside one element is thus told without scanning the rest of the element again.
+    bool known = m_ltIO == m_io && m_ltAt >= 0 && q >= m_ltFrom && q <= m_ltAt;
+    if (!known) {
+        m_ltIO = m_io;
+        m_ltFrom = q;
+        m_ltAt = -1;
+        m_ltLastText = -1;
+        for (;;) {
+            long p = 0;
+            if (!m_io->GetCurrentPos(p))
+                break;
+            int c = next_char();
+            if (c < 0)
+                break;
+            if (c == '<') {
+                m_ltAt = p;
+                break;
+            }
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != 0)
+                m_ltLastText = p;
+        }
+        // Without a "<" ahead the position stays at the end, as a look-ahead that found none does.
+        if (m_ltAt < 0)
+            return false;
+        m_io->SetCurrentPos(q);
+    }
+    return m_ltLastText >= q;
 }
 
-void kaxSerializer::after_number()
+bool kaxSerializer::number_token(std::string &word, long &start)
 {
+    // The text before the next "<" decides whether there is a number at all; the number itself is
+    // its first word once blanks, "=", "<" and ">" are skipped.
+    if (!text_before_tag())
+        return false;
+    long const tag = m_ltAt;
+    skip_delimiter(kNumberEnds);
+    word.clear();
+    start = -1;
+    if (!m_io->GetCurrentPos(start) || start > tag)
+        return true; // nothing but those characters before the tag: no number
     // Up to the character that ends the number, which the next read meets again.
     for (;;) {
         long p = 0;
         if (!m_io->GetCurrentPos(p))
-            return;
+            break;
         int c = next_char();
         if (c < 0)
-            return;
+            break;
         if (is_delimiter(static_cast<char>(c), kNumberEnds)) {
             m_io->SetCurrentPos(p);
-            return;
+            break;
         }
+        if (c != 0)
+            word += static_cast<char>(c);
     }
+    return true;
 }
 
-bool kaxSerializer::read_hex32(StrPtr const &token, unsigned int &v)
+void kaxSerializer::unread_number(long start)
 {
-    char const *p = token.data() + 1;
+    // A failed read leaves the input on the text it could not read.
+    if (start >= 0)
+        m_io->SetCurrentPos(start);
+}
+
+bool kaxSerializer::read_hex32(char const *token, unsigned int &v)
+{
+    char const *p = token + 1;
     uint32_t x;
     if (!ParseHex(p, 0, x))
         return false; // a '#' without digits is no number
@@ -862,23 +908,26 @@ bool kaxSerializer::read_hex32(StrPtr const &token, unsigned int &v)
 template <typename T>
 bool kaxSerializer::read_integer(T &v, bool is_signed)
 {
-    StrPtr token(128u);
-    if (!number_token(token))
+    std::string &word = m_number;
+    long start = -1;
+    if (!number_token(word, start))
         return false;
-    if (token.data()[0] == '#') {
+    if (word[0] == '#') {
         unsigned int x;
-        if (!read_hex32(token, x))
+        if (!read_hex32(word.c_str(), x)) {
+            unread_number(start);
             return false;
+        }
         v = static_cast<T>(x);
     } else {
         int64_t x;
-        if (!ParseDecimal(token.data(), is_signed, x)) {
+        if (!ParseDecimal(word.c_str(), is_signed, x)) {
             v = 0;
+            unread_number(start);
             return false;
         }
         v = static_cast<T>(x);
     }
-    after_number();
     return true;
 }
 
@@ -904,50 +953,56 @@ bool kaxSerializer::Read(unsigned short &v)
 
 bool kaxSerializer::Read(float &v)
 {
-    StrPtr token(128u);
-    if (!number_token(token))
+    std::string &word = m_number;
+    long start = -1;
+    if (!number_token(word, start))
         return false;
-    if (token.data()[0] == '#') {
-        char const *p = token.data() + 1;
+    if (word[0] == '#') {
+        char const *p = word.c_str() + 1;
         uint32_t bits;
-        if (!ParseHex(p, 8, bits))
+        if (!ParseHex(p, 8, bits)) {
+            unread_number(start);
             return false;
+        }
         std::memcpy(&v, &bits, sizeof v);
     } else {
         char *end = nullptr;
-        double d = kaxStrToD(token.data(), &end);
-        if (end == token.data()) {
+        double d = kaxStrToD(word.c_str(), &end);
+        if (end == word.c_str()) {
             v = 0;
+            unread_number(start);
             return false;
         }
         v = static_cast<float>(d);
     }
-    after_number();
     return true;
 }
 
 bool kaxSerializer::Read(double &v)
 {
-    StrPtr token(128u);
-    if (!number_token(token))
+    std::string &word = m_number;
+    long start = -1;
+    if (!number_token(word, start))
         return false;
-    if (token.data()[0] == '#') {
-        char const *p = token.data() + 1;
+    if (word[0] == '#') {
+        char const *p = word.c_str() + 1;
         uint32_t hi, lo;
-        if (!ParseHex(p, 8, hi) || !ParseHex(p, 8, lo))
+        if (!ParseHex(p, 8, hi) || !ParseHex(p, 8, lo)) {
+            unread_number(start);
             return false;
+        }
         uint64_t bits = (static_cast<uint64_t>(hi) << 32) | lo;
         std::memcpy(&v, &bits, sizeof v);
     } else {
         char *end = nullptr;
-        double d = kaxStrToD(token.data(), &end);
-        if (end == token.data()) {
+        double d = kaxStrToD(word.c_str(), &end);
+        if (end == word.c_str()) {
             v = 0;
+            unread_number(start);
             return false;
         }
         v = d;
     }
-    after_number();
     return true;
 }
 
@@ -955,7 +1010,7 @@ bool kaxSerializer::Read(bool &v)
 {
     if (!m_io)
         return false;
-    StrPtr token(128u);
+    StrPtr token(1u);
     if (!GetToken(token, "<"))
         return false;
     char *end = nullptr;
@@ -971,7 +1026,7 @@ bool kaxSerializer::Read(StrPtr &v)
 {
     if (!m_io)
         return false;
-    StrPtr text(128u);
+    StrPtr text(1u);
     SeekToken(text, "<");
     if (text.StrLen() > 0) {
         del_delimiter(text, kBlanks);
@@ -1005,21 +1060,19 @@ bool kaxSerializer::Read(kaxObject *object)
 {
     if (!object)
         return false;
+    // Attribute names of the start tag convert through the object read into it.
+    if (m_current && !m_current->instance)
+        m_current->instance = object;
     if (m_stack.GetLength() >= kMaxDepth || !object->ReadStart(*this)) {
         SkipSection();
         return false;
     }
-    if (m_current && !m_current->instance)
-        m_current->instance = object;
     add_stack();
     unsigned long const ownStart = m_tagCount;
     unsigned long const outerStart = m_openStart;
     m_openStart = ownStart;
     bool result;
-    {
-        StrPtr text(128u);
-        result = GetToken(text, "<") ? true : ReadTag();
-    }
+    result = text_before_tag() ? true : ReadTag();
     bool finished = false;
     while (!object->ReadEnd(*this)) {
         // Past the end of the input nothing more can be read.
@@ -1051,7 +1104,7 @@ bool kaxSerializer::skip_section(unsigned int size)
     // End tags are matched by count, not by name. Only the depth matters while skipping, so the
     // tags passed over are counted rather than kept.
     unsigned depth = size;
-    StrPtr text(128u);
+    StrPtr text(1u);
     while (depth > 0) {
         if (!SeekTag(text)) {
             delete m_current;

@@ -48,7 +48,9 @@ public:
     struct kaxBoxLayer {
         // Makes the object of the current BOX, VIEW, MODEL, SLOT or SHAPE element (by `id`), or null.
         // `owned` is set false for an object that existed before (a slot, a shared model) and so is
-        // left to its owner when its read fails.
+        // left to its owner when its read fails. The serializer itself sets the root, enters a new
+        // BOX or MODEL in the ID record under its ID attribute, reads the object and, for BOX, needs
+        // a kernel (RefKernel) before asking.
         kaxObject *(*make)(kaxSerializer &s, int id, bool &owned) = nullptr;
         // Tells the kernel a box was made while reading (its notification of a read-created box);
         // the root is already set when it is called.
@@ -122,7 +124,7 @@ public:
     int CvtTagToID(StrPtr const &name, kaxObject const *object) const;
     StrPtr const &CvtIDToTag(int id, kaxObject const *object) const;
 
-    // The current element (the tag read last).
+    // The current element (the tag read last). The references stay valid until the next tag is read.
     int GetCurrentID() const;
     StrPtr const &GetCurrentTag() const;
     StrPtr const &GetCurrentAttr(int id) const;
@@ -175,11 +177,14 @@ private:
     bool write_number(char const *text, std::size_t length);
     bool step_back();
     int next_char();
-    // The number text before the next "<", with the leading delimiters skipped; false when empty.
-    bool number_token(StrPtr &token);
-    void after_number();
+    // Whether text other than blanks stands before the next "<" (none: false); does not move.
+    bool text_before_tag();
+    // The first word of the number text before the next "<" (false when there is none); the
+    // input is left on the character that ends it. `start` is where the word began.
+    bool number_token(std::string &word, long &start);
+    void unread_number(long start);
     template <typename T> bool read_integer(T &v, bool is_signed);
-    bool read_hex32(StrPtr const &token, unsigned int &v);
+    bool read_hex32(char const *token, unsigned int &v);
 
     kaxIO *m_io = nullptr;
     katArray<kaxStackElement *> m_stack;
@@ -195,6 +200,13 @@ private:
     // m_tagCount when the innermost element being read was entered.
     static constexpr unsigned long kNoOpenElement = ~0ul;
     unsigned long m_openStart = kNoOpenElement;
-    // Work buffer of the token and tag scanners.
+    // Work buffers of the token and tag scanners and of the number readers.
     std::string m_scratch;
+    std::string m_number;
+    // The region scanned last for the next "<": from m_ltFrom up to the "<" at m_ltAt (-1: none),
+    // the last non-blank character at m_ltLastText, on the channel m_ltIO.
+    kaxIO *m_ltIO = nullptr;
+    long m_ltFrom = 0;
+    long m_ltAt = -1;
+    long m_ltLastText = -1;
 };

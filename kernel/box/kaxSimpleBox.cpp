@@ -214,11 +214,10 @@ kaxSimpleBox *kaxSimpleBox::RefRoot() const
 
 bool kaxSimpleBox::AddMe(kaxSimpleBox *child)
 {
-    if (!child)
+    // The child list and the children's parent fields always agree, so a box is a child here
+    // exactly when its parent is this box; no scan of a long child list is needed.
+    if (!child || child->m_parent == this)
         return false;
-    for (unsigned i = 0; i < m_children.GetLength(); ++i)
-        if (m_children[i] == child)
-            return false;
     m_children.Append(child);
     return true;
 }
@@ -789,6 +788,8 @@ bool kaxSimpleBox::ApplyScene(kaxDraw &draw, kaxSimpleBox *top)
 
 void kaxSimpleBox::_apply_scene(kaxDraw &draw, kaxSimpleBox *top)
 {
+    if (top == this)
+        return;
     for (kaxSimpleBox *b = m_parent; b && b != top; b = b->m_parent)
         if (auto *scene = dynamic_cast<kaxSimpleSceneBox *>(b))
             scene->ApplyPerspective(draw, top);

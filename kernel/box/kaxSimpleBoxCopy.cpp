@@ -85,8 +85,12 @@ void kaxSimpleBox::_copy_descendant(kaxSimpleBox *newParent, CopyTable &table, k
             continue;
         copy->Compose(newParent);
         if (child->m_datalinkParent)
-            if (void const *const *mapped = table.Find(child->m_datalinkParent))
-                copy->_connect(static_cast<kaxSimpleBox *>(const_cast<void *>(*mapped)), child->m_datalinkSlotName);
+            if (void const *const *mapped = table.Find(child->m_datalinkParent)) {
+                auto *linkParent = static_cast<kaxSimpleBox *>(const_cast<void *>(*mapped));
+                // A copy whose compose was refused stands alone and links to nothing.
+                if (copy->IsAncestor(linkParent))
+                    copy->_connect(linkParent, child->m_datalinkSlotName);
+            }
     }
 }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "kaxClassManager.h"
 #include "kaxColor.h"
@@ -112,11 +114,42 @@ kaxObject *kaxSimpleBox::read_wrapped(kaxSerializer &s)
     return s.CreateObject();
 }
 
+namespace {
+
+// The boxes whose child BOX elements are being read, innermost last, with their serializer: the
+// ancestors a box will have once it is composed, so the only boxes it may be linked to.
+std::vector<std::pair<kaxSerializer const *, kaxSimpleBox const *>> &Enclosing()
+{
+    static std::vector<std::pair<kaxSerializer const *, kaxSimpleBox const *>> boxes;
+    return boxes;
+}
+
+struct EnclosingScope {
+    EnclosingScope(kaxSerializer const &s, kaxSimpleBox const *box) { Enclosing().emplace_back(&s, box); }
+    ~EnclosingScope() { Enclosing().pop_back(); }
+    EnclosingScope(EnclosingScope const &) = delete;
+    EnclosingScope &operator=(EnclosingScope const &) = delete;
+};
+
+bool IsEnclosing(kaxSerializer const &s, kaxSimpleBox const *box)
+{
+    for (auto const &e : Enclosing())
+        if (e.first == &s && e.second == box)
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool kaxSimpleBox::ReadInternal(kaxSerializer &s)
 {
     switch (s.GetCurrentID()) {
     case KAX_ID_BOX: {
-        kaxObject *made = s.CreateObject();
+        kaxObject *made = nullptr;
+        {
+            EnclosingScope scope(s, this);
+            made = s.CreateObject();
+        }
         if (!made)
             return false;
         auto *child = dynamic_cast<kaxSimpleBox *>(made);
@@ -218,11 +251,14 @@ bool kaxSimpleBox::ReadEnd(kaxSerializer &s)
     StrPtr const parentId(s.GetStackAttr(DATALINK_PARENT));
     StrPtr const slotName(s.GetStackAttr(DATALINK_SLOT_NAME));
     if (parentId.StrLen() > 0 && slotName.StrLen() > 0) {
-        // Only an ancestor can be a link parent; a text naming anything else is not followed.
+        // The box is composed under its parent only after this: the link may go only to a box
+        // whose element encloses this one, which will then be an ancestor.
         kaxSimpleBox *parent = LiveShared<kaxSimpleBox>(s, parentId);
-        if (parent && IsAncestor(parent))
+        if (parent && IsEnclosing(s, parent))
             _connect(parent, slotName);
     }
+    if (s.RefRoot() == this)
+        CheckConnection();
     if (m_kernel) {
         kaxOPPSerial record(&s);
         m_kernel->OperationNotification(KAX_OP_READ_END, this, s.RefRoot(), &record);
@@ -246,6 +282,17 @@ kaxSimpleBox *AsBox(kaxObject const *o)
     return dynamic_cast<kaxSimpleBox *>(const_cast<kaxObject *>(o));
 }
 
+// The innermost element of that id, when it is the element being read right now. Views, models
+// and slots are made only as direct children of their box or model: met anywhere else (inside a
+// dictionary, a list, another view) the reader there would delete an object that is not its own.
+template <class T> T *DirectlyIn(kaxSerializer const &s, int id)
+{
+    kaxObject *owner = s.ref_first_instance(id);
+    if (!owner || s.GetStackInstance() != owner)
+        return nullptr;
+    return dynamic_cast<T *>(owner);
+}
+
 kaxObject *Make(kaxSerializer &s, int id, bool &owned)
 {
     owned = true;
@@ -261,14 +308,17 @@ kaxObject *Make(kaxSerializer &s, int id, bool &owned)
         return box;
     }
     case KAX_ID_VIEW: {
-        kaxSimpleBox *box = AsBox(s.ref_first_instance(KAX_ID_BOX));
+        kaxSimpleBox *box = DirectlyIn<kaxSimpleBox>(s, KAX_ID_BOX);
         return box ? kaxBoxLayerAccess::DefaultView(box) : nullptr;
     }
     case KAX_ID_MODEL: {
-        kaxSimpleBox *box = AsBox(s.ref_first_instance(KAX_ID_BOX));
+        kaxSimpleBox *box = DirectlyIn<kaxSimpleBox>(s, KAX_ID_BOX);
         if (!box)
             return nullptr;
-        if (kaxSimpleModel *shared = LiveShared<kaxSimpleModel>(s, s.GetCurrentAttr(KAX_ID_ATTR_ID))) {
+        // Only a model that a box already holds is shared again: one still being read (a box
+        // nested in its own slots naming it) has no owner yet and could be freed under the reader.
+        kaxSimpleModel *shared = LiveShared<kaxSimpleModel>(s, s.GetCurrentAttr(KAX_ID_ATTR_ID));
+        if (shared && shared->RefSharedBoxList().GetLength() > 0) {
             owned = false;
             return shared;
         }
@@ -278,7 +328,7 @@ kaxObject *Make(kaxSerializer &s, int id, bool &owned)
         return model;
     }
     case KAX_ID_SLOT: {
-        auto *model = dynamic_cast<kaxSimpleModel *>(s.ref_first_instance(KAX_ID_MODEL));
+        auto *model = DirectlyIn<kaxSimpleModel>(s, KAX_ID_MODEL);
         if (!model)
             return nullptr;
         owned = false;

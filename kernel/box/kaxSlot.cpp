@@ -13,23 +13,34 @@ kaxSlot::kaxSlot() : m_name(""), m_nickName("") {}
 
 kaxSlot::kaxSlot(kaxSimpleModel *model, kaxObject const *value, StrPtr const &name, StrPtr const &nickName,
                  kaxSlotSetAction setAction, kaxSlotPresetAction presetAction, bool isDefault)
-    : m_name(name), m_model(model), m_object(new kaxSlotSharedObject(value, this)), m_nickName(nickName),
-      m_setAction(setAction), m_presetAction(presetAction), m_default(isDefault)
+    : m_name(name), m_model(model), m_nickName(nickName), m_setAction(setAction), m_presetAction(presetAction),
+      m_default(isDefault)
 {
+    SetSlotObject(new kaxSlotSharedObject(value, this));
 }
 
 kaxSlot::kaxSlot(kaxSlot const &o)
-    : kaxObject(o), m_name(o.m_name), m_model(o.m_model),
-      m_object(new kaxSlotSharedObject(o.RefSlotValue(), this)), m_nickName(o.m_nickName),
-      m_setAction(o.m_setAction), m_presetAction(o.m_presetAction), m_default(o.m_default)
+    : kaxObject(o), m_name(o.m_name), m_model(o.m_model), m_nickName(o.m_nickName), m_setAction(o.m_setAction),
+      m_presetAction(o.m_presetAction), m_default(o.m_default)
 {
+    SetSlotObject(new kaxSlotSharedObject(o.RefSlotValue(), this));
 }
 
 kaxSlot::~kaxSlot()
 {
-    // A shared object without elements (the slot had no box) has no other owner.
-    if (m_object && m_object->GetElementCount() == 0)
-        delete m_object;
+    SetSlotObject(nullptr);
+}
+
+void kaxSlot::SetSlotObject(kaxSlotSharedObject *object)
+{
+    if (object == m_object)
+        return;
+    kaxSlotSharedObject *old = m_object;
+    m_object = object;
+    if (object)
+        object->add_slot_ref();
+    if (old)
+        old->release_slot_ref();
 }
 
 void kaxSlot::Attach(kaxSimpleBox *box)
@@ -40,12 +51,9 @@ void kaxSlot::Attach(kaxSimpleBox *box)
 
 void kaxSlot::Detach(kaxSimpleBox *box)
 {
-    if (!m_object)
-        return;
-    bool last = m_object->GetElementCount() == 1 && m_object->HasElement(box, this);
-    m_object->Detach(box, this);
-    if (last)
-        m_object = nullptr;
+    // The slot still holds the object, so it stays even when this was its last element.
+    if (m_object)
+        m_object->Detach(box, this);
 }
 
 kaxObject const *kaxSlot::RefSlotValue() const
@@ -119,10 +127,8 @@ bool kaxSlot::MergeSlotObject(kaxSlot *childSlot, kaxSimpleBox *childBox, kaxSim
     kaxSlotSharedObject *merged = kaxSlotSharedObject::Merge(childObject, parentObject, childBox, parentBox, slotName);
     if (!merged)
         return false;
+    // Pointing the slots at the survivor lets the emptied object go.
     merged->ChangeSlotObject();
-    kaxSlotSharedObject *emptied = merged == parentObject ? childObject : parentObject;
-    if (emptied && emptied != merged)
-        delete emptied;
     return true;
 }
 

@@ -24,7 +24,7 @@ public:
     // A copy shares nothing with the source: it gets its own shared object with a copy of the value.
     kaxSlot(kaxSlot const &o);
     kaxSlot &operator=(kaxSlot const &) = delete;
-    // The shared object is not deleted here: it belongs to its elements.
+    // Lets go of the shared object, which goes when no element or slot holds it any more.
     ~kaxSlot() override;
 
     void Attach(kaxSimpleBox *box);
@@ -41,7 +41,8 @@ public:
 
     void SetSlotName(StrPtr const &name) { m_name = name; }
     void SetModel(kaxSimpleModel *model) { m_model = model; }
-    void SetSlotObject(kaxSlotSharedObject *object) { m_object = object; }
+    // Also counts the slot as holding the object (and lets go of the previous one).
+    void SetSlotObject(kaxSlotSharedObject *object);
     void SetNickName(StrPtr const &name) { m_nickName = name; }
     void SetSetAction(kaxSlotSetAction action) { m_setAction = action; }
     void SetPresetAction(kaxSlotPresetAction action) { m_presetAction = action; }

@@ -15,7 +15,7 @@ kaxSlotSharedObject::kaxSlotSharedObject(kaxObject const *value, kaxSlot *)
 }
 
 kaxSlotSharedObject::kaxSlotSharedObject(kaxSlotSharedObject const &o)
-    : m_elements(o.m_elements), m_value(o.m_value ? o.m_value->Copy() : nullptr)
+    : m_elements(o.m_elements), m_value(o.m_value ? o.m_value->Copy() : nullptr), m_slotRefs(0)
 {
 }
 
@@ -68,7 +68,19 @@ void kaxSlotSharedObject::Detach(kaxSimpleBox *box, kaxSlot *slot)
             remove_slot_element(nit->second, e);
     }
     m_elements.erase(it);
-    if (m_elements.empty())
+    delete_if_unused();
+}
+
+void kaxSlotSharedObject::release_slot_ref()
+{
+    if (m_slotRefs > 0)
+        --m_slotRefs;
+    delete_if_unused();
+}
+
+void kaxSlotSharedObject::delete_if_unused()
+{
+    if (m_elements.empty() && m_slotRefs == 0)
         delete this;
 }
 
@@ -194,10 +206,8 @@ kaxSlotSharedObject *kaxSlotSharedObject::Merge(kaxSlotSharedObject *child, kaxS
             absorbed = parent;
             delete survivor->SwapSlotValue(parent->SwapSlotValue(nullptr));
         }
-        for (auto &entry : absorbed->m_elements) {
-            entry.first.first->SetSlotObject(survivor);
+        for (auto &entry : absorbed->m_elements)
             survivor->m_elements.emplace(entry.first, std::move(entry.second));
-        }
         absorbed->m_elements.clear();
     }
     kaxSlot *childSlot = childBox ? childBox->RefPrimarySlot() : nullptr;
@@ -255,6 +265,7 @@ kaxSlotSharedObject *kaxSlotSharedObject::Split(kaxSimpleBox *childBox, kaxSimpl
         return nullptr;
     }
     piece->m_value = m_value ? m_value->Copy() : nullptr;
+    // This object keeps its elements, so pointing the piece's slots away cannot delete it.
     piece->ChangeSlotObject();
     return piece;
 }

@@ -2,7 +2,8 @@
 // The value of a slot, shared by every (slot, box) element tied to it: the elements of one slot
 // for every box of its model, and the two ends of each data link. The elements form a graph; a
 // graph that falls apart when a link is cut is split into two objects. The object belongs to its
-// elements and deletes itself when the last one is detached.
+// elements and to the slots pointing at it: it deletes itself when it has neither (a slot whose
+// model has no box at the moment keeps its value).
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -29,7 +30,7 @@ public:
 
     // Nothing when either is null or the element is present already.
     void Attach(kaxSimpleBox *box, kaxSlot *slot);
-    // Removes the element; deletes this object when it was the last one.
+    // Removes the element; deletes this object when nothing holds it any more.
     void Detach(kaxSimpleBox *box, kaxSlot *slot);
 
     // Every sharing slot's preset action (or its model's SimplePreset), first refusal wins.
@@ -48,7 +49,8 @@ public:
 
     // Joins the child's object `child` into `parent` (or the other way round, whichever moves
     // fewer elements) and ties the link's two elements; the surviving object holds the parent's
-    // value and is returned; the other one is left empty for the caller to delete.
+    // value and is returned. The other one is left empty and goes once ChangeSlotObject on the
+    // survivor has pointed its slots away from it.
     static kaxSlotSharedObject *Merge(kaxSlotSharedObject *child, kaxSlotSharedObject *parent,
                                       kaxSimpleBox *childBox, kaxSimpleBox *parentBox, StrPtr const &slotName);
     // Cuts the link's edge; when the child's side then stands apart, it moves to a new object,
@@ -87,7 +89,12 @@ private:
     void split_slot_object(Element const &start, kaxSlotSharedObject &dest);
     static bool remove_slot_element(std::vector<Element> &list, Element const &e);
     static bool search_slot_element(std::vector<Element> const &list, Element const &e);
+    // Slots pointing at this object (kaxSlot::SetSlotObject keeps the count).
+    void add_slot_ref() { ++m_slotRefs; }
+    void release_slot_ref();
+    void delete_if_unused();
 
     Table m_elements;
     kaxObject *m_value = nullptr;
+    unsigned m_slotRefs = 0;
 };

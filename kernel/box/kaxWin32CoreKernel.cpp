@@ -1,6 +1,7 @@
 #include "kaxWin32CoreKernel.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "kaxHandler.h"
 #include "kaxWindow.h"
@@ -56,12 +57,14 @@ bool kaxWin32CoreKernel::onInitialize()
         if (!found)
             return false;
 
-        char path[4096] = {};
-        DWORD n = GetEnvironmentVariableA("PATH", path, sizeof path);
-        if (n >= sizeof path)
-            n = 0; // too long to extend here; the folder still goes on the end
         StrPtr value("");
-        value.StrNCat(path, n);
+        DWORD const size = GetEnvironmentVariableA("PATH", nullptr, 0);
+        if (size > 0) {
+            std::vector<char> path(size + 1);
+            DWORD const n = GetEnvironmentVariableA("PATH", path.data(), size + 1);
+            if (n > 0 && n <= size)
+                value.StrNCat(path.data(), n);
+        }
         value += ";";
         value += folder;
         value += "/Lib";

@@ -80,7 +80,9 @@ int SgExtrusion::GetSection(int* count, SgVec3f* points, int capacity, int i)
         p1 = sp[n - 1];
         anchor = sp[n - 1];
     }
-    const int ringCount = crossSection.GetCount() < capacity ? crossSection.GetCount() : capacity;
+    int ringCount = crossSection.GetCount() < capacity ? crossSection.GetCount() : capacity;
+    if (ringCount < 0)
+        ringCount = 0;
     SgVec2f s(1.0f, 1.0f);
     if (scale.GetCount() == 1)
         s = scale.GetArray()[0];

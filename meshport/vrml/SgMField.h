@@ -54,15 +54,20 @@ public:
     int Set(int n, const T* source)
     {
         BeforeSet();
-        FreeArray();
+        // The copy is made before the old array goes, so a field may be set from its own values.
+        T* a = nullptr;
         if (n > 0 && source) {
-            T* a = new (std::nothrow) T[static_cast<std::size_t>(n)];
+            a = new (std::nothrow) T[static_cast<std::size_t>(n)];
             if (!a) {
+                FreeArray();
                 AfterSet();
                 return SG_ERR;
             }
             for (int i = 0; i < n; ++i)
                 a[i] = source[i];
+        }
+        FreeArray();
+        if (a) {
             array_ = a;
             count_ = n;
         }

@@ -106,6 +106,8 @@ SgNode::SgNode()
 SgNode::~SgNode()
 {
     ReleaseMemberNodes();
+    if (g_scratchOwner == this)
+        g_scratchOwner = nullptr;
     delete[] members_;
     delete[] eventIns_;
 }
@@ -120,7 +122,7 @@ void SgNode::ReleaseMemberNodes()
     if (nodesReleased_)
         return;
     nodesReleased_ = true;
-    for (int i = 0; i < memberCount_; ++i)
+    for (int i = 0; i < memberCount_ && members_; ++i)
         if (members_[i].field)
             members_[i].field->ReleaseNodes();
 }

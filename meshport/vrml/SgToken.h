@@ -10,6 +10,7 @@ struct SgToken {
     SgToken* next = nullptr;
     char* text = nullptr;
     int line = 0;
+    char shortText[4] = {};   // holds texts of up to 3 characters (commas, brackets, small numbers)
 };
 
 // A cursor is a cell holding the current token; readers advance it past what they consume.

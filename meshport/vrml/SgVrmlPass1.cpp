@@ -76,10 +76,10 @@ SgToken* SgVrmlPass1::Build(bool stringLevel, int depth)
         if (stringLevel && !wordIsContent_ && std::strcmp(word_, "\"") == 0)
             return first;
 
-        // The token and its text share one allocation.
+        // Short texts live in the token itself; longer ones share its allocation.
         std::size_t textLength = std::strlen(word_);
-        // Groups rewrite their one-character word as a two-character text.
-        std::size_t room = textLength + 1 < 3 ? 3 : textLength + 1;
+        bool inlineText = textLength < sizeof(SgToken::shortText);
+        std::size_t room = inlineText ? 0 : textLength + 1;
         SgToken* tok = static_cast<SgToken*>(heap_.Allocate(sizeof(SgToken) + room));
         if (!tok) {
             // Reported and refused; the process goes on.
@@ -90,7 +90,7 @@ SgToken* SgVrmlPass1::Build(bool stringLevel, int depth)
         }
         new (tok) SgToken();
         tok->line = reader_->LineNumber();
-        tok->text = reinterpret_cast<char*>(tok + 1);
+        tok->text = inlineText ? tok->shortText : reinterpret_cast<char*>(tok + 1);
         std::memcpy(tok->text, word_, textLength + 1);
 
         const bool content = wordIsContent_;

@@ -158,6 +158,8 @@ protected:
 
     std::unique_ptr<kaxWin32CoreKernel> kernel;
     std::vector<kaxSimpleBox *> free;
+    // The hook log of HookBox objects; outlives them.
+    std::vector<std::string> log;
 };
 
 // The scene text a box tree writes.

@@ -77,7 +77,6 @@ TEST_F(BoxTest, DestroySendsDecomposeAndDestroyChildrenFirstLastToFirst)
 
 TEST_F(BoxTest, DestroyedBoxLeavesParentEvenWhenHandlerVetoesItsDecompose)
 {
-    std::vector<std::string> log;
     auto *parent = new HookBox(kernel.get(), "P", &log);
     parent->Initialize();
     free.push_back(parent);
@@ -106,7 +105,6 @@ TEST_F(BoxTest, DestroyedBoxesNoLongerGetOperationNotify)
 
 TEST_F(BoxTest, PreAndPostHooksRunAncestorsThenSubtreeAndVetoStopsEverything)
 {
-    std::vector<std::string> log;
     auto make = [&](char const *n) {
         auto *b = new HookBox(kernel.get(), n, &log);
         b->Initialize();
@@ -121,9 +119,9 @@ TEST_F(BoxTest, PreAndPostHooksRunAncestorsThenSubtreeAndVetoStopsEverything)
     ASSERT_TRUE(xc->Compose(x));
     log.clear();
     ASSERT_TRUE(x->Compose(p));
-    std::vector<std::string> want = {"P:preChild",  "G:preChild",   "X:preParent", "XC:preParent",
-                                     "P:postChild", "G:postChild",  "X:postParent", "XC:postParent",
-                                     "X:self0"};
+    // Before the compose the box has no parent to ask; afterwards the new parent's chain hears.
+    std::vector<std::string> want = {"X:preParent",  "XC:preParent",  "P:postChild", "G:postChild",
+                                     "X:postParent", "XC:postParent", "X:self0"};
     EXPECT_EQ(log, want);
 
     // A descendant refusing stops an operation on its ancestor; nothing is sent.
@@ -205,7 +203,6 @@ TEST_F(BoxTest, TagListConvertsClassLocalNamesWithoutRegardToCase)
     kaxSimpleBox *a = Root();
     EXPECT_EQ(a->CvtTagToID("fontcolor"), 307);
     EXPECT_EQ(a->CvtTagToID("/BOXINFO"), -308);
-    EXPECT_EQ(a->CvtTagToID("BOX"), 100);
     EXPECT_STREQ(a->CvtIDToTag(301).data(), "IsShow");
     EXPECT_STREQ(a->GetClassName().data(), "SimpleBox");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -74,6 +75,25 @@ TEST(SceneNumbers, WrittenForms)
         Writer w;
         c.write(w.s);
         EXPECT_EQ(w.text(), c.expected);
+    }
+}
+
+TEST(SceneNumbers, DecimalFormsMatchTheCLibrary)
+{
+    // printf in the C locale is the outside truth for "%.8g" and "%.16g".
+    double const values[] = {0.0,     -0.0,   1.0,     0.1,      1.0 / 3, 123456789.0, 1e-300, 1e300,  6.02214076e23,
+                             -2.5e-7, 1e16,   1e15,    99999999, 100000000, 0.5e-4,     3.4e38, -1e-5,  65535.99999};
+    for (double v : values) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.16g ", v);
+        Writer w;
+        w.s.Write(v, kaxSerializer::DEC);
+        EXPECT_EQ(w.text(), expected);
+        float f = static_cast<float>(v);
+        std::snprintf(expected, sizeof expected, "%.8g ", static_cast<double>(f));
+        Writer wf;
+        wf.s.Write(f, kaxSerializer::DEC);
+        EXPECT_EQ(wf.text(), expected);
     }
 }
 
@@ -154,12 +174,22 @@ TEST(SceneNumbers, BadNumbersFail)
 
 TEST(SceneNumbers, SeveralNumbersInOneElement)
 {
-    Reader r("3 4 <X>");
-    int a = 0, b = 0;
+    Reader r("3 4 <X>\n\t5=6 <Y> = <Z>");
+    int a = 0, b = 0, c = 0, d = 0, e = 7;
     EXPECT_TRUE(r.s.Read(a));
     EXPECT_TRUE(r.s.Read(b));
+    EXPECT_FALSE(r.s.Read(c)); // nothing but blanks before the tag
     EXPECT_EQ(a, 3);
     EXPECT_EQ(b, 4);
+    EXPECT_TRUE(r.s.ReadTag());
+    EXPECT_TRUE(r.s.Read(c));
+    EXPECT_TRUE(r.s.Read(d));
+    EXPECT_EQ(c, 5);
+    EXPECT_EQ(d, 6);
+    EXPECT_TRUE(r.s.ReadTag());
+    // Only "=" before the tag: no number, the target becomes 0.
+    EXPECT_FALSE(r.s.Read(e));
+    EXPECT_EQ(e, 0);
 }
 
 TEST(SceneNumbers, BooleansReadAnyInteger)

@@ -240,6 +240,20 @@ TEST(File, OpenModesAndPositions)
     EXPECT_TRUE(empty.IsEnd());
 }
 
+TEST(File, BackslashesSeparateFolders)
+{
+    std::string path = std::string(KAX_TEST_DATA_DIR) + "\\serializer_backslash.kac";
+    {
+        kaxFile f(StrPtr(path.c_str()), StrPtr(""));
+        ASSERT_TRUE(f.Open("w"));
+        EXPECT_EQ(f.OutputChar('k'), 'k');
+    }
+    EXPECT_EQ(ReadBytes(DataPath("backslash.kac")), "k");
+    kaxFile f(StrPtr(path.c_str()), StrPtr(""));
+    ASSERT_TRUE(f.Open("r"));
+    EXPECT_EQ(f.InputChar(), 'k');
+}
+
 TEST(File, OpenThroughADescriptor)
 {
     std::string path = DataPath("descriptor.kac");

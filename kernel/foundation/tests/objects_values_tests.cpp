@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../../box/tests/serializer_text.h"
+#include "kadValueIO.h"
 #include "kaxBoolean.h"
 #include "kaxColor.h"
 #include "kaxCommand.h"
@@ -89,6 +90,44 @@ TEST(Command, WritesNothingAndEqualsEveryCommand)
     bool ok = false;
     EXPECT_EQ(WriteText(a, 1, &ok), "");
     EXPECT_TRUE(ok);
+}
+
+TEST(ValueText, ReadAndWriteAnswers)
+{
+    auto read = [](char const *text, auto fn, auto &value) {
+        std::string t = std::string(text) + "<X>";
+        kaxStream io(reinterpret_cast<unsigned char const *>(t.data()), static_cast<unsigned>(t.size()));
+        io.Open();
+        kaxSerializer s;
+        s.SetIO(&io);
+        return fn(s, value);
+    };
+    kadColor c;
+    EXPECT_TRUE(read("0.5 0.25 0 ", ReadColor, c));
+    EXPECT_EQ(c, kadTuple4(0.5f, 0.25f, 0, 1));
+    EXPECT_FALSE(read("0.1 0.2 ", ReadColor, c));
+    EXPECT_EQ(c, kadTuple4(0.1f, 0.2f, 0, 1));
+    kadPosition p;
+    EXPECT_TRUE(read("1 2 3 4 ", ReadPosition, p));
+    EXPECT_EQ(p, kadTuple4(1, 2, 3, 4));
+    kadTuple4 t;
+    EXPECT_FALSE(read("1 2 3 ", ReadTuple4, t));
+    kadVector3 v;
+    EXPECT_TRUE(read("1 2 3 ", ReadVector3, v));
+    kadPoint pt;
+    EXPECT_FALSE(read("1 ", ReadPoint, pt));
+
+    kaxTextBufferIO out;
+    out.Open();
+    kaxSerializer w;
+    w.SetIO(&out);
+    EXPECT_TRUE(WriteColor(w, kadColor(1, 0.5f, 0, 1)));
+    EXPECT_TRUE(WriteColor(w, kadColor(1, 0.5f, 0, 0.25f)));
+    EXPECT_TRUE(WritePoint(w, kadPoint(0.5f, 1)));
+    EXPECT_STREQ(static_cast<char const *>(out), "1 0.5 0 1 0.5 0 0.25 0.5 1 ");
+    kaxSerializer none;
+    EXPECT_FALSE(WriteTuple4(none, kadTuple4()));
+    EXPECT_FALSE(WriteColor(none, kadColor()));
 }
 
 TEST(Vectors, ColourFixtures)

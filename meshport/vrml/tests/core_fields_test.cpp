@@ -4,6 +4,7 @@
 #include <string>
 
 #include "SgMField.h"
+#include "SgNodeDuplicator.h"
 #include "SgNode.h"
 #include "SgPartition.h"
 #include "SgRouter.h"
@@ -320,6 +321,11 @@ TEST(CoreMField, SetAndListEditsRunOneChangeEach)
     EXPECT_EQ(m.GetArray()[1], 3.0f);
     EXPECT_EQ(m.WorkingList(), nullptr);
 
+    // A route from a member to itself copies a field onto itself.
+    EXPECT_EQ(m.CopyTo(&m), 0);
+    ASSERT_EQ(m.GetCount(), 2);
+    EXPECT_EQ(m.GetArray()[0], 5.0f);
+
     m.Free();
     EXPECT_EQ(m.GetCount(), 0);
     EXPECT_EQ(m.GetArray(), nullptr);
@@ -479,4 +485,72 @@ TEST(CoreNodeFields, ReferencesFollowTheValue)
     }
     SgSFNode empty;
     EXPECT_EQ(empty.ApplyDuplicate(nullptr), 0);
+}
+
+TEST(CoreNodeFields, DuplicateRecordsRedirectNodeFields)
+{
+    CountedNode* a = new CountedNode();
+    CountedNode* copy = new CountedNode();
+    SgNode::AddRef(a);   // kept by the test while the field moves to the copy
+    SgMFNode m;
+    SgNode* list[] = {a, nullptr};
+    m.Set(2, list);
+    SgNodeDuplicator* records = m.CollectUses(nullptr);
+    ASSERT_NE(records, nullptr);
+    EXPECT_EQ(records->source, a);
+    EXPECT_EQ(records->refCount, 1);
+    records->duplicate = copy;
+    EXPECT_EQ(m.ApplyDuplicate(records), 0);
+    EXPECT_EQ(m.GetArray()[0], copy);
+    EXPECT_EQ(SgNode::RefCount(copy), 1);
+    EXPECT_EQ(records->applied, 1);
+
+    CountedNode* stranger = new CountedNode();
+    SgSFNode single;
+    single.Set(stranger);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(single.ApplyDuplicate(records), SG_ERR);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "SgApplyDuplicate()\n  Node not found.\nSgSFNode::ApplyDuplicate()\n  Duplicate Failed.\n");
+    EXPECT_EQ(*single.Get(), stranger);
+    SgNodeDuplicator::FreeList(records);
+    single.Set(nullptr);
+    SgNode::Release(a);
+    m.Set(0, nullptr);
+}
+
+TEST(CoreStream, FileStreamIndentsGroups)
+{
+    std::string path = std::string(KAX_TEST_DATA_DIR) + "/core_stream.wrl";
+    {
+        SgFileOutStream out;
+        EXPECT_EQ(Printf(&out, "x"), 1) << "no file yet";
+        ASSERT_EQ(out.Open(path.c_str()), 0);
+        EXPECT_STREQ(out.Name(), path.c_str());
+        Printf(&out, "Transform {\n");
+        Printf(&out, "children [\n");
+        for (int i = 0; i < 4; ++i)
+            Printf(&out, "Group {\n");
+        Printf(&out, "%s\n", "50%");
+        for (int i = 0; i < 4; ++i)
+            Printf(&out, "}\n");
+        Printf(&out, "]\n");
+        Printf(&out, "}\n");
+        std::string big(10000, 'a');
+        Printf(&out, "%s\n", big.c_str());
+        EXPECT_EQ(out.Close(), 0);
+        EXPECT_EQ(out.Close(), 1);
+    }
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string text;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
+    std::fclose(f);
+    EXPECT_EQ(text.substr(0, text.size() - 10001),
+              "Transform {\n  children [\n    Group {\n      Group {\n\tGroup {\n\t  Group {\n\t    50%\n\t  }\n"
+              "\t}\n      }\n    }\n  ]\n}\n");
+    EXPECT_EQ(text.substr(text.size() - 10001), std::string(10000, 'a') + "\n") << "long texts are written whole";
 }

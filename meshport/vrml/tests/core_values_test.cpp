@@ -313,3 +313,22 @@ TEST(CoreClassInfo, KindOfAndRegistrationOnce)
               "Sg Class Manager :\n    NULL Parent Class Is Detected\n    In intializing class [Orphan]\n");
     EXPECT_EQ(orphan.parent, nullptr);
 }
+
+TEST(CoreClassInfo, Listings)
+{
+    SgClassInfo root, a, b, c;
+    root.name = "Root";
+    a.name = "A";
+    b.name = "B";
+    c.name = "C";
+    a.SetParent(&root);
+    b.SetParent(&root);
+    c.SetParent(&a);
+    EXPECT_EQ(SgClassInfo::IsKindOf(&c, "Root"), 3);
+    testing::internal::CaptureStdout();
+    SgClassInfo::PrintHierarchy(&root, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Top Down Hierarchy[Root]\n  Root\n    A\n      C\n    B\n");
+    testing::internal::CaptureStdout();
+    SgClassInfo::PrintBackTrack(&c, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "BackTrack[C]\n  C\n    A\n      Root\n");
+}

@@ -681,8 +681,8 @@ KAX_WIN32_API LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD
 KAX_WIN32_API LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName,
                                  LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
 
-// Modules over dlopen. "X.dll" (any case) loads "X.so"; a bare name is looked for beside the
-// program, then along PATH, then by the dynamic loader.
+// Modules over dlopen. "X.dll" (any case) and "X" without an extension load "X.so"; a bare name
+// is looked for beside the program, then along PATH, then by the dynamic loader.
 KAX_WIN32_API HMODULE LoadLibraryA(LPCSTR lpLibFileName);
 KAX_WIN32_API BOOL FreeLibrary(HMODULE hLibModule);
 KAX_WIN32_API FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);

@@ -47,12 +47,17 @@ std::string executablePath()
 
 namespace kaxw32 {
 
-// "X.dll" (any case) is "X.so"; a bare name is looked for beside the program, then along PATH.
+// "X.dll" (any case) is "X.so", and so is "X" without an extension; a bare name is looked for
+// beside the program, then along PATH.
 std::string resolveLibraryFile(const char* name)
 {
     std::string p = posixPath(name);
+    size_t slash = p.find_last_of('/');
+    std::string leaf = slash == std::string::npos ? p : p.substr(slash + 1);
     if (endsWithNoCase(p, ".dll") && !isFile(p))
         p = p.substr(0, p.size() - 4) + ".so";
+    else if (!leaf.empty() && leaf.find('.') == std::string::npos && !isFile(p))
+        p += ".so";
     if (p.find('/') != std::string::npos)
         return p;
     std::vector<std::string> dirs;

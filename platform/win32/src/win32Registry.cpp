@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -59,6 +61,7 @@ struct Key {
                 return &v;
         return nullptr;
     }
+    const Value* find(const std::string& name) const { return const_cast<Key*>(this)->find(name); }
 };
 
 struct Store {
@@ -388,13 +391,16 @@ std::string formatStore(const Store& store)
 // Larger files are not registries anyone wrote with these calls.
 constexpr size_t kMaxRegistryFile = 16u << 20;
 
-Store loadStore(const std::string& file)
+Store loadStore(const std::string& file, struct stat* seen = nullptr)
 {
     int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return Store{};
     struct stat st{};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kMaxRegistryFile) {
+    bool statted = fstat(fd, &st) == 0;
+    if (seen)
+        *seen = st;
+    if (!statted || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kMaxRegistryFile) {
         close(fd); // a device, a pipe or a huge file: damaged
         Store damaged;
         damaged.exists = damaged.damaged = true;
@@ -412,6 +418,67 @@ Store loadStore(const std::string& file)
     }
     close(fd);
     return parseStore(text);
+}
+
+// Readers share the last parsed file while it is unchanged. Writers replace the file by rename,
+// so a new file is a new inode; size and the nanosecond change time catch edits in place.
+struct Snapshot {
+    std::string file;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    timespec mtime{};
+    timespec ctime{};
+    std::shared_ptr<const Store> store;
+};
+
+bool sameFile(const Snapshot& s, const std::string& file, const struct stat& st)
+{
+    return s.store && s.file == file && s.dev == st.st_dev && s.ino == st.st_ino && s.size == st.st_size &&
+           s.mtime.tv_sec == st.st_mtim.tv_sec && s.mtime.tv_nsec == st.st_mtim.tv_nsec &&
+           s.ctime.tv_sec == st.st_ctim.tv_sec && s.ctime.tv_nsec == st.st_ctim.tv_nsec;
+}
+
+std::mutex gSnapshotLock;
+Snapshot& lastSnapshot()
+{
+    static Snapshot* last = new Snapshot;
+    return *last;
+}
+
+// File times are only as fine as the kernel's tick, so this process's own writes drop the snapshot.
+void forgetSnapshot()
+{
+    std::lock_guard<std::mutex> g(gSnapshotLock);
+    lastSnapshot().store.reset();
+}
+
+std::shared_ptr<const Store> readStore()
+{
+    std::mutex& lock = gSnapshotLock;
+    Snapshot* last = &lastSnapshot();
+    std::string file = registryFile();
+    struct stat st{};
+    if (stat(file.c_str(), &st) != 0)
+        return std::make_shared<const Store>();
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (S_ISREG(st.st_mode) && sameFile(*last, file, st))
+            return last->store;
+    }
+    struct stat seen{};
+    auto store = std::make_shared<const Store>(loadStore(file, &seen));
+    std::lock_guard<std::mutex> g(lock);
+    if (S_ISREG(seen.st_mode)) {
+        last->file = file;
+        last->dev = seen.st_dev;
+        last->ino = seen.st_ino;
+        last->size = seen.st_size;
+        last->mtime = seen.st_mtim;
+        last->ctime = seen.st_ctim;
+        last->store = store;
+    }
+    return store;
 }
 
 bool makeDirs(const std::string& dir)
@@ -491,7 +558,9 @@ public:
         struct stat st{};
         if (lstat(file_.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
             return false;
-        return saveStore(file_, store, store.exists && store.damaged);
+        bool ok = saveStore(file_, store, store.exists && store.damaged);
+        forgetSnapshot();
+        return ok;
     }
 
     Store store;
@@ -565,6 +634,11 @@ Key* findKey(Store& store, const std::string& path)
     return it == store.keys.end() ? nullptr : &it->second;
 }
 
+const Key* findKey(const Store& store, const std::string& path)
+{
+    return findKey(const_cast<Store&>(store), path);
+}
+
 // The key and any missing parents; returns the key.
 Key& createKey(Store& store, const std::string& path)
 {
@@ -612,8 +686,7 @@ LONG openKey(HKEY hKey, LPCSTR sub, PHKEY result, bool create, LPDWORD dispositi
     if (!joinPath(base, sub, path))
         return fail(ERROR_INVALID_PARAMETER);
     if (!create) {
-        Store store = loadStore(registryFile());
-        if (!keyExists(store, path))
+        if (!keyExists(*readStore(), path))
             return fail(ERROR_FILE_NOT_FOUND);
     } else {
         WriteSession session;
@@ -674,11 +747,12 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LP
         return fail(ERROR_INVALID_HANDLE);
     if (lpData && !lpcbData)
         return fail(ERROR_INVALID_PARAMETER);
-    Store store = loadStore(registryFile());
+    auto snapshot = readStore();
+    const Store& store = *snapshot;
     if (!keyExists(store, path))
         return fail(ERROR_KEY_DELETED);
-    Key* key = findKey(store, path);
-    Value* v = key ? key->find(lpValueName ? lpValueName : "") : nullptr;
+    const Key* key = findKey(store, path);
+    const Value* v = key ? key->find(lpValueName ? lpValueName : "") : nullptr;
     if (!v)
         return fail(ERROR_FILE_NOT_FOUND);
     if (lpType)
@@ -772,8 +846,7 @@ LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LP
         return fail(ERROR_INVALID_HANDLE);
     if (!lpName || !lpcchName)
         return fail(ERROR_INVALID_PARAMETER);
-    Store store = loadStore(registryFile());
-    std::vector<std::string> names = childNames(store, path);
+    std::vector<std::string> names = childNames(*readStore(), path);
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return lowerAscii(a) < lowerAscii(b); });
     if (dwIndex >= names.size())
@@ -800,8 +873,8 @@ LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchVal
         return fail(ERROR_INVALID_HANDLE);
     if (!lpValueName || !lpcchValueName || (lpData && !lpcbData))
         return fail(ERROR_INVALID_PARAMETER);
-    Store store = loadStore(registryFile());
-    Key* key = findKey(store, path);
+    auto snapshot = readStore();
+    const Key* key = findKey(*snapshot, path);
     if (!key || dwIndex >= key->values.size())
         return fail(ERROR_NO_MORE_ITEMS);
     const Value& v = key->values[dwIndex];

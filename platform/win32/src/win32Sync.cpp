@@ -1,8 +1,10 @@
 // Mutexes. A named mutex is shared by every process of the user through lock files:
-//   <dir>/kax-mutex-<name>.guard   serialises creation, so "already exists" is decided once;
+//   <dir>/kax-mutex.guard          serialises opening and removing, so "already exists" is
+//                                  decided once and a file is never removed while being opened;
 //   <dir>/kax-mutex-<name>.lock    every process holding a handle keeps a shared lock on it;
 //   <dir>/kax-mutex-<name>.own     the owning process holds an exclusive lock on it.
-// flock locks go with the process, so a mutex whose holders died is free again.
+// flock locks go with the process, so a mutex whose holders died is free again. The last
+// holder to close removes the two files of the name.
 #include "win32Internal.h"
 
 #include <cerrno>
@@ -43,20 +45,32 @@ private:
     int fd_;
 };
 
+int openLockFile(const std::string& path);
+int flockRetry(int fd, int op);
+
 struct Core {
     ~Core()
     {
-        if (ownerFd >= 0)
-            close(ownerFd);
-        if (presenceFd >= 0)
-            close(presenceFd);
+        if (presenceFd < 0)
+            return;
+        Fd guard(openLockFile(folder + "/kax-mutex.guard"));
+        bool guarded = guard.get() >= 0 && flockRetry(guard.get(), LOCK_EX) == 0;
+        close(ownerFd);
+        // Nobody else holds the name: its files can go. Others open them only under the guard.
+        if (guarded && flockRetry(presenceFd, LOCK_EX | LOCK_NB) == 0) {
+            unlink((stem + ".lock").c_str());
+            unlink((stem + ".own").c_str());
+        }
+        close(presenceFd);
     }
     std::mutex lock;
     std::condition_variable released;
     std::thread::id owner;
     unsigned recursion = 0;
     std::string name;
-    int ownerFd = -1; // named mutexes only
+    std::string folder; // named mutexes only
+    std::string stem;
+    int ownerFd = -1;
     int presenceFd = -1;
 };
 
@@ -126,6 +140,27 @@ int flockRetry(int fd, int op)
     return rc;
 }
 
+// Holders that exit without closing (the single-instance mutex is never closed) still tidy up.
+void removeFilesAtExit()
+{
+    std::unique_lock<std::mutex> g(gNamesLock, std::try_to_lock);
+    if (!g.owns_lock())
+        return;
+    for (auto& [name, weak] : names()) {
+        (void)name;
+        auto core = weak.lock();
+        if (!core || core->presenceFd < 0)
+            continue;
+        Fd guard(openLockFile(core->folder + "/kax-mutex.guard"));
+        if (guard.get() < 0 || flockRetry(guard.get(), LOCK_EX) != 0)
+            continue;
+        if (flockRetry(core->presenceFd, LOCK_EX | LOCK_NB) == 0) {
+            unlink((core->stem + ".lock").c_str());
+            unlink((core->stem + ".own").c_str());
+        }
+    }
+}
+
 // Opens (or with create, creates) the named mutex in this process. existed tells whether
 // another handle to it, here or in another process, was open before.
 std::shared_ptr<Core> openNamed(const std::string& name, bool create, bool initialOwner, bool& existed)
@@ -141,17 +176,24 @@ std::shared_ptr<Core> openNamed(const std::string& name, bool create, bool initi
         return nullptr;
     }
     std::string stem = folder + "/" + fileStem(name);
-    Fd guard(openLockFile(stem + ".guard"));
+    Fd guard(openLockFile(folder + "/kax-mutex.guard"));
+    if (guard.get() < 0 || flockRetry(guard.get(), LOCK_EX) != 0) {
+        setLastErrorFromErrno();
+        return nullptr;
+    }
     Fd presence(openLockFile(stem + ".lock"));
     Fd owner(openLockFile(stem + ".own"));
-    if (guard.get() < 0 || presence.get() < 0 || owner.get() < 0 || flockRetry(guard.get(), LOCK_EX) != 0) {
+    if (presence.get() < 0 || owner.get() < 0) {
         setLastErrorFromErrno();
         return nullptr;
     }
     existed = flockRetry(presence.get(), LOCK_EX | LOCK_NB) != 0;
     if (!existed && !create) {
+        // Still under the guard and nobody holds the name: leave no files behind.
+        unlink((stem + ".lock").c_str());
+        unlink((stem + ".own").c_str());
         SetLastError(ERROR_FILE_NOT_FOUND);
-        return nullptr; // closing presence drops the trial lock
+        return nullptr;
     }
     // Under the guard no other process can test the presence lock, so turning the exclusive
     // trial lock into the shared holder's lock is safe.
@@ -161,6 +203,8 @@ std::shared_ptr<Core> openNamed(const std::string& name, bool create, bool initi
     }
     auto core = std::make_shared<Core>();
     core->name = name;
+    core->folder = folder;
+    core->stem = stem;
     if (!existed && initialOwner) {
         if (flockRetry(owner.get(), LOCK_EX | LOCK_NB) == 0) {
             core->owner = std::this_thread::get_id();
@@ -170,6 +214,8 @@ std::shared_ptr<Core> openNamed(const std::string& name, bool create, bool initi
     core->ownerFd = owner.release();
     core->presenceFd = presence.release();
     names()[name] = core;
+    static const bool atExit = atexit(removeFilesAtExit) == 0;
+    (void)atExit;
     return core;
 }
 

@@ -211,8 +211,11 @@ TEST_F(Win32Modules, LoadCountsBalance)
     const std::string path = (boxlib_ / "TestStage.so").string();
     HMODULE a = LoadLibraryA(path.c_str());
     HMODULE b = LoadLibraryA(path.c_str());
+    HMODULE c = LoadLibraryA((boxlib_.string() + "\\TestStage").c_str()); // no extension: ".so"
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a, b);
+    EXPECT_EQ(a, c);
+    EXPECT_TRUE(FreeLibrary(c));
     EXPECT_TRUE(FreeLibrary(a));
     EXPECT_NE(GetProcAddress(b, "TestStageCreatedCount"), nullptr);
     EXPECT_TRUE(FreeLibrary(b));

@@ -264,6 +264,10 @@ TEST_F(Win32Registry, KaxregToolSetsAndGets)
     DWORD type;
     ASSERT_EQ(query(HKEY_LOCAL_MACHINE, kInstallKey, "INSTALLDIR", text, type), ERROR_SUCCESS);
     EXPECT_STREQ(text.c_str(), "/srv/with space");
+    // Another process's write is seen by the next read, even at the same length.
+    EXPECT_EQ(kaxtest::runProgram({tool, "set", "HKLM", kInstallKey, "INSTALLDIR", "/srv/with SPACE"}), 0);
+    ASSERT_EQ(query(HKEY_LOCAL_MACHINE, kInstallKey, "INSTALLDIR", text, type), ERROR_SUCCESS);
+    EXPECT_STREQ(text.c_str(), "/srv/with SPACE");
     EXPECT_EQ(kaxtest::runProgram({tool, "get", "HKEY_LOCAL_MACHINE", kInstallKey, "installdir"}), 0);
     EXPECT_EQ(kaxtest::runProgram({tool, "get", "HKLM", kInstallKey, "Missing"}), 1);
     EXPECT_EQ(kaxtest::runProgram({tool, "set", "HKXX", kInstallKey, "A", "b"}), 2);

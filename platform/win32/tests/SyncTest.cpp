@@ -2,6 +2,7 @@
 #include "win32TestSupport.h"
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +39,36 @@ TEST(Win32NamedMutex, SecondProcessSeesItExists)
     EXPECT_EQ(probe({"create", name}), 10);
     EXPECT_TRUE(CloseHandle(h));
     EXPECT_EQ(probe({"create", name}), 0);
+}
+
+// Where the lock files of named mutexes live.
+std::filesystem::path lockFolder()
+{
+    const char* xdg = getenv("XDG_RUNTIME_DIR");
+    if (xdg && *xdg && std::filesystem::is_directory(xdg) && access(xdg, W_OK) == 0)
+        return xdg;
+    return "/tmp/kax-" + std::to_string(getuid());
+}
+
+TEST(Win32NamedMutex, LastHolderRemovesItsFiles)
+{
+    const std::string name = uniqueName("tidy");
+    const auto lock = lockFolder() / ("kax-mutex-" + name + ".lock");
+    const auto own = lockFolder() / ("kax-mutex-" + name + ".own");
+    HANDLE a = CreateMutexA(nullptr, TRUE, name.c_str());
+    ASSERT_NE(a, nullptr);
+    HANDLE b = CreateMutexA(nullptr, FALSE, name.c_str());
+    EXPECT_TRUE(std::filesystem::exists(lock));
+    EXPECT_TRUE(std::filesystem::exists(own));
+    EXPECT_TRUE(CloseHandle(a));
+    EXPECT_TRUE(std::filesystem::exists(lock)); // b still holds it
+    EXPECT_TRUE(CloseHandle(b));
+    EXPECT_FALSE(std::filesystem::exists(lock));
+    EXPECT_FALSE(std::filesystem::exists(own));
+    EXPECT_EQ(probe({"create", name}), 0);
+    EXPECT_FALSE(std::filesystem::exists(lock));
+    EXPECT_EQ(OpenMutexA(0, FALSE, name.c_str()), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(lock));
 }
 
 TEST(Win32NamedMutex, OwnershipAcrossProcesses)

@@ -10,7 +10,7 @@ set_target_properties(TestStage PROPERTIES PREFIX "" SUFFIX ".so"
 
 add_executable(win32_probe ${CMAKE_CURRENT_LIST_DIR}/win32Probe.cpp)
 target_link_libraries(win32_probe PRIVATE platform_win32)
-set_target_properties(win32_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+kax_run_from_build_tree(win32_probe ${CMAKE_BINARY_DIR}/tests)
 
 kax_add_test(platform_win32_tests
   SOURCES

@@ -1,0 +1,107 @@
+// The neutral scene box, and the drawing and picking walks.
+#include "box_fixture.h"
+
+using namespace boxtest;
+
+namespace {
+
+// Records which boxes the walk drew.
+class DrawnBox : public kaxSimpleBox {
+public:
+    DrawnBox(kaxCoreKernel *k, int id, std::vector<int> *order) : kaxSimpleBox(k), m_id(id), m_order(order) {}
+    void onDrawContents(kaxDraw &, KAX_DRAWMODE) override { m_order->push_back(m_id); }
+
+private:
+    int m_id;
+    std::vector<int> *m_order;
+};
+
+class PerspectiveScene : public kaxSimpleSceneBox {
+public:
+    PerspectiveScene(kaxCoreKernel *k, int *applied) : kaxSimpleSceneBox(k), m_applied(applied) {}
+    void ApplyPerspective(kaxDraw &, kaxSimpleBox *) override { ++*m_applied; }
+
+private:
+    int *m_applied;
+};
+
+// The walks only pass the context on; no drawing happens headless.
+kaxDraw &NoDraw()
+{
+    static char storage[64];
+    return *reinterpret_cast<kaxDraw *>(storage);
+}
+
+} // namespace
+
+TEST_F(BoxTest, SceneBoxIsNeutral)
+{
+    auto *scene = new kaxSimpleSceneBox(kernel.get());
+    scene->Initialize();
+    free.push_back(scene);
+    EXPECT_STREQ(scene->GetClassName().data(), "kaxSimpleSceneBox");
+    EXPECT_EQ(scene->GetLookatMatrix(), kadMatrix44(1.0f));
+    EXPECT_EQ(scene->GetProjectionMatrix(), kadMatrix44(1.0f));
+    EXPECT_EQ(scene->AttachLight(nullptr), 4294967295u);
+    EXPECT_FALSE(scene->DetachLight(nullptr));
+    EXPECT_EQ(scene->SetWindow(reinterpret_cast<kaxWindow *>(scene)), nullptr);
+    EXPECT_EQ(scene->RefWindow(), nullptr);
+    bool a = true, b = true, c = true, d = true, e = true;
+    EXPECT_FALSE(scene->GetDrawMenu(a, b, c, d, e));
+    EXPECT_TRUE(a);
+    EXPECT_EQ(scene->RefModel()->GetSlotCount(), 0u);
+    EXPECT_EQ(scene->Gimme(kaxSceneSlot::DisplayRelation), nullptr);
+    EXPECT_TRUE(scene->IsSub(*scene));
+
+    kaxSimpleBox *in = Child(scene);
+    kaxSimpleBox *outside = Root();
+    EXPECT_EQ(scene->GetDrawRoot(scene), scene);
+    EXPECT_EQ(scene->GetDrawRoot(in), scene);
+    EXPECT_EQ(scene->GetDrawRoot(outside), nullptr);
+
+    // A copy of a scene box is a scene box.
+    auto *copy = static_cast<kaxSimpleBox *>(scene->Copy());
+    free.push_back(copy);
+    EXPECT_NE(dynamic_cast<kaxSimpleSceneBox *>(copy), nullptr);
+}
+
+TEST_F(BoxTest, DrawWalkSkipsHiddenSubtreesButNotInvisibleViews)
+{
+    std::vector<int> order;
+    auto make = [&](int id, kaxSimpleBox *parent) {
+        auto *b = new DrawnBox(kernel.get(), id, &order);
+        b->Initialize();
+        if (parent)
+            EXPECT_TRUE(b->Compose(parent));
+        else
+            free.push_back(b);
+        return b;
+    };
+    DrawnBox *root = make(1, nullptr);
+    DrawnBox *hidden = make(2, root);
+    make(3, hidden);
+    DrawnBox *invisible = make(4, root);
+    make(5, invisible);
+    hidden->Hide();
+    invisible->SetVisible(false);
+    root->Draw(NoDraw(), KAX_DRAW_OPAQUE);
+    EXPECT_EQ(order, (std::vector<int>{1, 4, 5}));
+}
+
+TEST_F(BoxTest, ApplySceneAppliesScenesBetweenBoxAndTop)
+{
+    int applied = 0;
+    auto *outer = new PerspectiveScene(kernel.get(), &applied);
+    outer->Initialize();
+    free.push_back(outer);
+    auto *inner = new PerspectiveScene(kernel.get(), &applied);
+    inner->Initialize();
+    ASSERT_TRUE(inner->Compose(outer));
+    kaxSimpleBox *leaf = Child(inner);
+    EXPECT_TRUE(leaf->ApplyScene(NoDraw(), leaf));
+    EXPECT_EQ(applied, 0);
+    EXPECT_TRUE(leaf->ApplyScene(NoDraw(), outer));
+    EXPECT_EQ(applied, 1); // the top itself is not applied
+    kaxSimpleBox *stranger = Root();
+    EXPECT_FALSE(leaf->ApplyScene(NoDraw(), stranger));
+}

@@ -1,0 +1,98 @@
+// The Win32 kernel's first initialisation: install folder, PATH, box classes and default font
+// from the registry, and boxes made by class name through the plug-in libraries.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "kaxSimpleBox.h"
+#include "kaxWin32CoreKernel.h"
+#include "windows.h"
+
+namespace {
+
+void SetValue(char const *key, char const *name, char const *text)
+{
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(h, name, 0, REG_SZ, reinterpret_cast<BYTE const *>(text),
+                             static_cast<DWORD>(strlen(text) + 1)),
+              ERROR_SUCCESS);
+    RegCloseKey(h);
+}
+
+void DeleteValue(char const *key, char const *name)
+{
+    HKEY h = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_ALL_ACCESS, &h) == ERROR_SUCCESS) {
+        RegDeleteValueA(h, name);
+        RegCloseKey(h);
+    }
+}
+
+char const kKey[] = "SOFTWARE\\Orvel\\Stellarix+2.5";
+char const kFont[] = "SOFTWARE\\Orvel\\Stellarix+2.5\\Font";
+
+} // namespace
+
+// One test: the catalogue is process-wide and, once initialised, stays so.
+TEST(Win32KernelInit, ReadsTheRegistryAndBindsThePlugIns)
+{
+    kaxWin32CoreKernel kernel;
+    EXPECT_EQ(kernel.RefEventGenerator(), nullptr); // headless
+
+    // Without the install folder nothing is catalogued and only plain boxes are made.
+    DeleteValue(kKey, "INSTALLDIR");
+    EXPECT_FALSE(kernel.Initialize());
+    EXPECT_FALSE(kaxCoreKernel::RefClassManager().IsInitialized());
+    kaxSimpleBox *plain = kernel.CreateBoxInstance(StrPtr("TestSphereBox"));
+    EXPECT_EQ(plain->GetBoxName(), StrPtr(""));
+    plain->Destroy();
+
+    if (FILE *f = std::fopen(KERNEL_TEST_INSTALL "/BoxLib/_boxname.txt", "w")) {
+        std::fputs("sphere=TestSphereBox,\r\ncube=TestCubeBox,", f);
+        std::fclose(f);
+    }
+    SetValue(kKey, "INSTALLDIR", KERNEL_TEST_INSTALL);
+    SetValue(kFont, "Name", "Gulim");
+    SetValue(kFont, "Property", "14,0,1,0");
+    SetValue(kFont, "Color", "0.5,0.25,1,1");
+    kernel.SetRoot(new kaxSimpleBox(&kernel));
+    EXPECT_TRUE(kernel.Initialize());
+    EXPECT_EQ(kernel.RefRoot(), nullptr); // the base initialisation destroyed the old root
+    ASSERT_TRUE(kaxCoreKernel::RefClassManager().IsInitialized());
+    EXPECT_EQ(kaxCoreKernel::RefClassManager().GetClassCount(), 4u);
+    EXPECT_EQ(kaxCoreKernel::RefClassManager().val_to_key(StrPtr("TestCubeBox")), StrPtr("cube"));
+    std::string const path = std::getenv("PATH");
+    EXPECT_NE(path.find(KERNEL_TEST_INSTALL "/Lib"), std::string::npos);
+
+    EXPECT_EQ(kernel.GetDefaultFontName(), StrPtr("Gulim"));
+    EXPECT_EQ(kernel.GetDefaultFontSize(), 14.0f);
+    EXPECT_TRUE(kernel.GetDefaultBold());
+    EXPECT_FALSE(kernel.GetDefaultItalic());
+    EXPECT_EQ(kernel.RefDefaultFontColor().GetR(), 0.5f);
+    EXPECT_EQ(kernel.RefDefaultFontColor().GetG(), 0.25f);
+
+    kaxSimpleBox *other = kernel.CreateBoxInstance(StrPtr("testspherebox"));
+    EXPECT_EQ(other->GetBoxName(), StrPtr("")); // found, but the export is spelt otherwise
+    other->Destroy();
+    kaxSimpleBox *sphere = kernel.CreateBoxInstance(StrPtr("TestSphereBox"));
+    EXPECT_EQ(sphere->GetBoxName(), StrPtr("TestSphereBox"));
+    EXPECT_EQ(sphere->RefKernel(), &kernel);
+    sphere->Destroy();
+
+    // A font property that is not four numbers makes the result false; the rest still runs.
+    SetValue(kFont, "Property", "big");
+    SetValue(kFont, "Name", "Dotum");
+    EXPECT_FALSE(kernel.Initialize());
+    EXPECT_EQ(kernel.GetDefaultFontName(), StrPtr("Dotum"));
+
+    // A kernel initialised later finds the catalogue built.
+    SetValue(kFont, "Property", "10,0,0,1");
+    kaxWin32CoreKernel second;
+    DeleteValue(kKey, "INSTALLDIR");
+    EXPECT_TRUE(second.Initialize());
+    EXPECT_TRUE(second.GetDefaultItalic());
+}

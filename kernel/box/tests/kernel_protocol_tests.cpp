@@ -1,0 +1,326 @@
+// Events, handlers, the operation protocol and its parameter records.
+#include <gtest/gtest.h>
+
+#include "kaxFont.h"
+#include "kaxNumber.h"
+#include "kernel_test_support.h"
+
+using namespace kt;
+
+namespace {
+
+//        root
+//        /  |
+//       a   b
+//       |
+//      leaf
+class Protocol : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = new LogBox(&kernel, &log, "root");
+        a = new LogBox(&kernel, &log, "a");
+        b = new LogBox(&kernel, &log, "b");
+        leaf = new LogBox(&kernel, &log, "leaf");
+        ASSERT_TRUE(a->Compose(root));
+        ASSERT_TRUE(b->Compose(root));
+        ASSERT_TRUE(leaf->Compose(a));
+        kernel.SetRoot(root);
+        log.clear();
+    }
+    // The log outlives the kernel, whose root logs on its way out.
+    std::vector<std::string> log;
+    TestKernel kernel;
+    LogBox *root = nullptr, *a = nullptr, *b = nullptr, *leaf = nullptr;
+};
+
+// A host view whose member function answers box events.
+struct View {
+    std::vector<std::string> *log = nullptr;
+    bool answer = true;
+    bool OnBoxEvent(kaxEvent const &e)
+    {
+        auto const &be = static_cast<kaxBoxEvent const &>(e);
+        log->push_back(std::string("hook:") + (be.IsPreHook() ? "pre" : "post") +
+                       std::to_string(be.GetOperationType()));
+        return answer;
+    }
+};
+
+std::vector<std::string> g_appLog;
+void AppOperation(KAX_OP_TYPE op, kaxSimpleBox *, kaxSimpleBox *, kaxOPParam *)
+{
+    g_appLog.push_back("app:" + std::to_string(op));
+}
+
+} // namespace
+
+TEST_F(Protocol, PreAsksAncestorsThenTheBoxAndItsDescendantsThenTheHook)
+{
+    View view{&log};
+    kaxGenericHandler hook(&view, &View::OnBoxEvent);
+    kernel.SetOpHookHandler(&hook);
+    EXPECT_TRUE(kernel.PreOperation(KAX_OP_CONNECT, a, root, nullptr));
+    std::vector<std::string> const expected = {"root:preChild2", "a:preParent2", "leaf:preParent2", "hook:pre2"};
+    EXPECT_EQ(log, expected);
+    log.clear();
+    kernel.PostOperation(KAX_OP_CONNECT, a, root, nullptr);
+    std::vector<std::string> const post = {"root:postChild2", "a:postParent2", "leaf:postParent2", "hook:post2"};
+    EXPECT_EQ(log, post);
+    kernel.SetOpHookHandler(nullptr);
+}
+
+TEST_F(Protocol, ARootIsAskedThroughItselfAndItsDescendantsOnly)
+{
+    EXPECT_TRUE(kernel.PreOperation(KAX_OP_MATRIX, root, nullptr, nullptr));
+    std::vector<std::string> const expected = {"root:preParent14", "a:preParent14", "leaf:preParent14",
+                                               "b:preParent14"};
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(Protocol, VetoesStopTheQuestionAndTheOperation)
+{
+    leaf->vetoParent = true;
+    EXPECT_FALSE(kernel.PreOperation(KAX_OP_MATRIX, root, nullptr, nullptr));
+    // b is never asked once the leaf refused.
+    EXPECT_EQ(log.back(), "leaf:preParent14");
+
+    log.clear();
+    root->vetoChild = true;
+    EXPECT_FALSE(kernel.PreOperation(KAX_OP_DECOMPOSE, leaf, a, nullptr));
+    std::vector<std::string> const expected = {"a:preChild1", "root:preChild1"};
+    EXPECT_EQ(log, expected);
+
+    // A refused compose changes nothing and announces nothing.
+    log.clear();
+    auto *loose = new LogBox(&kernel, &log, "loose");
+    loose->vetoParent = true;
+    EXPECT_FALSE(loose->Compose(b));
+    EXPECT_EQ(loose->RefParent(), nullptr);
+    for (auto const &line : log)
+        EXPECT_EQ(line.find("self"), std::string::npos) << line;
+    loose->Destroy();
+}
+
+TEST_F(Protocol, TheHostHookVetoesAfterEveryBoxAgreed)
+{
+    View view{&log, false};
+    kaxGenericHandler hook(&view, &View::OnBoxEvent);
+    kernel.SetOpHookHandler(&hook);
+    EXPECT_FALSE(kernel.PreOperation(KAX_OP_COMPOSE, b, a, nullptr));
+    EXPECT_EQ(log.back(), "hook:pre0");
+    EXPECT_FALSE(b->Compose(a));
+    EXPECT_EQ(b->RefParent(), root);
+    kernel.SetOpHookHandler(nullptr);
+}
+
+TEST_F(Protocol, NotificationGoesToTheBoxThenOperationBoxesThenTheHost)
+{
+    g_appLog.clear();
+    kernel.SetAppOperatonNotifyFunc(&AppOperation);
+    EXPECT_TRUE(kernel.RegistUseOPBox(b));
+    EXPECT_TRUE(kernel.RegistUseOPBox(a));
+    EXPECT_TRUE(kernel.RegistUseOPBox(b)); // once only
+    EXPECT_FALSE(kernel.RegistUseOPBox(nullptr));
+    kernel.OperationNotification(KAX_OP_VISIBLE, leaf, leaf, nullptr);
+    std::vector<std::string> const expected = {"leaf:self32", "b:notify32", "a:notify32"};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(g_appLog, std::vector<std::string>{"app:32"});
+
+    log.clear();
+    kernel.OperationNotification(KAX_OP_VISIBLE, nullptr, leaf, nullptr);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(kernel.UnregistUseOPBox(b));
+    EXPECT_TRUE(kernel.UnregistUseOPBox(b)); // not registered: still true
+    EXPECT_FALSE(kernel.UnregistUseOPBox(nullptr));
+    EXPECT_EQ(kernel.RefOperationBoxes().GetLength(), 1u);
+    kernel.SetAppOperatonNotifyFunc(nullptr);
+}
+
+TEST_F(Protocol, ComposeRunsPrePostAndNotificationInOrder)
+{
+    auto *box = new LogBox(&kernel, &log, "new");
+    ASSERT_TRUE(box->Compose(b));
+    // Before, the box has no parent yet; after, its new ancestors hear of it first.
+    std::vector<std::string> const expected = {"new:preParent0", "b:postChild0", "root:postChild0",
+                                               "new:postParent0", "new:self0"};
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(Protocol, DestroyAnnouncesChildrenFirstWithTheDestroyedBoxAsTarget)
+{
+    struct Rec {
+        static std::vector<std::pair<kaxSimpleBox *, kaxSimpleBox *>> &Seen()
+        {
+            static std::vector<std::pair<kaxSimpleBox *, kaxSimpleBox *>> s;
+            return s;
+        }
+        static void App(KAX_OP_TYPE op, kaxSimpleBox *box, kaxSimpleBox *target, kaxOPParam *)
+        {
+            if (op == KAX_OP_DESTROY)
+                Seen().emplace_back(box, target);
+        }
+    };
+    Rec::Seen().clear();
+    auto *extra = new LogBox(&kernel, &log, "extra");
+    ASSERT_TRUE(extra->Compose(a));
+    kernel.SetAppOperatonNotifyFunc(&Rec::App);
+    a->Destroy();
+    ASSERT_EQ(Rec::Seen().size(), 3u);
+    EXPECT_EQ(Rec::Seen()[2].first, a);
+    for (auto const &s : Rec::Seen())
+        EXPECT_EQ(s.second, a);
+    kernel.SetAppOperatonNotifyFunc(nullptr);
+}
+
+TEST(Handlers, UnboundHandlersAnswerFalse)
+{
+    TestKernel kernel;
+    kaxKernelHandler handler(&kernel, nullptr);
+    kaxKeyEvent key(1, 65, 0, nullptr, 0, nullptr, nullptr);
+    EXPECT_FALSE(handler.Dispatch(key));
+    kaxKernelHandler noKernel(nullptr, nullptr);
+    EXPECT_FALSE(noKernel.Dispatch(key));
+    kaxGenericHandler noView(static_cast<View *>(nullptr), &View::OnBoxEvent);
+    EXPECT_FALSE(noView.Dispatch(key));
+    kaxBoxHandler noBox(nullptr);
+    EXPECT_FALSE(noBox.Dispatch(key));
+    kaxHandler base;
+    EXPECT_TRUE(base.Dispatch(key));
+    kaxKernelMouseEventHandler mouse(&kernel);
+    EXPECT_FALSE(mouse.Dispatch(key));
+}
+
+TEST(Handlers, BoxHandlerRoutesByEventType)
+{
+    TestKernel kernel;
+    std::vector<std::string> log;
+    auto *box = new LogBox(&kernel, &log, "b");
+    kaxHandler *h = box->RefHandler();
+    ASSERT_NE(h, nullptr);
+    MSG msg = Message(nullptr, WM_SIZE);
+    EXPECT_FALSE(h->Dispatch(kaxKeyEvent(1, 65, 0, nullptr, 0, nullptr, nullptr)));
+    EXPECT_FALSE(h->Dispatch(kaxMouseEvent(0x40, 1, 2, kadPosition(), kadVector3(), nullptr, 0, nullptr, nullptr)));
+    EXPECT_FALSE(h->Dispatch(kaxSystemEvent(&msg, nullptr, nullptr, nullptr)));
+    EXPECT_FALSE(h->Dispatch(kaxTimerEvent(1, nullptr, 0, nullptr, nullptr)));
+    std::vector<std::string> const expected = {"b:key", "b:mouse64", "b:system5"};
+    EXPECT_EQ(log, expected);
+    box->Destroy();
+}
+
+TEST(Events, TypeWordsAndStatus)
+{
+    kaxKeyEvent down(1, 65, 0, nullptr, 5, nullptr, nullptr);
+    EXPECT_EQ(down.GetType(), 0x40000);
+    EXPECT_EQ(down.GetStatus(), 1);
+    EXPECT_EQ(down.Time(), 5);
+    EXPECT_EQ(down.GetCode(), 65);
+    kaxMouseEvent press(0x82A, -3, 4, kadPosition(), kadVector3(), nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ(press.GetType(), 0x20000);
+    EXPECT_EQ(press.GetStatus(), 0x82A);
+    EXPECT_EQ(press.X(), -3);
+    struct Case {
+        kaxEvent const &event;
+        int type;
+    };
+    kaxRedrawEvent redraw(nullptr, nullptr, 0, nullptr, nullptr);
+    kaxTimerEvent timer(3, nullptr, 0, nullptr, nullptr);
+    kaxPopupMenuEvent popup(nullptr, 0, 9, nullptr, nullptr);
+    kaxBoxMessageInfo info(1, nullptr);
+    kaxBoxMSGEvent boxMsg(nullptr, &info, nullptr, 0, nullptr, nullptr);
+    MSG msg = Message(nullptr, 0x1234);
+    kaxSystemEvent system(&msg, nullptr, nullptr, nullptr);
+    for (Case const &c : {Case{redraw, 0x10000}, Case{timer, 0x30000}, Case{popup, 0x100000},
+                          Case{boxMsg, 0x110000}, Case{system, 0x1000000}}) {
+        EXPECT_EQ(c.event.GetType(), c.type);
+        EXPECT_EQ(c.event.GetStatus(), 0);
+    }
+    EXPECT_EQ(system.GetMessageID(), 0x1234u);
+    EXPECT_EQ(system.Time(), 0);
+    EXPECT_EQ(popup.GetMenuID(), 9ul);
+    kaxTimerEvent copy = timer;
+    EXPECT_EQ(copy.GetTimerID(), 3u);
+}
+
+TEST(Events, BoxEventParameterIsReadPerOperation)
+{
+    kadMatrix44 m(1.0f);
+    StrPtr name("Color");
+    kaxNumber value(3);
+    kaxBoxEvent matrix(KAX_OP_MATRIX, true, nullptr, nullptr, &m, nullptr, nullptr);
+    EXPECT_EQ(matrix.GetType(), 0x50000);
+    EXPECT_EQ(matrix.RefMatrix(), &m);
+    EXPECT_EQ(matrix.RefSlotName(), nullptr);
+    EXPECT_EQ(matrix.RefSlotValue(), nullptr);
+    EXPECT_TRUE(matrix.IsPreHook());
+    EXPECT_FALSE(matrix.IsPostHook());
+    EXPECT_TRUE(matrix.IsChildHook());
+    matrix.SetParentHook();
+    EXPECT_TRUE(matrix.IsParentHook());
+    kaxBoxEvent connect(KAX_OP_DISCONNECT, false, nullptr, nullptr, &name, nullptr, nullptr);
+    EXPECT_EQ(connect.RefSlotName(), &name);
+    EXPECT_EQ(connect.RefMatrix(), nullptr);
+    EXPECT_TRUE(connect.IsPostHook());
+    kaxBoxEvent slot(KAX_OP_SLOT_VALUE, false, nullptr, nullptr, &value, nullptr, nullptr);
+    EXPECT_EQ(slot.RefSlotValue(), &value);
+}
+
+TEST(OperationRecords, IdentifiersFollowTheTable)
+{
+    kaxDictionary dict;
+    kadColor color;
+    kadMatrix44 m(1.0f);
+    kaxOPPBox box(nullptr);
+    kaxOPPCopyBox copy(nullptr, nullptr);
+    kaxOPPBoxSlot boxSlot(nullptr, StrPtr("s"));
+    kaxOPPSerial serial(nullptr);
+    kaxOPPMatrix matrix(m, m, kadVector3(1, 2, 3), true);
+    kaxOPPBool flag(true);
+    kaxOPPSlotValue slotValue(StrPtr("s"), nullptr);
+    kaxOPPScale scale(1, 2, 3, kadQuaternion());
+    kaxOPPShape shape(nullptr);
+    kaxOPPString string(StrPtr("old"));
+    kaxOPPBoxInfo info(StrPtr("k"), dict);
+    kaxOPPIndex index(7);
+    kaxOPPFont font(nullptr);
+    kaxOPPColor col(color);
+    kaxOPPSlotName slotName(StrPtr("s"), StrPtr("n"));
+    kaxOPParam const *records[] = {&box,  &copy,   &boxSlot, &serial, &matrix, &flag, &slotValue, nullptr,
+                                   &scale, &shape, &string,  &info,   &index,  &font, &col,       &slotName};
+    for (unsigned id = 0; id < 16; ++id) {
+        if (records[id]) {
+            EXPECT_EQ(records[id]->GetID(), id);
+        }
+    }
+    EXPECT_TRUE(matrix.IsSingle());
+    EXPECT_EQ(matrix.RefCenter().Y(), 2.0f);
+    EXPECT_EQ(index.GetIndex(), 7u);
+    EXPECT_EQ(string.RefString(), StrPtr("old"));
+    EXPECT_EQ(font.RefFont(), nullptr);
+}
+
+TEST(OperationRecords, FontRecordKeepsItsOwnCopy)
+{
+    auto *source = new kaxFont(StrPtr("Dotum"), 10.0f, false, true);
+    kaxOPPFont record(source);
+    delete source;
+    ASSERT_NE(record.RefFont(), nullptr);
+    EXPECT_EQ(record.RefFont()->GetFontName(), StrPtr("Dotum"));
+    EXPECT_TRUE(record.RefFont()->GetBold());
+}
+
+TEST(OperationRecords, SlotRecordCopiesTheSlot)
+{
+    TestKernel kernel;
+    kaxSimpleBox *box = kernel.CreateBoxInstance(StrPtr("SimpleBox"));
+    kaxNumber n(5);
+    ASSERT_TRUE(box->AddSlot(StrPtr("Size"), &n, StrPtr("size"), nullptr, nullptr, false));
+    kaxSlot *slot = box->RefSlot(StrPtr("Size"));
+    ASSERT_NE(slot, nullptr);
+    kaxOPPSlotAll record(*slot);
+    EXPECT_EQ(record.RefSlotName(), StrPtr("Size"));
+    EXPECT_EQ(record.RefNickName(), StrPtr("size"));
+    EXPECT_EQ(record.RefSlotValue(), slot->RefSlotValue());
+    EXPECT_FALSE(record.IsDefault());
+    box->Destroy();
+}
