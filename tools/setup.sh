@@ -10,6 +10,8 @@ build=$top/build
 fuzzbuild=$top/build-fuzz
 prefix=$top/install
 jobs=$(nproc)
+# ccache serves clones in other folders too: paths are taken relative to the top.
+export CCACHE_BASEDIR=$top CCACHE_NOHASHDIR=1
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev libfuzzer-14-dev
@@ -17,7 +19,7 @@ packages=(
   libegl-dev libgl-dev libgles-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0
   libwxgtk3.2-dev libfreetype-dev libfontconfig-dev libelf-dev
   libxerces-c-dev zlib1g-dev libpng-dev libjpeg-dev libcoin-dev
-  xvfb xauth gzip imagemagick
+  xvfb xauth gzip imagemagick locales
 )
 
 install_packages() {
@@ -31,6 +33,14 @@ install_packages() {
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -q
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# Number formatting must not follow the process locale; the tests prove it under a German locale.
+ensure_test_locale() {
+  locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  $sudo sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen && $sudo locale-gen >/dev/null || true
 }
 
 build_and_install() {
@@ -57,6 +67,7 @@ write_registry() {
 }
 
 install_packages
+[ "$mode" = test ] && ensure_test_locale
 build_and_install
 write_registry
 

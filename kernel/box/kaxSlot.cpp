@@ -125,11 +125,7 @@ bool kaxSlot::MergeSlotObject(kaxSlot *childSlot, kaxSimpleBox *childBox, kaxSim
     if (!parentObject)
         return false;
     kaxSlotSharedObject *merged = kaxSlotSharedObject::Merge(childObject, parentObject, childBox, parentBox, slotName);
-    if (!merged)
-        return false;
-    // Pointing the slots at the survivor lets the emptied object go.
-    merged->ChangeSlotObject();
-    return true;
+    return merged != nullptr;
 }
 
 bool kaxSlot::SplitSlotObject(kaxSlot *childSlot, kaxSimpleBox *childBox, kaxSimpleBox *parentBox,

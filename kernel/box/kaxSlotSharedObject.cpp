@@ -206,9 +206,16 @@ kaxSlotSharedObject *kaxSlotSharedObject::Merge(kaxSlotSharedObject *child, kaxS
             absorbed = parent;
             delete survivor->SwapSlotValue(parent->SwapSlotValue(nullptr));
         }
-        for (auto &entry : absorbed->m_elements)
+        std::vector<kaxSlot *> moved;
+        for (auto &entry : absorbed->m_elements) {
+            if (moved.empty() || moved.back() != entry.first.first)
+                moved.push_back(entry.first.first);
             survivor->m_elements.emplace(entry.first, std::move(entry.second));
+        }
         absorbed->m_elements.clear();
+        // Only the moved slots change objects; the last one to let go deletes the emptied object.
+        for (kaxSlot *slot : moved)
+            slot->SetSlotObject(survivor);
     }
     kaxSlot *childSlot = childBox ? childBox->RefPrimarySlot() : nullptr;
     kaxSlot *parentSlot = parentBox ? parentBox->RefSlot(slotName) : nullptr;
@@ -219,25 +226,25 @@ kaxSlotSharedObject *kaxSlotSharedObject::Merge(kaxSlotSharedObject *child, kaxS
 
 void kaxSlotSharedObject::split_slot_object(Element const &start, kaxSlotSharedObject &dest)
 {
-    std::vector<Element> todo{start};
+    std::vector<Element> pending{start};
     std::vector<kaxSlot *> expanded;
-    while (!todo.empty()) {
-        Element const e = todo.back();
-        todo.pop_back();
+    while (!pending.empty()) {
+        Element const e = pending.back();
+        pending.pop_back();
         auto it = m_elements.find(e);
         if (it == m_elements.end())
             continue;
         std::vector<Element> links = std::move(it->second);
         m_elements.erase(it);
         for (Element const &n : links)
-            todo.push_back(n);
+            pending.push_back(n);
         dest.m_elements.emplace(e, std::move(links));
         // The other elements of the same slot are neighbours too.
         if (std::find(expanded.begin(), expanded.end(), e.first) == expanded.end()) {
             expanded.push_back(e.first);
             for (auto s = m_elements.lower_bound(Element(e.first, nullptr));
                  s != m_elements.end() && s->first.first == e.first; ++s)
-                todo.push_back(s->first);
+                pending.push_back(s->first);
         }
     }
 }

@@ -49,8 +49,8 @@ public:
 
     // Joins the child's object `child` into `parent` (or the other way round, whichever moves
     // fewer elements) and ties the link's two elements; the surviving object holds the parent's
-    // value and is returned. The other one is left empty and goes once ChangeSlotObject on the
-    // survivor has pointed its slots away from it.
+    // value and is returned, with the moved slots pointing at it; the emptied object goes with
+    // its last slot.
     static kaxSlotSharedObject *Merge(kaxSlotSharedObject *child, kaxSlotSharedObject *parent,
                                       kaxSimpleBox *childBox, kaxSimpleBox *parentBox, StrPtr const &slotName);
     // Cuts the link's edge; when the child's side then stands apart, it moves to a new object,

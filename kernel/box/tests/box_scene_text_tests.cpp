@@ -54,14 +54,17 @@ void ExpectSameTree(kaxSimpleBox const *a, kaxSimpleBox const *b, kaxSimpleBox c
     EXPECT_STREQ(a->RefPrimarySlotName().data(), b->RefPrimarySlotName().data());
     EXPECT_STREQ(a->RefDatalinkSlotName().data(), b->RefDatalinkSlotName().data());
     EXPECT_EQ(a->GetDatalinkParent() != nullptr, b->GetDatalinkParent() != nullptr);
-    if (a->GetDatalinkParent() && b->GetDatalinkParent())
+    if (a->GetDatalinkParent() && b->GetDatalinkParent()) {
         EXPECT_EQ(PathOf(a->GetDatalinkParent(), topA), PathOf(b->GetDatalinkParent(), topB));
+    }
     EXPECT_EQ(a->GetFont() != nullptr, b->GetFont() != nullptr);
-    if (a->GetFont() && b->GetFont())
+    if (a->GetFont() && b->GetFont()) {
         EXPECT_TRUE(*a->GetFont() == *b->GetFont());
+    }
     EXPECT_EQ(a->GetFontColor() != nullptr, b->GetFontColor() != nullptr);
-    if (a->GetFontColor() && b->GetFontColor())
+    if (a->GetFontColor() && b->GetFontColor()) {
         EXPECT_EQ(*a->GetFontColor(), *b->GetFontColor());
+    }
     EXPECT_TRUE(a->RefBoxInfo() == b->RefBoxInfo());
 
     ASSERT_EQ(a->RefView() != nullptr, b->RefView() != nullptr);
