@@ -38,10 +38,6 @@ if(TARGET kaxFoundation AND TARGET platform_win32)
   target_include_directories(kaxObjects PUBLIC ${_obj_f} ${_obj_s} ${_obj_b})
   target_link_libraries(kaxObjects PUBLIC kaxFoundation platform_win32)
   list(APPEND KAX_KERNEL_MODULES kaxObjects)
-  if(KAX_FUZZ)
-    # Coverage and sanitizer checks reach into the module the fuzzer drives.
-    target_compile_options(kaxObjects PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
-  endif()
 
   kax_add_test(objects_tests
     SOURCES

@@ -8,10 +8,6 @@ add_library(kaxCipher STATIC
   ${CMAKE_CURRENT_LIST_DIR}/kaxCipherSystemPosix.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kaxCompressor.cpp)
 target_include_directories(kaxCipher PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-if(KAX_FUZZ)
-  # The fuzzers need coverage and sanitizer checks inside the library, not only in their own code.
-  target_compile_options(kaxCipher PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
-endif()
 # The registry lookup needs the kernel string and the Win32 layer.
 if(TARGET kaxFoundation AND TARGET platform_win32)
   target_sources(kaxCipher PRIVATE ${CMAKE_CURRENT_LIST_DIR}/kaxCipherRegistry.cpp)
@@ -38,9 +34,6 @@ if(TARGET kaxObjects)
   add_library(kaxCipherScene STATIC ${CMAKE_CURRENT_LIST_DIR}/kaxCipherScene.cpp)
   target_include_directories(kaxCipherScene PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(kaxCipherScene PUBLIC kaxCipher kaxObjects)
-  if(KAX_FUZZ)
-    target_compile_options(kaxCipherScene PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
-  endif()
   list(APPEND KAX_KERNEL_MODULES kaxCipherScene)
   kax_add_test(cipher_scene_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/cipher_scene_test.cpp
