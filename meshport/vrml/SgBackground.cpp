@@ -1,13 +1,12 @@
 #include "SgBackground.h"
 
-#include <cstring>
 #include <new>
 
 #include "SgClassInfo.h"
 
 namespace {
 SgClassInfo* g_info = nullptr;
-SgBackground* g_bound = nullptr;
+SgNode* g_bound = nullptr;
 }
 
 SgClassInfo* SgBackground::ClassRecord()
@@ -16,6 +15,7 @@ SgClassInfo* SgBackground::ClassRecord()
 }
 
 SgBackground::SgBackground()
+    : SgBindableNode(&g_bound, false)
 {
     if (!g_info)
         ClassRecord();
@@ -39,8 +39,6 @@ SgBackground::SgBackground()
 
 SgBackground::~SgBackground()
 {
-    if (g_bound == this)
-        g_bound = nullptr;
     ReleaseMemberNodes();
 }
 
@@ -56,28 +54,5 @@ SgNode* SgBackground::NewInstance()
 
 SgBackground* SgBackground::Bound()
 {
-    return g_bound;
-}
-
-void SgBackground::Bind()
-{
-    SgSFBool isBound;
-    isBound.Set(SG_TRUE);
-    SendEventOut("isBound", &isBound);
-    g_bound = this;
-}
-
-int SgBackground::ExecSpecialEvent(const char* name, SgField* field, SgRouter* router)
-{
-    if (name && std::strcmp(name, "bind") == 0) {
-        Bind();
-        return 0;
-    }
-    return SgNode::ExecSpecialEvent(name, field, router);
-}
-
-void SgBackground::OnRelease()
-{
-    if (g_bound == this)
-        g_bound = nullptr;
+    return static_cast<SgBackground*>(g_bound);
 }

@@ -1,19 +1,16 @@
-// Background, a bindable node. A new background binds itself when none is bound.
+// Background, a bindable node. A new background binds itself when none is bound; binding sends
+// isBound but no bindTime.
 #pragma once
 
-#include "SgNode.h"
+#include "SgBindableNode.h"
 
-class SgBackground : public SgNode {
+class SgBackground : public SgBindableNode {
 public:
     SgBackground();
     ~SgBackground() override;
     const char* ClassName() const override { return "SgBackground"; }
     SgClassInfo* ClassInfo() const override;
     SgNode* NewInstance() override;
-    int ExecSpecialEvent(const char* name, SgField* field, SgRouter* router) override;
-    void OnRelease() override;
-    // Sends isBound TRUE, then becomes the bound background.
-    void Bind();
     static SgBackground* Bound();
 
     SgMFFloat groundAngle;

@@ -1,14 +1,12 @@
 #include "SgFog.h"
 
-#include <cstring>
 #include <new>
 
 #include "SgClassInfo.h"
-#include "SgClock.h"
 
 namespace {
 SgClassInfo* g_info = nullptr;
-SgFog* g_bound = nullptr;
+SgNode* g_bound = nullptr;
 }
 
 SgClassInfo* SgFog::ClassRecord()
@@ -17,6 +15,7 @@ SgClassInfo* SgFog::ClassRecord()
 }
 
 SgFog::SgFog()
+    : SgBindableNode(&g_bound, true)
 {
     if (!g_info)
         ClassRecord();
@@ -31,8 +30,6 @@ SgFog::SgFog()
 
 SgFog::~SgFog()
 {
-    if (g_bound == this)
-        g_bound = nullptr;
     ReleaseMemberNodes();
 }
 
@@ -48,31 +45,5 @@ SgNode* SgFog::NewInstance()
 
 SgFog* SgFog::Bound()
 {
-    return g_bound;
-}
-
-void SgFog::Bind()
-{
-    SgSFBool isBound;
-    isBound.Set(SG_TRUE);
-    SendEventOut("isBound", &isBound);
-    SgSFTime bindTime;
-    bindTime.Set(SgClock::Now());
-    SendEventOut("bindTime", &bindTime);
-    g_bound = this;
-}
-
-int SgFog::ExecSpecialEvent(const char* name, SgField* field, SgRouter* router)
-{
-    if (name && std::strcmp(name, "bind") == 0) {
-        Bind();
-        return 0;
-    }
-    return SgNode::ExecSpecialEvent(name, field, router);
-}
-
-void SgFog::OnRelease()
-{
-    if (g_bound == this)
-        g_bound = nullptr;
+    return static_cast<SgFog*>(g_bound);
 }

@@ -58,32 +58,6 @@ int SgIndexedFaceSet::ClearCache()
     return 0;
 }
 
-int SgIndexedFaceSet::GetBoundingBox(SgVec3f* min, SgVec3f* max)
-{
-    SgNode* c = *coord.Get();
-    return c ? c->GetBoundingBox(min, max) : 1;
-}
-
-int SgIndexedFaceSet::GetNumSegment(unsigned* count, std::vector<int>* starts) const
-{
-    *count = 0;
-    if (starts)
-        starts->clear();
-    const int n = coordIndex.GetCount();
-    if (n < 2)
-        return 0;
-    const int* ci = coordIndex.GetArray();
-    for (int a = 0; a < n; ++a) {
-        const bool afterSeparator = a == 0 || ci[a - 1] == -1;
-        if (!afterSeparator || ci[a] == -1)
-            continue;
-        if (starts)
-            starts->push_back(a);
-        ++*count;
-    }
-    return 0;
-}
-
 void SgIndexedFaceSet::TakeLists()
 {
     points_ = SgNode::GetMFVec3f(*coord.Get());
@@ -216,28 +190,20 @@ int SgIndexedFaceSet::GetFace(int face, int start, int reset, SgFaceCorner* corn
 
 bool SgIndexedFaceSet::MemberAtDefault(const SgMemberTable& m) const
 {
-    if (m.field == &color)
-        return *color.Get() == nullptr;
-    if (m.field == &coord)
-        return *coord.Get() == nullptr;
+    if (SgIndexedSet::MemberAtDefault(m))
+        return true;
     if (m.field == &normal)
         return *normal.Get() == nullptr;
     if (m.field == &texCoord)
         return *texCoord.Get() == nullptr;
     if (m.field == &ccw)
         return *ccw.Get() == SG_TRUE;
-    if (m.field == &colorPerVertex)
-        return *colorPerVertex.Get() == SG_TRUE;
     if (m.field == &convex)
         return *convex.Get() == SG_TRUE;
     if (m.field == &normalPerVertex)
         return *normalPerVertex.Get() == SG_TRUE;
     if (m.field == &solid)
         return *solid.Get() == SG_TRUE;
-    if (m.field == &colorIndex)
-        return colorIndex.GetCount() == 0;
-    if (m.field == &coordIndex)
-        return coordIndex.GetCount() == 0;
     if (m.field == &normalIndex)
         return normalIndex.GetCount() == 0;
     if (m.field == &texCoordIndex)

@@ -3,9 +3,7 @@
 // with an index outside a list is reported and left out.
 #pragma once
 
-#include <vector>
-
-#include "SgNode.h"
+#include "SgIndexedSet.h"
 
 // One corner of a face: its point, its normal (null without a normal node: then computedNormal holds the
 // normal made from the face's corners), its colour and its texture coordinate (null without those nodes).
@@ -17,19 +15,15 @@ struct SgFaceCorner {
     const SgVec2f* texCoord = nullptr;
 };
 
-class SgIndexedFaceSet : public SgNode {
+class SgIndexedFaceSet : public SgIndexedSet {
 public:
     SgIndexedFaceSet();
     ~SgIndexedFaceSet() override;
     const char* ClassName() const override { return "SgIndexedFaceSet"; }
     SgClassInfo* ClassInfo() const override;
     SgNode* NewInstance() override;
-    static constexpr int kMaxCorners = 256;
 
     int ClearCache() override;
-    int GetBoundingBox(SgVec3f* min, SgVec3f* max) override;
-    // The number of faces and their first positions in coordIndex (all of them); 0.
-    int GetNumSegment(unsigned* count, std::vector<int>* starts) const;
     // True when every corner attribute is indexed by coordIndex alone.
     bool CanDrawIndexed();
     // Entries each attribute array of a drawing needs.
@@ -39,15 +33,10 @@ public:
     // coordinates, or an index outside its list, reported with the range lines).
     int GetFace(int face, int start, int reset, SgFaceCorner* corners);
 
-    SgSFNode color;
-    SgSFNode coord;
     SgSFNode normal;
     SgSFNode texCoord;
     SgSFBool ccw;
-    SgMFInt colorIndex;
-    SgSFBool colorPerVertex;
     SgSFBool convex;
-    SgMFInt coordIndex;
     SgSFFloat creaseAngle;
     SgMFInt normalIndex;
     SgSFBool normalPerVertex;

@@ -41,32 +41,6 @@ SgNode* SgIndexedLineSet::NewInstance()
     return new (std::nothrow) SgIndexedLineSet();
 }
 
-int SgIndexedLineSet::GetBoundingBox(SgVec3f* min, SgVec3f* max)
-{
-    SgNode* c = *coord.Get();
-    return c ? c->GetBoundingBox(min, max) : 1;
-}
-
-int SgIndexedLineSet::GetNumSegment(unsigned* count, std::vector<int>* starts) const
-{
-    *count = 0;
-    if (starts)
-        starts->clear();
-    const int n = coordIndex.GetCount();
-    if (n < 2)
-        return 0;
-    const int* ci = coordIndex.GetArray();
-    for (int a = 0; a < n; ++a) {
-        const bool afterSeparator = a == 0 || ci[a - 1] == -1;
-        if (!afterSeparator || ci[a] == -1)
-            continue;
-        if (starts)
-            starts->push_back(a);
-        ++*count;
-    }
-    return 0;
-}
-
 int SgIndexedLineSet::GetSegment(int* count, const SgVec3f** points, const SgCol** colours, int polyline, int start)
 {
     *count = 0;
@@ -114,17 +88,3 @@ int SgIndexedLineSet::GetSegment(int* count, const SgVec3f** points, const SgCol
     return 0;
 }
 
-bool SgIndexedLineSet::MemberAtDefault(const SgMemberTable& m) const
-{
-    if (m.field == &color)
-        return *color.Get() == nullptr;
-    if (m.field == &coord)
-        return *coord.Get() == nullptr;
-    if (m.field == &colorIndex)
-        return colorIndex.GetCount() == 0;
-    if (m.field == &coordIndex)
-        return coordIndex.GetCount() == 0;
-    if (m.field == &colorPerVertex)
-        return *colorPerVertex.Get() == SG_TRUE;
-    return false;
-}

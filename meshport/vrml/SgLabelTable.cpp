@@ -4,6 +4,7 @@
 #include <new>
 
 #include "SgClassInfo.h"
+#include "SgNode.h"
 
 namespace {
 SgClassInfo* g_defInfo = nullptr;
@@ -29,10 +30,16 @@ SgLabelTable::SgLabelTable()
 
 SgLabelTable::~SgLabelTable()
 {
+    Clear();
+}
+
+void SgLabelTable::Clear()
+{
     while (first_) {
-        SgDef* next = first_->next;
-        delete first_;
-        first_ = next;
+        SgDef* d = first_;
+        first_ = d->next;
+        SgNode::Release(d->node);
+        delete d;
     }
 }
 
@@ -46,9 +53,9 @@ int SgLabelTable::Add(const char* name, SgNode* node)
     SgDef* d = new (std::nothrow) SgDef();
     if (!d)
         return 1;
-    std::strncpy(d->name, name ? name : "", sizeof d->name - 1);
-    d->name[sizeof d->name - 1] = 0;
+    SgCopyName(d->name, name);
     d->node = node;
+    SgNode::AddRef(node);
     d->next = first_;
     if (first_)
         first_->previous = d;
@@ -67,6 +74,7 @@ int SgLabelTable::Remove(const char* name)
                     t->first_ = d->next;
                 if (d->next)
                     d->next->previous = d->previous;
+                SgNode::Release(d->node);
                 delete d;
                 return 0;
             }
@@ -112,11 +120,4 @@ int SgLabelTable::Get(int index, char* name, SgNode** node) const
     if (node)
         *node = d->node;
     return 0;
-}
-
-void SgLabelTable::Forget(const SgNode* node)
-{
-    for (SgDef* d = first_; d; d = d->next)
-        if (d->node == node)
-            d->node = nullptr;
 }

@@ -1,4 +1,5 @@
-// DEF labels of a scene: each names a node without holding a reference to it.
+// DEF labels of a scene. Each label holds a reference to the node it names, so that a USE never
+// meets a node that its first holder has already let go.
 #pragma once
 
 #include "SgObject.h"
@@ -26,9 +27,11 @@ public:
     const char* ClassName() const override { return "SgLabelTable"; }
     SgClassInfo* ClassInfo() const override;
 
-    // Puts a new label at the head (the newest DEF of a name shadows older ones); 1 when out of memory.
+    // Puts a new label at the head (the newest DEF of a name shadows older ones) and takes a reference
+    // to the node; 1 when out of memory.
     int Add(const char* name, SgNode* node);
-    // Unlinks the first label of the name in the first table that has one; 1 when none.
+    // Unlinks the first label of the name in the first table that has one and releases its node; 1
+    // when none.
     int Remove(const char* name);
     // The node of the first label of the name, here and then in the enclosing tables; null when none.
     SgNode* Find(const char* name) const;
@@ -37,8 +40,8 @@ public:
     int Count() const;
     // Copies out the index-th label's name (256 characters) and node; 1 when the index is past the end.
     int Get(int index, char* name, SgNode** node) const;
-    // Every label in this table naming the node points to null afterwards.
-    void Forget(const SgNode* node);
+    // Unlinks every label of this table and releases the nodes they named.
+    void Clear();
     SgDef* First() const { return first_; }
 
     SgLabelTable* enclosing = nullptr;

@@ -38,17 +38,6 @@ int g_referenceStep = 1;
 int g_keepSwitch = 0;
 const SgIsTableSet* g_writeContext = nullptr;
 
-// Copies at most 255 characters of the text into a 256-character buffer.
-void CopyName(char* out, const char* text)
-{
-    std::size_t n = text ? std::strlen(text) : 0;
-    if (n > 255)
-        n = 255;
-    if (n)
-        std::memcpy(out, text, n);
-    out[n] = 0;
-}
-
 bool Same(const char* a, const char* b)
 {
     return a && b && std::strcmp(a, b) == 0;
@@ -284,8 +273,8 @@ int SgNode::RealizeMember(SgCursor cursor, SgPartition* partition)
         if (t->next && SgTokenIs(t->next, "IS") && t->next->next) {
             char member[256];
             char iface[256];
-            CopyName(member, t->text);
-            CopyName(iface, t->next->next->text);
+            SgCopyName(member, t->text);
+            SgCopyName(iface, t->next->next->text);
             *cursor = t->next->next->next;
             if (partition)
                 partition->IsLookUp(this, member, iface);
@@ -322,13 +311,13 @@ void SgNode::SetDefineName(const char* text)
         std::fprintf(stderr, "  Name is too long.\n");
         return;
     }
-    CopyName(defName_, text);
+    SgCopyName(defName_, text);
 }
 
 int SgNode::AcceptEvent(const char* tag, SgField* field, SgRouter* router)
 {
     char base[256];
-    CopyName(base, tag);
+    SgCopyName(base, tag);
     SgEventBaseName(base);
     bool matched = false;
     for (int i = 0; i < memberCount_ && members_; ++i) {

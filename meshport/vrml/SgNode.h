@@ -6,8 +6,8 @@
 // registrations of its base and calls RegisterDone again. Registration goes through process-wide
 // scratch tables, so node constructors must not nest.
 //
-// Lifetime: a node is created unreferenced (count 0). Holders (the partition's root list, SFNode and
-// MFNode fields) call AddRef / Release; the Release that brings the count to 0 runs OnRelease and
+// Lifetime: a node is created unreferenced (count 0). Holders (the partition's root list, its DEF
+// labels, SFNode and MFNode fields) call AddRef / Release; the Release that brings the count to 0 runs OnRelease and
 // deletes the node. A node that nobody ever held is destroyed with plain delete.
 #pragma once
 

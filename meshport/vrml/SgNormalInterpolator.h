@@ -1,9 +1,9 @@
 // Interpolates lists of normals (n per key).
 #pragma once
 
-#include "SgInterpolatorBase.h"
+#include "SgVec3fListInterpolator.h"
 
-class SgNormalInterpolator : public SgInterpolatorBase {
+class SgNormalInterpolator : public SgVec3fListInterpolator {
 public:
     SgNormalInterpolator();
     ~SgNormalInterpolator() override;
@@ -11,11 +11,5 @@ public:
     SgClassInfo* ClassInfo() const override;
     SgNode* NewInstance() override;
 
-    SgMFVec3f keyValue;
-
     static SgClassInfo* ClassRecord();
-
-protected:
-    int SendSegment(int i, float wa, float wb, float d) override;
-    int OutOfRange(float fraction) override;
 };

@@ -1,5 +1,7 @@
 #include "SgObject.h"
 
+#include <cstring>
+
 #include "SgClassInfo.h"
 
 namespace {
@@ -27,6 +29,16 @@ SgClassInfo* SgObject::ClassInfo() const
 int SgObject::Write(SgOutStream*, int)
 {
     return 0;
+}
+
+void SgCopyName(char* out, const char* text)
+{
+    std::size_t n = text ? std::strlen(text) : 0;
+    if (n > 255)
+        n = 255;
+    if (n)
+        std::memcpy(out, text, n);
+    out[n] = 0;
 }
 
 SgClassInfo* SgObject::ObjectClassInfo()

@@ -26,3 +26,7 @@ public:
     // The "SgObject" record, registered on first use.
     static SgClassInfo* ObjectClassInfo();
 };
+
+// Names, labels, type names and paths hold at most 255 characters: copies that much of the text (null
+// reads as empty) into a buffer of at least 256 characters.
+void SgCopyName(char* out, const char* text);

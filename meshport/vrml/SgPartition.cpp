@@ -29,12 +29,6 @@ SgClassInfo* g_info = nullptr;
 // Statements nest (DEF of DEF, node values in node values) only this deep; deeper ones are refused.
 constexpr int kMaxStatementDepth = 1024;
 
-void CopyName(char (&dst)[256], const char* src)
-{
-    std::strncpy(dst, src ? src : "", sizeof dst - 1);
-    dst[sizeof dst - 1] = 0;
-}
-
 template <class T>
 void FreeOwned(SgChainNode<T*>*& list)
 {
@@ -78,6 +72,8 @@ SgPartition::~SgPartition()
         SgNode::Release(p->value);
     SgChain<SgNode*>::Free(discarded_);
     discarded_ = nullptr;
+    // Labels let go of their nodes too, before the router that may still name them is deleted.
+    labels_.Clear();
     FreeOwned(protos_);
     FreeOwned(fields_);
     FreeOwned(eventIns_);
@@ -95,12 +91,12 @@ SgClassInfo* SgPartition::ClassInfo() const
 
 void SgPartition::SetBasePath(const char* path)
 {
-    CopyName(basePath_, path);
+    SgCopyName(basePath_, path);
 }
 
 void SgPartition::SetProtoName(const char* name)
 {
-    CopyName(protoName_, name);
+    SgCopyName(protoName_, name);
 }
 
 void SgPartition::SetKeepNodes(int on)
@@ -114,7 +110,7 @@ int SgPartition::Load(const char* path, const SgLoadBase* base)
     if (!path || !reader.Open(path))
         return 1;
     if (!base) {
-        CopyName(basePath_, path);
+        SgCopyName(basePath_, path);
     } else {
         SgUrlRecord rec;
         const char* absolute = nullptr;
@@ -122,7 +118,7 @@ int SgPartition::Load(const char* path, const SgLoadBase* base)
             absolute = ConvertUrl(&rec, base->name, 2);
         else
             absolute = ConvertUrl(nullptr, base->name, 2);
-        CopyName(basePath_, absolute ? absolute : (base->name ? base->name : path));
+        SgCopyName(basePath_, absolute ? absolute : (base->name ? base->name : path));
     }
     SgVrmlPass1 pass1;
     pass1.Parse(&reader);
@@ -235,7 +231,7 @@ SgNode* SgPartition::RealizeDef(SgCursor cursor)
         return nullptr;
     }
     char label[256];
-    CopyName(label, SgStringTokenText(def->next).c_str());
+    SgCopyName(label, SgStringTokenText(def->next).c_str());
     *cursor = def->next->next;
     SgNode* node = RealizeNode(cursor);
     if (AddLabel(label, node) != 0) {
@@ -259,7 +255,7 @@ SgNode* SgPartition::RealizeUse(SgCursor cursor)
     }
     *cursor = use->next;
     char label[256];
-    CopyName(label, SgStringTokenText(use->next).c_str());
+    SgCopyName(label, SgStringTokenText(use->next).c_str());
     SgNode* node = FindLabel(label);
     if (node) {
         *cursor = use->next->next;
@@ -318,9 +314,9 @@ int SgPartition::RealizeMemberTable(SgToken* group)
         SgFieldTable* entry = new (std::nothrow) SgFieldTable();
         if (!entry)
             continue;
-        CopyName(entry->typeName, type->text);
-        CopyName(entry->declaredName, name->text);
-        CopyName(entry->memberName, name->text);
+        SgCopyName(entry->typeName, type->text);
+        SgCopyName(entry->declaredName, name->text);
+        SgCopyName(entry->memberName, name->text);
         SgEventBaseName(entry->memberName);
 
         int k = SgNameIndex(kind->text, kKinds);
@@ -357,11 +353,11 @@ SgIsTable* NewIs(SgNode* node, const char* member, const char* exportName)
     SgIsTable* is = new (std::nothrow) SgIsTable();
     if (!is)
         return nullptr;
-    CopyName(is->exportName, exportName);
+    SgCopyName(is->exportName, exportName);
     SgEventBaseName(is->exportName);
-    CopyName(is->declaredExportName, exportName);
+    SgCopyName(is->declaredExportName, exportName);
     is->target = node;
-    CopyName(is->targetMember, member);
+    SgCopyName(is->targetMember, member);
     SgEventBaseName(is->targetMember);
     return is;
 }

@@ -19,16 +19,6 @@ SgClassInfo* g_routerInfo = nullptr;
 int g_cascadeDepth = 0;
 std::uint64_t g_cascade = 0;
 
-void CopyName(char* out, const char* text)
-{
-    std::size_t n = text ? std::strlen(text) : 0;
-    if (n > 255)
-        n = 255;
-    if (n)
-        std::memcpy(out, text, n);
-    out[n] = 0;
-}
-
 const char* const kFieldTypeNames[] = {
     "SFInt",   "MFInt",   "SFFloat",  "MFFloat",  "SFVec2f", "MFVec2f",    "SFVec3f",    "MFVec3f",
     "SFRotation", "MFRotation", "SFString", "MFString", "SFTime", "MFTime", "SFColor", "MFColor",
@@ -56,8 +46,8 @@ int SgRoute::Set(SgRouter* router, SgNode* source, const char* sourceEvent, SgNo
 {
     char s[256];
     char t[256];
-    CopyName(s, sourceEvent);
-    CopyName(t, targetEvent);
+    SgCopyName(s, sourceEvent);
+    SgCopyName(t, targetEvent);
     SgEventBaseName(s);
     SgEventBaseName(t);
     router_ = router;
@@ -103,11 +93,11 @@ void SgRoute::Get(SgNode** source, char* sourceEvent, SgNode** target, char* tar
     if (source)
         *source = source_;
     if (sourceEvent)
-        CopyName(sourceEvent, SourceEvent());
+        SgCopyName(sourceEvent, SourceEvent());
     if (target)
         *target = target_;
     if (targetEvent)
-        CopyName(targetEvent, TargetEvent());
+        SgCopyName(targetEvent, TargetEvent());
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -152,7 +142,7 @@ int SgRouter::Realize(SgCursor cursor, SgPartition* partition)
     }
     char sourceText[256];
     char targetText[256];
-    CopyName(sourceText, first->text);
+    SgCopyName(sourceText, first->text);
     SgToken* to = first->next;
     if (!SgTokenIs(to, "TO")) {
         std::fprintf(stderr, "SgRouter::Realize()\n");
@@ -161,7 +151,7 @@ int SgRouter::Realize(SgCursor cursor, SgPartition* partition)
         std::fprintf(stderr, "  \"TO\" is expected.\n");
     }
     SgToken* target = to->next;
-    CopyName(targetText, target->text);
+    SgCopyName(targetText, target->text);
     *cursor = target->next;
 
     char targetNode[256];
@@ -204,8 +194,8 @@ int SgRouter::AddRoute(SgNode* source, const char* sourceEvent, SgNode* target, 
 {
     char s[256];
     char t[256];
-    CopyName(s, sourceEvent);
-    CopyName(t, targetEvent);
+    SgCopyName(s, sourceEvent);
+    SgCopyName(t, targetEvent);
     SgEventBaseName(s);
     SgEventBaseName(t);
     SgRoute* route = new (std::nothrow) SgRoute();
@@ -283,7 +273,7 @@ int SgSeparateEventString(char* nodeName, char* eventName, const char* text)
         n = 255;
     std::memcpy(nodeName, text, n);
     nodeName[n] = 0;
-    CopyName(eventName, dot + 1);
+    SgCopyName(eventName, dot + 1);
     return 0;
 }
 

@@ -4,12 +4,11 @@
 #include <new>
 
 #include "SgClassInfo.h"
-#include "SgClock.h"
 #include "SgTransform.h"
 
 namespace {
 SgClassInfo* g_info = nullptr;
-SgViewpoint* g_bound = nullptr;
+SgNode* g_bound = nullptr;
 }
 
 SgClassInfo* SgViewpoint::ClassRecord()
@@ -18,6 +17,7 @@ SgClassInfo* SgViewpoint::ClassRecord()
 }
 
 SgViewpoint::SgViewpoint()
+    : SgBindableNode(&g_bound, true)
 {
     if (!g_info)
         ClassRecord();
@@ -37,9 +37,6 @@ SgViewpoint::SgViewpoint()
 
 SgViewpoint::~SgViewpoint()
 {
-    // A bound viewpoint deleted without Release must not leave the bound pointer behind.
-    if (g_bound == this)
-        g_bound = nullptr;
     delete[] path_;
     ReleaseMemberNodes();
 }
@@ -56,38 +53,18 @@ SgNode* SgViewpoint::NewInstance()
 
 SgViewpoint* SgViewpoint::Bound()
 {
-    return g_bound;
-}
-
-void SgViewpoint::Bind()
-{
-    SgSFBool isBound;
-    isBound.Set(SG_TRUE);
-    SendEventOut("isBound", &isBound);
-    SgSFTime bindTime;
-    bindTime.Set(SgClock::Now());
-    SendEventOut("bindTime", &bindTime);
-    g_bound = this;
-}
-
-int SgViewpoint::ExecSpecialEvent(const char* name, SgField* field, SgRouter* router)
-{
-    if (name && std::strcmp(name, "bind") == 0) {
-        Bind();
-        return 0;
-    }
-    return SgNode::ExecSpecialEvent(name, field, router);
+    return static_cast<SgViewpoint*>(g_bound);
 }
 
 void SgViewpoint::OnRelease()
 {
-    if (g_bound != this)
+    if (!IsBound())
         return;
     SgViewpoint* fallback = DefaultViewpoint();
     if (fallback && fallback != this)
         fallback->Bind();
     else
-        g_bound = nullptr;
+        Unbind();
 }
 
 int SgViewpoint::SetPath(int count, SgNode* const* nodes)

@@ -3,21 +3,17 @@
 #pragma once
 
 #include "SgMatrix.h"
-#include "SgNode.h"
+#include "SgBindableNode.h"
 
-class SgViewpoint : public SgNode {
+class SgViewpoint : public SgBindableNode {
 public:
     SgViewpoint();
     ~SgViewpoint() override;
     const char* ClassName() const override { return "SgViewpoint"; }
     SgClassInfo* ClassInfo() const override;
     SgNode* NewInstance() override;
-    int ExecSpecialEvent(const char* name, SgField* field, SgRouter* router) override;
     // When this is the bound viewpoint, the default viewpoint is bound in its place.
     void OnRelease() override;
-
-    // Sends isBound TRUE and bindTime, then becomes the bound viewpoint.
-    void Bind();
     // Keeps a copy of the nodes from the root to this viewpoint; the count copied, 0 when the array
     // cannot be made.
     int SetPath(int count, SgNode* const* nodes);

@@ -15,6 +15,7 @@ target_sources(MeshportVrml PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/SgShape.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgSound.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgPointLight.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SgBindableNode.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgViewpoint.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgNavigationInfo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgFog.cpp
@@ -23,6 +24,7 @@ target_sources(MeshportVrml PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/SgScalarInterpolator.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgColorInterpolator.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgPositionInterpolator.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SgVec3fListInterpolator.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgNormalInterpolator.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgCoordinateInterpolator.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgOrientationInterpolator.cpp
@@ -51,6 +53,7 @@ target_sources(MeshportVrml PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/SgCylinder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgSphere.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgPointSet.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SgIndexedSet.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgIndexedLineSet.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgIndexedFaceSet.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgText.cpp
@@ -87,3 +90,8 @@ if(NOT KAX_FUZZ)
     target_compile_definitions(vrmlnodes_coin_tests PRIVATE VRML_NODES_DATA="${CMAKE_CURRENT_LIST_DIR}/tests/data")
   endif()
 endif()
+
+kax_add_fuzzer(vrml_nodes_fuzz
+  SOURCES ${CMAKE_SOURCE_DIR}/fuzz/vrml_nodes_fuzz.cpp
+  LIBS MeshportVrml
+  CORPUS ${CMAKE_SOURCE_DIR}/fuzz/corpus/vrml_nodes_fuzz)

@@ -96,7 +96,8 @@ TEST(CorePartition, DefUseShareOneNode)
     auto* mf = static_cast<SgMFNode*>(children);
     ASSERT_EQ(mf->GetCount(), 1);
     EXPECT_EQ(mf->GetArray()[0], twice.partition.RootNode(1)) << "the newest DEF shadows the older";
-    EXPECT_EQ(SgNode::RefCount(twice.partition.RootNode(1)), 2);
+    // Held by the root list, the children field and its label.
+    EXPECT_EQ(SgNode::RefCount(twice.partition.RootNode(1)), 3);
     EXPECT_EQ(twice.partition.Labels()->Count(), 2);
 }
 

@@ -180,7 +180,9 @@ TEST(Binding, ViewpointBindsOnEventsAndHandsOverOnRelease)
     EXPECT_EQ(*sink.b.Get(), SG_TRUE);
     EXPECT_EQ(*sink.t.Get(), 42.5f);
 
-    // Releasing the bound viewpoint binds the default viewpoint.
+    // Releasing the bound viewpoint (its label and the root list hold it) binds the default viewpoint.
+    EXPECT_EQ(s.partition.RemoveLabel("V2"), 0);
+    EXPECT_EQ(SgViewpoint::Bound(), v2);
     s.partition.DeleteNode(v2);
     EXPECT_EQ(SgViewpoint::Bound(), DefaultViewpoint());
     EXPECT_EQ(DefaultViewpoint(), DefaultViewpoint());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -225,4 +226,81 @@ TEST(Scenes, WrittenSceneReadsBackTheSame)
     auto* scene = static_cast<SgTransform*>(again.partition.RootNode(9));
     ExpectVec(*scene->translation.Get(), 0, 0.5f, 0);
     EXPECT_EQ(scene->children.GetCount(), 5);
+}
+
+namespace {
+// Every node reachable from the roots and the labels answers for its class and box.
+void Touch(SgNode* n, int depth = 0)
+{
+    if (!n || depth > 32)
+        return;
+    SgVec3f lo, hi;
+    n->GetBoundingBox(&lo, &hi);
+    for (int i = 0; i < n->MemberCount(); ++i) {
+        SgField* f = n->Member(i)->field;
+        if (!std::strcmp(f->ClassName(), "SgSFNode")) {
+            Touch(*static_cast<SgSFNode*>(f)->Get(), depth + 1);
+        } else if (!std::strcmp(f->ClassName(), "SgMFNode")) {
+            auto* mf = static_cast<SgMFNode*>(f);
+            for (int k = 0; k < mf->GetCount(); ++k)
+                Touch(mf->GetArray()[k], depth + 1);
+        }
+    }
+}
+}
+
+// A label keeps the node it names alive: a USE after the node's holder dropped it, replaced it or
+// failed still yields a live node of the labelled class.
+TEST(Scenes, LabelsKeepTheirNodesAlive)
+{
+    struct Case {
+        const char* text;
+        const char* label;
+        const char* cls;
+        int refs;   // the label's reference plus the holders left in the scene
+    };
+    const Case cases[] = {
+        {"DEF C Coordinate {} IndexedFaceSet { coord USE C coord NULL }\n"
+         "Shape { geometry IndexedFaceSet { coord USE C } }\n",
+         "C", "SgCoordinate", 3},
+        {"Shape { geometry IndexedFaceSet { coord DEF C Coordinate {} coord NULL } }\n"
+         "Shape { geometry IndexedFaceSet { coord USE C } }\n",
+         "C", "SgCoordinate", 2},
+        {"Shape { geometry DEF G Box {} geometry Sphere {} }\nShape { geometry USE G }\n", "G", "SgBox", 2},
+        {"Group { children [ DEF B Box {} ] children [ ] }\nShape { geometry USE B }\n", "B", "SgBox", 2},
+        // A node that failed is kept out of the scene but alive with the partition, holding its members.
+        {"Shape { geometry DEF B Box {} bogus 1 }\nShape { geometry USE B }\n", "B", "SgBox", 3},
+        {"Transform { children [ Shape { geometry DEF B Box {} } ] translation }\nShape { geometry USE B }\n",
+         "B", "SgBox", 3},
+        {"Shape { geometry DEF B Box {} }\nShape { geometry DEF B Cone {} geometry NULL }\n"
+         "Shape { geometry USE B }\n",
+         "B", "SgCone", 2},
+        {"Shape { geometry DEF X Cone {} geometry NULL }\nDEF X Sphere {}\nShape { geometry USE X }\n",
+         "X", "SgSphere", 3},
+    };
+    for (const Case& c : cases) {
+        Scene s(c.text);
+        SgNode* n = s.partition.FindLabel(c.label);
+        ASSERT_NE(n, nullptr) << c.text;
+        EXPECT_STREQ(n->ClassName(), c.cls) << c.text;
+        EXPECT_EQ(SgNode::RefCount(n), c.refs) << c.text;
+        for (int i = 0; i < s.partition.NumRootNodes(); ++i)
+            Touch(s.partition.RootNode(i));
+        char name[256];
+        SgNode* labelled = nullptr;
+        for (int i = 0; s.partition.Labels()->Get(i, name, &labelled) == 0; ++i)
+            Touch(labelled);
+    }
+}
+
+// Removing a label gives up its reference; the node lives on while the scene holds it.
+TEST(Scenes, RemovedLabelReleasesItsNode)
+{
+    Scene s("Shape { geometry DEF B Box {} }\n");
+    SgNode* box = s.partition.FindLabel("B");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(SgNode::RefCount(box), 2);
+    EXPECT_EQ(s.partition.RemoveLabel("B"), 0);
+    EXPECT_EQ(SgNode::RefCount(box), 1);
+    EXPECT_EQ(s.partition.FindLabel("B"), nullptr);
 }

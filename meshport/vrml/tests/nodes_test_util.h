@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SgNode.h"
@@ -25,24 +26,14 @@ inline std::string UniqueDataPath()
     return std::string(KAX_TEST_DATA_DIR) + "/nodes_" + name + "_" + std::to_string(++serial) + ".wrl";
 }
 
-// A scene read from text (written to a file of the test data folder first), with what it printed.
-struct Scene {
-    explicit Scene(const std::string& text)
+// A partition loaded from a file, with what the load printed.
+struct LoadedFile {
+    explicit LoadedFile(std::string file)
+        : path(std::move(file))
     {
-        path = UniqueDataPath();
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (f) {
-            std::fwrite(text.data(), 1, text.size(), f);
-            std::fclose(f);
-        }
         testing::internal::CaptureStderr();
         status = partition.Load(path.c_str());
         err = testing::internal::GetCapturedStderr();
-    }
-    template <class T>
-    T* Root(int i) const
-    {
-        return static_cast<T*>(partition.RootNode(i));
     }
     template <class T>
     T* Def(const char* label)
@@ -55,24 +46,37 @@ struct Scene {
     std::string err;
 };
 
-// A scene fixture file of tests/data, read as it stands.
-struct Fixture {
-    explicit Fixture(const std::string& file)
+// Writes the text to a file of the test data folder that no other case uses; its path.
+inline std::string WriteScene(const std::string& text)
+{
+    std::string path = UniqueDataPath();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    return path;
+}
+
+// A scene read from text (written to a file of the test data folder first), with what it printed.
+struct Scene : LoadedFile {
+    explicit Scene(const std::string& text)
+        : LoadedFile(WriteScene(text))
     {
-        path = std::string(VRML_NODES_DATA) + "/" + file;
-        testing::internal::CaptureStderr();
-        status = partition.Load(path.c_str());
-        err = testing::internal::GetCapturedStderr();
     }
     template <class T>
-    T* Def(const char* label)
+    T* Root(int i) const
     {
-        return static_cast<T*>(partition.FindLabel(label));
+        return static_cast<T*>(partition.RootNode(i));
     }
-    std::string path;
-    SgPartition partition;
-    int status = -1;
-    std::string err;
+};
+
+// A scene fixture file of tests/data, read as it stands.
+struct Fixture : LoadedFile {
+    explicit Fixture(const std::string& file)
+        : LoadedFile(std::string(VRML_NODES_DATA) + "/" + file)
+    {
+    }
 };
 
 class StringStream : public SgOutStream {
