@@ -59,8 +59,8 @@ StrPtr install_folder()
     return folder;
 }
 
-// The name of the entry of `folder` that equals `name` without regard to case (folder names in
-// the Parts are written in any case); the name itself when none is found.
+// The name of the entry of `folder` that equals `name` without regard to case (callers spell folder
+// names in any case); the name itself when none is found.
 std::string entry_no_case(std::string const &folder, char const *name)
 {
     WIN32_FIND_DATAA data;
@@ -109,7 +109,7 @@ bool kaxClassManager::Initialize(StrPtr const &folder)
 
 bool kaxClassManager::DirectorySearch(StrPtr const &folder, CategoryRecord *record)
 {
-    // The depth rides along in a static: the recursion is the Part's own and single-threaded.
+    // The depth rides along in a static: the scan recurses on one thread only.
     static unsigned depth = 0;
     if (depth >= kMaxFolderDepth)
         return false;

@@ -274,37 +274,43 @@ bool kaxSerializer::Write(bool v)
     return write_number(v ? "1" : "0", 1);
 }
 
-bool kaxSerializer::Write(double v, RADIX radix)
+template <typename T>
+bool kaxSerializer::write_real(T v, RADIX radix)
 {
     char buf[48];
     std::size_t n;
     if (radix == DEC) {
-        n = kaxFormatG(buf, sizeof buf, v, 16);
+        // Enough digits to read the same value back.
+        n = kaxFormatG(buf, sizeof buf, static_cast<double>(v), sizeof(T) == 4 ? 8 : 16);
     } else if (radix == HEX) {
-        uint64_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        n = static_cast<std::size_t>(std::snprintf(buf, sizeof buf, "#%08X%08X", static_cast<unsigned>(bits >> 32),
-                                                   static_cast<unsigned>(bits & 0xFFFFFFFFu)));
+        // The bits: eight hexadecimal digits for each 32-bit half, high half first.
+        uint64_t bits = 0;
+        if constexpr (sizeof(T) == 4) {
+            uint32_t narrow;
+            std::memcpy(&narrow, &v, sizeof narrow);
+            bits = narrow;
+        } else {
+            std::memcpy(&bits, &v, sizeof bits);
+        }
+        buf[0] = '#';
+        n = 1;
+        for (std::size_t half = sizeof(T) / 4; half-- > 0;)
+            n += static_cast<std::size_t>(std::snprintf(buf + n, sizeof buf - n, "%08X",
+                                                        static_cast<unsigned>((bits >> (32 * half)) & 0xFFFFFFFFu)));
     } else {
         return false;
     }
     return write_number(buf, n);
 }
 
+bool kaxSerializer::Write(double v, RADIX radix)
+{
+    return write_real(v, radix);
+}
+
 bool kaxSerializer::Write(float v, RADIX radix)
 {
-    char buf[48];
-    std::size_t n;
-    if (radix == DEC) {
-        n = kaxFormatG(buf, sizeof buf, static_cast<double>(v), 8);
-    } else if (radix == HEX) {
-        uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        n = static_cast<std::size_t>(std::snprintf(buf, sizeof buf, "#%08X", bits));
-    } else {
-        return false;
-    }
-    return write_number(buf, n);
+    return write_real(v, radix);
 }
 
 bool kaxSerializer::Write(unsigned int v, RADIX radix)
@@ -540,6 +546,13 @@ int kaxSerializer::next_char()
     return 0;
 }
 
+int kaxSerializer::next_char_at(long &p)
+{
+    if (!m_io->GetCurrentPos(p))
+        return -1;
+    return next_char();
+}
+
 bool kaxSerializer::is_delimiter(char c, char const *set)
 {
     if (!set || c == '\0')
@@ -560,9 +573,7 @@ bool kaxSerializer::skip_delimiter(char const *set)
 {
     for (;;) {
         long p = 0;
-        if (!m_io->GetCurrentPos(p))
-            return false;
-        int c = next_char();
+        int c = next_char_at(p);
         if (c < 0)
             return false;
         if (!is_delimiter(static_cast<char>(c), set))
@@ -586,9 +597,7 @@ char kaxSerializer::GetChar()
     if (!m_io)
         return 0;
     long p = 0;
-    if (!m_io->GetCurrentPos(p))
-        return 0;
-    int c = next_char();
+    int c = next_char_at(p);
     if (c < 0)
         return 0;
     m_io->SetCurrentPos(p);
@@ -638,9 +647,7 @@ char kaxSerializer::ReadText(StrPtr &text, unsigned long length, char const *set
     char result = 0;
     unsigned long stored = 0;
     for (;;) {
-        if (!m_io->GetCurrentPos(p))
-            break;
-        int c = next_char();
+        int c = next_char_at(p);
         if (c < 0)
             break;
         if (is_delimiter(static_cast<char>(c), set)) {
@@ -700,9 +707,7 @@ bool kaxSerializer::SeekToken(StrPtr &text, char const *set)
     bool found = false;
     for (;;) {
         long p = 0;
-        if (!m_io->GetCurrentPos(p))
-            break;
-        int c = next_char();
+        int c = next_char_at(p);
         if (c < 0)
             break;
         if (is_delimiter(static_cast<char>(c), set)) {
@@ -725,7 +730,7 @@ bool kaxSerializer::SkipToken(char const *set)
     return SeekToken(ignored, set);
 }
 
-bool kaxSerializer::SeekTag(StrPtr &text)
+bool kaxSerializer::scan_tag(StrPtr &text, bool lookOnly)
 {
     if (!m_io)
         return false;
@@ -735,38 +740,30 @@ bool kaxSerializer::SeekTag(StrPtr &text)
     seek_position("<");
     std::string &buf = m_scratch;
     buf.clear();
+    bool found = false;
     for (int c; (c = next_char()) >= 0;) {
         if (c == '>') {
             text = buf.c_str();
-            return true;
+            found = true;
+            break;
         }
         if (c != 0) // a zero byte never enters a string
             buf += static_cast<char>(c);
     }
-    m_io->SetCurrentPos(start);
-    return false;
+    // A look goes back after a tag found; a seek goes back only when it found none.
+    if (found == lookOnly)
+        m_io->SetCurrentPos(start);
+    return found;
+}
+
+bool kaxSerializer::SeekTag(StrPtr &text)
+{
+    return scan_tag(text, false);
 }
 
 bool kaxSerializer::GetTag(StrPtr &text)
 {
-    if (!m_io)
-        return false;
-    long start = 0;
-    if (!m_io->GetCurrentPos(start))
-        return false;
-    seek_position("<");
-    std::string &buf = m_scratch;
-    buf.clear();
-    for (int c; (c = next_char()) >= 0;) {
-        if (c == '>') {
-            text = buf.c_str();
-            m_io->SetCurrentPos(start);
-            return true;
-        }
-        if (c != 0) // a zero byte never enters a string
-            buf += static_cast<char>(c);
-    }
-    return false;
+    return scan_tag(text, true);
 }
 
 bool kaxSerializer::SkipTag()
@@ -799,14 +796,19 @@ void kaxSerializer::analyze_token(StrPtr const &token, katRecord<NCStrPtr, StrPt
     }
 }
 
+bool kaxSerializer::drop_current()
+{
+    delete m_current;
+    m_current = nullptr;
+    return false;
+}
+
 bool kaxSerializer::ReadTag()
 {
     ++m_tagCount;
     StrPtr text(1u);
     if (!SeekTag(text)) {
-        delete m_current;
-        m_current = nullptr;
-        return false;
+        return drop_current();
     }
     auto *e = new kaxStackElement();
     analyze_token(text, *e);
@@ -838,9 +840,7 @@ bool kaxSerializer::text_before_tag()
         m_ltLastText = -1;
         for (;;) {
             long p = 0;
-            if (!m_io->GetCurrentPos(p))
-                break;
-            int c = next_char();
+            int c = next_char_at(p);
             if (c < 0)
                 break;
             if (c == '<') {
@@ -873,9 +873,7 @@ bool kaxSerializer::number_token(std::string &word, long &start)
     // Up to the character that ends the number, which the next read meets again.
     for (;;) {
         long p = 0;
-        if (!m_io->GetCurrentPos(p))
-            break;
-        int c = next_char();
+        int c = next_char_at(p);
         if (c < 0)
             break;
         if (is_delimiter(static_cast<char>(c), kNumberEnds)) {
@@ -905,30 +903,38 @@ bool kaxSerializer::read_hex32(char const *token, unsigned int &v)
     return true;
 }
 
-template <typename T>
-bool kaxSerializer::read_integer(T &v, bool is_signed)
+template <typename Parse>
+bool kaxSerializer::read_number(Parse const &parse)
 {
     std::string &word = m_number;
     long start = -1;
     if (!number_token(word, start))
         return false;
-    if (word[0] == '#') {
-        unsigned int x;
-        if (!read_hex32(word.c_str(), x)) {
-            unread_number(start);
-            return false;
+    if (parse(word))
+        return true;
+    unread_number(start);
+    return false;
+}
+
+template <typename T>
+bool kaxSerializer::read_integer(T &v, bool is_signed)
+{
+    return read_number([&](std::string const &word) {
+        if (word[0] == '#') {
+            unsigned int x;
+            if (!read_hex32(word.c_str(), x))
+                return false;
+            v = static_cast<T>(x);
+            return true;
         }
-        v = static_cast<T>(x);
-    } else {
         int64_t x;
         if (!ParseDecimal(word.c_str(), is_signed, x)) {
             v = 0;
-            unread_number(start);
             return false;
         }
         v = static_cast<T>(x);
-    }
-    return true;
+        return true;
+    });
 }
 
 bool kaxSerializer::Read(int &v)
@@ -951,59 +957,47 @@ bool kaxSerializer::Read(unsigned short &v)
     return read_integer(v, false);
 }
 
-bool kaxSerializer::Read(float &v)
+template <typename T>
+bool kaxSerializer::read_real(T &v)
 {
-    std::string &word = m_number;
-    long start = -1;
-    if (!number_token(word, start))
-        return false;
-    if (word[0] == '#') {
-        char const *p = word.c_str() + 1;
-        uint32_t bits;
-        if (!ParseHex(p, 8, bits)) {
-            unread_number(start);
-            return false;
+    return read_number([&](std::string const &word) {
+        if (word[0] == '#') {
+            // The bits as written: eight hexadecimal digits for each 32-bit half, high half first.
+            char const *p = word.c_str() + 1;
+            uint64_t bits = 0;
+            for (std::size_t half = 0; half < sizeof(T) / 4; ++half) {
+                uint32_t x;
+                if (!ParseHex(p, 8, x))
+                    return false;
+                bits = (bits << 32) | x;
+            }
+            if constexpr (sizeof(T) == 4) {
+                uint32_t const narrow = static_cast<uint32_t>(bits);
+                std::memcpy(&v, &narrow, sizeof v);
+            } else {
+                std::memcpy(&v, &bits, sizeof v);
+            }
+            return true;
         }
-        std::memcpy(&v, &bits, sizeof v);
-    } else {
         char *end = nullptr;
         double d = kaxStrToD(word.c_str(), &end);
         if (end == word.c_str()) {
             v = 0;
-            unread_number(start);
             return false;
         }
-        v = static_cast<float>(d);
-    }
-    return true;
+        v = static_cast<T>(d);
+        return true;
+    });
+}
+
+bool kaxSerializer::Read(float &v)
+{
+    return read_real(v);
 }
 
 bool kaxSerializer::Read(double &v)
 {
-    std::string &word = m_number;
-    long start = -1;
-    if (!number_token(word, start))
-        return false;
-    if (word[0] == '#') {
-        char const *p = word.c_str() + 1;
-        uint32_t hi, lo;
-        if (!ParseHex(p, 8, hi) || !ParseHex(p, 8, lo)) {
-            unread_number(start);
-            return false;
-        }
-        uint64_t bits = (static_cast<uint64_t>(hi) << 32) | lo;
-        std::memcpy(&v, &bits, sizeof v);
-    } else {
-        char *end = nullptr;
-        double d = kaxStrToD(word.c_str(), &end);
-        if (end == word.c_str()) {
-            v = 0;
-            unread_number(start);
-            return false;
-        }
-        v = d;
-    }
-    return true;
+    return read_real(v);
 }
 
 bool kaxSerializer::Read(bool &v)
@@ -1107,9 +1101,7 @@ bool kaxSerializer::skip_section(unsigned int size)
     StrPtr text(1u);
     while (depth > 0) {
         if (!SeekTag(text)) {
-            delete m_current;
-            m_current = nullptr;
-            return false;
+            return drop_current();
         }
         char const *p = text.data();
         while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')

@@ -177,13 +177,26 @@ private:
     bool write_number(char const *text, std::size_t length);
     bool step_back();
     int next_char();
+    // The next character (-1 at the end or when the position cannot be told), with `p` the
+    // position it stands at.
+    int next_char_at(long &p);
+    // From the next "<" up to its ">", the text between into `text`; false when the input ends
+    // first. `lookOnly`: the input stays where it was when a tag is found; else it stays where it
+    // was only when none is.
+    bool scan_tag(StrPtr &text, bool lookOnly);
+    // Forgets the current element (the input ran out); false, the answer of the failed read.
+    bool drop_current();
     // Whether text other than blanks stands before the next "<" (none: false); does not move.
     bool text_before_tag();
     // The first word of the number text before the next "<" (false when there is none); the
     // input is left on the character that ends it. `start` is where the word began.
     bool number_token(std::string &word, long &start);
     void unread_number(long start);
+    // The number text before the next "<" handed to `parse`; what it refuses is left unread.
+    template <typename Parse> bool read_number(Parse const &parse);
     template <typename T> bool read_integer(T &v, bool is_signed);
+    template <typename T> bool read_real(T &v);
+    template <typename T> bool write_real(T v, RADIX radix);
     bool read_hex32(char const *token, unsigned int &v);
 
     kaxIO *m_io = nullptr;

@@ -410,7 +410,7 @@ kaxFont const &kaxSimpleBox::GetActiveFont() const
         return *m_font;
     if (kaxSimpleSceneBox *scene = GetParentScene())
         return scene->GetActiveFont();
-    return m_kernel ? m_kernel->RefDefaultFont() : FallbackFont();
+    return _kernel_font();
 }
 
 bool kaxSimpleBox::SetFontColor(kadColor const &color)
@@ -433,13 +433,23 @@ bool kaxSimpleBox::ResetFontColor()
     return true;
 }
 
+kaxFont const &kaxSimpleBox::_kernel_font() const
+{
+    return m_kernel ? m_kernel->RefDefaultFont() : FallbackFont();
+}
+
+kadColor const &kaxSimpleBox::_kernel_font_color() const
+{
+    return m_kernel ? m_kernel->RefDefaultFontColor() : FallbackColor();
+}
+
 kadColor const &kaxSimpleBox::GetActiveFontColor() const
 {
     if (m_fontColor)
         return *m_fontColor;
     if (kaxSimpleSceneBox *scene = GetParentScene())
         return scene->GetActiveFontColor();
-    return m_kernel ? m_kernel->RefDefaultFontColor() : FallbackColor();
+    return _kernel_font_color();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -804,25 +814,7 @@ kaxObject *kaxSimpleBox::onCopy() const
     return _copy(table, this, COPY_PLAIN, false);
 }
 
-kaxTypeObject const *kaxSimpleBox::onGetType() const
-{
-    return &_type;
-}
-
-bool kaxSimpleBox::onIsSub(kaxObject const &o) const
-{
-    return o.GetType() == &_type || kaxObject::onIsSub(o);
-}
-
-kaxTypeObject const *kaxSimpleBox::onGetSuperType() const
-{
-    return kaxObject::onGetType();
-}
-
-StrPtr kaxSimpleBox::onGetClassName() const
-{
-    return StrPtr("SimpleBox");
-}
+KAX_DEFINE_TYPE_MEMBERS(kaxSimpleBox, kaxObject, "SimpleBox")
 
 int kaxSimpleBox::onCvtTagToID(StrPtr const &tag) const
 {

@@ -236,6 +236,12 @@ protected:
     bool ConnectOnTransform(kaxSimpleBox *oldBox, kaxSimpleBox *newBox);
 
     bool _mul_matrix(kadMatrix44 const &m, kadVector3 const &center, kaxSimpleBox *origin, bool single);
+    // The kernel's default font and font colour; fixed ones (white) for a box without kernel.
+    kaxFont const &_kernel_font() const;
+    kadColor const &_kernel_font_color() const;
+    bool _set_matrix(kadMatrix44 const &m, bool single);
+    void _notify_matrix(kadMatrix44 const &m, kadMatrix44 const &old, kadVector3 const &center, kaxSimpleBox *origin,
+                        bool single);
     kaxSimpleBox *_copy(CopyTable &table, kaxSimpleBox const *origin, COPY_TYPE kind, bool single) const;
     void _copy_descendant(kaxSimpleBox *newParent, CopyTable &table, kaxSimpleBox const *origin) const;
     void _destroy(kaxSimpleBox *origin);

@@ -51,11 +51,17 @@ bool kaxSimpleBox::_mul_matrix(kadMatrix44 const &m, kadVector3 const &center, k
         for (unsigned i = 0; i < children.GetLength(); ++i)
             children[i]->_mul_matrix(m, center, origin, false);
     }
+    _notify_matrix(m, old, center, origin, single);
+    return true;
+}
+
+void kaxSimpleBox::_notify_matrix(kadMatrix44 const &m, kadMatrix44 const &old, kadVector3 const &center,
+                                  kaxSimpleBox *origin, bool single)
+{
     if (m_kernel) {
         kaxOPPMatrix record(m, old, center, single);
         m_kernel->OperationNotification(KAX_OP_MATRIX, this, origin, &record);
     }
-    return true;
 }
 
 bool kaxSimpleBox::MulMatrix(kadMatrix44 const &m)
@@ -159,7 +165,7 @@ bool kaxSimpleBox::SingleLocalOrbit(kadVector3 const &offset, kadVector3 const &
                              angle);
 }
 
-bool kaxSimpleBox::SetMatrix(kadMatrix44 const &n)
+bool kaxSimpleBox::_set_matrix(kadMatrix44 const &n, bool single)
 {
     if (!m_view)
         return false;
@@ -169,31 +175,24 @@ bool kaxSimpleBox::SetMatrix(kadMatrix44 const &n)
     diff.SetTranslation(kadVector3(tNew.X() - tOld.X(), tNew.Y() - tOld.Y(), tNew.Z() - tOld.Z()));
     if (!m_view->SetMatrix(n))
         return false;
-    katArray<kaxSimpleBox *> children(m_children);
-    for (unsigned i = 0; i < children.GetLength(); ++i)
-        children[i]->_mul_matrix(diff, tOld, this, false);
-    if (m_kernel) {
-        kaxOPPMatrix record(diff, old, tOld, false);
-        m_kernel->OperationNotification(KAX_OP_MATRIX, this, this, &record);
+    // The children move with the box by the same change, turning about its old place.
+    if (!single) {
+        katArray<kaxSimpleBox *> children(m_children);
+        for (unsigned i = 0; i < children.GetLength(); ++i)
+            children[i]->_mul_matrix(diff, tOld, this, false);
     }
+    _notify_matrix(diff, old, tOld, this, single);
     return true;
+}
+
+bool kaxSimpleBox::SetMatrix(kadMatrix44 const &n)
+{
+    return _set_matrix(n, false);
 }
 
 bool kaxSimpleBox::SingleSetMatrix(kadMatrix44 const &n)
 {
-    if (!m_view)
-        return false;
-    kadMatrix44 const old = m_view->GetMatrix();
-    kadVector3 const tOld = TranslationOf(old), tNew = TranslationOf(n);
-    kadMatrix44 diff = RotationPart(n) * RotationPart(old).GetInvert();
-    diff.SetTranslation(kadVector3(tNew.X() - tOld.X(), tNew.Y() - tOld.Y(), tNew.Z() - tOld.Z()));
-    if (!m_view->SetMatrix(n))
-        return false;
-    if (m_kernel) {
-        kaxOPPMatrix record(diff, old, tOld, true);
-        m_kernel->OperationNotification(KAX_OP_MATRIX, this, this, &record);
-    }
-    return true;
+    return _set_matrix(n, true);
 }
 
 kadMatrix44 kaxSimpleBox::GetMatrix() const

@@ -227,25 +227,7 @@ bool kaxSimpleModel::Disconnect(kaxSimpleBox *parent, kaxSimpleBox *child, StrPt
     return parentSlot->SplitSlotObject(childSlot, child, parent, slotName);
 }
 
-kaxTypeObject const *kaxSimpleModel::onGetType() const
-{
-    return &_type;
-}
-
-bool kaxSimpleModel::onIsSub(kaxObject const &o) const
-{
-    return o.GetType() == &_type || kaxObject::onIsSub(o);
-}
-
-kaxTypeObject const *kaxSimpleModel::onGetSuperType() const
-{
-    return kaxObject::onGetType();
-}
-
-StrPtr kaxSimpleModel::onGetClassName() const
-{
-    return StrPtr("kaxSimpleModel");
-}
+KAX_DEFINE_TYPE_MEMBERS(kaxSimpleModel, kaxObject, "kaxSimpleModel")
 
 bool kaxSimpleModel::ReadStart(kaxSerializer &s)
 {

@@ -5,22 +5,6 @@
 kaxTypeObject kaxSimpleSceneBox::_type(new kaxSimpleSceneBox(nullptr));
 kaxTypeObject kaxSimpleSceneModel::_type(new kaxSimpleSceneModel());
 
-namespace {
-
-kaxFont const &FallbackFont()
-{
-    static kaxFont const font;
-    return font;
-}
-
-kadColor const &FallbackColor()
-{
-    static kadColor const color(1.0f, 1.0f, 1.0f, 1.0f);
-    return color;
-}
-
-} // namespace
-
 kaxSimpleSceneBox::kaxSimpleSceneBox(kaxCoreKernel *kernel) : kaxSimpleBox(kernel) {}
 
 kaxSimpleSceneBox::~kaxSimpleSceneBox() = default;
@@ -30,14 +14,14 @@ kaxFont const &kaxSimpleSceneBox::GetActiveFont() const
 {
     if (GetFont())
         return *GetFont();
-    return RefKernel() ? RefKernel()->RefDefaultFont() : FallbackFont();
+    return _kernel_font();
 }
 
 kadColor const &kaxSimpleSceneBox::GetActiveFontColor() const
 {
     if (GetFontColor())
         return *GetFontColor();
-    return RefKernel() ? RefKernel()->RefDefaultFontColor() : FallbackColor();
+    return _kernel_font_color();
 }
 
 void kaxSimpleSceneBox::onDraw(kaxDraw &draw, KAX_DRAWMODE mode)
@@ -130,25 +114,7 @@ kaxSimpleBox *kaxSimpleSceneBox::DefaultBox()
     return new kaxSimpleSceneBox(RefKernel());
 }
 
-kaxTypeObject const *kaxSimpleSceneBox::onGetType() const
-{
-    return &_type;
-}
-
-bool kaxSimpleSceneBox::onIsSub(kaxObject const &o) const
-{
-    return o.GetType() == &_type || kaxSimpleBox::onIsSub(o);
-}
-
-kaxTypeObject const *kaxSimpleSceneBox::onGetSuperType() const
-{
-    return kaxSimpleBox::onGetType();
-}
-
-StrPtr kaxSimpleSceneBox::onGetClassName() const
-{
-    return StrPtr("kaxSimpleSceneBox");
-}
+KAX_DEFINE_TYPE_MEMBERS(kaxSimpleSceneBox, kaxSimpleBox, "kaxSimpleSceneBox")
 
 kaxSimpleSceneModel::kaxSimpleSceneModel() = default;
 kaxSimpleSceneModel::~kaxSimpleSceneModel() = default;

@@ -221,25 +221,7 @@ kaxObject *kaxSimpleView::onCopy() const
     return new kaxSimpleView(*this, nullptr);
 }
 
-kaxTypeObject const *kaxSimpleView::onGetType() const
-{
-    return &_type;
-}
-
-bool kaxSimpleView::onIsSub(kaxObject const &o) const
-{
-    return o.GetType() == &_type || kaxObject::onIsSub(o);
-}
-
-kaxTypeObject const *kaxSimpleView::onGetSuperType() const
-{
-    return kaxObject::onGetType();
-}
-
-StrPtr kaxSimpleView::onGetClassName() const
-{
-    return StrPtr("kaxSimpleView");
-}
+KAX_DEFINE_TYPE_MEMBERS(kaxSimpleView, kaxObject, "kaxSimpleView")
 
 int kaxSimpleView::onCvtTagToID(StrPtr const &tag) const
 {

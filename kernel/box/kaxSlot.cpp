@@ -145,25 +145,7 @@ kaxObject *kaxSlot::onCopy() const
     return copy;
 }
 
-kaxTypeObject const *kaxSlot::onGetType() const
-{
-    return &_type;
-}
-
-bool kaxSlot::onIsSub(kaxObject const &o) const
-{
-    return o.GetType() == &_type || kaxObject::onIsSub(o);
-}
-
-kaxTypeObject const *kaxSlot::onGetSuperType() const
-{
-    return kaxObject::onGetType();
-}
-
-StrPtr kaxSlot::onGetClassName() const
-{
-    return StrPtr("kaxSlot");
-}
+KAX_DEFINE_TYPE_MEMBERS(kaxSlot, kaxObject, "kaxSlot")
 
 bool kaxSlot::ReadStart(kaxSerializer &s)
 {

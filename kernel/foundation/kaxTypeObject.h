@@ -51,8 +51,13 @@ private:
 
 #define KAX_DEFINE_TYPE(C, B, NAME)                                                                \
     kaxTypeObject C::_type(new C());                                                               \
+    KAX_DEFINE_TYPE_MEMBERS(C, B, NAME)                                                            \
+    kaxObject *C::onCopy() const { return new C(*this); }
+
+// The type members but the prototype and onCopy, for a class that makes both its own way (it
+// still declares `static kaxTypeObject _type` and the five members).
+#define KAX_DEFINE_TYPE_MEMBERS(C, B, NAME)                                                        \
     kaxTypeObject const *C::onGetType() const { return &_type; }                                   \
     bool C::onIsSub(kaxObject const &o) const { return o.GetType() == &_type || B::onIsSub(o); }   \
     kaxTypeObject const *C::onGetSuperType() const { return B::onGetType(); }                      \
-    kaxObject *C::onCopy() const { return new C(*this); }                                          \
     StrPtr C::onGetClassName() const { return StrPtr(NAME); }

@@ -131,6 +131,31 @@ bool Tokens(char const *buf, int len, int &pos, int count, int *starts, int *end
   return true;
 }
 
+// Bytes of count values in the binary form (a byte string is padded to a multiple of four).
+std::int64_t BinaryLength(int type, int count) {
+  switch (type) {
+  case brStrInt: return std::int64_t(count) * kBinInt;
+  case brStrDouble: return std::int64_t(count) * kBinDouble;
+  case brStrVector: return std::int64_t(count) * kBinVector;
+  case brStrMatrix: return std::int64_t(count) * kBinMatrix;
+  default: return (std::int64_t(count) + 3) / 4 * 4;
+  }
+}
+
+// Copies len bytes, reversing each step bytes when the byte order is not the machine's.
+void CopyOrdered(void *dst, void const *src, std::int64_t len, int step, bool reverse) {
+  std::memcpy(dst, src, static_cast<std::size_t>(len));
+  if (reverse)
+    for (std::int64_t off = 0; off < len; off += step) Reverse(static_cast<char *>(dst) + off, step);
+}
+
+// A matrix's flag and projection share one int: the projection above the low byte.
+int MatrixWord(MatRec const &m) { return m.prj * 256 + m.f; }
+void SetMatrixWord(MatRec &m, int word) {
+  m.f = word & 255;
+  m.prj = word >> 8;
+}
+
 int B64Index(char ch) {
   if (ch >= 'A' && ch <= 'Z') return ch - 'A';
   if (ch >= 'a' && ch <= 'z') return ch - 'a' + 26;
@@ -187,34 +212,20 @@ int brStr::SetPrec(int n) {
 int brStr::Encode(int text, char *buf, int room, int type, int count, void const *values) const {
   if (count < 1 || !buf || room < 0) return 0;
   if (!text) {
-    std::int64_t len;
-    switch (type) {
-    case brStrInt: len = std::int64_t(count) * kBinInt; break;
-    case brStrDouble: len = std::int64_t(count) * kBinDouble; break;
-    case brStrVector: len = std::int64_t(count) * kBinVector; break;
-    case brStrMatrix: len = std::int64_t(count) * kBinMatrix; break;
-    default: len = (std::int64_t(count) + 3) / 4 * 4; break;
-    }
+    std::int64_t const len = BinaryLength(type, count);
     if (room < len) return 0;
     if (type == brStrMatrix) {
       MatRec const *m = static_cast<MatRec const *>(values);
       char *p = buf;
       for (int i = 0; i < count; ++i) {
-        for (int k = 0; k < 16; ++k, p += kBinDouble) {
-          std::memcpy(p, &m[i].m[k], kBinDouble);
-          if (m_order == 0) Reverse(p, kBinDouble);
-        }
-        int word = m[i].prj * 256 + m[i].f;
-        std::memcpy(p, &word, kBinInt);
-        if (m_order == 0) Reverse(p, kBinInt);
+        CopyOrdered(p, m[i].m, 16 * kBinDouble, kBinDouble, m_order == 0);
+        p += 16 * kBinDouble;
+        int word = MatrixWord(m[i]);
+        CopyOrdered(p, &word, kBinInt, kBinInt, m_order == 0);
         p += kBinInt;
       }
     } else if (type >= brStrInt && type <= brStrVector) {
-      std::memcpy(buf, values, static_cast<std::size_t>(len));
-      if (m_order == 0) {
-        int step = type == brStrInt ? kBinInt : kBinDouble;
-        for (std::int64_t off = 0; off < len; off += step) Reverse(buf + off, step);
-      }
+      CopyOrdered(buf, values, len, type == brStrInt ? kBinInt : kBinDouble, m_order == 0);
     } else {
       std::memcpy(buf, values, static_cast<std::size_t>(count));
       std::memset(buf + count, 0, static_cast<std::size_t>(len - count));
@@ -270,7 +281,7 @@ int brStr::Encode(int text, char *buf, int room, int type, int count, void const
         for (int r = 0; r < 4 && ok; ++r)
           ok = put(std::snprintf(buf + pos, room - pos, m_fmtRow, R(m.m[4 * r]), R(m.m[4 * r + 1]),
                                  R(m.m[4 * r + 2]), R(m.m[4 * r + 3])));
-        if (ok) ok = put(std::snprintf(buf + pos, room - pos, m_fmtInt, m.prj * 256 + m.f));
+        if (ok) ok = put(std::snprintf(buf + pos, room - pos, m_fmtInt, MatrixWord(m)));
         if (ok && i + 1 < count) ok = put(std::snprintf(buf + pos, room - pos, "\n"));
         break;
       }
@@ -287,40 +298,21 @@ int brStr::Encode(int text, char *buf, int room, int type, int count, void const
 int brStr::Decode(int text, char const *buf, int length, int type, int count, void *values) const {
   if (count < 1 || !buf || length < 1) return 0;
   if (!text) {
-    std::int64_t len;
-    switch (type) {
-    case brStrInt: len = std::int64_t(count) * kBinInt; break;
-    case brStrDouble: len = std::int64_t(count) * kBinDouble; break;
-    case brStrVector: len = std::int64_t(count) * kBinVector; break;
-    case brStrMatrix: len = std::int64_t(count) * kBinMatrix; break;
-    default: len = (std::int64_t(count) + 3) / 4 * 4; break;
-    }
+    std::int64_t const len = BinaryLength(type, count);
     if (length < len) return 0;
     if (type == brStrMatrix) {
       MatRec *m = static_cast<MatRec *>(values);
-      char tmp[kBinDouble];
       char const *p = buf;
       for (int i = 0; i < count; ++i) {
-        for (int k = 0; k < 16; ++k, p += kBinDouble) {
-          std::memcpy(tmp, p, kBinDouble);
-          if (m_order == 0) Reverse(tmp, kBinDouble);
-          std::memcpy(&m[i].m[k], tmp, kBinDouble);
-        }
-        std::memcpy(tmp, p, kBinInt);
-        if (m_order == 0) Reverse(tmp, kBinInt);
+        CopyOrdered(m[i].m, p, 16 * kBinDouble, kBinDouble, m_order == 0);
+        p += 16 * kBinDouble;
         int word;
-        std::memcpy(&word, tmp, kBinInt);
-        m[i].f = word & 255;
-        m[i].prj = word >> 8;
+        CopyOrdered(&word, p, kBinInt, kBinInt, m_order == 0);
+        SetMatrixWord(m[i], word);
         p += kBinInt;
       }
     } else if (type >= brStrInt && type <= brStrVector) {
-      char *dst = static_cast<char *>(values);
-      std::memcpy(dst, buf, static_cast<std::size_t>(len));
-      if (m_order == 0) {
-        int step = type == brStrInt ? kBinInt : kBinDouble;
-        for (std::int64_t off = 0; off < len; off += step) Reverse(dst + off, step);
-      }
+      CopyOrdered(values, buf, len, type == brStrInt ? kBinInt : kBinDouble, m_order == 0);
     } else {
       std::memcpy(values, buf, static_cast<std::size_t>(count));
     }
@@ -380,8 +372,7 @@ int brStr::Decode(int text, char const *buf, int length, int type, int count, vo
       int word;
       if (!ScanInt(buf + starts[16], ends[16] - starts[16], word))
         throw brErrInvFormat(kSrc, kLineMatrix);
-      m.f = word & 255;
-      m.prj = word >> 8;
+      SetMatrixWord(m, word);
       break;
     }
     }
