@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <set>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 #include "SgElevationGrid.h"
@@ -23,14 +21,9 @@
 #include "SgTimeSensor.h"
 #include "SgTransform.h"
 #include "SgViewpoint.h"
+#include "vrml_fuzz_scene.h"
 
 namespace {
-int SceneFile()
-{
-    static int fd = memfd_create("vrml_nodes_fuzz", 0);
-    return fd;
-}
-
 // Face and segment walks stop here: enough to reach every kind of index fault.
 constexpr unsigned kMaxWalk = 2000;
 
@@ -130,23 +123,9 @@ void Exercise(SgNode* n, std::set<SgNode*>& seen, int depth)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool quiet = [] {
-        // The runtime reports every refused statement on stderr; keep the fuzzer's own output readable.
-        std::FILE* sink = std::fopen("/dev/null", "w");
-        if (sink)
-            stderr = sink;
-        return true;
-    }();
-    (void)quiet;
-    int fd = SceneFile();
-    if (fd < 0 || ftruncate(fd, 0) != 0)
-        return 0;
-    if (size && pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
-        return 0;
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
     SgPartition partition;
-    partition.Load(path);
+    if (!LoadFuzzScene(partition, data, size))
+        return 0;
     std::set<SgNode*> seen;
     for (int i = 0; i < partition.NumRootNodes(); ++i)
         Exercise(partition.RootNode(i), seen, 0);
