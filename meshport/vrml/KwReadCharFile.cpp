@@ -41,7 +41,7 @@ int Utf8Length(const unsigned char* p, int avail)
 }
 }
 
-int KwReadChar::ReadChar(char out[5])
+int KwReadChar::ReadCharSlow(char out[5])
 {
     if (held_ - pos_ < 4 && !ended_) {
         int rest = held_ - pos_;

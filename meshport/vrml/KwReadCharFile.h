@@ -15,11 +15,36 @@ public:
     // Bytes read into the destination; the base reads nothing.
     virtual int ReadBytes(char* destination, int count);
     // The next character's bytes, zero-terminated, into out (5 bytes); its length, 0 at the end.
-    int ReadChar(char out[5]);
+    int ReadChar(char out[5])
+    {
+        // Plain ASCII away from the buffer's end is the common case and is taken here.
+        if (held_ - pos_ >= 4) {
+            unsigned char b = static_cast<unsigned char>(buffer_[pos_]);
+            if (b < 0x80 && !startsSequence_[b]) {
+                out[0] = static_cast<char>(b);
+                out[1] = 0;
+                ++pos_;
+                return 1;
+            }
+        }
+        return ReadCharSlow(out);
+    }
+    // The next byte when it is a plain ASCII character that ReadChar would return alone, else -1;
+    // SkipByte then takes it. Lets word readers scan runs without a call per character.
+    int PeekPlainByte() const
+    {
+        if (held_ - pos_ < 4)
+            return -1;
+        unsigned char b = static_cast<unsigned char>(buffer_[pos_]);
+        return (b < 0x80 && !startsSequence_[b]) ? b : -1;
+    }
+    void SkipByte() { ++pos_; }
     // Registers a sequence of 1 to 4 bytes read as one character; 1 when the table is full.
     int RegisterSequence(const char* bytes);
 
 private:
+    int ReadCharSlow(char out[5]);
+
     char buffer_[kBufferSize + 1];
     int held_ = 0;
     int pos_ = 0;

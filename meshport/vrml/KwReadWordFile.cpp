@@ -3,7 +3,7 @@
 #include <cstring>
 
 namespace {
-bool IsWhite(const char* c, int n)
+inline bool IsWhite(const char* c, int n)
 {
     // CR LF and LF CR arrive as one two-byte character.
     if (c[0] == '\n' || c[0] == '\r')
@@ -11,7 +11,7 @@ bool IsWhite(const char* c, int n)
     return n == 1 && (c[0] == '\t' || c[0] == ' ');
 }
 
-bool IsDelimiter(const char* c, int n)
+inline bool IsDelimiter(const char* c, int n)
 {
     if (n != 1)
         return false;
@@ -29,30 +29,38 @@ bool IsDelimiter(const char* c, int n)
     }
 }
 
-void Put(char* dst, const char* c, int n)
+inline void Put(char* dst, const char* c, int n)
 {
     for (int i = 0; i < n; ++i)
         dst[i] = c[i];
 }
 
-bool IsSingle(const char* c, int n, char ch)
+// A plain byte that continues a word: not white space, a line end, a delimiter or a comment start.
+inline bool ContinuesWord(int b)
+{
+    switch (b) {
+    case ' ':
+    case '\t':
+    case '\r':
+    case '\n':
+    case '"':
+    case '\'':
+    case ',':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '#':
+        return false;
+    default:
+        return true;
+    }
+}
+
+inline bool IsSingle(const char* c, int n, char ch)
 {
     return n == 1 && c[0] == ch;
 }
-}
-
-int KwReadWord::NextChar(char out[5])
-{
-    if (pendingLength_) {
-        int n = pendingLength_;
-        Put(out, pending_, 5);
-        pendingLength_ = 0;
-        return n;
-    }
-    int n = source_->ReadChar(out);
-    if (n > 0 && (out[0] == '\r' || out[0] == '\n'))
-        ++line_;
-    return n;
 }
 
 int KwReadWord::ReadWord(char* destination, int size, bool* isContent)
@@ -92,6 +100,10 @@ int KwReadWord::ReadWord(char* destination, int size, bool* isContent)
             } else if (!IsWhite(c, n)) {
                 keep(n);
                 state_ = kInWord;
+            } else if (!pendingLength_) {
+                // Blanks and tabs between words; line ends take the loop above, which counts them.
+                for (int b = source_->PeekPlainByte(); b == ' ' || b == '\t'; b = source_->PeekPlainByte())
+                    source_->SkipByte();
             }
             break;
         case kInWord:
@@ -119,6 +131,16 @@ int KwReadWord::ReadWord(char* destination, int size, bool* isContent)
             }
             Put(destination + len, c, n);
             len += n;
+            // The rest of a plain word straight from the buffer; anything else takes the loop above.
+            if (!pendingLength_) {
+                for (;;) {
+                    int b = source_->PeekPlainByte();
+                    if (b < 0 || !ContinuesWord(b) || len + 1 > size - 1)
+                        break;
+                    destination[len++] = static_cast<char>(b);
+                    source_->SkipByte();
+                }
+            }
             break;
         case kInString:
             if (len + n > size - 1) {

@@ -16,7 +16,20 @@ public:
 
 private:
     enum State { kInWord = 0, kBetween = 1, kInString = 2, kAfterString = 3, kComment = 4 };
-    int NextChar(char out[5]);
+    int NextChar(char out[5])
+    {
+        if (pendingLength_) {
+            int n = pendingLength_;
+            for (int i = 0; i < 5; ++i)
+                out[i] = pending_[i];
+            pendingLength_ = 0;
+            return n;
+        }
+        int n = source_->ReadChar(out);
+        if (n > 0 && (out[0] == '\r' || out[0] == '\n'))
+            ++line_;
+        return n;
+    }
 
     KwReadChar* source_;
     bool comments_ = false;

@@ -1,7 +1,10 @@
 #include "SgLocalHeap.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include <sys/mman.h>
 
 #include "SgClassInfo.h"
 
@@ -31,10 +34,31 @@ SgLocalHeap::~SgLocalHeap()
 {
     while (blocks_) {
         SgLocalHeapLst* next = blocks_->next;
-        delete[] blocks_->memory;
+        std::free(blocks_->memory);
         delete blocks_;
         blocks_ = next;
     }
+}
+
+namespace {
+constexpr std::size_t kHugePage = 2u * 1024u * 1024u;
+
+// Large blocks are aligned to and advised as huge pages: first touch of a big token tree then costs
+// one page fault per 2 MiB instead of one per 4 KiB.
+unsigned char* AllocateBlock(std::size_t size)
+{
+    void* p = nullptr;
+    if (size >= kHugePage) {
+        std::size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
+        if (posix_memalign(&p, kHugePage, rounded) != 0)
+            return nullptr;
+#ifdef MADV_HUGEPAGE
+        madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+        return static_cast<unsigned char*>(p);
+    }
+    return static_cast<unsigned char*>(std::malloc(size));
+}
 }
 
 SgClassInfo* SgLocalHeap::ClassInfo() const
@@ -56,8 +80,8 @@ void* SgLocalHeap::Allocate(std::size_t size)
         SgLocalHeapLst* block = new (std::nothrow) SgLocalHeapLst();
         if (!block)
             return nullptr;
-        // operator new[] aligns for any fundamental type; 16-byte steps keep that alignment.
-        block->memory = new (std::nothrow) unsigned char[blockSize];
+        // malloc aligns for any fundamental type; 16-byte steps keep that alignment.
+        block->memory = AllocateBlock(blockSize);
         if (!block->memory) {
             delete block;
             return nullptr;

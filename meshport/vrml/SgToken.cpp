@@ -57,10 +57,42 @@ std::int32_t SgTextToInt(const char* text)
     return static_cast<std::int32_t>(v);
 }
 
+namespace {
+// Plain decimals ("-12.375") whose digits fit a double exactly: one exact integer divided by an exact
+// power of ten is rounded once, so the result is the one the full conversion gives. False for
+// anything else.
+bool FastDecimal(const char* p, double* out)
+{
+    static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    bool neg = false;
+    if (*p == '+' || *p == '-')
+        neg = (*p++ == '-');
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = 0;
+    for (; *p >= '0' && *p <= '9'; ++p, ++digits)
+        mantissa = mantissa * 10u + static_cast<std::uint64_t>(*p - '0');
+    if (*p == '.') {
+        for (++p; *p >= '0' && *p <= '9'; ++p, ++digits, ++fraction)
+            mantissa = mantissa * 10u + static_cast<std::uint64_t>(*p - '0');
+    }
+    // 15 digits stay below 2^53; leading zeros count too, which only makes the test stricter.
+    if (*p != 0 || digits == 0 || digits > 15 || fraction > 22)
+        return false;
+    double v = static_cast<double>(mantissa) / kPow10[fraction];
+    *out = neg ? -v : v;
+    return true;
+}
+}
+
 float SgTextToFloat(const char* text)
 {
     if (!text)
         return 0.0f;
+    double fast = 0.0;
+    if (FastDecimal(text, &fast))
+        return static_cast<float>(fast);
     return static_cast<float>(strtod_l(text, nullptr, CLocale()));
 }
 

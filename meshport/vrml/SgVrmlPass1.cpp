@@ -9,6 +9,12 @@
 namespace {
 SgClassInfo* g_info = nullptr;
 
+// The word is exactly the one character ch.
+inline bool IsOne(const char* w, char ch)
+{
+    return w[0] == ch && w[1] == 0;
+}
+
 void DumpList(std::FILE* out, const SgToken* t, int level)
 {
     for (; t; t = t->next) {
@@ -71,13 +77,16 @@ SgToken* SgVrmlPass1::Build(bool stringLevel, int depth)
             return first;
         }
         // String content is never a group boundary, whatever it holds.
-        if (!wordIsContent_ && (std::strcmp(word_, "]") == 0 || std::strcmp(word_, "}") == 0))
+        if (!wordIsContent_ && (IsOne(word_, ']') || IsOne(word_, '}')))
             return first;
-        if (stringLevel && !wordIsContent_ && std::strcmp(word_, "\"") == 0)
+        if (stringLevel && !wordIsContent_ && IsOne(word_, '"'))
             return first;
 
-        // Short texts live in the token itself; longer ones share its allocation.
-        std::size_t textLength = std::strlen(word_);
+        // Short texts live in the token itself; longer ones share its allocation. The length read
+        // is the text's own unless the word holds a zero byte or is an empty string content.
+        std::size_t textLength = 0;
+        while (textLength < static_cast<std::size_t>(len) && word_[textLength])
+            ++textLength;
         bool inlineText = textLength < sizeof(SgToken::shortText);
         std::size_t room = inlineText ? 0 : textLength + 1;
         SgToken* tok = static_cast<SgToken*>(heap_.Allocate(sizeof(SgToken) + room));
@@ -97,15 +106,15 @@ SgToken* SgVrmlPass1::Build(bool stringLevel, int depth)
         const char* open = nullptr;
         const char* close = nullptr;
         const char* missing = nullptr;
-        if (!content && std::strcmp(word_, "[") == 0) {
+        if (!content && IsOne(word_, '[')) {
             open = "[]";
             close = "]";
             missing = "']' is missing for '[' at %d";
-        } else if (!content && std::strcmp(word_, "{") == 0) {
+        } else if (!content && IsOne(word_, '{')) {
             open = "{}";
             close = "}";
             missing = "'}' is missing for '{' at %d";
-        } else if (!content && std::strcmp(word_, "\"") == 0) {
+        } else if (!content && IsOne(word_, '"')) {
             open = "\"\"";
             close = "\"";
             missing = "Open String at %d";
@@ -121,7 +130,7 @@ SgToken* SgVrmlPass1::Build(bool stringLevel, int depth)
             tok->child = Build(close[0] == '"', depth + 1);
             if (stop_)
                 return first;
-            if (wordIsContent_ || std::strcmp(word_, close) != 0) {
+            if (wordIsContent_ || !IsOne(word_, close[0])) {
                 SetError(1, missing, tok->line);
                 return first;
             }

@@ -90,6 +90,30 @@ TEST(CoreReader, LongWordsAndStringsAreSplit)
     EXPECT_EQ(total, 600u);
 }
 
+// Words, strings, comments and line ends keep their meaning across many buffer refills.
+TEST(CoreReader, LargeInputReadsLikeSmallOne)
+{
+    const std::string piece = "word1\t word2,\"s t\" [x]#note\r\nyy\xC3\xBCzz  -1.25e3}\n";
+    const std::vector<std::string> once = {"word1", "word2", ",", "\"", "s t", "\"", "[", "x", "]",
+                                           "yy\xC3\xBCzz", "-1.25e3", "}"};
+    const int n = 3000;
+    std::string text;
+    std::vector<std::string> want;
+    for (int i = 0; i < n; ++i) {
+        text += piece;
+        want.insert(want.end(), once.begin(), once.end());
+    }
+    EXPECT_EQ(Words(text), want);
+
+    StringChars chars(text);
+    KwReadWord words(&chars);
+    words.EnableComments();
+    char buf[256];
+    while (words.ReadWord(buf, sizeof buf) > 0) {
+    }
+    EXPECT_EQ(words.LineNumber(), 2 * n + 1);
+}
+
 TEST(CoreReader, CommentsEndWordsAndLines)
 {
     EXPECT_EQ(Words("a # comment\nb"), std::vector<std::string>({"a", "b"}));

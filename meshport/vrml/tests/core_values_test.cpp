@@ -3,6 +3,10 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "SgClassInfo.h"
 #include "SgCol.h"
@@ -43,6 +47,29 @@ TEST(CoreNumbers, FloatsIgnoreTheProcessLocale)
     if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
         EXPECT_FLOAT_EQ(SgTextToFloat("1.5"), 1.5f);
         std::setlocale(LC_NUMERIC, "C");
+    }
+}
+
+// Every text converts to the float that the full decimal conversion rounds to, bit for bit.
+TEST(CoreNumbers, FloatsMatchTheFullConversion)
+{
+    auto expectSame = [](const char* text) {
+        float want = static_cast<float>(std::strtod(text, nullptr));
+        float got = SgTextToFloat(text);
+        EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << text;
+    };
+    const char* texts[] = {"0.0100", "-0", "-0.0", "1.", ".5", "+.25", "-", ".", "", "123456789012345",
+                           "1234567890123456", "0.1234567890123456789012", "0.00000000000000000000001",
+                           "1e5", "0x10", "1.5x", "3.4028236e38", "340282356779733661637539395458142568448",
+                           "16777217", "0.30000001192092896", "007.50", "9007199254740993", "1..2"};
+    for (const char* t : texts)
+        expectSame(t);
+    char buf[64];
+    for (int i = -2000; i <= 2000; ++i) {
+        std::snprintf(buf, sizeof buf, "%.4f", i * 0.0137);
+        expectSame(buf);
+        std::snprintf(buf, sizeof buf, "%.9f", i * 1.000001e-3);
+        expectSame(buf);
     }
 }
 
