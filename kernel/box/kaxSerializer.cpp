@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "kaxBoolean.h"
@@ -82,6 +83,16 @@ void AssignTrimmed(StrPtr &text, std::string &buf)
         --e;
     buf.resize(e);
     text = buf.c_str() + b;
+}
+
+// The ID-record key of a text: its C-string text with ASCII letters folded to lower case.
+std::string FoldedKey(StrPtr const &text)
+{
+    std::string key(text.data());
+    for (char &c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return key;
 }
 
 StrPtr const &EmptyText()
@@ -177,7 +188,12 @@ kaxSerializer::kaxStackElement::~kaxStackElement() = default;
 
 StrPtr const *kaxSerializer::kaxStackElement::Find(StrPtr const &name) const
 {
-    return katRecord<NCStrPtr, StrPtr>::Find(NCStrPtr(name));
+    // An element holds a handful of attributes: a case-blind scan finds the one key equal to
+    // `name` without copying it into a key string.
+    for (unsigned i = 0, n = GetLength(); i < n; ++i)
+        if (kaxStrICmp(KeyAt(i).data(), name.data()) == 0)
+            return &ValueAt(i);
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -188,7 +204,7 @@ void kaxSerializer::SetBoxLayer(kaxBoxLayer const &layer)
     g_layer = layer;
 }
 
-kaxSerializer::kaxSerializer(kaxCoreKernel *kernel) : m_stack(8, 16), m_kernel(kernel), m_ids(8, 16)
+kaxSerializer::kaxSerializer(kaxCoreKernel *kernel) : m_stack(8, 16), m_kernel(kernel)
 {
     CommonTags();
 }
@@ -214,9 +230,11 @@ void kaxSerializer::SetIO(kaxIO *io)
 
 int kaxSerializer::CvtTagToID(StrPtr const &name, kaxObject const *) const
 {
-    if (name.StrLen() > 0 && name.data()[0] == '/')
-        return -CommonTags().CvtTagToID(NCStrPtr(name.data() + 1));
-    return CommonTags().CvtTagToID(NCStrPtr(name));
+    char const *text = name.data();
+    std::size_t const length = std::strlen(text);
+    if (length > 0 && text[0] == '/')
+        return -CommonTags().CvtTagToID(text + 1, length - 1);
+    return CommonTags().CvtTagToID(text, length);
 }
 
 StrPtr const &kaxSerializer::CvtIDToTag(int id, kaxObject const *object) const
@@ -772,27 +790,61 @@ bool kaxSerializer::SkipTag()
     return SeekTag(ignored);
 }
 
+namespace {
+// The text from p up to the first character of `set` (or the end), and p moved past that
+// character; without copying what is passed over.
+char const *SplitAt(char const *&p, char const *set, std::size_t &length)
+{
+    char const *const start = p;
+    length = std::strcspn(p, set);
+    p += length;
+    if (*p)
+        ++p;
+    return start;
+}
+
+void AssignRange(StrPtr &text, char const *begin, std::size_t length)
+{
+    text.StrNCat(begin, static_cast<unsigned>(length));
+}
+} // namespace
+
 void kaxSerializer::analyze_token(StrPtr const &token, katRecord<NCStrPtr, StrPtr> &record)
 {
-    StrPtr rest(token);
-    rest.CutOff(kBlanks);
-    StrPtr name = rest.Delimit(kBlanks);
+    // Parsed in place over the token's text: only the names and values kept are copied.
+    static NCStrPtr const tagKey("TAG");
+    char const *rest = token.data();
+    rest += std::strspn(rest, kBlanks);
+    std::size_t n = 0;
+    char const *begin = SplitAt(rest, kBlanks, n);
+    StrPtr name(static_cast<unsigned>(n + 1));
+    AssignRange(name, begin, n);
     ToUpper(name);
-    record.Insert(NCStrPtr("TAG"), name);
+    record.Insert(tagKey, name);
 
-    while (rest.StrLen() > 0) {
-        if (!std::strchr(rest.data(), '='))
+    char const *const edges = " \t\r\n<>";
+    while (*rest) {
+        char const *const eq = std::strchr(rest, '=');
+        if (!eq)
             break;
-        StrPtr attr = rest.Delimit("=");
-        attr.CutOff(" \t\r\n<>");
-        attr.CutTail(" \t\r\n<>");
-        rest.Delimit("\"");
-        StrPtr value = rest.Delimit("\"");
-        rest.Delimit(" \t\r\n<>");
+        char const *a = rest;
+        char const *ae = eq;
+        while (a < ae && std::strchr(edges, *a))
+            ++a;
+        while (ae > a && std::strchr(edges, ae[-1]))
+            --ae;
+        rest = eq + 1;
+        SplitAt(rest, "\"", n);
+        begin = SplitAt(rest, "\"", n);
+        StrPtr value(static_cast<unsigned>(n + 1));
+        AssignRange(value, begin, n);
+        SplitAt(rest, edges, n);
+        NCStrPtr attr(static_cast<unsigned>(ae - a + 1));
+        AssignRange(attr, a, static_cast<std::size_t>(ae - a));
         exchange_rev_escape(attr);
         exchange_rev_escape(value);
         ToUpper(attr);
-        record.Insert(NCStrPtr(attr), value);
+        record.Insert(attr, value);
     }
 }
 
@@ -812,7 +864,8 @@ bool kaxSerializer::ReadTag()
     }
     auto *e = new kaxStackElement();
     analyze_token(text, *e);
-    if (StrPtr const *tag = e->Find(StrPtr("TAG")))
+    static StrPtr const tagKey("TAG");
+    if (StrPtr const *tag = e->Find(tagKey))
         e->tag = *tag;
     e->id = CvtTagToID(e->tag, nullptr);
     delete m_current;
@@ -1234,7 +1287,7 @@ kaxObject *kaxSerializer::CreateObject()
         if ((id == KAX_ID_BOX || id == KAX_ID_MODEL) && owned) {
             key = GetCurrentAttr(KAX_ID_ATTR_ID);
             if (key.StrLen() > 0)
-                registered = m_ids.Insert(NCStrPtr(key), object);
+                registered = m_ids.Insert(FoldedKey(key), object);
         }
         break;
     case KAX_ID_NUM: object = new kaxNumber(); break;
@@ -1260,7 +1313,7 @@ kaxObject *kaxSerializer::CreateObject()
     if (!ok) {
         // A discarded object is never handed out by its ID again.
         if (registered)
-            m_ids.Remove(NCStrPtr(key));
+            m_ids.Remove(FoldedKey(key));
         if (owned) {
             if (id == KAX_ID_BOX || id == KAX_ID_VIEW || id == KAX_ID_MODEL || id == KAX_ID_SLOT || id == KAX_ID_SHAPE) {
                 if (g_layer.discard)
@@ -1279,12 +1332,85 @@ kaxObject *kaxSerializer::CreateObject()
     return ok ? object : nullptr;
 }
 
+namespace {
+std::uint64_t HashTag(std::size_t hash)
+{
+    return static_cast<std::uint64_t>(hash) >> 32;
+}
+} // namespace
+
+std::size_t kaxSerializer::IdRecord::locate(std::string const &key, std::size_t hash) const
+{
+    std::size_t const none = static_cast<std::size_t>(-1);
+    if (m_slots.empty())
+        return none;
+    std::size_t const mask = m_slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        std::uint64_t const slot = m_slots[i];
+        if (slot == 0)
+            return none;
+        if ((slot >> 32) != HashTag(hash))
+            continue;
+        std::size_t const index = static_cast<std::size_t>(slot & 0xFFFFFFFFu) - 1;
+        Entry const &entry = m_entries[index];
+        if (!entry.removed && entry.key == key)
+            return index;
+    }
+}
+
+void kaxSerializer::IdRecord::place(std::size_t hash, std::size_t index)
+{
+    std::size_t const mask = m_slots.size() - 1;
+    std::size_t i = hash & mask;
+    while (m_slots[i] != 0)
+        i = (i + 1) & mask;
+    m_slots[i] = (HashTag(hash) << 32) | static_cast<std::uint64_t>(index + 1);
+}
+
+void kaxSerializer::IdRecord::grow()
+{
+    m_slots.assign(m_slots.empty() ? 64 : m_slots.size() * 2, 0);
+    for (std::size_t k = 0; k < m_entries.size(); ++k)
+        if (!m_entries[k].removed)
+            place(std::hash<std::string>{}(m_entries[k].key), k);
+}
+
+bool kaxSerializer::IdRecord::Insert(std::string key, kaxObject *object)
+{
+    std::size_t const hash = std::hash<std::string>{}(key);
+    if (locate(key, hash) != static_cast<std::size_t>(-1))
+        return false;
+    // Slots hold an entry index in 32 bits.
+    if (m_entries.size() >= 0xFFFFFFFEu)
+        return false;
+    if ((m_entries.size() + 1) * 2 > m_slots.size())
+        grow();
+    m_entries.push_back(Entry{std::move(key), object, false});
+    place(hash, m_entries.size() - 1);
+    return true;
+}
+
+kaxObject *kaxSerializer::IdRecord::Find(std::string const &key) const
+{
+    std::size_t const i = locate(key, std::hash<std::string>{}(key));
+    return i == static_cast<std::size_t>(-1) ? nullptr : m_entries[i].object;
+}
+
+void kaxSerializer::IdRecord::Remove(std::string const &key)
+{
+    std::size_t const i = locate(key, std::hash<std::string>{}(key));
+    if (i == static_cast<std::size_t>(-1))
+        return;
+    // The slot stays, so later keys of the same probe run remain reachable.
+    m_entries[i].removed = true;
+    m_entries[i].object = nullptr;
+}
+
 kaxObject *kaxSerializer::GetSharedObject(StrPtr const &id) const
 {
     if (id.StrLen() == 0)
         return nullptr;
-    kaxObject *const *o = m_ids.Find(NCStrPtr(id));
-    return o ? *o : nullptr;
+    return m_ids.Find(FoldedKey(id));
 }
 
 bool kaxSerializer::ExistTextureName(StrPtr const &name) const

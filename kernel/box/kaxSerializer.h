@@ -4,7 +4,9 @@
 // elements being read, makes the object of each element it meets and links the objects of one
 // text (IDs, root, texture names). Each class fills its own element with these operations.
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "StrPtr.h"
 #include "katArray.h"
@@ -203,7 +205,33 @@ private:
     katArray<kaxStackElement *> m_stack;
     kaxCoreKernel *m_kernel;
     kaxStackElement *m_current = nullptr;
-    katRecord<NCStrPtr, kaxObject *> m_ids;
+    // The BOX and MODEL objects of this text by their ID attribute, the key folded to lower case
+    // (IDs match without regard to case). A text may hold hundreds of thousands of them, so they
+    // sit in one open-addressed table rather than in a node per entry.
+    class IdRecord {
+    public:
+        // False (and nothing changes) when the key is there already.
+        bool Insert(std::string key, kaxObject *object);
+        kaxObject *Find(std::string const &key) const;
+        void Remove(std::string const &key);
+
+    private:
+        struct Entry {
+            std::string key;
+            kaxObject *object;
+            bool removed;
+        };
+        // The entry holding the key, or -1.
+        std::size_t locate(std::string const &key, std::size_t hash) const;
+        void place(std::size_t hash, std::size_t index);
+        void grow();
+
+        std::vector<Entry> m_entries;
+        // Open-addressed slots, a power of two in number and at most half filled: 0 for an empty
+        // one, else the upper half of the key's hash over the entry's index plus one.
+        std::vector<std::uint64_t> m_slots;
+    };
+    IdRecord m_ids;
     int m_depth = 0;
     katChainedList<kaxStrPair> m_textures;
     kaxSimpleBox *m_root = nullptr;

@@ -1,6 +1,10 @@
 #pragma once
 // Two-way table between tag or attribute names and their integer ids. Names compare without
 // regard to case; the first entry of a name, and the first entry of an id, win.
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
 #include "StrPtr.h"
 #include "katRecord.h"
 
@@ -14,10 +18,13 @@ public:
     void TagEntry(NCStrPtr const &name, int id);
     // The id of the name; 1 when the list lacks it.
     int CvtTagToID(NCStrPtr const &name) const;
+    // The same for `length` bytes of text, which need not be terminated (no name copy is made).
+    int CvtTagToID(char const *name, std::size_t length) const;
     // The name of the id; one shared empty name when the list lacks it.
     NCStrPtr const &CvtIDToTag(int id) const;
 
 private:
-    katRecord<NCStrPtr, int> m_ids;
+    // Keyed by the name folded to lower case (short names stay within the string, unallocated).
+    std::unordered_map<std::string, int> m_ids;
     katRecord<int, NCStrPtr> m_names;
 };

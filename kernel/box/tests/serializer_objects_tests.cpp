@@ -216,6 +216,25 @@ TEST_F(BoxLayer, SharedModelsAreFoundByTheirId)
     EXPECT_EQ(lone.s.CreateObject(), nullptr);
 }
 
+TEST_F(BoxLayer, ManyIdsAreAllFoundAndTheFirstOfADuplicateWins)
+{
+    // Enough boxes to make the ID record grow several times while it is being filled.
+    constexpr int kBoxes = 1000;
+    std::string text = "<BOX ID=\"root\">";
+    for (int k = 0; k < kBoxes; ++k)
+        text += "<BOX ID=\"Box" + std::to_string(k) + "\"></BOX>";
+    text += "<BOX ID=\"box7\"></BOX></BOX>";
+    ReadSession r(text.c_str(), kernel());
+    std::unique_ptr<kaxObject> root(r.s.CreateObject());
+    ASSERT_TRUE(root);
+    auto *box = static_cast<TestBox *>(root.get());
+    ASSERT_EQ(box->children.size(), static_cast<std::size_t>(kBoxes + 1));
+    for (int k = 0; k < kBoxes; ++k)
+        EXPECT_EQ(r.s.GetSharedObject(StrPtr(("BOX" + std::to_string(k)).c_str())), box->children[k]) << k;
+    EXPECT_EQ(r.s.GetSharedObject(StrPtr("ROOT")), root.get());
+    EXPECT_EQ(r.s.GetSharedObject(StrPtr("box1000")), nullptr);
+}
+
 TEST_F(BoxLayer, WritingAddsTheIdentifyingAttributes)
 {
     TestBox outer;
