@@ -301,6 +301,11 @@ kaxObject *Make(kaxSerializer &s, int id, bool &owned)
         kaxCoreKernel *kernel = s.RefKernel();
         if (!kernel)
             return nullptr;
+        // A box is the root of what is read or a child read directly inside its parent box. Met
+        // inside a slot, a model or a view, the reader there would copy or delete a box tree that
+        // still shares models with the tree being read.
+        if (s.ref_first_instance(KAX_ID_BOX) && !DirectlyIn<kaxSimpleBox>(s, KAX_ID_BOX))
+            return nullptr;
         kaxSimpleBox *box = nullptr;
         box = kaxCoreKernel::RefClassManager().CreateInstance(s.GetCurrentAttr(KAX_ID_CLASSNAME), kernel);
         if (!box)

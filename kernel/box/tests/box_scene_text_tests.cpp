@@ -2,6 +2,8 @@
 #include "box_fixture.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "kaxCommand.h"
@@ -323,6 +325,25 @@ TEST_F(SceneTextTest, BrokenLinksAndCyclesInAFileDoNotCrash)
         box->Destroy();
     }
     SUCCEED();
+}
+
+// A box met as a slot value is not made: copying it into the slot used to follow a model that a
+// box nested in it had already freed. The fixture is a damaged scene whose slot never closes, so the
+// boxes after it read as the slot's value, one of them naming the other's model.
+TEST_F(SceneTextTest, BoxesInsideSlotValuesAreNotMade)
+{
+    std::ifstream in(KAX_SOURCE_DIR "/kernel/box/tests/data/box_in_slot_shares_model.kac", std::ios::binary);
+    std::string damaged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(damaged.empty());
+    if (kaxSimpleBox *box = ReadTree(damaged, kernel.get()))
+        box->Destroy();
+
+    kaxSimpleBox *box = ReadTree("<BOX ID=\"1\"><MODEL ID=\"m\"><SLOT SlotName=\"S\"><BOX ID=\"2\"></BOX>"
+                                 "<NUM>3 </NUM></SLOT></MODEL></BOX>",
+                                 kernel.get());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->RefChildren().GetLength(), 0u);
+    box->Destroy();
 }
 
 TEST_F(SceneTextTest, ViewElementDetails)
