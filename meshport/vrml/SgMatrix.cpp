@@ -56,54 +56,37 @@ void SgMatrix::Apply(const float r[16], const float rInv[16])
     }
 }
 
+namespace {
+// A turn in the plane of axes p and q: element (p, q) holds `s`, element (q, p) holds -s, and the
+// inverse holds the opposite signs.
+void PlaneRotation(float r[16], float ri[16], int p, int q, float c, float s)
+{
+    SetIdentity(r);
+    SetIdentity(ri);
+    r[p * 4 + p] = r[q * 4 + q] = ri[p * 4 + p] = ri[q * 4 + q] = c;
+    r[p * 4 + q] = ri[q * 4 + p] = s;
+    r[q * 4 + p] = ri[p * 4 + q] = -s;
+}
+} // namespace
+
 void SgMatrix::RotateX(float a)
 {
     float r[16], ri[16];
-    SetIdentity(r);
-    SetIdentity(ri);
-    float c = std::cos(a), s = std::sin(a);
-    r[5] = c;
-    r[6] = s;
-    r[9] = -s;
-    r[10] = c;
-    ri[5] = c;
-    ri[6] = -s;
-    ri[9] = s;
-    ri[10] = c;
+    PlaneRotation(r, ri, 1, 2, std::cos(a), std::sin(a));
     Apply(r, ri);
 }
 
 void SgMatrix::RotateY(float a)
 {
     float r[16], ri[16];
-    SetIdentity(r);
-    SetIdentity(ri);
-    float c = std::cos(a), s = std::sin(a);
-    r[0] = c;
-    r[2] = -s;
-    r[8] = s;
-    r[10] = c;
-    ri[0] = c;
-    ri[2] = s;
-    ri[8] = -s;
-    ri[10] = c;
+    PlaneRotation(r, ri, 0, 2, std::cos(a), -std::sin(a));
     Apply(r, ri);
 }
 
 void SgMatrix::RotateZ(float a)
 {
     float r[16], ri[16];
-    SetIdentity(r);
-    SetIdentity(ri);
-    float c = std::cos(a), s = std::sin(a);
-    r[0] = c;
-    r[1] = -s;
-    r[4] = s;
-    r[5] = c;
-    ri[0] = c;
-    ri[1] = s;
-    ri[4] = -s;
-    ri[5] = c;
+    PlaneRotation(r, ri, 0, 1, std::cos(a), -std::sin(a));
     Apply(r, ri);
 }
 
