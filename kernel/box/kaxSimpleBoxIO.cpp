@@ -111,7 +111,18 @@ kaxObject *kaxSimpleBox::read_wrapped(kaxSerializer &s)
 {
     if (!s.ReadTag())
         return nullptr;
-    return s.CreateObject();
+    // A wrapper holds a plain value that its reader owns and deletes. A box, view, model, slot or
+    // shape met there may be one the tree already holds (a model named by its ID), so none is made.
+    switch (s.GetCurrentID()) {
+    case KAX_ID_BOX:
+    case KAX_ID_VIEW:
+    case KAX_ID_MODEL:
+    case KAX_ID_SLOT:
+    case KAX_ID_SHAPE:
+        return nullptr;
+    default:
+        return s.CreateObject();
+    }
 }
 
 namespace {

@@ -332,11 +332,17 @@ TEST_F(SceneTextTest, BrokenLinksAndCyclesInAFileDoNotCrash)
 // boxes after it read as the slot's value, one of them naming the other's model.
 TEST_F(SceneTextTest, BoxesInsideSlotValuesAreNotMade)
 {
-    std::ifstream in(KAX_SOURCE_DIR "/kernel/box/tests/data/box_in_slot_shares_model.kac", std::ios::binary);
-    std::string damaged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(damaged.empty());
-    if (kaxSimpleBox *box = ReadTree(damaged, kernel.get()))
-        box->Destroy();
+    // The second names the model by its ID inside a font wrapper, whose reader deletes what it reads.
+    for (char const *name : {"box_in_slot_shares_model.kac", "model_in_font_wrapper.kac"}) {
+        std::ifstream in(std::string(KAX_SOURCE_DIR "/kernel/box/tests/data/") + name, std::ios::binary);
+        std::string damaged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(damaged.empty()) << name;
+        if (kaxSimpleBox *box = ReadTree(damaged, kernel.get())) {
+            // Writing the tree back walks every model it holds.
+            EXPECT_FALSE(WriteTree(*box, kernel.get()).empty()) << name;
+            box->Destroy();
+        }
+    }
 
     kaxSimpleBox *box = ReadTree("<BOX ID=\"1\"><MODEL ID=\"m\"><SLOT SlotName=\"S\"><BOX ID=\"2\"></BOX>"
                                  "<NUM>3 </NUM></SLOT></MODEL></BOX>",
