@@ -19,7 +19,8 @@ packages=(
   libegl-dev libgl-dev libgles-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0
   libwxgtk3.2-dev libfreetype-dev libfontconfig-dev libelf-dev
   libxerces-c-dev zlib1g-dev libpng-dev libjpeg-dev libcoin-dev
-  xvfb xauth gzip imagemagick locales
+  xvfb xauth gzip imagemagick locales fonts-dejavu-core
+  libpugixml-dev libopenmesh-dev libfcl-dev
 )
 
 install_packages() {
