@@ -2,7 +2,7 @@
 // (bytes/s of text) and the compressed size (counter "compressed").
 #include "kaxCompressor.h"
 
-#include "../kernel/box/tests/cipher_scene_text.h"
+#include "../kernel/cipher/tests/cipher_scene_text.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

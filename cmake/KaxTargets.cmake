@@ -13,24 +13,49 @@ function(kax_run_from_build_tree target dir)
     BUILD_RPATH "${KAX_STAGE_DIR}/bin")
 endfunction()
 
-# kax_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT s] [ENV VAR=VAL ...])
+# Sources named relative to the fragment that lists them (CMAKE_CURRENT_LIST_DIR of the caller, which
+# a function sees unchanged); absolute paths pass as they are.
+function(_kax_resolve_sources out)
+  set(resolved)
+  foreach(src ${ARGN})
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${CMAKE_CURRENT_LIST_DIR} NORMALIZE)
+    list(APPEND resolved ${src})
+  endforeach()
+  set(${out} ${resolved} PARENT_SCOPE)
+endfunction()
+
+# kax_add_module(<name> SOURCES ... [LINKS ...])
+# One module: a static library from the sources of the fragment's folder. It offers that folder's
+# headers, and sees only those of the modules it links, so an include against the arrows does not
+# compile.
+function(kax_add_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;LINKS" ${ARGN})
+  _kax_resolve_sources(sources ${M_SOURCES})
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(${name} PUBLIC ${M_LINKS})
+endfunction()
+
+# kax_add_test(<name> SOURCES ... [LIBS ...] [DEFINES ...] [TIMEOUT s] [ENV VAR=VAL ...])
 # One GoogleTest program; its cases are listed at test time, so building needs no display.
 function(kax_add_test name)
   if(KAX_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;DEFINES;ENV" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  add_executable(${name} ${T_SOURCES})
+  _kax_resolve_sources(sources ${T_SOURCES})
+  add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   kax_run_from_build_tree(${name} ${KAX_TEST_OUTPUT_DIR})
   target_compile_definitions(${name} PRIVATE
     KAX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KAX_STAGE_DIR="${KAX_STAGE_DIR}"
     KAX_TEST_DATA_DIR="${KAX_TEST_DATA_DIR}"
-    KAX_TEST_SRC_DIR="${CMAKE_CURRENT_LIST_DIR}/tests")
+    KAX_TEST_SRC_DIR="${CMAKE_CURRENT_LIST_DIR}/tests"
+    ${T_DEFINES})
   # Every test gets its own registry file unless it sets one itself. The list is passed escaped so
   # that each entry reaches the test as one variable.
   set(env "KAX_REGISTRY=${KAX_TEST_DATA_DIR}/${name}.registry" ${T_ENV})
@@ -48,7 +73,8 @@ function(kax_add_benchmark name)
   endif()
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   find_package(benchmark REQUIRED)
-  add_executable(${name} ${B_SOURCES})
+  _kax_resolve_sources(sources ${B_SOURCES})
+  add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
   kax_run_from_build_tree(${name} ${CMAKE_BINARY_DIR}/bench)
 endfunction()
@@ -59,6 +85,7 @@ endfunction()
 # Built without KAX_FUZZ, the same source gets a replay main so a found input can be re-run.
 function(kax_add_fuzzer name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  _kax_resolve_sources(F_SOURCES ${F_SOURCES})
   if(KAX_FUZZ)
     add_executable(${name} ${F_SOURCES})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)

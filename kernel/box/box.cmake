@@ -1,39 +1,103 @@
-# Boxes, models, slots, shared slots, views and scene boxes; the kernel object joins in through kernel.cmake.
-if(TARGET kaxObjects AND TARGET kaxCipher AND TARGET platform_win32)
-  set(_box_dir ${CMAKE_CURRENT_LIST_DIR})
-  add_library(kaxBox STATIC
-    ${_box_dir}/kaxShapeLink.cpp
-    ${_box_dir}/kaxSlotSharedObject.cpp
-    ${_box_dir}/kaxSlot.cpp
-    ${_box_dir}/kaxSimpleModel.cpp
-    ${_box_dir}/kaxSimpleView.cpp
-    ${_box_dir}/kaxSimpleBox.cpp
-    ${_box_dir}/kaxSimpleBoxGeometry.cpp
-    ${_box_dir}/kaxSimpleBoxCopy.cpp
-    ${_box_dir}/kaxSimpleBoxInfo.cpp
-    ${_box_dir}/kaxSimpleBoxIO.cpp
-    ${_box_dir}/kaxSimpleSceneBox.cpp)
-  target_include_directories(kaxBox PUBLIC ${_box_dir})
-  target_link_libraries(kaxBox PUBLIC kaxObjects kaxCipher platform_win32)
+# The platform-free kernel object and what it owns: class manager, boxes, models, views, slots and
+# shared slots, scene boxes, events, handlers, the operation protocol, the abstract window, the pick,
+# select and timer managers, and popup menus.
+kax_add_module(kaxBox
+  SOURCES
+    kaxShapeLink.cpp
+    kaxSlotSharedObject.cpp
+    kaxSlot.cpp
+    kaxSimpleModel.cpp
+    kaxSimpleView.cpp
+    kaxSimpleBox.cpp
+    kaxSimpleBoxGeometry.cpp
+    kaxSimpleBoxCopy.cpp
+    kaxSimpleBoxInfo.cpp
+    kaxSimpleBoxIO.cpp
+    kaxSimpleSceneBox.cpp
+    kaxOPParam.cpp
+    kaxEvent.cpp
+    kaxHandler.cpp
+    kaxHostLink.cpp
+    kaxTimer.cpp
+    kaxWindow.cpp
+    kaxPickManager.cpp
+    kaxSelectManager.cpp
+    kaxPopupMenu.cpp
+    kaxDLL.cpp
+    kaxClassManager.cpp
+    kaxCoreKernel.cpp
+    kaxCoreKernelDispatch.cpp
+  LINKS kaxCipher platform_win32)
+list(APPEND KAX_KERNEL_MODULES kaxBox)
 
-  include(${_box_dir}/kernel.cmake OPTIONAL)
-  list(APPEND KAX_KERNEL_MODULES kaxBox)
-endif()
+# The tests, the benchmark and the box-tree fuzzer run the boxes under the one concrete kernel,
+# kaxWin32CoreKernel, so they link kaxWin32 as well.
+kax_add_fuzzer(box_tree_fuzz
+  SOURCES ${CMAKE_SOURCE_DIR}/fuzz/box_tree_fuzz.cpp
+  LIBS kaxBox kaxWin32
+  CORPUS ${CMAKE_SOURCE_DIR}/fuzz/corpus/box_tree)
+kax_add_fuzzer(boxname_map_fuzz
+  SOURCES ${CMAKE_SOURCE_DIR}/fuzz/boxname_map_fuzz.cpp
+  LIBS kaxBox
+  CORPUS ${CMAKE_SOURCE_DIR}/fuzz/corpus/boxname_map)
 
-if(TARGET kaxBox)
+if(NOT KAX_FUZZ)
   kax_add_test(box_tests
     SOURCES
-      ${_box_dir}/tests/box_tree_tests.cpp
-      ${_box_dir}/tests/box_slot_tests.cpp
-      ${_box_dir}/tests/box_scene_text_tests.cpp
-      ${_box_dir}/tests/box_geometry_tests.cpp
-      ${_box_dir}/tests/box_copy_tests.cpp
-      ${_box_dir}/tests/box_info_tests.cpp
-      ${_box_dir}/tests/box_scene_box_tests.cpp
-    LIBS kaxBox)
-  # Scene text with a kernel: whole box trees.
-  kax_add_fuzzer(box_tree_fuzz
-    SOURCES ${CMAKE_SOURCE_DIR}/fuzz/box_tree_fuzz.cpp
+      tests/box_tree_tests.cpp
+      tests/box_slot_tests.cpp
+      tests/box_scene_text_tests.cpp
+      tests/box_geometry_tests.cpp
+      tests/box_copy_tests.cpp
+      tests/box_info_tests.cpp
+      tests/box_scene_box_tests.cpp
+    LIBS kaxBox kaxWin32)
+  kax_add_benchmark(bench_box_tree SOURCES ${CMAKE_SOURCE_DIR}/bench/bench_box_tree.cpp LIBS kaxBox kaxWin32)
+
+  # Test plug-ins: small box-class libraries in a test install folder's BoxLib, one in a category
+  # sub-folder, one without factory, one without version block; and two libraries naming one
+  # class in different case in a folder of their own.
+  set(_kernel_install ${CMAKE_BINARY_DIR}/tests/kernel_install)
+  set(_kernel_dup ${CMAKE_BINARY_DIR}/tests/kernel_boxlib_dup)
+  function(_kernel_test_plugin name folder class factory)
+    add_library(${name} MODULE ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_plugin/kernel_test_plugin.cpp)
+    target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:kaxBox,INTERFACE_INCLUDE_DIRECTORIES>)
+    if(class)
+      target_compile_definitions(${name} PRIVATE TEST_PLUGIN_CLASS="${class}")
+    else()
+      target_compile_definitions(${name} PRIVATE TEST_PLUGIN_CLASS="" TEST_PLUGIN_NO_BLOCK)
+    endif()
+    if(factory)
+      target_compile_definitions(${name} PRIVATE TEST_PLUGIN_FACTORY=${factory})
+    endif()
+    set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so" OUTPUT_NAME ${name}
+      LIBRARY_OUTPUT_DIRECTORY ${folder})
+  endfunction()
+  _kernel_test_plugin(TestSphere ${_kernel_install}/BoxLib TestSphereBox TestSphereBox)
+  _kernel_test_plugin(TestCube ${_kernel_install}/BoxLib/Scenes TestCubeBox TestCubeBox)
+  _kernel_test_plugin(TestNoFactory ${_kernel_install}/BoxLib TestNoFactoryBox "")
+  _kernel_test_plugin(TestPlain ${_kernel_install}/BoxLib "" "")
+  _kernel_test_plugin(TestDupUpper ${_kernel_dup} DupBox DupBox)
+  _kernel_test_plugin(TestDupLower ${_kernel_dup} dupbox dupbox)
+
+  set(_kernel_test_defines KERNEL_TEST_INSTALL="${_kernel_install}" KERNEL_TEST_DUP="${_kernel_dup}")
+  kax_add_test(kernel_tests
+    SOURCES
+      tests/kernel_object_tests.cpp
+      tests/kernel_dispatch_tests.cpp
+      tests/kernel_protocol_tests.cpp
+      tests/kernel_classmanager_tests.cpp
+      tests/kernel_scene_tests.cpp
     LIBS kaxBox
-    CORPUS ${CMAKE_SOURCE_DIR}/fuzz/corpus/box_tree)
+    DEFINES ${_kernel_test_defines})
+  # Separate process: it initialises the process-wide class catalogue, which stays locked.
+  kax_add_test(kernel_init_tests
+    SOURCES tests/kernel_init_tests.cpp
+    LIBS kaxBox kaxWin32
+    DEFINES ${_kernel_test_defines})
+  foreach(t kernel_tests kernel_init_tests)
+    # Plug-ins resolve the kernel's classes from the program that loads them.
+    set_target_properties(${t} PROPERTIES ENABLE_EXPORTS ON)
+    add_dependencies(${t} TestSphere TestCube TestNoFactory TestPlain TestDupUpper TestDupLower)
+  endforeach()
 endif()

@@ -1,7 +1,7 @@
 // The plain dictionary, and the list and dictionary value objects with their elements.
 #include <gtest/gtest.h>
 
-#include "../../box/tests/serializer_text.h"
+#include "serializer_text.h"
 #include "kadDictionary.h"
 #include "kaxBoolean.h"
 #include "kaxCommand.h"

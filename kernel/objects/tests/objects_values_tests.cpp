@@ -2,7 +2,7 @@
 // their elements of the scene text.
 #include <gtest/gtest.h>
 
-#include "../../box/tests/serializer_text.h"
+#include "serializer_text.h"
 #include "kadValueIO.h"
 #include "kaxBoolean.h"
 #include "kaxColor.h"

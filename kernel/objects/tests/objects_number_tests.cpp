@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "../../box/tests/serializer_text.h"
+#include "serializer_text.h"
 #include "kaxNumber.h"
 #include "kaxString.h"
 

@@ -1,7 +1,7 @@
 // Font, material and light objects, and the texture locks a material holds through the kernel.
 #include <gtest/gtest.h>
 
-#include "../../box/tests/serializer_text.h"
+#include "serializer_text.h"
 #include "kaxBoolean.h"
 #include "kaxFont.h"
 #include "kaxKernelLink.h"
