@@ -49,6 +49,8 @@ function(kax_add_test name)
   _kax_resolve_sources(sources ${T_SOURCES})
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # kaxTestFolder.h: the folder of each case's own for the files it writes.
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/testsupport)
   kax_run_from_build_tree(${name} ${KAX_TEST_OUTPUT_DIR})
   target_compile_definitions(${name} PRIVATE
     KAX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

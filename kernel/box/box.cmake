@@ -79,6 +79,10 @@ if(NOT KAX_FUZZ)
   _kernel_test_plugin(TestPlain ${_kernel_install}/BoxLib "" "")
   _kernel_test_plugin(TestDupUpper ${_kernel_dup} DupBox DupBox)
   _kernel_test_plugin(TestDupLower ${_kernel_dup} dupbox dupbox)
+  # Beside the plug-ins, made here rather than by the tests, which run side by side: a file of
+  # another kind, which the catalogue passes over, and the box-name map.
+  file(WRITE ${_kernel_install}/BoxLib/readme.txt "not a library")
+  file(WRITE ${_kernel_install}/BoxLib/_boxname.txt "sphere=TestSphereBox,\r\ncube=TestCubeBox,")
 
   set(_kernel_test_defines KERNEL_TEST_INSTALL="${_kernel_install}" KERNEL_TEST_DUP="${_kernel_dup}")
   kax_add_test(kernel_tests

@@ -25,16 +25,10 @@ struct Names {
     }
 };
 
+// The test install folder's BoxLib also holds a file of another kind ("readme.txt"), which the
+// catalogue passes over.
 class ClassManager : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        // A file of another kind beside the libraries is passed over.
-        if (FILE *f = std::fopen(KERNEL_TEST_INSTALL "/BoxLib/readme.txt", "w")) {
-            std::fputs("not a library", f);
-            std::fclose(f);
-        }
-    }
     TestKernel kernel;
 };
 

@@ -51,10 +51,7 @@ TEST(Win32KernelInit, ReadsTheRegistryAndBindsThePlugIns)
     EXPECT_EQ(plain->GetBoxName(), StrPtr(""));
     plain->Destroy();
 
-    if (FILE *f = std::fopen(KERNEL_TEST_INSTALL "/BoxLib/_boxname.txt", "w")) {
-        std::fputs("sphere=TestSphereBox,\r\ncube=TestCubeBox,", f);
-        std::fclose(f);
-    }
+    // The install folder's box-name map names "cube" for TestCubeBox.
     SetValue(kKey, "INSTALLDIR", KERNEL_TEST_INSTALL);
     SetValue(kFont, "Name", "Gulim");
     SetValue(kFont, "Property", "14,0,1,0");

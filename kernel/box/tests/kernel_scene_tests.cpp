@@ -9,6 +9,7 @@
 #include "kaxNumber.h"
 #include "kaxString.h"
 #include "kaxStringTable.h"
+#include "kaxTestFolder.h"
 #include "kernel_test_support.h"
 
 using namespace kt;
@@ -17,7 +18,7 @@ namespace {
 
 std::string DataPath(char const *name)
 {
-    return std::string(KAX_TEST_DATA_DIR) + "/kernel_scene_" + name;
+    return kaxtest::TestPath(name);
 }
 
 void WriteText(std::string const &path, char const *text)
@@ -90,7 +91,7 @@ TEST_F(Scenes, PlainSaveAndLoadRoundTrip)
 TEST_F(Scenes, SaveFailsForAFileThatCannotBeOpened)
 {
     kaxSimpleBox *tree = MakeTree();
-    EXPECT_FALSE(kernel.Save(tree, KAX_TEST_DATA_DIR "/no/such/folder/x.kac", false, nullptr));
+    EXPECT_FALSE(kernel.Save(tree, DataPath("no/such/folder/x.kac").c_str(), false, nullptr));
     tree->Destroy();
 }
 

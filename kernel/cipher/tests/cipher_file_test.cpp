@@ -5,6 +5,7 @@
 #include "kaxCompressor.h"
 
 #include "cipher_scene_text.h"
+#include "kaxTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -56,10 +57,7 @@ class CipherFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::path(KAX_TEST_DATA_DIR) / "cipher" /
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        folder_ = kaxtest::TestFolder();
     }
     void TearDown() override
     {

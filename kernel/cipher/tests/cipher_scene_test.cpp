@@ -6,6 +6,7 @@
 #include "kaxNumber.h"
 #include "kaxString.h"
 #include "kaxStringTable.h"
+#include "kaxTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,7 @@ class CipherSceneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::path(KAX_TEST_DATA_DIR) / "cipher_scene" /
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        folder_ = kaxtest::TestFolder();
         scene_.Add(kaxNumber(42));
         scene_.Add(kaxString(StrPtr("a box & its <slots>")));
         scene_.Add(kaxNumber(2.5));

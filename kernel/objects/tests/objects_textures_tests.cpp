@@ -8,6 +8,7 @@
 #include "kaxPrivateBitmap.h"
 #include "kaxTextureData.h"
 #include "kaxTextureManager.h"
+#include "kaxTestFolder.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ unsigned const kNone = static_cast<unsigned>(-1);
 
 std::string TempFile(char const *name)
 {
-    std::string path = std::string(KAX_TEST_DATA_DIR) + "/objects_" + name;
+    std::string path = kaxtest::TestPath(name);
     FILE *f = std::fopen(path.c_str(), "w");
     std::fputs("x", f);
     std::fclose(f);

@@ -15,12 +15,13 @@
 #include "kaxString.h"
 #include "kaxTextBufferIO.h"
 #include "kaxTextIO.h"
+#include "kaxTestFolder.h"
 
 namespace {
 
 std::string DataPath(char const *name)
 {
-    return std::string(KAX_TEST_DATA_DIR) + "/serializer_" + name;
+    return kaxtest::TestPath(name);
 }
 
 void WriteBytes(std::string const &path, std::string const &bytes)
@@ -242,7 +243,7 @@ TEST(File, OpenModesAndPositions)
 
 TEST(File, BackslashesSeparateFolders)
 {
-    std::string path = std::string(KAX_TEST_DATA_DIR) + "\\serializer_backslash.kac";
+    std::string path = kaxtest::TestFolder().string() + "\\backslash.kac";
     {
         kaxFile f(StrPtr(path.c_str()), StrPtr(""));
         ASSERT_TRUE(f.Open("w"));

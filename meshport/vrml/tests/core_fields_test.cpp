@@ -10,6 +10,7 @@
 #include "SgRouter.h"
 #include "SgSField.h"
 #include "core_test_util.h"
+#include "kaxTestFolder.h"
 
 namespace {
 // A node with one plain and one exposed member that counts the hooks the fields call.
@@ -521,7 +522,7 @@ TEST(CoreNodeFields, DuplicateRecordsRedirectNodeFields)
 
 TEST(CoreStream, FileStreamIndentsGroups)
 {
-    std::string path = std::string(KAX_TEST_DATA_DIR) + "/core_stream.wrl";
+    std::string path = kaxtest::TestPath("core_stream.wrl");
     {
         SgFileOutStream out;
         EXPECT_EQ(Printf(&out, "x"), 1) << "no file yet";

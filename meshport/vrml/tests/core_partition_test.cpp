@@ -15,6 +15,7 @@
 #include "SgPartition.h"
 #include "SgRouter.h"
 #include "core_test_util.h"
+#include "kaxTestFolder.h"
 
 namespace {
 std::string Fixture(const char* name)
@@ -22,11 +23,11 @@ std::string Fixture(const char* name)
     return std::string(VRML_TEST_DATA) + "/" + name;
 }
 
-// Writes the text to a scratch file and loads it; stderr of the load is kept.
+// Writes the text to a file of the case's own folder and loads it; stderr of the load is kept.
 struct Loaded {
     explicit Loaded(const std::string& text, const char* name = "core_scene.wrl")
     {
-        path = std::string(KAX_TEST_DATA_DIR) + "/" + name;
+        path = kaxtest::TestPath(name);
         std::FILE* f = std::fopen(path.c_str(), "wb");
         if (f) {
             std::fwrite(text.data(), 1, text.size(), f);
@@ -295,7 +296,7 @@ TEST(CorePartition, AppendDeleteAndLabels)
 
 TEST(CorePartition, BasePairResolvesTheBasePath)
 {
-    std::string path = std::string(KAX_TEST_DATA_DIR) + "/core_base.wrl";
+    std::string path = kaxtest::TestPath("core_base.wrl");
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fputs("Group {}\n", f);

@@ -6,6 +6,7 @@
 
 #include "SgLocalHeap.h"
 #include "core_test_util.h"
+#include "kaxTestFolder.h"
 
 namespace {
 // The tree as "text(line)" items, children in parentheses.
@@ -180,7 +181,7 @@ TEST(CoreReader, FileReaderOpensAndFails)
     EXPECT_EQ(missing.Open("/nonexistent/file.wrl"), nullptr);
     EXPECT_EQ(missing.Close(), 0);
 
-    std::string path = std::string(KAX_TEST_DATA_DIR) + "/core_reader_small.wrl";
+    std::string path = kaxtest::TestPath("core_reader_small.wrl");
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fputs("#VRML V2.0 utf8\r\nShape { }\r\n", f);

@@ -14,16 +14,15 @@
 #include "SgPartition.h"
 #include "SgRouter.h"
 #include "SgStream.h"
+#include "kaxTestFolder.h"
 
 namespace nodes_test {
 
-// A file name of the test data folder that no other test case uses (CTest may run cases side by side).
+// A new file name in the case's own folder.
 inline std::string UniqueDataPath()
 {
     static int serial = 0;
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "nodes";
-    return std::string(KAX_TEST_DATA_DIR) + "/nodes_" + name + "_" + std::to_string(++serial) + ".wrl";
+    return kaxtest::TestPath("nodes_" + std::to_string(++serial) + ".wrl");
 }
 
 // A partition loaded from a file, with what the load printed.

@@ -13,17 +13,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "kaxTestFolder.h"
+
 namespace kaxtest {
 
-// A fresh folder below the build's test-data folder, named after the running test.
+// An empty folder inside the running case's own; the tag tells several of one case apart.
 inline std::filesystem::path freshFolder(const std::string& tag = "")
 {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("win32-") + info->test_suite_name() + "-" + info->name() + tag;
-    for (char& c : name)
-        if (c == '/')
-            c = '_';
-    std::filesystem::path dir = std::filesystem::path(KAX_TEST_DATA_DIR) / name;
+    std::filesystem::path dir = TestFolder() / ("win32" + tag);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
