@@ -121,6 +121,7 @@ public:
     // The writing depth (one tab per level at every line start).
     void IncTab() { ++m_depth; }
     void DecTab() { --m_depth; }
+    int GetTab() const { return m_depth; }
 
     // Names and ids.
     int CvtTagToID(StrPtr const &name, kaxObject const *object) const;
