@@ -27,7 +27,7 @@ kax_add_module(kaxBox
     kaxClassManager.cpp
     kaxCoreKernel.cpp
     kaxCoreKernelDispatch.cpp
-  LINKS kaxCipher platform_win32)
+  LINKS kaxShapes kaxCipher platform_win32)
 list(APPEND KAX_KERNEL_MODULES kaxBox)
 
 # The tests, the benchmark and the box-tree fuzzer run the boxes under the one concrete kernel,

@@ -1,9 +1,24 @@
 #include "kaxShapeLink.h"
 
 #include "kaxObject.h"
+#include "kaxShape.h"
 
 namespace {
-kaxShapeLink g_link;
+// The kernel's own shapes, until a host installs another link.
+kaxShapeLink shape_link()
+{
+    kaxShapeLink link;
+    link.create = [] { return new kaxShape(); };
+    link.as_object = [](kaxShape *shape) -> kaxObject * { return shape; };
+    link.from_object = [](kaxObject *object) { return dynamic_cast<kaxShape *>(object); };
+    link.radius = [](kaxShape const *shape) { return shape->GetRadius(); };
+    link.max_pos = [](kaxShape const *shape) -> kadPosition const & { return shape->GetMaxPos(); };
+    link.min_pos = [](kaxShape const *shape) -> kadPosition const & { return shape->GetMinPos(); };
+    link.get_cull_face = [](kaxShape const *shape) { return shape->GetCullFace(); };
+    link.set_cull_face = [](kaxShape *shape, bool cull) { shape->SetCullFace(cull); };
+    return link;
+}
+kaxShapeLink g_link = shape_link();
 }
 
 void kaxSetShapeLink(kaxShapeLink const &link)

@@ -1,7 +1,7 @@
 #pragma once
-// The seam between views and the shape class (kaxShape), which links in above the box layer.
-// The shape module installs itself here; until it does no shape exists, so views hold none and
-// SHAPE elements of a scene text make nothing and are passed over.
+// The seam between views and the shape class (kaxShape). It starts out with the kernel's own
+// shapes; an empty link removes them, so views hold none and SHAPE elements of a scene text make
+// nothing and are passed over.
 class kaxObject;
 class kaxShape;
 class kadPosition;

@@ -396,7 +396,7 @@ bool kaxDraw::SetLightStyle(unsigned place, KAX_LIGHT_STYLE style)
     {                                                                                              \
         if (!_check_light_attached(place))                                                         \
             return false;                                                                          \
-        kaxLight const &light = *m_lights[place];                                                  \
+        [[maybe_unused]] kaxLight const &light = *m_lights[place];                                 \
         out = EXPR;                                                                                \
         return true;                                                                               \
     }

@@ -24,16 +24,6 @@ std::string_view view(StrPtr const &s)
     return std::string_view(s.data(), s.StrLen());
 }
 
-void assign(StrPtr &s, std::string const &text)
-{
-    s = text.c_str();
-}
-
-// Index remapping of the repair pass: new index of each kept entry.
-struct Renumber {
-    std::vector<unsigned> map;
-};
-
 } // namespace
 
 kaxShapeFiler::kaxShapeFiler(kaxShape *shape) : m_shape(shape), m_textures(8, 256) {}
@@ -261,7 +251,8 @@ bool kaxShapeFiler::Read(kaxSerializer &s)
         result = true;
         bool ended = false;
         while (!ended) {
-            if (!in.token(token, kTokenEnds)) {
+            // The end tag may close the input itself; anything else cut off by the end fails.
+            if (!in.token(token, kTokenEnds) && token != "</KAS>") {
                 result = false;
                 break;
             }
@@ -298,7 +289,7 @@ bool kaxShapeFiler::Read(kaxSerializer &s)
                     m_shape->SetDefaultMaterial(v);
                 else
                     result = false;
-            } else if (token.empty()) {
+            } else if (token.empty() && (in.peek() == '{' || in.peek() == '[')) {
                 // A stray '{' or '[' outside a section: step over it, or the reader would stand still.
                 in.get();
             }

@@ -1,3 +1,38 @@
-# Drawing context and shapes, between the scene objects and the boxes: a module kaxShapes linking
-# kaxObjects once its first source arrives. Bitmaps and the texture table stay in objects/, where the
-# serializer and the materials that register textures can reach them.
+# Drawing context and shapes, between the scene objects and the boxes: draw objects, shapes and
+# their text, texture loading, shape utilities, data reduction and the primitive builders. Bitmaps
+# and the texture table stay in objects/, where the serializer and the materials that register
+# textures can reach them.
+find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+kax_add_module(kaxShapes
+  SOURCES
+    kaxDrawObject.cpp
+    kaxVertex.cpp
+    kaxPolygon.cpp
+    kaxShape.cpp
+    kaxShapeText.cpp
+    kaxShapeFiler.cpp
+    kaxShapeFilerTexture.cpp
+    kaxShapeWarning.cpp
+    kaxTextureLoad.cpp
+    kaxRasterImage.cpp
+    kaxDraw.cpp
+    kaxDrawIndexed.cpp
+    kaxDrawMaterial.cpp
+    kaxDrawFont.cpp
+    kaxShapeUtil.cpp
+    kaxDataReduction.cpp
+    kaxPrimitives.cpp
+  LINKS kaxObjects platform_win32 OpenGL::GL OpenGL::GLU)
+list(APPEND KAX_KERNEL_MODULES kaxShapes)
+
+kax_add_test(shapes_tests
+  SOURCES
+    tests/shapes_model_tests.cpp
+    tests/shapes_text_tests.cpp
+    tests/shapes_texture_tests.cpp
+  LIBS kaxShapes)
+
+# Drawing into an offscreen OpenGL context, read back pixel by pixel.
+kax_add_test(shapes_draw_tests
+  SOURCES tests/shapes_draw_tests.cpp
+  LIBS kaxShapes platform_gl_offscreen)
