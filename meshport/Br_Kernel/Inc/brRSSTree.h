@@ -1,0 +1,108 @@
+// brRSSTree: a two-way hierarchy of rectangle-swept-sphere volumes over the triangles of one
+// polygon set, built for one distance query between two sets and then thrown away.
+#ifndef BR_RSS_TREE_H
+#define BR_RSS_TREE_H
+
+#include "brArray.h"
+#include "brPolygon.h"
+#include "brVector.h"
+
+// Part common to every node: the rectangle (corner c0 and its neighbours c1, c2; the fourth
+// corner is c1 + c2 - c0), the sphere radius, six extreme vertices of the node's triangles
+// (least and greatest along each fit axis) and a serial id.
+class brRSSNode {
+public:
+  // Fits the volume to the triangles numbered in tris (each the group of four index entries
+  // starting at 4 t of p). An empty list gives an empty volume at the origin.
+  brRSSNode(int const *tris, int n, brPolygon const &p);
+  brRSSNode(brRSSNode const &) = delete;
+  brRSSNode &operator=(brRSSNode const &) = delete;
+  virtual ~brRSSNode() = default;
+
+  virtual brBool IsLeaf() const { return 0; }
+
+  // |c1 - c0| * |c2 - c0| * 2 r.
+  double Size() const;
+  // Lower bound of the distance between the triangles below x and those below y.
+  static double LowerDist(brRSSNode const &x, brRSSNode const &y);
+  // Upper bound: the least distance between an extreme vertex of x and one of y.
+  static double UpperDist(brRSSNode const &x, brRSSNode const &y);
+
+  brVector c0, c1, c2;
+  double r;
+  brVector ext[6];
+  int id;
+
+protected:
+  // Shared leaf/tree construction from a fit already done into this node's fields.
+  struct NoFit {};
+  explicit brRSSNode(NoFit);
+  void Fit(int const *tris, int n, brPolygon const &p);
+};
+
+// Leaf: the point-index list of its triangles (three indices and -1 each) over the root's
+// copy of the polygon set, which it does not own.
+class brRSSLeaf : public brRSSNode {
+public:
+  brRSSLeaf(int const *tris, int n, brPolygon const *p);
+  brBool IsLeaf() const override { return 1; }
+
+  brArray<int> idx;
+  brPolygon const *poly;
+};
+
+// Root and inner nodes. The root owns a deep copy of the polygon set; inner nodes hold null.
+class brRSSTree : public brRSSNode {
+public:
+  // Builds the whole tree over a copy of p, whose index list holds triangles only
+  // (three point indices and a separator per group of four entries).
+  explicit brRSSTree(brPolygon const &p);
+  ~brRSSTree() override;
+
+  // Smallest distance between a triangle of this tree and one of other; +infinity when
+  // either holds no triangle. pa and pb (may be null) receive the closest points, on this
+  // tree and on other, and stay untouched when no leaf pair was measured.
+  double Dist(brRSSTree const &other, brVector *pa, brVector *pb) const;
+
+  // Inner node over tris (fit only; the build attaches the children).
+  brRSSTree(int const *tris, int n, brPolygon const &p);
+
+  brRSSNode *child[2];
+  brPolygon *poly;
+
+private:
+  void Build();
+  void Destroy() noexcept;
+};
+
+// Whether the debug log named by _BR_DBG_RSSTREE is open (opened on first need).
+brBool brRSSLogOpen();
+int brRSSLog(char const *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Exact distance routines of the tree. Squared distances; +infinity means no candidate.
+// Outputs are optional and filled in argument order (first on the first primitive).
+double brRSSRectDist2(brVector const R[4], brVector const S[4]);
+double brRSSTriDist2(brVector const A[3], brVector const B[3], brVector *pa, brVector *pb);
+double brRSSTriTriDist2(brVector const A[3], brVector const B[3], brVector *pa, brVector *pb);
+double brRSSSegTriDist2(brVector const T[3], brVector const S[2], brVector *pt, brVector *ps);
+double brRSSSegSegDist2(brVector const P[2], brVector const Q[2], brVector *pp, brVector *pq);
+double brRSSPntSegDist2(brVector const P[2], brVector const &q, brVector *foot, brVector *pq);
+double brRSSPntTriDist2(brVector const T[3], brVector const &q, brVector *foot);
+double brRSSPntRectDist2(brVector const R[4], brVector const &q);
+double brRSSParSegRectDist2(double x, brVector const R[4], brVector const S[2]);
+double brRSSParSegTriDist2(double x, brVector const T[3], brVector const S[2], brVector *pt,
+                           brVector *ps);
+brBool brRSSSegRectCross(brVector const R[4], brVector const S[2]);
+brBool brRSSSegTriCross(brVector const T[3], brVector const S[2], brVector *x);
+brBool brRSSSegSegCross(brVector const P[2], brVector const Q[2], brVector *x);
+brBool brRSSInAngle(brVector const &a, brVector const &b, brVector const &c, brVector const &q);
+int brRSSSegPlane(brVector const &p0, brVector const &p1, brVector const &p2,
+                  brVector const S[2], brVector *x);
+brVector brRSSPlaneProj(brVector const &a, brVector const &b, brVector const &c,
+                        brVector const &q);
+// Smallest distance (not squared) between a triangle of la over pa and one of lb over pb
+// (leaf index lists); with x > 0 it answers at the first pair closer than x.
+double brRSSTriSetDist(brPolygon const &pa, brArray<int> const &la, brPolygon const &pb,
+                       brArray<int> const &lb, brVector *qa, brVector *qb, double x);
+
+#endif

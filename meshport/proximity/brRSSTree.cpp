@@ -1,0 +1,518 @@
+// The RSS tree: node fitting, the top-down build, the pair walk of the distance query and
+// the tree's debug log.
+#include "brRSSTree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "brError.h"
+#include "brGeomEps.h"
+
+namespace E = brGeomEps;
+
+namespace {
+
+constexpr char kSrc[] = "brRSSTree";
+constexpr int kLineCopy = 1690;
+constexpr int kLineLeaf = 1723;
+constexpr int kLineChild = 1893;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Process-wide node serial; wraps instead of overflowing in a long-running process.
+unsigned g_nodeCount = 0;
+int NextId() { return static_cast<int>(++g_nodeCount & 0x7fffffffu); }
+
+FILE *g_log = nullptr;
+
+inline brVector const &Pnt(brPolygon const &p, int t, int k) { return p.GetPnt(p.GetIdx(4 * t + k)); }
+
+// Distinct points used by a triangle list, in point order. A stamp per point (kept across
+// calls and sized to the largest set seen) makes each call cost only its own triangles.
+class PointSet {
+public:
+  std::vector<int> const &Of(int const *tris, int n, brPolygon const &p) {
+    int np = p.PntSize();
+    if (static_cast<int>(stamp.size()) < np) stamp.assign(np, 0);
+    if (++cur == 0) {
+      std::fill(stamp.begin(), stamp.end(), 0);
+      cur = 1;
+    }
+    pts.clear();
+    for (int i = 0; i < n; i++)
+      for (int k = 0; k < 3; k++) {
+        int v = p.GetIdx(4 * tris[i] + k);
+        if (v < 0 || v >= np || stamp[v] == cur) continue;
+        stamp[v] = cur;
+        pts.push_back(v);
+      }
+    std::sort(pts.begin(), pts.end());
+    return pts;
+  }
+
+private:
+  std::vector<unsigned> stamp;
+  unsigned cur = 0;
+  std::vector<int> pts;
+};
+
+PointSet &Points() {
+  static PointSet s;
+  return s;
+}
+
+// Cyclic Jacobi rotations on the symmetric 3x3 matrix a; the columns of the accumulated
+// rotation, normalised, are the axes.
+void Jacobi(double a[3][3], brVector axis[3]) {
+  double v[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  static int const pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+  for (int sweep = 0; sweep < 50; sweep++) {
+    // The stop test adds the off-diagonal elements with their signs.
+    double off = a[0][1] + a[0][2] + a[1][0] + a[1][2] + a[2][0] + a[2][1];
+    if (-1e-6 <= off && off <= 1e-6) break;
+    for (auto const &pr : pairs) {
+      int t = pr[0], u = pr[1];
+      if (a[t][u] == 0.0) continue;  // nothing to rotate away (and theta would be 0 / 0)
+      double theta = (a[u][u] - a[t][t]) / (2.0 * a[t][u]);
+      double tau;
+      if (std::fabs(theta) > 1e6)
+        tau = a[t][u] / (a[u][u] - a[t][t]);
+      else
+        tau = (theta < 0.0 ? -1.0 : 1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+      double c = 1.0 / std::sqrt(tau * tau + 1.0), s = tau * c;
+      // a = R^T a R, v = v R, with R the plane rotation of the pair.
+      for (int i = 0; i < 3; i++) {
+        double x = a[i][t], y = a[i][u];
+        a[i][t] = c * x - s * y;
+        a[i][u] = s * x + c * y;
+      }
+      for (int j = 0; j < 3; j++) {
+        double x = a[t][j], y = a[u][j];
+        a[t][j] = c * x - s * y;
+        a[u][j] = s * x + c * y;
+      }
+      for (int i = 0; i < 3; i++) {
+        double x = v[i][t], y = v[i][u];
+        v[i][t] = c * x - s * y;
+        v[i][u] = s * x + c * y;
+      }
+    }
+  }
+  for (int j = 0; j < 3; j++) {
+    brVector col(v[0][j], v[1][j], v[2][j]);
+    double l2 = col.Length2();
+    axis[j] = l2 <= E::Dist2() ? brVector() : col / std::sqrt(l2);
+  }
+}
+
+// Work item of the build: the list of one child of parent, made at the given depth.
+struct BuildTask {
+  brRSSTree *parent;
+  int k;
+  std::vector<int> list;
+  int depth;
+};
+
+}  // namespace
+
+// --- debug log ---
+
+brBool brRSSLogOpen() {
+  if (g_log) return 1;
+  char const *path = std::getenv("_BR_DBG_RSSTREE");
+  if (!path) return 0;
+  FILE *f = std::fopen(path, "w+");
+  if (!f) return 0;
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  g_log = f;
+  return 1;
+}
+
+int brRSSLog(char const *fmt, ...) {
+  if (!brRSSLogOpen()) return 0;
+  va_list ap;
+  va_start(ap, fmt);
+  int r = std::vfprintf(g_log, fmt, ap);
+  va_end(ap);
+  return r;
+}
+
+// --- nodes ---
+
+brRSSNode::brRSSNode(NoFit) : r(0.0), id(NextId()) {}
+
+brRSSNode::brRSSNode(int const *tris, int n, brPolygon const &p) : r(0.0), id(NextId()) {
+  Fit(tris, n, p);
+}
+
+void brRSSNode::Fit(int const *tris, int n, brPolygon const &p) {
+  if (n <= 0) {
+    // No triangle: an empty volume at the origin; no leaf below it has anything to measure.
+    c0 = c1 = c2 = brVector();
+    r = 0.0;
+    for (auto &e : ext) e = brVector();
+    return;
+  }
+  brVector m;
+  for (int i = 0; i < n; i++) m += Pnt(p, tris[i], 0) + Pnt(p, tris[i], 1) + Pnt(p, tris[i], 2);
+  m = m / (3.0 * n);
+  double C[3][3] = {};
+  for (int i = 0; i < n; i++) {
+    brVector a = Pnt(p, tris[i], 0) - m, b = Pnt(p, tris[i], 1) - m, c = Pnt(p, tris[i], 2) - m;
+    double A = 0.5 * ((b - a) % (c - a)).Length();
+    brVector s = a + b + c;
+    double sv[3] = {s.X(), s.Y(), s.Z()}, av[3] = {a.X(), a.Y(), a.Z()},
+           bv[3] = {b.X(), b.Y(), b.Z()}, cv[3] = {c.X(), c.Y(), c.Z()};
+    for (int j = 0; j < 3; j++)
+      for (int k = 0; k < 3; k++)
+        C[j][k] += A * (sv[j] * sv[k] + av[j] * av[k] + bv[j] * bv[k] + cv[j] * cv[k]);
+  }
+  for (auto &row : C)
+    for (double &x : row) x /= 24.0 * n;
+  brVector e[3];
+  Jacobi(C, e);
+
+  double lo[3] = {kInf, kInf, kInf}, hi[3] = {-kInf, -kInf, -kInf};
+  int loP[3] = {0, 0, 0}, hiP[3] = {0, 0, 0};
+  for (int v : Points().Of(tris, n, p)) {
+    brVector const &q = p.GetPnt(v);
+    for (int j = 0; j < 3; j++) {
+      double d = q * e[j];
+      if (d < lo[j]) {
+        lo[j] = d;
+        loP[j] = v;
+      }
+      if (d > hi[j]) {
+        hi[j] = d;
+        hiP[j] = v;
+      }
+    }
+  }
+  for (int j = 0; j < 3; j++) {
+    ext[2 * j] = p.GetPnt(loP[j]);
+    ext[2 * j + 1] = p.GetPnt(hiP[j]);
+  }
+  auto swapAxes = [&](int i, int j) {
+    std::swap(e[i], e[j]);
+    std::swap(lo[i], lo[j]);
+    std::swap(hi[i], hi[j]);
+  };
+  if (hi[0] - lo[0] > hi[1] - lo[1]) swapAxes(0, 1);
+  if (hi[0] - lo[0] > hi[2] - lo[2]) swapAxes(0, 2);
+  double tol = E::Dist();
+  for (int j = 1; j < 3; j++)
+    if (std::fabs(lo[j] - hi[j]) <= tol) hi[j] = lo[j] + 10.0 * tol;
+  double mid = (lo[0] + hi[0]) * 0.5;
+  r = hi[0] - mid;
+  auto frame = [&](double x, double y, double z) { return x * e[0] + y * e[1] + z * e[2]; };
+  c0 = frame(mid, lo[1], lo[2]);
+  c1 = frame(mid, hi[1], lo[2]);
+  c2 = frame(mid, lo[1], hi[2]);
+}
+
+double brRSSNode::Size() const { return (c1 - c0).Length() * (c2 - c0).Length() * 2.0 * r; }
+
+double brRSSNode::LowerDist(brRSSNode const &x, brRSSNode const &y) {
+  brVector R[4] = {x.c0, x.c1, x.c1 + x.c2 - x.c0, x.c2};
+  brVector S[4] = {y.c0, y.c1, y.c1 + y.c2 - y.c0, y.c2};
+  double d = std::sqrt(brRSSRectDist2(R, S)) - x.r - y.r;
+  return d >= 0.0 ? d : 0.0;
+}
+
+double brRSSNode::UpperDist(brRSSNode const &x, brRSSNode const &y) {
+  double best = kInf;
+  for (auto const &a : x.ext)
+    for (auto const &b : y.ext) {
+      double d = (a - b).Length2();
+      if (d < best) best = d;
+    }
+  return std::sqrt(best);
+}
+
+brRSSLeaf::brRSSLeaf(int const *tris, int n, brPolygon const *p)
+    : brRSSNode(tris, n, *p), poly(p) {
+  if (n <= 0) return;
+  idx.Resize(4 * n);
+  int *d = idx.Data();
+  for (int i = 0; i < n; i++) {
+    d[4 * i] = p->GetIdx(4 * tris[i]);
+    d[4 * i + 1] = p->GetIdx(4 * tris[i] + 1);
+    d[4 * i + 2] = p->GetIdx(4 * tris[i] + 2);
+    d[4 * i + 3] = -1;
+  }
+}
+
+// --- build ---
+
+namespace {
+
+// Split rule: whether list l (of triangles of p) is divided, steered by node nd; the halves
+// go to out0 and out1.
+bool Split(std::vector<int> const &l, brRSSNode const &nd, brPolygon const &p,
+           std::vector<int> &out0, std::vector<int> &out1) {
+  int n = static_cast<int>(l.size());
+  out0.clear();
+  out1.clear();
+  if (n <= 3) return false;
+
+  // Big triangles (squared double areas from ten times the median up) go apart.
+  std::vector<double> v(n);
+  for (int i = 0; i < n; i++)
+    v[i] = ((Pnt(p, l[i], 1) - Pnt(p, l[i], 0)) % (Pnt(p, l[i], 2) - Pnt(p, l[i], 0))).Length2();
+  std::vector<double> s(v);
+  std::nth_element(s.begin(), s.begin() + n / 2, s.end());
+  double T = 10.0 * s[n / 2];
+  for (int i = 0; i < n; i++) (v[i] < T ? out0 : out1).push_back(l[i]);
+  if (!out0.empty() && !out1.empty()) return true;
+
+  brVector g;
+  std::vector<int> const &pts = Points().Of(l.data(), n, p);
+  for (int q : pts) g += p.GetPnt(q);
+  if (!pts.empty()) g = g / static_cast<double>(pts.size());
+
+  brVector d1 = nd.c1 - nd.c0, d2 = nd.c2 - nd.c0;
+  brVector dirs[2] = {d1, d2};
+  if (d1.Length2() < d2.Length2()) std::swap(dirs[0], dirs[1]);
+  int limit = n > 10 ? 4 * n / 5 : 2 * n / 3;
+  double sizeN = -1.0;
+  for (auto const &d : dirs) {
+    out0.clear();
+    out1.clear();
+    double l2 = d.Length2();
+    brVector u = l2 <= E::Dist2() ? brVector() : d / std::sqrt(l2);
+    double sg = u * g;
+    for (int t : l) {
+      brVector q = (Pnt(p, t, 0) + Pnt(p, t, 1) + Pnt(p, t, 2)) * 0.3333333333333333;
+      (u * q < sg ? out0 : out1).push_back(t);
+    }
+    int n0 = static_cast<int>(out0.size()), n1 = static_cast<int>(out1.size());
+    if (n0 < limit && n1 < limit) return true;
+    if (n <= 5 && n0 > 0 && n1 > 0) {
+      brRSSNode a(out0.data(), n0, p), b(out1.data(), n1, p);
+      if (sizeN < 0.0) sizeN = nd.Size();
+      if (a.Size() < 0.7 * sizeN && b.Size() < 0.7 * sizeN) return true;
+    }
+  }
+  return false;
+}
+
+void LogChild(brRSSNode const &c, bool tree, std::vector<int> const &list, int depth) {
+  if (!brRSSLogOpen()) return;
+  for (int i = 0; i < depth; i++) brRSSLog("  ");
+  brRSSLog("[%d] %s %d", c.id, tree ? "tree" : "leaf", static_cast<int>(list.size()));
+  if (!tree) {
+    brRSSLog(" ( ");
+    for (int t : list) brRSSLog("%d ", t);
+    brRSSLog(")");
+  }
+  brRSSLog("\n");
+}
+
+template <class T, class... A>
+T *NewNode(int line, A &&...a) {
+  T *node = new (std::nothrow) T(std::forward<A>(a)...);
+  if (!node) throw brErrNoMemory(kSrc, line);
+  return node;
+}
+
+}  // namespace
+
+brRSSTree::brRSSTree(int const *tris, int n, brPolygon const &p)
+    : brRSSNode(tris, n, p), child{nullptr, nullptr}, poly(nullptr) {}
+
+brRSSTree::brRSSTree(brPolygon const &p)
+    : brRSSNode(NoFit{}), child{nullptr, nullptr}, poly(nullptr) {
+  int n = p.IdxSize() / 4;
+  std::vector<int> all(n);
+  for (int i = 0; i < n; i++) all[i] = i;
+  Fit(all.data(), n, p);
+  try {
+    poly = new (std::nothrow) brPolygon(p.Copy());
+    if (!poly) throw brErrNoMemory(kSrc, kLineCopy);
+    Build();
+  } catch (...) {
+    Destroy();
+    throw;
+  }
+}
+
+void brRSSTree::Build() {
+  brPolygon const &p = *poly;
+  int n = p.IdxSize() / 4;
+  std::vector<int> all(n), l0, l1;
+  for (int i = 0; i < n; i++) all[i] = i;
+  if (!Split(all, *this, p, l0, l1)) {
+    child[0] = NewNode<brRSSLeaf>(kLineLeaf, all.data(), n, poly);
+    return;
+  }
+  // Depth first, child 0 with its whole subtree before child 1, on an explicit stack so
+  // that a lopsided tree cannot exhaust the call stack.
+  std::vector<BuildTask> stack;
+  stack.push_back({this, 1, std::move(l1), 0});
+  stack.push_back({this, 0, std::move(l0), 0});
+  std::vector<int> a, b;
+  while (!stack.empty()) {
+    BuildTask task = std::move(stack.back());
+    stack.pop_back();
+    bool divide = Split(task.list, *task.parent, p, a, b);
+    int cnt = static_cast<int>(task.list.size());
+    brRSSNode *c;
+    if (divide)
+      c = NewNode<brRSSTree>(kLineChild, task.list.data(), cnt, p);
+    else
+      c = NewNode<brRSSLeaf>(kLineChild, task.list.data(), cnt, poly);
+    task.parent->child[task.k] = c;
+    LogChild(*c, divide, task.list, task.depth);
+    if (divide) {
+      brRSSTree *t = static_cast<brRSSTree *>(c);
+      stack.push_back({t, 1, std::move(b), task.depth + 1});
+      stack.push_back({t, 0, std::move(a), task.depth + 1});
+      a.clear();
+      b.clear();
+    }
+  }
+}
+
+brRSSTree::~brRSSTree() { Destroy(); }
+
+void brRSSTree::Destroy() noexcept {
+  delete poly;
+  poly = nullptr;
+  // Children are released without recursion: inner nodes hand their children over first.
+  std::vector<brRSSNode *> pending;
+  for (auto &c : child)
+    if (c) {
+      pending.push_back(c);
+      c = nullptr;
+    }
+  while (!pending.empty()) {
+    brRSSNode *nd = pending.back();
+    pending.pop_back();
+    if (!nd->IsLeaf()) {
+      brRSSTree *t = static_cast<brRSSTree *>(nd);
+      for (auto &c : t->child)
+        if (c) {
+          pending.push_back(c);
+          c = nullptr;
+        }
+    }
+    delete nd;
+  }
+}
+
+// --- distance query ---
+
+namespace {
+
+// Pair lists in the walk: plain vectors of node pointers, even entries from the first tree.
+typedef std::vector<brRSSNode const *> Pairs;
+
+void Expand(Pairs &q, brRSSNode const *x, brRSSNode const *y) {
+  auto const *tx = static_cast<brRSSTree const *>(x);
+  auto const *ty = static_cast<brRSSTree const *>(y);
+  for (int j = 0; j < 2; j++)
+    for (int i = 0; i < 2; i++)
+      if (tx->child[i] && ty->child[j]) {
+        q.push_back(tx->child[i]);
+        q.push_back(ty->child[j]);
+      }
+}
+
+void Prune(Pairs const &q, Pairs &out, double &bound, std::vector<double> &lower) {
+  bool log = brRSSLogOpen();
+  out.clear();
+  size_t n = q.size();
+  lower.resize(n / 2);
+  double least = kInf;
+  size_t at = 0;
+  for (size_t i = 0; i < n; i += 2) {
+    double d = brRSSNode::LowerDist(*q[i], *q[i + 1]);
+    lower[i / 2] = d;
+    if (log) brRSSLog("lower[%d]: id=(%d,%d) d=%lf\n", static_cast<int>(i), q[i]->id, q[i + 1]->id, d);
+    if (d < least) {
+      least = d;
+      at = i;
+    }
+  }
+  double upper = brRSSNode::UpperDist(*q[at], *q[at + 1]);
+  if (upper <= bound) bound = upper;
+  if (log) brRSSLog("upper: min_i=%d d=%lf\n", static_cast<int>(at), bound);
+  for (size_t i = 0; i < n; i += 2)
+    if (lower[i / 2] <= bound) {
+      out.push_back(q[i]);
+      out.push_back(q[i + 1]);
+    }
+}
+
+void LeafPairs(brRSSTree const &a, brRSSTree const &b, double &bound, Pairs &r) {
+  r.clear();
+  Pairs q, p;
+  std::vector<double> lower;
+  Expand(q, &a, &b);
+  for (;;) {
+    if (brRSSLogOpen()) brRSSLog("prune:\tpair=%d\n", static_cast<int>(q.size()));
+    Prune(q, p, bound, lower);
+    q.clear();
+    if (p.empty()) break;
+    bool done = true;
+    for (size_t i = 0; i < p.size(); i += 2) {
+      brRSSNode const *x = p[i], *y = p[i + 1];
+      bool lx = x->IsLeaf(), ly = y->IsLeaf();
+      if (lx && ly) {
+        r.push_back(x);
+        r.push_back(y);
+        continue;
+      }
+      done = false;
+      if (lx) {
+        auto const *ty = static_cast<brRSSTree const *>(y);
+        for (auto const *c : ty->child)
+          if (c) {
+            q.push_back(x);
+            q.push_back(c);
+          }
+      } else if (ly) {
+        auto const *tx = static_cast<brRSSTree const *>(x);
+        for (auto const *c : tx->child)
+          if (c) {
+            q.push_back(c);
+            q.push_back(y);
+          }
+      } else {
+        Expand(q, x, y);
+      }
+    }
+    if (done) break;
+  }
+}
+
+}  // namespace
+
+double brRSSTree::Dist(brRSSTree const &other, brVector *pa, brVector *pb) const {
+  double bound = kInf;
+  Pairs r;
+  LeafPairs(*this, other, bound, r);
+  bool log = brRSSLogOpen();
+  double best = kInf;
+  for (size_t i = 0; i < r.size(); i += 2) {
+    auto const *x = static_cast<brRSSLeaf const *>(r[i]);
+    auto const *y = static_cast<brRSSLeaf const *>(r[i + 1]);
+    brVector qa, qb;
+    double d = brRSSTriSetDist(*x->poly, x->idx, *y->poly, y->idx, &qa, &qb, -1.0);
+    if (log)
+      brRSSLog("Dist[%d]:\tpair=(%d,%d) size=%dx%d d=%lf\n", static_cast<int>(i), x->id, y->id,
+               x->idx.Size() / 4, y->idx.Size() / 4, d);
+    if (d <= best) {
+      best = d;
+      if (d == kInf) continue;  // a leaf without triangles leaves the points as they were
+      if (pa) *pa = qa;
+      if (pb) *pb = qb;
+    }
+  }
+  return best;
+}

@@ -1,0 +1,22 @@
+# Proximity queries: exact distances between convex polygons, convex hulls, box and
+# swept-rectangle fitting, and the RSS tree over polygon sets.
+add_library(MeshportProximity STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/brRSSTree.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brRSSDist.cpp)
+target_link_libraries(MeshportProximity PUBLIC MeshportBase1)
+# Distances and tolerance tests rely on strict IEEE arithmetic, whatever the global flags say.
+target_compile_options(MeshportProximity PRIVATE -fno-fast-math)
+list(APPEND MESHPORT_MODULES MeshportProximity)
+
+kax_add_test(meshprox_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/prox_rssdist_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/prox_rsstree_test.cpp
+  LIBS MeshportProximity)
+
+find_package(fcl QUIET)
+if(fcl_FOUND)
+  kax_add_benchmark(meshprox_bench
+    SOURCES ${CMAKE_SOURCE_DIR}/bench/meshprox_bench.cpp
+    LIBS MeshportProximity fcl)
+endif()

@@ -1,0 +1,225 @@
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../BrBase1/tests/geom_fixture.h"
+#include "brRSSTree.h"
+#include "prox_reference.h"
+
+namespace {
+
+class RSSTreeTest : public GeomTest {};
+
+brPolygon Make(std::vector<brVector> const &pts, std::vector<int> const &idx) {
+  return brPolygon(pts.data(), static_cast<int>(pts.size()), idx.data(), static_cast<int>(idx.size()),
+                   nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 1, 1);
+}
+
+// A random-ish surface patch: a grid of n x n quads (two triangles each) lifted by a bump,
+// turned and moved.
+brPolygon Patch(int n, std::mt19937 &rng, brVector const &shift, double scale = 1.0) {
+  std::uniform_real_distribution<double> u(-0.05, 0.05), ang(0, 6.28);
+  double a = ang(rng), b = ang(rng);
+  std::vector<brVector> pts;
+  for (int i = 0; i <= n; i++)
+    for (int j = 0; j <= n; j++) {
+      double x = double(i) / n, y = double(j) / n, z = 0.2 * std::sin(3 * x + 2 * y) + u(rng);
+      brVector p(x + u(rng), y + u(rng), z);
+      p.Rotate(brVector(0, 0, 1), a);
+      p.Rotate(brVector(1, 0, 0), b);
+      pts.push_back(scale * (p + shift));
+    }
+  std::vector<int> idx;
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < n; j++) {
+      int v = i * (n + 1) + j;
+      idx.insert(idx.end(), {v, v + 1, v + n + 2, -1, v, v + n + 2, v + n + 1, -1});
+    }
+  return Make(pts, idx);
+}
+
+double OnSet(brPolygon const &p, brVector const &q) {
+  double best = HUGE_VAL;
+  for (int i = 0; i + 3 < p.IdxSize(); i += 4) {
+    brVector T[3] = {p.GetPnt(p.GetIdx(i)), p.GetPnt(p.GetIdx(i + 1)), p.GetPnt(p.GetIdx(i + 2))};
+    best = std::min(best, ref::PointToTri2(T, q));
+  }
+  return std::sqrt(best);
+}
+
+// The tree's distance between two meshes equals the minimum over all triangle pairs, and
+// the points lie on their own meshes at that distance.
+TEST_F(RSSTreeTest, DistanceEqualsBruteForce) {
+  struct Case {
+    unsigned seed;
+    int n;
+    double gap;
+    double scale;
+  };
+  for (Case c : {Case{1, 3, 0.3, 1}, Case{2, 6, 0.05, 1}, Case{3, 8, 1.5, 1}, Case{4, 10, 0.0, 1},
+                 Case{5, 5, 0.6, 1}, Case{6, 12, 0.2, 1}, Case{7, 1, 0.4, 1}, Case{8, 9, 3.0, 1},
+                 Case{9, 12, 0.1, 0.05}, Case{10, 10, 0.3, 0.02}}) {
+    std::mt19937 rng(c.seed);
+    brPolygon a = Patch(c.n, rng, brVector(), c.scale),
+              b = Patch(c.n + 1, rng, brVector(c.gap, 0.3, c.gap), c.scale);
+    double want = ref::SetSet(a, b);
+    brRSSTree ta(a), tb(b);
+    brVector pa, pb;
+    double d = ta.Dist(tb, &pa, &pb);
+    SCOPED_TRACE(testing::Message() << "seed " << c.seed);
+    EXPECT_NEAR(d, want, 1e-6);
+    EXPECT_NEAR(pa.Dist(pb), d, 1e-6);
+    EXPECT_LT(OnSet(a, pa), 1e-6);
+    EXPECT_LT(OnSet(b, pb), 1e-6);
+    // Swapped roles give the same distance.
+    EXPECT_NEAR(tb.Dist(ta, nullptr, nullptr), want, 1e-6);
+  }
+}
+
+TEST_F(RSSTreeTest, SmallSetsGiveOneLeaf) {
+  std::mt19937 rng(9);
+  for (int tris = 1; tris <= 3; tris++) {
+    std::vector<brVector> pts;
+    std::vector<int> idx;
+    for (int t = 0; t < tris; t++) {
+      for (int k = 0; k < 3; k++) pts.push_back(ref::RandVec(rng, -1, 1));
+      idx.insert(idx.end(), {3 * t, 3 * t + 1, 3 * t + 2, -1});
+    }
+    brRSSTree tree(Make(pts, idx));
+    ASSERT_NE(tree.child[0], nullptr);
+    EXPECT_TRUE(tree.child[0]->IsLeaf());
+    EXPECT_EQ(tree.child[1], nullptr);
+    EXPECT_EQ(static_cast<brRSSLeaf *>(tree.child[0])->idx.Size(), 4 * tris);
+  }
+}
+
+// A set without triangles: +infinity, and the points keep what they held.
+TEST_F(RSSTreeTest, EmptySetAnswersInfinity) {
+  std::mt19937 rng(3);
+  brPolygon empty = Make({brVector(1, 2, 3)}, {0, -1});
+  brRSSTree te(empty), tp(Patch(4, rng, brVector()));
+  brVector pa(7, 7, 7), pb(8, 8, 8);
+  EXPECT_EQ(te.Dist(tp, &pa, &pb), HUGE_VAL);
+  EXPECT_EQ(tp.Dist(te, &pa, &pb), HUGE_VAL);
+  EXPECT_EQ(te.Dist(te, &pa, &pb), HUGE_VAL);
+  EXPECT_VEC_NEAR(pa, 7, 7, 7, 0);
+  EXPECT_VEC_NEAR(pb, 8, 8, 8, 0);
+}
+
+TEST_F(RSSTreeTest, IdenticalSetsTouch) {
+  std::mt19937 rng(12);
+  brPolygon a = Patch(7, rng, brVector());
+  brRSSTree t1(a), t2(a);
+  brVector pa, pb;
+  EXPECT_EQ(t1.Dist(t2, &pa, &pb), 0.0);
+  EXPECT_LT(pa.Dist(pb), 1e-9);
+}
+
+// The tree keeps its own copy: the caller's set may change after the build.
+TEST_F(RSSTreeTest, TreeOwnsItsCopy) {
+  brPolygon a = Make({brVector(0, 0, 0), brVector(1, 0, 0), brVector(0, 1, 0)}, {0, 1, 2, -1});
+  brPolygon b = Make({brVector(0, 0, 2), brVector(1, 0, 2), brVector(0, 1, 2)}, {0, 1, 2, -1});
+  brRSSTree ta(a), tb(b);
+  a.GetPnt(0) = brVector(0, 0, 100);
+  EXPECT_DOUBLE_EQ(ta.Dist(tb, nullptr, nullptr), 2.0);
+}
+
+// Fitting a known rectangle of points: the rectangle spans it, radius 0 (planar set).
+TEST_F(RSSTreeTest, FitOfAFlatRectangle) {
+  std::vector<brVector> pts;
+  for (int i = 0; i <= 4; i++)
+    for (int j = 0; j <= 2; j++) pts.push_back(brVector(i, j, 1.0));
+  std::vector<int> idx;
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 2; j++) {
+      int v = i * 3 + j;
+      idx.insert(idx.end(), {v, v + 3, v + 4, -1, v, v + 4, v + 1, -1});
+    }
+  brPolygon p = Make(pts, idx);
+  std::vector<int> all(idx.size() / 4);
+  for (size_t i = 0; i < all.size(); i++) all[i] = static_cast<int>(i);
+  brRSSNode nd(all.data(), static_cast<int>(all.size()), p);
+  EXPECT_NEAR(nd.r, 0.0, 1e-12);
+  double s1 = (nd.c1 - nd.c0).Length(), s2 = (nd.c2 - nd.c0).Length();
+  EXPECT_NEAR(std::max(s1, s2), 4.0, 1e-9);
+  EXPECT_NEAR(std::min(s1, s2), 2.0, 1e-9);
+  EXPECT_NEAR((nd.c1 - nd.c0) * (nd.c2 - nd.c0), 0.0, 1e-9);
+  for (brVector const &c : {nd.c0, nd.c1, nd.c2, nd.c1 + nd.c2 - nd.c0}) {
+    EXPECT_NEAR(c.Z(), 1.0, 1e-9);
+    EXPECT_TRUE(std::fabs(c.X()) < 1e-9 || std::fabs(c.X() - 4) < 1e-9);
+  }
+  // Extreme vertices are vertices of the set.
+  for (auto const &e : nd.ext) {
+    bool found = false;
+    for (auto const &q : pts) found = found || (q - e).Length2() == 0.0;
+    EXPECT_TRUE(found);
+  }
+
+  // Triangles all on one line: the sides across are widened to 10 tol, never zero.
+  brPolygon line = Make({brVector(0, 0, 0), brVector(1, 0, 0), brVector(2, 0, 0)}, {0, 1, 2, -1});
+  int one = 0;
+  brRSSNode thin(&one, 1, line);
+  double a = (thin.c1 - thin.c0).Length(), b = (thin.c2 - thin.c0).Length();
+  EXPECT_NEAR(std::min(a, b), 10 * eps.DistTol(), 1e-15);
+  EXPECT_NEAR(std::max(a, b), 2.0, 1e-12);
+}
+
+// A mesh whose triangles all lie on one line (zero areas) and a lopsided fan still build,
+// and the distance from them is right.
+TEST_F(RSSTreeTest, DegenerateMeshesBuild) {
+  std::vector<brVector> pts;
+  std::vector<int> idx;
+  for (int i = 0; i < 40; i++) {
+    pts.push_back(brVector(i, 0, 0));
+    if (i >= 2) idx.insert(idx.end(), {i - 2, i - 1, i, -1});
+  }
+  brPolygon line = Make(pts, idx);
+  // A fan with areas growing geometrically: the big-triangle rule peels one at a time.
+  std::vector<brVector> fp = {brVector(0, 0, 5)};
+  std::vector<int> fi;
+  for (int i = 0; i < 200; i++) {
+    double s = std::pow(1.1, i);
+    fp.push_back(brVector(s, 0, 5));
+    fp.push_back(brVector(0, s, 5));
+    fi.insert(fi.end(), {0, 2 * i + 1, 2 * i + 2, -1});
+  }
+  brPolygon fan = Make(fp, fi);
+  brRSSTree tl(line), tf(fan);
+  EXPECT_NEAR(tl.Dist(tf, nullptr, nullptr), ref::SetSet(line, fan), 1e-9);
+}
+
+// The debug log: nothing without the variable; with it, the build writes a line per child.
+TEST_F(RSSTreeTest, DebugLog) {
+  std::mt19937 rng(2);
+  unsetenv("_BR_DBG_RSSTREE");
+  EXPECT_EQ(brRSSLogOpen(), 0);
+  std::string path = std::string(KAX_TEST_DATA_DIR) + "/rsstree_log_" + std::to_string(getpid()) + ".txt";
+  {
+    std::ofstream old(path);
+    old << "old contents\n";
+  }
+  setenv("_BR_DBG_RSSTREE", path.c_str(), 1);
+  brPolygon a = Patch(3, rng, brVector()), b = Patch(3, rng, brVector(2, 0, 0));
+  brRSSTree ta(a), tb(b);
+  ta.Dist(tb, nullptr, nullptr);
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string s = text.str();
+  EXPECT_EQ(s.find("old contents"), std::string::npos);
+  EXPECT_NE(s.find("tree"), std::string::npos);
+  EXPECT_NE(s.find(" leaf "), std::string::npos);
+  EXPECT_NE(s.find("prune:\tpair="), std::string::npos);
+  EXPECT_NE(s.find("upper: min_i="), std::string::npos);
+  EXPECT_NE(s.find("Dist[0]:\tpair=("), std::string::npos);
+  std::remove(path.c_str());
+}
+
+}  // namespace
