@@ -108,20 +108,19 @@ void BM_DistFcl(benchmark::State &st) {
   fcl::CollisionObjectd oa(a, fcl::Transform3d::Identity()), ob(b, fcl::Transform3d::Identity());
   fcl::DistanceRequestd req(true);
   double d = 0;
-  { fcl::DistanceResultd r0; double q = fcl::distance(&oa, &ob, req, r0); fprintf(stderr, "first %g %g nv %d nt %d\n", q, r0.min_distance, a->num_vertices, a->num_tris); }
   for (auto _ : st) {
     fcl::DistanceResultd res;
+    // The returned value: reading res.min_distance here gave stale values with this build.
     d = fcl::distance(&oa, &ob, req, res);
     benchmark::DoNotOptimize(d);
   }
-  fprintf(stderr, "fcl d=%g\n", d);
   st.counters["distance"] = d;
 }
 
 BENCHMARK(BM_BuildOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildFcl)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DistOurs)->Arg(10)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DistFcl)->Arg(10)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DistOurs)->Arg(20)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DistFcl)->Arg(20)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

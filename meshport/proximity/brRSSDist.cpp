@@ -1,4 +1,5 @@
 // Exact distances between the rectangles and triangles of the RSS tree.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -40,11 +41,6 @@ brVector LinePlane(brVector const &u, brVector const &p0, brVector const &s0, br
   double a = u * (s0 - p0), b = u * (s1 - p0);
   if (std::fabs(a - b) > E::Dist()) return s1 + (-b / (a - b)) * (s0 - s1);
   return s0 - a * u;
-}
-
-inline bool InRect(brVector const R[4], brVector const &q) {
-  return brRSSInAngle(R[0], R[1], R[2], q) && brRSSInAngle(R[1], R[2], R[3], q) &&
-         brRSSInAngle(R[2], R[3], R[0], q);
 }
 
 inline bool InTri(brVector const T[3], brVector const &q) {
@@ -111,22 +107,6 @@ brBool brRSSSegSegCross(brVector const P[2], brVector const Q[2], brVector *x) {
   return meet ? 1 : 0;
 }
 
-brBool brRSSSegRectCross(brVector const R[4], brVector const S[2]) {
-  brVector x;
-  switch (brRSSSegPlane(R[0], R[1], R[2], S, &x)) {
-    case 1:
-      for (int k = 0; k < 4; k++) {
-        brVector edge[2] = {R[k], R[(k + 1) & 3]};
-        if (brRSSSegSegCross(edge, S, nullptr)) return 1;
-      }
-      return 0;
-    case 3:
-      return InRect(R, x) ? 1 : 0;
-    default:
-      return 0;
-  }
-}
-
 brBool brRSSSegTriCross(brVector const T[3], brVector const S[2], brVector *x) {
   brVector c;
   switch (brRSSSegPlane(T[0], T[1], T[2], S, &c)) {
@@ -169,27 +149,6 @@ double brRSSPntTriDist2(brVector const T[3], brVector const &q, brVector *foot) 
   if (!InTri(T, f)) return kInf;
   Put(foot, f);
   return (f - q).Length2();
-}
-
-double brRSSPntRectDist2(brVector const R[4], brVector const &q) {
-  if ((q - R[1]) * (R[0] - R[1]) >= 0.0 && (q - R[0]) * (R[1] - R[0]) >= 0.0 &&
-      (q - R[3]) * (R[0] - R[3]) >= 0.0 && (q - R[0]) * (R[3] - R[0]) >= 0.0)
-    return (q - brRSSPlaneProj(R[0], R[1], R[3], q)).Length2();
-  return kInf;
-}
-
-double brRSSParSegRectDist2(double x, brVector const R[4], brVector const S[2]) {
-  brVector n;
-  if (!UnitNormal(R[0], R[1], R[2], n)) return x;
-  if (std::fabs(n * (S[0] - S[1])) > E::Dist()) return x;
-  brVector sp[2] = {brRSSPlaneProj(R[0], R[1], R[2], S[0]), brRSSPlaneProj(R[0], R[1], R[2], S[1])};
-  double v = (S[0] - sp[0]).Length2();
-  if (v > x) return x;
-  for (int k = 0; k < 4; k++) {
-    brVector edge[2] = {R[k], R[(k + 1) & 3]};
-    if (brRSSSegSegCross(edge, sp, nullptr)) return v;
-  }
-  return InRect(R, sp[0]) ? v : x;
 }
 
 double brRSSParSegTriDist2(double x, brVector const T[3], brVector const S[2], brVector *pt,
@@ -381,37 +340,130 @@ double brRSSTriDist2(brVector const A[3], brVector const B[3], brVector *pa, brV
   return brRSSTriTriDist2(A, B, pa, pb);
 }
 
-double brRSSRectDist2(brVector const R[4], brVector const S[4]) {
-  double v = kInf;
-  for (int k = 0; k < 4; k++) {
-    v = std::fmin(v, brRSSPntRectDist2(R, S[k]));
-    v = std::fmin(v, brRSSPntRectDist2(S, R[k]));
-  }
-  for (int k = 0; k < 4; k++) {
-    brVector es[2] = {S[k], S[(k + 1) & 3]}, er[2] = {R[k], R[(k + 1) & 3]};
-    if (brRSSSegRectCross(R, es) || brRSSSegRectCross(S, er)) return 0.0;
-    v = brRSSParSegRectDist2(v, R, es);
-    v = brRSSParSegRectDist2(v, S, er);
-  }
-  for (int i = 0; i < 4; i++) {
-    brVector er[2] = {R[i], R[(i + 1) & 3]};
-    for (int j = 0; j < 4; j++) {
-      brVector es[2] = {S[j], S[(j + 1) & 3]};
-      v = std::fmin(v, brRSSSegSegDist2(er, es, nullptr, nullptr));
+namespace {
+
+// Squared distance of two segments by the clamped closest points of their lines; exact for
+// every configuration, zero-length segments included.
+double SegSeg2(brVector const &p0, brVector const &p1, brVector const &q0, brVector const &q1) {
+  brVector d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
+  double a = d1 * d1, e = d2 * d2, f = d2 * r;
+  double s, t;
+  if (a <= 0.0 && e <= 0.0) return r * r;
+  if (a <= 0.0) {
+    s = 0.0;
+    t = std::clamp(f / e, 0.0, 1.0);
+  } else {
+    double c = d1 * r;
+    if (e <= 0.0) {
+      t = 0.0;
+      s = std::clamp(-c / a, 0.0, 1.0);
+    } else {
+      double b = d1 * d2, den = a * e - b * b;
+      s = den > 0.0 ? std::clamp((b * f - c * e) / den, 0.0, 1.0) : 0.0;
+      t = (b * s + f) / e;
+      if (t < 0.0) {
+        t = 0.0;
+        s = std::clamp(-c / a, 0.0, 1.0);
+      } else if (t > 1.0) {
+        t = 1.0;
+        s = std::clamp((b - c) / a, 0.0, 1.0);
+      }
     }
   }
+  return ((p0 + s * d1) - (q0 + t * d2)).Length2();
+}
+
+// A rectangle in its own frame: corner, unit sides, side lengths and unit normal (flat is
+// set when a side has no length, and the rectangle is then measured by its edges only).
+struct RectFrame {
+  brVector c, a0, a1, n;
+  double l0, l1;
+  bool flat;
+  explicit RectFrame(brVector const R[4]) : c(R[0]) {
+    brVector e0 = R[1] - R[0], e1 = R[3] - R[0];
+    l0 = e0.Length();
+    l1 = e1.Length();
+    flat = !(l0 > 0.0 && l1 > 0.0);
+    if (flat) return;
+    a0 = e0 / l0;
+    a1 = e1 / l1;
+    n = a0 % a1;
+  }
+  bool Inside(brVector const &q) const {
+    brVector w = q - c;
+    double u = w * a0, v = w * a1;
+    return 0.0 <= u && u <= l0 && 0.0 <= v && v <= l1;
+  }
+};
+
+// Whether segment s0-s1 passes through the inside of the rectangle f (not in its plane).
+bool Pierces(RectFrame const &f, brVector const &s0, brVector const &s1) {
+  double h0 = (s0 - f.c) * f.n, h1 = (s1 - f.c) * f.n;
+  if (h0 == h1 || (h0 > 0.0 && h1 > 0.0) || (h0 < 0.0 && h1 < 0.0)) return false;
+  return f.Inside(s0 + (h0 / (h0 - h1)) * (s1 - s0));
+}
+
+}  // namespace
+
+// Two disjoint rectangles are closest at a corner above the other's inside or between two
+// edges; rectangles that meet have an edge through the other's inside, crossing edges or a
+// corner inside the other, each of which gives 0 below.
+double brRSSRectDist2(brVector const R[4], brVector const S[4]) {
+  RectFrame fr(R), fs(S);
+  for (int k = 0; k < 4; k++) {
+    int k1 = (k + 1) & 3;
+    if (!fr.flat && Pierces(fr, S[k], S[k1])) return 0.0;
+    if (!fs.flat && Pierces(fs, R[k], R[k1])) return 0.0;
+  }
+  double v = kInf;
+  for (int k = 0; k < 4; k++) {
+    if (!fr.flat && fr.Inside(S[k])) {
+      double h = (S[k] - fr.c) * fr.n;
+      v = std::fmin(v, h * h);
+    }
+    if (!fs.flat && fs.Inside(R[k])) {
+      double h = (R[k] - fs.c) * fs.n;
+      v = std::fmin(v, h * h);
+    }
+  }
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++)
+      v = std::fmin(v, SegSeg2(R[i], R[(i + 1) & 3], S[j], S[(j + 1) & 3]));
   return v;
 }
 
-double brRSSTriSetDist(brPolygon const &pa, brArray<int> const &la, brPolygon const &pb,
-                       brArray<int> const &lb, brVector *qa, brVector *qb, double x) {
+namespace {
+
+// Bounding sphere of a triangle (centroid and the farthest corner).
+inline void TriSphere(brVector const T[3], brVector &c, double &r) {
+  c = (T[0] + T[1] + T[2]) * (1.0 / 3.0);
+  r = std::sqrt(std::fmax((T[0] - c).Length2(), std::fmax((T[1] - c).Length2(), (T[2] - c).Length2())));
+}
+
+}  // namespace
+
+double brRSSTriSetDistBelow(brPolygon const &pa, brArray<int> const &la, brPolygon const &pb,
+                            brArray<int> const &lb, brVector *qa, brVector *qb, double x,
+                            double cut) {
   if (x > 0.0) x *= x;
   double best = kInf;
   int na = la.Size() / 4 * 4, nb = lb.Size() / 4 * 4;
   for (int i = 0; i < na; i += 4) {
     brVector A[3] = {pa.GetPnt(la[i]), pa.GetPnt(la[i + 1]), pa.GetPnt(la[i + 2])};
+    brVector ca;
+    double ra = 0.0;
+    if (cut < kInf) TriSphere(A, ca, ra);
     for (int j = 0; j < nb; j += 4) {
       brVector B[3] = {pb.GetPnt(lb[j]), pb.GetPnt(lb[j + 1]), pb.GetPnt(lb[j + 2])};
+      if (cut < kInf) {
+        // A pair that cannot come within cut (nor within the best of this call) cannot
+        // change the answer for a caller that only takes values up to cut.
+        brVector cb;
+        double rb;
+        TriSphere(B, cb, rb);
+        double lim = std::sqrt(std::fmin(cut * cut, best)) + ra + rb;
+        if ((ca - cb).Length2() > lim * lim) continue;
+      }
       brVector a, b;
       double w = brRSSTriDist2(A, B, &a, &b);
       if (w <= best) {
@@ -423,4 +475,9 @@ double brRSSTriSetDist(brPolygon const &pa, brArray<int> const &la, brPolygon co
     }
   }
   return std::sqrt(best);
+}
+
+double brRSSTriSetDist(brPolygon const &pa, brArray<int> const &la, brPolygon const &pb,
+                       brArray<int> const &lb, brVector *qa, brVector *qb, double x) {
+  return brRSSTriSetDistBelow(pa, la, pb, lb, qa, qb, x, kInf);
 }

@@ -144,9 +144,10 @@ int brRSSLog(char const *fmt, ...) {
 
 // --- nodes ---
 
-brRSSNode::brRSSNode(NoFit) : r(0.0), id(NextId()) {}
+brRSSNode::brRSSNode(NoFit) : r(0.0), id(NextId()), sr(0.0) {}
 
-brRSSNode::brRSSNode(int const *tris, int n, brPolygon const &p) : r(0.0), id(NextId()) {
+brRSSNode::brRSSNode(int const *tris, int n, brPolygon const &p)
+    : r(0.0), id(NextId()), sr(0.0) {
   Fit(tris, n, p);
 }
 
@@ -156,6 +157,8 @@ void brRSSNode::Fit(int const *tris, int n, brPolygon const &p) {
     c0 = c1 = c2 = brVector();
     r = 0.0;
     for (auto &e : ext) e = brVector();
+    sc = nrm = brVector();
+    sr = 0.0;
     return;
   }
   brVector m;
@@ -213,6 +216,29 @@ void brRSSNode::Fit(int const *tris, int n, brPolygon const &p) {
   c0 = frame(mid, lo[1], lo[2]);
   c1 = frame(mid, hi[1], lo[2]);
   c2 = frame(mid, lo[1], hi[2]);
+  sc = (c1 + c2) * 0.5;
+  sr = (c1 - c2).Length() * 0.5 + r;
+  nrm = e[0];
+}
+
+namespace {
+
+// Gap between the slab of x (its plane thickened by its radius) and y's volume along x's
+// normal; negative when they overlap along it.
+inline double SlabGap(brRSSNode const &x, brRSSNode const &y) {
+  double o = x.nrm * x.c0;
+  double a0 = x.nrm * y.c0, a1 = x.nrm * y.c1, a2 = x.nrm * y.c2, a3 = a1 + a2 - a0;
+  double lo = std::fmin(std::fmin(a0, a1), std::fmin(a2, a3)) - y.r;
+  double hi = std::fmax(std::fmax(a0, a1), std::fmax(a2, a3)) + y.r;
+  return std::fmax(lo - (o + x.r), (o - x.r) - hi);
+}
+
+}  // namespace
+
+bool brRSSNode::Apart(brRSSNode const &x, brRSSNode const &y, double bound) {
+  double s = bound + x.sr + y.sr;
+  if ((x.sc - y.sc).Length2() > s * s) return true;
+  return SlabGap(x, y) > bound || SlabGap(y, x) > bound;
 }
 
 double brRSSNode::Size() const { return (c1 - c0).Length() * (c2 - c0).Length() * 2.0 * r; }
@@ -423,17 +449,29 @@ void Expand(Pairs &q, brRSSNode const *x, brRSSNode const *y) {
       }
 }
 
-void Prune(Pairs const &q, Pairs &out, double &bound, std::vector<double> &lower) {
+// Lower bounds of every pair of q, the bound lowered by the upper bound of the closest pair,
+// and the pairs that survive it (with their lower bounds) into out.
+void Prune(Pairs const &q, Pairs &out, std::vector<double> &outLower, double &bound,
+           std::vector<double> &lower) {
   bool log = brRSSLogOpen();
   out.clear();
+  outLower.clear();
   size_t n = q.size();
   lower.resize(n / 2);
   double least = kInf;
   size_t at = 0;
   for (size_t i = 0; i < n; i += 2) {
-    double d = brRSSNode::LowerDist(*q[i], *q[i + 1]);
+    brRSSNode const &x = *q[i], &y = *q[i + 1];
+    // Volumes whose enclosing spheres are already farther apart than the bound are dropped
+    // without the exact bound; they could not be the closest pair of a pass that keeps
+    // anything. The log wants every value, so it turns this off.
+    if (!log && bound < kInf && brRSSNode::Apart(x, y, bound)) {
+      lower[i / 2] = kInf;
+      continue;
+    }
+    double d = brRSSNode::LowerDist(x, y);
     lower[i / 2] = d;
-    if (log) brRSSLog("lower[%d]: id=(%d,%d) d=%lf\n", static_cast<int>(i), q[i]->id, q[i + 1]->id, d);
+    if (log) brRSSLog("lower[%d]: id=(%d,%d) d=%lf\n", static_cast<int>(i), x.id, y.id, d);
     if (d < least) {
       least = d;
       at = i;
@@ -446,17 +484,21 @@ void Prune(Pairs const &q, Pairs &out, double &bound, std::vector<double> &lower
     if (lower[i / 2] <= bound) {
       out.push_back(q[i]);
       out.push_back(q[i + 1]);
+      outLower.push_back(lower[i / 2]);
     }
 }
 
-void LeafPairs(brRSSTree const &a, brRSSTree const &b, double &bound, Pairs &r) {
+// The leaf pairs that survive the level-by-level pruning, with their lower bounds.
+void LeafPairs(brRSSTree const &a, brRSSTree const &b, double &bound, Pairs &r,
+               std::vector<double> &rLower) {
   r.clear();
+  rLower.clear();
   Pairs q, p;
-  std::vector<double> lower;
+  std::vector<double> lower, pLower;
   Expand(q, &a, &b);
   for (;;) {
     if (brRSSLogOpen()) brRSSLog("prune:\tpair=%d\n", static_cast<int>(q.size()));
-    Prune(q, p, bound, lower);
+    Prune(q, p, pLower, bound, lower);
     q.clear();
     if (p.empty()) break;
     bool done = true;
@@ -466,6 +508,7 @@ void LeafPairs(brRSSTree const &a, brRSSTree const &b, double &bound, Pairs &r) 
       if (lx && ly) {
         r.push_back(x);
         r.push_back(y);
+        rLower.push_back(pLower[i / 2]);
         continue;
       }
       done = false;
@@ -496,14 +539,19 @@ void LeafPairs(brRSSTree const &a, brRSSTree const &b, double &bound, Pairs &r) 
 double brRSSTree::Dist(brRSSTree const &other, brVector *pa, brVector *pb) const {
   double bound = kInf;
   Pairs r;
-  LeafPairs(*this, other, bound, r);
+  std::vector<double> rLower;
+  LeafPairs(*this, other, bound, r, rLower);
   bool log = brRSSLogOpen();
   double best = kInf;
   for (size_t i = 0; i < r.size(); i += 2) {
+    // A pair whose volumes are farther apart than the best so far cannot reach it (equal
+    // values still can, and take the points), so it is not measured unless the log asks.
+    if (!log && rLower[i / 2] > best) continue;
     auto const *x = static_cast<brRSSLeaf const *>(r[i]);
     auto const *y = static_cast<brRSSLeaf const *>(r[i + 1]);
     brVector qa, qb;
-    double d = brRSSTriSetDist(*x->poly, x->idx, *y->poly, y->idx, &qa, &qb, -1.0);
+    double d = log ? brRSSTriSetDist(*x->poly, x->idx, *y->poly, y->idx, &qa, &qb, -1.0)
+                   : brRSSTriSetDistBelow(*x->poly, x->idx, *y->poly, y->idx, &qa, &qb, -1.0, best);
     if (log)
       brRSSLog("Dist[%d]:\tpair=(%d,%d) size=%dx%d d=%lf\n", static_cast<int>(i), x->id, y->id,
                x->idx.Size() / 4, y->idx.Size() / 4, d);

@@ -32,6 +32,14 @@ public:
   double r;
   brVector ext[6];
   int id;
+  // A sphere holding the whole volume and the rectangle's unit normal, for quick
+  // rejections in the distance query.
+  brVector sc;
+  double sr;
+  brVector nrm;
+
+  // Whether the volumes of x and y are certainly farther apart than bound (cheap tests).
+  static bool Apart(brRSSNode const &x, brRSSNode const &y, double bound);
 
 protected:
   // Shared leaf/tree construction from a fit already done into this node's fields.
@@ -88,11 +96,8 @@ double brRSSSegTriDist2(brVector const T[3], brVector const S[2], brVector *pt, 
 double brRSSSegSegDist2(brVector const P[2], brVector const Q[2], brVector *pp, brVector *pq);
 double brRSSPntSegDist2(brVector const P[2], brVector const &q, brVector *foot, brVector *pq);
 double brRSSPntTriDist2(brVector const T[3], brVector const &q, brVector *foot);
-double brRSSPntRectDist2(brVector const R[4], brVector const &q);
-double brRSSParSegRectDist2(double x, brVector const R[4], brVector const S[2]);
 double brRSSParSegTriDist2(double x, brVector const T[3], brVector const S[2], brVector *pt,
                            brVector *ps);
-brBool brRSSSegRectCross(brVector const R[4], brVector const S[2]);
 brBool brRSSSegTriCross(brVector const T[3], brVector const S[2], brVector *x);
 brBool brRSSSegSegCross(brVector const P[2], brVector const Q[2], brVector *x);
 brBool brRSSInAngle(brVector const &a, brVector const &b, brVector const &c, brVector const &q);
@@ -104,5 +109,10 @@ brVector brRSSPlaneProj(brVector const &a, brVector const &b, brVector const &c,
 // (leaf index lists); with x > 0 it answers at the first pair closer than x.
 double brRSSTriSetDist(brPolygon const &pa, brArray<int> const &la, brPolygon const &pb,
                        brArray<int> const &lb, brVector *qa, brVector *qb, double x);
+// The same for a caller that only takes answers up to cut (not squared): pairs that
+// certainly lie farther apart are not measured, so a larger answer may be any value above cut.
+double brRSSTriSetDistBelow(brPolygon const &pa, brArray<int> const &la, brPolygon const &pb,
+                            brArray<int> const &lb, brVector *qa, brVector *qb, double x,
+                            double cut);
 
 #endif

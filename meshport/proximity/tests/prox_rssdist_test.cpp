@@ -124,12 +124,14 @@ TEST_F(RSSDistTest, WorkedCases) {
   EXPECT_VEC_NEAR(a, 0, 0, 0, 0);
   EXPECT_VEC_NEAR(b, 0, 1, 0, 1e-15);
 
-  // A segment in a rectangle's plane, inside, meets no edge: not a crossing; distance 0.
+  // A rectangle standing on another's inside, and one lying inside it in its plane: 0.
   brVector R[4] = {brVector(0, 0, 0), brVector(4, 0, 0), brVector(4, 4, 0), brVector(0, 4, 0)};
   brVector S[2] = {brVector(1, 1, 0), brVector(2, 2, 0)};
-  EXPECT_FALSE(brRSSSegRectCross(R, S));
   brVector R2[4] = {S[0], S[1], S[1] + brVector(0, 0, 1), S[0] + brVector(0, 0, 1)};
-  EXPECT_NEAR(brRSSRectDist2(R, R2), 0.0, 1e-12);
+  EXPECT_EQ(brRSSRectDist2(R, R2), 0.0);
+  brVector R4[4] = {brVector(1, 1, 0), brVector(2, 1, 0), brVector(2, 2, 0), brVector(1, 2, 0)};
+  EXPECT_EQ(brRSSRectDist2(R, R4), 0.0);
+  EXPECT_EQ(brRSSRectDist2(R4, R), 0.0);
 
   // A rectangle and a copy moved along its normal by 3.
   brVector R3[4];
