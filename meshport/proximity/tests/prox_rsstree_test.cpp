@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 
 #include "../../BrBase1/tests/geom_fixture.h"
 #include "brRSSTree.h"
+#include "kaxTestFolder.h"
 #include "prox_reference.h"
 
 namespace {
@@ -200,7 +199,7 @@ TEST_F(RSSTreeTest, DebugLog) {
   std::mt19937 rng(2);
   unsetenv("_BR_DBG_RSSTREE");
   EXPECT_EQ(brRSSLogOpen(), 0);
-  std::string path = std::string(KAX_TEST_DATA_DIR) + "/rsstree_log_" + std::to_string(getpid()) + ".txt";
+  std::string path = (kaxtest::TestFolder() / "rsstree.log").string();
   {
     std::ofstream old(path);
     old << "old contents\n";
@@ -219,7 +218,6 @@ TEST_F(RSSTreeTest, DebugLog) {
   EXPECT_NE(s.find("prune:\tpair="), std::string::npos);
   EXPECT_NE(s.find("upper: min_i="), std::string::npos);
   EXPECT_NE(s.find("Dist[0]:\tpair=("), std::string::npos);
-  std::remove(path.c_str());
 }
 
 }  // namespace
