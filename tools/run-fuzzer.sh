@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # run-fuzzer.sh <fuzzer> <work-dir> <seed-corpus-dir> <seconds>
-# Runs one libFuzzer target briefly on a copy of its seed corpus; fails on any crash or leak.
+# Runs one libFuzzer target briefly on a copy of its seed corpus; fails on any crash, leak or
+# undefined-behaviour report.
 set -eu
 fuzzer=$1 work=$2 seeds=$3 seconds=$4
 mkdir -p "$work/corpus" "$work/artifacts"
+# Undefined behaviour fails the run as a crash does, also in code built without
+# -fno-sanitize-recover.
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 if [ -d "$seeds" ]; then cp -n "$seeds"/* "$work/corpus/" 2>/dev/null || true; fi
 exec "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
   -artifact_prefix="$work/artifacts/" -print_final_stats=1 "$work/corpus"

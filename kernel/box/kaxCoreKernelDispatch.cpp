@@ -16,6 +16,7 @@
 #include "kaxSerializer.h"
 #include "kaxSimpleBox.h"
 #include "kaxSimpleSceneBox.h"
+#include "kaxStringTable.h"
 #include "kaxWindow.h"
 #include "windows.h"
 
@@ -407,44 +408,39 @@ bool kaxCoreKernel::Save(kaxSimpleBox *box, char const *fileName, bool cipher, v
 {
     if (cipherObject)
         return gSaveByCipher(this, box, fileName, cipher, cipherObject);
-    if (!box || !fileName)
-        return false;
-    kaxSerializer serializer(this);
-    kaxFile file;
-    file.SetPath(kaxPath(StrPtr(fileName)));
-    if (!file.Open("w"))
-        return false;
-    // The serializer does not own its channel; the file closes with this frame.
-    serializer.SetIO(&file);
-    bool const ok = serializer.Write(box);
-    file.Close(nullptr);
-    return ok;
+    return kaxSaveScene(this, box, fileName, false);
 }
+
+namespace {
+
+// The kernel string telling that a scene file ended before its root element was closed.
+constexpr unsigned kCutShortString = 48;
+
+kaxSimpleBox *AsLoadedBox(kaxObject *object)
+{
+    kaxSimpleBox *box = dynamic_cast<kaxSimpleBox *>(object);
+    if (object && !box)
+        delete object;
+    return box;
+}
+
+} // namespace
 
 kaxSimpleBox *kaxCoreKernel::Load(char const *fileName, void *cipherObject, StrPtr *message)
 {
     if (!fileName)
         return nullptr;
-    if (cipherObject && kaxCipherFile::HasCipherName(fileName)) {
-        kaxObject *object = gLoadByCipher(this, fileName, cipherObject, message);
-        kaxSimpleBox *box = dynamic_cast<kaxSimpleBox *>(object);
-        if (object && !box)
-            delete object;
-        return box;
-    }
-    kaxSerializer serializer(this);
+    if (cipherObject && kaxCipherFile::HasCipherName(fileName))
+        return AsLoadedBox(gLoadByCipher(this, fileName, cipherObject, message));
     kaxFile file;
     file.SetPath(kaxPath(StrPtr(fileName)));
     if (!file.Open("r"))
         return nullptr;
-    serializer.SetIO(&file);
-    if (!serializer.ReadTag())
-        return nullptr;
-    kaxObject *object = serializer.CreateObject();
-    if (!object)
-        return nullptr;
-    kaxSimpleBox *box = dynamic_cast<kaxSimpleBox *>(object);
-    if (!box)
-        delete object;
+    bool closed = false;
+    kaxSimpleBox *box = AsLoadedBox(kaxReadScene(this, file, &closed));
+    // What was read is kept, but the caller learns that the file is not whole, so that it is not
+    // saved over the whole one unawares.
+    if (box && !closed && message)
+        *message = LoadResString(kCutShortString);
     return box;
 }

@@ -2,6 +2,7 @@
 // views, models, slots and shapes for the elements it meets.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -169,7 +170,14 @@ bool kaxSimpleBox::ReadInternal(kaxSerializer &s)
             return false;
         }
         // A child that cannot join this box is not left behind unowned.
-        if (!child->Compose(this))
+        bool composed;
+        try {
+            composed = child->Compose(this);
+        } catch (...) {
+            child->Destroy();
+            throw;
+        }
+        if (!composed)
             child->Destroy();
         return true;
     }
@@ -192,41 +200,37 @@ bool kaxSimpleBox::ReadInternal(kaxSerializer &s)
         return true;
     }
     case KAX_ID_FONT: {
-        kaxObject *made = read_wrapped(s);
-        auto *font = dynamic_cast<kaxFont *>(made);
-        if (!font) {
-            delete made;
+        std::unique_ptr<kaxObject> made(read_wrapped(s));
+        auto *font = dynamic_cast<kaxFont *>(made.get());
+        if (!font)
             return false;
-        }
         delete m_font;
+        m_font = nullptr;
         m_font = new kaxFont(*font);
-        delete made;
+        made.reset();
         s.ReadTag();
         return true;
     }
     case FONTCOLOR:
     case TEXTCOLOR: {
-        kaxObject *made = read_wrapped(s);
-        auto *color = dynamic_cast<kaxColor *>(made);
-        if (!color) {
-            delete made;
+        std::unique_ptr<kaxObject> made(read_wrapped(s));
+        auto *color = dynamic_cast<kaxColor *>(made.get());
+        if (!color)
             return false;
-        }
         delete m_fontColor;
+        m_fontColor = nullptr;
         m_fontColor = new kadColor(static_cast<kadColor const &>(*color));
-        delete made;
+        made.reset();
         s.ReadTag();
         return true;
     }
     case BOXINFO: {
-        kaxObject *made = read_wrapped(s);
-        auto *info = dynamic_cast<kaxDictionary *>(made);
-        if (!info) {
-            delete made;
+        std::unique_ptr<kaxObject> made(read_wrapped(s));
+        auto *info = dynamic_cast<kaxDictionary *>(made.get());
+        if (!info)
             return false;
-        }
         m_boxInfo = *info;
-        delete made;
+        made.reset();
         s.ReadTag();
         return true;
     }

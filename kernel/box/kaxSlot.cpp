@@ -1,5 +1,7 @@
 #include "kaxSlot.h"
 
+#include <memory>
+
 #include "kaxCommand.h"
 #include "kaxKeywords.h"
 #include "kaxSerializer.h"
@@ -154,12 +156,11 @@ bool kaxSlot::ReadStart(kaxSerializer &s)
 
 bool kaxSlot::ReadInternal(kaxSerializer &s)
 {
-    kaxObject *value = s.CreateObject();
+    std::unique_ptr<kaxObject> value(s.CreateObject());
     if (!value)
         return false;
     if (m_object)
-        m_object->SetSlotValue(value);
-    delete value;
+        m_object->SetSlotValue(value.get());
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "kaxDictionary.h"
 
+#include <memory>
+
 #include "kaxCommand.h"
 #include "kaxKeywords.h"
 #include "kaxSerializer.h"
@@ -78,11 +80,12 @@ bool kaxDictionary::read_entry(kaxSerializer &s)
     s.SetCurrentInstance(this);
     StrPtr key(s.GetCurrentAttr(kKeyID));
     s.ReadTag();
-    kaxObject *value = s.CreateObject();
+    // Held so that it goes when the copy below runs out of memory.
+    std::unique_ptr<kaxObject> value(s.CreateObject());
     if (!value)
-        value = new kaxCommand();
+        value.reset(new kaxCommand());
     m_value.Add(key, *value);
-    delete value;
+    value.reset();
     if (s.GetCurrentID() == -1)
         s.SetCurrentID(CvtTagToID(s.GetCurrentTag()));
     bool ok = s.GetCurrentID() == -kNodeID;

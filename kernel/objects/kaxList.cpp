@@ -1,5 +1,7 @@
 #include "kaxList.h"
 
+#include <memory>
+
 #include "kaxKeywords.h"
 #include "kaxSerializer.h"
 #include "kaxStringTable.h"
@@ -199,10 +201,11 @@ bool kaxList::ReadStart(kaxSerializer &s)
 
 bool kaxList::ReadInternal(kaxSerializer &s)
 {
-    kaxObject *o = s.CreateObject();
+    std::unique_ptr<kaxObject> o(s.CreateObject());
     if (!o)
         return false;
-    m_elements.Append(o);
+    m_elements.Append(o.get());
+    o.release();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string>
 
 #include "kaxBoolean.h"
@@ -1107,6 +1108,7 @@ bool kaxSerializer::Read(kaxObject *object)
 {
     if (!object)
         return false;
+    m_closed = false;
     // Attribute names of the start tag convert through the object read into it.
     if (m_current && !m_current->instance)
         m_current->instance = object;
@@ -1121,7 +1123,12 @@ bool kaxSerializer::Read(kaxObject *object)
     bool result;
     result = text_before_tag() ? true : ReadTag();
     bool finished = false;
-    while (!object->ReadEnd(*this)) {
+    bool closed = false;
+    for (;;) {
+        if (object->ReadEnd(*this)) {
+            closed = true;
+            break;
+        }
         // Past the end of the input nothing more can be read.
         if (!m_current)
             break;
@@ -1135,7 +1142,7 @@ bool kaxSerializer::Read(kaxObject *object)
         // Skipping from the element's own start tag passed its end tag too: the element is done,
         // and what follows belongs to the enclosing element.
         if (atOwnStart) {
-            finished = true;
+            finished = closed = true;
             break;
         }
     }
@@ -1143,6 +1150,7 @@ bool kaxSerializer::Read(kaxObject *object)
     remove_stack();
     if (!finished)
         ReadTag();
+    m_closed = closed;
     return result;
 }
 
@@ -1264,8 +1272,8 @@ kaxObject *kaxSerializer::CreateObject()
     int const id = m_current->id;
     kaxObject *object = nullptr;
     bool owned = true;
-    bool registered = false;
-    StrPtr key("");
+    bool const layered =
+        id == KAX_ID_BOX || id == KAX_ID_VIEW || id == KAX_ID_MODEL || id == KAX_ID_SLOT || id == KAX_ID_SHAPE;
 
     switch (id) {
     case KAX_ID_BOX:
@@ -1276,19 +1284,6 @@ kaxObject *kaxSerializer::CreateObject()
         if (!g_layer.make || (id == KAX_ID_BOX && !m_kernel))
             return nullptr;
         object = g_layer.make(*this, id, owned);
-        if (!object)
-            return nullptr;
-        if (id == KAX_ID_BOX && !m_rootObject) {
-            m_rootObject = object;
-            m_root = g_layer.as_box ? g_layer.as_box(object) : nullptr;
-        }
-        if (id == KAX_ID_BOX && g_layer.read_created)
-            g_layer.read_created(*this, object);
-        if ((id == KAX_ID_BOX || id == KAX_ID_MODEL) && owned) {
-            key = GetCurrentAttr(KAX_ID_ATTR_ID);
-            if (key.StrLen() > 0)
-                registered = m_ids.Insert(FoldedKey(key), object);
-        }
         break;
     case KAX_ID_NUM: object = new kaxNumber(); break;
     case KAX_ID_STR: object = new kaxString(); break;
@@ -1307,29 +1302,72 @@ kaxObject *kaxSerializer::CreateObject()
     case KAX_ID_FONT: object = new kaxFont(); break;
     default: return nullptr;
     }
+    if (!object)
+        return nullptr;
 
-    m_current->instance = object;
-    bool ok = Read(object);
-    if (!ok) {
-        // A discarded object is never handed out by its ID again.
-        if (registered)
-            m_ids.Remove(FoldedKey(key));
-        if (owned) {
-            if (id == KAX_ID_BOX || id == KAX_ID_VIEW || id == KAX_ID_MODEL || id == KAX_ID_SLOT || id == KAX_ID_SHAPE) {
-                if (g_layer.discard)
-                    g_layer.discard(object, id);
-                else
-                    delete object;
-            } else {
-                delete object;
+    // The outermost object read keeps some memory aside: when an allocation fails deep inside
+    // the element, handing it back first lets every level discard what it made.
+    bool const outermost = !m_reading;
+    if (outermost) {
+        m_reading = true;
+        m_reserve.reset(new (std::nothrow) char[kReserveBytes]);
+    }
+    bool registered = false;
+    std::string key;
+    bool ok;
+    try {
+        if (layered) {
+            if (id == KAX_ID_BOX && !m_rootObject) {
+                m_rootObject = object;
+                m_root = g_layer.as_box ? g_layer.as_box(object) : nullptr;
+            }
+            if (id == KAX_ID_BOX && g_layer.read_created)
+                g_layer.read_created(*this, object);
+            if ((id == KAX_ID_BOX || id == KAX_ID_MODEL) && owned) {
+                StrPtr const &attr = GetCurrentAttr(KAX_ID_ATTR_ID);
+                if (attr.StrLen() > 0) {
+                    key = FoldedKey(attr);
+                    registered = m_ids.Insert(key, object);
+                }
             }
         }
+        m_current->instance = object;
+        ok = Read(object);
+    } catch (...) {
+        m_reserve.reset();
+        if (outermost)
+            m_reading = false;
+        discard(object, id, owned, registered ? &key : nullptr);
+        throw;
     }
+    if (outermost) {
+        m_reading = false;
+        m_reserve.reset();
+    }
+    if (!ok)
+        discard(object, id, owned, registered ? &key : nullptr);
+    else if (object == m_rootObject)
+        m_root = nullptr, m_rootObject = nullptr;
+    return ok ? object : nullptr;
+}
+
+void kaxSerializer::discard(kaxObject *object, int id, bool owned, std::string const *key)
+{
+    // A discarded object is never handed out by its ID again.
+    if (key)
+        m_ids.Remove(*key);
     if (object == m_rootObject) {
         m_root = nullptr;
         m_rootObject = nullptr;
     }
-    return ok ? object : nullptr;
+    if (!owned)
+        return;
+    bool const layered =
+        id == KAX_ID_BOX || id == KAX_ID_VIEW || id == KAX_ID_MODEL || id == KAX_ID_SLOT || id == KAX_ID_SHAPE;
+    if (layered && g_layer.discard)
+        g_layer.discard(object, id);
+    else
+        delete object;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // text (IDs, root, texture names). Each class fills its own element with these operations.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,10 @@ public:
     // box a VIEW or MODEL belongs to, the model a SLOT belongs to. Public for the box layer's makers.
     kaxObject *ref_first_instance(int id) const;
 
+    // Whether the element read last by Read(object) ended at its own end tag; false when the
+    // input ran out inside it (a file cut short).
+    bool ElementClosed() const { return m_closed; }
+
     // Elements nested deeper than this are passed over unread, so hostile input cannot exhaust
     // the stack through the reader's recursion.
     static constexpr unsigned kMaxDepth = 512;
@@ -176,6 +181,9 @@ protected:
     static void exchange_rev_escape(StrPtr &text);
 
 private:
+    // Ends an object made by CreateObject whose read failed or was abandoned; `key` is its entry
+    // in the ID record, when it made one.
+    void discard(kaxObject *object, int id, bool owned, std::string const *key);
     bool output(char const *text, unsigned long length);
     bool write_number(char const *text, std::size_t length);
     bool step_back();
@@ -237,6 +245,11 @@ private:
     katChainedList<kaxStrPair> m_textures;
     kaxSimpleBox *m_root = nullptr;
     kaxObject const *m_rootObject = nullptr;
+    bool m_closed = false;
+    // Memory kept aside while the outermost object is read, released when an allocation fails.
+    static constexpr std::size_t kReserveBytes = 4u << 20;
+    std::unique_ptr<char[]> m_reserve;
+    bool m_reading = false;
     // Counts the tags made current, so a reader can tell whether it still stands on its start tag.
     unsigned long m_tagCount = 0;
     // m_tagCount when the innermost element being read was entered.

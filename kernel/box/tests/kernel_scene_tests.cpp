@@ -1,11 +1,20 @@
 // Whole scenes through the kernel's Save and Load, plain and enciphered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "kaxCipher.h"
+#include "kaxCipherFile.h"
 #include "kaxNumber.h"
 #include "kaxString.h"
 #include "kaxStringTable.h"
@@ -30,6 +39,41 @@ std::string ReadText(std::string const &path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+namespace fs = std::filesystem;
+
+// A folder of this test case and process alone, so listings show what a step left behind.
+fs::path OwnFolder()
+{
+    fs::path folder = fs::path(KAX_TEST_DATA_DIR) / "kernel_scene" /
+                      (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "." +
+                       std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+std::vector<std::string> Listing(fs::path const &folder)
+{
+    std::vector<std::string> names;
+    for (auto const &entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Runs `body` in a child process and answers its exit code (-1 when it ended by a signal).
+template <class Body> int InChild(Body body)
+{
+    std::fflush(nullptr);
+    pid_t const pid = fork();
+    if (pid == 0)
+        _exit(body());
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return -2;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class Scenes : public ::testing::Test {
@@ -168,4 +212,158 @@ TEST_F(Scenes, DamagedEncipheredFileGivesTheUnprotectMessage)
     EXPECT_GT(message.StrLen(), 0u);
     EXPECT_EQ(kernel.Load(DataPath("missing.kax").c_str(), record, nullptr), nullptr);
     gDeleteChipherObj();
+}
+
+// A save that fails part-way (here at a file-size limit, as on a full disk) leaves the earlier
+// file whole and nothing beside it; the plain and the enciphered saves alike.
+TEST_F(Scenes, FailedSaveKeepsTheEarlierFile)
+{
+    fs::path const folder = OwnFolder();
+    for (bool encipher : {false, true}) {
+        std::string const name = encipher ? "scene.kax" : "scene.kac";
+        std::string const path = (folder / name).string();
+        kaxSimpleBox *tree = MakeTree();
+        // Make the scene large enough that it cannot fit under the limit.
+        std::string noise(64 * 1024, 'x');
+        unsigned seed = 12345;
+        for (char &c : noise)
+            c = static_cast<char>('a' + (seed = seed * 1103515245u + 12345u) % 26);
+        kaxString big(StrPtr(noise.c_str()));
+        tree->AddSlot(StrPtr("Big"), &big, StrPtr("big"));
+        void *record = encipher ? gCreateChipherObj() : nullptr;
+        WriteText(path, "<BOX></BOX>");
+        std::string const before = ReadText(path);
+        int const code = InChild([&] {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{8 * 1024, 8 * 1024};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                return 3;
+            return kernel.Save(tree, path.c_str(), true, record) ? 1 : 0;
+        });
+        EXPECT_EQ(code, 0) << name;
+        EXPECT_EQ(ReadText(path), before) << name;
+        EXPECT_EQ(Listing(folder), (std::vector<std::string>{name})) << name;
+        // Without the limit the same save replaces the file.
+        ASSERT_TRUE(kernel.Save(tree, path.c_str(), true, record)) << name;
+        EXPECT_NE(ReadText(path), before) << name;
+        EXPECT_EQ(Listing(folder), (std::vector<std::string>{name})) << name;
+        fs::remove(path);
+        tree->Destroy();
+        if (record)
+            gDeleteChipherObj();
+    }
+}
+
+// A plain scene file cut anywhere: what was read is returned, and the text out says the file
+// ended before its root was closed; the whole file says nothing.
+TEST_F(Scenes, CutShortFileIsReportedInTheTextOut)
+{
+    fs::path const folder = OwnFolder();
+    std::string const whole = (folder / "whole.kac").string();
+    kaxSimpleBox *tree = MakeTree();
+    ASSERT_TRUE(kernel.Save(tree, whole.c_str(), false, nullptr));
+    tree->Destroy();
+    std::string const text = ReadText(whole);
+    unsigned const before = kaxSimpleBox::GetCount();
+
+    StrPtr message("");
+    kaxSimpleBox *box = kernel.Load(whole.c_str(), nullptr, &message);
+    ExpectTree(box);
+    EXPECT_EQ(message, StrPtr(""));
+    if (box)
+        box->Destroy();
+
+    std::string const cut = (folder / "cut.kac").string();
+    int partial = 0;
+    for (std::size_t n = 1; n < text.size(); ++n) {
+        WriteText(cut, text.substr(0, n).c_str());
+        StrPtr said("");
+        kaxSimpleBox *read = kernel.Load(cut.c_str(), nullptr, &said);
+        if (read) {
+            ++partial;
+            EXPECT_EQ(said, LoadResString(48)) << "cut at " << n;
+            read->Destroy();
+        } else {
+            EXPECT_EQ(said, StrPtr("")) << "cut at " << n;
+        }
+        // No text out given: the partial tree alone.
+        if (kaxSimpleBox *quiet = kernel.Load(cut.c_str(), nullptr, nullptr))
+            quiet->Destroy();
+    }
+    EXPECT_GT(partial, 0);
+    EXPECT_EQ(kaxSimpleBox::GetCount(), before);
+    EXPECT_GT(LoadResString(48).StrLen(), 0u);
+}
+
+namespace {
+
+// Scene text of `boxes` empty boxes under one root, about 11 bytes each; the root is not closed.
+void WriteManyBoxes(std::string const &path, std::size_t boxes)
+{
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("<BOX>", f);
+    std::string chunk;
+    for (int i = 0; i < 100000; ++i)
+        chunk += "<BOX></BOX>";
+    for (std::size_t done = 0; done < boxes; done += 100000)
+        std::fwrite(chunk.data(), 1, chunk.size(), f);
+    std::fclose(f);
+}
+
+// Virtual memory in use by this process, in bytes.
+std::size_t AddressSpace()
+{
+    std::ifstream in("/proc/self/statm");
+    std::size_t pages = 0;
+    in >> pages;
+    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+} // namespace
+
+// Files that would take more memory than there is (a 125-byte enciphered file that thaws to
+// 200 MB of boxes, and the same 200 MB as plain text): the load fails, frees what it read, and
+// the kernel goes on. Run in a child under a small address-space limit.
+TEST_F(Scenes, RunningOutOfMemoryFailsTheLoadAlone)
+{
+    fs::path const folder = OwnFolder();
+    std::string const plain = (folder / "boxes.kac").string();
+    std::string const packed = (folder / "boxes.kax").string();
+    std::string const small = (folder / "small.kac").string();
+    std::size_t const boxes = 18200000; // 200 MB of text
+    WriteManyBoxes(plain, boxes);
+    {
+        std::ifstream in(plain, std::ios::binary);
+        std::vector<uint8_t> text((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_EQ(kaxCipherFile::Save(packed.c_str(), text.data(), text.size()), kaxCipherStatus::Ok);
+    }
+    EXPECT_LT(fs::file_size(packed), 200u);
+    kaxSimpleBox *tree = MakeTree();
+    ASSERT_TRUE(kernel.Save(tree, small.c_str(), false, nullptr));
+    tree->Destroy();
+
+    for (std::string const &path : {plain, packed}) {
+        int const code = InChild([&] {
+            void *record = gCreateChipherObj();
+            unsigned const before = kaxSimpleBox::GetCount();
+            std::size_t const room = AddressSpace() + (512u << 20);
+            rlimit limit{room, room};
+            if (setrlimit(RLIMIT_AS, &limit) != 0)
+                return 3;
+            StrPtr message("");
+            if (kernel.Load(path.c_str(), record, &message) != nullptr)
+                return 4;
+            if (kaxSimpleBox::GetCount() != before)
+                return 5;
+            // The kernel goes on: a sound file loads as before.
+            kaxSimpleBox *box = kernel.Load(small.c_str(), nullptr, nullptr);
+            if (!box || box->RefChildren().GetLength() != 2u)
+                return 6;
+            box->Destroy();
+            return 0;
+        });
+        EXPECT_EQ(code, 0) << path;
+    }
+    fs::remove_all(folder);
 }

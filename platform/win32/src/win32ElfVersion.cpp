@@ -13,7 +13,8 @@ bool MemorySource::read(uint64_t offset, void* out, size_t length) const
 {
     if (offset > size_ || length > size_ - offset)
         return false;
-    memcpy(out, data_ + offset, length);
+    if (length > 0) // an empty read may come with no buffer at all
+        memcpy(out, data_ + offset, length);
     return true;
 }
 
@@ -122,7 +123,9 @@ bool readVersionBlock(const ByteSource& image, std::string& block)
                        field<uint64_t>(h + 32), field<uint32_t>(h + 40)};
     };
     Section names = sectionAt(shstrndx);
-    if (names.type == kShtNobits || names.size > kMaxTableBytes || !inside(image, names.offset, names.size))
+    // An empty name table names no section, so none can be the version block.
+    if (names.type == kShtNobits || names.size == 0 || names.size > kMaxTableBytes ||
+        !inside(image, names.offset, names.size))
         return false;
     std::vector<char> nameBytes(static_cast<size_t>(names.size));
     if (!image.read(names.offset, nameBytes.data(), nameBytes.size()))

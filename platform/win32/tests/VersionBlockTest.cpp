@@ -102,6 +102,7 @@ TEST(Win32VersionBlock, HostileHeadersHaveNoBlock)
          [](std::string& i) { sectionHeader(i, header(i)->e_shstrndx)->sh_offset = 0xffffffffffff0000ULL; }},
         {"name table size bogus",
          [](std::string& i) { sectionHeader(i, header(i)->e_shstrndx)->sh_size = 0x7fffffffffffffffULL; }},
+        {"name table empty", [](std::string& i) { sectionHeader(i, header(i)->e_shstrndx)->sh_size = 0; }},
         {"name table without bits", [](std::string& i) { sectionHeader(i, header(i)->e_shstrndx)->sh_type = SHT_NOBITS; }},
         {"block size huge", [](std::string& i) { versionSection(i)->sh_size = 1ULL << 40; }},
         {"block size over the limit", [](std::string& i) { versionSection(i)->sh_size = kaxw32::kMaxVersionBlock + 1; }},
