@@ -43,17 +43,6 @@ std::string ReadText(std::string const &path)
 
 namespace fs = std::filesystem;
 
-// A folder of this test case and process alone, so listings show what a step left behind.
-fs::path OwnFolder()
-{
-    fs::path folder = fs::path(KAX_TEST_DATA_DIR) / "kernel_scene" /
-                      (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "." +
-                       std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
 std::vector<std::string> Listing(fs::path const &folder)
 {
     std::vector<std::string> names;
@@ -218,7 +207,7 @@ TEST_F(Scenes, DamagedEncipheredFileGivesTheUnprotectMessage)
 // file whole and nothing beside it; the plain and the enciphered saves alike.
 TEST_F(Scenes, FailedSaveKeepsTheEarlierFile)
 {
-    fs::path const folder = OwnFolder();
+    fs::path const folder = kaxtest::TestFolder();
     for (bool encipher : {false, true}) {
         std::string const name = encipher ? "scene.kax" : "scene.kac";
         std::string const path = (folder / name).string();
@@ -258,7 +247,7 @@ TEST_F(Scenes, FailedSaveKeepsTheEarlierFile)
 // ended before its root was closed; the whole file says nothing.
 TEST_F(Scenes, CutShortFileIsReportedInTheTextOut)
 {
-    fs::path const folder = OwnFolder();
+    fs::path const folder = kaxtest::TestFolder();
     std::string const whole = (folder / "whole.kac").string();
     kaxSimpleBox *tree = MakeTree();
     ASSERT_TRUE(kernel.Save(tree, whole.c_str(), false, nullptr));
@@ -327,7 +316,7 @@ std::size_t AddressSpace()
 // the kernel goes on. Run in a child under a small address-space limit.
 TEST_F(Scenes, RunningOutOfMemoryFailsTheLoadAlone)
 {
-    fs::path const folder = OwnFolder();
+    fs::path const folder = kaxtest::TestFolder();
     std::string const plain = (folder / "boxes.kac").string();
     std::string const packed = (folder / "boxes.kax").string();
     std::string const small = (folder / "small.kac").string();
@@ -365,5 +354,5 @@ TEST_F(Scenes, RunningOutOfMemoryFailsTheLoadAlone)
         });
         EXPECT_EQ(code, 0) << path;
     }
-    fs::remove_all(folder);
+    fs::remove(plain);
 }
