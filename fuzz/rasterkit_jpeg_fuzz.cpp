@@ -1,0 +1,7 @@
+// The jpeg reader of Rasterkit on arbitrary bytes.
+#include "rasterkit_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return fuzzRasterkitReader(rasterkit::decodeJpeg, data, size);
+}
