@@ -1,6 +1,10 @@
 # Proximity queries: exact distances between convex polygons, convex hulls, box and
 # swept-rectangle fitting, and the RSS tree over polygon sets.
 add_library(MeshportProximity STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/brMeasure.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brCHull.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brOBBTree.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brBVTree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brRSSTree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brRSSDist.cpp)
 target_link_libraries(MeshportProximity PUBLIC MeshportBase1)
@@ -10,6 +14,8 @@ list(APPEND MESHPORT_MODULES MeshportProximity)
 
 kax_add_test(meshprox_tests
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/prox_measure_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/prox_hull_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/prox_rssdist_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/prox_rsstree_test.cpp
   LIBS MeshportProximity)

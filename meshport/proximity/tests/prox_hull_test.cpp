@@ -1,0 +1,296 @@
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "../../BrBase1/tests/geom_fixture.h"
+#include "brBVTree.h"
+#include "brError.h"
+#include "brMeasure.h"
+#include "brOBBTree.h"
+#include "prox_reference.h"
+
+namespace {
+
+class HullTest : public GeomTest {};
+
+brArray<brVector> Arr(std::vector<brVector> const &v) {
+  return brArray<brVector>(v.data(), static_cast<int>(v.size()));
+}
+
+void Grow(brCHull &h) {
+  for (int guard = 0; h.Step(); guard++) ASSERT_LT(guard, 100000);
+}
+
+// Every input point lies inside (or on) the fitted box.
+void ExpectEncloses(brBoxFit const &b, std::vector<brVector> const &pts, double tol) {
+  for (auto const &p : pts)
+    for (int j = 0; j < 3; j++) {
+      double along = (p - b.centre) * b.axis[j];
+      EXPECT_LE(std::fabs(along), b.half[j] + tol);
+    }
+}
+
+std::set<int> HullVertices(brCHull const &h) {
+  std::set<int> v;
+  auto const &f = h.Facets();
+  for (int s = 0; s < f.Size(); s++)
+    if (f[s]) {
+      v.insert(f[s]->c[0]);
+      v.insert(f[s]->c[1]);
+      if (h.Kind() == 3) v.insert(f[s]->c[2]);
+    }
+  return v;
+}
+
+// Points on a circle: a flat hull whose ring holds every point (on a dense circle only those
+// standing out by the hull tolerance), and a box of the circle.
+TEST_F(HullTest, CirclePoints) {
+  for (int n : {3, 4, 7, 32, 500}) {
+    std::vector<brVector> pts;
+    for (int i = 0; i < n; i++) {
+      double a = 2 * M_PI * i / n;
+      pts.push_back(brVector(3 + 2 * std::cos(a), 2 * std::sin(a), 1.0));
+    }
+    brCHull h(Arr(pts));
+    EXPECT_EQ(h.Kind(), 2);
+    Grow(h);
+    SCOPED_TRACE(n);
+    int edges = 0;
+    for (int s = 0; s < h.Facets().Size(); s++) edges += h.Facets()[s] != nullptr;
+    if (n <= 32) {
+      EXPECT_EQ(static_cast<int>(HullVertices(h).size()), n);
+      EXPECT_EQ(edges, n);
+    } else {
+      EXPECT_EQ(static_cast<int>(HullVertices(h).size()), edges);
+      EXPECT_GT(edges, 32);
+    }
+    brBoxFit b;
+    h.FitBox(b);
+    ExpectEncloses(b, pts, 1e-9);
+    EXPECT_NEAR(b.half[2], 0.0, 1e-9);
+    EXPECT_LE(b.half[0], 2.0 + 1e-9);
+  }
+}
+
+// Coincident and collinear points: no hull surface, the extreme pair and a segment's box.
+TEST_F(HullTest, CollinearAndRepeatedPoints) {
+  std::vector<brVector> same(5, brVector(1, 2, 3));
+  brCHull h1(Arr(same));
+  EXPECT_EQ(h1.Kind(), 1);
+  EXPECT_EQ(h1.Step(), 0);
+  brVector a, b;
+  h1.ExtremePair(a, b);
+  EXPECT_VEC_NEAR(a, 1, 2, 3, 0);
+  EXPECT_VEC_NEAR(b, 1, 2, 3, 0);
+  brBoxFit f;
+  brFitBox(Arr(same), f);
+  EXPECT_VEC_NEAR(f.centre, 1, 2, 3, 0);
+  EXPECT_EQ(f.half[0] + f.half[1] + f.half[2], 0.0);
+  EXPECT_EQ(f.axis[0].Length2(), 0.0);
+
+  // Many points on one line (with repeats): ends quickly, the two ends and the segment.
+  std::vector<brVector> line;
+  for (int i = 0; i < 3000; i++) line.push_back(brVector(1, 1, 1) * double(i % 1000) + brVector(0, 5, 0));
+  brCHull h2(Arr(line));
+  EXPECT_EQ(h2.Kind(), 1);
+  h2.ExtremePair(a, b);
+  EXPECT_VEC_NEAR(a, 0, 5, 0, 0);
+  EXPECT_VEC_NEAR(b, 999, 1004, 999, 0);
+  brFitBox(Arr(line), f);
+  EXPECT_NEAR(f.half[0], 999 * std::sqrt(3.0) / 2, 1e-9);
+  EXPECT_NEAR(std::fabs(f.axis[0] * brVector(1, 1, 1)) / std::sqrt(3.0), 1.0, 1e-12);
+  EXPECT_VEC_NEAR(f.centre, 499.5, 504.5, 499.5, 1e-9);
+
+  // Two points.
+  brFitBox(Arr({brVector(0, 0, 0), brVector(0, 4, 0)}), f);
+  EXPECT_NEAR(f.half[0], 2.0, 1e-12);
+  EXPECT_EQ(f.half[1], 0.0);
+}
+
+TEST_F(HullTest, SquareAndCube) {
+  std::vector<brVector> sq = {brVector(0, 0, 0), brVector(1, 0, 0), brVector(1, 1, 0),
+                              brVector(0, 1, 0)};
+  brCHull h(Arr(sq));
+  EXPECT_EQ(h.Kind(), 2);
+  EXPECT_EQ(h.Step(), 1);
+  EXPECT_EQ(h.Step(), 0);
+  EXPECT_EQ(HullVertices(h).size(), 4u);
+
+  std::vector<brVector> cube;
+  for (int i = 0; i < 8; i++) cube.push_back(brVector(i & 1, (i >> 1) & 1, (i >> 2) & 1) * 2.0);
+  brCHull c(Arr(cube));
+  EXPECT_EQ(c.Kind(), 3);
+  Grow(c);
+  EXPECT_EQ(HullVertices(c).size(), 8u);
+  int tris = 0;
+  for (int s = 0; s < c.Facets().Size(); s++) tris += c.Facets()[s] != nullptr;
+  EXPECT_EQ(tris, 12);
+  // The axis-aligned box wins a tie; half extents sorted.
+  brBoxFit f;
+  c.FitBox(f);
+  EXPECT_VEC_NEAR(f.centre, 1, 1, 1, 1e-12);
+  for (int j = 0; j < 3; j++) EXPECT_NEAR(f.half[j], 1.0, 1e-12);
+}
+
+// Random clouds: every hull facet has all points below it (within the hull tolerance) and
+// the box encloses them all.
+TEST_F(HullTest, RandomCloudsAreEnclosed) {
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+    std::mt19937 rng(seed);
+    std::vector<brVector> pts;
+    int n = 20 + 60 * seed;
+    for (int i = 0; i < n; i++) pts.push_back(ref::RandVec(rng, -1, 1));
+    brCHull h(Arr(pts));
+    Grow(h);
+    SCOPED_TRACE(seed);
+    EXPECT_EQ(h.Kind(), 3);
+    auto const &f = h.Facets();
+    for (int s = 0; s < f.Size(); s++) {
+      if (!f[s]) continue;
+      for (auto const &p : pts) EXPECT_LE(f[s]->nrm * p + f[s]->off, 0.002 + 1e-9);
+    }
+    brBoxFit b;
+    h.FitBox(b);
+    ExpectEncloses(b, pts, 1e-9);
+  }
+}
+
+// Coplanar and repeated points in space: a grid of points (large coplanar regions on every
+// side) given twice, and points on a sphere; the walk ends and encloses them.
+TEST_F(HullTest, DegenerateSolidInput) {
+  std::vector<brVector> grid;
+  for (int r = 0; r < 2; r++)
+    for (int i = 0; i < 6; i++)
+      for (int j = 0; j < 6; j++)
+        for (int k = 0; k < 6; k++) grid.push_back(brVector(i, j, k));
+  std::mt19937 rng(5);
+  std::vector<brVector> sphere;
+  for (int i = 0; i < 400; i++) {
+    brVector v = ref::RandVec(rng, -1, 1);
+    if (v.Length2() > 1e-6) sphere.push_back(v / v.Length() * 3.0);
+  }
+  for (auto const *pts : {&grid, &sphere}) {
+    brCHull h(Arr(*pts));
+    Grow(h);
+    EXPECT_EQ(h.Kind(), 3);
+    brBoxFit b;
+    h.FitBox(b);
+    ExpectEncloses(b, *pts, 1e-9);
+  }
+}
+
+// A rotated long bar gets the oriented box, smaller than the axis-aligned one; a thin slab
+// is flat, and its box measures the points as they are.
+TEST_F(HullTest, OrientedBoxAndThinSlab) {
+  std::vector<brVector> bar;
+  brVector ax = brVector(1, 1, 0) / std::sqrt(2.0), ay = brVector(-1, 1, 0) / std::sqrt(2.0),
+           az(0, 0, 1);
+  for (int i = 0; i < 8; i++)
+    bar.push_back(ax * ((i & 1) ? 10.0 : -10.0) + ay * ((i & 2) ? 1.0 : -1.0) +
+                  az * ((i & 4) ? 0.5 : -0.5));
+  brBoxFit f;
+  brFitBox(Arr(bar), f);
+  EXPECT_NEAR(f.half[0], 10.0, 1e-9);
+  EXPECT_NEAR(f.half[1], 1.0, 1e-9);
+  EXPECT_NEAR(f.half[2], 0.5, 1e-9);
+  EXPECT_NEAR(std::fabs(f.axis[0] * ax), 1.0, 1e-9);
+
+  std::vector<brVector> slab;
+  std::mt19937 rng(4);
+  std::uniform_real_distribution<double> u(-5, 5), h(-0.001, 0.001);
+  for (int i = 0; i < 200; i++) slab.push_back(brVector(u(rng), u(rng), h(rng)));
+  brCHull s(Arr(slab));
+  EXPECT_EQ(s.Kind(), 2);
+  brFitBox(Arr(slab), f);
+  ExpectEncloses(f, slab, 1e-12);
+  EXPECT_GT(f.half[2], 0.0);
+  EXPECT_LE(f.half[2], 0.001 + 1e-12);
+}
+
+// Swept rectangles: a thin box keeps its half extents; a cube's corners make the rectangle
+// grow until every corner lies within the radius.
+TEST_F(HullTest, SweptRectangleFit) {
+  std::vector<brVector> flat = {brVector(0, 0, 0), brVector(4, 0, 0), brVector(4, 2, 0),
+                                brVector(0, 2, 0)};
+  brRSSFit r;
+  brFitRSS(Arr(flat), r, nullptr);
+  EXPECT_NEAR(r.radius, 0.0, 1e-12);
+  EXPECT_NEAR(r.half[0], 2.0, 1e-12);
+  EXPECT_NEAR(r.half[1], 1.0, 1e-12);
+
+  for (double side : {2.0, 0.5, 7.0}) {
+    std::vector<brVector> cube;
+    for (int i = 0; i < 8; i++)
+      cube.push_back(brVector(i & 1, (i >> 1) & 1, (i >> 2) & 1) * side + brVector(1, 2, 3));
+    brFitRSS(Arr(cube), r, nullptr);
+    brVector L0 = r.half[0] * r.axis[0], L1 = r.half[1] * r.axis[1];
+    brVector R[4] = {r.centre + L0 - L1, r.centre + L0 + L1, r.centre - L0 + L1, r.centre - L0 - L1};
+    brVector T1[3] = {R[0], R[1], R[2]}, T2[3] = {R[0], R[2], R[3]};
+    SCOPED_TRACE(side);
+    EXPECT_NEAR(r.radius, side / 2, 1e-9);
+    for (auto const &p : cube) {
+      double d = std::sqrt(std::min(ref::PointToTri2(T1, p), ref::PointToTri2(T2, p)));
+      EXPECT_LE(d, r.radius + 1e-6);
+    }
+  }
+}
+
+// Random clouds through the swept-sphere volume: every point lies within the radius of its
+// rectangle.
+TEST_F(HullTest, VolumesEncloseTheirPoints) {
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    std::mt19937 rng(seed);
+    std::vector<brVector> pts;
+    brVector scale(4, 1 + seed, 0.5 * seed);
+    for (int i = 0; i < 50; i++) {
+      brVector v = ref::RandVec(rng, -1, 1);
+      pts.push_back(brVector(v.X() * scale.X(), v.Y() * scale.Y(), v.Z() * scale.Z()));
+    }
+    brRSSVol vol(Arr(pts), nullptr);
+    brVector c[4];
+    vol.Corners(c);
+    brVector T1[3] = {c[0], c[1], c[2]}, T2[3] = {c[0], c[2], c[3]};
+    for (auto const &p : pts) {
+      double d = std::sqrt(std::min(ref::PointToTri2(T1, p), ref::PointToTri2(T2, p)));
+      EXPECT_LE(d, vol.radius + 1e-6);
+    }
+  }
+}
+
+class OtherVol : public brBndVol {
+public:
+  int Kind() const override { return 2; }
+  float Size() const override { return 1.0f; }
+};
+
+TEST_F(HullTest, SweptVolumeDistances) {
+  // A planar set keeps radius 0; its size uses ten times the tolerance instead.
+  brRSSVol flat(Arr({brVector(0, 0, 0), brVector(4, 0, 0), brVector(4, 2, 0), brVector(0, 2, 0)}),
+                nullptr);
+  EXPECT_EQ(flat.radius, 0.0);
+  EXPECT_FLOAT_EQ(flat.Size(), static_cast<float>(80 * eps.DistTol() * 2.0 * 1.0));
+  EXPECT_EQ(flat.Kind(), 1);
+
+  // Rectangles 5 apart with radii 1 and 2: 4. Touching spheres: 0.
+  brRSSVol a = flat, b = flat;
+  a.radius = 1.0;
+  b.radius = 2.0;
+  b.corner = b.corner + brVector(0, 0, 5);
+  EXPECT_NEAR(a.Dist2(b, 0), 4.0, 1e-12);
+  b.corner = flat.corner + brVector(0, 0, 3);
+  EXPECT_EQ(a.Dist2(b, 0), 0.0);
+
+  OtherVol o;
+  EXPECT_THROW(a.Dist2(o, 0), brErrNoSupport);
+  EXPECT_THROW(o.Dist2(a, 0), brErrNoSupport);
+}
+
+TEST_F(HullTest, DebugLogSilentWithoutVariable) {
+  unsetenv("_BR_DBG_BVTREE");
+  EXPECT_EQ(brBVLog("convex hull failure\n"), 0);
+  EXPECT_EQ(brBVLog("x"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "../../BrBase1/tests/geom_fixture.h"
+#include "brError.h"
+#include "brMeasure.h"
+#include "prox_reference.h"
+
+namespace {
+
+class MeasureTest : public GeomTest {};
+
+// Triangles kept with their corner pointers, in the leaf-list form.
+struct TriList {
+  std::vector<brVector> pts;
+  std::vector<brVector *> corners;
+  std::vector<brTriCorners> list;
+  void Add(brVector a, brVector b, brVector c) {
+    pts.push_back(a);
+    pts.push_back(b);
+    pts.push_back(c);
+  }
+  brTriCorners const *Done() {
+    corners.resize(pts.size());
+    for (size_t i = 0; i < pts.size(); i++) corners[i] = &pts[i];
+    list.clear();
+    for (size_t i = 0; i < pts.size(); i += 3) list.push_back(&corners[i]);
+    list.push_back(nullptr);
+    return list.data();
+  }
+  brVector const *Tri(size_t k) const { return &pts[3 * k]; }
+};
+
+// One triangle against another: the feature search agrees with the reference distance, its
+// points lie on their triangles at that distance.
+TEST_F(MeasureTest, TrianglePairsMatchReference) {
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    std::mt19937 rng(seed);
+    for (int it = 0; it < 300; it++) {
+      TriList a, b;
+      brVector sh = ref::RandVec(rng, -1.5, 1.5);
+      a.Add(ref::RandVec(rng, -1, 1), ref::RandVec(rng, -1, 1), ref::RandVec(rng, -1, 1));
+      b.Add(ref::RandVec(rng, -1, 1) + sh, ref::RandVec(rng, -1, 1) + sh,
+            ref::RandVec(rng, -1, 1) + sh);
+      brTriCorners const *la = a.Done(), *lb = b.Done();
+      brVector p1, p2;
+      double d2 = brDistTriSets(la, lb, &p1, &p2);
+      double want = ref::TriTri2(a.Tri(0), b.Tri(0));
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " it " << it);
+      ASSERT_NEAR(std::sqrt(d2), std::sqrt(want), 1e-6);
+      EXPECT_NEAR((p1 - p2).Length2(), d2, 1e-9);
+      EXPECT_LT(std::sqrt(ref::PointToTri2(a.Tri(0), p1)), 1e-6);
+      EXPECT_LT(std::sqrt(ref::PointToTri2(b.Tri(0), p2)), 1e-6);
+    }
+  }
+}
+
+// Lists longer than the first work tables (4096) grow them; the minimum over all pairs.
+TEST_F(MeasureTest, LongListsAndEmptyLists) {
+  std::mt19937 rng(77);
+  TriList a, b;
+  for (int i = 0; i < 5000; i++) {
+    brVector c = ref::RandVec(rng, -20, 20);
+    a.Add(c, c + ref::RandVec(rng, -0.3, 0.3), c + ref::RandVec(rng, -0.3, 0.3));
+  }
+  b.Add(brVector(30, 0, 0), brVector(31, 0, 0), brVector(30, 1, 0));
+  brTriCorners const *la = a.Done(), *lb = b.Done();
+  double want = HUGE_VAL;
+  for (int i = 0; i < 5000; i++) want = std::min(want, ref::TriTri2(a.Tri(i), b.Tri(0)));
+  brVector p1, p2;
+  EXPECT_NEAR(std::sqrt(brDistTriSets(la, lb, &p1, &p2)), std::sqrt(want), 1e-6);
+  EXPECT_NEAR(std::sqrt(brDistTriSets(lb, la, &p2, &p1)), std::sqrt(want), 1e-6);
+
+  brTriCorners none[1] = {nullptr};
+  brVector keep(5, 5, 5);
+  EXPECT_EQ(brDistTriSets(none, lb, &keep, nullptr), HUGE_VAL);
+  EXPECT_VEC_NEAR(keep, 5, 5, 5, 0);
+}
+
+TEST_F(MeasureTest, WorkedPairs) {
+  // A triangle above another whose lowest corner stands over the other's inside.
+  TriList a, b;
+  a.Add(brVector(0, 0, 0), brVector(4, 0, 0), brVector(0, 4, 0));
+  b.Add(brVector(1, 1, 2), brVector(5, 5, 6), brVector(-3, 6, 7));
+  brVector p1, p2;
+  EXPECT_NEAR(brDistTriSets(a.Done(), b.Done(), &p1, &p2), 4.0, 1e-12);
+  EXPECT_VEC_NEAR(p1, 1, 1, 0, 1e-12);
+  EXPECT_VEC_NEAR(p2, 1, 1, 2, 1e-12);
+
+  // Crossing triangles: 0, both outputs the same common point.
+  TriList c;
+  c.Add(brVector(1, 1, -1), brVector(1, 1, 1), brVector(6, 6, 0.5));
+  EXPECT_EQ(brDistTriSets(a.Done(), c.Done(), &p1, &p2), 0.0);
+  EXPECT_VEC_NEAR(p1, p2.X(), p2.Y(), p2.Z(), 0);
+
+  // A rectangle and a copy moved along its normal by 3.
+  brVector r[4] = {brVector(0, 0, 0), brVector(2, 0, 0), brVector(2, 1, 0), brVector(0, 1, 0)};
+  brVector s[4];
+  for (int k = 0; k < 4; k++) s[k] = r[k] + brVector(0, 0, 3);
+  brVector *pr[4] = {&r[0], &r[1], &r[2], &r[3]}, *ps[4] = {&s[0], &s[1], &s[2], &s[3]};
+  EXPECT_NEAR(brDistRectRect(pr, ps), 9.0, 1e-12);
+}
+
+TEST_F(MeasureTest, RectanglesMatchReference) {
+  for (unsigned seed : {11u, 12u, 13u}) {
+    std::mt19937 rng(seed);
+    for (int it = 0; it < 200; it++) {
+      brVector R[4], S[4];
+      auto rect = [&](brVector q[4], brVector sh) {
+        brVector c = ref::RandVec(rng, -1, 1) + sh, u = ref::RandVec(rng, -1, 1),
+                 w = ref::RandVec(rng, -1, 1);
+        w = w - ((w * u) / (u * u)) * u;
+        q[0] = c;
+        q[1] = c + u;
+        q[2] = c + u + w;
+        q[3] = c + w;
+      };
+      rect(R, brVector());
+      rect(S, ref::RandVec(rng, -2, 2));
+      double want = HUGE_VAL;
+      for (int x = 0; x < 2; x++)
+        for (int y = 0; y < 2; y++) {
+          brVector TA[3] = {R[0], R[1 + x], R[2 + x]}, TB[3] = {S[0], S[1 + y], S[2 + y]};
+          want = std::min(want, ref::TriTri2(TA, TB));
+        }
+      brVector *pr[4] = {&R[0], &R[1], &R[2], &R[3]}, *ps[4] = {&S[0], &S[1], &S[2], &S[3]};
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " it " << it);
+      ASSERT_NEAR(std::sqrt(brDistRectRect(pr, ps)), std::sqrt(want), 1e-6);
+    }
+  }
+}
+
+// Intersection test of two convex polygons.
+TEST_F(MeasureTest, IntersectCases) {
+  auto poly = [](std::vector<brVector> &v, std::vector<brVector *> &p) {
+    p.clear();
+    for (auto &x : v) p.push_back(&x);
+    brCvxPlgn c;
+    c.Init(p.data(), static_cast<int>(v.size()));
+    return c;
+  };
+  std::vector<brVector> va = {brVector(0, 0, 0), brVector(4, 0, 0), brVector(0, 4, 0)};
+  std::vector<brVector *> pa, pb;
+  brCvxPlgn a = poly(va, pa);
+  // Overlapping in one plane: only with the coplanar flag.
+  std::vector<brVector> vb = {brVector(1, 1, 0), brVector(5, 1, 0), brVector(1, 5, 0)};
+  brCvxPlgn b = poly(vb, pb);
+  EXPECT_FALSE(a.Intersect(b, 0, nullptr));
+  brVector x;
+  EXPECT_TRUE(a.Intersect(b, 1, &x));
+  // One corner on the plane inside, the others below: touching counts.
+  vb = {brVector(1, 1, 0), brVector(2, 1, -1), brVector(1, 2, -1)};
+  b = poly(vb, pb);
+  EXPECT_TRUE(a.Intersect(b, 0, &x));
+  EXPECT_VEC_NEAR(x, 1, 1, 0, 1e-12);
+  // Parallel distinct planes.
+  vb = {brVector(0, 0, 1), brVector(4, 0, 1), brVector(0, 4, 1)};
+  b = poly(vb, pb);
+  EXPECT_FALSE(a.Intersect(b, 1, nullptr));
+  // Crossing the plane beside the triangle: the intervals do not meet.
+  vb = {brVector(10, 10, -1), brVector(11, 10, 1), brVector(10, 11, 1)};
+  b = poly(vb, pb);
+  EXPECT_FALSE(a.Intersect(b, 0, nullptr));
+  // A collinear "triangle" straddling the plane: no plane to settle it.
+  vb = {brVector(1, 1, -1), brVector(1, 1, 0), brVector(1, 1, 1)};
+  b = poly(vb, pb);
+  EXPECT_THROW(a.Intersect(b, 0, nullptr), brErrNoSupport);
+  EXPECT_THROW(b.Intersect(a, 0, nullptr), brErrNoSupport);
+}
+
+// A point that no region claims (here a record whose slabs were spoiled on purpose, as
+// tolerance gaps can leave one) measures as the least distance over all features.
+TEST_F(MeasureTest, UnclaimedPointTakesTheNearestFeature) {
+  brVector q[3] = {brVector(0, 0, 0), brVector(2, 0, 0), brVector(0, 2, 0)};
+  brVector *pq[3] = {&q[0], &q[1], &q[2]};
+  brVorPlgn r;
+  r.Set(pq, 3);
+  for (int k = 0; k < 3; k++) {
+    r.s[k] = 1e9;
+    r.t[k] = -1e9;
+  }
+  struct Case {
+    brVector p;
+    double d2;
+    int code;
+  };
+  for (Case c : {Case{brVector(-1, -1, 0), 2.0, 1}, Case{brVector(1, -2, 1), 5.0, 2},
+                 Case{brVector(3, 3, 0), 8.0, 4}}) {
+    ASSERT_EQ(r.Feature(c.p), -1);
+    int code = -1;
+    brVector cl;
+    EXPECT_NEAR(r.PntDist2(c.p, &code, &cl), c.d2, 1e-12);
+    EXPECT_EQ(code, c.code);
+    EXPECT_NEAR((cl - c.p).Length2(), c.d2, 1e-12);
+  }
+}
+
+}  // namespace
