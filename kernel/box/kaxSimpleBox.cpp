@@ -41,16 +41,28 @@ kadColor const &FallbackColor()
 kaxSimpleBox::kaxSimpleBox(kaxCoreKernel *kernel)
     : m_kernel(kernel), m_children(8, 8), m_primarySlotName(128u), m_datalinkSlotName(128u), m_boxName(128u)
 {
-    if (_count == 0) {
-        _tag_list = new kaxTagList();
-        char const *names[] = {"IsShow",    "PrimarySlotName", "DatalinkParent", "DatalinkSlotName",
-                               "TEXTCOLOR", "BOXNAME",         "FONTCOLOR",      "BOXINFO"};
-        for (int i = 0; i < 8; ++i)
-            _tag_list->TagEntry(NCStrPtr(names[i]), 301 + i);
+    // Out of memory anywhere here, the box was never made: nothing of it may stay counted or
+    // listed, as the destructor does not run.
+    auto &live = kaxLiveObjects::Set();
+    live.insert(static_cast<kaxObject const *>(this));
+    try {
+        if (_count == 0 && !_tag_list) {
+            _tag_list = new kaxTagList();
+            char const *names[] = {"IsShow",    "PrimarySlotName", "DatalinkParent", "DatalinkSlotName",
+                                   "TEXTCOLOR", "BOXNAME",         "FONTCOLOR",      "BOXINFO"};
+            for (int i = 0; i < 8; ++i)
+                _tag_list->TagEntry(NCStrPtr(names[i]), 301 + i);
+        }
+        m_handler = DefaultHandler();
+    } catch (...) {
+        live.erase(static_cast<kaxObject const *>(this));
+        if (_count == 0) {
+            delete _tag_list;
+            _tag_list = nullptr;
+        }
+        throw;
     }
     ++_count;
-    kaxLiveObjects::Set().insert(static_cast<kaxObject const *>(this));
-    m_handler = DefaultHandler();
 }
 
 kaxSimpleBox::~kaxSimpleBox()
