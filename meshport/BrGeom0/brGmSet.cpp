@@ -1,0 +1,280 @@
+// Curve sequences and surface sets, and the registration and attachment of geometry elements.
+#include "brError.h"
+#include "brGeomElem.h"
+#include "brTopo.h"
+
+namespace {
+
+// Edges around a vertex, walking from its half-edge to the mate's successor; -1 when a
+// half-edge without edge ends the walk.
+int EdgesAround(brVertex const *v) {
+  brHalf *h0 = v->VxHf(), *h = h0;
+  if (!h) return 0;
+  int n = 0;
+  long guard = 0;
+  do {
+    if (!h->HfEd()) return n;
+    ++n;
+    brHalf *m = h->MateHf();
+    if (!m || ++guard > 100000000) return n;
+    h = m->NextHf();
+  } while (h && h != h0);
+  return n;
+}
+
+}  // namespace
+
+// ---- curve sequences ---------------------------------------------------------------------
+
+brShell *brCvSeq::CsShl() const { return TstFlag(0x80u) ? static_cast<brShell *>(m_link) : nullptr; }
+
+brModel *brCvSeq::CsMdl() const {
+  if (!m_link) return nullptr;
+  return TstFlag(0x80u) ? static_cast<brShell *>(m_link)->ShlMdl() : static_cast<brModel *>(m_link);
+}
+
+brPtr<brAtData> brCvSeq::FindAttr(char const *name) const {
+  return CsShl() ? CsShl()->FindAttr(name) : brElem::FindAttr(name);
+}
+brArray<brPtr<brAtData>> brCvSeq::AllAttr() const { return CsShl() ? CsShl()->AllAttr() : brElem::AllAttr(); }
+brPtr<brAtData> brCvSeq::SetAttr(brPtr<brAtData> attr, int flags) {
+  return CsShl() && flags == 0 ? CsShl()->SetAttr(attr, 0) : brElem::SetAttr(attr, flags);
+}
+brPtr<brAtData> brCvSeq::DelAttr(char const *name, int flags) {
+  return CsShl() && flags == 0 ? CsShl()->DelAttr(name, 0) : brElem::DelAttr(name, flags);
+}
+
+int brCvSeq::CsPnts(brArray<brPoint *> *ends, brArray<brPoint *> *branches) const {
+  if (ends) ends->Clear();
+  if (branches) branches->Clear();
+  brShell *s = CsShl();
+  if (!s || !s->TopEd()) return 1;
+  for (brFace *f = s->TopFc(); f; f = f->NextFc())
+    if (f->TopLp() && f->TopLp()->NextLp()) return -1;
+  int nEnds = 0, nBranch = 0;
+  for (brVertex *v = s->TopVx(); v; v = v->NextVx()) {
+    int k = EdgesAround(v);
+    if (k == 1) {
+      ++nEnds;
+      if (ends) ends->Insert(v->VxPt(), -1);
+    } else if (k > 2) {
+      ++nBranch;
+      if (branches) branches->Insert(v->VxPt(), -1);
+    }
+  }
+  if (nBranch) return 2;
+  return nEnds == 2 ? 1 : 0;
+}
+
+int brCvSeq::Check() const {
+  if (ElType() != EL_CVSEQ) throw brErrDestroyed("brCvSeq", 268);
+  brModel *m = CsMdl();
+  if (ElID() < 1 || !m || ElID() > m->MaxCsID() || m->FindCs(ElID()) != this) throw brErrDestroyed("brCvSeq", 273);
+  if (!m_link) throw brErrDestroyed("brCvSeq", 290);
+  if (!TstFlag(0x80u)) {
+    if (m_link->ElType() != EL_MODEL) throw brErrDestroyed("brCvSeq", 280);
+    return -2;
+  }
+  if (m_link->ElType() != EL_SHELL) throw brErrDestroyed("brCvSeq", 285);
+  if (static_cast<brShell *>(m_link)->ShlGm() != this) throw brErrDestroyed("brCvSeq", 297);
+  return 0;
+}
+
+// ---- surface sets -------------------------------------------------------------------------
+
+brShell *brSfSet::SsShl() const { return TstFlag(0x80u) ? static_cast<brShell *>(m_link) : nullptr; }
+
+brModel *brSfSet::SsMdl() const {
+  if (!m_link) return nullptr;
+  return TstFlag(0x80u) ? static_cast<brShell *>(m_link)->ShlMdl() : static_cast<brModel *>(m_link);
+}
+
+brPtr<brAtData> brSfSet::FindAttr(char const *name) const {
+  return SsShl() ? SsShl()->FindAttr(name) : brElem::FindAttr(name);
+}
+brArray<brPtr<brAtData>> brSfSet::AllAttr() const { return SsShl() ? SsShl()->AllAttr() : brElem::AllAttr(); }
+brPtr<brAtData> brSfSet::SetAttr(brPtr<brAtData> attr, int flags) {
+  return SsShl() && flags == 0 ? SsShl()->SetAttr(attr, 0) : brElem::SetAttr(attr, flags);
+}
+brPtr<brAtData> brSfSet::DelAttr(char const *name, int flags) {
+  return SsShl() && flags == 0 ? SsShl()->DelAttr(name, 0) : brElem::DelAttr(name, flags);
+}
+
+int brSfSet::SsPnts(brArray<brPoint *> *points) const {
+  if (points) points->Clear();
+  brShell *s = SsShl();
+  if (!s || !s->TopEd()) return -1;
+  for (brFace *f = s->TopFc(); f; f = f->NextFc())
+    if (!f->FcSf() && f->TopLp() && f->TopLp()->NextLp()) return -1;
+  auto surfaceOf = [](brHalf const *h) {
+    return h && h->HfLp() && h->HfLp()->LpFc() ? h->HfLp()->LpFc()->FcSf() : nullptr;
+  };
+  int boundary = 0;
+  for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
+    bool a = surfaceOf(e->LfHf()) != nullptr, b = surfaceOf(e->RtHf()) != nullptr;
+    if (!a && !b) return -1;
+    if (a != b) ++boundary;
+  }
+  int nPts = 0;
+  for (brVertex *v = s->TopVx(); v; v = v->NextVx()) {
+    brHalf *h0 = v->VxHf(), *h = h0;
+    if (!h) continue;
+    int steps = 0;
+    long guard = 0;
+    do {
+      if (!h->HfEd()) {
+        if (h->HfLp() && h->HfLp()->LpFc() && h->HfLp()->LpFc()->OutLp() == h->HfLp()) return -1;
+        break;
+      }
+      brHalf *m = h->MateHf();
+      if (!m) break;
+      brHalf *n = m->NextHf();
+      if (!surfaceOf(h) && n && surfaceOf(n)) ++steps;
+      h = n;
+    } while (h && h != h0 && ++guard < 100000000);
+    if (steps > 1) {
+      ++nPts;
+      if (points) points->Insert(v->VxPt(), -1);
+    }
+  }
+  if (nPts) return 2;
+  return boundary ? 1 : 0;
+}
+
+int brSfSet::Check() const {
+  if (ElType() != EL_SFSET) throw brErrDestroyed("brSfSet", 313);
+  brModel *m = SsMdl();
+  if (ElID() < 1 || !m || ElID() > m->MaxSsID() || m->FindSs(ElID()) != this) throw brErrDestroyed("brSfSet", 318);
+  if (!m_link) throw brErrDestroyed("brSfSet", 335);
+  if (!TstFlag(0x80u)) {
+    if (m_link->ElType() != EL_MODEL) throw brErrDestroyed("brSfSet", 325);
+    return -2;
+  }
+  if (m_link->ElType() != EL_SHELL) throw brErrDestroyed("brSfSet", 330);
+  if (static_cast<brShell *>(m_link)->ShlGm() != this) throw brErrDestroyed("brSfSet", 342);
+  return 0;
+}
+
+// ---- registration and attachment -----------------------------------------------------------
+
+namespace {
+
+// Registers a datum that is still temporary.
+void RegData(brModel *m, brGmData *d) {
+  if (d && d->ElID() == 0) brTpBuild::Register(m, d);
+}
+
+}  // namespace
+
+brCvSeq *brGmBuild::NewCvSeq(brShell *s, brCsType t) {
+  brCvSeq *c = new brCvSeq;
+  c->SetFlag(0x80u | (static_cast<unsigned>(t) & 7u));
+  c->m_link = s;
+  brTpBuild::Register(s->ShlMdl(), c);
+  brTpBuild::SetShlGm(s, c);
+  return c;
+}
+
+brSfSet *brGmBuild::NewSfSet(brShell *s, brSsType t) {
+  brSfSet *c = new brSfSet;
+  c->SetFlag(0x80u | (static_cast<unsigned>(t) & 7u));
+  c->m_link = s;
+  brTpBuild::Register(s->ShlMdl(), c);
+  brTpBuild::SetShlGm(s, c);
+  return c;
+}
+
+void brGmBuild::AttachPoint(brVertex *v, brPoint *p) {
+  brModel *m = v->PrMdl();
+  RegData(m, p->m_data);
+  brTpBuild::Register(m, p);
+  if (p->m_data) {
+    p->m_tol = m->MdlTol();
+    p->LinkPd();
+  }
+  p->m_link = v;
+  p->SetFlag(0x80u);
+  brTpBuild::SetPoint(v, p);
+}
+
+void brGmBuild::AttachCurve(brEdge *e, brCurve *c) {
+  brModel *m = e->PrMdl();
+  if (!c->TstAuto()) RegData(m, c->m_data);
+  brTpBuild::Register(m, c);
+  if (c->m_data && !c->TstAuto()) {
+    c->m_tol = m->MdlTol();
+    c->LinkCd();
+  }
+  c->m_link = e;
+  c->SetFlag(0x80u);
+  brTpBuild::SetCurve(e, c);
+}
+
+void brGmBuild::AttachSurface(brFace *f, brSurface *s) {
+  brModel *m = f->PrMdl();
+  if (!s->TstAuto()) RegData(m, s->m_data);
+  brTpBuild::Register(m, s);
+  if (s->m_data && !s->TstAuto()) s->LinkSd();
+  s->m_link = f;
+  s->SetFlag(0x80u);
+  brTpBuild::SetSurface(f, s);
+}
+
+brCurve *brGmBuild::AutoCurve(brEdge *e) {
+  brCurve *c = new brCurve;
+  c->SetAuto();
+  AttachCurve(e, c);
+  return c;
+}
+
+brSurface *brGmBuild::AutoSurface(brFace *f) {
+  brSurface *s = new brSurface;
+  s->SetAuto();
+  AttachSurface(f, s);
+  return s;
+}
+
+void brGmBuild::KillPoint(brVertex *v) {
+  brPoint *p = v->VxPt();
+  if (!p) return;
+  brModel *m = v->PrMdl();
+  p->UnlinkPd();
+  if (p->m_data && p->m_data->ElID() > 0 && !p->m_data->GmElem()) brTpBuild::Unregister(m, p->m_data);
+  brTpBuild::Unregister(m, p);
+  p->ClrFlag(0x80u);
+  p->m_link = nullptr;
+  brTpBuild::SetPoint(v, nullptr);
+  delete p;
+}
+
+void brGmBuild::KillCurve(brEdge *e) {
+  brCurve *c = e->EdCv();
+  if (!c) return;
+  brModel *m = e->PrMdl();
+  if (!c->TstAuto()) {
+    c->UnlinkCd();
+    if (c->m_data && c->m_data->ElID() > 0 && !c->m_data->GmElem()) brTpBuild::Unregister(m, c->m_data);
+  }
+  brTpBuild::Unregister(m, c);
+  c->ClrFlag(0x80u);
+  c->ClrAuto();
+  c->m_link = nullptr;
+  brTpBuild::SetCurve(e, nullptr);
+  delete c;
+}
+
+void brGmBuild::KillSurface(brFace *f) {
+  brSurface *s = f->FcSf();
+  if (!s) return;
+  brModel *m = f->PrMdl();
+  if (!s->TstAuto()) {
+    s->UnlinkSd();
+    if (s->m_data && s->m_data->ElID() > 0 && !s->m_data->GmElem()) brTpBuild::Unregister(m, s->m_data);
+  }
+  brTpBuild::Unregister(m, s);
+  s->ClrFlag(0x80u);
+  s->ClrAuto();
+  s->m_link = nullptr;
+  brTpBuild::SetSurface(f, nullptr);
+  delete s;
+}

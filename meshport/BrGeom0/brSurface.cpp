@@ -1,0 +1,506 @@
+// The surface element of a face: datum sharing, automatic surfaces with their use bracket,
+// the queries with the normal flag applied, boxes with the face cache, copies, transforms,
+// builders, the crossing with a straight line and the check.
+#include <cmath>
+
+#include "brAtValue.h"
+#include "brError.h"
+#include "brGeomElem.h"
+#include "brTopo.h"
+
+namespace {
+
+constexpr char kSrc[] = "brSurface";
+
+double DistTol() { return brCurEps ? brCurEps->DistTol() : 1e-6; }
+
+struct MdlTolScope {
+  explicit MdlTolScope(brModel *m) : on(m && brCurEps) {
+    if (on) brCurEps->PushMdlTol(m->MdlTol());
+  }
+  ~MdlTolScope() {
+    if (on) brCurEps->PopMdlTol();
+  }
+  bool on;
+};
+
+}  // namespace
+
+brSurface::brSurface() : m_next(nullptr), m_prev(nullptr), m_data(nullptr), m_link(nullptr) {}
+
+brSurface::brSurface(brSfData *d) : m_next(nullptr), m_prev(nullptr), m_data(d), m_link(nullptr) {
+  if (d) d->IncRefCnt();
+}
+
+brSurface::brSurface(brSurface const &s) : brGmElem(s), m_next(nullptr), m_prev(nullptr), m_data(nullptr),
+                                           m_link(nullptr) {
+  CopyFrom(s);
+  CopyAttr(&s, 0, 0);
+}
+
+brSurface::~brSurface() { Release(); }
+
+brSurface &brSurface::operator=(brSurface const &s) {
+  if (ElID() != 0) throw brErrPermElem(kSrc, 1253);
+  if (this == &s) return *this;
+  Release();
+  CopyFrom(s);
+  CopyAttr(&s, 0, 0);
+  return *this;
+}
+
+void brSurface::Release() {
+  if (m_data && m_data->DecRefCnt() == 0) delete m_data;
+  m_data = nullptr;
+}
+
+void brSurface::CopyFrom(brSurface const &s) {
+  Use u(&s, 0);
+  if (s.TstNorm())
+    SetNorm();
+  else
+    ClrNorm();
+  m_next = m_prev = nullptr;
+  m_link = nullptr;
+  m_data = s.m_data;
+  if (m_data) m_data->IncRefCnt();
+}
+
+brSfData *brSurface::Private() {
+  if (m_data && (m_data->ElID() != 0 || m_data->RefCnt() > 1)) {
+    brSfData *c = m_data->Copy();
+    m_data->DecRefCnt();
+    m_data = c;
+    c->IncRefCnt();
+  }
+  return m_data;
+}
+
+brTpElem *brSurface::TpElem() const {
+  return ElID() > 0 && IsAttached() ? static_cast<brTpElem *>(m_link) : nullptr;
+}
+
+brFace *brSurface::SfFc() const { return static_cast<brFace *>(TpElem()); }
+
+brModel *brSurface::SfMdl() const {
+  if (ElID() < 1 || !m_link) return nullptr;
+  if (IsAttached()) return static_cast<brFace *>(m_link)->PrMdl();
+  return static_cast<brModel *>(m_link);
+}
+
+brPtr<brAtData> brSurface::FindAttr(char const *name) const {
+  return Forwards() ? m_link->FindAttr(name) : brElem::FindAttr(name);
+}
+brArray<brPtr<brAtData>> brSurface::AllAttr() const {
+  return Forwards() ? m_link->AllAttr() : brElem::AllAttr();
+}
+brPtr<brAtData> brSurface::SetAttr(brPtr<brAtData> attr, int flags) {
+  return Forwards() && flags == 0 ? m_link->SetAttr(attr, 0) : brElem::SetAttr(attr, flags);
+}
+brPtr<brAtData> brSurface::DelAttr(char const *name, int flags) {
+  return Forwards() && flags == 0 ? m_link->DelAttr(name, 0) : brElem::DelAttr(name, flags);
+}
+brPtr<brAtData> brSurface::ChgAttr(brPtr<brAtData> attr, int pos, int n, int flags) {
+  return Forwards() && flags == 0 ? m_link->ChgAttr(attr, pos, n, 0) : brElem::ChgAttr(attr, pos, n, flags);
+}
+
+// ---- use bracket ------------------------------------------------------------------------
+
+int brSurface::MakeAuto(int quiet) {
+  if (!TstAuto() || m_data) return 0;
+  brFace *f = IsAttached() ? static_cast<brFace *>(m_link) : nullptr;
+  brSurface s;
+  if (f) {
+    MdlTolScope scope(f->PrMdl());
+    s = f->GenSurface(1, 0);
+  }
+  if (s.m_data) {
+    m_data = s.m_data;
+    m_data->IncRefCnt();
+  } else if (!quiet) {
+    throw brErrNoIntpl(kSrc, 264);
+  }
+  return 1;
+}
+
+void brSurface::BeginUse(int quiet) {
+  MakeAuto(quiet);
+  if (!TstAuto() || !m_data) return;
+  brModel *m = SfMdl();
+  if (m && m->TstMode(1)) return;
+  if (NestCnt() == 15) throw brErrOverflow(kSrc, 69);
+  int n = NestCnt() + 1;
+  ClrWork(0xF0u);
+  SetWork(static_cast<unsigned>(n) << 4);
+}
+
+void brSurface::EndUse() {
+  if (!TstAuto() || !m_data) return;
+  brModel *m = SfMdl();
+  if (m && m->TstMode(1)) return;
+  int n = NestCnt();
+  if (n > 0) --n;
+  ClrWork(0xF0u);
+  SetWork(static_cast<unsigned>(n) << 4);
+  if (n == 0) DropAuto();
+}
+
+int brSurface::DropAuto() {
+  if (!TstAuto() || !m_data) return 0;
+  Release();
+  return 1;
+}
+
+int brSurface::HasData() {
+  MakeAuto(1);
+  return m_data ? 1 : 0;
+}
+
+brSfType brSurface::SfType() const {
+  Use u(this, 0);
+  return m_data ? m_data->SfType() : 0;
+}
+
+brSfData *brSurface::Need() const {
+  if (!m_data) throw brErrInvSurface(kSrc, 2400);
+  return m_data;
+}
+
+// ---- queries -----------------------------------------------------------------------------
+
+int brSurface::Eval(double u, double v, brVector *p, brVector *du, brVector *dv, brVector *n) const {
+  Use use(this, 0);
+  int r = Need()->Eval(u, v, p, du, dv, n);
+  if (TstNorm() && n) *n = -*n;
+  return r;
+}
+
+int brSurface::Normal(double u, double v, brVector *n, brVector *d1, brVector *d2, double *k1, double *k2) const {
+  Use use(this, 0);
+  brVector a, b;
+  double c1 = 0.0, c2 = 0.0;
+  int r = Need()->Normal(u, v, n, &a, &b, &c1, &c2);
+  if (TstNorm()) {
+    if (n) *n = -*n;
+    brVector t = a;
+    a = b;
+    b = t;
+    double x = c1;
+    c1 = -c2;
+    c2 = -x;
+  }
+  if (d1) *d1 = a;
+  if (d2) *d2 = b;
+  if (k1) *k1 = c1;
+  if (k2) *k2 = c2;
+  return r;
+}
+
+int brSurface::Project(brVector const &p, brVector *foot, double *u, double *v, double *dist, int inside,
+                       double maxDist) const {
+  Use use(this, 0);
+  return Need()->Project(p, foot, u, v, dist, inside, maxDist);
+}
+
+double brSurface::Area(int face, double u0, double v0, double u1, double v1) const {
+  if (face && !TstAuto() && SfFc()) throw brErrNoSupport(kSrc, 2491);
+  Use use(this, 0);
+  return Need()->Area(u0, v0, u1, v1);
+}
+
+brBool brSurface::IsPlane(brVector *org, brVector *au, brVector *av, brVector *n, double *lu, double *lv,
+                          double tol) const {
+  Use use(this, 1);
+  if (!m_data) return 0;
+  return m_data->IsPlane(org, au, av, n, lu, lv, tol > 0.0 ? tol : DistTol());
+}
+
+brBool brSurface::IsSame(brSurface const &o, int flag, double tol) const {
+  Use a(this, 0), b(&o, 0);
+  if (m_data == o.m_data) return 1;
+  if (!m_data || !o.m_data) return 0;
+  if (tol <= 0.0) tol = DistTol();
+  if (m_data->SfType() == o.m_data->SfType() && m_data->IsSame(o.m_data, tol)) return 1;
+  if (!flag) return 0;
+  // Quick check: nine points of each surface projected onto the other.
+  auto onOther = [tol](brSfData const *from, brSfData const *to) {
+    for (double u : {0.0, 0.5, 1.0})
+      for (double v : {0.0, 0.5, 1.0}) {
+        brVector p;
+        from->Eval(u, v, &p, nullptr, nullptr, nullptr);
+        if (!to->Project(p, nullptr, nullptr, nullptr, nullptr, 0, tol)) return false;
+      }
+    return true;
+  };
+  return onOther(m_data, o.m_data) || onOther(o.m_data, m_data);
+}
+
+brBox brSurface::BndBox(int face, int mode) const {
+  double t = brCurEps && brCurEps->MdlTol() > 0.0 ? brCurEps->MdlTol() : DistTol();
+  brFace *f = SfFc();
+  brModel *m = SfMdl();
+  if (f && m && m->TstMode(0x8000)) {
+    brPolygon p;
+    if (f->PmdPolygon(&p, -1) && p.PntSize() > 0) {
+      brBox b(p.GetPnt(0), p.GetPnt(0), 0, t);
+      for (int i = 1; i < p.PntSize(); i++) b.AddPnt(p.GetPnt(i));
+      return b;
+    }
+  }
+  if (!face || mode == 2 || !f) {
+    Use use(this, 1);
+    if (m_data && (!f || !face)) {
+      if (mode == 1) {
+        brBox b;
+        bool first = true;
+        for (int dir : {3, 1})
+          for (double v : {0.0, 1.0}) {
+            brCurve c(m_data->IsoCurve(dir, v), 0.0);
+            brBox cb = c.BoxCache(1);
+            if (first) {
+              b = cb;
+              first = false;
+            } else {
+              b.AddBox(cb);
+            }
+          }
+        return b;
+      }
+      if (mode == 0) {
+        brVector p[4];
+        m_data->Eval(0, 0, &p[0], nullptr, nullptr, nullptr);
+        m_data->Eval(1, 0, &p[1], nullptr, nullptr, nullptr);
+        m_data->Eval(1, 1, &p[2], nullptr, nullptr, nullptr);
+        m_data->Eval(0, 1, &p[3], nullptr, nullptr, nullptr);
+        brBox b(p[0], p[0], 0, t);
+        for (int i = 1; i < 4; i++) b.AddPnt(p[i]);
+        return b;
+      }
+      return m_data->BndBox(t);
+    }
+    if (m_data && m_data->SfType() != 1) return m_data->BndBox(t);
+    if (!f) return brBox(brVector(), brVector(), 0, t);
+  }
+  // The face's corners and, beyond mode 0, its edge curves.
+  brBox b(brVector(), brVector(), 0, t);
+  bool first = true;
+  for (brLoop *l = f->TopLp(); l; l = l->NextLp()) {
+    brHalf *h = l->LpHf();
+    if (!h) continue;
+    do {
+      brPoint *p = h->HfVx() ? h->HfVx()->VxPt() : nullptr;
+      if (p) {
+        brBox pb = p->BndBox();
+        if (first) {
+          b = pb;
+          first = false;
+        } else {
+          b.AddBox(pb);
+        }
+      }
+      if (mode != 0 && h->HfEd() && h->HfEd()->EdCv()) {
+        brBox cb = h->HfEd()->EdCv()->BoxCache(1);
+        if (first) {
+          b = cb;
+          first = false;
+        } else {
+          b.AddBox(cb);
+        }
+      }
+      h = h->NextHf();
+    } while (h && h != l->LpHf());
+  }
+  return b;
+}
+
+brBox brSurface::BoxCache(int face, int mode) {
+  brFace *f = SfFc();
+  if (face && mode == 1 && f && TstWork(4u)) {
+    brPtr<brAtData> a = f->FindAttr("F!BndBox");
+    if (a && a->AtClass() == 3 && a->AtSize() >= 3) {
+      brVector const *v = static_cast<brVector const *>(a->AtData());
+      return brBox(v[0], v[1], 0, v[2].X() > 0.0 ? v[2].X() : DistTol());
+    }
+  }
+  brBox b;
+  {
+    MdlTolScope scope(SfMdl());
+    b = BndBox(face, mode);
+  }
+  brModel *m = SfMdl();
+  if (face && mode == 1 && f && m && m->TstMode(16)) {
+    brVector v[3] = {b.MinPnt(), b.MaxPnt(), brVector(b.BoxTol(), 0, 0)};
+    brAtVector *a = new brAtVector("F!BndBox");
+    brPtr<brAtData> keep(a);
+    a->SetData(v, 3);
+    f->SetAttr(keep, 0);
+    SetWork(4u);
+  }
+  return b;
+}
+
+brCurve brSurface::IsoCurve(int dir, double value) const {
+  if (!m_data) return brCurve();
+  return brCurve(m_data->IsoCurve(dir, value), 0.0);
+}
+
+int brSurface::CrossLine(brCurve const &line, brVector *point, double *u, double *v, double *t) const {
+  Use use(this, 0);
+  if (!m_data || m_data->SfType() != 1) throw brErrInvSfType(kSrc, 2510);
+  if (line.CvType() != 1) throw brErrInvCvType(kSrc, 2512);
+  brVector s = line.StrPnt(), e = line.EndPnt();
+  brCvLine l(s, e, 0);
+  return static_cast<brSfPlane const *>(m_data)->CrossCurve(l, point, u, v, t);
+}
+
+// ---- copies, transforms and builders ------------------------------------------------------
+
+brSurface brSurface::Reversed() const {
+  brSurface s;
+  s.CopyFrom(*this);
+  s.TglNorm();
+  return s;
+}
+
+brSurface brSurface::Copy() const {
+  Use use(this, 0);
+  brSurface s(*this);
+  if (s.m_data) {
+    brSfData *d = s.m_data->Copy();
+    s.Release();
+    s.m_data = d;
+    d->IncRefCnt();
+  }
+  return s;
+}
+
+brSurface *brSurface::Move(brVector const &v) {
+  if (ElID() != 0) throw brErrPermElem(kSrc, 3053);
+  if (m_data) {
+    Private()->Move(v);
+    ClrAttr(0, 0);
+  }
+  return this;
+}
+
+brSurface *brSurface::Trans(brMatrix const &m) {
+  if (ElID() != 0) throw brErrPermElem(kSrc, 3138);
+  if (m_data) {
+    Private()->Trans(m);
+    ClrAttr(0, 0);
+  }
+  return this;
+}
+
+brSurface *brSurface::Mirror(brVector const &p, brVector const &n) {
+  if (ElID() != 0) throw brErrPermElem(kSrc, 3116);
+  if (m_data) {
+    Private()->Mirror(p, n);
+    ClrAttr(0, 0);
+  }
+  TglNorm();
+  return this;
+}
+
+brSurface *brSurface::Reverse() {
+  if (ElID() != 0) throw brErrPermElem(kSrc, 3159);
+  if (m_data) {
+    Private()->Reverse();
+    ClrAttr(0, 0);
+  }
+  return this;
+}
+
+brSurface *brSurface::TurnPrm(int n) {
+  if (ElID() != 0) throw brErrPermElem(kSrc, 3180);
+  if (m_data) {
+    Private()->TurnPrm(n);
+    ClrAttr(0, 0);
+  }
+  return this;
+}
+
+// Until a surface library is installed the plane datum is made here, as the level-0 library
+// would make it.
+brSurface &brSurface::SetPlane(brVector const &p, brVector const &n) {
+  if (ElID() != 0) throw brErrPermElem(kSrc, 3215);
+  brSurface s(new brSfPlane(p, n));
+  *this = s;
+  return *this;
+}
+
+brSurface &brSurface::SetPlane(double su, double sv, brVector const &o, brVector const &u, brVector const &v,
+                               brVector const &n, double u0, double v0, double u1, double v1) {
+  if (ElID() != 0) throw brErrPermElem(kSrc, 3233);
+  brSurface s(new brSfPlane(su, sv, o, u, v, n, u0, v0, u1, v1));
+  *this = s;
+  return *this;
+}
+
+void brSurface::LinkSd() {
+  if (!m_data) return;
+  brSurface *head = static_cast<brSurface *>(m_data->GmElem());
+  if (!head) {
+    m_next = m_prev = this;
+  } else {
+    m_next = head->m_next;
+    m_prev = head;
+    head->m_next->m_prev = this;
+    head->m_next = this;
+  }
+  m_data->SetGmElem(this);
+}
+
+void brSurface::UnlinkSd() {
+  if (!m_data || !m_next) return;
+  if (m_next == this) {
+    m_data->SetGmElem(nullptr);
+  } else {
+    m_prev->m_next = m_next;
+    m_next->m_prev = m_prev;
+    m_data->SetGmElem(m_prev);
+  }
+  m_next = m_prev = nullptr;
+}
+
+int brSurface::Check() const {
+  if (ElType() != EL_SURFACE) throw brErrDestroyed(kSrc, 1682);
+  int r = 0;
+  if (ElID() != 0) {
+    brModel *m = SfMdl();
+    if (ElID() < 0 || !m || ElID() > m->MaxSfID() || m->FindSf(ElID()) != this) throw brErrDestroyed(kSrc, 1688);
+    if (!m_link) throw brErrDestroyed(kSrc, 1695);
+    if (IsAttached()) {
+      if (m_link->ElType() != EL_FACE) throw brErrDestroyed(kSrc, 1707);
+      if (static_cast<brFace *>(m_link)->FcSf() != this) throw brErrDestroyed(kSrc, 1711);
+    } else {
+      if (m_link->ElType() != EL_MODEL) throw brErrDestroyed(kSrc, 1700);
+      r = -2;
+    }
+  } else {
+    if (IsAttached()) throw brErrDestroyed(kSrc, 1718);
+    if (m_link) throw brErrDestroyed(kSrc, 1722);
+    if (m_next || m_prev) throw brErrDestroyed(kSrc, 1729);
+    if (TstAuto()) throw brErrDestroyed(kSrc, 1733);
+    return 0;
+  }
+  if (TstAuto()) {
+    if (m_next) throw brErrDestroyed(kSrc, 1738);
+    return r;
+  }
+  if (!m_data) return r;
+  brSurface *head = static_cast<brSurface *>(m_data->GmElem());
+  if (!head) throw brErrDestroyed(kSrc, 1743);
+  brSurface *s = head;
+  long guard = 0;
+  do {
+    if (s->ElType() != EL_SURFACE) throw brErrDestroyed(kSrc, 1748);
+    if (s->m_data != m_data) throw brErrDestroyed(kSrc, 1752);
+    if (!s->m_next || s->m_next->m_prev != s) throw brErrDestroyed(kSrc, 1756);
+    if (!s->m_prev || s->m_prev->m_next != s) throw brErrDestroyed(kSrc, 1760);
+    if (s->SfMdl() != head->SfMdl() || ++guard > 100000000) throw brErrDestroyed(kSrc, 1764);
+    s = s->m_next;
+  } while (s != head);
+  int rc = m_data->Check();
+  return r == -2 && rc != -1 ? -2 : rc;
+}

@@ -1,0 +1,17 @@
+# Geometry elements: point data, the straight line and the plane, the point, curve and surface
+# elements, curve sequences and surface sets. Compiled into the model library.
+target_sources(MeshportModel0 PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/brGmData.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brCvLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSfPlane.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brPoint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brCurve.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSurface.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brGmSet.cpp)
+
+kax_add_test(meshgeomelem_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_data_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_curve_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_surface_test.cpp
+  LIBS MeshportModel0)

@@ -1,0 +1,124 @@
+// Curve elements: direction, automatic lines and their use bracket, caches, copies, joints.
+#include "../../BrModel0/tests/model_fixture.h"
+#include "../../BrModel0/tests/model_test_env.h"
+#include "brAtValue.h"
+#include "brGeomElem.h"
+
+class CurveTest : public ModelTest {};
+
+TEST_F(CurveTest, DirectionFlagTurnsEveryQuery) {
+  brCurve c;
+  c.SetLine(brVector(0, 0, 0), brVector(2, 0, 0), 0.0);
+  EXPECT_EQ(c.CvTol(), 1e-6);  // the model tolerance
+  brCurve r = c.Reversed();
+  EXPECT_EQ(r.CvData(), c.CvData());
+  EXPECT_VEC_NEAR(r.StrPnt(), 2, 0, 0, 0);
+  EXPECT_VEC_NEAR(r.StrVec(), -2, 0, 0, 0);
+  EXPECT_NEAR(r.Length(0.0, 1.0), 2.0, 1e-15);
+  brVector p, d;
+  r.Eval(0.25, &p, &d, nullptr);
+  EXPECT_VEC_NEAR(p, 1.5, 0, 0, 1e-15);
+  EXPECT_VEC_NEAR(d, -2, 0, 0, 0);
+  brArray<double> prm;
+  brArray<brVector> pts;
+  r.Divide(4, 0, &prm, &pts, 0.001);
+  ASSERT_GT(prm.Size(), 2);
+  EXPECT_EQ(prm[0], 0.0);
+  EXPECT_EQ(prm[prm.Size() - 1], 1.0);
+  EXPECT_VEC_NEAR(pts[0], 2, 0, 0, 0);
+  double t;
+  EXPECT_EQ(r.Project(brVector(0.5, 1, 0), nullptr, &t, nullptr, 0, 0, 0, 0.5), 1);
+  EXPECT_NEAR(t, 0.75, 1e-15);
+  EXPECT_TRUE(c.IsSame(r.Reversed()));
+  EXPECT_TRUE(r.IsSame(c.Reversed()));
+  EXPECT_FALSE(c.IsSame(r));
+  brCurve empty;
+  EXPECT_EQ(empty.CvTol(), 1e-6);
+  EXPECT_EQ(empty.CvType(), 1);
+  // Joints: collinear pieces are smooth, a curve and its reversal fold back.
+  brCurve next;
+  next.SetLine(brVector(2, 0, 0), brVector(3, 0, 0), 0.0);
+  EXPECT_EQ(c.Continuity(next, 1), 1);
+  EXPECT_EQ(c.Continuity(next, 2), 2);
+  EXPECT_EQ(c.JointType(c.Reversed(), brVector(0, 0, 1)), 0);
+  brCurve left, right;
+  left.SetLine(brVector(2, 0, 0), brVector(2, 1, 0), 0.0);
+  right.SetLine(brVector(2, 0, 0), brVector(2, -1, 0), 0.0);
+  EXPECT_EQ(c.JointType(left, brVector(0, 0, 1)), 1);
+  EXPECT_EQ(c.JointType(right, brVector(0, 0, 1)), 3);
+  EXPECT_EQ(c.LenPrm(0.3), 0.3);
+  EXPECT_EQ(c.PrmLen(0.3), 0.3);
+  // Crossing with a line, in the curves' running directions.
+  brArray<double> th;
+  brCurve across;
+  across.SetLine(brVector(0.5, -1, 0), brVector(0.5, 1, 0), 0.0);
+  EXPECT_EQ(r.CrossLine(across, nullptr, nullptr, &th, nullptr), 3);
+  EXPECT_NEAR(th[0], 0.75, 1e-15);
+}
+
+TEST_F(CurveTest, TransformsOfTemporaryCurvesOnly) {
+  brCurve a;
+  a.SetLine(brVector(0, 0, 0), brVector(1, 0, 0), 0.0);
+  brCurve b(a);
+  EXPECT_EQ(b.CvData(), a.CvData());
+  EXPECT_EQ(a.CvData()->RefCnt(), 2u);
+  b.Move(brVector(0, 5, 0));
+  EXPECT_VEC_NEAR(a.StrPnt(), 0, 0, 0, 0);
+  EXPECT_VEC_NEAR(b.StrPnt(), 0, 5, 0, 0);
+  EXPECT_NE(b.CvData(), a.CvData());
+  brCurve none;
+  EXPECT_EQ(none.Move(brVector(1, 1, 1)), &none);
+  brCurve rev(a);
+  brCurve flipped = rev.Reversed();
+  flipped.Reverse();
+  EXPECT_TRUE(flipped.TstDir());
+  EXPECT_VEC_NEAR(flipped.StrPnt(), 0, 0, 0, 0);
+  brCurve before, after;
+  brCurve mid = a.Reversed().Split(0.25, 0.5, nullptr, &before, &after);
+  EXPECT_VEC_NEAR(mid.StrPnt(), 0.75, 0, 0, 1e-15);
+  EXPECT_FALSE(mid.TstDir());
+  EXPECT_VEC_NEAR(before.StrPnt(), 1, 0, 0, 1e-15);
+  brShell *s = ModelFixture::Tetrahedron(model, ModelFixture::Options{true, false, false});
+  brCurve *reg = s->TopEd()->EdCv();
+  EXPECT_THROW(reg->Move(brVector(1, 0, 0)), brErrPermElem);
+  EXPECT_THROW(reg->SetLine(brVector(), brVector(1, 0, 0), 0), brErrPermElem);
+  EXPECT_THROW(*reg = a, brErrPermElem);
+  EXPECT_EQ(reg->Check(), 0);
+}
+
+TEST_F(CurveTest, AutomaticCurvesAndTheEdgeCaches) {
+  brShell *s = ModelFixture::Cube(model, brVector(0, 0, 0), brVector(2, 2, 2), ModelFixture::Options{false, false, true});
+  brEdge *e = s->TopEd();
+  brCurve *c = e->EdCv();
+  EXPECT_TRUE(c->TstAuto());
+  EXPECT_EQ(c->CvData(), nullptr);
+  EXPECT_NEAR(c->Length(0, 1), 2.0, 1e-15);
+  EXPECT_EQ(c->NestCnt(), 0);
+  for (int i = 0; i < 15; i++) c->BeginUse();
+  EXPECT_THROW(c->BeginUse(), brErrOverflow);
+  EXPECT_EQ(c->NestCnt(), 15);
+  for (int i = 0; i < 15; i++) c->EndUse();
+  EXPECT_EQ(c->NestCnt(), 0);
+  EXPECT_EQ(c->CvData(), nullptr);
+  brCurve copy(*c);  // an ordinary curve on the automatic line
+  EXPECT_FALSE(copy.TstAuto());
+  ASSERT_TRUE(copy.CvData());
+  EXPECT_EQ(copy.CvData()->RefCnt(), 1u);
+  // Attributes of an attached curve live on its edge.
+  c->SetAttr(brPtr<brAtData>(new brAtInt("E!Mark")), 0);
+  EXPECT_TRUE(e->FindAttr("E!Mark"));
+  EXPECT_TRUE(c->FindAttr("E!Mark"));
+  EXPECT_EQ(s->Check(), -2);
+  brBox b = c->BndBox(1);
+  EXPECT_NEAR(std::fmax(b.MaxPnt().X() - b.MinPnt().X(), std::fmax(b.MaxPnt().Y() - b.MinPnt().Y(), b.MaxPnt().Z() - b.MinPnt().Z())), 2.0, 1e-15);
+  // Lines are never cached on their edges.
+  model->SetMode(32, 1);
+  brShell *t = ModelFixture::Tetrahedron(model, ModelFixture::Options{true, false, false});
+  t->TopEd()->EdCv()->BoxCache(1);
+  EXPECT_FALSE(t->TopEd()->FindAttr("E!BndBox"));
+  // Keeping automatic data: the datum stays after the use ends until the bit is cleared.
+  model->SetMode(2, 1);
+  c->Length(0, 1);
+  EXPECT_TRUE(c->NestCnt() == 0);
+  model->SetMode(2, 0);
+}

@@ -1,0 +1,212 @@
+// Point data, the straight line and the plane: values worked out by hand.
+#include <cstdlib>
+#include <string>
+
+#include "../../BrModel0/tests/model_test_env.h"
+#include "brGeomElem.h"
+
+class GeomDataTest : public ModelTest {};
+
+TEST_F(GeomDataTest, PointDataSpacesBoxesAndRecords) {
+  brPtData uv(1.5, 2.5), t(0.25), p(1, 2, 3);
+  EXPECT_EQ(uv.SpType(), 1);
+  EXPECT_EQ(uv.U(), 1.5);
+  EXPECT_EQ(uv.V(), 2.5);
+  EXPECT_EQ(uv.Z(), 0.0);
+  EXPECT_EQ(t.SpType(), 2);
+  EXPECT_EQ(t.T(), 0.25);
+  EXPECT_EQ(uv.BndBox(0).BoxTol(), 1e-9);
+  EXPECT_EQ(p.BndBox(0).BoxTol(), 1e-6);
+  EXPECT_EQ(uv.BndBox(0.5).BoxTol(), 0.5);
+  EXPECT_FALSE(brPtData(1, 2, 0).IsSame(brPtData(1, 2), 0));
+  brPtData q;
+  q = uv;
+  EXPECT_EQ(q.SpType(), 1);
+  for (int mode : {0, 1}) {
+    int n = 0;
+    char *rec = p.Print(mode, &n);
+    int used = 0;
+    std::string buf(rec, static_cast<std::size_t>(n));
+    buf += '\n';  // records are followed by more of the file
+    brPtData r(mode, buf.data(), n + 1, &used);
+    EXPECT_EQ(used, n);
+    EXPECT_TRUE(r.IsSame(p, 0)) << mode;
+    std::free(rec);
+  }
+  char const bad[] = "\tpoint  \t0\n\t1\t2\t3\n";
+  int used = 0;
+  EXPECT_THROW(brPtData(1, bad, sizeof bad, &used), brErrInvFormat);
+  brPtData shortRec(1, "\tdata   \t0", 10, &used);
+  EXPECT_EQ(used, 0);
+  EXPECT_EQ(p.Check(), 0);
+}
+
+TEST_F(GeomDataTest, LineQueries) {
+  brCvLine l(brVector(0, 0, 0), brVector(2, 0, 0), 0);
+  EXPECT_VEC_NEAR(l.StrVec(), 2, 0, 0, 0);
+  EXPECT_VEC_NEAR(l.EndVec(), 2, 0, 0, 0);
+  brVector p;
+  l.Eval(0.5, &p, nullptr, nullptr);
+  EXPECT_VEC_NEAR(p, 1, 0, 0, 0);
+  double t, d;
+  brVector f;
+  EXPECT_EQ(l.Project(brVector(1, 3, 0), &f, &t, &d, 0, 0, 0, 0.5), 1);
+  EXPECT_NEAR(t, 0.5, 1e-15);
+  EXPECT_NEAR(d, 3.0, 1e-15);
+  EXPECT_EQ(l.Project(brVector(2 + 1e-7, 0, 0), &f, &t, nullptr, 1, 0, 0, 0.5), 1);
+  EXPECT_EQ(t, 1.0);
+  EXPECT_EQ(l.Project(brVector(3, 0, 0), &f, &t, nullptr, 1, 0, 0, 0.5), 0);
+  EXPECT_NEAR(t, 1.5, 1e-15);
+  EXPECT_EQ(l.Project(brVector(1, 3, 0), nullptr, nullptr, nullptr, 0, 1.0, 0, 0.5), 0);
+  // Crossings: skew, crossing, overlapping and parallel segments.
+  brCvLine cross(brVector(1, -1, 0), brVector(1, 1, 0), 0), skew(brVector(1, -1, 1), brVector(1, 1, 1), 0);
+  brCvLine over(brVector(1, 0, 0), brVector(3, 0, 0), 0), apart(brVector(0, 1, 0), brVector(2, 1, 0), 0);
+  double th, tt;
+  EXPECT_EQ(l.Cross(&cross, &p, nullptr, &th, &tt, 0), 3);
+  EXPECT_VEC_NEAR(p, 1, 0, 0, 1e-15);
+  EXPECT_NEAR(th, 0.5, 1e-15);
+  EXPECT_EQ(l.Cross(&skew, nullptr, nullptr, nullptr, nullptr, 0), -1);
+  EXPECT_EQ(l.Cross(&skew, nullptr, nullptr, nullptr, nullptr, 1), 3);
+  EXPECT_EQ(l.Cross(&over, nullptr, nullptr, nullptr, nullptr, 0), 1);
+  EXPECT_EQ(l.Cross(&apart, nullptr, nullptr, nullptr, nullptr, 0), 0);
+  brArray<brVector> here;
+  EXPECT_EQ(l.CrossLine(&over, &here, nullptr, nullptr, nullptr, 0), 1);
+  EXPECT_EQ(here.Size(), 0);
+  brCvLine far(brVector(5, -1, 0), brVector(5, 1, 0), 0);
+  brArray<double> tHere;
+  EXPECT_EQ(l.CrossLine(&far, nullptr, nullptr, &tHere, nullptr, 0), 3);
+  EXPECT_NEAR(tHere[0], 2.5, 1e-15);
+  // Division in mode 4: short, within one step, and ceil(L / step) = 3 rounded up to 4.
+  brArray<double> prm;
+  brCvLine(brVector(), brVector(0.005, 0, 0), 0).Divide(4, 0, &prm, nullptr, 0.001);
+  EXPECT_EQ(prm.Size(), 2);
+  brCvLine(brVector(), brVector(0.05, 0, 0), 0).Divide(4, 0, &prm, nullptr, 0.001);
+  EXPECT_EQ(prm.Size(), 3);
+  brCvLine(brVector(), brVector(0.25, 0, 0), 0).Divide(4, 0, &prm, nullptr, 0.001);
+  EXPECT_EQ(prm.Size(), 5);
+  // Joining, splitting, area vectors and boxes.
+  brCvLine next(brVector(2, 0, 0), brVector(6, 0, 0), 0);
+  int ok = 0;
+  double s0, s1;
+  brCvData *j = l.Join(nullptr, &next, &ok, &s0, &s1);
+  ASSERT_TRUE(j);
+  EXPECT_EQ(ok, 1);
+  EXPECT_NEAR(s1, 1.0 / 3.0, 1e-15);
+  EXPECT_VEC_NEAR(j->EndPnt(), 6, 0, 0, 0);
+  delete j;
+  brCvLine bend(brVector(2, 0, 0), brVector(2, 1, 0), 0);
+  EXPECT_EQ(l.Join(nullptr, &bend, &ok, nullptr, nullptr), nullptr);
+  EXPECT_EQ(ok, 0);
+  brCvData *b = nullptr, *a = nullptr;
+  brCvData *mid = l.Split(0.0, 0.5, nullptr, &b, &a);
+  EXPECT_EQ(b, nullptr);
+  ASSERT_TRUE(a);
+  EXPECT_VEC_NEAR(a->StrPnt(), 1, 0, 0, 0);
+  delete a;
+  delete mid;
+  brCvLine rev(brVector(2, 0, 0), brVector(0, 0, 0), 0);
+  EXPECT_FALSE(l.IsSame(&rev, 0));
+  EXPECT_THROW(l.ChgVec(1, brVector(1, 0, 0)), brErrInvCvType);
+  EXPECT_THROW(l.CtlNum(), brErrNoModule);
+  EXPECT_TRUE(brCvLine(brVector(1, 1, 1), brVector(1, 1, 1), 0).IsPoint(&p, 0));
+  for (int mode : {0, 1}) {
+    int n = 0;
+    char *rec = l.Print(mode, &n);
+    int used = 0;
+    std::string buf(rec, static_cast<std::size_t>(n));
+    buf += '\n';  // records are followed by more of the file
+    brCvLine r(mode, buf.data(), n + 1, &used);
+    EXPECT_EQ(used, n);
+    EXPECT_TRUE(r.IsSame(&l, 0));
+    std::free(rec);
+  }
+}
+
+TEST_F(GeomDataTest, PlaneOrientationAndCrossings) {
+  brVector three[3] = {brVector(0, 1, 0), brVector(0, 0, 0), brVector(3, 0, 0)};
+  brSfPlane *pl = brSfPlane::FromPoints(three);
+  EXPECT_VEC_NEAR(pl->PlnNrm(), 0, 0, 1, 0);
+  EXPECT_EQ(pl->PlnLen(1), 3.0);
+  EXPECT_EQ(pl->PlnLen(3), 1.0);
+  // For every code: the parameter origin agrees with the point of (0, 0), and du x dv points
+  // along the front normal (codes 4 to 7 are 0 to 3 turned over).
+  for (int code = 0; code < 8; code++) {
+    brSfPlane c(*pl);
+    c.TurnPrm(code & 3);
+    if (code & 4) c.Reverse();
+    ASSERT_EQ(c.PlnXp(), code);
+    brVector p, du, dv, n;
+    c.Eval(0, 0, &p, &du, &dv, &n);
+    brVector o = c.GetPt();
+    EXPECT_VEC_NEAR(p, o.X(), o.Y(), o.Z(), 1e-12);
+    EXPECT_NEAR(((du % dv) * n), du.Length() * dv.Length(), 1e-9) << code;
+    EXPECT_EQ(n.Z(), code < 4 ? 1.0 : -1.0) << code;
+  }
+  brSfPlane five(*pl);
+  five.TurnPrm(1);
+  five.Reverse();
+  EXPECT_VEC_NEAR(five.GetPt(), 0, 1, 0, 1e-15);
+  brSfPlane x(*pl);
+  EXPECT_VEC_NEAR(x.GetPt(), 0, 0, 0, 0);
+  x.TurnPrm(2);
+  EXPECT_VEC_NEAR(x.GetPt(), 3, 1, 0, 0);
+  x.TurnPrm(4);
+  EXPECT_EQ(x.PlnXp(), 2);
+  x.Reverse();
+  x.Reverse();
+  EXPECT_EQ(x.PlnXp(), 2);
+  brSfPlane six(*pl);
+  six.TurnPrm(2);
+  six.Reverse();
+  six.TurnPrm(1);
+  EXPECT_EQ(six.PlnXp(), 7);
+  brSfPlane full(2, 1, brVector(), brVector(1, 0, 0), brVector(0, 1, 0), brVector(0, 0, 1), 1, 0, 0, 1);
+  EXPECT_EQ(full.PlnXp(), 7);
+  EXPECT_EQ(full.PlnMin(1), 0.0);
+  EXPECT_EQ(full.PlnMin(2), 0.0);
+  EXPECT_EQ(full.PlnMax(2), 0.0);
+  double u, v;
+  brVector foot;
+  EXPECT_EQ(pl->ProjPnt(brVector(1, 0.5, -1), &foot, &u, &v), 2);
+  EXPECT_VEC_NEAR(foot, 1, 0.5, 0, 0);
+  EXPECT_NEAR(u, 1.0 / 3.0, 1e-15);
+  EXPECT_NEAR(v, 0.5, 1e-15);
+  // Line crossings: through, lying in, parallel apart, and a zero-length line on the plane.
+  brVector pt;
+  double t;
+  EXPECT_EQ(pl->CrossCurve(brCvLine(brVector(1, 0.5, -2), brVector(1, 0.5, 2), 0), &pt, &u, &v, &t), 3);
+  EXPECT_NEAR(t, 0.5, 1e-15);
+  EXPECT_VEC_NEAR(pt, 1, 0.5, 0, 1e-15);
+  EXPECT_EQ(pl->CrossCurve(brCvLine(brVector(0, 0, 0), brVector(1, 1, 0), 0), nullptr, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(pl->CrossCurve(brCvLine(brVector(0, 0, 1), brVector(1, 1, 1), 0), nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(pl->CrossCurve(brCvLine(brVector(2, 0, 0), brVector(2, 0, 0), 0), nullptr, nullptr, nullptr, nullptr), 1);
+  brSfPlane up(brVector(0, 0, 1), brVector(0, 0, 1)), side(brVector(), brVector(1, 0, 0));
+  EXPECT_EQ(pl->CrossPlane(up, nullptr), 0);
+  EXPECT_EQ(pl->CrossPlane(*pl, nullptr), 1);
+  brCvLine meet;
+  EXPECT_EQ(pl->CrossPlane(side, &meet), 3);
+  EXPECT_NEAR(meet.StrPnt().X(), 0.0, 1e-12);
+  EXPECT_NEAR(meet.StrPnt().Z(), 0.0, 1e-12);
+  EXPECT_THROW(brSfPlane(brVector(), brVector()), brErrInvSurface);
+  EXPECT_EQ(pl->Area(0, 0, 1, 1), 3.0);
+  brSfPlane def;
+  EXPECT_EQ(def.Check(), 0);
+  brSfData *cp = pl->Copy();
+  EXPECT_TRUE(pl->IsSame(cp, 0));
+  delete cp;
+  for (int mode : {0, 1}) {
+    int n = 0;
+    char *rec = pl->Print(mode, &n);
+    int used = 0;
+    std::string buf(rec, static_cast<std::size_t>(n));
+    buf += '\n';  // records are followed by more of the file
+    brSfPlane r(mode, buf.data(), n + 1, &used);
+    EXPECT_EQ(used, n);
+    EXPECT_TRUE(r.IsSame(pl, 0)) << mode;
+    std::free(rec);
+  }
+  brPolygon poly = pl->Polygon(0, 1, 0, 0);
+  EXPECT_EQ(poly.PntSize(), 4);
+  EXPECT_EQ(poly.IdxSize(), 8);
+  delete pl;
+}

@@ -1,0 +1,90 @@
+// Surface elements: side flag, planes from faces, crossings, copies and transforms.
+#include "../../BrModel0/tests/model_fixture.h"
+#include "../../BrModel0/tests/model_test_env.h"
+#include "brGeomElem.h"
+
+class SurfaceTest : public ModelTest {};
+
+TEST_F(SurfaceTest, QueriesWithTheNormalFlag) {
+  brSurface s;
+  s.SetPlane(brVector(0, 0, 1), brVector(0, 0, 1));
+  brVector n;
+  s.Eval(0.5, 0.5, nullptr, nullptr, nullptr, &n);
+  EXPECT_VEC_NEAR(n, 0, 0, 1, 0);
+  brSurface r = s.Reversed();
+  EXPECT_TRUE(r.TstNorm());
+  r.Eval(0.5, 0.5, nullptr, nullptr, nullptr, &n);
+  EXPECT_VEC_NEAR(n, 0, 0, -1, 0);
+  EXPECT_TRUE(s.IsSame(r, 0, 0));  // one datum
+  brCurve line;
+  line.SetLine(brVector(0.25, 0.5, -1), brVector(0.25, 0.5, 3), 0);
+  brVector p;
+  double u, v, t;
+  EXPECT_EQ(s.CrossLine(line, &p, &u, &v, &t), 3);
+  EXPECT_VEC_NEAR(p, 0.25, 0.5, 1, 1e-15);
+  EXPECT_NEAR(t, 0.5, 1e-15);
+  brCurve flat;
+  flat.SetLine(brVector(0, 0, 2), brVector(1, 0, 2), 0);
+  EXPECT_EQ(s.CrossLine(flat, nullptr, nullptr, nullptr, nullptr), 0);
+  double d;
+  EXPECT_EQ(s.Project(brVector(0.2, 0.3, 4), &p, nullptr, nullptr, &d, 0, 0), 1);
+  EXPECT_NEAR(d, 3.0, 1e-15);
+  EXPECT_EQ(s.Project(brVector(0.2, 0.3, 4), nullptr, nullptr, nullptr, nullptr, 0, 1.0), 0);
+  EXPECT_THROW(s.SetPlane(brVector(), brVector()), brErrInvSurface);
+  brSurface empty;
+  EXPECT_THROW(empty.Eval(0, 0, nullptr, nullptr, nullptr, nullptr), brErrInvSurface);
+}
+
+TEST_F(SurfaceTest, TransformsAndMirrors) {
+  brSurface a;
+  a.SetPlane(brVector(0, 0, 0), brVector(0, 0, 1));
+  brSurface b(a);
+  b.Move(brVector(0, 0, 5));
+  brVector p;
+  a.Eval(0, 0, &p, nullptr, nullptr, nullptr);
+  EXPECT_EQ(p.Z(), 0.0);
+  b.Eval(0, 0, &p, nullptr, nullptr, nullptr);
+  EXPECT_EQ(p.Z(), 5.0);
+  b.Mirror(brVector(0, 0, 1), brVector(0, 0, 1));
+  b.Mirror(brVector(0, 0, 1), brVector(0, 0, 1));
+  EXPECT_FALSE(b.TstNorm());
+  b.Eval(0, 0, &p, nullptr, nullptr, nullptr);
+  EXPECT_NEAR(p.Z(), 5.0, 1e-12);
+  brSurface none;
+  none.Mirror(brVector(), brVector(0, 0, 1));
+  EXPECT_TRUE(none.TstNorm());
+  brMatrix scale;
+  scale.Scale(2.0);
+  EXPECT_THROW(b.Trans(scale), brErrInvSfType);
+}
+
+TEST_F(SurfaceTest, PlanesOverFaces) {
+  // A 10 by 1 face: the short side is widened to a quarter of the long one.
+  std::vector<brVector> pts = {brVector(0, 0, 0), brVector(10, 0, 0), brVector(10, 1, 0), brVector(0, 1, 0)};
+  brShell *s = ModelFixture::Build(model, pts, {{{0, 1, 2, 3}}, {{0, 3, 2, 1}}}, ModelFixture::Options());
+  brFace *f = s->TopFc();
+  brSurface g = f->GenSurface(0, 0);
+  ASSERT_TRUE(g.SfData());
+  brSfData *d = g.SfData();
+  EXPECT_NEAR(std::fmax(d->PlnLen(1), d->PlnLen(3)), 10.0, 1e-9);
+  EXPECT_NEAR(std::fmin(d->PlnLen(1), d->PlnLen(3)), 2.5, 1e-9);
+  brBox b = d->BndBox(0);
+  EXPECT_NEAR(b.MinPnt().Y() + b.MaxPnt().Y(), 1.0, 1e-9);  // centred on the face
+  // A warped quadrilateral is not planar: no plane unless the test is waived.
+  std::vector<brVector> warp = {brVector(0, 0, 0), brVector(1, 0, 0), brVector(1, 1, 0.5), brVector(0, 1, 0)};
+  brShell *w = ModelFixture::Build(model, warp, {{{0, 1, 2, 3}}, {{0, 3, 2, 1}}}, ModelFixture::Options());
+  EXPECT_FALSE(w->TopFc()->GenSurface(0, 0).SfData());
+  EXPECT_TRUE(w->TopFc()->GenSurface(0, 1).SfData());
+  // An automatic surface makes its plane for the time of a use.
+  brSurface *a = brGmBuild::AutoSurface(f);
+  EXPECT_EQ(a->SfData(), nullptr);
+  brVector n;
+  a->Eval(0.5, 0.5, nullptr, nullptr, nullptr, &n);
+  EXPECT_NEAR(std::fabs(n.Z()), 1.0, 1e-12);
+  EXPECT_EQ(a->NestCnt(), 0);
+  brBox fb = a->BoxCache(1, 1);
+  EXPECT_NEAR(fb.MaxPnt().X(), 10.0, 1e-9);
+  brSurface copy(*a);
+  EXPECT_FALSE(copy.TstAuto());
+  EXPECT_TRUE(copy.SfData());
+}

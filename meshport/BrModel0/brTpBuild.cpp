@@ -1,0 +1,258 @@
+// Construction access of the topology: registration, the links that only the construction
+// operators set, the links of groups, layers and shells, and the teardown of a model.
+#include <vector>
+
+#include "brError.h"
+#include "brGeomElem.h"
+#include "brTopo.h"
+
+namespace {
+
+double PrmTol() { return brCurEps ? brCurEps->PrmTol() : 1e-9; }
+
+brGrpHash *&Need(brGrpHash *&set, bool sorted) {
+  if (!set) set = new brGrpHash(sorted);
+  return set;
+}
+
+void Release(brGrpHash *&set, brTpElem *e) {
+  if (!set) return;
+  set->RelElem(e, nullptr);
+  if (set->GrpNum() < 1) {
+    delete set;
+    set = nullptr;
+  }
+}
+
+template <class T> void DelSet(T *&set) {
+  delete set;
+  set = nullptr;
+}
+
+}  // namespace
+
+brModel *brTpBuild::NewModel(brWorld *w) {
+  brModel *m = new brModel(w);
+  if (w) {
+    if (!w->m_mdlHash) w->m_mdlHash = new brElHash;
+    m->SetID(++w->m_mdlID);
+    w->m_mdlHash->Insert(m);
+    m->m_mode = w->Mode();
+    if (w->TstMode(0x8000)) m->SetWork(2u);
+  }
+  m->m_tol = brCurEps ? brCurEps->DistTol() : 1e-6;
+  return m;
+}
+
+// Takes the whole model down: every element, its geometry and its membership sets.
+void brTpBuild::DelModel(brModel *m) {
+  if (!m) return;
+  brWorld *w = m->MdlWld();
+  for (brLayer *l = m->m_lyr; l; l = l->NextLyr()) {
+    DelSet(l->m_grps);
+    DelSet(l->m_shls);
+  }
+  for (brGroup *g = m->m_grp; g; g = g->NextGrp()) {
+    DelSet(g->m_par);
+    DelSet(g->m_ch);
+    DelSet(g->m_shl);
+    DelSet(g->m_lyrs);
+  }
+  while (brShell *s = m->m_shl) {
+    DelSet(s->m_lyrs);
+    while (brFace *f = s->m_fc) {
+      while (brLoop *l = f->m_lp) {
+        while (l->m_hf) DelHalf(l->m_hf);
+        delete l;
+      }
+      brGmBuild::KillSurface(f);
+      delete f;
+    }
+    while (brEdge *e = s->m_ed) {
+      brGmBuild::KillCurve(e);
+      delete e;
+    }
+    while (brVertex *v = s->m_vx) {
+      brGmBuild::KillPoint(v);
+      delete v;
+    }
+    if (s->m_gm) {
+      delete s->m_gm;
+      s->m_gm = nullptr;
+    }
+    delete s;
+  }
+  while (brGroup *g = m->m_grp) delete g;
+  while (brLayer *l = m->m_lyr) delete l;
+  if (w) {
+    if (w->m_mdlHash) w->m_mdlHash->Remove(m);
+    if (m->ElID() == w->m_mdlID) --w->m_mdlID;
+    if (w->m_curMdl == m) w->m_curMdl = nullptr;
+  }
+  delete m;
+}
+
+void brTpBuild::Register(brModel *m, brElem *e) {
+  if (!m || !e || e->ElID() > 0) return;
+  brElType t = e->ElType();
+  int &cnt = (t & 0x30) == 0x10 ? m->m_maxGeo[t & 15] : m->m_maxTop[t & 15];
+  e->SetID(++cnt);
+  m->m_hash->Insert(e);
+}
+
+void brTpBuild::Unregister(brModel *m, brElem *e) {
+  if (!m || !e || e->ElID() < 1) return;
+  m->m_hash->Remove(e);
+  e->SetID(0);
+}
+
+brHalf *brTpBuild::NewHalf(brLoop *l, brHalf *after, brVertex *v) {
+  brHalf *h = new brHalf;
+  h->m_lp = l;
+  h->m_vx = v;
+  if (!l->m_hf) {
+    h->m_next = h->m_prev = h;
+    l->m_hf = h;
+  } else {
+    brHalf *a = after ? after : l->m_hf->m_prev;
+    h->m_next = a->m_next;
+    h->m_prev = a;
+    a->m_next->m_prev = h;
+    a->m_next = h;
+  }
+  if (v && !v->m_hf) v->m_hf = h;
+  h->SetWork(brWorldWork());
+  return h;
+}
+
+void brTpBuild::DelHalf(brHalf *h) {
+  if (!h) return;
+  brLoop *l = h->m_lp;
+  if (h->m_next == h) {
+    if (l) l->m_hf = nullptr;
+  } else {
+    h->m_prev->m_next = h->m_next;
+    h->m_next->m_prev = h->m_prev;
+    if (l && l->m_hf == h) l->m_hf = h->m_next;
+  }
+  if (h->m_vx && h->m_vx->m_hf == h) h->m_vx->m_hf = nullptr;
+  if (h->m_ed) {
+    if (h->m_ed->m_lf == h) h->m_ed->m_lf = nullptr;
+    if (h->m_ed->m_rt == h) h->m_ed->m_rt = nullptr;
+  }
+  delete h;
+}
+
+void brTpBuild::SetEdge(brEdge *e, brHalf *lf, brHalf *rt) {
+  e->m_lf = lf;
+  e->m_rt = rt;
+  if (lf) lf->m_ed = e;
+  if (rt) rt->m_ed = e;
+}
+
+void brTpBuild::SetPoint(brVertex *v, brPoint *p) { v->m_pt = p; }
+void brTpBuild::SetCurve(brEdge *e, brCurve *c) { e->m_cv = c; }
+void brTpBuild::SetSurface(brFace *f, brSurface *s) { f->m_sf = s; }
+void brTpBuild::SetShlGm(brShell *s, brGmElem *g) { s->m_gm = g; }
+
+void brTpBuild::AddGrp(brGroup *parent, brGroup *child) {
+  Need(parent->m_ch, false)->AddElem(child, nullptr);
+  Need(child->m_par, true)->AddElem(parent, nullptr);
+}
+
+void brTpBuild::RelGrp(brGroup *parent, brGroup *child) {
+  Release(parent->m_ch, child);
+  Release(child->m_par, parent);
+}
+
+void brTpBuild::AddShl(brGroup *g, brShell *s) {
+  if (s->m_grp) RelShl(s->m_grp, s);
+  Need(g->m_shl, false)->AddElem(s, nullptr);
+  s->m_grp = g;
+}
+
+void brTpBuild::RelShl(brGroup *g, brShell *s) {
+  Release(g->m_shl, s);
+  if (s->m_grp == g) s->m_grp = nullptr;
+}
+
+void brTpBuild::AddLyrGrp(brLayer *y, brGroup *g) {
+  Need(y->m_grps, false)->AddElem(g, nullptr);
+  Need(g->m_lyrs, true)->AddElem(y, nullptr);
+}
+
+void brTpBuild::AddLyrShl(brLayer *y, brShell *s) {
+  Need(y->m_shls, false)->AddElem(s, nullptr);
+  Need(s->m_lyrs, true)->AddElem(y, nullptr);
+}
+
+void brTpBuild::RelLyrGrp(brLayer *y, brGroup *g) {
+  Release(y->m_grps, g);
+  Release(g->m_lyrs, y);
+}
+
+void brTpBuild::RelLyrShl(brLayer *y, brShell *s) {
+  Release(y->m_shls, s);
+  Release(s->m_lyrs, y);
+}
+
+void brTpBuild::AddChLyr(brLayer *parent, brLayer *child, brLayer *before) {
+  if (child->m_par) RelChLyr(child);
+  child->m_par = parent;
+  if (before && before->m_par == parent) {
+    child->m_nextSib = before;
+    child->m_prevSib = before->m_prevSib;
+    if (before->m_prevSib)
+      before->m_prevSib->m_nextSib = child;
+    else
+      parent->m_top = child;
+    before->m_prevSib = child;
+  } else {
+    child->m_prevSib = parent->m_end;
+    child->m_nextSib = nullptr;
+    if (parent->m_end)
+      parent->m_end->m_nextSib = child;
+    else
+      parent->m_top = child;
+    parent->m_end = child;
+  }
+}
+
+void brTpBuild::RelChLyr(brLayer *child) {
+  brLayer *p = child->m_par;
+  if (!p) return;
+  if (child->m_prevSib)
+    child->m_prevSib->m_nextSib = child->m_nextSib;
+  else
+    p->m_top = child->m_nextSib;
+  if (child->m_nextSib)
+    child->m_nextSib->m_prevSib = child->m_prevSib;
+  else
+    p->m_end = child->m_prevSib;
+  child->m_par = child->m_nextSib = child->m_prevSib = nullptr;
+}
+
+void brTpBuild::TrsGrp(brGroup *g, brMatrix const &m) {
+  double tol = PrmTol();
+  if (m.IsUnit(tol)) return;
+  brMatrix inv = m;
+  inv.Inverse(tol);
+  if (!g->m_cp) {
+    g->m_cp = new brMatrix(m);
+    g->m_pc = new brMatrix(inv);
+    return;
+  }
+  if (m.IsSame(*g->m_pc, tol)) {
+    delete g->m_cp;
+    delete g->m_pc;
+    g->m_cp = g->m_pc = nullptr;
+    return;
+  }
+  *g->m_cp = *g->m_cp * m;
+  *g->m_pc = inv * *g->m_pc;
+}
+
+void brTpBuild::SetGrpType(brGroup *g, int t) {
+  g->ClrFlag(15u);
+  g->SetFlag(static_cast<unsigned>(t) & 15u);
+}

@@ -1,0 +1,369 @@
+// The world: start-up and shut-down, libraries, modes, marking bits and the attribute registry.
+#include "brWorld.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "brAtData.h"
+#include "brElHash.h"
+#include "brError.h"
+#include "brGeomElem.h"
+#include "brGrpHash.h"
+#include "brModel.h"
+#include "brTopo.h"
+
+brWorld *brCurWorld = nullptr;
+
+namespace {
+
+constexpr char kSrc[] = "brWorld.cpp";
+constexpr int kLineNew = 90;
+constexpr int kLineParts = 120;
+constexpr int kLineRegTemp = 640;
+constexpr int kLinePrefix = 700;
+constexpr int kLineCheckWorld = 760;
+constexpr int kLineCheckModel = 770;
+
+template <class T> void DelCell(T *&p) {
+  delete p;
+  p = nullptr;
+}
+
+}  // namespace
+
+// ---- environment ---------------------------------------------------------------------
+
+brTpEnv::brTpEnv(brTpEnv *parent) : m_parent(parent), m_next(this), m_prev(this), m_child(nullptr) {
+  if (!parent) {
+    m_next = m_prev = nullptr;
+    return;
+  }
+  brTpEnv *top = parent->m_child;
+  if (top) {
+    m_next = top->m_next;
+    m_prev = top;
+    top->m_next = this;
+    m_next->m_prev = this;
+  }
+  parent->m_child = this;
+}
+
+brTpEnv::~brTpEnv() {
+  if (m_parent) {
+    if (m_next == this) {
+      m_parent->m_child = nullptr;
+    } else {
+      m_prev->m_next = m_next;
+      m_next->m_prev = m_prev;
+      m_parent->m_child = m_prev;
+    }
+  }
+  m_parent = m_next = m_prev = nullptr;
+}
+
+// ---- world ---------------------------------------------------------------------------
+
+void *brWorld::operator new(std::size_t size) {
+  void *p = std::malloc(size);
+  if (!p) throw brErrNoMemory(kSrc, kLineNew);
+  return p;
+}
+
+void brWorld::operator delete(void *p) { std::free(p); }
+
+brWorld::brWorld()
+    : brTpEnv(nullptr), m_curMdl(nullptr), m_eps(nullptr), m_str(nullptr), m_libs{},
+      m_openCnt(0), m_geom(nullptr), m_topo(nullptr), m_mode(0), m_work(0), m_attrTab(nullptr),
+      m_tmpSerial(0), m_mdlID(0), m_mdlHash(nullptr) {
+  m_attrTab = new brAtHash;
+  m_eps = new (std::nothrow) brEps;
+  m_str = new (std::nothrow) brStr;
+  if (!m_eps || !m_str) {
+    delete m_eps;
+    delete m_str;
+    delete m_attrTab;
+    throw brErrNoMemory(kSrc, kLineParts);
+  }
+}
+
+brWorld::~brWorld() {
+  while (brModel *m = TopMdl()) brTpBuild::DelModel(m);
+  for (auto &l : m_libs) DelCell(l);
+  // Operator cells: level 0, then level 1, advanced operations first.
+  DelCell(AdvOpCell.Level0);
+  DelCell(HstOpCell.Level0);
+  DelCell(MdlOpCell.Level0);
+  DelCell(GrpOpCell.Level0);
+  DelCell(SsOpCell.Level0);
+  DelCell(CsOpCell.Level0);
+  DelCell(EulerCell.Level0);
+  DelCell(AdvOpCell.Level1);
+  DelCell(HstOpCell.Level1);
+  DelCell(MdlOpCell.Level1);
+  DelCell(GrpOpCell.Level1);
+  DelCell(SsOpCell.Level1);
+  DelCell(CsOpCell.Level1);
+  DelCell(EulerCell.Level1);
+  DelCell(BasicCell.Level0);
+  DelCell(CrossCell.Level0);
+  DelCell(SfLibCell.Level0);
+  DelCell(CvLibCell.Level0);
+  DelCell(PtLibCell.Level0);
+  DelCell(BasicCell.Level1);
+  DelCell(CrossCell.Level1);
+  DelCell(SfLibCell.Level1);
+  DelCell(CvLibCell.Level1);
+  DelCell(PtLibCell.Level1);
+  DelCell(m_str);
+  DelCell(m_eps);
+  DelCell(m_geom);
+  DelCell(m_topo);
+  // A world taken down without Cleanup (or after a refused one) still frees what it owns:
+  // the models left in it and their table.
+  DelCell(m_mdlHash);
+  m_list0.Clear();
+  m_list2.Clear();
+  m_list1.Clear();
+  DelCell(m_attrTab);
+  FlushPools();
+}
+
+void brWorld::FlushPools() {
+  brCounter::FlushPool();
+  brIntFlush();
+  brDblFlush();
+  brVecFlush();
+  brElem::FlushPools();
+  brCurve::ArrayPoolFlush();
+  brGrpHash::FlushPool();
+  brAtHash::FlushPool();
+  brElHash::FlushPool();
+  brAtData::FlushPool();
+  brTpSeg::FlushPool();
+}
+
+int brWorld::Open(brWorld *w) {
+  if (!w) {
+    try {
+      w = new brWorld;
+    } catch (brError const &) {
+      return -1;
+    }
+  }
+  brCurWorld = w;
+  brCurEps = w->m_eps;
+  brCurStr = w->m_str;
+  ++w->m_openCnt;
+  return 0;
+}
+
+int brWorld::Close() {
+  brWorld *w = brCurWorld;
+  if (!w) return 0;
+  if (--w->m_openCnt > 0) return 0;
+  brCurWorld = nullptr;
+  brCurEps = nullptr;
+  brCurStr = nullptr;
+  delete w;
+  return 0;
+}
+
+int brWorld::Install(brGeom *geom, brTopo *topo) {
+  brWorld *w = brCurWorld;
+  if (!w || !geom || !topo) return -1;
+  w->m_geom = geom;
+  w->m_topo = topo;
+  geom->RegAttr();
+  topo->RegAttr();
+  auto fill = [](auto &cell, auto make) {
+    cell.Level0 = make(0);
+    cell.Level1 = make(1);
+    cell.InUse = cell.Level1 ? cell.Level1 : cell.Level0;
+  };
+  fill(w->PtLibCell, [&](int l) { return geom->NewPtLib(l); });
+  fill(w->CvLibCell, [&](int l) { return geom->NewCvLib(l); });
+  fill(w->SfLibCell, [&](int l) { return geom->NewSfLib(l); });
+  fill(w->CrossCell, [&](int l) { return geom->NewCross(l); });
+  fill(w->BasicCell, [&](int l) { return geom->NewBasic(l); });
+  fill(w->EulerCell, [&](int l) { return topo->NewEuler(l); });
+  fill(w->CsOpCell, [&](int l) { return topo->NewCsOp(l); });
+  fill(w->SsOpCell, [&](int l) { return topo->NewSsOp(l); });
+  fill(w->GrpOpCell, [&](int l) { return topo->NewGrpOp(l); });
+  fill(w->MdlOpCell, [&](int l) { return topo->NewMdlOp(l); });
+  fill(w->HstOpCell, [&](int l) { return topo->NewHstOp(l); });
+  fill(w->AdvOpCell, [&](int l) { return topo->NewAdvOp(l); });
+  if (!w->m_mdlHash) w->m_mdlHash = new brElHash;
+  w->m_mode = 0;
+  w->m_work = 0;
+  return 0;
+}
+
+int brWorld::Cleanup(brWorld *w) {
+  if (!w) return 0;
+  for (int i = 15; i >= 0; i--)
+    if (w->m_libs[i] && w->m_libs[i]->Cleanup(w) == -1) return -1;
+  for (int i = w->AttrSize(1) - 1; i >= 0; i--) {
+    brPtr<brAtData> p = w->FindAttr(i, 1);
+    if (p) w->UnregAttr(p->AtName());
+  }
+  for (int i = w->AttrSize(0) - 1; i >= 0; i--) {
+    brPtr<brAtData> p = w->FindAttr(i, 0);
+    if (p) w->UnregAttr(p->AtName());
+  }
+  brMdlOp *op = w->MdlOpCell.InUse;
+  while (brModel *m = w->TopMdl()) {
+    if (op)
+      op->DelMdl(m);
+    else
+      brTpBuild::DelModel(m);
+  }
+  DelCell(w->m_mdlHash);
+  return 0;
+}
+
+int brWorld::AddFile(brLib *lib) {
+  if (!lib) return -1;
+  int i = lib->LibType();
+  if (i < 0 || i > 15 || m_libs[i]) return -1;
+  if (lib->Startup(this) == -1) return -1;
+  m_libs[i] = lib;
+  return 0;
+}
+
+brModel *brWorld::TopMdl() const { return static_cast<brModel *>(ChEnv()); }
+
+brModel *brWorld::LastMdl() const {
+  brTpEnv *c = ChEnv();
+  return c ? static_cast<brModel *>(c->PrPrev()) : nullptr;
+}
+
+brArray<brModel *> brWorld::AllMdl() const {
+  brArray<brModel *> r;
+  for (brModel *m = TopMdl(); m; m = m->NextMdl()) r.Insert(m, -1);
+  return r;
+}
+
+brModel *brWorld::FindMdl(int id) const {
+  return m_mdlHash ? static_cast<brModel *>(m_mdlHash->Find(EL_MODEL, id)) : nullptr;
+}
+
+void brWorld::SetMode(int bits, int on) {
+  if ((on ? 1 : 0) == TstMode(bits)) return;
+  if (on)
+    m_mode |= static_cast<unsigned>(bits);
+  else
+    m_mode &= ~static_cast<unsigned>(bits);
+}
+
+int brWorld::TstClrMode(int bits) {
+  int t = TstMode(bits);
+  SetMode(bits, 0);
+  return t;
+}
+
+int brWorld::NewWorkBit(int on) {
+  for (int i = 8; i <= 15; i++) {
+    unsigned res = 1u << (i + 8);
+    if (m_work & res) continue;
+    m_work |= res;
+    if (on) m_work |= 1u << i;
+    return 1 << i;
+  }
+  return 0;
+}
+
+void brWorld::FreeWorkBit(int mask) {
+  unsigned m = static_cast<unsigned>(mask);
+  m_work &= ~(m | (m << 8));
+}
+
+int brWorld::Check() const {
+  if (ElType() != EL_WORLD || ElID() != 0) throw brErrDestroyed(kSrc, kLineCheckWorld);
+  int code = 0;
+  for (brModel *m = TopMdl(); m; m = m->NextMdl()) {
+    if (m->ElType() != EL_MODEL || m->PrEnv() != this) throw brErrDestroyed(kSrc, kLineCheckModel);
+    if (m->PrNext()->PrPrev() != m || m->PrPrev()->PrNext() != m)
+      throw brErrDestroyed(kSrc, kLineCheckModel);
+    code = brChkCombine(code, m->Check());
+  }
+  return code;
+}
+
+// ---- registry ------------------------------------------------------------------------
+
+brArray<brPtr<brAtData>> &brWorld::ListOf(brAtData const *p) {
+  if (p->AtType() == 1) return p->AtClass() == -1 ? m_list1 : m_list2;
+  return m_list0;
+}
+
+int brWorld::RegAttr(brPtr<brAtData> proto) {
+  if (!proto) return 0;
+  char const *name = proto->AtName();
+  if (name[1] == '%') throw brErrInvAttr(kSrc, kLineRegTemp);
+  if (m_attrTab->FindAttr(name)) return 0;
+  m_attrTab->SetAttr(proto);
+  brArray<brPtr<brAtData>> &list = ListOf(proto);
+  if (proto->AtType() == 1 && !proto->IsTemp()) {
+    int pos = 0;
+    for (int i = list.Size() - 1; i >= 0; i--)
+      if (!list[i]->IsTemp()) {
+        pos = i + 1;
+        break;
+      }
+    list.Insert(proto, pos < list.Size() ? pos : -1);
+  } else {
+    list.Insert(proto, -1);
+  }
+  return 1;
+}
+
+brPtr<brAtData> brWorld::UnregAttr(char const *name) {
+  if (!name) return brPtr<brAtData>();
+  brPtr<brAtData> p = m_attrTab->FindAttr(name);
+  if (!p) return p;
+  m_attrTab->DelAttr(name);
+  brArray<brPtr<brAtData>> &list = ListOf(p);
+  for (int i = list.Size() - 1; i >= 0; i--)
+    if (std::strcmp(list[i]->AtName(), name) == 0) {
+      list.Remove(1, i);
+      break;
+    }
+  return p;
+}
+
+brPtr<brAtData> brWorld::FindAttr(char const *name) const {
+  if (!name) return brPtr<brAtData>();
+  return m_attrTab->FindAttr(name);
+}
+
+brPtr<brAtData> brWorld::FindAttr(int index, brAtType kind) const {
+  if (index < 0) return brPtr<brAtData>();
+  if (kind == 1) {
+    int n1 = m_list1.Size(), n2 = m_list2.Size();
+    if (index < n1) return m_list1[index];
+    if (index < n1 + n2) return m_list2[index - n1];
+    return brPtr<brAtData>();
+  }
+  if (index < m_list0.Size()) return m_list0[index];
+  return brPtr<brAtData>();
+}
+
+int brWorld::AttrSize(brAtType kind) const {
+  return kind == 1 ? m_list1.Size() + m_list2.Size() : m_list0.Size();
+}
+
+void brWorld::MakeTmpName(char const *prefix, char *out) {
+  if (!prefix || !prefix[0] || std::isspace(static_cast<unsigned char>(prefix[0])) ||
+      (prefix[1] != '%' && prefix[1] != '^'))
+    throw brErrInvAttr(kSrc, kLinePrefix);
+  char num[16];
+  std::snprintf(num, sizeof num, "%6X", static_cast<unsigned>(m_tmpSerial) & 0xFFFFFFu);
+  out[0] = prefix[0];
+  out[1] = prefix[1];
+  for (int i = 0; i < 6; i++) out[2 + i] = num[i] == ' ' ? '+' : num[i];
+  std::memset(out + 8, 0, 8);
+  m_tmpSerial = (m_tmpSerial + 1) & 0xFFFFFF;
+}

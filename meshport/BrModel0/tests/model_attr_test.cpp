@@ -1,0 +1,348 @@
+// Attribute names, the typed values and their codec text, and the element attribute operations.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "brAtHash.h"
+#include "brAtValue.h"
+#include "model_test_env.h"
+
+namespace {
+
+brPtr<brAtData> Make(brAtData *a) { return brPtr<brAtData>(a); }
+
+std::string Encoded(brAtData const *a, int text) {
+  int n = 0;
+  char *b = a->Encode(text, &n);
+  std::string s(b, static_cast<std::size_t>(n));
+  std::free(b);
+  return s;
+}
+
+// Decodes an encoding followed by one more byte, as stored records always are.
+brPtr<brAtData> RoundTrip(brAtData const *a, int text) {
+  std::string s = Encoded(a, text) + "\n";
+  int used = 0;
+  brPtr<brAtData> r(a->Decode(text, s.data(), static_cast<int>(s.size()), &used));
+  // The line end after an empty value's count is not read back.
+  EXPECT_LE(used, static_cast<int>(s.size()) - 1);
+  EXPECT_GE(used, static_cast<int>(s.size()) - 2);
+  return r;
+}
+
+}  // namespace
+
+TEST(AttrNames, KindsStorageAndOwners) {
+  struct Row {
+    char const *name;
+    int type, user, temp, saved, mask;
+  };
+  Row const rows[] = {
+      {"E!BndBox", 0, 0, 0, 0, 0x10000},   {"E@RndFact", 1, 0, 0, 0, 0x10000},
+      {"M+_Projection", 0, 1, 0, 1, 0x400000}, {"Y*_TopLayer", 1, 1, 0, 1, 0x80000},
+      {"_*_ElementProperty", 1, 1, 0, 1, 0x0FFFFFFF}, {"F%TmpMark", 0, 0, 1, 0, 0x40000},
+      {"H^Journal", 1, 0, 1, 0, 0x8000},   {"V#Vtx", 0, 1, 0, 0, 0x2000},
+  };
+  for (Row const &r : rows) {
+    brPtr<brAtData> a = Make(new brAtInt(r.name));
+    EXPECT_EQ(a->AtType(), r.type) << r.name;
+    EXPECT_EQ(a->IsUser(), r.user) << r.name;
+    EXPECT_EQ(a->IsTemp(), r.temp) << r.name;
+    EXPECT_EQ(a->IsSaved(), r.saved) << r.name;
+    EXPECT_EQ(a->OwnerMask(), r.mask) << r.name;
+  }
+  EXPECT_STREQ(Make(new brAtInt("E@RndFact"))->AtName(), "E@RndFact");
+  EXPECT_STREQ(Make(new brAtInt("M+_Projection"))->AtName(), "M+_Projection");
+  EXPECT_THROW(brAtInt("E&Bad"), brErrInvAttr);
+  EXPECT_THROW(brAtInt("E"), brErrInvAttr);
+}
+
+TEST(AttrNames, ShortSystemNamesAreReadOnlyToTheirEnd) {
+  brPtr<brAtData> a = Make(new brAtInt("E!Ab"));
+  EXPECT_STREQ(a->AtName(), "E!Ab");
+  EXPECT_TRUE(brAtData::SameName("E!Ab", "E!Ab"));
+  EXPECT_FALSE(brAtData::SameName("E!Ab", "E!Abc"));
+  EXPECT_TRUE(brAtData::SameName("E@RndFact", "E@RndFac"));
+  EXPECT_FALSE(brAtData::SameName("E!BndBox", "E#BndBox"));
+}
+
+TEST(AttrValues, TextEncodingsOfTheSpecExamples) {
+  brAtInt i("E!IntVals");
+  int v[] = {1, 2, 3};
+  i.SetData(v, 3);
+  EXPECT_EQ(Encoded(&i, 1), "\t3\n\t1\t2\t3");
+  EXPECT_EQ(i.EncSize(1), 80);
+  brAtChar c("E!Chars");
+  c.SetData("abc", 4);
+  EXPECT_EQ(Encoded(&c, 1), "\t4\nabc$");
+  brAtChar raw("E!Chars");
+  raw.SetData("abc", 3);
+  EXPECT_EQ(Encoded(&raw, 1).substr(0, 4), "\t-3\n");
+  std::string long65(64, 'x');
+  brAtChar big("E!Chars");
+  big.SetData(long65.c_str(), 65);
+  EXPECT_EQ(Encoded(&big, 1).substr(0, 5), "\t-65\n");
+}
+
+TEST(AttrValues, RoundTripEveryClassInBothForms) {
+  brVector vs[] = {brVector(1, 2, 3), brVector(-4.5, 0.25, 1e-7)};
+  brMatrix m;
+  m.Move(brVector(1, 2, 3));
+  brArray<int> ia[2] = {brArray<int>(), brArray<int>(3)};
+  ia[1][0] = 7;
+  ia[1][1] = -8;
+  ia[1][2] = 9;
+  brArray<double> da[1] = {brArray<double>(2)};
+  da[0][0] = 0.5;
+  da[0][1] = -1.25;
+  brArray<char> ca[2] = {brArray<char>("hi", 3), brArray<char>("\x01\x02\xff", 3)};
+  brArray<brVector> pp(3);
+  pp[0] = brVector(0, 0, 0);
+  pp[1] = brVector(1, 0, 0);
+  pp[2] = brVector(1, 1, 0);
+  brArray<int> pi(4);
+  pi[0] = 0;
+  pi[1] = 1;
+  pi[2] = 2;
+  pi[3] = -1;
+  brPolyln pl(pp, pi);
+  brPolygon pg(pp, pi, 1, 1);
+  double one = 2.5;
+  int ints[] = {5, -6, 7};
+  struct Case {
+    char const *what;
+    std::function<brAtData *()> make;
+  };
+  Case const cases[] = {
+      {"chars", [] { auto *a = new brAtChar("E!Chr"); a->SetData("text", 5); return a; }},
+      {"escaped chars", [] { auto *a = new brAtChar("E!Chr"); a->SetData("\n\t\x80", 3); return a; }},
+      {"string", [] { auto *a = new brAtString("E!Str"); a->SetData("s", 2); return a; }},
+      {"ints", [&] { auto *a = new brAtInt("E!Int"); a->SetData(ints, 3); return a; }},
+      {"one double", [&] { auto *a = new brAtDouble("E!Dbl"); a->SetData(&one, 1); return a; }},
+      {"vectors", [&] { auto *a = new brAtVector("E!Vec"); a->SetData(vs, 2); return a; }},
+      {"one vector", [&] { auto *a = new brAtTrsPoint("E!Pnt"); a->SetData(vs, 1); return a; }},
+      {"matrix", [&] { auto *a = new brAtTrsMatrix("E!Mat"); a->SetData(&m, 1); return a; }},
+      {"int lists", [&] { auto *a = new brAtIntArray("E!IAr"); a->SetData(ia, 2); return a; }},
+      {"double lists", [&] { auto *a = new brAtDoubleArray("E!DAr"); a->SetData(da, 1); return a; }},
+      {"char lists", [&] { auto *a = new brAtCharArray("E!CAr"); a->SetData(ca, 2); return a; }},
+      {"empty ints", [] { return new brAtInt("E!Int"); }},
+  };
+  for (Case const &c : cases)
+    for (int text : {0, 1}) {
+      brPtr<brAtData> a(c.make());
+      brPtr<brAtData> b = RoundTrip(a, text);
+      ASSERT_TRUE(b) << c.what << " text " << text;
+      EXPECT_EQ(b->AtClass(), a->AtClass()) << c.what;
+      EXPECT_STREQ(b->AtName(), a->AtName()) << c.what;
+      EXPECT_TRUE(a->IsSame(b)) << c.what << " text " << text;
+    }
+  // Records never compare the same; their contents survive the trip.
+  for (int text : {0, 1}) {
+    brAtPolyln a("E!PlnDat");
+    a.SetData(&pl, 1);
+    brPtr<brAtData> b = RoundTrip(&a, text);
+    ASSERT_TRUE(b);
+    brPolyln const &q = *static_cast<brPolyln const *>(b->AtData());
+    EXPECT_EQ(q.Pnt().Size(), 3);
+    EXPECT_EQ(q.Idx().Size(), 4);
+    EXPECT_FALSE(a.IsSame(b));
+    brAtPolygon g("F!PlgDat");
+    g.SetData(&pg, 1);
+    brPtr<brAtData> h = RoundTrip(&g, text);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(static_cast<brPolygon const *>(h->AtData())->PntSize(), 3);
+  }
+}
+
+TEST(AttrValues, MalformedTextIsRefused) {
+  brAtInt proto("E!Int");
+  brAtChar chars("E!Chr");
+  int used = 0;
+  struct Row {
+    brAtData const *proto;
+    char const *text;
+  };
+  Row const bad[] = {
+      {&proto, "\t999999999\n\t1\t2\n"},  // count beyond the bytes there are
+      {&chars, "\t4 abc$\n"},             // character count not followed by a line end
+      {&proto, "\tx\n"},                  // no number
+  };
+  for (Row const &r : bad)
+    EXPECT_THROW(r.proto->Decode(1, r.text, static_cast<int>(std::strlen(r.text)), &used), brErrInvFormat) << r.text;
+  char bin[8] = {};
+  int big = 0x7FFFFFFF;
+  std::memcpy(bin, &big, 4);
+  EXPECT_THROW(proto.Decode(0, bin, 8, &used), brErrInvFormat);
+  EXPECT_EQ(proto.Decode(1, "\t3", 2, &used), nullptr);  // nothing after the count
+  // CR LF after a character count is skipped whole.
+  brPtr<brAtData> c(chars.Decode(1, "\t3\r\nab$\n", 8, &used));
+  ASSERT_TRUE(c);
+  EXPECT_STREQ(static_cast<char const *>(c->AtData()), "ab");
+  EXPECT_EQ(used, 7);
+}
+
+TEST(AttrValues, SetChangeAndResize) {
+  brPtr<brAtData> i = Make(new brAtInt("E!Int"));
+  int v[] = {5, 6, 7, 8}, w[] = {9, 9};
+  i->SetData(v, 4);
+  brPtr<brAtData> old(i->ChgData(w, 2, 1));
+  int const *now = static_cast<int const *>(i->AtData());
+  EXPECT_EQ(now[0], 5);
+  EXPECT_EQ(now[1], 9);
+  EXPECT_EQ(now[2], 9);
+  EXPECT_EQ(now[3], 8);
+  ASSERT_EQ(old->AtSize(), 2);
+  EXPECT_EQ(static_cast<int const *>(old->AtData())[0], 6);
+  EXPECT_EQ(static_cast<int const *>(old->AtData())[1], 7);
+  EXPECT_THROW(i->ChgData(w, 2, 3), brErrInvFormat);
+  EXPECT_THROW(i->ChgData(w, 2, -1), brErrInvFormat);
+
+  brPtr<brAtData> second = i;  // two holders
+  EXPECT_THROW(i->SetData(w, 2), brErrInvAttr);
+  EXPECT_EQ(i->AtSize(), 4);
+
+  brPtr<brAtData> d = Make(new brAtDouble("E!Dbl"));
+  double x = 4.5;
+  d->SetData(&x, 1);
+  EXPECT_EQ(d->AtSize(), 1);
+  d->ChgSize(3);
+  ASSERT_EQ(d->AtSize(), 3);
+  double const *dd = static_cast<double const *>(d->AtData());
+  EXPECT_EQ(dd[0], 4.5);
+  EXPECT_EQ(dd[1], 0.0);
+  d->ChgSize(1);
+  EXPECT_EQ(*static_cast<double const *>(d->AtData()), 4.5);
+
+  brAtPolygon g("F!PlgDat");
+  EXPECT_THROW(g.ChgSize(2), brErrNoSupport);
+}
+
+TEST(AttrValues, TransformsAndDeepCopies) {
+  brMatrix t;
+  t.Move(brVector(0, 0, 5));
+  brVector p(1, 0, 0);
+  brAtTrsPoint tp("E!Pnt");
+  tp.SetData(&p, 1);
+  brPtr<brAtData> a(tp.Transform(t));
+  EXPECT_VEC_NEAR(*static_cast<brVector const *>(a->AtData()), 1, 0, 5, 1e-12);
+  brAtTrsVector tv("E!Dir");
+  tv.SetData(&p, 1);
+  brPtr<brAtData> b(tv.Transform(t));
+  EXPECT_VEC_NEAR(*static_cast<brVector const *>(b->AtData()), 1, 0, 0, 1e-12);
+  brAtVector plain("E!Vec");
+  EXPECT_EQ(plain.Transform(t), nullptr);
+
+  brArray<int> in[1] = {brArray<int>(2)};
+  in[0][0] = 1;
+  in[0][1] = 2;
+  brAtIntArray src("E!IAr");
+  src.SetData(in, 1);
+  brPtr<brAtData> cp(src.Copy());
+  brArray<int> const *inner = static_cast<brArray<int> const *>(cp->AtData());
+  inner[0][0] = 42;
+  EXPECT_EQ(static_cast<brArray<int> const *>(src.AtData())[0][0], 1);
+}
+
+// ---- element attribute operations ----------------------------------------------------
+
+class ElemAttrTest : public ModelTest {};
+
+TEST_F(ElemAttrTest, TablesComeAndGoWithTheirAttributes) {
+  brShell *s = new brShell(model);
+  EXPECT_FALSE(s->FindAttr("S!Any"));
+  EXPECT_EQ(s->AllAttr().Size(), 0);
+  EXPECT_FALSE(s->SetAttr(brPtr<brAtData>(), 0));
+  s->SetAttr(Make(new brAtInt("S%XpType")), 1);
+  EXPECT_EQ(s->AllAttr().Size(), 1);
+  s->SetAttr(Make(new brAtInt("S#User")), 0);
+  // Temporaries are cleared only from a table marked as holding them.
+  s->ClrAttr(-1, 1);
+  EXPECT_FALSE(s->FindAttr("S%XpType"));
+  EXPECT_TRUE(s->FindAttr("S#User"));
+  s->DelAttr("S#User", 1);
+  EXPECT_EQ(s->AllAttr().Size(), 0);
+  // Replacing returns the old value, whose count drops by the table's one.
+  brPtr<brAtData> a = Make(new brAtInt("S!Val")), b = Make(new brAtInt("S!Val"));
+  s->SetAttr(a, 0);
+  EXPECT_EQ(a->RefCnt(), 2u);
+  brPtr<brAtData> old = s->SetAttr(b, 0);
+  EXPECT_EQ(old, a);
+  EXPECT_EQ(a->RefCnt(), 2u);  // a, old
+}
+
+TEST_F(ElemAttrTest, CopyClearAndChange) {
+  brShell *s = new brShell(model), *t = new brShell(model);
+  int v[] = {1, 2, 3};
+  brAtInt *a = new brAtInt("S!Vals");
+  brPtr<brAtData> keep(a);
+  a->SetData(v, 3);
+  s->SetAttr(keep, 0);
+  s->SetAttr(Make(new brAtInt("S%Tmp")), 0);
+  t->CopyAttr(s, -1, 0);
+  ASSERT_TRUE(t->FindAttr("S!Vals"));
+  EXPECT_NE(t->FindAttr("S!Vals"), keep);  // a copy, not the same value
+  t->ClrAttr(-1, 1);
+  EXPECT_FALSE(t->FindAttr("S%Tmp"));
+  t->ClrAttr(-1, 0);
+  EXPECT_EQ(t->AllAttr().Size(), 0);
+  // A value seen from two elements is copied before it changes.
+  t->SetAttr(keep, 0);
+  brAtInt chg("S!Vals");
+  int nine = 9;
+  chg.SetData(&nine, 1);
+  brPtr<brAtData> was = s->ChgAttr(brPtr<brAtData>(chg.Copy()), 1, 0, 0);
+  EXPECT_EQ(static_cast<int const *>(s->FindAttr("S!Vals")->AtData())[1], 9);
+  EXPECT_EQ(static_cast<int const *>(t->FindAttr("S!Vals")->AtData())[1], 2);
+  EXPECT_EQ(static_cast<int const *>(was->AtData())[0], 2);
+}
+
+TEST(AttrTable, LayoutGrowthShrinkAndReuse) {
+  brAtHash t;
+  EXPECT_EQ(t.Capacity(), 7);
+  EXPECT_EQ(brAtHash::KeyNum("E!BndBox", 7), 3);
+  EXPECT_EQ(brAtHash::KeyNum("F@TxtIdx", 7), 3);
+  EXPECT_EQ(brAtHash::KeyNum("M+_Projection", 7), 2);
+  EXPECT_EQ(brAtHash::KeyNum("M*_LayerPropertyDef", 7), 0);
+  EXPECT_EQ(brAtHash::KeyNum("E!BndBox", 15), 0);
+  EXPECT_EQ(brAtHash::KeyNum("M+_Projection", 15), 8);
+  t.SetAttr(Make(new brAtInt("E!BndBox")));
+  t.SetAttr(Make(new brAtInt("F@TxtIdx")));
+  EXPECT_EQ(t.SlotOf("F@TxtIdx"), 4);
+  // A ninth character is not part of the key.
+  brPtr<brAtData> r = t.SetAttr(Make(new brAtInt("E!BndBoxX")));
+  EXPECT_TRUE(r);
+  EXPECT_EQ(t.AtNum(), 2);
+  // Deleting the first of a chain, then setting the second again: one entry, not two.
+  t.DelAttr("E!BndBox");
+  EXPECT_EQ(t.Deleted(), 1);
+  brPtr<brAtData> again = t.SetAttr(Make(new brAtInt("F@TxtIdx")));
+  EXPECT_TRUE(again);
+  EXPECT_EQ(t.AtNum(), 1);
+  EXPECT_EQ(t.AllAttr().Size(), 1);
+  t.SetAttr(Make(new brAtInt("E!BndBox")));
+  EXPECT_EQ(t.Deleted(), 0);
+  EXPECT_EQ(t.SlotOf("E!BndBox"), 3);
+  // Growth at the fifth, tenth and 21st attribute; shrink back.
+  brAtHash g;
+  char name[16];
+  int caps[22] = {};
+  for (int i = 1; i <= 21; i++) {
+    std::snprintf(name, sizeof name, "E#n%d", i);
+    g.SetAttr(Make(new brAtInt(name)));
+    caps[i] = g.Capacity();
+  }
+  EXPECT_EQ(caps[4], 7);
+  EXPECT_EQ(caps[5], 15);
+  EXPECT_EQ(caps[9], 15);
+  EXPECT_EQ(caps[10], 31);
+  EXPECT_EQ(caps[21], 63);
+  for (int i = 21; i > 2; i--) {
+    std::snprintf(name, sizeof name, "E#n%d", i);
+    ASSERT_TRUE(g.DelAttr(name));
+  }
+  EXPECT_EQ(g.Capacity(), 7);
+  EXPECT_EQ(g.AtNum(), 2);
+  EXPECT_FALSE(g.DelAttr("E#absent"));
+}

@@ -1,0 +1,138 @@
+// A small builder of closed shells for tests and benchmarks, standing in for the Euler
+// operators: every face is a list of loops (the first the outer one), every loop a list of
+// vertex indices in counter-clockwise order seen from outside; each edge is met once in each
+// direction. Every element is registered; vertices get points, edges optionally line curves,
+// faces optionally planes.
+#ifndef MODEL_FIXTURE_H
+#define MODEL_FIXTURE_H
+
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "brGeomElem.h"
+#include "brTopo.h"
+#include "brWorld.h"
+
+struct ModelFixtureOptions {
+  bool curves = false;    // line curves on every edge
+  bool surfaces = false;  // planes on every face (made from the face itself)
+  bool autoCurves = false;
+};
+
+struct ModelFixture {
+  typedef std::vector<std::vector<int>> Face;  // loops of vertex indices
+  typedef ModelFixtureOptions Options;
+
+  static brShell *Build(brModel *m, std::vector<brVector> const &pts, std::vector<Face> const &faces,
+                        Options const &opt) {
+    brShell *s = new brShell(m);
+    brTpBuild::Register(m, s);
+    std::vector<brVertex *> vx(pts.size());
+    for (std::size_t i = 0; i < pts.size(); i++) {
+      brVertex *v = new brVertex(s);
+      brTpBuild::Register(m, v);
+      brGmBuild::AttachPoint(v, new brPoint(new brPtData(pts[i], 0), 0.0));
+      vx[i] = v;
+    }
+    std::unordered_map<std::uint64_t, brEdge *> open;
+    open.reserve(faces.size() * 2);
+    for (Face const &fc : faces) {
+      brFace *f = new brFace(s);
+      brTpBuild::Register(m, f);
+      bool first = true;
+      for (std::vector<int> const &lp : fc) {
+        brLoop *l = new brLoop(f);
+        brTpBuild::Register(m, l);
+        if (first) brTpBuild::SetOutLp(f, l);
+        first = false;
+        brHalf *prev = nullptr;
+        std::size_t n = lp.size();
+        for (std::size_t k = 0; k < n; k++) {
+          brHalf *h = brTpBuild::NewHalf(l, prev, vx[lp[k]]);
+          brTpBuild::Register(m, h);
+          prev = h;
+          std::uint32_t a = static_cast<std::uint32_t>(lp[k]), b = static_cast<std::uint32_t>(lp[(k + 1) % n]);
+          auto back = open.find((std::uint64_t(b) << 32) | a);
+          if (back != open.end()) {
+            brEdge *e = back->second;
+            brTpBuild::SetEdge(e, e->LfHf(), h);
+            open.erase(back);
+          } else {
+            brEdge *e = new brEdge(s);
+            brTpBuild::Register(m, e);
+            brTpBuild::SetEdge(e, h, nullptr);
+            open.emplace((std::uint64_t(a) << 32) | b, e);
+          }
+        }
+      }
+    }
+    if (opt.curves || opt.autoCurves)
+      for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
+        if (opt.autoCurves) {
+          brGmBuild::AutoCurve(e);
+          continue;
+        }
+        brVector a = e->LfHf()->HfVx()->VxPt()->PosPrm(), b = e->RtHf()->HfVx()->VxPt()->PosPrm();
+        brCurve *c = new brCurve;
+        c->SetLine(a, b, 0.0);
+        brGmBuild::AttachCurve(e, c);
+      }
+    if (opt.surfaces)
+      for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+        brSurface *sf = new brSurface(f->GenSurface(0, 1));
+        brGmBuild::AttachSurface(f, sf);
+      }
+    return s;
+  }
+
+  static brShell *Tetrahedron(brModel *m, Options const &opt = Options()) {
+    std::vector<brVector> p = {brVector(0, 0, 0), brVector(1, 0, 0), brVector(0, 1, 0), brVector(0, 0, 1)};
+    std::vector<Face> f = {{{0, 2, 1}}, {{0, 1, 3}}, {{1, 2, 3}}, {{0, 3, 2}}};
+    return Build(m, p, f, opt);
+  }
+
+  // An axis-aligned box from lo to hi.
+  static brShell *Cube(brModel *m, brVector lo = brVector(0, 0, 0), brVector hi = brVector(1, 1, 1),
+                       Options const &opt = Options()) {
+    std::vector<brVector> p;
+    for (int i = 0; i < 8; i++)
+      p.push_back(brVector(i & 1 ? hi.X() : lo.X(), i & 2 ? hi.Y() : lo.Y(), i & 4 ? hi.Z() : lo.Z()));
+    std::vector<Face> f = {{{0, 2, 3, 1}}, {{4, 5, 7, 6}}, {{0, 1, 5, 4}},
+                           {{2, 6, 7, 3}}, {{0, 4, 6, 2}}, {{1, 3, 7, 5}}};
+    return Build(m, p, f, opt);
+  }
+
+  // A flat square plate with a square hole: a top and a bottom face, each with an outer loop
+  // and a hole, sharing their edges (genus one).
+  static brShell *FaceWithHole(brModel *m, Options const &opt = Options()) {
+    std::vector<brVector> p = {brVector(0, 0, 0), brVector(4, 0, 0), brVector(4, 4, 0), brVector(0, 4, 0),
+                               brVector(1, 1, 0), brVector(3, 1, 0), brVector(3, 3, 0), brVector(1, 3, 0)};
+    std::vector<Face> f = {{{0, 1, 2, 3}, {4, 7, 6, 5}}, {{0, 3, 2, 1}, {4, 5, 6, 7}}};
+    return Build(m, p, f, opt);
+  }
+
+  // A closed torus of nu x nv quads, each cut into two triangles.
+  static brShell *Torus(brModel *m, int nu, int nv, Options const &opt = Options()) {
+    std::vector<brVector> p;
+    p.reserve(static_cast<std::size_t>(nu) * nv);
+    for (int i = 0; i < nu; i++)
+      for (int j = 0; j < nv; j++) {
+        double a = 6.283185307179586 * i / nu, b = 6.283185307179586 * j / nv;
+        double r = 3.0 + std::cos(b);
+        p.push_back(brVector(r * std::cos(a), r * std::sin(a), std::sin(b)));
+      }
+    std::vector<Face> f;
+    f.reserve(static_cast<std::size_t>(nu) * nv * 2);
+    auto id = [nu, nv](int i, int j) { return ((i + nu) % nu) * nv + (j + nv) % nv; };
+    for (int i = 0; i < nu; i++)
+      for (int j = 0; j < nv; j++) {
+        f.push_back({{id(i, j), id(i + 1, j), id(i + 1, j + 1)}});
+        f.push_back({{id(i, j), id(i + 1, j + 1), id(i, j + 1)}});
+      }
+    return Build(m, p, f, opt);
+  }
+};
+
+#endif

@@ -1,0 +1,139 @@
+// The element hash and the membership sets.
+#include <memory>
+#include <vector>
+
+#include "brElHash.h"
+#include "brGrpHash.h"
+#include "model_test_env.h"
+
+namespace {
+
+// Plain elements of a chosen kind and id, owned by the test.
+class KindElem : public brTpElem {
+public:
+  KindElem(brElType t, int id) : m_t(t) { brTpBuild::SetID(this, id); }
+  brElType ElType() const override { return m_t; }
+
+private:
+  brElType m_t;
+};
+
+struct Elems {
+  std::vector<std::unique_ptr<KindElem>> all;
+  KindElem *Make(brElType t, int id) {
+    all.push_back(std::make_unique<KindElem>(t, id));
+    return all.back().get();
+  }
+};
+
+}  // namespace
+
+TEST(ElemHash, HomeSlotsAndSteps) {
+  EXPECT_EQ(brElHash::KeyNum(19, 1, 4095), 332);
+  EXPECT_EQ(brElHash::Step(332, 4095), 4);
+  EXPECT_EQ(brElHash::KeyNum(36, 10, 4095), 2704);
+  EXPECT_EQ(brElHash::Step(2704, 4095), 8);
+  int const expect4095[] = {8, 8, 4, 2, 4, 1, 2, 1};
+  int const expect8191[] = {8, 7, 6, 5, 4, 3, 2, 1};
+  for (int r = 0; r < 8; r++) {
+    EXPECT_EQ(brElHash::Step(r, 4095), expect4095[r]);
+    EXPECT_EQ(brElHash::Step(r, 8191), expect8191[r]);
+  }
+}
+
+TEST(ElemHash, GrowShrinkAndReuse) {
+  Elems es;
+  brElHash *h = new brElHash;
+  EXPECT_EQ(h->Capacity(), 4095);
+  EXPECT_EQ(h->Find(EL_FACE, 1), nullptr);
+  std::vector<KindElem *> faces;
+  for (int i = 1; i <= 2729; i++) {
+    faces.push_back(es.Make(EL_FACE, i));
+    ASSERT_EQ(h->Insert(faces.back()), 1);
+  }
+  EXPECT_EQ(h->Capacity(), 4095);
+  faces.push_back(es.Make(EL_FACE, 2730));
+  h->Insert(faces.back());
+  EXPECT_EQ(h->Capacity(), 8191);
+  for (int i = 1; i <= 2730; i++) ASSERT_EQ(h->Find(EL_FACE, i), faces[i - 1]) << i;
+  EXPECT_EQ(h->Insert(faces[5]), 0);
+  for (int i = 2730; i > 1366; i--) ASSERT_EQ(h->Remove(faces[i - 1]), 1);
+  EXPECT_EQ(h->Capacity(), 8191);
+  h->Remove(faces[1365]);
+  EXPECT_EQ(h->Capacity(), 4095);
+  EXPECT_EQ(h->Remove(faces[1365]), 0);
+  // A removal leaves a deleted mark that the next insertion on its path reuses; an element
+  // sitting past that mark is not entered twice.
+  Elems few;
+  brElHash *g = new brElHash;
+  KindElem *a = few.Make(EL_EDGE, 10), *b = few.Make(EL_EDGE, 10 + 4095 * 64);
+  g->Insert(a);
+  g->Insert(b);
+  g->Remove(a);
+  EXPECT_EQ(g->Deleted(), 1);
+  EXPECT_EQ(g->Insert(b), 0);
+  EXPECT_EQ(g->Live(), 1);
+  g->Insert(a);
+  EXPECT_EQ(g->Deleted(), 0);
+  EXPECT_EQ(g->Find(EL_EDGE, 10), a);
+  // Collecting the largest ids per kind.
+  int geo[16], other[16];
+  g->Insert(few.Make(EL_POINT, 7));
+  EXPECT_EQ(g->Rehash(0, geo, other, 0), 0);
+  EXPECT_EQ(geo[EL_POINT & 15], 7);
+  EXPECT_EQ(other[EL_EDGE & 15], 10 + 4095 * 64);
+  EXPECT_EQ(g->AllElem(EL_EDGE).Size(), 2);
+  brElHash *big = new brElHash;
+  EXPECT_EQ(big->Rehash(0, nullptr, nullptr, 3000), 1);
+  EXPECT_EQ(big->Capacity(), 16383);
+  delete big;
+  delete g;
+  delete h;
+}
+
+TEST(MemberSets, OrderedSetIndexHolesAndBefore) {
+  Elems es;
+  brGrpHash *s = new brGrpHash(0);
+  std::vector<KindElem *> g;
+  for (int i = 1; i <= 6; i++) g.push_back(es.Make(EL_GROUP, i * 3));
+  for (int i = 0; i < 4; i++) s->AddElem(g[i], nullptr);
+  EXPECT_EQ(s->IndexSize(), 0);
+  s->AddElem(g[4], nullptr);
+  EXPECT_EQ(s->IndexSize(), 15);
+  EXPECT_EQ(s->AddElem(g[2], nullptr), 0);
+  int pos = -1;
+  EXPECT_EQ(s->FindID(g[3]->ElID(), &pos), g[3]);
+  EXPECT_EQ(pos, 3);
+  s->AddElem(g[5], nullptr);
+  brTpElem *next = nullptr;
+  EXPECT_EQ(s->RelElem(g[1], &next), 1);
+  EXPECT_EQ(next, g[2]);
+  EXPECT_EQ(s->GrpNum(), 5);
+  EXPECT_EQ(s->ArraySize(), 6);  // a hole
+  EXPECT_EQ(s->NextElem(0, &pos), g[2]);
+  EXPECT_EQ(s->RelElem(g[1], &next), 0);
+  EXPECT_EQ(next, nullptr);
+  s->RelElem(g[0], nullptr);  // four left: index dropped, array compacted in order
+  EXPECT_EQ(s->IndexSize(), 0);
+  EXPECT_EQ(s->ArraySize(), 4);
+  EXPECT_EQ(s->FirstElem(&pos), g[2]);
+  s->RelElem(g[5], nullptr);
+  s->AddElem(g[5], g[2]);
+  EXPECT_EQ(s->FirstElem(&pos), g[5]);
+  s->AddElem(g[0], es.Make(EL_GROUP, 999));
+  EXPECT_EQ(s->EndElem(&pos), g[0]);
+  delete s;
+
+  brGrpHash *sorted = new brGrpHash(1);
+  for (int i : {4, 1, 5, 0}) sorted->AddElem(g[i], nullptr);
+  brArray<brGroup *> all = sorted->AllGrp();
+  ASSERT_EQ(all.Size(), 4);
+  for (int i = 1; i < 4; i++) EXPECT_LT(reinterpret_cast<brTpElem *>(all[i - 1])->ElID(), reinterpret_cast<brTpElem *>(all[i])->ElID());
+  EXPECT_EQ(sorted->FindID(1, &pos), nullptr);
+  EXPECT_EQ(pos, 0);
+  EXPECT_EQ(sorted->FindID(100, &pos), nullptr);
+  EXPECT_EQ(pos, -1);
+  EXPECT_EQ(sorted->FindID(10, &pos), nullptr);
+  EXPECT_EQ(pos, 2);
+  delete sorted;
+}

@@ -1,0 +1,243 @@
+// Topology of the fixture shells: links, Euler characteristic, ids, rings, checks, loop
+// measures, boundaries and bounding boxes.
+#include <cmath>
+#include <set>
+
+#include "brAtValue.h"
+#include "model_fixture.h"
+#include "model_test_env.h"
+
+namespace {
+
+struct Counts {
+  int v = 0, e = 0, f = 0, l = 0, h = 0;
+};
+
+// Walks every link of a shell and checks the half-edge invariants on the way.
+Counts Walk(brShell *s) {
+  Counts c;
+  for (brVertex *v = s->TopVx(); v; v = v->NextVx()) {
+    ++c.v;
+    EXPECT_EQ(v->VxShl(), s);
+    EXPECT_EQ(v->VxHf()->HfVx(), v);
+  }
+  for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
+    ++c.e;
+    EXPECT_TRUE(e->LfHf() && e->RtHf());
+    EXPECT_NE(e->LfHf(), e->RtHf());
+    EXPECT_EQ(e->LfHf()->MateHf(), e->RtHf());
+    EXPECT_EQ(e->RtHf()->MateHf(), e->LfHf());
+    // The two half-edges run in opposite directions.
+    EXPECT_EQ(e->LfHf()->HfVx(), e->RtHf()->NextHf()->HfVx());
+  }
+  for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+    ++c.f;
+    bool outer = false;
+    for (brLoop *l = f->TopLp(); l; l = l->NextLp()) {
+      ++c.l;
+      outer |= l == f->OutLp();
+      EXPECT_EQ(l->LpFc(), f);
+      brHalf *h = l->LpHf();
+      do {
+        ++c.h;
+        EXPECT_EQ(h->HfLp(), l);
+        EXPECT_EQ(h->NextHf()->PrevHf(), h);
+        EXPECT_EQ(h->PrevHf()->NextHf(), h);
+        EXPECT_EQ(h->MateHf()->MateHf(), h);
+        h = h->NextHf();
+      } while (h != l->LpHf());
+    }
+    EXPECT_TRUE(outer);
+  }
+  return c;
+}
+
+}  // namespace
+
+class TopoTest : public ModelTest {};
+
+TEST_F(TopoTest, FixtureInvariantsAndEulerCharacteristic) {
+  struct Row {
+    char const *what;
+    brShell *(*make)(brModel *);
+    int v, e, f, genus;
+  };
+  Row const rows[] = {
+      {"tetrahedron", [](brModel *m) { return ModelFixture::Tetrahedron(m); }, 4, 6, 4, 0},
+      {"cube", [](brModel *m) { return ModelFixture::Cube(m); }, 8, 12, 6, 0},
+      {"face with a hole", [](brModel *m) { return ModelFixture::FaceWithHole(m); }, 8, 8, 2, 1},
+      {"torus", [](brModel *m) { return ModelFixture::Torus(m, 5, 4); }, 20, 60, 40, 1},
+  };
+  for (Row const &r : rows) {
+    brShell *s = r.make(model);
+    Counts c = Walk(s);
+    EXPECT_EQ(c.v, r.v) << r.what;
+    EXPECT_EQ(c.e, r.e) << r.what;
+    EXPECT_EQ(c.f, r.f) << r.what;
+    EXPECT_EQ(c.h, 2 * c.e) << r.what;  // every edge has its two half-edges
+    int rings = c.l - c.f;
+    EXPECT_EQ(c.v - c.e + c.f - rings, 2 * (1 - r.genus)) << r.what;
+    // Sound, but without a geometry element: the soft deviation.
+    EXPECT_EQ(s->Check(), -2) << r.what;
+  }
+  EXPECT_EQ(model->Check(), -2);
+}
+
+TEST_F(TopoTest, IdsAreUniqueStableAndNotReused) {
+  brShell *s = ModelFixture::Cube(model);
+  std::set<int> ids;
+  for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+    EXPECT_TRUE(ids.insert(f->ElID()).second);
+    EXPECT_EQ(model->FindFc(f->ElID()), f);
+  }
+  EXPECT_EQ(model->MaxFcID(), 6);
+  EXPECT_EQ(model->MaxHfID(), 24);
+  EXPECT_EQ(model->MaxEdID(), 12);
+  EXPECT_EQ(model->MaxVxID(), 8);
+  brEdge *e = s->TopEd();
+  int id = e->ElID();
+  brTpBuild::Unregister(model, e);
+  EXPECT_EQ(model->FindEd(id), nullptr);
+  EXPECT_EQ(model->MaxEdID(), 12);
+  brTpBuild::Register(model, e);
+  EXPECT_EQ(e->ElID(), 13);
+  EXPECT_EQ(model->FindEd(13), e);
+  EXPECT_EQ(s->Check(), -2);
+  brTpBuild::SetID(e, 99);  // an id the model does not know
+  EXPECT_THROW(s->Check(), brErrDestroyed);
+  brTpBuild::SetID(e, 13);
+}
+
+TEST_F(TopoTest, RingsKeepCreationOrderFromTheNewest) {
+  brShell *s = new brShell(model);
+  brFace *a = new brFace(s), *b = new brFace(s), *c = new brFace(s);
+  EXPECT_EQ(s->TopFc(), c);
+  EXPECT_EQ(c->NextFc(), a);
+  EXPECT_EQ(a->NextFc(), b);
+  EXPECT_EQ(b->NextFc(), nullptr);
+  EXPECT_EQ(c->PrevFc(), nullptr);
+  delete b;
+  EXPECT_EQ(s->TopFc(), a);
+  EXPECT_EQ(a->NextFc(), c);
+  brLoop *l1 = new brLoop(a), *l2 = new brLoop(a), *l3 = new brLoop(a);
+  EXPECT_EQ(a->TopLp(), l3);
+  EXPECT_EQ(l3->NextLp(), l1);
+  l2->UnlinkLp();
+  EXPECT_EQ(a->TopLp(), l1);
+  delete l2;
+  brShell *x = new brShell(model), *y = new brShell(model);
+  EXPECT_EQ(model->TopShl(), y);
+  EXPECT_EQ(y->NextShl(), s);
+  EXPECT_EQ(s->NextShl(), x);
+}
+
+TEST_F(TopoTest, LoopNormalsOrientationAndDegenerateFaces) {
+  brShell *s = ModelFixture::FaceWithHole(model);
+  brFace *top = nullptr;
+  for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+    brVector n;
+    f->OutLp()->LpNrm(n, nullptr, nullptr);
+    if (n.Z() > 0.5) top = f;
+  }
+  ASSERT_TRUE(top);
+  brVector n, chord;
+  double area;
+  top->OutLp()->LpNrm(n, &area, &chord);
+  EXPECT_VEC_NEAR(n, 0, 0, 1, 1e-12);
+  EXPECT_NEAR(area, 16.0, 1e-12);
+  EXPECT_NEAR(chord.Length(), 4.0, 1e-12);
+  brLoop *hole = top->TopLp() == top->OutLp() ? top->TopLp()->NextLp() : top->TopLp();
+  hole->LpNrm(n, &area, nullptr);
+  EXPECT_VEC_NEAR(n, 0, 0, -1, 1e-12);
+  EXPECT_NEAR(area, 4.0, 1e-12);
+  brVector c;
+  hole->CenPnt(c);
+  EXPECT_VEC_NEAR(c, 2, 2, 0, 1e-12);
+  EXPECT_EQ(top->IsDegen(), 0);
+  EXPECT_EQ(hole->LpOrient(), 0);  // no surface yet
+  brGmBuild::AttachSurface(top, new brSurface(top->GenSurface(0, 0)));
+  EXPECT_EQ(hole->LpOrient(), 2);
+  EXPECT_EQ(top->OutLp()->LpOrient(), 1);
+  // The outer normal is kept on the face while mode 128 is set.
+  model->SetMode(128, 1);
+  top->OutLp()->LpNrm(n, nullptr, nullptr);
+  EXPECT_TRUE(top->FindAttr("F!OutNrm"));
+  model->SetMode(128, 0);
+  EXPECT_FALSE(top->FindAttr("F!OutNrm"));
+  // Boundaries: the outer loop first, each side its directed curve.
+  brArray<brBound> b = top->GetBound(0, 2);
+  ASSERT_EQ(b.Size(), 2);
+  EXPECT_EQ(b[0].Size(0), 4);
+  EXPECT_VEC_NEAR(b[0].Coord(0), 0, 0, 1, 0);  // no texture coordinate at the corner
+}
+
+TEST_F(TopoTest, StoredMeshIndicesAreChecked) {
+  brShell *s = new brShell(model);
+  brTpBuild::Register(model, s);
+  brGmBuild::NewSfSet(s, 0);
+  brVertex *v = new brVertex(s);
+  brFace *f = new brFace(s);
+  brLoop *l = new brLoop(f);
+  brTpBuild::SetOutLp(f, l);
+  brHalf *h = brTpBuild::NewHalf(l, nullptr, v);
+  brEdge *e = new brEdge(s);
+  brTpBuild::SetEdge(e, h, nullptr);
+  brGmBuild::AttachSurface(f, new brSurface(new brSfPlane));
+  brVector pts[3] = {brVector(0, 0, 0), brVector(1, 0, 0), brVector(0, 1, 0)};
+  brAtVector *p = new brAtVector("S@PmdPnt");
+  s->SetAttr(brPtr<brAtData>(p), 1);
+  p->SetData(pts, 3);
+  EXPECT_EQ(f->PmdPolygon(nullptr, 0), 1);
+  int good[] = {0, 1, 2, -1}, bad[] = {0, 1, 7, -1};
+  brAtInt *idx = new brAtInt("F@PmdIdx");
+  brPtr<brAtData> keep(idx);
+  idx->SetData(good, 4);
+  f->SetAttr(keep, 1);
+  brPolygon out;
+  EXPECT_EQ(f->PmdPolygon(&out, -1), 1);
+  EXPECT_EQ(out.PntSize(), 3);
+  brAtInt *idx2 = new brAtInt("F@PmdIdx");
+  brPtr<brAtData> keep2(idx2);
+  idx2->SetData(bad, 4);
+  f->SetAttr(keep2, 1);
+  EXPECT_THROW(f->PmdPolygon(&out, -1), brErrInvFormat);
+  brBox box;
+  s->BndBox(box, 2);
+  EXPECT_VEC_NEAR(box.MaxPnt(), 1, 1, 0, 0);
+}
+
+TEST_F(TopoTest, ModelBoxesAndSteps) {
+  brBox shl, grp, vis;
+  double ss = -1, gs = -1;
+  EXPECT_EQ(model->BndBox(&shl, &grp, &vis, &ss, &gs, 1), 0);
+  EXPECT_EQ(ss, 0.0);
+  EXPECT_EQ(shl.BoxTol(), model->MdlTol());
+  ModelFixture::Cube(model, brVector(0, 0, 0), brVector(3, 1, 2));
+  EXPECT_EQ(model->BndBox(&shl, &grp, &ss, &gs, 1), 1);
+  EXPECT_VEC_NEAR(shl.MaxPnt(), 3, 1, 2, 0);
+  EXPECT_VEC_NEAR(grp.MaxPnt(), 3, 1, 2, 0);
+  EXPECT_EQ(ss, 2.0);
+  EXPECT_EQ(gs, 1.0);
+  model->BndBox(&shl, &grp, &ss, &gs, 0);
+  EXPECT_EQ(ss, 3.0);
+  EXPECT_EQ(gs, 3.0);
+  // The shell box of every option: points, curves, surfaces.
+  brShell *t = ModelFixture::Tetrahedron(model, ModelFixture::Options{true, true, false});
+  for (int option : {0, 1, 2}) {
+    brBox b;
+    t->BndBox(b, option);
+    EXPECT_VEC_NEAR(b.MinPnt(), 0, 0, 0, 1e-12);
+    EXPECT_VEC_NEAR(b.MaxPnt(), 1, 1, 1, 1e-12);
+  }
+  // Face boxes are kept on the face while mode 16 is set and dropped when it is cleared.
+  model->SetMode(16, 1);
+  brFace *f = t->TopFc();
+  f->FcSf()->BoxCache(1, 1);
+  EXPECT_TRUE(f->FindAttr("F!BndBox"));
+  model->SetMode(0x11, 0);
+  EXPECT_TRUE(f->FindAttr("F!BndBox")) << "a mask of several bits drops no cache";
+  model->SetMode(16, 1);
+  model->SetMode(16, 0);
+  EXPECT_FALSE(f->FindAttr("F!BndBox"));
+  EXPECT_EQ(t->Check(), -2);
+}

@@ -1,0 +1,126 @@
+// brAtData: root of the named attribute values that every element can carry, with the
+// operation hooks through which registered prototypes follow the Euler operators.
+#ifndef BR_AT_DATA_H
+#define BR_AT_DATA_H
+
+#include <cstddef>
+
+#include "brBase.h"
+#include "brMemory.h"
+#include "brPtr.h"
+
+class brElem;
+class brHalf;
+class brFace;
+class brLoop;
+class brShell;
+class brGroup;
+class brLayer;
+class brMatrix;
+
+// Kind of an attribute name: 1 for the journalled names ('$', '*', '@', '^'), else 0.
+typedef int brAtType;
+// Class code of the value: 0 chars, 1 ints, 2 doubles, 3 vectors, 4 matrices, 8, 9, 10 the
+// transform-following forms, 11 polylines, 12 polygons, 16, 17, 18 lists, -2 string,
+// -1 everything else.
+typedef int brAtClass;
+
+// Header word as a brCounter's: bits 0-22 the reference count, bit 23 free for the value
+// classes. Names: an owner letter, a flag character, then eight characters in all for
+// system names (with an optional ninth kept but not compared), any length for user names.
+class brAtData : public brMemory {
+public:
+  char const *AtName() const { return m_name; }
+  brAtType AtType() const { return AtType(m_name); }
+  static brAtType AtType(char const *name);
+  brBool IsUser() const { return IsUser(m_name); }
+  static brBool IsUser(char const *name);
+  brBool IsTemp() const { return IsTemp(m_name); }
+  static brBool IsTemp(char const *name);
+  brBool IsSaved() const { return IsSaved(m_name); }
+  static brBool IsSaved(char const *name);
+  int OwnerMask() const;
+  // Names of one key: user names as whole strings, system names by their first eight bytes.
+  static brBool SameName(char const *a, char const *b);
+  brBool SameKey(brAtData const *other) const;
+
+  unsigned RefCnt() const { return static_cast<unsigned>(GetCnt()); }
+  unsigned IncRefCnt() { return static_cast<unsigned>(IncCnt()); }
+  unsigned DecRefCnt() { return static_cast<unsigned>(DecCnt()); }
+
+  // The value interface.
+  virtual brAtClass BaseClass() const { return AtClass(); }
+  virtual brAtClass AtClass() const = 0;
+  virtual void const *AtData() const = 0;
+  virtual int AtSize() const = 0;
+  virtual brBool IsSame(brAtData const *other) const = 0;
+  virtual int EncSize(brBool text) const;
+  // A new heap buffer (the caller frees it with std::free) and its length.
+  virtual char *Encode(brBool text, int *length) const = 0;
+  virtual brAtData *Instance() const;
+  virtual brAtData *Copy() const = 0;
+  // A new attribute of this class and name read from buf, or null; *used gets the length read.
+  virtual brAtData *Decode(brBool text, char const *buf, int length, int *used) const = 0;
+  virtual void SetData(void const *elems, int count) = 0;
+  virtual brAtData *ChgData(void const *elems, int count, int pos);
+  virtual int ChgSize(int size);
+  virtual brBool CopyOk() const { return 1; }
+  virtual brAtData *Transform(brMatrix const &m) const;
+  virtual void OnSetAttr(brElem *) {}
+  virtual void OnDelAttr(brElem *) {}
+  virtual void OnChgAttr(brElem *, int, int) {}
+  virtual void SpareHook(brElem *) {}
+  // Drops this prototype's attribute from the shell, face, loop, half-edge and vertex of the
+  // minimal shell of h.
+  virtual void DelVFSAttr(brHalf *h);
+
+  // Operation hooks with rules of their own (the others do nothing until the operators come).
+  virtual void OnKVFSS(brHalf *h) { DelVFSAttr(h); }
+  virtual void OnKVFCS(brHalf *h) { DelVFSAttr(h); }
+  virtual void PreKEV(brHalf *h);
+  virtual void PostMVE(brHalf *h, int p0, int p1);
+  virtual void PreKVE(brHalf *h, int p0, int p1);
+  virtual void PostSVME(brHalf *h1, brHalf *h2);
+  virtual void PreJVKE(brHalf *h1, brHalf *h2);
+  virtual void PostMEF(brHalf *h1, brHalf *h2, int d1, int d2);
+  virtual void PreKEF(brHalf *h1, brHalf *h2, int d1, int d2);
+  virtual void PreKEMR(brHalf *h1, brHalf *h2);
+  virtual void PreMEKR(brHalf *h1, brHalf *h2);
+  virtual void PreKFMRH(brFace *f1, brLoop *l2);
+  virtual void PostMFKRH(brFace *f1, brLoop *l2);
+  virtual void PostCPYSHL(brShell *src, brShell *copy);
+  virtual void OnKillShl(brShell *s);
+  virtual void OnDELGRP(brGroup *g);
+  virtual void OnDELLYR(brLayer *y);
+  virtual void OnOpenHst() {}
+  virtual void OnCloseHst() {}
+
+  static void *operator new(std::size_t size);
+  static void operator delete(void *p, std::size_t size);
+  static void FlushPool();
+  ~brAtData() override;
+
+protected:
+  explicit brAtData(char const *name);
+  brAtData(brAtData const &) = delete;
+  brAtData &operator=(brAtData const &) = delete;
+
+  // Rule steps of the hooks: each acts only where the owner letter allows the element.
+  bool Owns(brElem const *e) const;
+  void Share(brElem *src, brElem *dst) const;
+  void Move(brElem *src, brElem *dst) const;
+  void Drop(brElem *e) const;
+  void TakeOrClear(brElem *src, brElem *dst) const;
+  void KeepIfSame(brElem *a, brElem *b) const;
+
+  // Bit 23: a single element held inline by the value classes.
+  using brMemory::SetBit;
+  using brMemory::ClrBit;
+  using brMemory::TstBit;
+
+private:
+  char *m_name;
+  char m_inl[12];
+};
+
+#endif

@@ -1,0 +1,50 @@
+// brAtHash: the attribute table of one element (or the world's prototype registry): open
+// addressing by name with linear probing, deleted marks, a load between 1/6 and 2/3, and
+// seven slots inside the object.
+#ifndef BR_AT_HASH_H
+#define BR_AT_HASH_H
+
+#include "brArray.h"
+#include "brAtData.h"
+#include "brMemory.h"
+#include "brPtr.h"
+
+// Header word: bits 0-22 the capacity, bit 23 the temporary mark, bits 24-31 the pool slot.
+class brAtHash : public brMemory {
+public:
+  brAtHash();
+  ~brAtHash() override;
+  brAtHash(brAtHash const &) = delete;
+  brAtHash &operator=(brAtHash const &) = delete;
+
+  int AtNum() const { return m_live; }
+  int Capacity() const { return GetCnt(); }
+  int Deleted() const { return m_del; }
+  brBool HasTemp() const { return TstBit(); }
+  void SetTemp() { SetBit(); }
+  void ClrTemp() { ClrBit(); }
+
+  brPtr<brAtData> FindAttr(char const *name) const;
+  brPtr<brAtData> SetAttr(brPtr<brAtData> attr);
+  brPtr<brAtData> DelAttr(char const *name);
+  brArray<brPtr<brAtData>> AllAttr() const;
+  // Slot of the attribute of that name, -1 when absent (for tests of the layout).
+  int SlotOf(char const *name) const;
+
+  static int KeyNum(char const *name, int m);
+
+  static void *operator new(std::size_t size);
+  static void operator delete(void *p);
+  static void FlushPool();
+
+private:
+  int Rehash();
+  brAtData *Slot(int i) const { return m_slots[i]; }
+
+  brPtr<brAtData> *m_slots;
+  int m_live;
+  int m_del;
+  brPtr<brAtData> m_inl[7];
+};
+
+#endif

@@ -1,0 +1,189 @@
+// brElem: root of every element of the boundary-representation model, with the roots of
+// the topological elements, the geometry elements and the shared geometry data, the library
+// root brLib and the operation-record root brOpData.
+#ifndef BR_ELEM_H
+#define BR_ELEM_H
+
+#include <cstddef>
+
+#include "brArray.h"
+#include "brAtData.h"
+#include "brBase.h"
+#include "brMemory.h"
+#include "brPtr.h"
+
+enum brElType {
+  EL_NONE = 0,
+  EL_PTDATA = 16,
+  EL_CVDATA = 17,
+  EL_SFDATA = 18,
+  EL_POINT = 19,
+  EL_CURVE = 20,
+  EL_SURFACE = 21,
+  EL_CVSEQ = 23,
+  EL_SFSET = 24,
+  EL_VERTEX = 33,
+  EL_HALF = 35,
+  EL_EDGE = 36,
+  EL_LOOP = 37,
+  EL_FACE = 38,
+  EL_LAYER = 39,
+  EL_SHELL = 40,
+  EL_GROUP = 41,
+  EL_MODEL = 42,
+  EL_WORLD = 43,
+  EL_NODE = 48,
+  EL_HISTORY = 49
+};
+
+class brAtHash;
+class brModel;
+class brWorld;
+class brMatrix;
+
+// Header word of an element: bits 0-15 work bits, bits 16-23 the flag byte of the class,
+// bits 24-31 the pool slot. Elements are owned by exactly one container; nothing counts them.
+class brElem : public brMemory {
+public:
+  virtual ~brElem();
+
+  virtual brElType ElType() const { return EL_NONE; }
+  virtual brModel *PrMdl() const { return nullptr; }
+  virtual brBool IsGeom() const { return 0; }
+  virtual brBool IsTopo() const { return 0; }
+  virtual brPtr<brAtData> FindAttr(char const *name) const;
+  virtual brArray<brPtr<brAtData>> AllAttr() const;
+  // flags bit 0: straight into the table, never journalled; bit 1: no notifications.
+  virtual brPtr<brAtData> SetAttr(brPtr<brAtData> attr, int flags);
+  virtual brPtr<brAtData> DelAttr(char const *name, int flags);
+  // Writes attr's elements into the attribute of the same name from pos; n > 0 grows it by n
+  // elements first, n < 0 shrinks it by -n afterwards. Returns the overwritten values.
+  virtual brPtr<brAtData> ChgAttr(brPtr<brAtData> attr, int pos, int n, int flags);
+
+  int ElID() const { return m_id; }
+
+  // Whole-table operations; kind -1 takes every attribute, 0 or 1 only names of that kind.
+  void CopyAttr(brElem const *src, int kind, int flags);
+  void ClrAttr(int kind, int flags);
+  void TrsAttr(brMatrix const &m, int kind);
+
+  unsigned WorkBits() const { return TstWork(0xFFFFu); }
+
+  // Size-class pools: sizes up to 640 bytes in 160 classes of 4 bytes, larger ones from the heap.
+  static void *operator new(std::size_t size);
+  static void operator delete(void *p, std::size_t size);
+  static void FlushPools();
+
+protected:
+  explicit brElem(brElType = EL_NONE) : m_id(0), m_tab(nullptr) {}
+  brElem(brElem const &) : brMemory(), m_id(0), m_tab(nullptr) {}
+  brElem &operator=(brElem const &) { return *this; }
+
+  void SetID(int id) { m_id = id; }
+  brAtHash *AtTab() const { return m_tab; }
+  unsigned Flags() const { return TstFlag(0xFFu); }
+  void SetFlags(unsigned f) { ClrFlag(0xFFu); SetFlag(f); }
+  using brMemory::TstFlag;
+  using brMemory::SetFlag;
+  using brMemory::ClrFlag;
+
+  // The journalled forms, for the elements whose overrides pass a change on.
+  brPtr<brAtData> ElemSetAttr(brPtr<brAtData> attr, int flags) { return brElem::SetAttr(attr, flags); }
+  brPtr<brAtData> ElemDelAttr(char const *name, int flags) { return brElem::DelAttr(name, flags); }
+
+private:
+  bool Journalled(char const *name, int flags) const;
+  void DropTable();
+
+  int m_id;
+  brAtHash *m_tab;
+
+  friend class brTpBuild;
+  friend class brModel;
+  friend class brWorld;
+};
+
+// Topological elements: layers, groups, shells, faces, loops, half-edges, edges, vertices.
+class brTpElem : public brElem {
+public:
+  brBool IsTopo() const override { return 1; }
+
+protected:
+  explicit brTpElem(brElType t = EL_NONE) : brElem(t) {}
+};
+
+// Geometry elements: points, curves, surfaces, curve sequences, surface sets.
+class brGmElem : public brElem {
+public:
+  brBool IsGeom() const override { return 1; }
+
+protected:
+  explicit brGmElem(brElType t = EL_NONE) : brElem(t) {}
+  brGmElem(brGmElem const &g) : brElem(g) {}
+};
+
+// Shared geometry data: counted by the elements that use them, in a field of their own.
+class brGmData : public brElem {
+public:
+  brBool IsGeom() const override { return 1; }
+  unsigned RefCnt() const { return m_ref; }
+  brGmElem *GmElem() const { return m_head; }
+
+protected:
+  explicit brGmData(brElType t = EL_NONE) : brElem(t), m_ref(0), m_head(nullptr) {}
+  brGmData(brGmData const &d) : brElem(d), m_ref(0), m_head(nullptr) {}
+  brGmData &operator=(brGmData const &) { return *this; }
+  unsigned IncRefCnt() { return ++m_ref; }
+  unsigned DecRefCnt() { return --m_ref; }
+  void SetGmElem(brGmElem *e) { m_head = e; }
+
+private:
+  unsigned m_ref;
+  brGmElem *m_head;
+
+  friend class brPoint;
+  friend class brCurve;
+  friend class brSurface;
+  friend class brTpBuild;
+  template <class> friend class brPtr;
+};
+
+// Operation records: header count = reference count, bit 23 = temporary mark.
+class brOpData : public brMemory {
+public:
+  unsigned RefCnt() const { return static_cast<unsigned>(GetCnt()); }
+  brBool IsTemp() const { return TstBit(); }
+  virtual brBool IsValid() const { return 1; }
+  virtual int OpCode() const = 0;
+  virtual char const *OpName() const = 0;
+
+  unsigned IncRefCnt() { return static_cast<unsigned>(IncCnt()); }
+  unsigned DecRefCnt() { return static_cast<unsigned>(DecCnt()); }
+
+protected:
+  brOpData() {}
+  ~brOpData() override {}
+  void SetTemp() { SetBit(); }
+  void ClrTemp() { ClrBit(); }
+};
+
+// Pluggable libraries of the world's library table: file formats, property operations.
+class brLib {
+public:
+  brLib() {}
+  brLib(brLib const &) {}
+  brLib &operator=(brLib const &) { return *this; }
+  virtual ~brLib() {}
+  virtual int LibType() const = 0;
+  virtual int Startup(brWorld *) { return 0; }
+  virtual int Cleanup(brWorld *) { return 0; }
+};
+
+// Codes of the consistency checks: 0 sound, -2 a soft deviation, -1 a broken value. The first
+// non-zero code stays, except that a -2 gives way to a later -1.
+inline int brChkCombine(int sofar, int code) {
+  if (sofar == 0 || (sofar == -2 && code == -1)) return code;
+  return sofar;
+}
+
+#endif

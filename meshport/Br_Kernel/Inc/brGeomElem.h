@@ -1,0 +1,685 @@
+// Geometry of the model: shared point, curve and surface data (with the straight line and the
+// plane), the point, curve and surface elements that hang on vertices, edges and faces, the
+// curve sequences and surface sets of shells, and the boundary description over curves.
+#ifndef BR_GEOM_ELEM_H
+#define BR_GEOM_ELEM_H
+
+#include "brArray.h"
+#include "brBoundBase.h"
+#include "brBox.h"
+#include "brElem.h"
+#include "brKnot.h"
+#include "brMatrix.h"
+#include "brPolygon.h"
+#include "brPolyln.h"
+#include "brVector.h"
+
+class brPoint;
+class brCurve;
+class brSurface;
+class brShell;
+class brVertex;
+class brEdge;
+class brFace;
+class brSfPlane;
+
+typedef int brCvType;
+typedef int brSfType;
+typedef int brCsType;
+typedef int brSsType;
+typedef int brXpType;
+
+// Default tolerance of a space type: the distance tolerance in 3-D, the parameter tolerance
+// in parameter spaces.
+double brSpTol(brSpType t);
+
+class brPtData : public brGmData {
+public:
+  brElType ElType() const override { return EL_PTDATA; }
+  brModel *PrMdl() const override;
+
+  brSpType SpType() const { return static_cast<brSpType>(TstFlag(0xC0u) >> 6); }
+  brPoint *PtElem() const;
+  double X() const { return m_pos.X(); }
+  double Y() const { return m_pos.Y(); }
+  double Z() const { return m_pos.Z(); }
+  double U() const { return m_pos.X(); }
+  double V() const { return m_pos.Y(); }
+  double T() const { return m_pos.X(); }
+  brVector const &PosPrm() const { return m_pos; }
+
+  brBox BndBox(double tol) const;
+  brPtData *Move(brVector const &v);
+  brPtData *Rotate(brVector const &p, brVector const &axis, double angle);
+  brPtData *Scale(brVector const &c, double s);
+  brPtData *Mirror(brVector const &p, brVector const &n);
+  brPtData *Trans(brMatrix const &m);
+  brBool IsOnPlane(brVector const &org, brVector const &nrm, double tol) const;
+  brBool IsSame(brPtData const &o, double tol) const;
+  brPtData *Copy() const { return new brPtData(*this); }
+  int Check() const;
+  char *Print(int mode, int *length) const;
+
+  brPtData();
+  brPtData(brPtData const &d);
+  brPtData(brVector const &v, brSpType t);
+  brPtData(double x, double y, double z);
+  brPtData(double u, double v);
+  explicit brPtData(double t);
+  brPtData(int mode, char const *buf, int len, int *used);
+  brPtData &operator=(brPtData const &d);
+
+private:
+  void SetSpType(brSpType t) { ClrFlag(0xC0u); SetFlag((static_cast<unsigned>(t) & 3u) << 6); }
+  brVector m_pos;
+};
+
+// The curve datum: runs from parameter 0 to 1; kind in flag bits 0-5, space type in 6-7.
+class brCvData : public brGmData {
+public:
+  brElType ElType() const override { return EL_CVDATA; }
+  brModel *PrMdl() const override;
+  brSpType SpType() const { return static_cast<brSpType>(TstFlag(0xC0u) >> 6); }
+  brCvType CvType() const { return static_cast<brCvType>(TstFlag(0x3Fu)); }
+  brCurve *CvElem() const;
+  double DefTol(double tol) const { return tol > 0.0 ? tol : brSpTol(SpType()); }
+
+  virtual int Check() const;
+  virtual char *Print(int mode, int *length) const = 0;
+  virtual brVector StrPnt() const = 0;
+  virtual brVector EndPnt() const = 0;
+  virtual brVector StrVec() const = 0;
+  virtual brVector EndVec() const = 0;
+  virtual void Eval(double t, brVector *p, brVector *d1, brVector *d2) const = 0;
+  virtual void Curvature(double t, brVector *out) const = 0;
+  virtual int Project(brVector const &p, brVector *foot, double *t, double *dist, int clamp,
+                      double maxDist, int hint, double start) const = 0;
+  virtual void Divide(int mode, int count, brArray<double> *params, brArray<brVector> *points,
+                      double tol) const = 0;
+  virtual brPolyln Polyln(int mode, int count, double tol) const = 0;
+  virtual double Length(double t0, double t1) const = 0;
+  virtual brVector AreaVec(double t0, double t1) const = 0;
+  virtual int Degree() const = 0;
+  virtual brBox BndBox(double tol) const = 0;
+  virtual brBool IsClosed() const = 0;
+  virtual brBool IsOnPlane(brVector const &p, brVector const &n, double tol) const = 0;
+  virtual brBool IsPlanar(brVector *p, brVector *n, double tol) const = 0;
+  virtual brBool IsPoint(brVector *p, double tol) const = 0;
+  virtual brBool IsLine(brVector *s, brVector *e, double tol) const = 0;
+  virtual brBool IsArc(brVector *, brVector *, brVector *, brVector *, double *, double *,
+                       double tol) const = 0;
+  virtual brBool IsSame(brCvData const *o, double tol) const = 0;
+  virtual int CrossLine(brCvData *line, brArray<brVector> *here, brArray<brVector> *there,
+                        brArray<double> *tHere, brArray<double> *tThere, double tol) const = 0;
+  virtual brCvData *Copy() const = 0;
+  virtual brCvData *ProjPlane(brVector const &p, brVector const &n) const = 0;
+  virtual brCvData *ChgPnt(int end, brVector const &p, int option, int inPlace) = 0;
+  virtual brCvData *ChgVec(int end, brVector const &v) = 0;
+  virtual brCvData *Split(double t0, double t1, int *count, brCvData **before,
+                          brCvData **after) const = 0;
+  virtual brCvData *Part(double t0, double t1, int *count, double *s0, double *s1) const = 0;
+  virtual brCvData *Join(brCvData *prev, brCvData *next, int *ok, double *s0,
+                         double *s1) const = 0;
+  virtual int CtlNum() const;
+  virtual brVector CtlPnt(int i) const;
+  virtual brArray<brVector> CtlPnts() const;
+  virtual brKnot Knot(int i) const;
+  virtual brArray<brKnot> Knots() const;
+  virtual int KnotData(brArray<double> *params, brArray<brVector> *points,
+                       brArray<brVector> *vectors) const;
+  virtual brCvData *Move(brVector const &v) = 0;
+  virtual brCvData *Rotate(brVector const &p, brVector const &axis, double angle) = 0;
+  virtual brCvData *Scale(brVector const &c, double s) = 0;
+  virtual brCvData *Mirror(brVector const &p, brVector const &n) = 0;
+  virtual brCvData *Trans(brMatrix const &m) = 0;
+  virtual brCvData *Reverse() = 0;
+
+  int CrossPlane(brSfPlane const *plane, brVector *point, double *t, double *u, double *v) const;
+
+protected:
+  brCvData() : brGmData(EL_CVDATA) {}
+  brCvData(brCvData const &d) : brGmData(d) { SetFlags(d.Flags()); }
+  void SetKind(brCvType k, brSpType s) { SetFlags((static_cast<unsigned>(k) & 0x3Fu) | ((static_cast<unsigned>(s) & 3u) << 6)); }
+};
+
+class brCvLine : public brCvData {
+public:
+  brCvLine();
+  brCvLine(brCvLine const &l);
+  brCvLine(brVector const &s, brVector const &e, brSpType t);
+  brCvLine(int mode, char const *buf, int len, int *used);
+  brCvLine &operator=(brCvLine const &l);
+
+  brVector Pnt(double t) const { return m_s + t * (m_e - m_s); }
+  int OnCurve(brVector const &p, brVector *foot, double *t, int ends) const;
+  int Cross(brCvLine const *o, brVector *pHere, brVector *pThere, double *tHere, double *tThere,
+            int closest) const;
+  static bool JoinSeg(brVector const &a0, brVector const &a1, brVector const &b0,
+                      brVector const &b1, brVector *j0, brVector *j1, double *tJoint, brSpType t);
+
+  char *Print(int mode, int *length) const override;
+  brVector StrPnt() const override { return m_s; }
+  brVector EndPnt() const override { return m_e; }
+  brVector StrVec() const override { return m_e - m_s; }
+  brVector EndVec() const override { return m_e - m_s; }
+  void Eval(double t, brVector *p, brVector *d1, brVector *d2) const override;
+  void Curvature(double, brVector *out) const override { if (out) *out = brVector(); }
+  int Project(brVector const &p, brVector *foot, double *t, double *dist, int clamp,
+              double maxDist, int hint, double start) const override;
+  void Divide(int mode, int count, brArray<double> *params, brArray<brVector> *points,
+              double tol) const override;
+  brPolyln Polyln(int mode, int count, double tol) const override;
+  double Length(double t0, double t1) const override;
+  brVector AreaVec(double t0, double t1) const override;
+  int Degree() const override { return 1; }
+  brBox BndBox(double tol) const override;
+  brBool IsClosed() const override { return 0; }
+  brBool IsOnPlane(brVector const &p, brVector const &n, double tol) const override;
+  brBool IsPlanar(brVector *p, brVector *n, double tol) const override;
+  brBool IsPoint(brVector *p, double tol) const override;
+  brBool IsLine(brVector *s, brVector *e, double tol) const override;
+  brBool IsArc(brVector *, brVector *, brVector *, brVector *, double *, double *,
+               double) const override { return 0; }
+  brBool IsSame(brCvData const *o, double tol) const override;
+  int CrossLine(brCvData *line, brArray<brVector> *here, brArray<brVector> *there,
+                brArray<double> *tHere, brArray<double> *tThere, double tol) const override;
+  brCvData *Copy() const override { return new brCvLine(*this); }
+  brCvData *ProjPlane(brVector const &p, brVector const &n) const override;
+  brCvData *ChgPnt(int end, brVector const &p, int option, int inPlace) override;
+  brCvData *ChgVec(int end, brVector const &v) override;
+  brCvData *Split(double t0, double t1, int *count, brCvData **before,
+                  brCvData **after) const override;
+  brCvData *Part(double t0, double t1, int *count, double *s0, double *s1) const override;
+  brCvData *Join(brCvData *prev, brCvData *next, int *ok, double *s0, double *s1) const override;
+  brCvData *Move(brVector const &v) override;
+  brCvData *Rotate(brVector const &p, brVector const &axis, double angle) override;
+  brCvData *Scale(brVector const &c, double s) override;
+  brCvData *Mirror(brVector const &p, brVector const &n) override;
+  brCvData *Trans(brMatrix const &m) override;
+  brCvData *Reverse() override;
+
+private:
+  brVector m_s;
+  brVector m_e;
+};
+
+// The surface datum over the unit parameter square; kind in flag bits 0-5.
+class brSfData : public brGmData {
+public:
+  brElType ElType() const override { return EL_SFDATA; }
+  brModel *PrMdl() const override;
+  brSfType SfType() const { return static_cast<brSfType>(TstFlag(0x3Fu)); }
+  brSurface *SfElem() const;
+
+  virtual int Check() const;
+  virtual char *Print(int mode, int *length) const = 0;
+  virtual int Eval(double u, double v, brVector *p, brVector *du, brVector *dv,
+                   brVector *normal) const = 0;
+  virtual int Normal(double u, double v, brVector *n, brVector *d1, brVector *d2, double *k1,
+                     double *k2) const = 0;
+  virtual int Project(brVector const &p, brVector *foot, double *u, double *v, double *dist,
+                      int inside, double maxDist) const = 0;
+  virtual void Divide(int mode, int n, int *nu, int *nv, brArray<brVector> *params,
+                      brArray<brVector> *points, brArray<brVector> *normals, double tol) const = 0;
+  virtual brPolygon Polygon(int mode, int withNormals, int n, double tol) const = 0;
+  virtual double Area(double u0, double v0, double u1, double v1) const = 0;
+  virtual int Degree(int dir) const = 0;
+  virtual brBox BndBox(double tol) const = 0;
+  virtual brBool IsPlane(brVector *org, brVector *au, brVector *av, brVector *n, double *lu,
+                         double *lv, double tol) const = 0;
+  virtual brBool IsSame(brSfData const *o, double tol) const = 0;
+  virtual brSfData *Copy() const = 0;
+  virtual brCvData *IsoCurve(int dir, double value) const = 0;
+  virtual brVector PlnOrg() const;
+  virtual brVector PlnAxU() const;
+  virtual brVector PlnAxV() const;
+  virtual brVector PlnNrm() const;
+  virtual double PlnLen(int dir) const;
+  virtual double PlnMin(int dir) const;
+  virtual double PlnMax(int dir) const;
+  virtual brXpType PlnXp() const;
+  virtual int CtlNum(int dir) const;
+  virtual brVector CtlPnt(int i, int j) const;
+  virtual brArray<brVector> CtlPnts() const;
+  virtual brKnot Knot(int dir, int i) const;
+  virtual brArray<brKnot> Knots(int dir) const;
+  virtual brSfData *Move(brVector const &v) = 0;
+  virtual brSfData *Rotate(brVector const &p, brVector const &axis, double angle) = 0;
+  virtual brSfData *Scale(brVector const &c, double s) = 0;
+  virtual brSfData *Mirror(brVector const &p, brVector const &n) = 0;
+  virtual brSfData *Trans(brMatrix const &m) = 0;
+  virtual brSfData *Reverse() = 0;
+  virtual brSfData *TurnPrm(int n) = 0;
+
+protected:
+  brSfData() : brGmData(EL_SFDATA) {}
+  brSfData(brSfData const &d) : brGmData(d) { SetFlags(d.Flags()); }
+  void SetKind(brSfType k) { SetFlags(static_cast<unsigned>(k) & 0x3Fu); }
+};
+
+// A bounded rectangle origin + s u + t v in a right-handed frame; the orientation code (0 to 7)
+// places the unit parameter square on it.
+class brSfPlane : public brSfData {
+public:
+  brSfPlane();
+  brSfPlane(brSfPlane const &p);
+  // From a point and a normal: a unit square at the point. A zero normal is refused.
+  brSfPlane(brVector const &p, brVector const &n);
+  // From a full description: scales, origin, axes, normal and the parameter rectangle.
+  brSfPlane(double su, double sv, brVector const &o, brVector const &u, brVector const &v,
+            brVector const &n, double u0, double v0, double u1, double v1);
+  brSfPlane(int mode, char const *buf, int len, int *used);
+  brSfPlane &operator=(brSfPlane const &p);
+  // From three points p[0], p[1], p[2]: origin p[1], u towards p[2], v towards p[0].
+  static brSfPlane *FromPoints(brVector const *p);
+
+  int ProjPnt(brVector const &p, brVector *foot, double *u, double *v) const;
+  int CrossCurve(brCvData const &curve, brVector *point, double *u, double *v, double *t) const;
+  int CrossPlane(brSfPlane const &other, brCvLine *line) const;
+  brVector At(double u, double v) const;
+  // Frame coordinates of the parameters and back.
+  void ToFrac(double u, double v, double &a, double &b) const;
+  void FromFrac(double a, double b, double &u, double &v) const;
+
+  int Check() const override;
+  char *Print(int mode, int *length) const override;
+  int Eval(double u, double v, brVector *p, brVector *du, brVector *dv,
+           brVector *normal) const override;
+  int Normal(double u, double v, brVector *n, brVector *d1, brVector *d2, double *k1,
+             double *k2) const override;
+  int Project(brVector const &p, brVector *foot, double *u, double *v, double *dist, int inside,
+              double maxDist) const override;
+  void Divide(int mode, int n, int *nu, int *nv, brArray<brVector> *params,
+              brArray<brVector> *points, brArray<brVector> *normals, double tol) const override;
+  brPolygon Polygon(int mode, int withNormals, int n, double tol) const override;
+  double Area(double u0, double v0, double u1, double v1) const override;
+  int Degree(int) const override { return 1; }
+  brBox BndBox(double tol) const override;
+  brBool IsPlane(brVector *org, brVector *au, brVector *av, brVector *n, double *lu, double *lv,
+                 double tol) const override;
+  brBool IsSame(brSfData const *o, double tol) const override;
+  brSfData *Copy() const override { return new brSfPlane(*this); }
+  brCvData *IsoCurve(int dir, double value) const override;
+  brVector PlnOrg() const override { return m_o; }
+  brVector PlnAxU() const override { return m_ax[0]; }
+  brVector PlnAxV() const override { return m_ax[1]; }
+  brVector PlnNrm() const override { return m_ax[2]; }
+  double PlnLen(int dir) const override { return dir == 1 ? m_len[0] : m_len[1]; }
+  double PlnMin(int dir) const override;
+  double PlnMax(int dir) const override;
+  brXpType PlnXp() const override { return m_xp; }
+  brSfData *Move(brVector const &v) override;
+  brSfData *Rotate(brVector const &p, brVector const &axis, double angle) override;
+  brSfData *Scale(brVector const &c, double s) override;
+  brSfData *Mirror(brVector const &p, brVector const &n) override;
+  brSfData *Trans(brMatrix const &m) override;
+  brSfData *Reverse() override { m_xp ^= 4; return this; }
+  brSfData *TurnPrm(int n) override { m_xp = (m_xp & ~3) | ((m_xp + n) & 3); return this; }
+
+  // The orientation arithmetic.
+  static int GetI(int x, int i) { return i ^ ((x < 4 ? x : ~x) & 1); }
+  brVector GetNormal() const { return m_xp <= 3 ? m_ax[2] : -m_ax[2]; }
+  brVector GetVU(int i) const;
+  brVector GetPt() const;
+
+private:
+  brVector m_o;
+  brVector m_ax[3];
+  double m_min[2];
+  double m_len[2];
+  int m_xp;
+};
+
+// The geometry element of a vertex.
+class brPoint : public brGmElem {
+public:
+  brPoint();
+  brPoint(brPtData *d, double tol);
+  brPoint(brPoint const &p);
+  ~brPoint() override;
+  brPoint &operator=(brPoint const &p);
+
+  brElType ElType() const override { return EL_POINT; }
+  brModel *PrMdl() const override { return PtMdl(); }
+  brPtr<brAtData> FindAttr(char const *name) const override;
+  brArray<brPtr<brAtData>> AllAttr() const override;
+  brPtr<brAtData> SetAttr(brPtr<brAtData> attr, int flags) override;
+  brPtr<brAtData> DelAttr(char const *name, int flags) override;
+  brPtr<brAtData> ChgAttr(brPtr<brAtData> attr, int pos, int n, int flags) override;
+
+  brPtData *PtData() const { return m_data; }
+  brPoint *PdNext() const { return m_next; }
+  brPoint *PdPrev() const { return m_prev; }
+  brSpType SpType() const { return m_data ? m_data->SpType() : 0; }
+  brBool IsAttached() const { return TstFlag(0x80u) ? 1 : 0; }
+  brTpElem *TpElem() const;
+  brVertex *PtVx() const;
+  brModel *PtMdl() const;
+  double PtTol() const;
+  double X() const { return m_data->X(); }
+  double Y() const { return m_data->Y(); }
+  double Z() const { return m_data->Z(); }
+  brVector const &PosPrm() const { return m_data->PosPrm(); }
+
+  brPoint *Move(brVector const &v);
+  brPoint *Trans(brMatrix const &m);
+  brPoint &SetPnt(brVector const &v, double tol);
+  brPoint WithTol(double tol) const;
+  brBox BndBox() const;
+  brBool IsOnPlane(brVector const &org, brVector const &nrm) const;
+  brBool IsSame(brPoint const &o) const;
+  int Check() const;
+  void LinkPd();
+  void UnlinkPd();
+
+private:
+  void Release();
+  void CopyFrom(brPoint const &p);
+  brPtData *Private();
+  bool Forwards() const { return ElID() > 0 && IsAttached() && m_link; }
+
+  brPoint *m_next;
+  brPoint *m_prev;
+  brPtData *m_data;
+  brElem *m_link;
+  double m_tol;
+
+  friend class brTpBuild;
+  friend class brGmBuild;
+};
+
+// The geometry element of an edge. An automatic curve is the straight line between its edge's
+// vertices, made on demand.
+class brCurve : public brGmElem {
+public:
+  brCurve();
+  brCurve(brCvData *d, double tol);
+  brCurve(brCurve const &c);
+  ~brCurve() override;
+  brCurve &operator=(brCurve const &c);
+
+  brElType ElType() const override { return EL_CURVE; }
+  brModel *PrMdl() const override { return CvMdl(); }
+  brPtr<brAtData> FindAttr(char const *name) const override;
+  brArray<brPtr<brAtData>> AllAttr() const override;
+  brPtr<brAtData> SetAttr(brPtr<brAtData> attr, int flags) override;
+  brPtr<brAtData> DelAttr(char const *name, int flags) override;
+  brPtr<brAtData> ChgAttr(brPtr<brAtData> attr, int pos, int n, int flags) override;
+
+  brBool TstAuto() const { return TstFlag(1u) ? 1 : 0; }
+  brBool TstDir() const { return TstFlag(2u) ? 1 : 0; }
+  brBool IsAttached() const { return TstFlag(0x80u) ? 1 : 0; }
+  brCvData *CvData() const { return TstAuto() ? nullptr : m_data; }
+  brSpType SpType() const { return m_data && !TstAuto() ? m_data->SpType() : 0; }
+  brCvType CvType() const { return m_data && !TstAuto() ? m_data->CvType() : 1; }
+  brCurve *CdNext() const { return m_next; }
+  brCurve *CdPrev() const { return m_prev; }
+  brTpElem *TpElem() const;
+  brEdge *CvEd() const;
+  brModel *CvMdl() const;
+  double CvTol() const;
+  int NestCnt() const { return static_cast<int>(TstWork(0xF0u) >> 4); }
+
+  // The use bracket of automatic curves.
+  int MakeAuto();
+  void BeginUse();
+  void EndUse();
+  int DropAuto();
+
+  // Queries in running direction.
+  brVector StrPnt() const;
+  brVector EndPnt() const;
+  brVector StrVec() const;
+  brVector EndVec() const;
+  void Eval(double t, brVector *p, brVector *d1, brVector *d2) const;
+  brVector Curvature(double t) const;
+  int Project(brVector const &p, brVector *foot, double *t, double *dist, int clamp,
+              double maxDist, int hint, double start) const;
+  void Divide(int mode, int count, brArray<double> *params, brArray<brVector> *points,
+              double tol) const;
+  brPolyln Polyln(int mode, int count, double tol) const;
+  double Length(double t0, double t1) const;
+  brVector AreaVec(double t0, double t1) const;
+  int Degree() const;
+  brBool IsClosed() const;
+  brBool IsOnPlane(brVector const &p, brVector const &n, double tol) const;
+  brBool IsPlanar(brVector *p, brVector *n, double tol) const;
+  brBool IsPoint(brVector *p = nullptr, double tol = 0.0) const;
+  brBool IsLine(brVector *s, brVector *e, double tol) const;
+  brBox BndBox(int exact) const;
+  brBox BoxCache(int exact);
+  double LenPrm(double t) const;
+  double PrmLen(double s) const;
+  int Continuity(brCurve const &next, int level) const;
+  int JointType(brCurve const &next, brVector const &normal) const;
+  brBool IsSame(brCurve const &o, int sampled = 0, double tol = 0.0) const;
+  int CrossLine(brCurve const &line, brArray<brVector> *here, brArray<brVector> *there,
+                brArray<double> *tHere, brArray<double> *tThere) const;
+
+  // Copies and temporary-curve changes.
+  brCurve Reversed() const;
+  brCurve WithTol(double tol) const;
+  brCurve Copy() const;
+  brCurve Split(double t0, double t1, int *count, brCurve *before, brCurve *after) const;
+  brCurve *Move(brVector const &v);
+  brCurve *Trans(brMatrix const &m);
+  brCurve *Reverse();
+  // A straight line from s to e.
+  brCurve &SetLine(brVector const &s, brVector const &e, double tol);
+
+  int Check() const;
+  void LinkCd();
+  void UnlinkCd();
+
+  static void *operator new[](std::size_t size);
+  static void operator delete[](void *p, std::size_t size) noexcept;
+  static void ArrayPoolFlush();
+
+protected:
+  brCurve *SetAuto() { SetFlag(1u); return this; }
+  brCurve *ClrAuto() { ClrFlag(1u); return this; }
+  brCurve *TglAuto() { Tgl(1u); return this; }
+  brCurve *SetDir() { SetFlag(2u); return this; }
+  brCurve *ClrDir() { ClrFlag(2u); return this; }
+  brCurve *TglDir() { Tgl(2u); return this; }
+
+private:
+  // One open use of the datum for the time of a query.
+  struct Use {
+    explicit Use(brCurve const *c) : c(const_cast<brCurve *>(c)) { this->c->BeginUse(); }
+    ~Use() { c->EndUse(); }
+    brCurve *c;
+  };
+  void Tgl(unsigned f) { if (TstFlag(f)) ClrFlag(f); else SetFlag(f); }
+  void Release();
+  void CopyFrom(brCurve const &c);
+  brCvData *Private();
+  brCvData *Data() const { return m_data; }
+  bool Forwards() const { return ElID() > 0 && IsAttached() && m_link; }
+  double MdlKeyTol() const;
+
+  brCurve *m_next;
+  brCurve *m_prev;
+  brCvData *m_data;
+  brElem *m_link;
+  double m_tol;
+
+  friend class brTpBuild;
+  friend class brGmBuild;
+  friend class brModel;
+  friend class brSurface;
+};
+
+// The geometry element of a face.
+class brSurface : public brGmElem {
+public:
+  brSurface();
+  explicit brSurface(brSfData *d);
+  brSurface(brSurface const &s);
+  ~brSurface() override;
+  brSurface &operator=(brSurface const &s);
+
+  brElType ElType() const override { return EL_SURFACE; }
+  brModel *PrMdl() const override { return SfMdl(); }
+  brPtr<brAtData> FindAttr(char const *name) const override;
+  brArray<brPtr<brAtData>> AllAttr() const override;
+  brPtr<brAtData> SetAttr(brPtr<brAtData> attr, int flags) override;
+  brPtr<brAtData> DelAttr(char const *name, int flags) override;
+  brPtr<brAtData> ChgAttr(brPtr<brAtData> attr, int pos, int n, int flags) override;
+
+  brBool TstAuto() const { return TstFlag(1u) ? 1 : 0; }
+  brBool TstNorm() const { return TstFlag(2u) ? 1 : 0; }
+  brBool IsAttached() const { return TstFlag(0x80u) ? 1 : 0; }
+  brSfData *SfData() const { return TstAuto() ? nullptr : m_data; }
+  brSurface *SdNext() const { return m_next; }
+  brSurface *SdPrev() const { return m_prev; }
+  brTpElem *TpElem() const;
+  brFace *SfFc() const;
+  brModel *SfMdl() const;
+  int NestCnt() const { return static_cast<int>(TstWork(0xF0u) >> 4); }
+
+  int MakeAuto(int quiet);
+  void BeginUse(int quiet);
+  void EndUse();
+  int DropAuto();
+  int HasData();
+  brSfType SfType() const;
+
+  int Eval(double u, double v, brVector *p, brVector *du, brVector *dv, brVector *n) const;
+  int Normal(double u, double v, brVector *n, brVector *d1, brVector *d2, double *k1,
+             double *k2) const;
+  int Project(brVector const &p, brVector *foot, double *u, double *v, double *dist, int inside,
+              double maxDist) const;
+  double Area(int face, double u0, double v0, double u1, double v1) const;
+  brBool IsPlane(brVector *org, brVector *au, brVector *av, brVector *n, double *lu, double *lv,
+                 double tol) const;
+  brBool IsSame(brSurface const &o, int flag, double tol) const;
+  brBox BndBox(int face, int mode) const;
+  brBox BoxCache(int face, int mode);
+  brCurve IsoCurve(int dir, double value) const;
+  // Crossing with a straight-line curve (lines and planes only): 0 none, 1 the line lies in
+  // the surface, 3 one crossing with its point and parameters.
+  int CrossLine(brCurve const &line, brVector *point, double *u, double *v, double *t) const;
+
+  brSurface Reversed() const;
+  brSurface Copy() const;
+  brSurface *Move(brVector const &v);
+  brSurface *Trans(brMatrix const &m);
+  brSurface *Mirror(brVector const &p, brVector const &n);
+  brSurface *Reverse();
+  brSurface *TurnPrm(int n);
+  // A plane at the point with the normal (a zero normal is refused with brErrInvSurface), or
+  // from the full description.
+  brSurface &SetPlane(brVector const &p, brVector const &n);
+  brSurface &SetPlane(double su, double sv, brVector const &o, brVector const &u,
+                      brVector const &v, brVector const &n, double u0, double v0, double u1,
+                      double v1);
+
+  int Check() const;
+  void LinkSd();
+  void UnlinkSd();
+
+protected:
+  brSurface *SetAuto() { SetFlag(1u); return this; }
+  brSurface *ClrAuto() { ClrFlag(1u); return this; }
+  brSurface *SetNorm() { SetFlag(2u); return this; }
+  brSurface *ClrNorm() { ClrFlag(2u); return this; }
+  brSurface *TglNorm() { if (TstNorm()) ClrNorm(); else SetNorm(); return this; }
+
+private:
+  struct Use {
+    Use(brSurface const *s, int quiet) : s(const_cast<brSurface *>(s)) { this->s->BeginUse(quiet); }
+    ~Use() { s->EndUse(); }
+    brSurface *s;
+  };
+  void Release();
+  void CopyFrom(brSurface const &s);
+  brSfData *Private();
+  bool Forwards() const { return ElID() > 0 && IsAttached() && m_link; }
+  brSfData *Need() const;
+
+  brSurface *m_next;
+  brSurface *m_prev;
+  brSfData *m_data;
+  brElem *m_link;
+
+  friend class brTpBuild;
+  friend class brGmBuild;
+  friend class brModel;
+};
+
+// Curve sequences and surface sets: the geometry element of a whole shell.
+class brCvSeq : public brGmElem {
+public:
+  brElType ElType() const override { return EL_CVSEQ; }
+  brModel *PrMdl() const override { return CsMdl(); }
+  brPtr<brAtData> FindAttr(char const *name) const override;
+  brArray<brPtr<brAtData>> AllAttr() const override;
+  brPtr<brAtData> SetAttr(brPtr<brAtData> attr, int flags) override;
+  brPtr<brAtData> DelAttr(char const *name, int flags) override;
+
+  brCsType CsType() const { return static_cast<brCsType>(TstFlag(7u)); }
+  brShell *CsShl() const;
+  brModel *CsMdl() const;
+  int CsPnts(brArray<brPoint *> *ends, brArray<brPoint *> *branches) const;
+  int Check() const;
+
+protected:
+  brCvSeq() : m_link(nullptr) {}
+
+private:
+  brElem *m_link;
+  friend class brTpBuild;
+  friend class brGmBuild;
+};
+
+class brSfSet : public brGmElem {
+public:
+  brElType ElType() const override { return EL_SFSET; }
+  brModel *PrMdl() const override { return SsMdl(); }
+  brPtr<brAtData> FindAttr(char const *name) const override;
+  brArray<brPtr<brAtData>> AllAttr() const override;
+  brPtr<brAtData> SetAttr(brPtr<brAtData> attr, int flags) override;
+  brPtr<brAtData> DelAttr(char const *name, int flags) override;
+
+  brSsType SsType() const { return static_cast<brSsType>(TstFlag(7u)); }
+  brShell *SsShl() const;
+  brModel *SsMdl() const;
+  int SsPnts(brArray<brPoint *> *points) const;
+  int Check() const;
+
+protected:
+  brSfSet() : m_link(nullptr) {}
+
+private:
+  brElem *m_link;
+  friend class brTpBuild;
+  friend class brGmBuild;
+};
+
+// The boundary description of a face over its curves.
+class brBound : public brBoundBase<brCurve, brBound> {
+public:
+  using brBoundBase<brCurve, brBound>::brBoundBase;
+};
+
+// Construction access of the geometry elements (registration and attachment by the topology
+// operations).
+class brGmBuild {
+public:
+  static brCvSeq *NewCvSeq(brShell *s, brCsType t);
+  static brSfSet *NewSfSet(brShell *s, brSsType t);
+  // Registers the element and its datum in the model and attaches it to its owner.
+  static void AttachPoint(brVertex *v, brPoint *p);
+  static void AttachCurve(brEdge *e, brCurve *c);
+  static void AttachSurface(brFace *f, brSurface *s);
+  // Automatic forms: no datum until a use asks for it.
+  static brCurve *AutoCurve(brEdge *e);
+  static brSurface *AutoSurface(brFace *f);
+  // Takes an element back to the temporary state and deletes it.
+  static void KillPoint(brVertex *v);
+  static void KillCurve(brEdge *e);
+  static void KillSurface(brFace *f);
+};
+
+#endif

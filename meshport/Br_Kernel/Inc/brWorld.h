@@ -1,0 +1,234 @@
+// brWorld: root of the geometric kernel. Owns the models, the tolerance set and value codec,
+// the operator cells, the library table and the registry of attribute prototypes.
+#ifndef BR_WORLD_H
+#define BR_WORLD_H
+
+#include "brArray.h"
+#include "brAtHash.h"
+#include "brElem.h"
+#include "brEps.h"
+#include "brLibCell.h"
+#include "brPtr.h"
+#include "brStr.h"
+
+class brModel;
+class brElHash;
+class brPoint;
+class brCurve;
+class brSurface;
+class brPolyln;
+class brPolygon;
+class brVector;
+class brShell;
+
+// Library interfaces held in the geometry cells; their implementations come with the
+// geometry libraries.
+class brPtLib {
+public:
+  virtual ~brPtLib() {}
+};
+
+class brCvLib {
+public:
+  virtual ~brCvLib() {}
+  double GetPllnSize() const { return m_plln; }
+  void SetPllnSize(double s) { m_plln = s; }
+
+private:
+  double m_plln = 0.0;
+};
+
+class brSfLib {
+public:
+  virtual ~brSfLib() {}
+  double GetPlgnSize() const { return m_plgn; }
+  void SetPlgnSize(double s) { m_plgn = s; }
+
+private:
+  double m_plgn = 0.0;
+};
+
+class brCross {
+public:
+  virtual ~brCross() {}
+};
+
+class brBasic {
+public:
+  virtual ~brBasic() {}
+};
+
+// The operator sets of the topology cells. The Euler set journals attribute changes of
+// registered elements and keeps the face segments.
+class brEuler {
+public:
+  virtual ~brEuler() {}
+  virtual brPtr<brAtData> SetAttr(brElem *e, brPtr<brAtData> attr) = 0;
+  virtual brPtr<brAtData> DelAttr(brElem *e, char const *name) = 0;
+  virtual brPtr<brAtData> ChgAttr(brElem *e, brPtr<brAtData> attr, int pos, int n) = 0;
+  virtual void ChkSegMode(brShell *) {}
+  virtual void MakeSegs(brShell *) {}
+};
+
+class brCsOp {
+public:
+  virtual ~brCsOp() {}
+};
+class brSsOp {
+public:
+  virtual ~brSsOp() {}
+};
+class brGrpOp {
+public:
+  virtual ~brGrpOp() {}
+};
+class brMdlOp {
+public:
+  virtual ~brMdlOp() {}
+  virtual void DelMdl(brModel *m) = 0;
+};
+class brHstOp {
+public:
+  virtual ~brHstOp() {}
+};
+class brAdvOp {
+public:
+  virtual ~brAdvOp() {}
+};
+
+// The two kernel objects whose factories fill the cells (a factory answers null for a level
+// it does not provide).
+class brGeom {
+public:
+  virtual ~brGeom() {}
+  virtual void RegAttr() {}
+  virtual brPtLib *NewPtLib(int level) = 0;
+  virtual brCvLib *NewCvLib(int level) = 0;
+  virtual brSfLib *NewSfLib(int level) = 0;
+  virtual brCross *NewCross(int level) = 0;
+  virtual brBasic *NewBasic(int level) = 0;
+};
+
+class brTopo {
+public:
+  virtual ~brTopo() {}
+  virtual void RegAttr() {}
+  virtual brEuler *NewEuler(int level) = 0;
+  virtual brCsOp *NewCsOp(int level) = 0;
+  virtual brSsOp *NewSsOp(int level) = 0;
+  virtual brGrpOp *NewGrpOp(int level) = 0;
+  virtual brMdlOp *NewMdlOp(int level) = 0;
+  virtual brHstOp *NewHstOp(int level) = 0;
+  virtual brAdvOp *NewAdvOp(int level) = 0;
+};
+
+// Node of the environment tree: the world at the root, its models as children in a ring
+// entered at the newest child.
+class brTpEnv : public brElem {
+public:
+  explicit brTpEnv(brTpEnv *parent);
+  ~brTpEnv() override;
+  brBool IsTopo() const override { return 1; }
+
+  brTpEnv *PrEnv() const { return m_parent; }
+  brTpEnv *PrNext() const { return m_next; }
+  brTpEnv *PrPrev() const { return m_prev; }
+  brTpEnv *ChEnv() const { return m_child; }
+  brTpEnv *NextEnv() const { return m_parent && m_next != m_parent->m_child ? m_next : nullptr; }
+  brTpEnv *PrevEnv() const { return m_parent && this != m_parent->m_child ? m_prev : nullptr; }
+
+private:
+  brTpEnv *m_parent;
+  brTpEnv *m_next;
+  brTpEnv *m_prev;
+  brTpEnv *m_child;
+};
+
+class brWorld : public brTpEnv {
+public:
+  brElType ElType() const override { return EL_WORLD; }
+
+  // Start-up and shut-down of the current world; 0 for success.
+  static int Open(brWorld *w);
+  static int Install(brGeom *geom, brTopo *topo);
+  static int Cleanup(brWorld *w);
+  static int Close();
+
+  brWorld();
+  ~brWorld() override;
+  static void *operator new(std::size_t size);
+  static void operator delete(void *p);
+
+  int AddFile(brLib *lib);
+  brLib *Lib(int i) const { return i >= 0 && i < 16 ? m_libs[i] : nullptr; }
+
+  brModel *CurMdl() const { return m_curMdl; }
+  void SetCurMdl(brModel *m) { m_curMdl = m; }
+  brEps *Eps() const { return m_eps; }
+  brStr *Str() const { return m_str; }
+  brModel *TopMdl() const;
+  brModel *LastMdl() const;
+  brArray<brModel *> AllMdl() const;
+  brModel *FindMdl(int id) const;
+  int MaxMdlID() const { return m_mdlID; }
+  brElHash *MdlHash() const { return m_mdlHash; }
+
+  int TstMode(int bits) const { return (m_mode & static_cast<unsigned>(bits)) ? 1 : 0; }
+  void SetMode(int bits, int on);
+  int TstClrMode(int bits);
+  unsigned Mode() const { return m_mode; }
+  int MdfWork() const { return static_cast<int>(m_work & 0xFFFFu); }
+  unsigned Work() const { return m_work; }
+  int NewWorkBit(int on);
+  void FreeWorkBit(int mask);
+  int Check() const;
+
+  // Registry of attribute prototypes.
+  int RegAttr(brPtr<brAtData> proto);
+  brPtr<brAtData> UnregAttr(char const *name);
+  brPtr<brAtData> FindAttr(char const *name) const override;
+  brPtr<brAtData> FindAttr(int index, brAtType kind) const;
+  int AttrSize(brAtType kind) const;
+  void MakeTmpName(char const *prefix, char *out);
+  int TmpSerial() const { return m_tmpSerial; }
+  void SetTmpSerial(int s) { m_tmpSerial = s & 0xFFFFFF; }
+
+  static void FlushPools();
+
+  brLibCell<brPtLib> PtLibCell;
+  brLibCell<brCvLib> CvLibCell;
+  brLibCell<brSfLib> SfLibCell;
+  brLibCell<brCross> CrossCell;
+  brLibCell<brBasic> BasicCell;
+  brLibCell<brEuler> EulerCell;
+  brLibCell<brCsOp> CsOpCell;
+  brLibCell<brSsOp> SsOpCell;
+  brLibCell<brGrpOp> GrpOpCell;
+  brLibCell<brMdlOp> MdlOpCell;
+  brLibCell<brHstOp> HstOpCell;
+  brLibCell<brAdvOp> AdvOpCell;
+
+private:
+  brArray<brPtr<brAtData>> &ListOf(brAtData const *proto);
+
+  brModel *m_curMdl;
+  brEps *m_eps;
+  brStr *m_str;
+  brLib *m_libs[16];
+  int m_openCnt;
+  brGeom *m_geom;
+  brTopo *m_topo;
+  unsigned m_mode;
+  unsigned m_work;
+  brAtHash *m_attrTab;
+  brArray<brPtr<brAtData>> m_list1, m_list2, m_list0;
+  int m_tmpSerial;
+  int m_mdlID;
+  brElHash *m_mdlHash;
+
+  friend class brTpBuild;
+};
+
+extern brWorld *brCurWorld;
+
+#endif
