@@ -1,2 +1,118 @@
+// Building a model of about a million triangles with the fixture builder and walking every
+// face's loops and half-edges, against OpenMesh building and circulating the same mesh.
+// Counters: faces, heap bytes per face held by the built mesh.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "../meshport/BrModel0/tests/model_fixture.h"
+
+#ifdef MESHMODEL_BENCH_OPENMESH
+#include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
+#endif
+
+namespace {
+
+// A closed torus of nu x nv quads cut into triangles: 2 nu nv faces.
+struct TorusInput {
+  std::vector<brVector> pts;
+  std::vector<int> tri;  // three indices per face
+  TorusInput(int nu, int nv) {
+    for (int i = 0; i < nu; i++)
+      for (int j = 0; j < nv; j++) {
+        double a = 6.283185307179586 * i / nu, b = 6.283185307179586 * j / nv;
+        double r = 3.0 + std::cos(b);
+        pts.push_back(brVector(r * std::cos(a), r * std::sin(a), std::sin(b)));
+      }
+    auto id = [nu, nv](int i, int j) { return ((i + nu) % nu) * nv + (j + nv) % nv; };
+    for (int i = 0; i < nu; i++)
+      for (int j = 0; j < nv; j++) {
+        int q[6] = {id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j), id(i + 1, j + 1), id(i, j + 1)};
+        tri.insert(tri.end(), q, q + 6);
+      }
+  }
+  int Faces() const { return static_cast<int>(tri.size() / 3); }
+};
+
+constexpr int kNu = 1000, kNv = 500;  // 1,000,000 faces
+
+std::size_t HeapInUse() { return mallinfo2().uordblks; }
+
+void BM_ModelBuildAndWalk(benchmark::State &state) {
+  TorusInput in(kNu, kNv);
+  std::vector<ModelFixture::Face> faces;
+  faces.reserve(static_cast<std::size_t>(in.Faces()));
+  for (int f = 0; f < in.Faces(); f++) faces.push_back({{in.tri[3 * f], in.tri[3 * f + 1], in.tri[3 * f + 2]}});
+  double bytesPerFace = 0.0;
+  for (auto _ : state) {
+    brWorld::Open(nullptr);
+    brModel *m = brTpBuild::NewModel(brCurWorld);
+    std::size_t before = HeapInUse();
+    brShell *s = ModelFixture::Build(m, in.pts, faces, ModelFixture::Options());
+    bytesPerFace = static_cast<double>(HeapInUse() - before) / in.Faces();
+    double sum = 0.0;
+    long halves = 0;
+    for (brFace *f = s->TopFc(); f; f = f->NextFc())
+      for (brLoop *l = f->TopLp(); l; l = l->NextLp()) {
+        brHalf *h = l->LpHf();
+        do {
+          sum += h->HfVx()->VxPt()->PosPrm().X();
+          ++halves;
+          h = h->NextHf();
+        } while (h != l->LpHf());
+      }
+    benchmark::DoNotOptimize(sum);
+    if (halves != 3L * in.Faces()) state.SkipWithError("walk did not meet every half-edge");
+    state.PauseTiming();
+    brWorld::Cleanup(brCurWorld);
+    brWorld::Close();
+    state.ResumeTiming();
+  }
+  state.counters["faces"] = in.Faces();
+  state.counters["bytes_per_face"] = bytesPerFace;
+}
+BENCHMARK(BM_ModelBuildAndWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+#ifdef MESHMODEL_BENCH_OPENMESH
+struct Traits : OpenMesh::DefaultTraits {
+  typedef OpenMesh::Vec3d Point;
+};
+typedef OpenMesh::TriMesh_ArrayKernelT<Traits> OmMesh;
+
+void BM_OpenMeshBuildAndCirculate(benchmark::State &state) {
+  TorusInput in(kNu, kNv);
+  double bytesPerFace = 0.0;
+  for (auto _ : state) {
+    std::size_t before = HeapInUse();
+    auto *mesh = new OmMesh;
+    std::vector<OmMesh::VertexHandle> vh;
+    vh.reserve(in.pts.size());
+    for (brVector const &p : in.pts) vh.push_back(mesh->add_vertex(OmMesh::Point(p.X(), p.Y(), p.Z())));
+    for (int f = 0; f < in.Faces(); f++)
+      mesh->add_face(vh[in.tri[3 * f]], vh[in.tri[3 * f + 1]], vh[in.tri[3 * f + 2]]);
+    bytesPerFace = static_cast<double>(HeapInUse() - before) / in.Faces();
+    double sum = 0.0;
+    long halves = 0;
+    for (auto fh : mesh->faces())
+      for (auto h : mesh->fh_range(fh)) {
+        sum += mesh->point(mesh->from_vertex_handle(h))[0];
+        ++halves;
+      }
+    benchmark::DoNotOptimize(sum);
+    if (halves != 3L * in.Faces()) state.SkipWithError("circulation did not meet every half-edge");
+    state.PauseTiming();
+    delete mesh;
+    state.ResumeTiming();
+  }
+  state.counters["faces"] = in.Faces();
+  state.counters["bytes_per_face"] = bytesPerFace;
+}
+BENCHMARK(BM_OpenMeshBuildAndCirculate)->Unit(benchmark::kMillisecond)->Iterations(3);
+#endif
+
+}  // namespace
+
 BENCHMARK_MAIN();
