@@ -14,6 +14,10 @@ kax_add_module(kaxBox
     kaxSimpleBoxInfo.cpp
     kaxSimpleBoxIO.cpp
     kaxSimpleSceneBox.cpp
+    kaxSlotSceneBox.cpp
+    kaxSlotSceneBoxDraw.cpp
+    kaxCommonSceneBox.cpp
+    kaxLegacySimpleSceneBox.cpp
     kaxOPParam.cpp
     kaxEvent.cpp
     kaxHandler.cpp
@@ -27,6 +31,7 @@ kax_add_module(kaxBox
     kaxClassManager.cpp
     kaxCoreKernel.cpp
     kaxCoreKernelDispatch.cpp
+    kaxCoreKernelMouse.cpp
   LINKS kaxShapes kaxCipher platform_win32)
 list(APPEND KAX_KERNEL_MODULES kaxBox)
 
@@ -92,6 +97,7 @@ if(NOT KAX_FUZZ)
       tests/kernel_protocol_tests.cpp
       tests/kernel_classmanager_tests.cpp
       tests/kernel_scene_tests.cpp
+      tests/kernel_camera_tests.cpp
     LIBS kaxBox
     DEFINES ${_kernel_test_defines})
   # Separate process: it initialises the process-wide class catalogue, which stays locked.

@@ -27,6 +27,7 @@ class kaxHandler;
 class kaxKernelHandler;
 class kaxMouseEvent;
 class kaxSimpleBox;
+class kaxSimpleSceneBox;
 class kaxSystemEvent;
 class kaxWindow;
 
@@ -138,12 +139,15 @@ public:
     bool DispatchSystemEvent(kaxSystemEvent const &event);
     MessageMap const &RefMessageMap() const { return m_messageMap; }
     void GoodBy(kaxSimpleBox const *box);
+    // Whether the pointer names a box alive now and made for this kernel.
+    bool IsLiveBox(kaxSimpleBox const *box) const;
     void RemoveElements(katChainedList<kaxPickElement> &elements);
 
     // Mouse modes.
     void SetMouseMode(KAX_MOUSEMODE mode);
     void SetEventHandler(KAX_MOUSEMODE mode);
     kaxHandler *RefSceneHandler() const { return m_sceneHandler; }
+    static bool IsMouseCapturing() { return _mouse_capturing; }
 
     // Scenes. Save writes the box with its subtree; Load answers a new box tree the caller owns
     // (it does not become the root). A cipher record sends both through the enciphered files.
@@ -178,6 +182,11 @@ protected:
     bool SceneRotateNoRollDispatcher(kaxEvent const &event);
     bool BoxTranslateDispatcher(kaxEvent const &event);
     bool BoxRotateDispatcher(kaxEvent const &event);
+
+    // The mouse-mode frame: the scene a drag works on (null refuses it), the start and the end.
+    kaxSimpleSceneBox *drag_scene(kaxEvent const &event, bool needsFocus) const;
+    void begin_drag(kaxEvent const &event, kaxHandler *handler);
+    void end_drag_on_release(kaxEvent const &event);
 
     static kaxClassManager _classes;
     static bool _mouse_capturing;

@@ -12,6 +12,7 @@
 #include "kaxFile.h"
 #include "kaxHandler.h"
 #include "kaxHostLink.h"
+#include "kaxLiveObjects.h"
 #include "kaxPath.h"
 #include "kaxSerializer.h"
 #include "kaxSimpleBox.h"
@@ -27,16 +28,6 @@ void set_cursor(Cursor c)
 {
     if (kaxRefHostLink().set_cursor)
         kaxRefHostLink().set_cursor(c);
-}
-void set_capture(void *hwnd)
-{
-    if (kaxRefHostLink().set_capture)
-        kaxRefHostLink().set_capture(hwnd);
-}
-void release_capture()
-{
-    if (kaxRefHostLink().release_capture)
-        kaxRefHostLink().release_capture();
 }
 bool left_button_down()
 {
@@ -84,7 +75,9 @@ bool kaxCoreKernel::SendSystemEvent(void *message)
         return true;
     case kaxEvent::BOX_MSG: {
         auto const &e = static_cast<kaxBoxMSGEvent const &>(*event);
-        if (!e.Box() || !e.Info())
+        // The box arrives as a number in a window message: only a live box of this kernel is
+        // handed the message, anything else is ignored.
+        if (!e.Info() || !IsLiveBox(e.Box()))
             return false;
         try {
             e.Box()->RecieveMessage(static_cast<unsigned>(e.Info()->Type()), e.Info()->Param());
@@ -129,9 +122,9 @@ void kaxCoreKernel::MouseEventProc(kaxMouseEvent const &event)
         if ((status & 0x307) == 0x02) {
             if ((status & 0xE0) == 0x20) {
                 m_boxDrag = true;
-                set_capture(hwnd);
+                kaxHostSetCapture(hwnd);
             } else if ((status & 0xE0) == 0x80) {
-                release_capture();
+                kaxHostReleaseCapture();
             }
         }
         if (m_boxDrag) {
@@ -160,7 +153,7 @@ kaxPickElement const &kaxCoreKernel::ChangeFocus(int x, int y)
     kaxPickElement const old = m_focus;
     kaxPickElement picked = m_pickManager.Pickup(x, y, m_pickManager.GetPickMode());
     SetFocusElement(picked);
-    if (m_focus != old)
+    if (!m_focus.SameFields(old))
         Redraw();
     return m_focus;
 }
@@ -178,6 +171,11 @@ kaxPopupMenu kaxCoreKernel::CreatePopupMenu(kaxWindow *window, int x, int y)
             window->RefScene()->onCreatePopup(menu, x, y);
     }
     return menu;
+}
+
+bool kaxCoreKernel::IsLiveBox(kaxSimpleBox const *box) const
+{
+    return box && kaxLiveObjects::Set().count(static_cast<kaxObject const *>(box)) && box->RefKernel() == this;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -361,45 +359,6 @@ void kaxCoreKernel::RemoveElements(katChainedList<kaxPickElement> &elements)
         box->Destroy();
     }
 }
-
-// ---------------------------------------------------------------------------------------------
-// Mouse modes. Headless part: the choice of handler. The camera and box motions of the
-// dispatchers come with the window layer; until then they take no drag.
-
-void kaxCoreKernel::SetMouseMode(KAX_MOUSEMODE mode)
-{
-    switch (mode) {
-    case KAX_MOUSE_BOX_TRANSLATE: m_mouseCapture = m_boxTranslateHandler; break;
-    case KAX_MOUSE_BOX_ROTATE: m_mouseCapture = m_boxRotateHandler; break;
-    case KAX_MOUSE_SCENE_ZOOM: m_mouseCapture = m_zoomHandler; break;
-    case KAX_MOUSE_SCENE_TRANSLATE: m_mouseCapture = m_translateHandler; break;
-    case KAX_MOUSE_SCENE_ROTATE: m_mouseCapture = m_rotateHandler; break;
-    case KAX_MOUSE_SCENE_ROTATE_NOROLL: m_mouseCapture = m_rotateNoRollHandler; break;
-    default:
-        m_mouseCapture = nullptr;
-        release_capture();
-        break;
-    }
-    _mouse_capturing = false;
-}
-
-void kaxCoreKernel::SetEventHandler(KAX_MOUSEMODE mode)
-{
-    switch (mode) {
-    case KAX_MOUSE_SCENE_ZOOM: m_sceneHandler = m_zoomHandler; break;
-    case KAX_MOUSE_SCENE_TRANSLATE: m_sceneHandler = m_translateHandler; break;
-    case KAX_MOUSE_SCENE_ROTATE: m_sceneHandler = m_rotateHandler; break;
-    case KAX_MOUSE_SCENE_ROTATE_NOROLL: m_sceneHandler = m_rotateNoRollHandler; break;
-    default: m_sceneHandler = nullptr; break;
-    }
-}
-
-bool kaxCoreKernel::SceneZoomDispatcher(kaxEvent const &) { return false; }
-bool kaxCoreKernel::SceneTranslateDispatcher(kaxEvent const &) { return false; }
-bool kaxCoreKernel::SceneRotateDispatcher(kaxEvent const &) { return false; }
-bool kaxCoreKernel::SceneRotateNoRollDispatcher(kaxEvent const &) { return false; }
-bool kaxCoreKernel::BoxTranslateDispatcher(kaxEvent const &) { return false; }
-bool kaxCoreKernel::BoxRotateDispatcher(kaxEvent const &) { return false; }
 
 // ---------------------------------------------------------------------------------------------
 // Scenes

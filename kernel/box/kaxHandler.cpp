@@ -77,3 +77,6 @@ bool kaxGenericHandler::onDispatch(kaxEvent const &event)
         return false;
     return m_call(event);
 }
+
+unsigned int kaxEventGenerator::_cur_mouse_btn = 0;
+unsigned int kaxEventGenerator::_cur_mouse_clk = 0;

@@ -90,6 +90,10 @@ protected:
 class kaxEventGenerator {
 public:
     virtual ~kaxEventGenerator() = default;
+    // The button state (cleared on every release, never set) and the click kind of the current
+    // press (8 single, 16 double, 0 none), shared by every window and kernel of the process.
+    static unsigned int _cur_mouse_btn;
+    static unsigned int _cur_mouse_clk;
     kaxEvent *ConvertToInternalEvent(void *message, kaxWindow *window)
     {
         return onConvertToInternalEvent(message, window);

@@ -16,6 +16,8 @@ struct kaxHostLink {
     void (*set_cursor)(int which) = nullptr;
     // Whether the left mouse button is physically down (GetAsyncKeyState).
     bool (*left_button_down)() = nullptr;
+    // Whether a key is held (GetKeyState of a virtual key).
+    bool (*key_down)(int vk) = nullptr;
     // CoInitialize / CoUninitialize for the calling thread.
     void (*co_initialize)() = nullptr;
     void (*co_uninitialize)() = nullptr;
@@ -27,3 +29,19 @@ struct kaxHostLink {
 // Replaces the installed link (an empty link removes it).
 void kaxSetHostLink(kaxHostLink const &link);
 kaxHostLink const &kaxRefHostLink();
+
+// The calls the kernel makes through the link; each does nothing (or answers false) without it.
+inline void kaxHostSetCapture(void *hwnd)
+{
+    if (kaxRefHostLink().set_capture)
+        kaxRefHostLink().set_capture(hwnd);
+}
+inline void kaxHostReleaseCapture()
+{
+    if (kaxRefHostLink().release_capture)
+        kaxRefHostLink().release_capture();
+}
+inline bool kaxHostKeyDown(int vk)
+{
+    return kaxRefHostLink().key_down && kaxRefHostLink().key_down(vk);
+}

@@ -1,6 +1,8 @@
 #pragma once
 // One pickable thing: a box, optionally one of its draw objects and one or two vertices
 // (unsigned -1 when absent).
+#include "kaxDrawMode.h"
+
 class kaxSimpleBox;
 
 class kaxPickElement {
@@ -28,11 +30,42 @@ public:
     bool IsPoint() const { return m_box && m_object != kNone && m_vertex != kNone && m_vertex2 == kNone; }
     bool IsSegment() const { return m_box && m_object != kNone && m_vertex != kNone && m_vertex2 != kNone; }
 
-    bool operator!=(kaxPickElement const &o) const
+    // What the element names: nothing (3), a box (4), a draw object (5), an edge (6), a vertex (7).
+    KAX_DRAWMODE GetPickMode() const
     {
-        return m_box != o.m_box || m_object != o.m_object || m_vertex != o.m_vertex || m_vertex2 != o.m_vertex2;
+        if (!m_box)
+            return KAX_PICK_NONE;
+        if (m_object == kNone)
+            return KAX_PICK_BOX;
+        if (m_vertex == kNone)
+            return KAX_PICK_FACE;
+        return m_vertex2 == kNone ? KAX_PICK_POINT : KAX_PICK_LINE;
     }
-    bool operator==(kaxPickElement const &o) const { return !(*this != o); }
+    void Initialize() { *this = kaxPickElement(); }
+
+    // The same thing picked: an edge is its vertex pair in either order, a vertex its index
+    // whichever draw object it was picked in.
+    bool operator==(kaxPickElement const &o) const
+    {
+        KAX_DRAWMODE const kind = GetPickMode();
+        if (kind != o.GetPickMode())
+            return false;
+        switch (kind) {
+        case KAX_PICK_NONE: return true;
+        case KAX_PICK_BOX: return m_box == o.m_box;
+        case KAX_PICK_FACE: return m_box == o.m_box && m_object == o.m_object;
+        case KAX_PICK_LINE:
+            return m_box == o.m_box && ((m_vertex == o.m_vertex && m_vertex2 == o.m_vertex2) ||
+                                        (m_vertex == o.m_vertex2 && m_vertex2 == o.m_vertex));
+        default: return m_box == o.m_box && m_vertex == o.m_vertex;
+        }
+    }
+    bool operator!=(kaxPickElement const &o) const { return !(*this == o); }
+    // All four fields alike.
+    bool SameFields(kaxPickElement const &o) const
+    {
+        return m_box == o.m_box && m_object == o.m_object && m_vertex == o.m_vertex && m_vertex2 == o.m_vertex2;
+    }
 
 private:
     kaxSimpleBox *m_box = nullptr;

@@ -12,6 +12,17 @@ struct kaxRect {
     int y = 0;
     int width = 0;
     int height = 0;
+    kaxRect() = default;
+    kaxRect(int x_, int y_, int w, int h) : x(x_), y(y_), width(w), height(h) {}
+    void Set(int x_, int y_, int w, int h) { *this = kaxRect(x_, y_, w, h); }
+    void SetPosition(int x_, int y_) { x = x_, y = y_; }
+    void SetSize(int w, int h) { width = w, height = h; }
+    int &X() { return x; }
+    int &Y() { return y; }
+    int X() const { return x; }
+    int Y() const { return y; }
+    // The centre, by integer division.
+    void GetCenter(int &cx, int &cy) const { cx = x + width / 2, cy = y + height / 2; }
     int &Width() { return width; }
     int &Height() { return height; }
     int Width() const { return width; }

@@ -1,9 +1,11 @@
 #include "kaxWin32CoreKernel.h"
 
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include "kaxHandler.h"
+#include "kaxWin32EventGenerator.h"
 #include "kaxWindow.h"
 #include "windows.h"
 
@@ -36,8 +38,7 @@ kaxWindow *kaxWin32CoreKernel::createWindow()
 
 kaxEventGenerator *kaxWin32CoreKernel::createEventGenerator()
 {
-    // Headless: host messages are converted by the Win32 event generator of the window layer.
-    return nullptr;
+    return new (std::nothrow) kaxWin32EventGenerator();
 }
 
 void kaxWin32CoreKernel::shareDrawResource(kaxWindow *)

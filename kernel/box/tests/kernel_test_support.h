@@ -1,6 +1,7 @@
 #pragma once
 // Stand-ins for the kernel tests: a kernel with plain windows and a small event generator, a host
 // link that records what the kernel asks of the window system, and boxes that log their hooks.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct CountedWindow : kaxWindow {
     CountedWindow() { ++Live(); }
     ~CountedWindow() override { --Live(); }
     void Draw(void *dc) override { drawnWith.push_back(dc); }
+    void GetWindowRect(kaxRect &r) const override { r = rect; }
+    kaxRect rect;
     bool SetWindowHandle(void *hwnd) override { return !failBind && kaxWindow::SetWindowHandle(hwnd); }
     std::vector<void *> drawnWith;
     bool failBind = false;
@@ -98,6 +101,8 @@ struct HostRecord {
     std::vector<void *> invalidated;
     std::vector<unsigned> timersSet;
     std::vector<unsigned> timersKilled;
+    std::vector<void *> timerWindowsKilled;
+    std::vector<int> keysDown;
     int captures = 0;
     int releases = 0;
     std::vector<int> cursors;
@@ -127,14 +132,19 @@ struct RecordingHost {
             HostRecord::Current()->timersSet.push_back(id);
             return true;
         };
-        link.kill_timer = [](void *, unsigned id) {
+        link.kill_timer = [](void *hwnd, unsigned id) {
             HostRecord::Current()->timersKilled.push_back(id);
+            HostRecord::Current()->timerWindowsKilled.push_back(hwnd);
             return true;
         };
         link.set_capture = [](void *) { ++HostRecord::Current()->captures; };
         link.release_capture = [] { ++HostRecord::Current()->releases; };
         link.set_cursor = [](int c) { HostRecord::Current()->cursors.push_back(c); };
         link.left_button_down = [] { return HostRecord::Current()->leftDown; };
+        link.key_down = [](int vk) {
+            auto const &keys = HostRecord::Current()->keysDown;
+            return std::find(keys.begin(), keys.end(), vk) != keys.end();
+        };
         link.co_initialize = [] { ++HostRecord::Current()->coInit; };
         link.co_uninitialize = [] { ++HostRecord::Current()->coUninit; };
         kaxSetHostLink(link);
