@@ -8,6 +8,7 @@
 
 #include "kaxSimpleBox.h"
 #include "kaxWin32CoreKernel.h"
+#include "kaxWin32EventGenerator.h"
 #include "windows.h"
 
 namespace {
@@ -41,7 +42,7 @@ char const kFont[] = "SOFTWARE\\Orvel\\Stellarix+2.5\\Font";
 TEST(Win32KernelInit, ReadsTheRegistryAndBindsThePlugIns)
 {
     kaxWin32CoreKernel kernel;
-    EXPECT_EQ(kernel.RefEventGenerator(), nullptr); // headless
+    EXPECT_NE(dynamic_cast<kaxWin32EventGenerator *>(kernel.RefEventGenerator()), nullptr);
 
     // Without the install folder nothing is catalogued and only plain boxes are made.
     DeleteValue(kKey, "INSTALLDIR");
