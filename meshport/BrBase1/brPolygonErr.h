@@ -10,6 +10,13 @@ const int kLineMergeAttr = 1654;   // brErrInvPolygon: optional arrays differ
 const int kLineMergeCcw = 1659;    // brErrInvPolygon: Ccw bits differ
 const int kLineUnifyMem = 1890;    // brErrNoMemory: Unify's record block
 const int kLineSmoothMem = 2077;   // brErrNoMemory: SmoothNorm's work area
+const int kLineSectionMem = 246;   // brErrNoMemory: the section's point classes
+const int kLineDistPnt = 828;      // brErrInvPolygon: a group that is not a triangle (point)
+const int kLineDistPolyln = 881;   // ... (polyline distance)
+const int kLineDistThis = 952;     // ... (polygon distance, this set)
+const int kLineDistOther = 968;    // ... (polygon distance, the other set)
+const int kLineCrossPolyln = 2401; // brErrInvPolygon: polyline cross without Cvx
+const int kLineCrossPolygon = 2450;  // brErrInvPolygon: cross of two sets without Cvx
 }  // namespace brPolygonErr
 
 #endif

@@ -6,6 +6,9 @@ add_library(MeshportBase1 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brPolygon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brPolygonUnify.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brPolygonDist.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brPolygonCross.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brPolyln.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSparMat.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brGeomInst.cpp)
 target_include_directories(MeshportBase1 PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../Br_Kernel/Inc)
@@ -23,6 +26,7 @@ kax_add_test(meshgeom_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/geom_fcset_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geom_libcell_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geom_bound_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/geom_polydist_test.cpp
   LIBS MeshportBase1)
 
 kax_add_benchmark(meshgeom_bench

@@ -13,6 +13,7 @@
 
 #include "brError.h"
 #include "brGeomEps.h"
+#include "brPolyDist.h"
 
 namespace E = brGeomEps;
 
@@ -31,6 +32,19 @@ int NextId() { return static_cast<int>(++g_nodeCount & 0x7fffffffu); }
 FILE *g_log = nullptr;
 
 inline brVector const &Pnt(brPolygon const &p, int t, int k) { return p.GetPnt(p.GetIdx(4 * t + k)); }
+
+// The groups of four index entries whose three corners exist; a group naming a point that
+// is not there is left out rather than read.
+std::vector<int> Triangles(brPolygon const &p) {
+  int n = p.IdxSize() / 4, np = p.PntSize();
+  std::vector<int> all;
+  all.reserve(n);
+  for (int t = 0; t < n; t++) {
+    int a = p.GetIdx(4 * t), b = p.GetIdx(4 * t + 1), c = p.GetIdx(4 * t + 2);
+    if (a >= 0 && b >= 0 && c >= 0 && a < np && b < np && c < np) all.push_back(t);
+  }
+  return all;
+}
 
 // Distinct points used by a triangle list, in point order. A stamp per point (kept across
 // calls and sized to the largest set seen) makes each call cost only its own triangles.
@@ -353,10 +367,8 @@ brRSSTree::brRSSTree(int const *tris, int n, brPolygon const &p)
 
 brRSSTree::brRSSTree(brPolygon const &p)
     : brRSSNode(NoFit{}), child{nullptr, nullptr}, poly(nullptr) {
-  int n = p.IdxSize() / 4;
-  std::vector<int> all(n);
-  for (int i = 0; i < n; i++) all[i] = i;
-  Fit(all.data(), n, p);
+  std::vector<int> all = Triangles(p);
+  Fit(all.data(), static_cast<int>(all.size()), p);
   try {
     poly = new (std::nothrow) brPolygon(p.Copy());
     if (!poly) throw brErrNoMemory(kSrc, kLineCopy);
@@ -369,9 +381,8 @@ brRSSTree::brRSSTree(brPolygon const &p)
 
 void brRSSTree::Build() {
   brPolygon const &p = *poly;
-  int n = p.IdxSize() / 4;
-  std::vector<int> all(n), l0, l1;
-  for (int i = 0; i < n; i++) all[i] = i;
+  std::vector<int> all = Triangles(p), l0, l1;
+  int n = static_cast<int>(all.size());
   if (!Split(all, *this, p, l0, l1)) {
     child[0] = NewNode<brRSSLeaf>(kLineLeaf, all.data(), n, poly);
     return;
@@ -564,3 +575,23 @@ double brRSSTree::Dist(brRSSTree const &other, brVector *pa, brVector *pb) const
   }
   return best;
 }
+
+// --- the polygon-set distance's tree path ---
+
+namespace {
+
+double TreeDist(brPolygon const &a, brPolygon const &b, brVector *pa, brVector *pb) {
+  brRSSTree ta(a), tb(b);
+  brVector qa, qb;
+  double d = ta.Dist(tb, &qa, &qb);
+  if (pa) *pa = qa;
+  if (pb) *pb = qb;
+  return d;
+}
+
+// The polygon sets measure each other through these trees wherever this module is linked.
+struct InstallTreeDist {
+  InstallTreeDist() { brPolygonTreeDist = TreeDist; }
+} g_installTreeDist;
+
+}  // namespace

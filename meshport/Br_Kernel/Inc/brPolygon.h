@@ -7,6 +7,7 @@
 #include "brVector.h"
 
 class brMatrix;
+class brPolyln;
 
 // Points, a point index list (faces as runs of non-negative indices, each ended by a
 // negative entry, -1 when written), optional normals, texture coordinates and colours,
@@ -115,6 +116,20 @@ public:
   // Rebuilds the normals from the corners meeting at each point, keeping creases
   // sharper than angle (radians).
   brPolygon &SmoothNorm(double angle);
+
+  // Shortest distances from the triangles (groups of four index entries); +infinity and
+  // position -1 when there is none. Outputs may be null.
+  double Dist(brVector const &q, brVector *pnt, int *face) const;
+  double Dist(brPolyln const &pl, brVector *pnt, brVector *plPnt, int *face, int *seg) const;
+  double Dist(brPolygon const &other, brVector *pnt, brVector *otherPnt, int *face,
+              int *otherFace) const;
+
+  // Points where the polyline's segments meet the triangles (needs Cvx).
+  brArray<brVector> Cross(brPolyln const &pl) const;
+  // The curves where the triangles of the two sets cross (both need Cvx).
+  brPolyln Cross(brPolygon const &other) const;
+  // The section of the triangles by the plane through org with normal nrm.
+  brPolyln CrossPlane(brVector const &org, brVector const &nrm) const;
 
 private:
   // Triangles of the face of n corners at position s, through the surface library.

@@ -82,6 +82,25 @@ TEST_F(RSSTreeTest, DistanceEqualsBruteForce) {
   }
 }
 
+// The polygon sets' distance without face positions goes through the trees and agrees with
+// the pairwise form; a group naming a missing point is left out of the tree, not read.
+TEST_F(RSSTreeTest, PolygonDistanceThroughTrees) {
+  for (unsigned seed : {21u, 22u, 23u}) {
+    std::mt19937 rng(seed);
+    brPolygon a = Patch(5, rng, brVector()), b = Patch(4, rng, brVector(0.4, 0.2, 0.7));
+    brVector pa, pb, qa, qb;
+    int fa, fb;
+    double pairs = a.Dist(b, &pa, &pb, &fa, &fb);
+    double trees = a.Dist(b, &qa, &qb, nullptr, nullptr);
+    EXPECT_NEAR(trees, pairs, 1e-9);
+    EXPECT_NEAR(qa.Dist(qb), trees, 1e-9);
+  }
+  brPolygon bad = Make({brVector(0, 0, 0), brVector(1, 0, 0), brVector(0, 1, 0)},
+                       {0, 1, 2, -1, 0, 7, -1, -1});
+  brPolygon one = Make({brVector(0, 0, 3), brVector(1, 0, 3), brVector(0, 1, 3)}, {0, 1, 2, -1});
+  EXPECT_DOUBLE_EQ(bad.Dist(one, nullptr, nullptr, nullptr, nullptr), 3.0);
+}
+
 TEST_F(RSSTreeTest, SmallSetsGiveOneLeaf) {
   std::mt19937 rng(9);
   for (int tris = 1; tris <= 3; tris++) {
