@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "brError.h"
 #include "brGeomEps.h"
 #include "brMatrix.h"
 #include "brPolyDist.h"
@@ -12,6 +13,9 @@
 namespace E = brGeomEps;
 
 namespace {
+
+constexpr char kSrc[] = "brPolyln.cpp";
+constexpr int kLineIndex = 40;
 
 template <class T>
 brArray<T> Fresh(T const *p, int n) {
@@ -31,14 +35,15 @@ void Segments(brArray<int> const &m_idx, int np, F f) {
 }  // namespace
 
 brPolyln::brPolyln(brArray<brVector> const &p, brArray<int> const &i)
-    : pnt(Fresh(p.Data(), p.Size())), idx(Fresh(i.Data(), i.Size())) {}
+    : m_pnt(Fresh(p.Data(), p.Size())), m_idx(Fresh(i.Data(), i.Size())) {}
 
-brPolyln::brPolyln(brVector const *p, int n, int const *i, int m) : pnt(Fresh(p, n)), idx(Fresh(i, m)) {}
+brPolyln::brPolyln(brVector const *p, int n, int const *i, int m)
+    : m_pnt(Fresh(p, n)), m_idx(Fresh(i, m)) {}
 
 brPolyln brPolyln::Copy() const {
   brPolyln r;
-  r.pnt = m_pnt.Copy();
-  r.idx = m_idx.Copy();
+  r.m_pnt = m_pnt.Copy();
+  r.m_idx = m_idx.Copy();
   return r;
 }
 
@@ -64,8 +69,8 @@ brPolyln &brPolyln::SetIdx(brArray<int> const &a, int pos) {
 
 brPolyln &brPolyln::Add(brPolyln const &other) {
   int off = m_pnt.Size(), base = m_idx.Size();
-  brArray<int> oi = other.idx.Copy();  // other may be this set
-  AddPnt(other.pnt.Copy());
+  brArray<int> oi = other.m_idx.Copy();  // other may be this set
+  AddPnt(other.m_pnt.Copy());
   AddIdx(oi);
   for (int k = base; k < m_idx.Size(); k++)
     if (m_idx[k] >= 0) m_idx[k] += off;
@@ -115,9 +120,9 @@ double brPolyln::Dist(brPolyln const &other, brVector *foot, brVector *otherFoot
   brVector bf, bg;
   int bs = -1, bo = -1;
   Segments(m_idx, m_pnt.Size(), [&](int s, int i, int j) {
-    Segments(other.idx, other.pnt.Size(), [&](int t, int k, int l) {
+    Segments(other.m_idx, other.m_pnt.Size(), [&](int t, int k, int l) {
       brVector f, g;
-      double d = SegSegDist(m_pnt[i], m_pnt[j], other.pnt[k], other.pnt[l], &f, &g);
+      double d = SegSegDist(m_pnt[i], m_pnt[j], other.m_pnt[k], other.m_pnt[l], &f, &g);
       if (d < best) {
         best = d;
         bf = f;
@@ -164,4 +169,26 @@ brPolyln &brPolyln::Unify(double tol) {
   m_pnt = p.GetPnt_();
   m_idx = p.GetIdx_();
   return *this;
+}
+
+brPolyln brPolyln::Pack() const {
+  int np = m_pnt.Size(), ni = m_idx.Size();
+  brArray<int> map(np > 0 ? np : 0);
+  for (int i = 0; i < np; i++) map[i] = -1;
+  brArray<brVector> pts;
+  brArray<int> idx(ni);
+  for (int i = 0; i < ni; i++) {
+    int k = m_idx[i];
+    if (k < 0) {
+      idx[i] = -1;
+      continue;
+    }
+    if (k >= np) throw brErrInvFormat(kSrc, kLineIndex);
+    if (map[k] < 0) {
+      map[k] = pts.Size();
+      pts.Insert(m_pnt[k], -1);
+    }
+    idx[i] = map[k];
+  }
+  return brPolyln(pts, idx);
 }

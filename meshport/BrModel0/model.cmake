@@ -6,7 +6,6 @@ add_library(MeshportModel0 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brElem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brAtData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brAtValue.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/brPolyln.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brAtHash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brElHash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brGrpHash.cpp
