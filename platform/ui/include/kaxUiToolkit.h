@@ -1,0 +1,58 @@
+// What the windowing layer offers the other windowed platform parts (WGL) and tests, beside the
+// Win32 calls of winuser.h: the toolkit widget behind a window, and the seam through which the
+// layer starts the toolkit, pops menus and shows message boxes (a test replaces it to reach a
+// failure path).
+#ifndef KAX_PLATFORM_KAXUITOOLKIT_H
+#define KAX_PLATFORM_KAXUITOOLKIT_H
+
+#include "windows.h"
+
+#include <functional>
+#include <string>
+
+class wxWindow;
+class wxMenu;
+class wxPoint;
+class wxSize;
+
+namespace kaxui {
+
+class Toolkit {
+public:
+    virtual ~Toolkit() = default;
+    // Starts the toolkit for the process; false when there is no display. Called once.
+    virtual bool start();
+    // Pops the menu at a client point of the window and runs it modally; the chosen toolkit id, or
+    // a negative value for none.
+    virtual int popupMenu(wxWindow* owner, wxMenu& menu, int x, int y);
+    // Shows a modal message box; returns the toolkit id of the button pressed.
+    virtual int messageBox(wxWindow* parent, const std::string& text, const std::string& caption, long style,
+                           const char* const* labels);
+};
+
+// Replaces the toolkit seam; returns the one in use before. The layer does not own it.
+Toolkit* setToolkit(Toolkit* toolkit);
+
+// Starts the toolkit once per process (later calls answer the first result). LC_NUMERIC is left
+// as it was before.
+bool ensureToolkit();
+
+// The widget that receives a window's input and paints its client area; null for a stale handle.
+wxWindow* clientWidget(HWND hwnd);
+
+// Puts a new client widget behind a window, made by `make` with the old one's parent, position and
+// size (an OpenGL window needs a widget made for its pixel format). Children, visibility and
+// mouse capture move over; the old widget is destroyed. False when the handle is stale or make
+// gives null.
+using WidgetMaker = std::function<wxWindow*(wxWindow* parent, const wxPoint& pos, const wxSize& size)>;
+bool replaceClientWidget(HWND hwnd, const WidgetMaker& make);
+
+// The toolkit menu that TrackPopupMenuEx is running, null when none.
+wxMenu* trackedMenu();
+
+// Runs the toolkit's pending events until `done` holds or the time runs out; true when done held.
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs);
+
+} // namespace kaxui
+
+#endif

@@ -1,0 +1,456 @@
+// Timers, mouse capture, focus, key state, cursors and message boxes.
+#include "uiInternal.h"
+#include "kaxUiResources.h"
+
+#include <wx/app.h>
+#include <wx/cursor.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include <cstring>
+
+namespace kaxui {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Timers
+
+class WindowTimer : public wxTimer {
+public:
+    WindowTimer(HWND hwnd, UINT_PTR id, TIMERPROC proc) : hwnd_(hwnd), id_(id), proc_(proc) {}
+    void setProc(TIMERPROC proc) { proc_ = proc; }
+    void Notify() override
+    {
+        if (hwnd_ && !findWindow(hwnd_))
+            return;
+        postTimer(hwnd_, id_, proc_);
+    }
+
+private:
+    HWND hwnd_;
+    UINT_PTR id_;
+    TIMERPROC proc_;
+};
+
+std::map<std::pair<HWND, UINT_PTR>, std::unique_ptr<WindowTimer>> timers;
+UINT_PTR nextThreadTimer = 1;
+
+// A timer stopped from inside its own tick is deleted once the tick is over.
+void retire(HWND hwnd, UINT_PTR id, std::unique_ptr<WindowTimer> timer)
+{
+    dropTimer(hwnd, id);
+    timer->Stop();
+    WindowTimer* t = timer.release();
+    if (wxTheApp)
+        wxTheApp->CallAfter([t] { delete t; });
+    else
+        delete t;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Capture, focus, key state
+
+HWND capture = nullptr;
+HWND focus = nullptr;
+HWND lastMouseWindow = nullptr;
+unsigned char keyState[256];
+
+// ---------------------------------------------------------------------------------------------
+// Cursors
+
+struct Cursor {
+    wxCursor cursor;
+};
+HandleTable<Cursor, 0x43> cursors;
+std::map<std::pair<HINSTANCE, WORD>, HCURSOR> loadedCursors;
+std::map<std::pair<HINSTANCE, WORD>, KAX_CURSOR_IMAGE> cursorResources;
+HCURSOR currentCursor = nullptr;
+
+wxStockCursor stockCursor(WORD id)
+{
+    switch (id) {
+    case 32512: return wxCURSOR_ARROW;
+    case 32513: return wxCURSOR_IBEAM;
+    case 32514: return wxCURSOR_WAIT;
+    case 32515: return wxCURSOR_CROSS;
+    case 32516: return wxCURSOR_POINT_RIGHT;
+    case 32642: return wxCURSOR_SIZENWSE;
+    case 32643: return wxCURSOR_SIZENESW;
+    case 32644: return wxCURSOR_SIZEWE;
+    case 32645: return wxCURSOR_SIZENS;
+    case 32646: return wxCURSOR_SIZING;
+    case 32648: return wxCURSOR_NO_ENTRY;
+    case 32649: return wxCURSOR_HAND;
+    case 32650: return wxCURSOR_ARROWWAIT;
+    case 32651: return wxCURSOR_QUESTION_ARROW;
+    default: return wxCURSOR_NONE;
+    }
+}
+
+wxCursor cursorFromImage(const KAX_CURSOR_IMAGE& c)
+{
+    wxImage image(c.width, c.height);
+    image.SetMaskColour(1, 2, 3);
+    for (int y = 0; y < c.height; ++y) {
+        const char* row = c.rows[y];
+        size_t n = row ? std::strlen(row) : 0;
+        for (int x = 0; x < c.width; ++x) {
+            char ch = size_t(x) < n ? row[x] : ' ';
+            if (ch == '#')
+                image.SetRGB(x, y, 0, 0, 0);
+            else if (ch == '.')
+                image.SetRGB(x, y, 255, 255, 255);
+            else
+                image.SetRGB(x, y, 1, 2, 3);
+        }
+    }
+    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, c.hotX);
+    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, c.hotY);
+    return wxCursor(image);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Message boxes
+
+struct BoxButtons {
+    long style;
+    const char* labels[3];
+    int answers[3]; // for wxID_YES/OK, wxID_NO, wxID_CANCEL
+};
+
+BoxButtons boxButtons(UINT type)
+{
+    switch (type & 0xF) {
+    case MB_OKCANCEL: return {wxOK | wxCANCEL, {nullptr, nullptr, nullptr}, {IDOK, IDCANCEL, IDCANCEL}};
+    case MB_ABORTRETRYIGNORE:
+        return {wxYES_NO | wxCANCEL, {"Abort", "Retry", "Ignore"}, {IDABORT, IDRETRY, IDIGNORE}};
+    case MB_YESNOCANCEL: return {wxYES_NO | wxCANCEL, {nullptr, nullptr, nullptr}, {IDYES, IDNO, IDCANCEL}};
+    case MB_YESNO: return {wxYES_NO, {nullptr, nullptr, nullptr}, {IDYES, IDNO, IDNO}};
+    case MB_RETRYCANCEL: return {wxOK | wxCANCEL, {"Retry", "Cancel", nullptr}, {IDRETRY, IDCANCEL, IDCANCEL}};
+    default: return {wxOK, {nullptr, nullptr, nullptr}, {IDOK, IDOK, IDOK}};
+    }
+}
+
+long boxIcon(UINT type)
+{
+    switch (type & 0xF0) {
+    case MB_ICONHAND: return wxICON_ERROR;
+    case MB_ICONQUESTION: return wxICON_QUESTION;
+    case MB_ICONEXCLAMATION: return wxICON_WARNING;
+    case MB_ICONASTERISK: return wxICON_INFORMATION;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+void forgetTimers(HWND hwnd)
+{
+    for (auto it = timers.begin(); it != timers.end();) {
+        if (it->first.first == hwnd) {
+            retire(hwnd, it->first.second, std::move(it->second));
+            it = timers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+HWND captureWindow()
+{
+    if (capture && !findWindow(capture))
+        capture = nullptr;
+    return capture;
+}
+
+void forgetCapture(HWND hwnd)
+{
+    if (capture != hwnd)
+        return;
+    capture = nullptr;
+    if (Window* w = findWindow(hwnd); w && w->client && w->client->HasCapture())
+        w->client->ReleaseMouse();
+    if (findWindow(hwnd))
+        SendMessageA(hwnd, WM_CAPTURECHANGED, 0, 0);
+}
+
+void forgetFocus(HWND hwnd)
+{
+    if (focus == hwnd)
+        focus = nullptr;
+    if (lastMouseWindow == hwnd)
+        lastMouseWindow = nullptr;
+}
+
+void setKeyDown(int vk, bool down)
+{
+    unsigned char& s = keyState[vk & 0xFF];
+    if (down && !(s & 0x80))
+        s ^= 0x01;
+    s = down ? (s | 0x80) : (s & 0x7F);
+}
+
+void noteMouseWindow(HWND hwnd)
+{
+    if (lastMouseWindow != hwnd) {
+        lastMouseWindow = hwnd;
+        applyCursor(hwnd);
+    }
+}
+
+HWND mouseWindow()
+{
+    return lastMouseWindow;
+}
+
+void applyCursor(HWND hwnd)
+{
+    Window* w = findWindow(hwnd);
+    if (!w || !w->client)
+        return;
+    Cursor* c = cursors.find(currentCursor);
+    w->client->SetCursor(c ? c->cursor : wxCursor(wxCURSOR_BLANK));
+}
+
+} // namespace kaxui
+
+using namespace kaxui;
+
+extern "C" {
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
+{
+    if (hwnd && !checkWindow(hwnd))
+        return 0;
+    if (!ensureToolkit()) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return 0;
+    }
+    if (!hwnd) {
+        // Thread timers get a fresh id unless an existing one is named.
+        if (!timers.count({nullptr, id}))
+            id = nextThreadTimer++;
+    }
+    // Windows clamps the period to at least 10 ms.
+    int period = int(elapse < 10 ? 10 : elapse > 0x7FFFFFFF ? 0x7FFFFFFF : elapse);
+    auto& slot = timers[{hwnd, id}];
+    if (!slot)
+        slot = std::make_unique<WindowTimer>(hwnd, id, proc);
+    slot->setProc(proc);
+    if (!slot->Start(period, wxTIMER_CONTINUOUS)) {
+        retire(hwnd, id, std::move(slot));
+        timers.erase({hwnd, id});
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    return hwnd ? (id ? id : 1) : id;
+}
+
+BOOL KillTimer(HWND hwnd, UINT_PTR id)
+{
+    auto it = timers.find({hwnd, id});
+    if (it == timers.end()) {
+        SetLastError(hwnd && !findWindow(hwnd) ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    retire(hwnd, id, std::move(it->second));
+    timers.erase(it);
+    return TRUE;
+}
+
+HWND SetCapture(HWND hwnd)
+{
+    Window* w = checkWindow(hwnd);
+    HWND before = captureWindow();
+    if (!w || before == hwnd)
+        return before;
+    if (before) {
+        capture = nullptr;
+        if (Window* b = findWindow(before); b && b->client->HasCapture())
+            b->client->ReleaseMouse();
+        SendMessageA(before, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+        w = findWindow(hwnd);
+        if (!w)
+            return before;
+    }
+    capture = hwnd;
+    if (!w->client->HasCapture())
+        w->client->CaptureMouse();
+    return before;
+}
+
+BOOL ReleaseCapture(void)
+{
+    if (HWND c = captureWindow())
+        forgetCapture(c);
+    return TRUE;
+}
+
+HWND GetCapture(void)
+{
+    return captureWindow();
+}
+
+HWND SetFocus(HWND hwnd)
+{
+    HWND before = focus && findWindow(focus) ? focus : nullptr;
+    if (hwnd && !checkWindow(hwnd))
+        return nullptr;
+    if (hwnd == before)
+        return before;
+    focus = hwnd;
+    if (before)
+        SendMessageA(before, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+    if (hwnd && focus == hwnd && findWindow(hwnd)) {
+        SendMessageA(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(before), 0);
+        if (Window* w = findWindow(hwnd); w && w->client && !w->client->HasFocus())
+            w->client->SetFocus();
+    }
+    return before;
+}
+
+HWND GetFocus(void)
+{
+    return focus && findWindow(focus) ? focus : nullptr;
+}
+
+SHORT GetKeyState(int vk)
+{
+    unsigned char s = keyState[vk & 0xFF];
+    return SHORT(((s & 0x80) ? 0xFF80 : 0) | (s & 0x01));
+}
+
+SHORT GetAsyncKeyState(int vk)
+{
+    bool down = (keyState[vk & 0xFF] & 0x80) != 0;
+    if (toolkitStarted()) {
+        wxMouseState m = wxGetMouseState();
+        switch (vk) {
+        case VK_LBUTTON: down = m.LeftIsDown(); break;
+        case VK_RBUTTON: down = m.RightIsDown(); break;
+        case VK_MBUTTON: down = m.MiddleIsDown(); break;
+        case VK_SHIFT: down = down || m.ShiftDown(); break;
+        case VK_CONTROL: down = down || m.RawControlDown(); break;
+        case VK_MENU: down = down || m.AltDown(); break;
+        default:
+            if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
+                down = down || wxGetKeyState(static_cast<wxKeyCode>(vk));
+            break;
+        }
+    }
+    return SHORT(down ? 0x8000 : 0);
+}
+
+UINT GetDoubleClickTime(void)
+{
+    return 500;
+}
+
+BOOL GetCursorPos(LPPOINT point)
+{
+    if (!point)
+        return FALSE;
+    if (!toolkitStarted()) {
+        *point = POINT{0, 0};
+        return TRUE;
+    }
+    wxPoint p = wxGetMousePosition();
+    *point = POINT{p.x, p.y};
+    return TRUE;
+}
+
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
+{
+    if (!name || !IS_INTRESOURCE(name)) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    WORD id = LOWORD(reinterpret_cast<ULONG_PTR>(name));
+    auto key = std::make_pair(instance, id);
+    if (auto it = loadedCursors.find(key); it != loadedCursors.end())
+        return it->second;
+    if (!ensureToolkit()) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return nullptr;
+    }
+    wxCursor cursor;
+    if (!instance) {
+        wxStockCursor stock = stockCursor(id);
+        if (stock == wxCURSOR_NONE) {
+            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+            return nullptr;
+        }
+        cursor = wxCursor(stock);
+    } else {
+        auto res = cursorResources.find(key);
+        if (res == cursorResources.end()) {
+            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+            return nullptr;
+        }
+        cursor = cursorFromImage(res->second);
+    }
+    // Loaded cursors are shared and live as long as the process, as Windows' shared cursors do.
+    HCURSOR h = static_cast<HCURSOR>(cursors.add(std::make_unique<Cursor>(Cursor{cursor})));
+    loadedCursors[key] = h;
+    return h;
+}
+
+HCURSOR SetCursor(HCURSOR cursor)
+{
+    HCURSOR before = currentCursor;
+    if (cursor && !cursors.find(cursor)) {
+        SetLastError(ERROR_INVALID_CURSOR_HANDLE);
+        return before;
+    }
+    currentCursor = cursor;
+    if (cursor != before) {
+        HWND under = captureWindow() ? captureWindow() : mouseWindow();
+        if (under)
+            applyCursor(under);
+    }
+    return before;
+}
+
+HCURSOR GetCursor(void)
+{
+    return currentCursor;
+}
+
+BOOL kaxRegisterCursorResource(HINSTANCE module, WORD id, const KAX_CURSOR_IMAGE* image)
+{
+    if (!module || !image || image->width <= 0 || image->height <= 0 || image->width > 256 ||
+        image->height > 256 || !image->rows) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    cursorResources[{module, id}] = *image;
+    return TRUE;
+}
+
+int MessageBoxA(HWND hwnd, LPCSTR text, LPCSTR caption, UINT type)
+{
+    Window* owner = hwnd ? checkWindow(hwnd) : nullptr;
+    if (hwnd && !owner)
+        return 0;
+    if (!ensureToolkit()) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return 0;
+    }
+    BoxButtons b = boxButtons(type);
+    wxWindow* parent = owner ? (owner->frame ? static_cast<wxWindow*>(owner->frame) : owner->client) : nullptr;
+    int answer = toolkit().messageBox(parent, text ? text : "", caption ? caption : "Error", b.style | boxIcon(type),
+                                      b.labels);
+    switch (answer) {
+    case wxID_OK:
+    case wxID_YES: return b.answers[0];
+    case wxID_NO: return b.answers[1];
+    case wxID_CANCEL: return b.answers[2];
+    default: return 0;
+    }
+}
+
+} // extern "C"

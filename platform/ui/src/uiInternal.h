@@ -1,0 +1,173 @@
+// Shared state of the windowing layer: the handle tables and the window objects.
+#ifndef KAX_PLATFORM_UIINTERNAL_H
+#define KAX_PLATFORM_UIINTERNAL_H
+
+#include "kaxUiToolkit.h"
+#include "winuser.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class wxWindow;
+class wxFrame;
+
+namespace kaxui {
+
+// Handles are slot numbers with a generation and a type tag, so a stale handle (or one of
+// another kind) is recognised and never reaches a freed object.
+template <class T, unsigned Tag>
+class HandleTable {
+public:
+    void* add(std::unique_ptr<T> object)
+    {
+        size_t slot;
+        if (!free_.empty()) {
+            slot = free_.back();
+            free_.pop_back();
+        } else {
+            slot = slots_.size();
+            slots_.push_back({});
+        }
+        Slot& s = slots_[slot];
+        ++s.generation;
+        s.object = std::move(object);
+        return reinterpret_cast<void*>(encode(slot, s.generation));
+    }
+    T* find(const void* handle) const
+    {
+        size_t slot;
+        uint32_t generation;
+        if (!decode(handle, slot, generation))
+            return nullptr;
+        const Slot& s = slots_[slot];
+        return s.generation == generation ? s.object.get() : nullptr;
+    }
+    std::unique_ptr<T> remove(const void* handle)
+    {
+        size_t slot;
+        uint32_t generation;
+        if (!decode(handle, slot, generation) || slots_[slot].generation != generation || !slots_[slot].object)
+            return nullptr;
+        free_.push_back(slot);
+        // The generation moves on at once: the old handle is dead even before the slot is reused.
+        ++slots_[slot].generation;
+        return std::move(slots_[slot].object);
+    }
+    template <class F>
+    void forEach(F f) const
+    {
+        for (size_t i = 0; i < slots_.size(); ++i)
+            if (slots_[i].object)
+                f(reinterpret_cast<void*>(encode(i, slots_[i].generation)), slots_[i].object.get());
+    }
+
+private:
+    struct Slot {
+        uint32_t generation = 0;
+        std::unique_ptr<T> object;
+    };
+    static uintptr_t encode(size_t slot, uint32_t generation)
+    {
+        return (uintptr_t(generation) << 32) | (uintptr_t(slot + 1) << 8) | Tag;
+    }
+    bool decode(const void* handle, size_t& slot, uint32_t& generation) const
+    {
+        uintptr_t v = reinterpret_cast<uintptr_t>(handle);
+        if ((v & 0xFF) != Tag || ((v >> 8) & 0xFFFFFF) == 0)
+            return false;
+        slot = ((v >> 8) & 0xFFFFFF) - 1;
+        generation = uint32_t(v >> 32);
+        return slot < slots_.size();
+    }
+    std::vector<Slot> slots_;
+    std::vector<size_t> free_;
+};
+
+struct WindowClass {
+    std::string name;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int wndExtra = 0;
+    HINSTANCE instance = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    int windows = 0;
+};
+
+struct Window {
+    std::shared_ptr<WindowClass> cls;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HWND parent = nullptr;
+    std::vector<HWND> children;
+    HINSTANCE instance = nullptr;
+    LONG_PTR id = 0;
+    LONG_PTR userData = 0;
+    std::vector<unsigned char> extra;
+    std::map<std::string, HANDLE> props;
+    std::string text;
+    wxFrame* frame = nullptr;    // a top-level window's frame
+    wxWindow* client = nullptr;  // receives input and paints
+    bool destroying = false;
+    int reportedWidth = -1;
+    int reportedHeight = -1;
+    // Invalid region, kept as one rectangle.
+    bool invalid = false;
+    bool erase = false;
+    RECT invalidRect{};
+};
+
+extern HandleTable<Window, 0x57> windows;
+
+Window* findWindow(HWND hwnd);
+// findWindow, with ERROR_INVALID_WINDOW_HANDLE set for a stale handle.
+Window* checkWindow(HWND hwnd);
+// checkWindow, and ERROR_INVALID_PARAMETER (null result) when the argument is null.
+Window* checkWindowWith(HWND hwnd, const void* argument);
+HWND windowOfWidget(const wxWindow* widget);
+
+// Calls the window procedure of a message that came from the toolkit or the queue, as the message
+// being handled (GetMessageTime/GetMessagePos answer for it). Exceptions stop here.
+LRESULT deliver(const MSG& msg);
+// The message time and screen point to stamp on a toolkit message now.
+MSG stamp(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+DWORD packPoint(int x, int y);
+
+// Binds the toolkit events of a client widget to the window.
+void bindEvents(HWND hwnd, wxWindow* widget);
+// Sends WM_SIZE when the client size differs from the last one reported.
+void reportSize(HWND hwnd);
+// Key and button state kept from the messages handled.
+void setKeyDown(int vk, bool down);
+void noteMouseWindow(HWND hwnd);
+HWND mouseWindow();
+void applyCursor(HWND hwnd);
+
+// Per-window clean-up of the other parts when a window goes.
+void forgetTimers(HWND hwnd);
+void forgetCapture(HWND hwnd);
+void forgetFocus(HWND hwnd);
+void forgetDCs(HWND hwnd);
+HWND captureWindow();
+
+// Posted-message queue delivery when no message loop of ours waits for it.
+void schedulePostedDelivery();
+// Timer ticks wait in the queue like posted messages (one per timer at most); a stopped timer's
+// tick is taken out again.
+void postTimer(HWND hwnd, UINT_PTR id, TIMERPROC proc);
+void dropTimer(HWND hwnd, UINT_PTR id);
+
+// Depth of window-procedure calls under way (posted messages are delivered by the loop that
+// waits at the depth where it started).
+extern int procedureDepth;
+
+Toolkit& toolkit();
+bool toolkitStarted();
+
+} // namespace kaxui
+
+#endif

@@ -1,0 +1,148 @@
+// Starting wxWidgets inside a process that did not start it: once, lazily, on the first window.
+#include "uiInternal.h"
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/window.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace kaxui {
+
+namespace {
+
+class LayerApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+    // A failed toolkit check must never open a dialog that waits for a person.
+    void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                         const wxChar* msg) override
+    {
+        std::fprintf(stderr, "wx check failed: %s:%d %s: %s %s\n", wxString(file).utf8_str().data(), line,
+                     wxString(func).utf8_str().data(), wxString(cond).utf8_str().data(),
+                     wxString(msg).utf8_str().data());
+    }
+};
+
+void assertToStderr(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+{
+    std::fprintf(stderr, "wx check failed: %s:%d %s: %s %s\n", file.utf8_str().data(), line,
+                 func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
+}
+
+Toolkit defaultToolkit;
+Toolkit* current = &defaultToolkit;
+int startState = 0; // 0 not tried, 1 running, -1 failed
+
+} // namespace
+
+bool Toolkit::start()
+{
+    if (wxTheApp)
+        return true; // the program runs wx itself
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!display || !*display) && (!wayland || !*wayland))
+        return false;
+    wxApp::SetInstance(new LayerApp);
+    static int argc = 1;
+    static char name[] = "kax";
+    static char* argv[] = {name, nullptr};
+    if (!wxEntryStart(argc, argv))
+        return false;
+    if (!wxTheApp || !wxTheApp->CallOnInit())
+        return false;
+    return true;
+}
+
+int Toolkit::popupMenu(wxWindow* owner, wxMenu& menu, int x, int y)
+{
+    int id = owner->GetPopupMenuSelectionFromUser(menu, x, y);
+    return id == wxID_NONE ? -1 : id;
+}
+
+int Toolkit::messageBox(wxWindow* parent, const std::string& text, const std::string& caption, long style,
+                        const char* const* labels)
+{
+    wxGenericMessageDialog dialog(parent, wxString::FromUTF8(text.c_str()), wxString::FromUTF8(caption.c_str()),
+                                  style);
+    if (labels && labels[0] && labels[1] && labels[2])
+        dialog.SetYesNoCancelLabels(labels[0], labels[1], labels[2]);
+    else if (labels && labels[0] && labels[1])
+        dialog.SetOKCancelLabels(labels[0], labels[1]);
+    return dialog.ShowModal();
+}
+
+Toolkit* setToolkit(Toolkit* toolkit)
+{
+    Toolkit* before = current;
+    current = toolkit ? toolkit : &defaultToolkit;
+    return before;
+}
+
+Toolkit& toolkit()
+{
+    return *current;
+}
+
+bool toolkitStarted()
+{
+    return startState == 1;
+}
+
+bool ensureToolkit()
+{
+    if (startState != 0)
+        return startState == 1;
+    // GTK's start-up sets the locale from the environment; numbers must stay in the C form.
+    const char* numeric = std::setlocale(LC_NUMERIC, nullptr);
+    std::string savedNumeric = numeric ? numeric : "C";
+    wxSetAssertHandler(assertToStderr);
+    bool ok = current->start();
+    std::setlocale(LC_NUMERIC, savedNumeric.c_str());
+    if (ok) {
+        // Log messages go to stderr, never into a modal box.
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+        wxLog::SetLogLevel(wxLOG_Message);
+        wxSetAssertHandler(assertToStderr);
+    }
+    startState = ok ? 1 : -1;
+    return ok;
+}
+
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        MSG msg;
+        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(int(msg.wParam));
+                return done();
+            }
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+            continue;
+        }
+        if (startState == 1) {
+            wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+            if (loop)
+                loop->DispatchTimeout(5);
+        }
+    }
+}
+
+} // namespace kaxui
