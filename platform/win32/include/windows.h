@@ -807,6 +807,9 @@ KAX_EXTERN_C_END
 #if __has_include("winuser.h")
 #include "winuser.h"
 #endif
+#if __has_include("kaxWgl.h")
+#include "kaxWgl.h"
+#endif
 #endif
 
 #endif
