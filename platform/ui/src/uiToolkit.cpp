@@ -57,10 +57,10 @@ bool Toolkit::start()
     static int argc = 1;
     static char name[] = "kax";
     static char* argv[] = {name, nullptr};
-    if (!wxEntryStart(argc, argv))
+    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "the windowing toolkit did not start on display \"%s\"\n", display ? display : "");
         return false;
-    if (!wxTheApp || !wxTheApp->CallOnInit())
-        return false;
+    }
     return true;
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class UiInput : public ::testing::Test {
@@ -324,42 +326,56 @@ TEST_F(UiInput, CursorsLoadOnceAndSetReturnsThePrevious)
 
 TEST_F(UiInput, RealPointerClickArrives)
 {
-    MoveWindow(window, 100, 100, 200, 150, FALSE);
+    // Away from where the other tests' windows appear on the shared screen.
+    MoveWindow(window, 400, 300, 200, 150, FALSE);
     ShowWindow(window, SW_SHOW);
     wxWindow* w = kaxui::clientWidget(window);
     ASSERT_TRUE(pumpUntil([&] { return w->IsShownOnScreen() && !messagesOf(window, WM_PAINT).empty(); }));
     pumpFor(100);
+    // Tests in other processes share the X server and may hold the pointer for a moment (menus,
+    // captures): each step is tried again until it arrives.
+    auto until = [](const std::function<void()>& act, const std::function<bool()>& arrived) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            act();
+            if (pumpUntil(arrived, 300))
+                return true;
+        }
+        return false;
+    };
+    auto lastMove = [&](int x, int y) {
+        auto moves = messagesOf(window, WM_MOUSEMOVE);
+        return !moves.empty() && GET_X_LPARAM(moves.back().lParam) == x && GET_Y_LPARAM(moves.back().lParam) == y;
+    };
     POINT p{30, 40};
     ClientToScreen(window, &p);
     wxUIActionSimulator sim;
-    sim.MouseMove(p.x, p.y);
-    ASSERT_TRUE(pumpUntil([&] { return !messagesOf(window, WM_MOUSEMOVE).empty(); }));
+    ASSERT_TRUE(until([&] { sim.MouseMove(p.x, p.y + 1), sim.MouseMove(p.x, p.y); }, [&] { return lastMove(30, 40); }));
     g_messages.clear();
-    sim.MouseDown();
-    ASSERT_TRUE(pumpUntil([&] { return !messagesOf(window, WM_LBUTTONDOWN).empty(); }));
-    SetCapture(window);
+    ASSERT_TRUE(until(
+        [&] {
+            sim.MouseUp();
+            sim.MouseDown();
+        },
+        [&] { return !messagesOf(window, WM_LBUTTONDOWN).empty(); }));
+    auto down = messagesOf(window, WM_LBUTTONDOWN).back();
+    EXPECT_EQ(GET_X_LPARAM(down.lParam), 30);
+    EXPECT_EQ(GET_Y_LPARAM(down.lParam), 40);
+    EXPECT_EQ(down.wParam, WPARAM(MK_LBUTTON));
+
     // Dragged out above and left of the captured window: negative client coordinates.
     POINT outside{-20, -10};
     ClientToScreen(window, &outside);
-    bool offScreen = outside.x < 0 || outside.y < 0;
-    if (!offScreen) {
-        sim.MouseMove(outside.x, outside.y);
-        ASSERT_TRUE(pumpUntil([&] {
-            auto moves = messagesOf(window, WM_MOUSEMOVE);
-            return !moves.empty() && GET_X_LPARAM(moves.back().lParam) < 0;
-        }));
-        auto moves = messagesOf(window, WM_MOUSEMOVE);
-        EXPECT_EQ(GET_X_LPARAM(moves.back().lParam), -20);
-        EXPECT_EQ(GET_Y_LPARAM(moves.back().lParam), -10);
-        EXPECT_EQ(moves.back().wParam & MK_LBUTTON, WPARAM(MK_LBUTTON));
-    }
-    sim.MouseUp();
-    ASSERT_TRUE(pumpUntil([&] { return !messagesOf(window, WM_LBUTTONUP).empty(); }));
+    EXPECT_TRUE(until(
+        [&] {
+            ReleaseCapture();
+            SetCapture(window);
+            sim.MouseMove(p.x, p.y);
+            sim.MouseMove(outside.x, outside.y);
+        },
+        [&] { return lastMove(-20, -10); }));
+    EXPECT_EQ(messagesOf(window, WM_MOUSEMOVE).back().wParam & MK_LBUTTON, WPARAM(MK_LBUTTON));
+    ASSERT_TRUE(until([&] { sim.MouseUp(); }, [&] { return !messagesOf(window, WM_LBUTTONUP).empty(); }));
     ReleaseCapture();
-    auto down = messagesOf(window, WM_LBUTTONDOWN);
-    EXPECT_EQ(GET_X_LPARAM(down[0].lParam), 30);
-    EXPECT_EQ(GET_Y_LPARAM(down[0].lParam), 40);
-    EXPECT_EQ(down[0].wParam, WPARAM(MK_LBUTTON));
 }
 
 } // namespace

@@ -14,6 +14,7 @@ extern "C" {
 void gtk_menu_shell_select_item(GtkWidget* shell, GtkWidget* item);
 void gtk_menu_shell_activate_item(GtkWidget* shell, GtkWidget* item, int forceDeactivate);
 void gtk_menu_shell_deactivate(GtkWidget* shell);
+int gtk_widget_get_mapped(GtkWidget* widget);
 }
 
 namespace {
@@ -145,8 +146,8 @@ bool g_scriptRan = false;
 void CALLBACK runScript(HWND hwnd, UINT, UINT_PTR id, DWORD)
 {
     wxMenu* top = kaxui::trackedMenu();
-    if (!top)
-        return; // not open yet
+    if (!top || !gtk_widget_get_mapped(top->m_menu))
+        return; // not on screen yet: try again on the next tick
     KillTimer(hwnd, id);
     g_scriptRan = true;
     for (auto& [sub, label] : g_script.highlight) {
@@ -157,8 +158,10 @@ void CALLBACK runScript(HWND hwnd, UINT, UINT_PTR id, DWORD)
     }
     if (!g_script.choose.empty()) {
         wxMenu* m = g_script.submenu.empty() ? top : wxSubMenu(top, g_script.submenu.c_str());
-        if (GtkWidget* item = m ? gtkItem(m, g_script.choose.c_str()) : nullptr)
+        if (GtkWidget* item = m ? gtkItem(m, g_script.choose.c_str()) : nullptr) {
+            gtk_menu_shell_select_item(m->m_menu, item);
             gtk_menu_shell_activate_item(m->m_menu, item, TRUE);
+        }
     }
     // Whatever happened inside, the menu is gone afterwards.
     gtk_menu_shell_deactivate(top->m_menu);
@@ -200,9 +203,18 @@ protected:
     {
         POINT p{20, 20};
         ClientToScreen(window, &p);
-        SetTimer(window, 77, 50, runScript);
-        BOOL r = TrackPopupMenuEx(menu, flags, p.x, p.y, window, nullptr);
-        KillTimer(window, 77);
+        BOOL r = FALSE;
+        // Tests in other processes share the X server: when one of them holds the pointer, the
+        // menu cannot take it and closes at once. A person would click again; so do we.
+        for (int attempt = 0; attempt < 10 && !g_scriptRan; ++attempt) {
+            g_selections.clear();
+            g_messages.clear();
+            SetTimer(window, 77, 50, runScript);
+            r = TrackPopupMenuEx(menu, flags, p.x, p.y, window, nullptr);
+            KillTimer(window, 77);
+            if (!g_scriptRan)
+                pumpFor(100);
+        }
         return r;
     }
     HWND window = nullptr;
