@@ -1,6 +1,8 @@
 // Cylinder sensor: keeps its fields; nothing computes its outputs.
 #pragma once
 
+#include <new>
+
 #include "SgNode.h"
 
 class SgCylinderSensor : public SgNode {
@@ -9,6 +11,7 @@ public:
     ~SgCylinderSensor() override;
     const char* ClassName() const override { return "SgCylinderSensor"; }
     SgClassInfo* ClassInfo() const override;
+    SgNode* NewInstance() override { return new (std::nothrow) SgCylinderSensor(); }
 
     SgSFBool autoOffset;
     SgSFFloat diskAngle;

@@ -1,6 +1,7 @@
-// Height field on a regular grid in the xz plane. set_height replaces height. It cannot be duplicated
-// (no NewInstance of its own).
+// Height field on a regular grid in the xz plane. set_height replaces height.
 #pragma once
+
+#include <new>
 
 #include "SgNode.h"
 
@@ -10,6 +11,7 @@ public:
     ~SgElevationGrid() override;
     const char* ClassName() const override { return "SgElevationGrid"; }
     SgClassInfo* ClassInfo() const override;
+    SgNode* NewInstance() override { return new (std::nothrow) SgElevationGrid(); }
     // set_height has already replaced height when it arrives here.
     int ExecSpecialEvent(const char* name, SgField* field, SgRouter* router) override;
     // The point of column i, row j; 0, or 1 outside the grid (the point then has height 0).

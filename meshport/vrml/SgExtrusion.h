@@ -1,6 +1,8 @@
 // A cross section swept along a spine. set_crossSection, set_orientation, set_scale and set_spine replace
-// those fields. It cannot be duplicated (no NewInstance of its own).
+// those fields.
 #pragma once
+
+#include <new>
 
 #include "SgNode.h"
 
@@ -10,6 +12,7 @@ public:
     ~SgExtrusion() override;
     const char* ClassName() const override { return "SgExtrusion"; }
     SgClassInfo* ClassInfo() const override;
+    SgNode* NewInstance() override { return new (std::nothrow) SgExtrusion(); }
     // The set_ events have already replaced their field when they arrive here.
     int ExecSpecialEvent(const char* name, SgField* field, SgRouter* router) override;
     // The ring of spine point i, at most capacity points; 0, or 1 when no ring can be formed.

@@ -1,6 +1,8 @@
 // Text style fields. They do not change drawing: text is drawn with the renderer's one bitmap font.
-// It cannot be duplicated (no NewInstance of its own).
+//
 #pragma once
+
+#include <new>
 
 #include "SgNode.h"
 
@@ -10,6 +12,7 @@ public:
     ~SgFontStyle() override;
     const char* ClassName() const override { return "SgFontStyle"; }
     SgClassInfo* ClassInfo() const override;
+    SgNode* NewInstance() override { return new (std::nothrow) SgFontStyle(); }
     // Any member change asks for the font to be rebuilt.
     int ClearCache() override
     {

@@ -111,7 +111,7 @@ int SgMFFloat::Realize(SgPartition*, SgCursor cursor)
 
 int SgMFFloat::Write(SgOutStream* stream, int)
 {
-    WriteValues(stream, 8, [&](float v) { Printf(stream, "%.6g", double(v)); });
+    WriteValues(stream, 8, [&](float v) { Printf(stream, "%s", SgFloatText(v).text); });
     return 0;
 }
 
@@ -122,7 +122,7 @@ int SgMFTime::Realize(SgPartition*, SgCursor cursor)
 
 int SgMFTime::Write(SgOutStream* stream, int)
 {
-    WriteValues(stream, 8, [&](float v) { Printf(stream, "%.6g", double(v)); });
+    WriteValues(stream, 8, [&](float v) { Printf(stream, "%s", SgFloatText(v).text); });
     return 0;
 }
 
@@ -136,7 +136,7 @@ int SgMFVec2f::Realize(SgPartition*, SgCursor cursor)
 
 int SgMFVec2f::Write(SgOutStream* stream, int)
 {
-    WriteValues(stream, 1, [&](const SgVec2f& v) { Printf(stream, "%.6g %.6g", double(v.x), double(v.y)); });
+    WriteValues(stream, 1, [&](const SgVec2f& v) { Printf(stream, "%s %s", SgFloatText(v.x).text, SgFloatText(v.y).text); });
     return 0;
 }
 
@@ -151,7 +151,7 @@ int SgMFVec3f::Realize(SgPartition*, SgCursor cursor)
 int SgMFVec3f::Write(SgOutStream* stream, int)
 {
     WriteValues(stream, 1, [&](const SgVec3f& v) {
-        Printf(stream, "%.6g %.6g %.6g", double(v.x), double(v.y), double(v.z));
+        Printf(stream, "%s %s %s", SgFloatText(v.x).text, SgFloatText(v.y).text, SgFloatText(v.z).text);
     });
     return 0;
 }
@@ -167,7 +167,7 @@ int SgMFRotation::Realize(SgPartition*, SgCursor cursor)
 int SgMFRotation::Write(SgOutStream* stream, int)
 {
     WriteValues(stream, 1, [&](const SgRotation& v) {
-        Printf(stream, "%.6g %.6g %.6g %.6g", double(v.axis.x), double(v.axis.y), double(v.axis.z), double(v.angle));
+        Printf(stream, "%s %s %s %s", SgFloatText(v.axis.x).text, SgFloatText(v.axis.y).text, SgFloatText(v.axis.z).text, SgFloatText(v.angle).text);
     });
     return 0;
 }
@@ -183,7 +183,7 @@ int SgMFColor::Realize(SgPartition*, SgCursor cursor)
 int SgMFColor::Write(SgOutStream* stream, int)
 {
     WriteValues(stream, 1, [&](const SgCol& v) {
-        Printf(stream, "%.6g %.6g %.6g", double(v.r), double(v.g), double(v.b));
+        Printf(stream, "%s %s %s", SgFloatText(v.r).text, SgFloatText(v.g).text, SgFloatText(v.b).text);
     });
     return 0;
 }
@@ -243,6 +243,18 @@ int SgMFString::Realize(SgPartition* partition, SgCursor cursor)
     return r;
 }
 
+bool SgIsSchemeText(const char* text)
+{
+    // "javascript:", "vrmlscript:" and the like: two or more letters and a colon, no "//" after it.
+    int letters = 0;
+    const char* p = text ? text : "";
+    while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) {
+        ++p;
+        ++letters;
+    }
+    return letters >= 2 && p[0] == ':' && !(p[1] == '/' && p[2] == '/');
+}
+
 const char* SgMFString::GetUrl(int mode, int index) const
 {
     if (count_ < 2 || index < 0 || index > count_ - 2)
@@ -253,6 +265,8 @@ const char* SgMFString::GetUrl(int mode, int index) const
         return nullptr;
     char location[256];
     const char* text = array_[index].Get();
+    if (SgIsSchemeText(text))
+        return text;
     std::strncpy(location, text ? text : "", sizeof location - 1);
     location[sizeof location - 1] = 0;
     return ConvertUrl(&base, location, mode);
@@ -269,13 +283,21 @@ int SgMFString::SetUrl(const char* text)
 int SgMFString::Write(SgOutStream* stream, int)
 {
     SgUrlRecord base, own;
-    if (name_ && std::strcmp(name_, "url") == 0 && count_ >= 2 && array_[count_ - 1].Get() &&
-        ParseUrl(array_[count_ - 1].Get(), nullptr, &base) == 0) {
+    // The last element of an url field is its base, which is not written.
+    if (name_ && std::strcmp(name_, "url") == 0 && count_ >= 1) {
+        const bool baseOk = array_[count_ - 1].Get() && ParseUrl(array_[count_ - 1].Get(), nullptr, &base) == 0;
         int ownOk = stream && stream->ParseOwnPath(&own) == 0;
         Printf(stream, "[\n");
         int n = UrlCount();
         for (int i = 0; i < n; ++i) {
             const char* text = array_[i].Get() ? array_[i].Get() : "";
+            if (!baseOk || SgIsSchemeText(text)) {
+                Printf(stream, "\"%s\"", text);
+                if (i < n - 1)
+                    Printf(stream, ",");
+                Printf(stream, "\n");
+                continue;
+            }
             char location[256];
             std::strncpy(location, text, sizeof location - 1);
             location[sizeof location - 1] = 0;

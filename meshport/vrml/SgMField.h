@@ -200,6 +200,9 @@ public:
     int SetUrl(const char* text);
 };
 
+// True for a text that starts with a scheme of its own that is no location ("javascript:").
+bool SgIsSchemeText(const char* text);
+
 class SgMFColor : public SgMField<SgCol> {
 public:
     const char* ClassName() const override { return "SgMFColor"; }

@@ -1,5 +1,7 @@
-// Movie texture: read and written, never drawn. It cannot be duplicated (no NewInstance of its own).
+// Movie texture: read and written, never drawn.
 #pragma once
+
+#include <new>
 
 #include "SgNode.h"
 
@@ -9,6 +11,7 @@ public:
     ~SgMovieTexture() override;
     const char* ClassName() const override { return "SgMovieTexture"; }
     SgClassInfo* ClassInfo() const override;
+    SgNode* NewInstance() override { return new (std::nothrow) SgMovieTexture(); }
 
     SgSFBool loop;
     SgSFFloat speed;

@@ -10,6 +10,7 @@
 #include "SgIsTable.h"
 #include "SgIsTableSet.h"
 #include "SgNodeDuplicator.h"
+#include "SgNodeScanner.h"
 #include "SgNormal.h"
 #include "SgPartition.h"
 #include "SgRouter.h"
@@ -293,6 +294,11 @@ int SgNode::RealizeMember(SgCursor cursor, SgPartition* partition)
         }
         SgField* field = FindMember(t->text);
         if (!field) {
+            int declared = RealizeDeclaration(cursor, partition);
+            if (declared == 0)
+                continue;
+            if (declared > 0)
+                return SG_ERR;
             std::fprintf(stderr, "SgNode::RealizeMember\n");
             std::fprintf(stderr, "  Unknown Tag %s\n", t->text ? t->text : "");
             std::fprintf(stderr, "  Class = %s\n", ClassName());
@@ -363,8 +369,39 @@ SgNode* SgNode::NewInstance()
     return nullptr;
 }
 
-int SgNode::ExecTraverse(SgMatrix*)
+int SgNode::Scan(SgNodeScanner* scanner)
 {
+    if (!scanner)
+        return 0;
+    scanner->PushPath(this);
+    if (scanner->Visit(this)) {
+        scanner->PopPath();
+        return 1;
+    }
+    for (int i = 0; i < memberCount_ && members_; ++i) {
+        SgField* f = members_[i].field;
+        if (!f)
+            continue;
+        const char* cls = f->ClassName();
+        if (std::strcmp(cls, "SgSFNode") == 0) {
+            SgNode* n = *static_cast<SgSFNode*>(f)->Get();
+            if (n && n->Scan(scanner)) {
+                scanner->PopPath();
+                return 1;
+            }
+        } else if (std::strcmp(cls, "SgMFNode") == 0) {
+            SgMFNode* list = static_cast<SgMFNode*>(f);
+            // A visit may change the list: the count and array are read afresh for every child.
+            for (int k = 0; k < list->GetCount(); ++k) {
+                SgNode* n = list->GetArray()[k];
+                if (n && n->Scan(scanner)) {
+                    scanner->PopPath();
+                    return 1;
+                }
+            }
+        }
+    }
+    scanner->PopPath();
     return 0;
 }
 

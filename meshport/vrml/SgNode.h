@@ -20,6 +20,7 @@
 class SgMatrix;
 class SgNode;
 class SgNodeDuplicator;
+class SgNodeScanner;
 class SgIsTableSet;
 class SgPartition;
 class SgRouter;
@@ -75,6 +76,8 @@ public:
     virtual SgNode* NewInstance();
     // Runs just before Release deletes the node.
     virtual void OnRelease() {}
+    // Visits the node, then the nodes its SFNode and MFNode members hold; 1 when the scanner stopped.
+    virtual int Scan(SgNodeScanner* scanner);
     // Draws the node; the renderer gives the classes their drawing.
     virtual int ExecTraverse(SgMatrix* state);
     // Handles a special eventIn; only called by AcceptEvent with a name of the special eventIn table.
@@ -89,6 +92,10 @@ public:
     virtual void WriteTypeName(SgOutStream* stream);
     // Every member once (aliases skipped), in table order.
     virtual int WriteFields(SgOutStream* stream, const SgIsTableSet* isTables);
+    // An interface declaration in the node's body (Script: eventIn, eventOut, field with type, name
+    // and value): 0 when read (the cursor moved past it), 1 when it failed, -1 when the current
+    // token starts none.
+    virtual int RealizeDeclaration(SgCursor /*cursor*/, SgPartition* /*partition*/) { return -1; }
     // The children field of a grouping node, else null.
     virtual SgMFNode* ChildrenField() { return nullptr; }
     virtual SgNode* GetChild(int index);

@@ -6,6 +6,17 @@
 
 namespace {
 SgClassInfo* g_info = nullptr;
+SgNodeDuplicator::Index* g_index = nullptr;
+}
+
+void SgNodeDuplicator::SetIndex(Index* index)
+{
+    g_index = index;
+}
+
+SgNodeDuplicator::Index* SgNodeDuplicator::CurrentIndex()
+{
+    return g_index;
 }
 
 SgNodeDuplicator::SgNodeDuplicator()
@@ -23,6 +34,8 @@ SgNodeDuplicator* SgNodeDuplicator::Append(SgNodeDuplicator* list, SgNodeDuplica
 {
     if (!record)
         return list;
+    if (g_index && record->source)
+        g_index->emplace(record->source, record);
     record->next = nullptr;
     if (!list) {
         record->previous = nullptr;
@@ -45,6 +58,10 @@ SgNodeDuplicator* SgNodeDuplicator::Append(SgNodeDuplicator* list, SgNodeDuplica
 
 SgNodeDuplicator* SgNodeDuplicator::Find(SgNodeDuplicator* list, const SgNode* node)
 {
+    if (g_index) {
+        auto it = g_index->find(node);
+        return it != g_index->end() ? it->second : nullptr;
+    }
     for (SgNodeDuplicator* r = list; r; r = r->next)
         if (r->source == node)
             return r;

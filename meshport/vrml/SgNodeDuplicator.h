@@ -2,6 +2,8 @@
 // its duplicate and how often that duplicate was handed out. Records chain like SgChain nodes.
 #pragma once
 
+#include <unordered_map>
+
 #include "SgObject.h"
 
 class SgNode;
@@ -27,6 +29,11 @@ public:
     // The record of the node, or null.
     static SgNodeDuplicator* Find(SgNodeDuplicator* list, const SgNode* node);
     static void FreeList(SgNodeDuplicator* list);
+    // While a duplication runs, an index of its records by source node makes Find and Append
+    // constant-time (null: plain list walks). Records appended are entered into it.
+    using Index = std::unordered_map<const SgNode*, SgNodeDuplicator*>;
+    static void SetIndex(Index* index);
+    static Index* CurrentIndex();
 };
 
 // Finds the record of the source node, counts one application and returns its duplicate; prints the

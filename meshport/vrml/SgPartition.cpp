@@ -15,13 +15,13 @@
 #include "SgUrl.h"
 #include "SgVrmlPass1.h"
 
-#if __has_include("SgCustomNode.h")
 #include "SgCustomNode.h"
-#define SG_HAVE_SgCustomNode 1
-#endif
 
 const char* const* SgPartitionNodeNames();
 SgNode* SgPartitionNewNode(int index);
+void SgResetTraversalState();
+void SgPushLoading(const char* path);
+void SgPopLoading();
 
 namespace {
 SgClassInfo* g_info = nullptr;
@@ -60,6 +60,7 @@ SgPartition::SgPartition()
         SgClassInfo::Register(&g_info, "SgPartition", SgObject::ObjectClassInfo());
     router_ = new SgRouter();
     router_->SetOwner(this);
+    SgResetTraversalState();
 }
 
 SgPartition::~SgPartition()
@@ -74,7 +75,7 @@ SgPartition::~SgPartition()
     discarded_ = nullptr;
     // Labels let go of their nodes too, before the router that may still name them is deleted.
     labels_.Clear();
-    FreeOwned(protos_);
+    ReleaseProtos();
     FreeOwned(fields_);
     FreeOwned(eventIns_);
     FreeOwned(eventOuts_);
@@ -129,7 +130,10 @@ int SgPartition::Load(const char* path, const SgLoadBase* base)
         std::fprintf(stderr, "  %s\n", pass1.ErrorText());
     }
     SgToken* head = pass1.Head();
-    return RealizeList(&head);
+    SgPushLoading(path);
+    int result = RealizeList(&head);
+    SgPopLoading();
+    return result;
 }
 
 int SgPartition::RealizeList(SgCursor cursor)
@@ -182,8 +186,14 @@ SgNode* SgPartition::RealizeNode(SgCursor cursor)
         }
         return nullptr;
     }
-    if (std::strcmp(text, "PROTO") == 0 || std::strcmp(text, "EXTERNPROTO") == 0) {
-        *cursor = tok->next;
+    if (std::strcmp(text, "PROTO") == 0) {
+        if (RealizeProto(cursor) != 0)
+            *cursor = tok->next;
+        return nullptr;
+    }
+    if (std::strcmp(text, "EXTERNPROTO") == 0) {
+        if (RealizeExternProto(cursor) != 0)
+            *cursor = tok->next;
         return nullptr;
     }
     if (std::strcmp(text, "DEF") == 0)
@@ -272,14 +282,14 @@ SgNode* SgPartition::CreateNode(const char* name)
     int index = SgNameIndex(name, SgPartitionNodeNames());
     if (index >= 0)
         return SgPartitionNewNode(index);
-    for (SgChainNode<SgPartition*>* p = protos_; p; p = p->next) {
-        if (p->value && std::strcmp(p->value->ProtoName(), name) == 0) {
-#ifdef SG_HAVE_SgCustomNode
-            return new (std::nothrow) SgCustomNode(p->value);
-#else
+    if (SgPartition* proto = FindProto(name)) {
+        SgCustomNode* node = new (std::nothrow) SgCustomNode(proto);
+        // An instance whose body could not be made (nesting too deep) is no node.
+        if (node && !node->Body()) {
+            delete node;
             return nullptr;
-#endif
         }
+        return node;
     }
     std::fprintf(stderr, "Unknown Node Identifier %s\n", name ? name : "");
     return nullptr;
@@ -439,6 +449,38 @@ int SgPartition::OwnerMemberChanged(const char* exportName, SgField* field)
         std::fprintf(stderr, "  Field Type = %s\n", field ? field->ClassName() : "");
     }
     return 0;
+}
+
+SgPartition* SgPartition::FindProto(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    for (const SgPartition* scope = this; scope; scope = scope->enclosing_)
+        for (SgChainNode<SgPartition*>* p = scope->Prototypes(); p; p = p->next)
+            if (p->value && std::strcmp(p->value->ProtoName(), name) == 0)
+                return p->value;
+    return nullptr;
+}
+
+int SgPartition::AddPrototype(SgPartition* proto)
+{
+    if (!protos_) {
+        protos_ = new (std::nothrow) SgProtoList();
+        if (!protos_)
+            return SG_ERR;
+    }
+    return SgChain<SgPartition*>::Append(&protos_->list, proto) ? SG_ERR : 0;
+}
+
+void SgPartition::ReleaseProtos()
+{
+    if (!protos_)
+        return;
+    if (--protos_->holders == 0) {
+        FreeOwned(protos_->list);
+        delete protos_;
+    }
+    protos_ = nullptr;
 }
 
 int SgPartition::AddLabel(const char* name, SgNode* node)

@@ -10,8 +10,22 @@
 #include "SgToken.h"
 
 class SgField;
+class SgMatrix;
 class SgNode;
+class SgNodeScanner;
+class SgPartition;
+class SgOutStream;
 class SgRouter;
+class SgSensorDescriptor;
+class SgVec3f;
+
+// The prototype list of a partition. A duplicated partition (a prototype instance's body, a prototype
+// taken from another file) shares the list of its source, so the list counts its holders and the
+// last one destroys the prototypes.
+struct SgProtoList {
+    int holders = 1;
+    SgChainNode<SgPartition*>* list = nullptr;
+};
 
 // A name and the URL it is relative to.
 struct SgLoadBase {
@@ -28,6 +42,53 @@ public:
 
     const char* ClassName() const override { return "SgPartition"; }
     SgClassInfo* ClassInfo() const override;
+    // Writes the prototypes, the root nodes and the routes as VRML 97 text; 1 when a node failed.
+    // The context is not used: the partition writes with its own IS tables.
+    int Write(SgOutStream* stream, int level) override;
+    int Write(SgOutStream* stream, const void* context);
+    // The header line, then Write.
+    virtual int WriteFile(SgOutStream* stream);
+    // The box of every root node's box; 1 when no node gave one.
+    virtual int BoundingBox(SgVec3f* min, SgVec3f* max);
+    // The middle of the bounding box; (0, 0, 0) and 1 when there is none.
+    virtual int Center(SgVec3f* out);
+
+    // An independent deep copy (owned by the caller): shared nodes stay shared, routes, labels,
+    // interface and IS bindings follow the copies; the prototypes are shared with this partition.
+    SgPartition* Duplicate();
+
+    // Prototype declarations: the cursor on "PROTO" / "EXTERNPROTO". 0 when the declaration was
+    // realized (the cursor moved past it), 1 when it is malformed (the cursor stays on the keyword).
+    int RealizeProto(SgCursor cursor);
+    int RealizeExternProto(SgCursor cursor);
+    // The prototype of that name: this partition's list, then the partitions whose bodies enclose it.
+    SgPartition* FindProto(const char* name) const;
+
+    // Visits every node of the scene in order (a node held several times each time); 1 when a visit
+    // stopped the scan.
+    int Scan(SgNodeScanner* scanner);
+
+    // Rendering traversal of the root nodes from an identity matrix; 1 when a node failed.
+    int Traverse();
+    int Traverse(int mode);
+    int TraverseRoots(SgMatrix* matrix);
+    int IsTraverseDisabled() const { return traverseDisabled_; }
+    // Switches the traversal off for nonzero, on for 0; whether it was off before.
+    int SetTraverseDisabled(int disabled);
+
+    // Picking: the renderer's selection pick at (x, y) (a sensor descriptor index or -1), and the
+    // descriptor under the pointer (cached while the scene is not drawn again).
+    int Pick(int x, int y);
+    SgSensorDescriptor* PickAt(int x, int y);
+    void OnTouch(int x, int y, int released, double time);
+    void OnPointer(int x, int y, int released);
+    int TickTimeSensors();
+    // The n-th Viewpoint met by a scan (0-based), or null.
+    SgNode* FindViewpoint(int n);
+    int RecordViewpointPaths();
+    // The node at the end of a path of child indices and the Transforms' matrix on the way; 0, or 1
+    // when a step finds no node.
+    int NodeAtPath(const int* path, int count, SgNode** node, SgMatrix* matrix);
 
     // Reads the file and realizes it into this partition: 0 when the file was opened (whatever the
     // text held), 1 when it could not be opened.
@@ -71,7 +132,9 @@ public:
     SgChainNode<SgIsTable*>* IsEventInTable() const { return isEventIns_; }
     SgChainNode<SgIsTable*>* IsEventOutTable() const { return isEventOuts_; }
     // Prototype bodies owned by this partition, searched by name by the node factory.
-    SgChainNode<SgPartition*>* Prototypes() const { return protos_; }
+    SgChainNode<SgPartition*>* Prototypes() const { return protos_ ? protos_->list : nullptr; }
+    // Appends a prototype body, which the list then owns; 1 when out of memory (not appended).
+    int AddPrototype(SgPartition* proto);
 
     // The prototype-instance node whose body this partition is, or null.
     SgNode* OwnerNode() const { return ownerNode_; }
@@ -83,6 +146,10 @@ public:
 private:
     // Drops a node whose members failed to realize, and the labels that named nodes dying with it.
     void DiscardNode(SgNode* node);
+    void ReleaseProtos();
+    // The writer's label assignment (shared or routed nodes get a unique DEF name).
+    void AssignLabels();
+    int WriteRoutes(SgOutStream* stream);
 
     SgRouter* router_ = nullptr;
     char protoName_[256] = {};
@@ -95,7 +162,12 @@ private:
     SgLabelTable labels_;
     SgChainNode<SgNode*>* roots_ = nullptr;
     SgChainNode<SgNode*>* discarded_ = nullptr;   // nodes whose members failed to realize
-    SgChainNode<SgPartition*>* protos_ = nullptr;
+    SgProtoList* protos_ = nullptr;
     char basePath_[256] = {};
     SgNode* ownerNode_ = nullptr;
+    const SgPartition* enclosing_ = nullptr;   // while a prototype body is realized: its definer
+    int labelCounter_ = 0;
+    int traverseDisabled_ = 0;
+    int pickStale_ = 1;
+    int pickIndex_ = -1;
 };

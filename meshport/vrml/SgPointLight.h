@@ -1,5 +1,7 @@
-// Point light: keeps its fields. It cannot be duplicated (no NewInstance of its own).
+// Point light: keeps its fields.
 #pragma once
+
+#include <new>
 
 #include "SgNode.h"
 
@@ -9,6 +11,7 @@ public:
     ~SgPointLight() override;
     const char* ClassName() const override { return "SgPointLight"; }
     SgClassInfo* ClassInfo() const override;
+    SgNode* NewInstance() override { return new (std::nothrow) SgPointLight(); }
 
     SgSFFloat ambientIntensity;
     SgSFVec3f attenuation;

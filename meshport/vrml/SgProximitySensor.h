@@ -1,6 +1,8 @@
 // Proximity sensor: keeps its fields; nothing computes its outputs.
 #pragma once
 
+#include <new>
+
 #include "SgNode.h"
 
 class SgProximitySensor : public SgNode {
@@ -9,6 +11,7 @@ public:
     ~SgProximitySensor() override;
     const char* ClassName() const override { return "SgProximitySensor"; }
     SgClassInfo* ClassInfo() const override;
+    SgNode* NewInstance() override { return new (std::nothrow) SgProximitySensor(); }
 
     SgSFVec3f center;
     SgSFVec3f size;

@@ -72,7 +72,7 @@ int SgSFFloat::Realize(SgPartition*, SgCursor cursor)
 
 int SgSFFloat::Write(SgOutStream* stream, int)
 {
-    Printf(stream, "%.6g", double(value_));
+    Printf(stream, "%s", SgFloatText(value_).text);
     return 0;
 }
 
@@ -86,7 +86,7 @@ int SgSFTime::Realize(SgPartition*, SgCursor cursor)
 
 int SgSFTime::Write(SgOutStream* stream, int)
 {
-    Printf(stream, "%.6g", double(value_));
+    Printf(stream, "%s", SgFloatText(value_).text);
     return 0;
 }
 
@@ -100,7 +100,7 @@ int SgSFVec2f::Realize(SgPartition*, SgCursor cursor)
 
 int SgSFVec2f::Write(SgOutStream* stream, int)
 {
-    Printf(stream, "%.6g %.6g", double(value_.x), double(value_.y));
+    Printf(stream, "%s %s", SgFloatText(value_.x).text, SgFloatText(value_.y).text);
     return 0;
 }
 
@@ -114,7 +114,7 @@ int SgSFVec3f::Realize(SgPartition*, SgCursor cursor)
 
 int SgSFVec3f::Write(SgOutStream* stream, int)
 {
-    Printf(stream, "%.6g %.6g %.6g", double(value_.x), double(value_.y), double(value_.z));
+    Printf(stream, "%s %s %s", SgFloatText(value_.x).text, SgFloatText(value_.y).text, SgFloatText(value_.z).text);
     return 0;
 }
 
@@ -128,8 +128,8 @@ int SgSFRotation::Realize(SgPartition*, SgCursor cursor)
 
 int SgSFRotation::Write(SgOutStream* stream, int)
 {
-    Printf(stream, "%.6g %.6g %.6g %.6g", double(value_.axis.x), double(value_.axis.y), double(value_.axis.z),
-           double(value_.angle));
+    Printf(stream, "%s %s %s %s", SgFloatText(value_.axis.x).text, SgFloatText(value_.axis.y).text, SgFloatText(value_.axis.z).text,
+           SgFloatText(value_.angle).text);
     return 0;
 }
 
@@ -167,7 +167,7 @@ int SgSFColor::Realize(SgPartition*, SgCursor cursor)
 
 int SgSFColor::Write(SgOutStream* stream, int)
 {
-    Printf(stream, "%.6g %.6g %.6g ", double(value_.r), double(value_.g), double(value_.b));
+    Printf(stream, "%s %s %s ", SgFloatText(value_.r).text, SgFloatText(value_.g).text, SgFloatText(value_.b).text);
     return 0;
 }
 

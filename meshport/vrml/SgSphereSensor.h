@@ -1,6 +1,8 @@
 // Sphere sensor: keeps its fields; nothing computes its outputs.
 #pragma once
 
+#include <new>
+
 #include "SgNode.h"
 
 class SgSphereSensor : public SgNode {
@@ -9,6 +11,7 @@ public:
     ~SgSphereSensor() override;
     const char* ClassName() const override { return "SgSphereSensor"; }
     SgClassInfo* ClassInfo() const override;
+    SgNode* NewInstance() override { return new (std::nothrow) SgSphereSensor(); }
 
     SgSFBool autoOffset;
     SgSFBool enabled;

@@ -1,5 +1,7 @@
-// Spot light: keeps its fields. It cannot be duplicated (no NewInstance of its own).
+// Spot light: keeps its fields.
 #pragma once
+
+#include <new>
 
 #include "SgNode.h"
 
@@ -9,6 +11,7 @@ public:
     ~SgSpotLight() override;
     const char* ClassName() const override { return "SgSpotLight"; }
     SgClassInfo* ClassInfo() const override;
+    SgNode* NewInstance() override { return new (std::nothrow) SgSpotLight(); }
 
     SgSFFloat ambientIntensity;
     SgSFVec3f attenuation;

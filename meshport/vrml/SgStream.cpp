@@ -2,9 +2,11 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <locale.h>
 #include <vector>
 
 #include "SgClassInfo.h"
+#include "SgToken.h"
 
 namespace {
 SgClassInfo* g_streamInfo = nullptr;
@@ -56,11 +58,16 @@ int SgOutStream::Output(const char*)
 
 int SgOutStream::AddWritten(SgNode* node)
 {
-    return SgChain<SgNode*>::Append(&written_, node);
+    if (SgChain<SgNode*>::Append(&written_, node))
+        return 1;
+    writtenSet_.insert(node);
+    return 0;
 }
 
 SgChainNode<SgNode*>* SgOutStream::FindWritten(SgNode* node) const
 {
+    if (writtenSet_.find(node) == writtenSet_.end())
+        return nullptr;
     for (SgChainNode<SgNode*>* p = written_; p; p = p->next)
         if (p->value == node)
             return p;
@@ -71,6 +78,7 @@ void SgOutStream::ClearWritten()
 {
     SgChain<SgNode*>::Free(written_);
     written_ = nullptr;
+    writtenSet_.clear();
 }
 
 int SgOutStream::ParseOwnPath(SgUrlRecord* out) const
@@ -91,8 +99,7 @@ SgFileOutStream::SgFileOutStream()
 
 SgFileOutStream::~SgFileOutStream()
 {
-    if (file_ && ownsFile_)
-        std::fclose(file_);
+    Close();
 }
 
 SgClassInfo* SgFileOutStream::ClassInfo() const
@@ -116,8 +123,10 @@ int SgFileOutStream::Output(const char* text)
             std::fputs("  ", file_);
         atLineStart_ = 0;
     }
-    if (std::fwrite(text, 1, n, file_) != n)
+    if (std::fwrite(text, 1, n, file_) != n) {
+        failed_ = 1;
         return 1;
+    }
     if (text[n - 1] == '\n')
         atLineStart_ = 1;
     if (EndsWithOneOf(text, n, "[{"))
@@ -127,16 +136,18 @@ int SgFileOutStream::Output(const char* text)
 
 int SgFileOutStream::Open(const char* path)
 {
-    std::FILE* f = path ? std::fopen(path, "w") : nullptr;
+    std::string fresh = path ? std::string(path) + ".new" : std::string();
+    std::FILE* f = path && path[0] && std::strlen(path) < sizeof name_ ? std::fopen(fresh.c_str(), "w") : nullptr;
     if (!f) {
         std::printf("SgFileOutStream::Open()\n");
         std::printf("Cannot Open Output File : %s\n", path ? path : "");
         return 1;
     }
-    if (file_ && ownsFile_)
-        std::fclose(file_);
+    Close();
     file_ = f;
     ownsFile_ = 1;
+    failed_ = 0;
+    pendingPath_ = fresh;
     std::strncpy(name_, path, sizeof name_ - 1);
     name_[sizeof name_ - 1] = 0;
     return 0;
@@ -144,8 +155,8 @@ int SgFileOutStream::Open(const char* path)
 
 void SgFileOutStream::Attach(std::FILE* file)
 {
-    if (file_ && ownsFile_)
-        std::fclose(file_);
+    Close();
+    failed_ = 0;
     file_ = file;
     ownsFile_ = 0;
 }
@@ -168,15 +179,26 @@ int SgFileOutStream::Close()
 {
     if (!file_)
         return 1;
-    int r = ownsFile_ ? std::fclose(file_) : 0;
+    int r = ownsFile_ ? std::fclose(file_) : std::fflush(file_);
     file_ = nullptr;
-    return r == 0 ? 0 : 1;
+    bool ok = r == 0 && !failed_;
+    if (!pendingPath_.empty()) {
+        if (ok)
+            ok = std::rename(pendingPath_.c_str(), name_) == 0;
+        if (!ok)
+            std::remove(pendingPath_.c_str());
+        pendingPath_.clear();
+    }
+    return ok ? 0 : 1;
 }
 
 int Printf(SgOutStream* stream, const char* format, ...)
 {
     if (!stream || !format)
         return 0;
+    // Numbers are written in the C locale, whatever locale the process has switched to.
+    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    locale_t previous = cLocale ? uselocale(cLocale) : static_cast<locale_t>(nullptr);
     char small[8192];
     va_list args;
     va_start(args, format);
@@ -196,5 +218,19 @@ int Printf(SgOutStream* stream, const char* format, ...)
         result = stream->Output(big.data());
     }
     va_end(again);
+    if (previous)
+        uselocale(previous);
     return result;
+}
+
+SgFloatText::SgFloatText(float value)
+{
+    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    locale_t previous = cLocale ? uselocale(cLocale) : static_cast<locale_t>(nullptr);
+    std::snprintf(text, sizeof text, "%.6g", double(value));
+    // NaN never equals itself; it is written as it is.
+    if (value == value && SgTextToFloat(text) != value)
+        std::snprintf(text, sizeof text, "%.9g", double(value));
+    if (previous)
+        uselocale(previous);
 }

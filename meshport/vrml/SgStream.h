@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <unordered_set>
 
 #include "SgChain.h"
 #include "SgObject.h"
@@ -45,6 +47,7 @@ protected:
     int baseMode_ = 2;     // absolute
     int outputMode_ = 1;   // relative
     SgChainNode<SgNode*>* written_ = nullptr;
+    std::unordered_set<const SgNode*> writtenSet_;   // the same nodes, for quick look-ups
 };
 
 class SgFileOutStream : public SgOutStream {
@@ -56,13 +59,18 @@ public:
     SgStream* NewInstance() override { return new SgFileOutStream(); }
     int Output(const char* text) override;
 
+    // Writes into a new file beside the path, which Close renames over it: a failed write leaves an
+    // earlier file whole.
     int Open(const char* path);
     void Attach(std::FILE* file);
     void Configure(const char* name, int baseMode, int outputMode);
+    // 1 when there is no file or the text could not be written (the earlier file then stays).
     int Close();
 
 private:
     std::FILE* file_ = nullptr;
+    std::string pendingPath_;   // the new file of Open, renamed over name_ by Close
+    int failed_ = 0;
     int ownsFile_ = 1;
     int level_ = 0;
     int atLineStart_ = 0;
@@ -71,3 +79,9 @@ private:
 // Formats the text and passes it to the stream's Output. Long texts are formatted into a buffer of
 // their own size rather than cut or ending the process. A null stream writes nothing.
 int Printf(SgOutStream* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The shortest of "%.6g" and "%.9g" (C locale) that reads back as the same float.
+struct SgFloatText {
+    explicit SgFloatText(float value);
+    char text[32];
+};

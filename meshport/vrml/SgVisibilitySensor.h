@@ -1,6 +1,8 @@
 // Visibility sensor: keeps its fields; nothing computes its outputs.
 #pragma once
 
+#include <new>
+
 #include "SgNode.h"
 
 class SgVisibilitySensor : public SgNode {
@@ -9,6 +11,7 @@ public:
     ~SgVisibilitySensor() override;
     const char* ClassName() const override { return "SgVisibilitySensor"; }
     SgClassInfo* ClassInfo() const override;
+    SgNode* NewInstance() override { return new (std::nothrow) SgVisibilitySensor(); }
 
     SgSFVec3f center;
     SgSFBool enabled;

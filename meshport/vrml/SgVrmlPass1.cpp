@@ -81,6 +81,9 @@ SgToken* SgVrmlPass1::Build(bool stringLevel, int depth)
             return first;
         if (stringLevel && !wordIsContent_ && IsOne(word_, '"'))
             return first;
+        // Commas are white space wherever they stand (a comma inside a string is content).
+        if (!wordIsContent_ && IsOne(word_, ','))
+            continue;
 
         // Short texts live in the token itself; longer ones share its allocation. The length read
         // is the text's own unless the word holds a zero byte or is an empty string content.

@@ -1,6 +1,8 @@
 // World information: keeps its fields.
 #pragma once
 
+#include <new>
+
 #include "SgNode.h"
 
 class SgWorldInfo : public SgNode {
@@ -9,6 +11,7 @@ public:
     ~SgWorldInfo() override;
     const char* ClassName() const override { return "SgWorldInfo"; }
     SgClassInfo* ClassInfo() const override;
+    SgNode* NewInstance() override { return new (std::nothrow) SgWorldInfo(); }
 
     SgMFString info;
     SgSFString title;

@@ -1,6 +1,8 @@
 # VRML 97 node base, routes and the node classes, compiled into MeshportVrml.
 target_sources(MeshportVrml PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/SgNode.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SgCustomNode.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SgRender.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgRouter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgClock.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgIsTableSet.cpp
@@ -95,3 +97,13 @@ kax_add_fuzzer(vrml_nodes_fuzz
   SOURCES ${CMAKE_SOURCE_DIR}/fuzz/vrml_nodes_fuzz.cpp
   LIBS MeshportVrml
   CORPUS ${CMAKE_SOURCE_DIR}/fuzz/corpus/vrml_nodes_fuzz)
+
+kax_add_test(vrmlruntime_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/runtime_write_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/runtime_proto_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/runtime_duplicate_test.cpp
+  LIBS MeshportVrml)
+if(TARGET vrmlruntime_tests)
+  target_compile_definitions(vrmlruntime_tests PRIVATE VRML_NODES_DATA="${CMAKE_CURRENT_LIST_DIR}/tests/data")
+endif()

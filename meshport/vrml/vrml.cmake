@@ -27,6 +27,11 @@ add_library(MeshportVrml STATIC
     ${CMAKE_CURRENT_LIST_DIR}/SgIsTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgPartition.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgPartitionFactory.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SgPartitionProto.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SgPartitionDuplicate.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SgPartitionWrite.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SgPartitionTraverse.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SgNodeScanner.cpp
 )
 target_include_directories(MeshportVrml PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 

@@ -123,14 +123,16 @@ TEST(CorePartition, UnknownNodesAreSkippedWithTheirBraces)
     EXPECT_EQ(cases.partition.NumRootNodes(), 1);
 }
 
-TEST(CorePartition, ProtoDeclarationsAreNotRealized)
+TEST(CorePartition, ProtoDeclarationsAreRealized)
 {
-    Loaded l("PROTO Thing [ field SFFloat size 1 ] { Group {} }\nThing {}\nGroup {}\n");
-    EXPECT_EQ(l.err, "Unknown Node Identifier Thing\nSkipping Unknown Node.\n"
-                     "Unknown Node Identifier []\nSkipping Unknown Node.\n"
-                     "Unknown Node Identifier Thing\nSkipping Unknown Node.\n");
-    ASSERT_EQ(l.partition.NumRootNodes(), 1);
-    EXPECT_EQ(l.partition.Prototypes(), nullptr);
+    Loaded l("PROTO Thing [ field SFFloat size 1 ] { Group {} }\nThing {}\nGroup {},\n");
+    // The instance's default goes nowhere: no member of the body is bound to it.
+    EXPECT_EQ(l.err, "SgPartition::OwnerMemberChanged()\n  IS target not found.(Maybe not used)\n"
+                     "  Export Name = size\n  Field Type = SgSFFloat\n");
+    ASSERT_EQ(l.partition.NumRootNodes(), 2);
+    EXPECT_STREQ(l.partition.RootNode(0)->ClassName(), "SgCustomNode");
+    ASSERT_NE(l.partition.Prototypes(), nullptr);
+    EXPECT_STREQ(l.partition.Prototypes()->value->ProtoName(), "Thing");
 }
 
 TEST(CorePartition, InterfaceTableAndBraceBody)

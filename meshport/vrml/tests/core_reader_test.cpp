@@ -48,7 +48,9 @@ TEST(CoreReader, GroupWithABox)
 
 TEST(CoreReader, CommasAndStrings)
 {
-    EXPECT_EQ(Shape(Tokens("1, 2").head), "1 , 2");
+    // Commas are white space wherever they stand; inside a string they are content.
+    EXPECT_EQ(Shape(Tokens("1, 2,3 [4,] {,}").head), "1 2 3 [](4) {}");
+    EXPECT_EQ(Shape(Tokens("\"a, b\"").head), "\"\"(a, b)");
     Tokens s("\"a b\" \"\"");
     EXPECT_EQ(Shape(s.head), "\"\"(a b) \"\"()");
     ASSERT_NE(s.head->next->child, nullptr);

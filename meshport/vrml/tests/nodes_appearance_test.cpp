@@ -60,7 +60,7 @@ TEST(Appearance, TexturesGoStaleOnAnyChange)
     EXPECT_EQ(pixels.image.Get()->Components(), 3);
 }
 
-TEST(Appearance, MovieTextureIsReadAndWrittenButCannotBeDuplicated)
+TEST(Appearance, MovieTextureIsReadWrittenAndDuplicated)
 {
     Scene s("MovieTexture { loop TRUE speed 2 url \"a.mpg\" }\n");
     ASSERT_EQ(s.partition.NumRootNodes(), 1);
@@ -70,8 +70,10 @@ TEST(Appearance, MovieTextureIsReadAndWrittenButCannotBeDuplicated)
     StringStream out;
     movie->Write(&out, nullptr);
     EXPECT_EQ(out.Text().rfind("MovieTexture\n{\nloop TRUE \nspeed 2\n", 0), 0u);
-    std::string err = Stderr([&] { EXPECT_EQ(movie->Duplicate(), nullptr); });
-    EXPECT_NE(err.find("Owner = SgMovieTexture"), std::string::npos);
+    SgNode* copy = movie->Duplicate();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(*static_cast<SgMovieTexture*>(copy)->speed.Get(), 2.0f);
+    delete copy;
 }
 
 TEST(Appearance, FontStyleAndTextureTransformDefaults)

@@ -304,9 +304,18 @@ TEST(NodeReferences, KeepSwitchAndStepZero)
 
 TEST(NodeDuplication, DuplicateCopiesMembersOrRefuses)
 {
+    SgNode plain;
+    std::string err = Stderr([&] { EXPECT_EQ(plain.Duplicate(), nullptr); });
+    EXPECT_EQ(err, "SgNode::NewInstance is called.\n  This function must not be called.\n  Owner = SgNode\n");
+
+    // Every node class of a scene can be copied, so that prototype bodies holding any of them can be
+    // instanced.
     SgPointLight light;
-    std::string err = Stderr([&] { EXPECT_EQ(light.Duplicate(), nullptr); });
-    EXPECT_EQ(err, "SgNode::NewInstance is called.\n  This function must not be called.\n  Owner = SgPointLight\n");
+    light.intensity.Set(0.25f);
+    SgNode* lightCopy = light.Duplicate();
+    ASSERT_NE(lightCopy, nullptr);
+    EXPECT_EQ(*static_cast<SgPointLight*>(lightCopy)->intensity.Get(), 0.25f);
+    delete lightCopy;
 
     SgTransform t;
     t.translation.Set(SgVec3f(1, 2, 3));
@@ -467,7 +476,7 @@ TEST(NodeClasses, RecordsAndKindOf)
     EXPECT_EQ(SgClassInfo::Count(), before);
 }
 
-TEST(NodeClasses, FactoryMakesAll54AndNewInstanceWhereAllowed)
+TEST(NodeClasses, FactoryMakesAll54AndEachMakesNewInstances)
 {
     static const char* const kNames[] = {
         "Group", "Transform", "Anchor", "Collision", "Billboard", "Inline", "LOD", "Switch",
@@ -479,10 +488,8 @@ TEST(NodeClasses, FactoryMakesAll54AndNewInstanceWhereAllowed)
         "FontStyle", "ScalarInterpolator", "PositionInterpolator", "CoordinateInterpolator",
         "OrientationInterpolator", "NormalInterpolator", "ColorInterpolator", "Viewpoint", "Fog",
         "Background", "NavigationInfo"};
-    // Classes that keep the base NewInstance and so cannot be duplicated.
-    static const std::vector<std::string> kNoInstance = {
-        "PointLight", "SpotLight", "Script", "WorldInfo", "ProximitySensor", "VisibilitySensor",
-        "CylinderSensor", "SphereSensor", "MovieTexture", "FontStyle", "Extrusion", "ElevationGrid"};
+    // Classes that keep the base NewInstance and so cannot be duplicated: none.
+    static const std::vector<std::string> kNoInstance = {};
     std::string text;
     for (const char* n : kNames)
         text += std::string(n) + " { }\n";

@@ -1,0 +1,234 @@
+// Deep copy of a scene partition: collect every node with its number of holders, copy each once,
+// point the copies' node fields at copies, then carry the interface, IS bindings, routes and labels
+// over.
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+
+#include "SgCustomNode.h"
+#include "SgField.h"
+#include "SgFieldTable.h"
+#include "SgIsTable.h"
+#include "SgNode.h"
+#include "SgNodeDuplicator.h"
+#include "SgPartition.h"
+#include "SgRouter.h"
+
+namespace {
+template <class T>
+void CopyTable(SgChainNode<T*>* from, SgChainNode<T*>** to, T* (*copy)(const T*))
+{
+    for (SgChainNode<T*>* p = from; p; p = p->next) {
+        if (!p->value)
+            continue;
+        T* c = copy(p->value);
+        if (c && SgChain<T*>::Append(to, c))
+            delete c;
+    }
+}
+
+SgFieldTable* CopyDeclaration(const SgFieldTable* from)
+{
+    SgFieldTable* c = new (std::nothrow) SgFieldTable();
+    if (!c)
+        return nullptr;
+    std::memcpy(c->typeName, from->typeName, sizeof c->typeName);
+    std::memcpy(c->memberName, from->memberName, sizeof c->memberName);
+    std::memcpy(c->declaredName, from->declaredName, sizeof c->declaredName);
+    c->fieldFlag = from->fieldFlag;
+    if (from->value) {
+        c->value = SgCreateField(from->typeName);
+        if (c->value)
+            from->value->CopyTo(c->value);
+    }
+    return c;
+}
+
+SgIsTable* CopyBinding(const SgIsTable* from)
+{
+    SgIsTable* c = new (std::nothrow) SgIsTable();
+    if (!c)
+        return nullptr;
+    *c = *from;
+    return c;
+}
+}
+
+SgPartition* SgPartition::Duplicate()
+{
+    SgPartition* q = new (std::nothrow) SgPartition();
+    if (!q)
+        return nullptr;
+
+    // Holds taken while copying do not count: the copies get the counts of their sources' holders.
+    // A prototype instance copied here copies its own body with a duplication of its own, so the step
+    // and the record index in force are put back at the end.
+    const int outerStep = SgNode::ReferenceStep();
+    SgNodeDuplicator::Index* outerIndex = SgNodeDuplicator::CurrentIndex();
+    SgNode::SetReferenceStep(0);
+    SgNodeDuplicator::Index index;
+    SgNodeDuplicator::SetIndex(&index);
+
+    SgNodeDuplicator* list = nullptr;
+    for (SgChainNode<SgNode*>* p = roots_; p; p = p->next)
+        if (p->value)
+            list = p->value->CollectUses(list);
+
+    q->SetProtoName(protoName_);
+    SgCopyName(q->basePath_, basePath_);
+    for (SgChainNode<SgNode*>* p = roots_; p; p = p->next)
+        SgChain<SgNode*>::Append(&q->roots_, p->value);
+
+    // DEF labels hold their node too: a source's count is its holders in the scene plus its labels.
+    std::unordered_map<const SgNode*, int> labelHolds;
+    for (SgDef* d = labels_.First(); d; d = d->next)
+        if (d->node)
+            ++labelHolds[d->node];
+
+    bool failed = false;
+    for (SgNodeDuplicator* r = list; r; r = r->next) {
+        if (!r->source)
+            continue;
+        r->duplicate = r->source->Duplicate();
+        if (r->duplicate)
+            r->duplicate->SetDefineName(r->source->DefineName());
+        int holders = SgNode::RefCount(r->source);
+        auto held = labelHolds.find(r->source);
+        if (held != labelHolds.end())
+            holders -= held->second;
+        if (holders != r->refCount) {
+            std::fprintf(stderr, "SgNodeDuplicator::Duplicate()\n");
+            std::fprintf(stderr, "  RefCount Mismatch %d %d\n", r->refCount, holders);
+        }
+        if (!r->duplicate) {
+            std::fprintf(stderr, "SgPartition::DuplicateNode()\n");
+            std::fprintf(stderr, "  Duplicate Failed.\n");
+            std::fprintf(stderr, "SgPartition::Duplicate()\n");
+            std::fprintf(stderr, "  DuplicateNode()\n");
+            failed = true;
+            break;
+        }
+        SgNode::SetRefCount(r->duplicate, r->refCount);
+    }
+
+    if (!failed) {
+        for (SgChainNode<SgNode*>* p = q->roots_; p; p = p->next) {
+            SgNode* dup = SgApplyDuplicate(list, p->value);
+            if (!dup || dup->ApplyDuplicate(list)) {
+                std::fprintf(stderr, "SgPartition::ApplyDuplicate()\n");
+                std::fprintf(stderr, "  Duplicate Failed.\n");
+                std::fprintf(stderr, "SgPartition::Duplicate()\n");
+                std::fprintf(stderr, "  ApplyDuplicate()\n");
+                failed = true;
+                break;
+            }
+            p->value = dup;
+        }
+    }
+    if (!failed) {
+        for (SgNodeDuplicator* r = list; r; r = r->next)
+            if (r->applied != r->refCount) {
+                std::fprintf(stderr, "SgPartition::VerifyDuplicate()\n");
+                std::fprintf(stderr, "  Verify Error!!\n");
+                std::fprintf(stderr, "SgPartition::Duplicate()\n");
+                std::fprintf(stderr, "  VerifyDuplicate()\n");
+                break;
+            }
+    }
+    if (failed) {
+        // A copy that shares nodes with its source would free them twice: nothing is kept of it. The
+        // copies hold nothing that counts (step 0), so deleting them changes no other node.
+        SgChain<SgNode*>::Free(q->roots_);
+        q->roots_ = nullptr;
+        for (SgNodeDuplicator* r = list; r; r = r->next)
+            delete r->duplicate;
+        SgNodeDuplicator::FreeList(list);
+        SgNodeDuplicator::SetIndex(outerIndex);
+        SgNode::SetReferenceStep(outerStep);
+        delete q;
+        return nullptr;
+    }
+    SgNode::SetReferenceStep(1);
+
+    auto duplicateOf = [&](SgNode* node) -> SgNode* {
+        if (!node)
+            return nullptr;
+        SgNodeDuplicator* r = SgNodeDuplicator::Find(list, node);
+        return r ? r->duplicate : nullptr;
+    };
+
+    CopyTable(fields_, &q->fields_, CopyDeclaration);
+    CopyTable(eventIns_, &q->eventIns_, CopyDeclaration);
+    CopyTable(eventOuts_, &q->eventOuts_, CopyDeclaration);
+    SgChainNode<SgIsTable*>* SgPartition::*tables[] = {&SgPartition::isFields_, &SgPartition::isEventIns_,
+                                                       &SgPartition::isEventOuts_};
+    for (auto table : tables) {
+        CopyTable(this->*table, &(q->*table), CopyBinding);
+        for (SgChainNode<SgIsTable*>* p = q->*table; p; p = p->next) {
+            SgNode* dup = duplicateOf(p->value->target);
+            if (!dup) {
+                std::fprintf(stderr, "SgPartition::DuplicateIsTable()\n");
+                std::fprintf(stderr, "  Failed to find duplicated node.\n");
+                p->value->target = nullptr;
+                continue;
+            }
+            p->value->target = dup;
+        }
+    }
+
+    // Routes; an end of no node is an event of the prototype's interface and stays so.
+    char sourceEvent[256];
+    char targetEvent[256];
+    for (int i = 0; i < router_->RouteCount(); ++i) {
+        SgNode* source = nullptr;
+        SgNode* target = nullptr;
+        if (router_->GetRoute(&source, sourceEvent, &target, targetEvent, i))
+            continue;
+        SgNode* s = duplicateOf(source);
+        SgNode* t = duplicateOf(target);
+        if (source && !s) {
+            std::fprintf(stderr, "SgPartition::Duplicate()\n");
+            std::fprintf(stderr, "  Cannot get event launcher.\n");
+            continue;
+        }
+        if (target && !t) {
+            std::fprintf(stderr, "SgPartition::Duplicate()\n");
+            std::fprintf(stderr, "  Cannot get event target.\n");
+            continue;
+        }
+        q->router_->AddRoute(s, sourceEvent, t, targetEvent);
+    }
+
+    // Labels, oldest first, so that the copy's table shadows names as the source's does.
+    int count = labels_.Count();
+    char name[256];
+    for (int i = count - 1; i >= 0; --i) {
+        SgNode* node = nullptr;
+        if (labels_.Get(i, name, &node)) {
+            std::fprintf(stderr, "SgPartition::DuplicateFrom()\n");
+            std::fprintf(stderr, "  Cannot Get Definition : ID= %d\n", i);
+            continue;
+        }
+        SgNode* dup = duplicateOf(node);
+        if (node && !dup) {
+            std::fprintf(stderr, "SgPartition::DuplicateFrom()\n");
+            std::fprintf(stderr, "  Cannot Duplicate Definition\n");
+        }
+        q->labels_.Add(name, dup);
+    }
+
+    if (protos_) {
+        ++protos_->holders;
+        q->protos_ = protos_;
+    }
+    // Prototype instances among the copies took no interface values into their bodies while holds did
+    // not count; now they do.
+    for (SgNodeDuplicator* r = list; r; r = r->next)
+        if (r->duplicate && std::strcmp(r->duplicate->ClassName(), "SgCustomNode") == 0)
+            static_cast<SgCustomNode*>(r->duplicate)->PushMembers();
+    SgNodeDuplicator::FreeList(list);
+    SgNodeDuplicator::SetIndex(outerIndex);
+    SgNode::SetReferenceStep(outerStep);
+    return q;
+}
