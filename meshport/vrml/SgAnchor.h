@@ -9,6 +9,7 @@ public:
     ~SgAnchor() override;
     const char* ClassName() const override { return "SgAnchor"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix* state) override;
     SgNode* NewInstance() override;
 
     SgSFString description;

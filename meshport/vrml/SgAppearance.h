@@ -9,6 +9,7 @@ public:
     ~SgAppearance() override;
     const char* ClassName() const override { return "SgAppearance"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix* state) override;
     SgNode* NewInstance() override;
 
     SgSFNode material;

@@ -10,6 +10,7 @@ public:
     ~SgBackground() override;
     const char* ClassName() const override { return "SgBackground"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix*) override { return 0; }
     SgNode* NewInstance() override;
     static SgBackground* Bound();
 

@@ -9,6 +9,7 @@ public:
     ~SgBillboard() override;
     const char* ClassName() const override { return "SgBillboard"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix* state) override;
     SgNode* NewInstance() override;
 
     SgSFVec3f axisOfRotation;

@@ -9,6 +9,7 @@ public:
     ~SgBox() override;
     const char* ClassName() const override { return "SgBox"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix* state) override;
     SgNode* NewInstance() override;
     // The box as drawn: half the size on each side of the origin.
     int GetBoundingBox(SgVec3f* min, SgVec3f* max) override;

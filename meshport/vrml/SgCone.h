@@ -9,6 +9,7 @@ public:
     ~SgCone() override;
     const char* ClassName() const override { return "SgCone"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix* state) override;
     SgNode* NewInstance() override;
     // The cone as drawn: half the height above and below the origin.
     int GetBoundingBox(SgVec3f* min, SgVec3f* max) override;

@@ -9,6 +9,7 @@ public:
     ~SgCylinder() override;
     const char* ClassName() const override { return "SgCylinder"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix* state) override;
     SgNode* NewInstance() override;
     // The cylinder as drawn: half the height above and below the origin.
     int GetBoundingBox(SgVec3f* min, SgVec3f* max) override;

@@ -9,6 +9,7 @@ public:
     ~SgDirectionalLight() override;
     const char* ClassName() const override { return "SgDirectionalLight"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix* state) override;
     SgNode* NewInstance() override;
 
     SgSFFloat ambientIntensity;

@@ -11,6 +11,7 @@ public:
     ~SgElevationGrid() override;
     const char* ClassName() const override { return "SgElevationGrid"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix* state) override;
     SgNode* NewInstance() override { return new (std::nothrow) SgElevationGrid(); }
     // set_height has already replaced height when it arrives here.
     int ExecSpecialEvent(const char* name, SgField* field, SgRouter* router) override;

@@ -12,6 +12,7 @@ public:
     ~SgExtrusion() override;
     const char* ClassName() const override { return "SgExtrusion"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix* state) override;
     SgNode* NewInstance() override { return new (std::nothrow) SgExtrusion(); }
     // The set_ events have already replaced their field when they arrive here.
     int ExecSpecialEvent(const char* name, SgField* field, SgRouter* router) override;

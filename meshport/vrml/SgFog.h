@@ -9,6 +9,7 @@ public:
     ~SgFog() override;
     const char* ClassName() const override { return "SgFog"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix*) override { return 0; }
     SgNode* NewInstance() override;
     static SgFog* Bound();
 

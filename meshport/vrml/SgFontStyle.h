@@ -12,6 +12,7 @@ public:
     ~SgFontStyle() override;
     const char* ClassName() const override { return "SgFontStyle"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix*) override { return 0; }
     SgNode* NewInstance() override { return new (std::nothrow) SgFontStyle(); }
     // Any member change asks for the font to be rebuilt.
     int ClearCache() override

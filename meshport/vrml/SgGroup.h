@@ -10,6 +10,7 @@ public:
     ~SgGroup() override;
     const char* ClassName() const override { return "SgGroup"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix* state) override;
     SgNode* NewInstance() override;
     int GetBoundingBox(SgVec3f* min, SgVec3f* max) override;
     SgMFNode* ChildrenField() override { return &children; }

@@ -37,6 +37,7 @@ SgIndexedFaceSet::SgIndexedFaceSet()
 SgIndexedFaceSet::~SgIndexedFaceSet()
 {
     ReleaseMemberNodes();
+    SgFreeFaceSetDrawCache(drawCache);
 }
 
 SgClassInfo* SgIndexedFaceSet::ClassInfo() const
@@ -55,6 +56,8 @@ int SgIndexedFaceSet::ClearCache()
     colors_ = nullptr;
     texCoords_ = nullptr;
     listsTaken_ = false;
+    SgFreeFaceSetDrawCache(drawCache);
+    drawCache = nullptr;
     return 0;
 }
 

@@ -7,6 +7,9 @@
 
 // One corner of a face: its point, its normal (null without a normal node: then computedNormal holds the
 // normal made from the face's corners), its colour and its texture coordinate (null without those nodes).
+struct SgFaceSetDrawCache;
+void SgFreeFaceSetDrawCache(SgFaceSetDrawCache* cache);
+
 struct SgFaceCorner {
     const SgVec3f* point = nullptr;
     const SgVec3f* normal = nullptr;
@@ -21,6 +24,7 @@ public:
     ~SgIndexedFaceSet() override;
     const char* ClassName() const override { return "SgIndexedFaceSet"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix* state) override;
     SgNode* NewInstance() override;
 
     int ClearCache() override;
@@ -56,4 +60,8 @@ private:
     SgMFColor* colors_ = nullptr;
     SgMFVec2f* texCoords_ = nullptr;
     bool listsTaken_ = false;
+
+public:
+    // The renderer's batches of this set's faces, dropped whenever a member changes.
+    SgFaceSetDrawCache* drawCache = nullptr;
 };

@@ -9,6 +9,7 @@ public:
     ~SgIndexedLineSet() override;
     const char* ClassName() const override { return "SgIndexedLineSet"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix* state) override;
     SgNode* NewInstance() override;
 
     // Drops the cached point and colour lists.

@@ -10,6 +10,7 @@ public:
     ~SgInterpolatorBase() override;
     const char* ClassName() const override { return "SgInterpolatorBase"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix*) override { return 0; }
     int ExecSpecialEvent(const char* name, SgField* field, SgRouter* router) override;
 
     SgMFFloat key;

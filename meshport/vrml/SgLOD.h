@@ -11,6 +11,7 @@ public:
     ~SgLOD() override;
     const char* ClassName() const override { return "SgLOD"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix* state) override;
     SgNode* NewInstance() override;
     // The level to draw under the given transformation, or null (with the index lines when the level
     // chosen does not exist).

@@ -9,6 +9,7 @@ public:
     ~SgMaterial() override;
     const char* ClassName() const override { return "SgMaterial"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix* state) override;
     SgNode* NewInstance() override;
 
     SgSFFloat ambientIntensity;

@@ -10,6 +10,7 @@ public:
     ~SgNavigationInfo() override;
     const char* ClassName() const override { return "SgNavigationInfo"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix*) override { return 0; }
     SgNode* NewInstance() override;
     int ExecSpecialEvent(const char* name, SgField* field, SgRouter* router) override;
 

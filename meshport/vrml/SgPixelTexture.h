@@ -9,6 +9,7 @@ public:
     ~SgPixelTexture() override;
     const char* ClassName() const override { return "SgPixelTexture"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix* state) override;
     SgNode* NewInstance() override;
     // Any member change makes the texture object stale.
     int ClearCache() override

@@ -81,14 +81,16 @@ int SgPlaneSensor::Project(int x, int y, SgVec3f* point) const
     SgVec3f dir, start;
     viewpoint->viewMatrix.TransformPoint(dir, eyeDir, 0.0f);
     viewpoint->viewMatrix.TransformPoint(start, SgVec3f(0.0f, 0.0f, 0.0f), 1.0f);
+    // The pick matrix takes the sensor's coordinates to the world: the ray goes the other way, and the
+    // hit stays in the sensor's coordinates, where its translation lives.
     SgVec3f localStart, localDir;
-    pickMatrix_.TransformPoint(localStart, start, 1.0f);
-    pickMatrix_.TransformPoint(localDir, dir, 0.0f);
+    pickMatrix_.InverseTransformPoint(localStart, start, 1.0f);
+    pickMatrix_.InverseTransformPoint(localDir, dir, 0.0f);
     const SgPlane plane(*offset.Get(), SgVec3f(0.0f, 0.0f, -1.0f));
     SgVec3f hit;
     if (plane.Intersect(hit, localStart, localDir) != 0)
         return 1;
-    pickMatrix_.InverseTransformPoint(*point, hit, 1.0f);
+    *point = hit;
     return 0;
 }
 

@@ -9,6 +9,7 @@ public:
     ~SgPointSet() override;
     const char* ClassName() const override { return "SgPointSet"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix* state) override;
     SgNode* NewInstance() override;
     // The coordinate node's box; 1 without coordinates.
     int GetBoundingBox(SgVec3f* min, SgVec3f* max) override;

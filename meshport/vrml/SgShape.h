@@ -9,6 +9,7 @@ public:
     ~SgShape() override;
     const char* ClassName() const override { return "SgShape"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix* state) override;
     SgNode* NewInstance() override;
     // The geometry's box; 1 without geometry or when the geometry has none.
     int GetBoundingBox(SgVec3f* min, SgVec3f* max) override;

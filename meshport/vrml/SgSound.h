@@ -9,6 +9,7 @@ public:
     ~SgSound() override;
     const char* ClassName() const override { return "SgSound"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix*) override { return 0; }
     SgNode* NewInstance() override;
 
     SgSFVec3f direction;

@@ -9,6 +9,7 @@ public:
     ~SgSphere() override;
     const char* ClassName() const override { return "SgSphere"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix* state) override;
     SgNode* NewInstance() override;
     int GetBoundingBox(SgVec3f* min, SgVec3f* max) override;
 

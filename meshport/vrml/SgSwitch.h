@@ -9,6 +9,7 @@ public:
     ~SgSwitch() override;
     const char* ClassName() const override { return "SgSwitch"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix* state) override;
     SgNode* NewInstance() override;
     // Null for a negative whichChoice; the index lines and null past the choices.
     SgNode* ChosenChild();

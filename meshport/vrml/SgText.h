@@ -9,6 +9,7 @@ public:
     ~SgText() override;
     const char* ClassName() const override { return "SgText"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix* state) override;
     SgNode* NewInstance() override;
     // An empty box at the origin.
     int GetBoundingBox(SgVec3f* min, SgVec3f* max) override;

@@ -9,6 +9,7 @@ public:
     ~SgTextureTransform() override;
     const char* ClassName() const override { return "SgTextureTransform"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix* state) override;
     SgNode* NewInstance() override;
 
     SgSFVec2f center;

@@ -10,6 +10,7 @@ public:
     ~SgTransform() override;
     const char* ClassName() const override { return "SgTransform"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix* state) override;
     SgNode* NewInstance() override;
     int GetBoundingBox(SgVec3f* min, SgVec3f* max) override;
     // The local matrix: T(translation) T(center) R(rotation) R(scaleOrientation) S(scale)

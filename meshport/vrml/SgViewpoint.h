@@ -11,6 +11,7 @@ public:
     ~SgViewpoint() override;
     const char* ClassName() const override { return "SgViewpoint"; }
     SgClassInfo* ClassInfo() const override;
+    int ExecTraverse(SgMatrix*) override { return 0; }
     SgNode* NewInstance() override;
     // When this is the bound viewpoint, the default viewpoint is bound in its place.
     void OnRelease() override;
@@ -22,6 +23,8 @@ public:
     // The translations and rotations of the Transforms on the path, then position and orientation.
     void GetPlacement(SgMatrix& matrix) const;
     int IsPerspective() const { return perspective_; }
+    // Sets up the current OpenGL projection for a viewport of that size.
+    void Projection(int width, int height) const;
 
     // The bound viewpoint, or null.
     static SgViewpoint* Bound();

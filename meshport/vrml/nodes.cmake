@@ -1,8 +1,11 @@
-# VRML 97 node base, routes and the node classes, compiled into MeshportVrml.
+# VRML 97 node base, routes and the node classes, compiled into MeshportVrml; the renderer draws them
+# with OpenGL.
 target_sources(MeshportVrml PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/SgNode.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgCustomNode.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgRender.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SgRenderGeometry.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SgOGLControl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgRouter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgClock.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgIsTableSet.cpp
@@ -66,6 +69,7 @@ target_sources(MeshportVrml PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/SgColor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgTextureCoordinate.cpp
 )
+target_link_libraries(MeshportVrml PUBLIC platform_gl_context)
 
 kax_add_test(vrmlnodes_tests
   SOURCES
@@ -82,10 +86,14 @@ if(TARGET vrmlnodes_tests)
   target_compile_definitions(vrmlnodes_tests PRIVATE VRML_NODES_DATA="${CMAKE_CURRENT_LIST_DIR}/tests/data")
 endif()
 
-# Coin3D as a second reader of the node fixtures, where it is installed.
+# Coin3D as a second reader of the node fixtures and a second renderer, where it is installed.
 if(NOT KAX_FUZZ)
   find_package(Coin CONFIG QUIET)
   if(TARGET Coin::Coin)
+    kax_add_test(vrmlrender_tests
+      SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/render_test.cpp
+      LIBS MeshportVrml platform_gl_offscreen Coin::Coin)
+    target_compile_definitions(vrmlrender_tests PRIVATE VRML_NODES_DATA="${CMAKE_CURRENT_LIST_DIR}/tests/data")
     kax_add_test(vrmlnodes_coin_tests
       SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/nodes_coin_test.cpp
       LIBS MeshportVrml Coin::Coin)
@@ -107,3 +115,13 @@ kax_add_test(vrmlruntime_tests
 if(TARGET vrmlruntime_tests)
   target_compile_definitions(vrmlruntime_tests PRIVATE VRML_NODES_DATA="${CMAKE_CURRENT_LIST_DIR}/tests/data")
 endif()
+
+kax_add_fuzzer(vrml_writer_fuzz
+  SOURCES ${CMAKE_SOURCE_DIR}/fuzz/vrml_writer_fuzz.cpp
+  LIBS MeshportVrml
+  CORPUS ${CMAKE_SOURCE_DIR}/fuzz/corpus/vrml_writer_fuzz)
+foreach(t vrml_writer_fuzz vrml_writer_fuzz_replay)
+  if(TARGET ${t})
+    target_include_directories(${t} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests)
+  endif()
+endforeach()

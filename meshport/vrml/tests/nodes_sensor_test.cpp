@@ -145,8 +145,9 @@ TEST(Sensors, PlaneSensorTranslatesClampsAndKeepsOffset)
     Probe sink;
     SgRouter router;
     router.AddRoute(&plane, "translation_changed", &sink, "x");
+    // The sensor's coordinates sit 5 units in front of the camera: the pick matrix takes them there.
     SgMatrix pick;
-    pick.Translate(0, 0, 5);
+    pick.Translate(0, 0, -5);
     struct Case {
         SgVec2f min, max;
         float expectX;

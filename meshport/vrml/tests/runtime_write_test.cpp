@@ -125,8 +125,9 @@ TEST(Writer, NumbersInTheCLocaleAndExact)
     bool german = std::setlocale(LC_NUMERIC, "de_DE.utf8") != nullptr;
     std::string text = WriteText(s.partition);
     std::setlocale(LC_NUMERIC, saved.c_str());
-    if (german)
+    if (german) {
         EXPECT_EQ(text.find(','), std::string::npos) << text;
+    }
     // Short values keep their short form; others are written so that they read back exactly.
     EXPECT_NE(text.find("scale 0.5 0.25 3"), std::string::npos) << text;
     Scene again(text);
