@@ -10,6 +10,7 @@
 #include "SgDragSensor.h"
 #include "SgNode.h"
 #include "SgNodeScanner.h"
+#include "SgOGLControl.h"
 #include "SgPartition.h"
 #include "SgSField.h"
 #include "SgTimeSensor.h"
@@ -141,6 +142,8 @@ int SgPartition::Traverse(int mode)
 {
     if (traverseDisabled_)
         return 0;
+    // The renderer's shared resources and its view query (for drag sensors) exist from the first pass.
+    SgOGLControl::Current();
     SgMatrix state;
     SgClearSensorDescriptors();
     pickStale_ = 1;
