@@ -461,7 +461,7 @@ double brRSSTriSetDistBelow(brPolygon const &pa, brArray<int> const &la, brPolyg
         brVector cb;
         double rb;
         TriSphere(B, cb, rb);
-        double lim = std::sqrt(std::fmin(cut * cut, best)) + ra + rb;
+        double lim = std::sqrt(std::fmin(cut * cut, best)) + ra + rb + E::Dist();
         if ((ca - cb).Length2() > lim * lim) continue;
       }
       brVector a, b;

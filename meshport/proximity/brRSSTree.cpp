@@ -476,7 +476,7 @@ void Prune(Pairs const &q, Pairs &out, std::vector<double> &outLower, double &bo
     // Volumes whose enclosing spheres are already farther apart than the bound are dropped
     // without the exact bound; they could not be the closest pair of a pass that keeps
     // anything. The log wants every value, so it turns this off.
-    if (!log && bound < kInf && brRSSNode::Apart(x, y, bound)) {
+    if (!log && bound < kInf && brRSSNode::Apart(x, y, bound + E::Dist())) {
       lower[i / 2] = kInf;
       continue;
     }
@@ -491,21 +491,53 @@ void Prune(Pairs const &q, Pairs &out, std::vector<double> &outLower, double &bo
   double upper = brRSSNode::UpperDist(*q[at], *q[at + 1]);
   if (upper <= bound) bound = upper;
   if (log) brRSSLog("upper: min_i=%d d=%lf\n", static_cast<int>(at), bound);
+  // The fitted volumes carry rounding: a pair whose triangles share a vertex may get a lower
+  // bound a few ulps above the upper bound 0 of that vertex. Pairs within the tolerance of
+  // the bound stay.
+  double keep = bound + E::Dist();
   for (size_t i = 0; i < n; i += 2)
-    if (lower[i / 2] <= bound) {
+    if (lower[i / 2] <= keep) {
       out.push_back(q[i]);
       out.push_back(q[i + 1]);
       outLower.push_back(lower[i / 2]);
     }
 }
 
-// The leaf pairs that survive the level-by-level pruning, with their lower bounds.
-void LeafPairs(brRSSTree const &a, brRSSTree const &b, double &bound, Pairs &r,
-               std::vector<double> &rLower) {
-  r.clear();
-  rLower.clear();
-  Pairs q, p;
-  std::vector<double> lower, pLower;
+// Exact measuring of leaf pairs in the order they are collected; the smallest distance and
+// its points (a later pair at an equal distance takes the points).
+struct LeafMeasure {
+  double best = kInf;
+  brVector *pa, *pb;
+  bool log;
+
+  void Pair(brRSSNode const *x0, brRSSNode const *y0, double lower, int i) {
+    // A pair whose volumes are farther apart than the best so far cannot reach it (equal
+    // values still can, and take the points), so it is not measured unless the log asks.
+    if (!log && lower > best + E::Dist()) return;
+    auto const *x = static_cast<brRSSLeaf const *>(x0);
+    auto const *y = static_cast<brRSSLeaf const *>(y0);
+    brVector qa, qb;
+    double d = log ? brRSSTriSetDist(*x->poly, x->idx, *y->poly, y->idx, &qa, &qb, -1.0)
+                   : brRSSTriSetDistBelow(*x->poly, x->idx, *y->poly, y->idx, &qa, &qb, -1.0, best);
+    if (log)
+      brRSSLog("Dist[%d]:\tpair=(%d,%d) size=%dx%d d=%lf\n", i, x->id, y->id,
+               x->idx.Size() / 4, y->idx.Size() / 4, d);
+    if (d <= best) {
+      best = d;
+      if (d == kInf) return;  // a leaf without triangles leaves the points as they were
+      if (pa) *pa = qa;
+      if (pb) *pb = qb;
+    }
+  }
+};
+
+// The leaf pairs that survive the level-by-level pruning, measured in the order they are
+// collected. With the log open they are all collected first and measured afterwards, each
+// with its line; otherwise each is measured at once, and the best distance found lowers the
+// bound of the passes still to come (a pair it drops could not reach that distance).
+void LeafPairs(brRSSTree const &a, brRSSTree const &b, double &bound, LeafMeasure &m) {
+  Pairs q, p, r;
+  std::vector<double> lower, pLower, rLower;
   Expand(q, &a, &b);
   for (;;) {
     if (brRSSLogOpen()) brRSSLog("prune:\tpair=%d\n", static_cast<int>(q.size()));
@@ -517,9 +549,14 @@ void LeafPairs(brRSSTree const &a, brRSSTree const &b, double &bound, Pairs &r,
       brRSSNode const *x = p[i], *y = p[i + 1];
       bool lx = x->IsLeaf(), ly = y->IsLeaf();
       if (lx && ly) {
-        r.push_back(x);
-        r.push_back(y);
-        rLower.push_back(pLower[i / 2]);
+        if (m.log) {
+          r.push_back(x);
+          r.push_back(y);
+          rLower.push_back(pLower[i / 2]);
+        } else {
+          m.Pair(x, y, pLower[i / 2], 0);
+          if (m.best < bound) bound = m.best;
+        }
         continue;
       }
       done = false;
@@ -543,37 +580,19 @@ void LeafPairs(brRSSTree const &a, brRSSTree const &b, double &bound, Pairs &r,
     }
     if (done) break;
   }
+  for (size_t i = 0; i < r.size(); i += 2) m.Pair(r[i], r[i + 1], rLower[i / 2], static_cast<int>(i));
 }
 
 }  // namespace
 
 double brRSSTree::Dist(brRSSTree const &other, brVector *pa, brVector *pb) const {
   double bound = kInf;
-  Pairs r;
-  std::vector<double> rLower;
-  LeafPairs(*this, other, bound, r, rLower);
-  bool log = brRSSLogOpen();
-  double best = kInf;
-  for (size_t i = 0; i < r.size(); i += 2) {
-    // A pair whose volumes are farther apart than the best so far cannot reach it (equal
-    // values still can, and take the points), so it is not measured unless the log asks.
-    if (!log && rLower[i / 2] > best) continue;
-    auto const *x = static_cast<brRSSLeaf const *>(r[i]);
-    auto const *y = static_cast<brRSSLeaf const *>(r[i + 1]);
-    brVector qa, qb;
-    double d = log ? brRSSTriSetDist(*x->poly, x->idx, *y->poly, y->idx, &qa, &qb, -1.0)
-                   : brRSSTriSetDistBelow(*x->poly, x->idx, *y->poly, y->idx, &qa, &qb, -1.0, best);
-    if (log)
-      brRSSLog("Dist[%d]:\tpair=(%d,%d) size=%dx%d d=%lf\n", static_cast<int>(i), x->id, y->id,
-               x->idx.Size() / 4, y->idx.Size() / 4, d);
-    if (d <= best) {
-      best = d;
-      if (d == kInf) continue;  // a leaf without triangles leaves the points as they were
-      if (pa) *pa = qa;
-      if (pb) *pb = qb;
-    }
-  }
-  return best;
+  LeafMeasure m;
+  m.pa = pa;
+  m.pb = pb;
+  m.log = brRSSLogOpen();
+  LeafPairs(*this, other, bound, m);
+  return m.best;
 }
 
 // --- the polygon-set distance's tree path ---

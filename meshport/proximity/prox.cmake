@@ -26,3 +26,8 @@ if(fcl_FOUND)
     SOURCES ${CMAKE_SOURCE_DIR}/bench/meshprox_bench.cpp
     LIBS MeshportProximity fcl)
 endif()
+
+kax_add_fuzzer(meshprox_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshprox_fuzz.cpp
+  LIBS MeshportProximity
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshprox_fuzz)

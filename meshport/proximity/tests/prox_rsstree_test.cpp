@@ -140,6 +140,19 @@ TEST_F(RSSTreeTest, IdenticalSetsTouch) {
   EXPECT_LT(pa.Dist(pb), 1e-9);
 }
 
+// Sets that only share a vertex touch: rounding in the fitted volumes must not prune the
+// pair whose upper bound is that vertex (a fuzz find).
+TEST_F(RSSTreeTest, SharedVertexTouches) {
+  brPolygon p = Make({brVector(0.25, 0.25, 0.75), brVector(1.25, 2, 0.5), brVector(1.5, 1.25, 1.25),
+                      brVector(0, 0.25, 0.25)},
+                     {0, 1, 3, -1, 3, 3, 3, -1, 3, 0, 3, -1});
+  brPolygon q = Make({brVector(0.25, 0.25, 0.75)}, {0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1});
+  brRSSTree tp(p), tq(q);
+  brVector a, b;
+  EXPECT_EQ(tp.Dist(tq, &a, &b), 0.0);
+  EXPECT_VEC_NEAR(a, 0.25, 0.25, 0.75, 1e-12);
+}
+
 // The tree keeps its own copy: the caller's set may change after the build.
 TEST_F(RSSTreeTest, TreeOwnsItsCopy) {
   brPolygon a = Make({brVector(0, 0, 0), brVector(1, 0, 0), brVector(0, 1, 0)}, {0, 1, 2, -1});
