@@ -12,6 +12,9 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+inline double Min(double a, double b) { return b < a ? b : a; }
+inline double Max(double a, double b) { return a < b ? b : a; }
+
 inline void Put(brVector *o, brVector const &v) {
   if (o) *o = v;
 }
@@ -26,7 +29,7 @@ inline void Put(brVector *o, brVector const &v) {
 inline bool UnitNormal(brVector const &p0, brVector const &p1, brVector const &p2, brVector &u) {
   brVector n = (p1 - p0) % (p2 - p0);
   double nn = n * n;
-  double l = std::fmax((p1 - p0).Length2(), std::fmax((p2 - p0).Length2(), (p2 - p1).Length2()));
+  double l = Max((p1 - p0).Length2(), Max((p2 - p0).Length2(), (p2 - p1).Length2()));
   double tol = E::Dist();
   if (nn <= tol * tol * l || nn == 0.0) {
     u = brVector();
@@ -35,6 +38,14 @@ inline bool UnitNormal(brVector const &p0, brVector const &p1, brVector const &p
   u = n / std::sqrt(nn);
   return true;
 }
+
+// A triangle's plane, found once for the several tests of one triangle pair.
+struct Plane {
+  brVector u;
+  bool ok;
+  explicit Plane(brVector const T[3]) : ok(UnitNormal(T[0], T[1], T[2], u)) {}
+  brVector Proj(brVector const &o, brVector const &q) const { return ok ? q - ((q - o) * u) * u : q; }
+};
 
 // Crossing of the line s0-s1 with the plane through p0 with unit normal u (zero: none).
 brVector LinePlane(brVector const &u, brVector const &p0, brVector const &s0, brVector const &s1) {
@@ -68,16 +79,30 @@ brBool brRSSInAngle(brVector const &a, brVector const &b, brVector const &c, brV
   return e * l >= 0.0;
 }
 
-int brRSSSegPlane(brVector const &p0, brVector const &p1, brVector const &p2,
-                  brVector const S[2], brVector *x) {
-  brVector u;
-  if (!UnitNormal(p0, p1, p2, u)) return 0;
+namespace {
+
+int SegPlane(brVector const &p0, Plane const &pl, brVector const S[2], brVector *x) {
+  if (!pl.ok) return 0;
+  brVector const &u = pl.u;
   double a = u * (S[0] - p0), b = u * (S[1] - p0);
   if (a * b > 0.0) return 0;
   double tol = E::Dist();
   if (std::fabs(a) <= tol && std::fabs(b) <= tol) return 1;
   Put(x, LinePlane(u, p0, S[0], S[1]));
   return 3;
+}
+
+brBool SegTriCross(brVector const T[3], Plane const &pl, brVector const S[2], brVector *x);
+double PntTriDist2(brVector const T[3], Plane const &pl, brVector const &q, brVector *foot);
+double ParSegTriDist2(double x, brVector const T[3], Plane const &pl, brVector const S[2],
+                      brVector *pt, brVector *ps);
+
+}  // namespace
+
+int brRSSSegPlane(brVector const &p0, brVector const &p1, brVector const &p2,
+                  brVector const S[2], brVector *x) {
+  brVector T[3] = {p0, p1, p2};
+  return SegPlane(p0, Plane(T), S, x);
 }
 
 brBool brRSSSegSegCross(brVector const P[2], brVector const Q[2], brVector *x) {
@@ -108,8 +133,14 @@ brBool brRSSSegSegCross(brVector const P[2], brVector const Q[2], brVector *x) {
 }
 
 brBool brRSSSegTriCross(brVector const T[3], brVector const S[2], brVector *x) {
+  return SegTriCross(T, Plane(T), S, x);
+}
+
+namespace {
+
+brBool SegTriCross(brVector const T[3], Plane const &pl, brVector const S[2], brVector *x) {
   brVector c;
-  switch (brRSSSegPlane(T[0], T[1], T[2], S, &c)) {
+  switch (SegPlane(T[0], pl, S, &c)) {
     case 1:
       for (int k = 0; k < 3; k++) {
         brVector edge[2] = {T[k], T[k == 2 ? 0 : k + 1]};
@@ -124,6 +155,42 @@ brBool brRSSSegTriCross(brVector const T[3], brVector const S[2], brVector *x) {
       return 0;
   }
 }
+
+double PntTriDist2(brVector const T[3], Plane const &pl, brVector const &q, brVector *foot) {
+  // A triangle without a plane has no inside: its projection would be q itself.
+  if (!pl.ok) return kInf;
+  brVector f = pl.Proj(T[0], q);
+  if (!InTri(T, f)) return kInf;
+  Put(foot, f);
+  return (f - q).Length2();
+}
+
+double ParSegTriDist2(double x, brVector const T[3], Plane const &pl, brVector const S[2],
+                      brVector *pt, brVector *ps) {
+  // Without a plane every projection is the point itself: nothing lies parallel above it.
+  if (!pl.ok) return x;
+  if (std::fabs(pl.u * (S[0] - S[1])) > E::Dist()) return x;
+  brVector sp[2] = {pl.Proj(T[0], S[0]), pl.Proj(T[0], S[1])};
+  double e = (S[0] - sp[0]).Length2();
+  if (x < e) return x;
+  for (int k = 0; k < 3; k++) {
+    brVector edge[2] = {T[k], T[k == 2 ? 0 : k + 1]};
+    brVector c;
+    if (brRSSSegSegCross(edge, sp, &c)) {
+      Put(pt, c);
+      Put(ps, c + (S[0] - sp[0]));
+      return e;
+    }
+  }
+  if (InTri(T, sp[0])) {
+    Put(pt, sp[0]);
+    Put(ps, S[0]);
+    return e;
+  }
+  return x;
+}
+
+}  // namespace
 
 double brRSSPntSegDist2(brVector const P[2], brVector const &q, brVector *foot, brVector *pq) {
   brVector d = P[1] - P[0];
@@ -142,39 +209,12 @@ double brRSSPntSegDist2(brVector const P[2], brVector const &q, brVector *foot, 
 }
 
 double brRSSPntTriDist2(brVector const T[3], brVector const &q, brVector *foot) {
-  // A triangle without a plane has no inside: its projection would be q itself.
-  brVector n;
-  if (!UnitNormal(T[0], T[1], T[2], n)) return kInf;
-  brVector f = brRSSPlaneProj(T[0], T[1], T[2], q);
-  if (!InTri(T, f)) return kInf;
-  Put(foot, f);
-  return (f - q).Length2();
+  return PntTriDist2(T, Plane(T), q, foot);
 }
 
 double brRSSParSegTriDist2(double x, brVector const T[3], brVector const S[2], brVector *pt,
                            brVector *ps) {
-  brVector n;
-  // Without a plane every projection is the point itself: nothing lies parallel above it.
-  if (!UnitNormal(T[0], T[1], T[2], n)) return x;
-  if (std::fabs(n * (S[0] - S[1])) > E::Dist()) return x;
-  brVector sp[2] = {brRSSPlaneProj(T[0], T[1], T[2], S[0]), brRSSPlaneProj(T[0], T[1], T[2], S[1])};
-  double e = (S[0] - sp[0]).Length2();
-  if (x < e) return x;
-  for (int k = 0; k < 3; k++) {
-    brVector edge[2] = {T[k], T[k == 2 ? 0 : k + 1]};
-    brVector c;
-    if (brRSSSegSegCross(edge, sp, &c)) {
-      Put(pt, c);
-      Put(ps, c + (S[0] - sp[0]));
-      return e;
-    }
-  }
-  if (InTri(T, sp[0])) {
-    Put(pt, sp[0]);
-    Put(ps, S[0]);
-    return e;
-  }
-  return x;
+  return ParSegTriDist2(x, T, Plane(T), S, pt, ps);
 }
 
 double brRSSSegSegDist2(brVector const P[2], brVector const Q[2], brVector *pp, brVector *pq) {
@@ -228,17 +268,18 @@ double brRSSSegSegDist2(brVector const P[2], brVector const Q[2], brVector *pp, 
 }
 
 double brRSSSegTriDist2(brVector const T[3], brVector const S[2], brVector *pt, brVector *ps) {
+  Plane pl(T);
   brVector x;
-  if (brRSSSegTriCross(T, S, &x)) {
+  if (SegTriCross(T, pl, S, &x)) {
     Put(pt, x);
     Put(ps, x);
     return 0.0;
   }
-  double v = brRSSParSegTriDist2(kInf, T, S, pt, ps);
+  double v = ParSegTriDist2(kInf, T, pl, S, pt, ps);
   if (v < kInf) return v;
   brVector a, b;
   for (int i = 0; i < 2; i++) {
-    double w = brRSSPntTriDist2(T, S[i], &a);
+    double w = PntTriDist2(T, pl, S[i], &a);
     if (w <= v) {
       Put(pt, a);
       Put(ps, S[i]);
@@ -258,16 +299,17 @@ double brRSSSegTriDist2(brVector const T[3], brVector const S[2], brVector *pt, 
 }
 
 double brRSSTriTriDist2(brVector const A[3], brVector const B[3], brVector *pa, brVector *pb) {
+  Plane pA(A), pB(B);
   double v = kInf;
   brVector f, g;
   for (int k = 0; k < 3; k++) {
-    double w = brRSSPntTriDist2(A, B[k], &f);
+    double w = PntTriDist2(A, pA, B[k], &f);
     if (w <= v) {
       Put(pa, f);
       Put(pb, B[k]);
       v = w;
     }
-    w = brRSSPntTriDist2(B, A[k], &f);
+    w = PntTriDist2(B, pB, A[k], &f);
     if (w <= v) {
       Put(pa, A[k]);
       Put(pb, f);
@@ -278,13 +320,13 @@ double brRSSTriTriDist2(brVector const A[3], brVector const B[3], brVector *pa, 
     int k1 = k == 2 ? 0 : k + 1;
     brVector eb[2] = {B[k], B[k1]}, ea[2] = {A[k], A[k1]};
     brVector x;
-    if (brRSSSegTriCross(A, eb, &x) || brRSSSegTriCross(B, ea, &x)) {
+    if (SegTriCross(A, pA, eb, &x) || SegTriCross(B, pB, ea, &x)) {
       Put(pa, x);
       Put(pb, x);
       return 0.0;
     }
-    v = brRSSParSegTriDist2(v, A, eb, pa, pb);
-    v = brRSSParSegTriDist2(v, B, ea, pb, pa);
+    v = ParSegTriDist2(v, A, pA, eb, pa, pb);
+    v = ParSegTriDist2(v, B, pB, ea, pb, pa);
   }
   for (int i = 0; i < 3; i++) {
     brVector ea[2] = {A[i], A[i == 2 ? 0 : i + 1]};
@@ -419,16 +461,16 @@ double brRSSRectDist2(brVector const R[4], brVector const S[4]) {
   for (int k = 0; k < 4; k++) {
     if (!fr.flat && fr.Inside(S[k])) {
       double h = (S[k] - fr.c) * fr.n;
-      v = std::fmin(v, h * h);
+      v = Min(v, h * h);
     }
     if (!fs.flat && fs.Inside(R[k])) {
       double h = (R[k] - fs.c) * fs.n;
-      v = std::fmin(v, h * h);
+      v = Min(v, h * h);
     }
   }
   for (int i = 0; i < 4; i++)
     for (int j = 0; j < 4; j++)
-      v = std::fmin(v, SegSeg2(R[i], R[(i + 1) & 3], S[j], S[(j + 1) & 3]));
+      v = Min(v, SegSeg2(R[i], R[(i + 1) & 3], S[j], S[(j + 1) & 3]));
   return v;
 }
 
@@ -437,7 +479,7 @@ namespace {
 // Bounding sphere of a triangle (centroid and the farthest corner).
 inline void TriSphere(brVector const T[3], brVector &c, double &r) {
   c = (T[0] + T[1] + T[2]) * (1.0 / 3.0);
-  r = std::sqrt(std::fmax((T[0] - c).Length2(), std::fmax((T[1] - c).Length2(), (T[2] - c).Length2())));
+  r = std::sqrt(Max((T[0] - c).Length2(), Max((T[1] - c).Length2(), (T[2] - c).Length2())));
 }
 
 }  // namespace
@@ -461,7 +503,7 @@ double brRSSTriSetDistBelow(brPolygon const &pa, brArray<int> const &la, brPolyg
         brVector cb;
         double rb;
         TriSphere(B, cb, rb);
-        double lim = std::sqrt(std::fmin(cut * cut, best)) + ra + rb + E::Dist();
+        double lim = std::sqrt(Min(cut * cut, best)) + ra + rb + E::Dist();
         if ((ca - cb).Length2() > lim * lim) continue;
       }
       brVector a, b;

@@ -237,22 +237,34 @@ void brRSSNode::Fit(int const *tris, int n, brPolygon const &p) {
 
 namespace {
 
-// Gap between the slab of x (its plane thickened by its radius) and y's volume along x's
-// normal; negative when they overlap along it.
-inline double SlabGap(brRSSNode const &x, brRSSNode const &y) {
-  double o = x.nrm * x.c0;
-  double a0 = x.nrm * y.c0, a1 = x.nrm * y.c1, a2 = x.nrm * y.c2, a3 = a1 + a2 - a0;
-  double lo = std::fmin(std::fmin(a0, a1), std::fmin(a2, a3)) - y.r;
-  double hi = std::fmax(std::fmax(a0, a1), std::fmax(a2, a3)) + y.r;
-  return std::fmax(lo - (o + x.r), (o - x.r) - hi);
+inline double Min(double a, double b) { return b < a ? b : a; }
+inline double Max(double a, double b) { return a < b ? b : a; }
+
+// Extent of a volume along the direction u: its four corners' values widened by its radius.
+inline void Along(brRSSNode const &v, brVector const &u, double &lo, double &hi) {
+  double a0 = u * v.c0, a1 = u * v.c1, a2 = u * v.c2, a3 = a1 + a2 - a0;
+  lo = Min(Min(a0, a1), Min(a2, a3)) - v.r;
+  hi = Max(Max(a0, a1), Max(a2, a3)) + v.r;
+}
+
+// Gap between the two volumes' extents along u; negative when they overlap along it.
+inline double Gap(brRSSNode const &x, brRSSNode const &y, brVector const &u) {
+  double xl, xh, yl, yh;
+  Along(x, u, xl, xh);
+  Along(y, u, yl, yh);
+  return Max(yl - xh, xl - yh);
 }
 
 }  // namespace
 
 bool brRSSNode::Apart(brRSSNode const &x, brRSSNode const &y, double bound) {
   double s = bound + x.sr + y.sr;
-  if ((x.sc - y.sc).Length2() > s * s) return true;
-  return SlabGap(x, y) > bound || SlabGap(y, x) > bound;
+  brVector d = y.sc - x.sc;
+  double d2 = d.Length2();
+  if (d2 > s * s) return true;
+  // Separating directions: the two normals and the line between the centres.
+  if (Gap(x, y, x.nrm) > bound || Gap(x, y, y.nrm) > bound) return true;
+  return d2 > 0.0 && Gap(x, y, d / std::sqrt(d2)) > bound;
 }
 
 double brRSSNode::Size() const { return (c1 - c0).Length() * (c2 - c0).Length() * 2.0 * r; }
