@@ -192,7 +192,6 @@
 #define CLR_INVALID ((COLORREF)0xFFFFFFFF)
 #define GDI_ERROR ((DWORD)0xFFFFFFFF)
 #define HGDI_ERROR ((HGDIOBJ)(LONG_PTR)-1)
-#define ERROR_INVALID_WINDOW_HANDLE 1400L
 
 // ---------------------------------------------------------------------------------------------
 // Structures (LP64 sizes: sizeof(BITMAP) 32, sizeof(DIBSECTION) 104, BITMAPINFOHEADER 40)
@@ -328,7 +327,8 @@ KAX_GDI_API BOOL DeleteObject(HGDIOBJ ho);
 KAX_GDI_API HGDIOBJ GetStockObject(int i);
 KAX_GDI_API DWORD GetObjectType(HGDIOBJ h);
 KAX_GDI_API HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
-// Bitmap: BITMAP, or DIBSECTION for a DIB section when c is at least sizeof(DIBSECTION). Pen:
+// Bitmap: BITMAP, or for a DIB section with c above sizeof(BITMAP) as much of DIBSECTION as c holds
+// (84 bytes, the size on 32-bit Windows, reach past dsBmih). Pen:
 // LOGPEN. Brush: LOGBRUSH. Font: LOGFONTA. With pv null: the size that would be written.
 KAX_GDI_API int GetObjectA(HANDLE h, int c, LPVOID pv);
 

@@ -435,7 +435,9 @@ int GetObjectA(HANDLE h, int c, LPVOID pv)
         ds.dsBm.bmPlanes = 1;
         ds.dsBm.bmBitsPixel = static_cast<WORD>(s.bpp);
         ds.dsBm.bmBits = s.dib ? s.bits : nullptr;
-        if (s.dib && (!pv || c >= static_cast<int>(sizeof(DIBSECTION)))) {
+        // A buffer larger than a BITMAP gets as much of the DIBSECTION as fits, so a caller that
+        // sizes it by the 32-bit layout (84 bytes) still gets the header.
+        if (s.dib && (!pv || c > static_cast<int>(sizeof(BITMAP)))) {
             ds.dsBmih = s.header;
             std::memcpy(ds.dsBitfields, s.masks, sizeof ds.dsBitfields);
             return give(&ds, sizeof ds);

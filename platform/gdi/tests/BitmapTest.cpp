@@ -103,6 +103,9 @@ TEST(GdiBitmap, DibSectionRowOrderAndPadding)
         EXPECT_EQ(ds.dsBmih.biSizeImage, 24u);
         BITMAP small{};
         EXPECT_EQ(GetObjectA(bm, sizeof small, &small), int(sizeof small));
+        DIBSECTION part{};
+        EXPECT_EQ(GetObjectA(bm, 84, &part), 84) << "a buffer of the 32-bit size";
+        EXPECT_EQ(part.dsBmih.biBitCount, 24);
 
         HDC dc = CreateCompatibleDC(nullptr);
         HGDIOBJ old = SelectObject(dc, bm);
