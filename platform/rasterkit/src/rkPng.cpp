@@ -13,6 +13,25 @@ namespace {
 // Deflate expands at most about 1032 to 1: a picture larger than that many times the file cannot
 // be in it.
 constexpr unsigned long long kMaxInflate = 1032;
+constexpr png_alloc_size_t kMaxSideChunk = 1 << 20;
+
+// Every chunk must fit in the bytes present, up to IEND: libpng allocates (and clears) what a
+// chunk's length field claims before it finds the bytes missing.
+bool chunksFit(const uint8_t* data, size_t size)
+{
+    size_t pos = 8;
+    while (size - pos >= 12) {
+        const uint32_t length = uint32_t(data[pos]) << 24 | uint32_t(data[pos + 1]) << 16 |
+                                uint32_t(data[pos + 2]) << 8 | uint32_t(data[pos + 3]);
+        if (length > size - pos - 12)
+            return false;
+        const bool end = std::memcmp(data + pos + 4, "IEND", 4) == 0;
+        pos += 12 + size_t(length);
+        if (end)
+            return true;
+    }
+    return false;
+}
 
 struct Source {
     const uint8_t* data;
@@ -52,6 +71,10 @@ bool run(State& st)
         return false;
     png_set_read_fn(st.png, &st.source, readBytes);
     png_set_user_limits(st.png, png_uint_32(st.limits->maxSide), png_uint_32(st.limits->maxSide));
+    // Side chunks (text, colour profiles) are not used; a length field must not make libpng
+    // allocate what it claims before the bytes are found missing.
+    png_set_chunk_malloc_max(st.png, kMaxSideChunk);
+    png_set_chunk_cache_max(st.png, 128);
     png_read_info(st.png, st.info);
     const png_uint_32 width = png_get_image_width(st.png, st.info);
     const png_uint_32 height = png_get_image_height(st.png, st.info);
@@ -86,7 +109,7 @@ bool run(State& st)
 
 bool decodePng(const uint8_t* data, size_t size, const Limits& limits, const Allocate& allocate)
 {
-    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0)
+    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0 || !chunksFit(data, size))
         return false;
     State st{{data, size, 0}, &limits, &allocate, {}, nullptr, nullptr};
     try {
