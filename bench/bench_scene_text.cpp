@@ -1,6 +1,8 @@
 // Writing and reading a scene text of about 10 MB made of value elements (numbers, vectors,
-// matrices, dictionaries, lists) in memory; the byte rates are the figures to watch.
+// matrices, dictionaries, lists) in memory; the byte rates are the figures to watch. pugixml
+// parses the same bytes and saves the tree it parsed, as the peer of the two.
 #include <benchmark/benchmark.h>
+#include <pugixml.hpp>
 
 #include <string>
 
@@ -93,6 +95,41 @@ void BM_ReadSceneText(benchmark::State &state)
     state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
 }
 BENCHMARK(BM_ReadSceneText)->Unit(benchmark::kMillisecond);
+
+void BM_PugixmlParse(benchmark::State &state)
+{
+    std::string const &text = SceneText();
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size());
+        if (!r)
+            state.SkipWithError("pugixml refused the text");
+        benchmark::DoNotOptimize(doc.first_child());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
+}
+BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
+
+struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(void const *data, std::size_t size) override { out.append(static_cast<char const *>(data), size); }
+};
+
+void BM_PugixmlSave(benchmark::State &state)
+{
+    pugi::xml_document doc;
+    doc.load_buffer(SceneText().data(), SceneText().size());
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        StringWriter w;
+        doc.save(w, "\t");
+        bytes = w.out.size();
+        benchmark::DoNotOptimize(w.out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_PugixmlSave)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -57,7 +57,10 @@ if(NOT KAX_FUZZ)
       tests/box_info_tests.cpp
       tests/box_scene_box_tests.cpp
     LIBS kaxBox kaxWin32)
-  kax_add_benchmark(bench_box_tree SOURCES ${CMAKE_SOURCE_DIR}/bench/bench_box_tree.cpp LIBS kaxBox kaxWin32)
+  # Coin3D reads the same boxes as an Inventor file beside our load.
+  find_package(Coin CONFIG REQUIRED)
+  kax_add_benchmark(bench_box_tree SOURCES ${CMAKE_SOURCE_DIR}/bench/bench_box_tree.cpp
+    LIBS kaxBox kaxWin32 Coin::Coin)
 
   # Test plug-ins: small box-class libraries in a test install folder's BoxLib, one in a category
   # sub-folder, one without factory, one without version block; and two libraries naming one

@@ -32,6 +32,7 @@ bool kaxFile::open_read()
         return false;
     m_size = GetFileSize(m_file, nullptr);
     m_position = 0;
+    m_hasCR = -1;
     // An empty file has no mapping and so cannot be opened for reading.
     m_mapping = CreateFileMappingA(m_file, nullptr, PAGE_READONLY, 0, 0, nullptr);
     if (m_mapping)
@@ -218,4 +219,21 @@ bool kaxFile::OnSetCurrentPos(long pos)
     if (m_stream)
         return std::fseek(m_stream, pos, SEEK_SET) == 0;
     return false;
+}
+
+bool kaxFile::OnView(kaxIOView &view)
+{
+    if (!m_data)
+        return false;
+    // Files written here hold no carriage return: then nothing is dropped while reading.
+    if (m_hasCR < 0)
+        m_hasCR = std::memchr(m_data, '\r', m_size) != nullptr ? 1 : 0;
+    view = kaxIOView();
+    view.data = m_data;
+    view.size = m_size;
+    view.end = static_cast<unsigned long>(m_size) + 1;
+    view.dropCR = m_hasCR == 1;
+    view.stepsPastEnd = true;
+    view.anyPosition = true;
+    return true;
 }

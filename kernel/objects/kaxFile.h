@@ -42,6 +42,7 @@ protected:
     bool OnClose(kaxIODescriptor *d) override;
     bool OnIsOpen() override;
     bool OnIsEnd() override;
+    bool OnView(kaxIOView &view) override;
 
 private:
     bool open_read();
@@ -53,6 +54,8 @@ private:
     unsigned char const *m_data = nullptr;
     uint32_t m_size = 0;
     int32_t m_position = 0;
+    // Whether the mapped bytes hold a carriage return (-1: not looked yet).
+    int m_hasCR = -1;
     HANDLE m_file = INVALID_HANDLE_VALUE;
     HANDLE m_mapping = nullptr;
 };

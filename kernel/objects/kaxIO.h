@@ -12,6 +12,22 @@ public:
     ~kaxIODescriptor() override = default;
 };
 
+// The bytes of a readable channel held in memory, for a reader that scans them in place rather
+// than one InputChar at a time. It stays valid until the channel is written, closed or destroyed.
+// Reading from position p goes as InputChar does: with `dropCR` one carriage return before a
+// character is passed over; below `size` the byte at p is read and p moves on; at or past `size`
+// there is nothing more, and p becomes `end` when it was below it (or moves on by one with
+// `stepsPastEnd`). IsEnd holds from `end` on; SetCurrentPos takes positions below `size`, or any
+// position that is not negative with `anyPosition`.
+struct kaxIOView {
+    unsigned char const *data = nullptr;
+    unsigned long size = 0;
+    unsigned long end = 0;
+    bool dropCR = false;
+    bool stepsPastEnd = false;
+    bool anyPosition = false;
+};
+
 class kaxIO {
 public:
     kaxIO() = default;
@@ -32,6 +48,8 @@ public:
     bool Close(kaxIODescriptor *d = nullptr) { return OnClose(d); }
     bool IsOpen() { return OnIsOpen(); }
     bool IsEnd() { return OnIsEnd(); }
+    // The channel's bytes in memory, when it is open for reading and keeps them so.
+    bool View(kaxIOView &view) { return OnView(view); }
 
 protected:
     virtual kaxIO *OnCopy() const = 0;
@@ -46,4 +64,5 @@ protected:
     virtual bool OnClose(kaxIODescriptor *d) = 0;
     virtual bool OnIsOpen() = 0;
     virtual bool OnIsEnd() = 0;
+    virtual bool OnView(kaxIOView &) { return false; }
 };

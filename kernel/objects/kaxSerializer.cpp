@@ -220,6 +220,7 @@ kaxSerializer::~kaxSerializer()
 
 void kaxSerializer::SetIO(kaxIO *io)
 {
+    close_view();
     if (m_io != io)
         delete m_io;
     m_io = io;
@@ -253,6 +254,8 @@ bool kaxSerializer::output(char const *text, unsigned long length)
 {
     if (!m_io)
         return false;
+    // Writing moves the channel and may move its bytes: reading goes on through the channel.
+    close_view();
     if (length == 0)
         return true;
     unsigned long written = 0;
@@ -553,8 +556,81 @@ void kaxSerializer::exchange_rev_escape(StrPtr &text)
 // ---------------------------------------------------------------------------------------------
 // Character level of reading
 
+void kaxSerializer::open_view()
+{
+    long p = 0;
+    m_viewing = m_io && m_io->View(m_view) && m_io->GetCurrentPos(p) && p >= 0;
+    m_pos = static_cast<unsigned long>(p);
+}
+
+void kaxSerializer::close_view()
+{
+    if (!m_viewing)
+        return;
+    m_viewing = false;
+    long cur = 0;
+    long const want = static_cast<long>(m_pos);
+    if (!m_io->GetCurrentPos(cur) || cur == want || m_io->SetCurrentPos(want))
+        return;
+    // A stream takes no position at or past its end: the last byte is set and read again, which
+    // moves it where reading did.
+    if (want > 0 && m_io->SetCurrentPos(want - 1))
+        m_io->InputChar();
+    else if (want > 1 && m_io->SetCurrentPos(want - 2))
+        m_io->InputChar(), m_io->InputChar();
+    for (int i = 0; i < 2 && m_io->GetCurrentPos(cur) && cur < want; ++i)
+        m_io->InputChar();
+}
+
+kaxSerializer::Scan::Scan(kaxSerializer &s) : m_s(s)
+{
+    if (m_s.m_scanDepth++ == 0)
+        m_s.open_view();
+}
+
+kaxSerializer::Scan::~Scan()
+{
+    if (--m_s.m_scanDepth == 0)
+        m_s.close_view();
+}
+
+bool kaxSerializer::tell(long &p)
+{
+    if (m_viewing) {
+        p = static_cast<long>(m_pos);
+        return true;
+    }
+    return m_io->GetCurrentPos(p);
+}
+
+bool kaxSerializer::seek_to(long p)
+{
+    if (!m_viewing)
+        return m_io->SetCurrentPos(p);
+    if (p < 0 || (!m_view.anyPosition && static_cast<unsigned long>(p) >= m_view.size))
+        return false;
+    m_pos = static_cast<unsigned long>(p);
+    return true;
+}
+
+bool kaxSerializer::is_end()
+{
+    return m_viewing ? m_pos >= m_view.end : m_io->IsEnd();
+}
+
 int kaxSerializer::next_char()
 {
+    if (m_viewing) {
+        unsigned long p = m_pos;
+        if (m_view.dropCR && p < m_view.size && m_view.data[p] == '\r')
+            ++p;
+        if (p < m_view.size) {
+            m_pos = p + 1;
+            return m_view.data[p];
+        }
+        m_pos = m_view.stepsPastEnd ? p + 1 : (p < m_view.end ? m_view.end : p);
+        return -1;
+    }
     int c = m_io->InputChar();
     if (c != 0)
         return static_cast<unsigned char>(c);
@@ -567,7 +643,7 @@ int kaxSerializer::next_char()
 
 int kaxSerializer::next_char_at(long &p)
 {
-    if (!m_io->GetCurrentPos(p))
+    if (!tell(p))
         return -1;
     return next_char();
 }
@@ -596,7 +672,7 @@ bool kaxSerializer::skip_delimiter(char const *set)
         if (c < 0)
             return false;
         if (!is_delimiter(static_cast<char>(c), set))
-            return m_io->SetCurrentPos(p);
+            return seek_to(p);
     }
 }
 
@@ -613,26 +689,28 @@ void kaxSerializer::del_delimiter(StrPtr &text, char const *set)
 
 char kaxSerializer::GetChar()
 {
+    Scan scan(*this);
     if (!m_io)
         return 0;
     long p = 0;
     int c = next_char_at(p);
     if (c < 0)
         return 0;
-    m_io->SetCurrentPos(p);
+    seek_to(p);
     return static_cast<char>(c);
 }
 
 bool kaxSerializer::NextChar()
 {
+    Scan scan(*this);
     if (!m_io)
         return false;
     long p = 0;
-    if (!m_io->GetCurrentPos(p))
+    if (!tell(p))
         return false;
-    m_io->InputChar();
-    if (m_io->IsEnd()) {
-        m_io->SetCurrentPos(p);
+    next_char();
+    if (is_end()) {
+        seek_to(p);
         return false;
     }
     return true;
@@ -640,6 +718,7 @@ bool kaxSerializer::NextChar()
 
 void kaxSerializer::SkipByDelimiter(StrPtr const &text)
 {
+    Scan scan(*this);
     if (!m_io)
         return;
     seek_position(text.data());
@@ -648,6 +727,7 @@ void kaxSerializer::SkipByDelimiter(StrPtr const &text)
 
 void kaxSerializer::CutByDelimiter(StrPtr const &text)
 {
+    Scan scan(*this);
     if (!m_io)
         return;
     skip_delimiter(text.data());
@@ -655,10 +735,11 @@ void kaxSerializer::CutByDelimiter(StrPtr const &text)
 
 char kaxSerializer::ReadText(StrPtr &text, unsigned long length, char const *set)
 {
+    Scan scan(*this);
     if (!m_io || !text.data())
         return 0;
     long p = 0;
-    if (!m_io->GetCurrentPos(p)) {
+    if (!tell(p)) {
         text = "";
         return 0;
     }
@@ -671,11 +752,11 @@ char kaxSerializer::ReadText(StrPtr &text, unsigned long length, char const *set
             break;
         if (is_delimiter(static_cast<char>(c), set)) {
             result = static_cast<char>(c);
-            m_io->SetCurrentPos(p);
+            seek_to(p);
             break;
         }
         if (stored == length) {
-            m_io->SetCurrentPos(p);
+            seek_to(p);
             break;
         }
         got += static_cast<char>(c);
@@ -690,12 +771,13 @@ char kaxSerializer::ReadText(StrPtr &text, unsigned long length, char const *set
 
 bool kaxSerializer::GetToken(StrPtr &text, char const *set)
 {
+    Scan scan(*this);
     if (!m_io)
         return false;
     if (!set)
         set = "<";
     long start = 0;
-    if (!m_io->GetCurrentPos(start))
+    if (!tell(start))
         return false;
     std::string &buf = m_scratch;
     buf.clear();
@@ -711,12 +793,13 @@ bool kaxSerializer::GetToken(StrPtr &text, char const *set)
     AssignTrimmed(text, buf);
     if (!found)
         return false;
-    m_io->SetCurrentPos(start);
+    seek_to(start);
     return text.StrLen() > 0;
 }
 
 bool kaxSerializer::SeekToken(StrPtr &text, char const *set)
 {
+    Scan scan(*this);
     if (!m_io)
         return false;
     if (!set)
@@ -730,7 +813,7 @@ bool kaxSerializer::SeekToken(StrPtr &text, char const *set)
         if (c < 0)
             break;
         if (is_delimiter(static_cast<char>(c), set)) {
-            found = m_io->SetCurrentPos(p);
+            found = seek_to(p);
             break;
         }
         if (c != 0) // a zero byte never enters a string
@@ -751,10 +834,11 @@ bool kaxSerializer::SkipToken(char const *set)
 
 bool kaxSerializer::scan_tag(StrPtr &text, bool lookOnly)
 {
+    Scan scan(*this);
     if (!m_io)
         return false;
     long start = 0;
-    if (!m_io->GetCurrentPos(start))
+    if (!tell(start))
         return false;
     seek_position("<");
     std::string &buf = m_scratch;
@@ -771,7 +855,7 @@ bool kaxSerializer::scan_tag(StrPtr &text, bool lookOnly)
     }
     // A look goes back after a tag found; a seek goes back only when it found none.
     if (found == lookOnly)
-        m_io->SetCurrentPos(start);
+        seek_to(start);
     return found;
 }
 
@@ -858,6 +942,7 @@ bool kaxSerializer::drop_current()
 
 bool kaxSerializer::ReadTag()
 {
+    Scan scan(*this);
     ++m_tagCount;
     StrPtr text(1u);
     if (!SeekTag(text)) {
@@ -879,10 +964,11 @@ bool kaxSerializer::ReadTag()
 
 bool kaxSerializer::text_before_tag()
 {
+    Scan scan(*this);
     if (!m_io)
         return false;
     long q = 0;
-    if (!m_io->GetCurrentPos(q))
+    if (!tell(q))
         return false;
     // The region scanned last is known: no "<" between its start and its "<". Number after number
     // inside one element is thus told without scanning the rest of the element again.
@@ -907,7 +993,7 @@ bool kaxSerializer::text_before_tag()
         // Without a "<" ahead the position stays at the end, as a look-ahead that found none does.
         if (m_ltAt < 0)
             return false;
-        m_io->SetCurrentPos(q);
+        seek_to(q);
     }
     return m_ltLastText >= q;
 }
@@ -922,7 +1008,7 @@ bool kaxSerializer::number_token(std::string &word, long &start)
     skip_delimiter(kNumberEnds);
     word.clear();
     start = -1;
-    if (!m_io->GetCurrentPos(start) || start > tag)
+    if (!tell(start) || start > tag)
         return true; // nothing but those characters before the tag: no number
     // Up to the character that ends the number, which the next read meets again.
     for (;;) {
@@ -931,7 +1017,7 @@ bool kaxSerializer::number_token(std::string &word, long &start)
         if (c < 0)
             break;
         if (is_delimiter(static_cast<char>(c), kNumberEnds)) {
-            m_io->SetCurrentPos(p);
+            seek_to(p);
             break;
         }
         if (c != 0)
@@ -944,7 +1030,7 @@ void kaxSerializer::unread_number(long start)
 {
     // A failed read leaves the input on the text it could not read.
     if (start >= 0)
-        m_io->SetCurrentPos(start);
+        seek_to(start);
 }
 
 bool kaxSerializer::read_hex32(char const *token, unsigned int &v)
@@ -960,6 +1046,7 @@ bool kaxSerializer::read_hex32(char const *token, unsigned int &v)
 template <typename Parse>
 bool kaxSerializer::read_number(Parse const &parse)
 {
+    Scan scan(*this);
     std::string &word = m_number;
     long start = -1;
     if (!number_token(word, start))
@@ -1056,6 +1143,7 @@ bool kaxSerializer::Read(double &v)
 
 bool kaxSerializer::Read(bool &v)
 {
+    Scan scan(*this);
     if (!m_io)
         return false;
     StrPtr token(1u);
@@ -1072,6 +1160,7 @@ bool kaxSerializer::Read(bool &v)
 
 bool kaxSerializer::Read(StrPtr &v)
 {
+    Scan scan(*this);
     if (!m_io)
         return false;
     StrPtr text(1u);
@@ -1106,6 +1195,7 @@ bool kaxSerializer::remove_stack()
 
 bool kaxSerializer::Read(kaxObject *object)
 {
+    Scan scan(*this);
     if (!object)
         return false;
     m_closed = false;
@@ -1177,6 +1267,7 @@ bool kaxSerializer::skip_section(unsigned int size)
 
 bool kaxSerializer::SkipSection()
 {
+    Scan scan(*this);
     if (!m_io || !m_current)
         return false;
     // A stray end tag opens no section: passing it alone keeps the enclosing element's own end
@@ -1259,6 +1350,7 @@ kaxObject *kaxSerializer::ref_first_instance(int id) const
 
 kaxObject *kaxSerializer::CreateObject()
 {
+    Scan scan(*this);
     if (!m_current)
         return nullptr;
     // Too deep: made nothing, so the caller passes the element over without recursing.

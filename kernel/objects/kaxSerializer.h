@@ -13,10 +13,10 @@
 #include "katArray.h"
 #include "katChainedList.h"
 #include "katRecord.h"
+#include "kaxIO.h"
 #include "kaxKeywords.h"
 
 class kaxCoreKernel;
-class kaxIO;
 class kaxObject;
 class kaxSimpleBox;
 class kaxTextureData;
@@ -181,6 +181,24 @@ protected:
     static void exchange_rev_escape(StrPtr &text);
 
 private:
+    // While one is alive (they nest), reading scans the channel's bytes in place when the channel
+    // offers them, and the channel's position is brought up to date when the outermost ends.
+    class Scan {
+    public:
+        explicit Scan(kaxSerializer &s);
+        ~Scan();
+        Scan(Scan const &) = delete;
+        Scan &operator=(Scan const &) = delete;
+
+    private:
+        kaxSerializer &m_s;
+    };
+    void open_view();
+    void close_view();
+    // The reading position, as the channel's GetCurrentPos, SetCurrentPos and IsEnd would give it.
+    bool tell(long &p);
+    bool seek_to(long p);
+    bool is_end();
     // Ends an object made by CreateObject whose read failed or was abandoned; `key` is its entry
     // in the ID record, when it made one.
     void discard(kaxObject *object, int id, bool owned, std::string const *key);
@@ -211,6 +229,10 @@ private:
     bool read_hex32(char const *token, unsigned int &v);
 
     kaxIO *m_io = nullptr;
+    kaxIOView m_view;
+    bool m_viewing = false;
+    unsigned long m_pos = 0;
+    unsigned m_scanDepth = 0;
     katArray<kaxStackElement *> m_stack;
     kaxCoreKernel *m_kernel;
     kaxStackElement *m_current = nullptr;

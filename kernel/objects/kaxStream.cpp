@@ -131,3 +131,15 @@ bool kaxStream::OnIsEnd()
 {
     return m_open && m_position >= m_bytes.GetLength();
 }
+
+bool kaxStream::OnView(kaxIOView &view)
+{
+    if (!m_open)
+        return false;
+    view = kaxIOView();
+    view.data = m_bytes;
+    view.size = end();
+    // A text buffer's terminator is read as a last 0, which takes the position past it.
+    view.end = m_bytes.GetLength();
+    return true;
+}

@@ -29,6 +29,7 @@ protected:
     bool OnClose(kaxIODescriptor *d) override;
     bool OnIsOpen() override;
     bool OnIsEnd() override;
+    bool OnView(kaxIOView &view) override;
 
     // The end of the readable bytes: the count here, the count less the terminator in a text buffer.
     virtual unsigned long end() const;

@@ -53,7 +53,10 @@ kax_add_test(serializer_tests
     tests/serializer_objects_tests.cpp
   LIBS kaxObjects)
 
-kax_add_benchmark(bench_scene_text SOURCES ${CMAKE_SOURCE_DIR}/bench/bench_scene_text.cpp LIBS kaxObjects)
+# pugixml parses and saves the same text beside ours.
+find_package(pugixml CONFIG REQUIRED)
+kax_add_benchmark(bench_scene_text SOURCES ${CMAKE_SOURCE_DIR}/bench/bench_scene_text.cpp
+  LIBS kaxObjects pugixml::pugixml)
 kax_add_fuzzer(scene_text_fuzz
   SOURCES ${CMAKE_SOURCE_DIR}/fuzz/scene_text_fuzz.cpp
   LIBS kaxObjects
