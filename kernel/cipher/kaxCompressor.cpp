@@ -23,17 +23,17 @@ constexpr size_t kMaxOverread = 64;
 class FrequencyModel {
 public:
     explicit FrequencyModel(unsigned symbols)
-        : symbols_(symbols), count_(symbols, 1), freq_(symbols), cum_(symbols)
+        : symbols_(symbols), count_(symbols, 1), code_(symbols + 1)
     {
         // 32768 increments dealt out one per symbol in turn.
         const uint32_t share = kTotalFrequency / symbols;
         const uint32_t rest = kTotalFrequency % symbols;
         uint32_t sum = 0;
         for (unsigned s = 0; s < symbols; ++s) {
-            freq_[s] = share + (s < rest ? 1 : 0);
-            cum_[s] = sum;
-            sum += freq_[s];
+            code_[s] = {sum, share + (s < rest ? 1 : 0)};
+            sum += code_[s].freq;
         }
+        code_[symbols] = {kTotalFrequency, 0};
         total_ = symbols;
         scale_ = 0;
         while (scale_ < 15 && symbols >= (1u << scale_))
@@ -41,8 +41,8 @@ public:
         threshold_ = 1u << scale_;
     }
 
-    uint32_t Freq(unsigned s) const { return freq_[s]; }
-    uint32_t Cum(unsigned s) const { return cum_[s]; }
+    uint32_t Freq(unsigned s) const { return code_[s].freq; }
+    uint32_t Cum(unsigned s) const { return code_[s].cum; }
 
     void Update(unsigned s)
     {
@@ -64,34 +64,54 @@ public:
         }
     }
 
-    // Symbol whose cumulative range holds t (t below kTotalFrequency).
+    // Symbol whose cumulative range holds t (t below kTotalFrequency). A coarse index of where
+    // each block of cumulative values starts is small enough to stay in the cache and cheap to
+    // rebuild; a short walk from there finds the symbol.
     unsigned Lookup(uint32_t t)
     {
-        if (indexStale_) {
-            index_.resize(kTotalFrequency);
-            for (unsigned s = 0; s < symbols_; ++s)
-                std::fill_n(index_.begin() + cum_[s], freq_[s], static_cast<uint16_t>(s));
-            indexStale_ = false;
-        }
-        return index_[t];
+        if (indexStale_)
+            BuildIndex();
+        unsigned s = index_[t >> kBucketShift];
+        while (code_[s + 1].cum <= t)
+            ++s;
+        return s;
     }
 
 private:
+    static constexpr unsigned kBucketShift = 2;
+
+    struct Code {
+        uint32_t cum;
+        uint32_t freq;
+    };
+
     void Rebuild(uint32_t factor)
     {
         uint32_t sum = 0;
         for (unsigned s = 0; s < symbols_; ++s) {
-            freq_[s] = count_[s] * factor;
-            cum_[s] = sum;
-            sum += freq_[s];
+            code_[s] = {sum, count_[s] * factor};
+            sum += code_[s].freq;
         }
         indexStale_ = true;
     }
 
+    void BuildIndex()
+    {
+        index_.resize(kTotalFrequency >> kBucketShift);
+        unsigned s = 0;
+        for (uint32_t b = 0; b < index_.size(); ++b) {
+            const uint32_t start = b << kBucketShift;
+            while (code_[s + 1].cum <= start)
+                ++s;
+            index_[b] = static_cast<uint16_t>(s);
+        }
+        indexStale_ = false;
+    }
+
     unsigned symbols_;
     std::vector<uint32_t> count_;
-    std::vector<uint32_t> freq_;
-    std::vector<uint32_t> cum_;
+    // Cumulative frequency and frequency of each symbol, and behind the last one the total.
+    std::vector<Code> code_;
     std::vector<uint16_t> index_;
     bool indexStale_ = true;
     uint32_t total_;
@@ -195,13 +215,16 @@ private:
 struct DecoderTable {
     uint16_t head = 0;
     uint16_t used = 0;
-    std::array<uint32_t, kSlots> pos{};
-    std::array<uint32_t, kSlots> len{};
+    // Start and length of each phrase side by side: a phrase met again is one cache line away.
+    struct Phrase {
+        uint32_t pos;
+        uint32_t len;
+    };
+    std::array<Phrase, kSlots> slot{};
 
     void Enter(uint32_t position, uint32_t length)
     {
-        pos[head] = position;
-        len[head] = length;
+        slot[head] = {position, length};
         used = std::max<uint16_t>(used, head + 1);
         head = (head + 1) & kSlotMask;
     }
@@ -317,7 +340,7 @@ bool Thaw(const uint8_t *in, size_t inSize, uint32_t n, std::vector<uint8_t> &ou
     if (n == 0)
         return true;
     // The buffer grows with what the stream really gives: a lying size field must not cost its claim.
-    out.resize(std::min<size_t>(n, inSize * 4 + 4096));
+    out.resize(std::min<size_t>(n, inSize * 8 + 4096));
     auto room = [&out, n](uint64_t need) {
         if (need > out.size())
             out.resize(static_cast<size_t>(std::min<uint64_t>(n, std::max<uint64_t>(need, uint64_t(out.size()) * 2))));
@@ -347,20 +370,30 @@ bool Thaw(const uint8_t *in, size_t inSize, uint32_t n, std::vector<uint8_t> &ou
             if (slot >= table.used)
                 return false;
             if (s >= 512) {
-                length = table.len[slot];
+                length = table.slot[slot].len;
             } else if (!DecodeLength(coder, lengths, length)) {
                 return false;
             }
-            const uint32_t source = table.pos[slot];
+            const uint32_t source = table.slot[slot].pos;
             if (length == 0 || length > n - p || source >= p)
                 return false;
             uint8_t *bytes = room(p + length);
             if (source + length <= p) {
                 std::memcpy(bytes + p, bytes + source, static_cast<size_t>(length));
             } else {
-                // The source overlaps the bytes being written: byte by byte repeats them.
-                for (uint64_t i = 0; i < length; ++i)
-                    bytes[p + i] = bytes[source + i];
+                // The source overlaps the bytes being written, which repeat every `distance`
+                // bytes: copied in steps of that many, each step's source already written.
+                const uint32_t distance = p - source;
+                uint64_t done = 0;
+                if (distance == 1) {
+                    std::memset(bytes + p, bytes[source], static_cast<size_t>(length));
+                    done = length;
+                }
+                while (done < length) {
+                    const uint64_t step = std::min<uint64_t>(length - done, uint64_t(distance) + done);
+                    std::memcpy(bytes + p + done, bytes + source, static_cast<size_t>(step));
+                    done += step;
+                }
             }
         }
         p += static_cast<uint32_t>(length);
@@ -394,7 +427,7 @@ bool kaxCompressor::Compress(const uint8_t *text, size_t size, std::vector<uint8
         EncoderTable &table = tables.Ref(text[last]);
         if (c > 0 && table.used > 0) {
             for (uint16_t s = table.chain[PairHash(text, n, c)]; s != kNone; s = table.next[s]) {
-                const uint32_t q = table.pos[s];
+                const uint32_t q = table.slot[s].pos;
                 // Test the byte that would make it longer first: most candidates fail there.
                 if (text[q + best] != text[c + best])
                     continue;
@@ -415,7 +448,7 @@ bool kaxCompressor::Compress(const uint8_t *text, size_t size, std::vector<uint8
 
         if (best >= 2) {
             const unsigned r = (bestSlot - table.head) & kSlotMask;
-            if (best == table.len[bestSlot]) {
+            if (best == table.slot[bestSlot].len) {
                 coder.Encode(phrases, 512 + r);
             } else {
                 coder.Encode(phrases, r);
