@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <malloc.h>
+
 #include <string>
 
 #include "kaxColor.h"
@@ -133,4 +135,14 @@ BENCHMARK(BM_PugixmlSave)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // Freed memory stays with the process, so neither side pays for fresh pages because the other
+    // ran before it (page faults cost a great deal on virtual machines).
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -3,6 +3,8 @@
 // pairs, so they survive growth; index -1 is the end position.
 #pragma once
 
+#include <algorithm>
+
 #include "OrArray.h"
 #include "SortIndexList.h"
 
@@ -70,8 +72,7 @@ public:
         : m_buffer(other.m_bufferSize ? new T[other.m_bufferSize] : nullptr), m_length(other.m_length),
           m_bufferSize(other.m_bufferSize), m_expandSize(other.m_expandSize)
     {
-        for (uint32_t k = 0; k < m_length; ++k)
-            m_buffer[k] = other.m_buffer[k];
+        std::copy_n(other.m_buffer, m_length, m_buffer);
     }
 
     virtual ~katArray() { delete[] m_buffer; }
@@ -90,8 +91,8 @@ public:
             if (inside)
                 src = m_buffer + offset;
         }
-        for (unsigned k = 0; k < n; ++k)
-            m_buffer[m_length + k] = src[k];
+        // Through a local pointer: stores of byte elements could otherwise alias the members.
+        std::copy_n(src, n, m_buffer + m_length);
         m_length += n;
         return m_length - 1;
     }
@@ -296,8 +297,7 @@ protected:
     {
         T *fresh = size ? new T[size] : nullptr;
         uint32_t n = source.m_length < size ? source.m_length : size;
-        for (uint32_t k = 0; k < n; ++k)
-            fresh[k] = source.m_buffer[k];
+        std::copy_n(source.m_buffer, n, fresh);
         delete[] m_buffer;
         m_buffer = fresh;
         m_bufferSize = size;

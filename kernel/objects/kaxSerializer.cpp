@@ -1,5 +1,6 @@
 #include "kaxSerializer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -178,23 +179,89 @@ kaxObject *NewText(StrPtr const &text)
 // ---------------------------------------------------------------------------------------------
 // The element record
 
-kaxSerializer::kaxStackElement::kaxStackElement() : katRecord<NCStrPtr, StrPtr>(8, 16), tag("") {}
-
-kaxSerializer::kaxStackElement::kaxStackElement(kaxStackElement const &o)
-    : katRecord<NCStrPtr, StrPtr>(o), instance(o.instance), tag(o.tag), id(o.id)
-{
-}
-
 kaxSerializer::kaxStackElement::~kaxStackElement() = default;
 
 StrPtr const *kaxSerializer::kaxStackElement::Find(StrPtr const &name) const
 {
-    // An element holds a handful of attributes: a case-blind scan finds the one key equal to
-    // `name` without copying it into a key string.
-    for (unsigned i = 0, n = GetLength(); i < n; ++i)
-        if (kaxStrICmp(KeyAt(i).data(), name.data()) == 0)
-            return &ValueAt(i);
+    if (kaxStrICmp("TAG", name.data()) == 0)
+        return &Tag();
+    // An element holds a handful of attributes: a case-blind scan finds the one named so.
+    for (unsigned i = 0; i < m_count; ++i) {
+        Attribute const &a = m_attrs[i];
+        if (kaxStrICmp(a.name.c_str(), name.data()) != 0)
+            continue;
+        if (!a.text)
+            a.text = std::make_unique<StrPtr>(a.value.c_str());
+        return a.text.get();
+    }
     return nullptr;
+}
+
+void kaxSerializer::kaxStackElement::Add(std::string const &name, std::string const &value)
+{
+    // The tag's own name stands under "TAG": an attribute of that name is ignored.
+    if (name == "TAG")
+        return;
+    for (unsigned i = 0; i < m_count; ++i)
+        if (m_attrs[i].name == name)
+            return;
+    if (m_count == m_attrs.size())
+        m_attrs.emplace_back();
+    Attribute &a = m_attrs[m_count++];
+    a.name = name;
+    a.value = value;
+    a.text.reset();
+}
+
+void kaxSerializer::kaxStackElement::Assign(kaxStackElement const &o)
+{
+    if (&o == this)
+        return;
+    Clear();
+    for (unsigned i = 0; i < o.m_count; ++i)
+        Add(o.m_attrs[i].name, o.m_attrs[i].value);
+    if (o.m_tag)
+        SetTag(o.m_tag, nullptr);
+    else
+        SetTag(nullptr, o.m_ownTag.data());
+    instance = o.instance;
+    id = o.id;
+}
+
+void kaxSerializer::kaxStackElement::Clear()
+{
+    m_count = 0;
+    instance = nullptr;
+    id = -1;
+}
+
+void kaxSerializer::kaxStackElement::SetTag(StrPtr const *shared, char const *own)
+{
+    m_tag = shared;
+    if (!shared)
+        m_ownTag = own;
+}
+
+kaxSerializer::kaxStackElement *kaxSerializer::new_element()
+{
+    if (m_spare.empty())
+        return new kaxStackElement();
+    kaxStackElement *e = m_spare.back();
+    m_spare.pop_back();
+    return e;
+}
+
+void kaxSerializer::recycle(kaxStackElement *e)
+{
+    if (!e)
+        return;
+    // A few spare elements cover the usual nesting; more are freed.
+    if (m_spare.size() >= 64) {
+        delete e;
+        return;
+    }
+    e->Clear();
+    m_spare.push_back(e);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -216,6 +283,8 @@ kaxSerializer::~kaxSerializer()
     for (unsigned i = 0; i < m_stack.GetLength(); ++i)
         delete m_stack[i];
     m_stack.RemoveAll();
+    for (kaxStackElement *e : m_spare)
+        delete e;
 }
 
 void kaxSerializer::SetIO(kaxIO *io)
@@ -258,8 +327,23 @@ bool kaxSerializer::output(char const *text, unsigned long length)
     close_view();
     if (length == 0)
         return true;
+    if (m_batching) {
+        m_out.append(text, length);
+        return m_out.size() < kBatchBytes || flush();
+    }
     unsigned long written = 0;
     return m_io->Output(text, length, written) && written == length;
+}
+
+bool kaxSerializer::flush()
+{
+    if (m_out.empty())
+        return true;
+    unsigned long length = m_out.size();
+    unsigned long written = 0;
+    bool const ok = m_io && m_io->Output(m_out.data(), length, written) && written == length;
+    m_out.clear();
+    return ok;
 }
 
 bool kaxSerializer::write_number(char const *text, std::size_t length)
@@ -393,7 +477,24 @@ bool kaxSerializer::Write(kaxObject const *object)
             rooted = true;
         }
     }
-    bool ok = object->WriteStart(*this) && object->WriteInternal(*this) && object->WriteEnd(*this);
+    // An object's text goes out in blocks rather than piece by piece; the outermost write sends
+    // what is left, and its answer includes whether that went out.
+    bool const outermost = !m_batching;
+    m_batching = true;
+    bool ok;
+    try {
+        ok = object->WriteStart(*this) && object->WriteInternal(*this) && object->WriteEnd(*this);
+    } catch (...) {
+        if (outermost) {
+            m_batching = false;
+            m_out.clear();
+        }
+        throw;
+    }
+    if (outermost) {
+        m_batching = false;
+        ok = flush() && ok;
+    }
     if (rooted) {
         m_root = nullptr;
         m_rootObject = nullptr;
@@ -525,18 +626,19 @@ void kaxSerializer::exchange_escape(StrPtr &text)
     text = out;
 }
 
-void kaxSerializer::exchange_rev_escape(StrPtr &text)
+namespace {
+
+// The text of n characters with its entities replaced (rule of the scene text), into `out`.
+void Unescape(char const *src, std::size_t n, std::string &out)
 {
-    unsigned n = text.StrLen();
-    char const *src = text.data();
-    if (!std::memchr(src, '&', n))
-        return;
-    StrPtr out(n + 1);
-    for (unsigned i = 0; i < n;) {
-        if (src[i] != '&') {
-            out += src[i++];
-            continue;
-        }
+    out.clear();
+    for (std::size_t i = 0; i < n;) {
+        char const *amp = static_cast<char const *>(std::memchr(src + i, '&', n - i));
+        std::size_t const plain = amp ? static_cast<std::size_t>(amp - src) - i : n - i;
+        out.append(src + i, plain);
+        i += plain;
+        if (i >= n)
+            break;
         Entity const *hit = nullptr;
         if (i + 3 <= n)
             for (auto const &e : kEntities)
@@ -550,7 +652,19 @@ void kaxSerializer::exchange_rev_escape(StrPtr &text)
         // The whole entity name is passed over, whatever its last characters are.
         i = i + hit->length < n ? i + hit->length : n;
     }
-    text = out;
+}
+
+} // namespace
+
+void kaxSerializer::exchange_rev_escape(StrPtr &text)
+{
+    unsigned n = text.StrLen();
+    char const *src = text.data();
+    if (!std::memchr(src, '&', n))
+        return;
+    std::string out;
+    Unescape(src, n, out);
+    text = out.c_str();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -832,7 +946,7 @@ bool kaxSerializer::SkipToken(char const *set)
     return SeekToken(ignored, set);
 }
 
-bool kaxSerializer::scan_tag(StrPtr &text, bool lookOnly)
+bool kaxSerializer::scan_tag_text(std::string &text, bool lookOnly)
 {
     Scan scan(*this);
     if (!m_io)
@@ -840,23 +954,52 @@ bool kaxSerializer::scan_tag(StrPtr &text, bool lookOnly)
     long start = 0;
     if (!tell(start))
         return false;
-    seek_position("<");
-    std::string &buf = m_scratch;
-    buf.clear();
+    text.clear();
     bool found = false;
-    for (int c; (c = next_char()) >= 0;) {
-        if (c == '>') {
-            text = buf.c_str();
+    if (m_viewing && !m_view.dropCR) {
+        // In place: the next "<" and the ">" after it.
+        unsigned char const *const data = m_view.data;
+        unsigned long const size = m_view.size;
+        unsigned long p = m_pos < size ? m_pos : size;
+        auto const *lt = static_cast<unsigned char const *>(std::memchr(data + p, '<', size - p));
+        unsigned char const *gt = nullptr;
+        if (lt)
+            gt = static_cast<unsigned char const *>(std::memchr(lt + 1, '>', size - (lt + 1 - data)));
+        if (gt) {
+            text.assign(reinterpret_cast<char const *>(lt + 1), static_cast<std::size_t>(gt - lt - 1));
+            // A zero byte never enters a string.
+            if (std::memchr(text.data(), 0, text.size()))
+                text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+            m_pos = static_cast<unsigned long>(gt + 1 - data);
             found = true;
-            break;
+        } else {
+            // Read to the end, as the character loop below would.
+            m_pos = size;
+            next_char();
         }
-        if (c != 0) // a zero byte never enters a string
-            buf += static_cast<char>(c);
+    } else {
+        seek_position("<");
+        for (int c; (c = next_char()) >= 0;) {
+            if (c == '>') {
+                found = true;
+                break;
+            }
+            if (c != 0) // a zero byte never enters a string
+                text += static_cast<char>(c);
+        }
     }
     // A look goes back after a tag found; a seek goes back only when it found none.
     if (found == lookOnly)
         seek_to(start);
     return found;
+}
+
+bool kaxSerializer::scan_tag(StrPtr &text, bool lookOnly)
+{
+    if (!scan_tag_text(m_scratch, lookOnly))
+        return false;
+    text = m_scratch.c_str();
+    return true;
 }
 
 bool kaxSerializer::SeekTag(StrPtr &text)
@@ -894,18 +1037,27 @@ void AssignRange(StrPtr &text, char const *begin, std::size_t length)
 }
 } // namespace
 
-void kaxSerializer::analyze_token(StrPtr const &token, katRecord<NCStrPtr, StrPtr> &record)
+namespace {
+
+void ToUpper(std::string &s)
 {
-    // Parsed in place over the token's text: only the names and values kept are copied.
-    static NCStrPtr const tagKey("TAG");
-    char const *rest = token.data();
+    for (char &c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+}
+
+// Splits the text of a tag, in place: the tag name (in capitals) into `tagName`, then each
+// attribute, its name unescaped and in capitals and its value unescaped, handed to `add` in the
+// order written.
+template <class Add>
+void SplitTagText(char const *rest, std::string &tagName, std::string &name, std::string &value,
+                  std::string &raw, Add const &add)
+{
     rest += std::strspn(rest, kBlanks);
     std::size_t n = 0;
     char const *begin = SplitAt(rest, kBlanks, n);
-    StrPtr name(static_cast<unsigned>(n + 1));
-    AssignRange(name, begin, n);
-    ToUpper(name);
-    record.Insert(tagKey, name);
+    tagName.assign(begin, n);
+    ToUpper(tagName);
 
     char const *const edges = " \t\r\n<>";
     while (*rest) {
@@ -921,21 +1073,57 @@ void kaxSerializer::analyze_token(StrPtr const &token, katRecord<NCStrPtr, StrPt
         rest = eq + 1;
         SplitAt(rest, "\"", n);
         begin = SplitAt(rest, "\"", n);
-        StrPtr value(static_cast<unsigned>(n + 1));
-        AssignRange(value, begin, n);
+        Unescape(begin, n, value);
         SplitAt(rest, edges, n);
-        NCStrPtr attr(static_cast<unsigned>(ae - a + 1));
-        AssignRange(attr, a, static_cast<std::size_t>(ae - a));
-        exchange_rev_escape(attr);
-        exchange_rev_escape(value);
-        ToUpper(attr);
-        record.Insert(attr, value);
+        raw.assign(a, static_cast<std::size_t>(ae - a));
+        Unescape(raw.data(), raw.size(), name);
+        ToUpper(name);
+        add(name, value);
+    }
+}
+
+} // namespace
+
+void kaxSerializer::analyze_token(StrPtr const &token, katRecord<NCStrPtr, StrPtr> &record)
+{
+    static NCStrPtr const tagKey("TAG");
+    std::string tagName, name, value, raw;
+    bool first = true;
+    auto add = [&](std::string const &n, std::string const &v) {
+        if (first) {
+            record.Insert(tagKey, StrPtr(tagName.c_str()));
+            first = false;
+        }
+        record.Insert(NCStrPtr(n.c_str()), StrPtr(v.c_str()));
+    };
+    SplitTagText(token.data(), tagName, name, value, raw, add);
+    if (first)
+        record.Insert(tagKey, StrPtr(tagName.c_str()));
+}
+
+void kaxSerializer::split_tag(char const *text, kaxStackElement &e)
+{
+    std::string &tagName = m_tagText;
+    SplitTagText(text, tagName, m_attrName, m_attrValue, m_raw,
+                 [&e](std::string const &n, std::string const &v) { e.Add(n, v); });
+    auto it = m_tagNames.find(tagName);
+    if (it == m_tagNames.end() && m_tagNames.size() < 1024) {
+        auto entry = std::make_unique<TagName>(TagName{StrPtr(tagName.c_str()), 0});
+        entry->id = CvtTagToID(entry->text, nullptr);
+        it = m_tagNames.emplace(tagName, std::move(entry)).first;
+    }
+    if (it != m_tagNames.end()) {
+        e.SetTag(&it->second->text, nullptr);
+        e.id = it->second->id;
+    } else {
+        e.SetTag(nullptr, tagName.c_str());
+        e.id = CvtTagToID(e.Tag(), nullptr);
     }
 }
 
 bool kaxSerializer::drop_current()
 {
-    delete m_current;
+    recycle(m_current);
     m_current = nullptr;
     return false;
 }
@@ -944,17 +1132,11 @@ bool kaxSerializer::ReadTag()
 {
     Scan scan(*this);
     ++m_tagCount;
-    StrPtr text(1u);
-    if (!SeekTag(text)) {
+    if (!scan_tag_text(m_scratch, false))
         return drop_current();
-    }
-    auto *e = new kaxStackElement();
-    analyze_token(text, *e);
-    static StrPtr const tagKey("TAG");
-    if (StrPtr const *tag = e->Find(tagKey))
-        e->tag = *tag;
-    e->id = CvtTagToID(e->tag, nullptr);
-    delete m_current;
+    kaxStackElement *e = new_element();
+    split_tag(m_scratch.c_str(), *e);
+    recycle(m_current);
     m_current = e;
     return true;
 }
@@ -1178,8 +1360,11 @@ bool kaxSerializer::Read(StrPtr &v)
 
 bool kaxSerializer::add_stack()
 {
-    if (m_current)
-        m_stack.Append(new kaxStackElement(*m_current));
+    if (m_current) {
+        kaxStackElement *e = new_element();
+        e->Assign(*m_current);
+        m_stack.Append(e);
+    }
     return true;
 }
 
@@ -1187,7 +1372,7 @@ bool kaxSerializer::remove_stack()
 {
     unsigned n = m_stack.GetLength();
     if (n > 0) {
-        delete m_stack[n - 1];
+        recycle(m_stack[n - 1]);
         m_stack.RemoveAt(n - 1);
     }
     return true;
@@ -1223,7 +1408,7 @@ bool kaxSerializer::Read(kaxObject *object)
         if (!m_current)
             break;
         if (m_current->id == 1)
-            m_current->id = object->CvtTagToID(m_current->tag);
+            m_current->id = object->CvtTagToID(m_current->Tag());
         bool atOwnStart = m_tagCount == ownStart;
         if (object->ReadInternal(*this))
             continue;
@@ -1286,7 +1471,7 @@ int kaxSerializer::GetCurrentID() const
 
 StrPtr const &kaxSerializer::GetCurrentTag() const
 {
-    return m_current ? m_current->tag : EmptyText();
+    return m_current ? m_current->Tag() : EmptyText();
 }
 
 StrPtr const &kaxSerializer::GetCurrentAttr(int id) const
@@ -1322,7 +1507,7 @@ int kaxSerializer::GetStackID() const
 
 StrPtr const &kaxSerializer::GetStackTag() const
 {
-    return m_stack[m_stack.GetLength() - 1]->tag;
+    return m_stack[m_stack.GetLength() - 1]->Tag();
 }
 
 StrPtr const &kaxSerializer::GetStackAttr(int id) const

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "StrPtr.h"
@@ -32,18 +33,43 @@ public:
     enum RADIX { DEC = 10, HEX = 16 };
 
     // One start (or end) tag: attribute name (capitals) to value text (entities replaced), with the
-    // tag name also under "TAG"; beside it the tag name, its id and the object read into it.
-    class kaxStackElement : public katRecord<NCStrPtr, StrPtr> {
+    // tag name also under "TAG"; beside it the tag name, its id and the object read into it. The
+    // texts are kept as read and made into strings only when asked for, and elements are used
+    // again from tag to tag, so reading a tag costs no allocation once the first few are made.
+    class kaxStackElement {
     public:
-        kaxStackElement();
-        kaxStackElement(kaxStackElement const &o);
-        ~kaxStackElement() override;
+        kaxStackElement() = default;
+        kaxStackElement(kaxStackElement const &o) { Assign(o); }
+        kaxStackElement &operator=(kaxStackElement const &o)
+        {
+            Assign(o);
+            return *this;
+        }
+        ~kaxStackElement();
         // The value of an attribute, or null when absent.
         StrPtr const *Find(StrPtr const &name) const;
+        // Enters an attribute (name in capitals) unless one of that name is there: the first wins.
+        void Add(std::string const &name, std::string const &value);
+        void Assign(kaxStackElement const &o);
+        void Clear();
+        StrPtr const &Tag() const { return m_tag ? *m_tag : m_ownTag; }
+        // The tag name, shared (it must outlive the element) or owned.
+        void SetTag(StrPtr const *shared, char const *own);
 
         kaxObject *instance = nullptr;
-        StrPtr tag;
         int id = -1;
+
+    private:
+        struct Attribute {
+            std::string name;
+            std::string value;
+            // The value as a string, once asked for.
+            mutable std::unique_ptr<StrPtr> text;
+        };
+        std::vector<Attribute> m_attrs;
+        unsigned m_count = 0;
+        StrPtr const *m_tag = nullptr;
+        StrPtr m_ownTag{""};
     };
 
     // The box layer (boxes, views, models, slots, shapes) links in above this module and plugs
@@ -199,10 +225,19 @@ private:
     bool tell(long &p);
     bool seek_to(long p);
     bool is_end();
+    // Elements from the pool, and back into it.
+    kaxStackElement *new_element();
+    void recycle(kaxStackElement *e);
+    // Splits a tag's text into the element: its name, id and attributes.
+    void split_tag(char const *text, kaxStackElement &e);
+    // The text from the next "<" up to its ">" (see scan_tag).
+    bool scan_tag_text(std::string &text, bool lookOnly);
     // Ends an object made by CreateObject whose read failed or was abandoned; `key` is its entry
     // in the ID record, when it made one.
     void discard(kaxObject *object, int id, bool owned, std::string const *key);
     bool output(char const *text, unsigned long length);
+    // Sends the text gathered while an object is written; false when the channel refuses it.
+    bool flush();
     bool write_number(char const *text, std::size_t length);
     bool step_back();
     int next_char();
@@ -277,6 +312,22 @@ private:
     // m_tagCount when the innermost element being read was entered.
     static constexpr unsigned long kNoOpenElement = ~0ul;
     unsigned long m_openStart = kNoOpenElement;
+    // Text written while an object is written, sent in blocks of about this size.
+    static constexpr std::size_t kBatchBytes = 64 * 1024;
+    std::string m_out;
+    bool m_batching = false;
+    std::vector<kaxStackElement *> m_spare;
+    // Tag names met (capitals, "/" before an end tag's) with their common id, shared by the
+    // elements that carry them; a bounded number, the rest are held by their elements.
+    struct TagName {
+        StrPtr text;
+        int id;
+    };
+    std::unordered_map<std::string, std::unique_ptr<TagName>> m_tagNames;
+    std::string m_tagText;
+    std::string m_attrName;
+    std::string m_attrValue;
+    std::string m_raw;
     // Work buffers of the token and tag scanners and of the number readers.
     std::string m_scratch;
     std::string m_number;
