@@ -1,63 +1,155 @@
-// Reading and realizing a generated ~20 MB VRML 97 scene, and Coin3D's reader on the same file.
+// VRML 97: reading and realizing generated scenes, in this process and as whole processes (load and
+// exit, with their peak memory), and drawing a 1M-triangle scene through the renderer; Coin3D does
+// the same on the same files in the same run.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <string>
+#include <GL/gl.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "OffscreenGL.h"
 #include "SgNode.h"
 #include "SgPartition.h"
 
 #ifdef VRML_BENCH_COIN
+#include <Inventor/SbViewportRegion.h>
 #include <Inventor/SoDB.h>
 #include <Inventor/SoInput.h>
+#include <Inventor/actions/SoGLRenderAction.h>
+#include <Inventor/nodes/SoOrthographicCamera.h>
 #include <Inventor/nodes/SoSeparator.h>
 #endif
 
 namespace {
-// An indexed face set over an n x n grid below a few levels of grouping, beside many small shapes.
-std::string WriteScene(std::size_t* bytes)
+std::string TempPath(const std::string& name)
 {
-    std::string path = (std::filesystem::temp_directory_path() / "bench_vrml_scene.wrl").string();
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f)
-        return std::string();
-    const int n = 600;
-    std::fprintf(f, "#VRML V2.0 utf8\n# generated scene\nGroup {\n children [\n");
-    for (int i = 0; i < 500; ++i)
-        std::fprintf(f, "  Transform { translation %d 0 %d children [ Shape { appearance Appearance { material "
-                        "Material { diffuseColor 0.%d 0.5 0.5 } } geometry Box { size 1 2 3 } } ] }\n",
-                     i % 25, i / 25, i % 10);
-    std::fprintf(f, "  Transform { scale 2 2 2 children [ Group { children [ Transform { rotation 0 1 0 0.5 children [\n");
-    std::fprintf(f, "   Shape {\n    geometry IndexedFaceSet {\n     coord Coordinate { point [\n");
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x)
-            std::fprintf(f, "      %.4f %.4f %.4f,\n", x * 0.01, y * 0.01, 0.001 * ((x * y) % 97));
-    std::fprintf(f, "     ] }\n     coordIndex [\n");
-    for (int y = 0; y + 1 < n; ++y)
-        for (int x = 0; x + 1 < n; ++x) {
-            int a = y * n + x;
-            std::fprintf(f, "      %d, %d, %d, %d, -1,\n", a, a + 1, a + n + 1, a + n);
-        }
-    std::fprintf(f, "     ]\n     solid FALSE\n    }\n   }\n  ] } ] } ] }\n ]\n}\n");
-    std::fclose(f);
+    return (std::filesystem::temp_directory_path() / name).string();
+}
+
+// Many small shapes beside an indexed face set over an n x n grid below a few levels of grouping;
+// n is chosen for about `megabytes` of text.
+std::string WriteGridScene(int megabytes, std::size_t* bytes)
+{
+    std::string path = TempPath("bench_vrml_grid_" + std::to_string(megabytes) + ".wrl");
+    if (!std::filesystem::exists(path)) {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        if (!f)
+            return std::string();
+        // About 45 bytes of points and 31 of indices per grid position.
+        int n = 1;
+        while (static_cast<double>(n) * n * 76.0 < megabytes * 1e6)
+            ++n;
+        std::fprintf(f, "#VRML V2.0 utf8\n# generated scene\nGroup {\n children [\n");
+        for (int i = 0; i < 500; ++i)
+            std::fprintf(f, "  Transform { translation %d 0 %d children [ Shape { appearance Appearance { material "
+                            "Material { diffuseColor 0.%d 0.5 0.5 } } geometry Box { size 1 2 3 } } ] }\n",
+                         i % 25, i / 25, i % 10);
+        std::fprintf(f, "  Transform { scale 2 2 2 children [ Group { children [ Transform { rotation 0 1 0 0.5 "
+                        "children [\n   Shape {\n    geometry IndexedFaceSet {\n     coord Coordinate { point [\n");
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                std::fprintf(f, "      %.4f %.4f %.4f,\n", x * 0.01, y * 0.01, 0.001 * ((x * y) % 97));
+        std::fprintf(f, "     ] }\n     coordIndex [\n");
+        for (int y = 0; y + 1 < n; ++y)
+            for (int x = 0; x + 1 < n; ++x) {
+                int a = y * n + x;
+                std::fprintf(f, "      %d, %d, %d, %d, -1,\n", a, a + 1, a + n + 1, a + n);
+            }
+        std::fprintf(f, "     ]\n     solid FALSE\n    }\n   }\n  ] } ] } ] }\n ]\n}\n");
+        std::fclose(f);
+    }
     *bytes = static_cast<std::size_t>(std::filesystem::file_size(path));
     return path;
 }
 
-const std::string& ScenePath(std::size_t* bytes)
+// About a million triangles: a k x k grid of two triangles per cell, with one normal per point.
+std::string WriteTriangleScene(int* triangles)
 {
-    static std::size_t size = 0;
-    static std::string path = WriteScene(&size);
-    *bytes = size;
+    const int k = 708;
+    *triangles = 2 * (k - 1) * (k - 1);
+    std::string path = TempPath("bench_vrml_triangles.wrl");
+    if (std::filesystem::exists(path))
+        return path;
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f)
+        return std::string();
+    std::fprintf(f, "#VRML V2.0 utf8\nShape {\n appearance Appearance { material Material { diffuseColor 0.8 0.4 0.2 } }\n"
+                    " geometry IndexedFaceSet {\n  coord Coordinate { point [\n");
+    for (int y = 0; y < k; ++y)
+        for (int x = 0; x < k; ++x)
+            std::fprintf(f, "   %.5f %.5f %.5f,\n", -1.5 + 3.0 * x / (k - 1), -1.5 + 3.0 * y / (k - 1),
+                         0.1 * ((x * 7 + y * 3) % 11) / 11.0);
+    std::fprintf(f, "  ] }\n  normal Normal { vector [\n");
+    for (int i = 0; i < k * k; ++i)
+        std::fprintf(f, "   0 0 1,\n");
+    std::fprintf(f, "  ] }\n  coordIndex [\n");
+    for (int y = 0; y + 1 < k; ++y)
+        for (int x = 0; x + 1 < k; ++x) {
+            int a = y * k + x;
+            std::fprintf(f, "   %d, %d, %d, -1, %d, %d, %d, -1,\n", a, a + 1, a + k + 1, a, a + k + 1, a + k);
+        }
+    std::fprintf(f, "  ]\n }\n}\n");
+    std::fclose(f);
     return path;
+}
+
+// --load-ours / --load-coin FILE: load the file in this process and exit (run as a child).
+int LoadAndExit(const char* which, const char* path)
+{
+    if (std::strcmp(which, "ours") == 0) {
+        SgPartition p;
+        return p.Load(path) == 0 && p.NumRootNodes() > 0 ? 0 : 1;
+    }
+#ifdef VRML_BENCH_COIN
+    SoDB::init();
+    SoInput in;
+    if (!in.openFile(path))
+        return 1;
+    SoSeparator* root = SoDB::readAll(&in);
+    if (!root)
+        return 1;
+    root->ref();
+    root->unref();
+    return 0;
+#else
+    return 1;
+#endif
+}
+
+// Runs this program on the file as a fresh process: wall seconds and peak resident memory (MiB).
+bool RunChild(const char* which, const std::string& path, double* seconds, double* peakMiB)
+{
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        execl("/proc/self/exe", "bench_vrml", which, path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage = {};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return false;
+    *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    *peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 }
 
 static void BM_VrmlReadRealize(benchmark::State& state)
 {
     std::size_t bytes = 0;
-    const std::string& path = ScenePath(&bytes);
+    std::string path = WriteGridScene(20, &bytes);
     for (auto _ : state) {
         SgPartition p;
         int status = p.Load(path.c_str());
@@ -70,11 +162,41 @@ static void BM_VrmlReadRealize(benchmark::State& state)
 }
 BENCHMARK(BM_VrmlReadRealize)->Unit(benchmark::kMillisecond);
 
+// Whole processes, ours and Coin's, on files of 2, 20 and 100 MB: wall time per load, peak memory.
+static void ProcessLoad(benchmark::State& state, const char* which)
+{
+    std::size_t bytes = 0;
+    std::string path = WriteGridScene(static_cast<int>(state.range(0)), &bytes);
+    double peak = 0.0;
+    for (auto _ : state) {
+        double seconds = 0.0;
+        if (!RunChild(which, path, &seconds, &peak)) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["peakMiB"] = peak;
+    state.counters["peakPerMB"] = peak / (static_cast<double>(bytes) / (1024.0 * 1024.0));
+}
+static void BM_ProcessLoadOurs(benchmark::State& state)
+{
+    ProcessLoad(state, "--load-ours");
+}
+BENCHMARK(BM_ProcessLoadOurs)->Arg(2)->Arg(20)->Arg(100)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
 #ifdef VRML_BENCH_COIN
+static void BM_ProcessLoadCoin(benchmark::State& state)
+{
+    ProcessLoad(state, "--load-coin");
+}
+BENCHMARK(BM_ProcessLoadCoin)->Arg(2)->Arg(20)->Arg(100)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
 static void BM_CoinReadAll(benchmark::State& state)
 {
     std::size_t bytes = 0;
-    const std::string& path = ScenePath(&bytes);
+    std::string path = WriteGridScene(20, &bytes);
     SoDB::init();
     for (auto _ : state) {
         SoInput in;
@@ -95,4 +217,100 @@ static void BM_CoinReadAll(benchmark::State& state)
 BENCHMARK(BM_CoinReadAll)->Unit(benchmark::kMillisecond);
 #endif
 
-BENCHMARK_MAIN();
+// Frame time of the 1M-triangle scene in one offscreen context, ours and Coin's.
+namespace {
+constexpr int kFrame = 512;
+OffscreenGL& FrameContext()
+{
+    static OffscreenGL gl(kFrame, kFrame);
+    return gl;
+}
+void FrameCamera()
+{
+    glViewport(0, 0, kFrame, kFrame);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-2, 2, -2, 2, 0.1, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0, 0, -5);
+}
+}
+
+static void BM_FrameOurs(benchmark::State& state)
+{
+    int triangles = 0;
+    std::string path = WriteTriangleScene(&triangles);
+    if (!FrameContext().ok() || !FrameContext().makeCurrent()) {
+        state.SkipWithError("no offscreen context");
+        return;
+    }
+    SgPartition scene;
+    if (scene.Load(path.c_str()) != 0) {
+        state.SkipWithError("scene not read");
+        return;
+    }
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        FrameCamera();
+        scene.Traverse();
+        glFinish();
+    }
+    state.counters["triangles"] = triangles;
+}
+BENCHMARK(BM_FrameOurs)->MinWarmUpTime(1.0)->MinTime(5.0)->Unit(benchmark::kMillisecond);
+
+#ifdef VRML_BENCH_COIN
+static void BM_FrameCoin(benchmark::State& state)
+{
+    int triangles = 0;
+    std::string path = WriteTriangleScene(&triangles);
+    if (!FrameContext().ok() || !FrameContext().makeCurrent()) {
+        state.SkipWithError("no offscreen context");
+        return;
+    }
+    SoDB::init();
+    SoInput in;
+    if (!in.openFile(path.c_str())) {
+        state.SkipWithError("scene not read");
+        return;
+    }
+    SoSeparator* file = SoDB::readAll(&in);
+    if (!file) {
+        state.SkipWithError("scene not read");
+        return;
+    }
+    auto* root = new SoSeparator;
+    root->ref();
+    auto* camera = new SoOrthographicCamera;
+    camera->position.setValue(0, 0, 5);
+    camera->height = 4;
+    camera->nearDistance = 0.1f;
+    camera->farDistance = 100;
+    root->addChild(camera);
+    root->addChild(file);
+    SoGLRenderAction action(SbViewportRegion(kFrame, kFrame));
+    action.setCacheContext(77);
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        action.apply(root);
+        glFinish();
+    }
+    root->unref();
+    state.counters["triangles"] = triangles;
+}
+BENCHMARK(BM_FrameCoin)->MinWarmUpTime(1.0)->MinTime(5.0)->Unit(benchmark::kMillisecond);
+#endif
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && (std::strcmp(argv[1], "--load-ours") == 0 || std::strcmp(argv[1], "--load-coin") == 0))
+        return LoadAndExit(argv[1] + 7, argv[2]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -9,6 +9,96 @@
 #include "SgStream.h"
 #include "SgUrl.h"
 
+namespace {
+// How the numeric element types read from a packed group: the numbers per element and how an element
+// is made from them (missing numbers stay as the element's text reader leaves them).
+template <class T>
+struct SgPackedNumbers {
+    static constexpr int kCount = 0;
+    static T Make(const char* const*, int) { return T{}; }
+};
+template <>
+struct SgPackedNumbers<std::int32_t> {
+    static constexpr int kCount = 1;
+    static std::int32_t Make(const char* const* w, int) { return SgTextToInt(w[0]); }
+};
+template <>
+struct SgPackedNumbers<float> {
+    static constexpr int kCount = 1;
+    static float Make(const char* const* w, int) { return SgTextToFloat(w[0]); }
+};
+inline float NumberOr0(const char* const* w, int n, int i)
+{
+    return i < n ? SgTextToFloat(w[i]) : 0.0f;
+}
+template <>
+struct SgPackedNumbers<SgVec2f> {
+    static constexpr int kCount = 2;
+    static SgVec2f Make(const char* const* w, int n)
+    {
+        SgVec2f v;
+        v.x = NumberOr0(w, n, 0);
+        v.y = NumberOr0(w, n, 1);
+        return v;
+    }
+};
+template <>
+struct SgPackedNumbers<SgVec3f> {
+    static constexpr int kCount = 3;
+    static SgVec3f Make(const char* const* w, int n)
+    {
+        return SgVec3f(NumberOr0(w, n, 0), NumberOr0(w, n, 1), NumberOr0(w, n, 2));
+    }
+};
+template <>
+struct SgPackedNumbers<SgRotation> {
+    static constexpr int kCount = 4;
+    static SgRotation Make(const char* const* w, int n)
+    {
+        return SgRotation(NumberOr0(w, n, 0), NumberOr0(w, n, 1), NumberOr0(w, n, 2), NumberOr0(w, n, 3));
+    }
+};
+template <>
+struct SgPackedNumbers<SgCol> {
+    static constexpr int kCount = 3;
+    static SgCol Make(const char* const* w, int n)
+    {
+        return SgCol(NumberOr0(w, n, 0), NumberOr0(w, n, 1), NumberOr0(w, n, 2));
+    }
+};
+}
+
+template <class T>
+int SgMField<T>::RealizePacked(SgToken* group)
+{
+    constexpr int per = SgPackedNumbers<T>::kCount > 0 ? SgPackedNumbers<T>::kCount : 1;
+    BeforeSet();
+    FreeArray();
+    AfterSet();
+    ValueChanged();
+    SgChain<T>::Free(list_);
+    list_ = nullptr;
+    SgPackedWordReader reader(group);
+    const std::size_t n = (static_cast<std::size_t>(reader.Count()) + per - 1) / per;
+    if (n == 0)
+        return 0;
+    // The values go straight into the field's own array: no second copy of a large list.
+    T* values = new (std::nothrow) T[n];
+    if (!values)
+        return SG_ERR;
+    const char* words[per > 0 ? per : 1];
+    std::size_t i = 0;
+    for (; i < n; ++i) {
+        int got = 0;
+        while (got < per && (words[got] = reader.Next()) != nullptr)
+            ++got;
+        if (got == 0)
+            break;
+        values[i] = SgPackedNumbers<T>::Make(words, got);
+    }
+    return Adopt(static_cast<int>(i), values);
+}
+
 template <class T>
 template <class ReadOne>
 int SgMField<T>::RealizeValues(SgCursor cursor, ReadOne readOne, int tokensPerValue)
@@ -27,7 +117,9 @@ int SgMField<T>::RealizeValues(SgCursor cursor, ReadOne readOne, int tokensPerVa
     }
     SgToken* group = *cursor;
     *cursor = group->next;
-    SgCursor inner = &group->child;
+    if (SgPackedNumbers<T>::kCount > 0 && SgIsPackedGroup(group) && !SgPackedOf(group)->expanded)
+        return RealizePacked(group);
+    SgCursor inner = SgGroupContent(group);
 
     BeforeSet();
     FreeArray();

@@ -75,6 +75,22 @@ public:
         ValueChanged();
         return 0;
     }
+    // Takes over an array of n values made with new[] (n 0: the array is freed), through the change
+    // protocol.
+    int Adopt(int n, T* values)
+    {
+        BeforeSet();
+        FreeArray();
+        if (n > 0) {
+            array_ = values;
+            count_ = n;
+        } else {
+            delete[] values;
+        }
+        AfterSet();
+        ValueChanged();
+        return 0;
+    }
     // Empties the field without the change protocol.
     void Free() { FreeArray(); }
 
@@ -132,6 +148,8 @@ protected:
     // tokensPerValue sizes the collection before the values are read.
     template <class ReadOne>
     int RealizeValues(SgCursor cursor, ReadOne readOne, int tokensPerValue = 1);
+    // The values of a packed group of numbers, read straight from its text.
+    int RealizePacked(SgToken* group);
     // Shared writing: elements, commas and line ends; perLine 8 or 1.
     template <class WriteOne>
     void WriteValues(SgOutStream* stream, int perLine, WriteOne writeOne) const;

@@ -299,7 +299,7 @@ int SgPartition::RealizeMemberTable(SgToken* group)
 {
     if (!group)
         return 0;
-    SgCursor c = &group->child;
+    SgCursor c = SgGroupContent(group);
     if (*c && SgTokenIs(*c, "[]")) {
         SgToken* inner = *c;
         RealizeMemberTable(inner);

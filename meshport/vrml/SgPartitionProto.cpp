@@ -113,7 +113,7 @@ int SgPartition::RealizeExternProto(SgCursor cursor)
     // One location, or a list of them tried in order.
     std::vector<std::string> urls;
     if (SgTokenIs(url, "[]")) {
-        for (SgToken* t = url->child; t; t = t->next)
+        for (SgToken* t = *SgGroupContent(url); t; t = t->next)
             urls.push_back(SgStringTokenText(t));
     } else {
         urls.push_back(SgStringTokenText(url));

@@ -1,8 +1,12 @@
 #include "SgToken.h"
 
 #include <clocale>
+#include <cstring>
+#include <new>
 #include <cstdlib>
 #include <locale.h>
+
+#include "SgLocalHeap.h"
 
 namespace {
 locale_t CLocale()
@@ -126,4 +130,83 @@ const char* SgTakeNumber(SgCursor cursor)
         return nullptr;
     *cursor = t->next;
     return t->text ? t->text : "";
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Packed groups
+
+const char kSgPackedGroupText[3] = "[]";
+
+namespace {
+SgLocalHeap* g_tokenHeap = nullptr;
+}
+
+void SgSetTokenHeap(SgLocalHeap* heap)
+{
+    g_tokenHeap = heap;
+}
+
+SgLocalHeap* SgTokenHeap()
+{
+    return g_tokenHeap;
+}
+
+SgToken* SgNewToken(SgLocalHeap* heap, const char* text, std::size_t length, int line)
+{
+    if (!heap)
+        return nullptr;
+    // Short texts live in the token itself; longer ones share its allocation.
+    const bool inlineText = length < sizeof(SgToken::shortText);
+    SgToken* tok = static_cast<SgToken*>(heap->Allocate(sizeof(SgToken) + (inlineText ? 0 : length + 1)));
+    if (!tok)
+        return nullptr;
+    new (tok) SgToken();
+    tok->line = line;
+    tok->text = inlineText ? tok->shortText : reinterpret_cast<char*>(tok + 1);
+    std::memcpy(tok->text, text, length);
+    tok->text[length] = 0;
+    return tok;
+}
+
+SgPackedWordReader::SgPackedWordReader(const SgToken* group)
+{
+    if (!SgIsPackedGroup(group))
+        return;
+    const SgPackedWords* words = SgPackedOf(group);
+    chunk_ = words->first;
+    count_ = words->count;
+}
+
+const char* SgPackedWordReader::Next()
+{
+    while (chunk_ && at_ >= chunk_->used) {
+        chunk_ = chunk_->next;
+        at_ = 0;
+    }
+    if (!chunk_)
+        return nullptr;
+    const char* word = reinterpret_cast<const char*>(chunk_ + 1) + at_;
+    at_ += static_cast<std::uint32_t>(std::strlen(word)) + 1;
+    return word;
+}
+
+SgCursor SgGroupContent(SgToken* group)
+{
+    if (!SgIsPackedGroup(group) || SgPackedOf(group)->expanded)
+        return &group->child;
+    SgPackedWords* words = SgPackedOf(group);
+    words->expanded = true;
+    SgToken* last = nullptr;
+    SgPackedWordReader reader(group);
+    for (const char* w = reader.Next(); w; w = reader.Next()) {
+        SgToken* t = SgNewToken(g_tokenHeap, w, std::strlen(w), group->line);
+        if (!t)
+            break;
+        if (last)
+            last->next = t;
+        else
+            group->child = t;
+        last = t;
+    }
+    return &group->child;
 }

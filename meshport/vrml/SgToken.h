@@ -1,6 +1,7 @@
 // One token of the VRML text reader's token tree, and the number conversions every value reader uses.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // A bracket group has the text "[]" or "{}" and its content as children; a quoted string has the text
@@ -15,6 +16,60 @@ struct SgToken {
 
 // A cursor is a cell holding the current token; readers advance it past what they consume.
 using SgCursor = SgToken**;
+
+// A bracket group of nothing but numbers keeps its words packed as text (zero-terminated words in
+// chunks) instead of one token each: the numeric fields read them straight from the text, which keeps
+// large coordinate and index lists from costing a token per number. Anything else that reads the
+// group asks SgGroupContent, which turns the words into tokens first.
+struct SgPackedChunk {
+    SgPackedChunk* next;
+    std::uint32_t used;
+    std::uint32_t capacity;
+    char* Data() { return reinterpret_cast<char*>(this + 1); }
+};
+struct SgPackedWords {
+    SgPackedChunk* first = nullptr;
+    SgPackedChunk* last = nullptr;
+    std::uint32_t count = 0;
+    bool expanded = false;
+};
+// The text of a packed group: "[]" like any bracket group, told apart by its address.
+extern const char kSgPackedGroupText[3];
+inline bool SgIsPackedGroup(const SgToken* t)
+{
+    return t && t->text == kSgPackedGroupText;
+}
+// A packed group's words live right after its token.
+inline SgPackedWords* SgPackedOf(SgToken* t)
+{
+    return reinterpret_cast<SgPackedWords*>(t + 1);
+}
+inline const SgPackedWords* SgPackedOf(const SgToken* t)
+{
+    return reinterpret_cast<const SgPackedWords*>(t + 1);
+}
+// The cell of a group token's content; a packed group's words become tokens first.
+SgCursor SgGroupContent(SgToken* group);
+// Reads the words of a packed group in order.
+class SgPackedWordReader {
+public:
+    explicit SgPackedWordReader(const SgToken* group);
+    // The next word, or null after the last.
+    const char* Next();
+    std::uint32_t Count() const { return count_; }
+
+private:
+    const SgPackedChunk* chunk_ = nullptr;
+    std::uint32_t at_ = 0;
+    std::uint32_t count_ = 0;
+};
+
+class SgLocalHeap;
+// The heap that tokens made from packed words come from: the reader's, while it lives.
+void SgSetTokenHeap(SgLocalHeap* heap);
+SgLocalHeap* SgTokenHeap();
+// A token with its own copy of the text, from the heap; null when the heap is out of memory.
+SgToken* SgNewToken(SgLocalHeap* heap, const char* text, std::size_t length, int line);
 
 inline bool SgTokenIs(const SgToken* t, const char* s)
 {

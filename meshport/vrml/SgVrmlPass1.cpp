@@ -19,7 +19,7 @@ void DumpList(std::FILE* out, const SgToken* t, int level)
 {
     for (; t; t = t->next) {
         std::fprintf(out, "%*s%s(%d)\n", 2 * level, "", t->text ? t->text : "", t->line);
-        DumpList(out, t->child, level + 1);
+        DumpList(out, SgIsPackedGroup(t) ? *SgGroupContent(const_cast<SgToken*>(t)) : t->child, level + 1);
     }
 }
 }
@@ -28,6 +28,12 @@ SgVrmlPass1::SgVrmlPass1()
 {
     if (!g_info)
         SgClassInfo::Register(&g_info, "SgVrmlPass1", nullptr, true);
+}
+
+SgVrmlPass1::~SgVrmlPass1()
+{
+    if (SgTokenHeap() == &heap_)
+        SgSetTokenHeap(nullptr);
 }
 
 SgClassInfo* SgVrmlPass1::ClassInfo() const
@@ -51,6 +57,7 @@ int SgVrmlPass1::Parse(KwReadWord* reader)
     if (!reader)
         return 1;
     reader->EnableComments();
+    SgSetTokenHeap(&heap_);
     head_ = Build(false, 0);
     if (!wordIsContent_ && (std::strcmp(word_, "}") == 0 || std::strcmp(word_, "]") == 0 ||
                             std::strcmp(word_, "\"") == 0))
@@ -58,10 +65,8 @@ int SgVrmlPass1::Parse(KwReadWord* reader)
     return (!head_ || errorCode_ != 0) ? 1 : 0;
 }
 
-SgToken* SgVrmlPass1::Build(bool stringLevel, int depth)
+SgToken* SgVrmlPass1::Build(bool stringLevel, int depth, SgToken* first, SgToken* last, bool haveWord)
 {
-    SgToken* first = nullptr;
-    SgToken* last = nullptr;
     auto append = [&](SgToken* t) {
         if (last)
             last->next = t;
@@ -70,7 +75,14 @@ SgToken* SgVrmlPass1::Build(bool stringLevel, int depth)
         last = t;
     };
     while (!stop_) {
-        int len = reader_->ReadWord(word_, sizeof word_, &wordIsContent_);
+        int len = 0;
+        if (haveWord) {
+            // The word that ended a packed group's numbers is already in the buffer.
+            haveWord = false;
+            len = wordLength_;
+        } else {
+            len = reader_->ReadWord(word_, sizeof word_, &wordIsContent_);
+        }
         if (len == 0) {
             word_[0] = 0;
             wordIsContent_ = false;
@@ -90,8 +102,9 @@ SgToken* SgVrmlPass1::Build(bool stringLevel, int depth)
         std::size_t textLength = 0;
         while (textLength < static_cast<std::size_t>(len) && word_[textLength])
             ++textLength;
+        const bool bracket = !wordIsContent_ && IsOne(word_, '[');
         bool inlineText = textLength < sizeof(SgToken::shortText);
-        std::size_t room = inlineText ? 0 : textLength + 1;
+        std::size_t room = bracket ? sizeof(SgPackedWords) : inlineText ? 0 : textLength + 1;
         SgToken* tok = static_cast<SgToken*>(heap_.Allocate(sizeof(SgToken) + room));
         if (!tok) {
             // Reported and refused; the process goes on.
@@ -130,7 +143,12 @@ SgToken* SgVrmlPass1::Build(bool stringLevel, int depth)
                 stop_ = true;
                 return first;
             }
-            tok->child = Build(close[0] == '"', depth + 1);
+            if (bracket) {
+                new (SgPackedOf(tok)) SgPackedWords();
+                tok->child = BuildBracket(tok, depth + 1);
+            } else {
+                tok->child = Build(close[0] == '"', depth + 1);
+            }
             if (stop_)
                 return first;
             if (wordIsContent_ || !IsOne(word_, close[0])) {
@@ -142,6 +160,83 @@ SgToken* SgVrmlPass1::Build(bool stringLevel, int depth)
         append(tok);
     }
     return first;
+}
+
+namespace {
+// A word that can only be a number: a digit first (after a sign or point), then only what numbers
+// and hexadecimal numbers are written with.
+bool IsNumberWord(const char* w, int length)
+{
+    const char* p = w;
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (*p == '.')
+        ++p;
+    if (*p < '0' || *p > '9')
+        return false;
+    for (int i = 0; i < length; ++i) {
+        const char c = w[i];
+        const bool ok = (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E' ||
+                        c == 'x' || c == 'X' || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+}
+
+SgToken* SgVrmlPass1::BuildBracket(SgToken* group, int depth)
+{
+    group->text = const_cast<char*>(kSgPackedGroupText);
+    SgPackedWords* words = SgPackedOf(group);
+    while (!stop_) {
+        int len = reader_->ReadWord(word_, sizeof word_, &wordIsContent_);
+        if (len == 0) {
+            word_[0] = 0;
+            wordIsContent_ = false;
+            return nullptr;
+        }
+        if (!wordIsContent_ && IsOne(word_, ']'))
+            return nullptr;
+        if (!wordIsContent_ && IsOne(word_, ','))
+            continue;
+        if (!wordIsContent_ && IsNumberWord(word_, len) && static_cast<int>(std::strlen(word_)) == len) {
+            const std::uint32_t need = static_cast<std::uint32_t>(len) + 1;
+            SgPackedChunk* chunk = words->last;
+            if (!chunk || chunk->capacity - chunk->used < need) {
+                const std::uint32_t capacity = 65536 - sizeof(SgPackedChunk) - 64;
+                chunk = static_cast<SgPackedChunk*>(heap_.Allocate(sizeof(SgPackedChunk) + capacity));
+                if (!chunk) {
+                    std::fprintf(stderr, "Local Heap Allocation Error!!\n");
+                    SetError(2, "Out Of Memory.", 0);
+                    stop_ = true;
+                    return nullptr;
+                }
+                chunk->next = nullptr;
+                chunk->used = 0;
+                chunk->capacity = capacity;
+                if (words->last)
+                    words->last->next = chunk;
+                else
+                    words->first = chunk;
+                words->last = chunk;
+            }
+            std::memcpy(chunk->Data() + chunk->used, word_, need);
+            chunk->used += need;
+            ++words->count;
+            continue;
+        }
+        // Not a list of numbers: the words so far become tokens and the rest is read as tokens.
+        SgCursor content = SgGroupContent(group);
+        group->text = group->shortText;
+        std::memcpy(group->shortText, "[]", 3);
+        SgToken* last = *content;
+        while (last && last->next)
+            last = last->next;
+        wordLength_ = len;
+        return Build(false, depth, *content, last, true);
+    }
+    return nullptr;
 }
 
 void SgVrmlPass1::Dump(std::FILE* out) const

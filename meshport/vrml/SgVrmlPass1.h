@@ -13,6 +13,9 @@ public:
     static constexpr int kMaxDepth = 256;
 
     SgVrmlPass1();
+    ~SgVrmlPass1() override;
+    SgVrmlPass1(const SgVrmlPass1&) = delete;
+    SgVrmlPass1& operator=(const SgVrmlPass1&) = delete;
     const char* ClassName() const override { return "SgVrmlPass1"; }
     SgClassInfo* ClassInfo() const override;
 
@@ -27,7 +30,12 @@ public:
     void Dump(std::FILE* out) const;
 
 private:
-    SgToken* Build(bool stringLevel, int depth);
+    // One level of tokens; a level that continues a packed group starts with its tokens and the word
+    // already read.
+    SgToken* Build(bool stringLevel, int depth, SgToken* first = nullptr, SgToken* last = nullptr,
+                   bool haveWord = false);
+    // A square-bracket group: packed while its words are numbers, else read as tokens.
+    SgToken* BuildBracket(SgToken* group, int depth);
     void SetError(int code, const char* format, int line);
 
     int errorCode_ = 0;
@@ -37,5 +45,6 @@ private:
     SgLocalHeap heap_;
     char word_[256] = {};
     bool wordIsContent_ = false;
+    int wordLength_ = 0;
     bool stop_ = false;
 };

@@ -69,7 +69,7 @@ kax_add_fuzzer(vrml_reader_fuzz
   CORPUS ${CMAKE_SOURCE_DIR}/fuzz/corpus/vrml_reader)
 
 if(NOT KAX_FUZZ)
-  kax_add_benchmark(bench_vrml SOURCES ${CMAKE_SOURCE_DIR}/bench/bench_vrml.cpp LIBS MeshportVrml)
+  kax_add_benchmark(bench_vrml SOURCES ${CMAKE_SOURCE_DIR}/bench/bench_vrml.cpp LIBS MeshportVrml platform_gl_offscreen)
   if(TARGET Coin::Coin)
     target_link_libraries(bench_vrml PRIVATE Coin::Coin)
     target_compile_definitions(bench_vrml PRIVATE VRML_BENCH_COIN=1)

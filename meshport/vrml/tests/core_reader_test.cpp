@@ -19,8 +19,9 @@ std::string Shape(const SgToken* t, bool lines = false)
         s += t->text ? t->text : "?";
         if (lines)
             s += "@" + std::to_string(t->line);
-        if (t->child)
-            s += "(" + Shape(t->child, lines) + ")";
+        const SgToken* kids = SgIsPackedGroup(t) ? *SgGroupContent(const_cast<SgToken*>(t)) : t->child;
+        if (kids)
+            s += "(" + Shape(kids, lines) + ")";
     }
     return s;
 }
