@@ -491,7 +491,8 @@ int SgMFNode::ApplyDuplicate(SgNodeDuplicator* list)
         SgNode::AddRef(dup);
         SgNode::Release(node);
         array_[i] = dup;
-        if (dup->ApplyDuplicate(list)) {
+        // A node held several times has its own fields redirected once, at its first holder.
+        if (SgFirstApplication(list, node) && dup->ApplyDuplicate(list)) {
             std::fprintf(stderr, "SgSFNode::ApplyDuplicate()\n");
             std::fprintf(stderr, "  Duplicate Failed(1).\n");
             return SG_ERR;

@@ -158,6 +158,10 @@ public:
     static SgMFVec2f* GetMFVec2f(SgNode* node);
     static SgMFColor* GetMFColor(SgNode* node);
 
+    // The node's fields will not let go of the nodes they hold when it is deleted (those holds did not
+    // count: a failed duplication's copies).
+    void ForgetMemberNodes() { nodesReleased_ = true; }
+
     // Record of "SgNode" for the classes registered under it.
     static SgClassInfo* NodeClassInfo();
 

@@ -88,3 +88,9 @@ SgNode* SgApplyDuplicate(SgNodeDuplicator* list, SgNode* source)
     ++r->applied;
     return r->duplicate;
 }
+
+bool SgFirstApplication(SgNodeDuplicator* list, const SgNode* source)
+{
+    const SgNodeDuplicator* r = SgNodeDuplicator::Find(list, source);
+    return r && r->applied == 1;
+}

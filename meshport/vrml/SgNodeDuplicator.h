@@ -39,3 +39,7 @@ public:
 // Finds the record of the source node, counts one application and returns its duplicate; prints the
 // two lines "SgApplyDuplicate()", "  Node not found." and gives null when there is no record.
 SgNode* SgApplyDuplicate(SgNodeDuplicator* list, SgNode* source);
+
+// True when the source node's duplicate has been handed out exactly once so far (its fields are still
+// to be redirected).
+bool SgFirstApplication(SgNodeDuplicator* list, const SgNode* source);

@@ -115,7 +115,7 @@ SgPartition* SgPartition::Duplicate()
     if (!failed) {
         for (SgChainNode<SgNode*>* p = q->roots_; p; p = p->next) {
             SgNode* dup = SgApplyDuplicate(list, p->value);
-            if (!dup || dup->ApplyDuplicate(list)) {
+            if (!dup || (SgFirstApplication(list, p->value) && dup->ApplyDuplicate(list))) {
                 std::fprintf(stderr, "SgPartition::ApplyDuplicate()\n");
                 std::fprintf(stderr, "  Duplicate Failed.\n");
                 std::fprintf(stderr, "SgPartition::Duplicate()\n");
@@ -141,6 +141,10 @@ SgPartition* SgPartition::Duplicate()
         // copies hold nothing that counts (step 0), so deleting them changes no other node.
         SgChain<SgNode*>::Free(q->roots_);
         q->roots_ = nullptr;
+        // The copies may hold one another: none lets go of what it holds before all are deleted.
+        for (SgNodeDuplicator* r = list; r; r = r->next)
+            if (r->duplicate)
+                r->duplicate->ForgetMemberNodes();
         for (SgNodeDuplicator* r = list; r; r = r->next)
             delete r->duplicate;
         SgNodeDuplicator::FreeList(list);

@@ -244,12 +244,14 @@ int SgSFNode::ApplyDuplicate(SgNodeDuplicator* list)
 {
     if (!value_)
         return 0;
-    SgNode* dup = SgApplyDuplicate(list, value_);
+    SgNode* source = value_;
+    SgNode* dup = SgApplyDuplicate(list, source);
     if (!dup) {
         std::fprintf(stderr, "SgSFNode::ApplyDuplicate()\n");
         std::fprintf(stderr, "  Duplicate Failed.\n");
         return SG_ERR;
     }
     Set(dup);
-    return dup->ApplyDuplicate(list);
+    // A node held several times has its own fields redirected once, at its first holder.
+    return SgFirstApplication(list, source) ? dup->ApplyDuplicate(list) : 0;
 }

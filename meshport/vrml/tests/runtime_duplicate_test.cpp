@@ -51,8 +51,8 @@ TEST(Duplication, EmptyPartitionKeepsItsName)
 
 TEST(Duplication, EveryFixtureCopiesToTheSameTree)
 {
-    for (const char* file : {"core_all_nodes.wrl", "nodes_geometry.wrl", "nodes_animation.wrl", "runtime_protos.wrl",
-                             "runtime_script.wrl"}) {
+    for (const char* file : {"core_all_nodes.wrl", "core_def_use.wrl", "nodes_geometry.wrl", "nodes_animation.wrl",
+                             "runtime_protos.wrl", "runtime_script.wrl"}) {
         SCOPED_TRACE(file);
         Fixture f(file);
         SgPartition* copy = f.partition.Duplicate();
