@@ -17,19 +17,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     first.BoundingBox(&lo, &hi);
     first.FindViewpoint(0);
     first.RecordViewpointPaths();
-    first.TickTimeSensors();
     SgNodeFinder finder;
     finder.SetTargetName("SgCustomNode");
     first.Scan(&finder);
 
     std::string text = vrml_tree::WriteText(first);
-    std::string described = vrml_tree::Describe(first);
+    std::string described = vrml_tree::Describe(first, false);
 
     SgPartition* copy = first.Duplicate();
     if (copy) {
-        if (vrml_tree::Describe(*copy) != described) {
-            std::fprintf(stdout, "duplicate differs\n");
-            std::abort();
+        if (vrml_tree::Describe(*copy, false) != described) {
+            std::fprintf(stdout, "duplicate differs\n--- written\n%s\n--- first\n%s\n--- second\n%s\n", text.c_str(),
+                         described.c_str(), vrml_tree::Describe(*copy, false).c_str());
+            std::fflush(stdout);
+        std::abort();
         }
         delete copy;
     }
@@ -37,10 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SgPartition second;
     if (!LoadFuzzScene(second, reinterpret_cast<const uint8_t*>(text.data()), text.size()))
         return 0;
-    if (vrml_tree::Describe(second) != described) {
+    if (vrml_tree::Describe(second, false) != described) {
         std::fprintf(stdout, "round trip differs\n--- written\n%s\n--- first\n%s\n--- second\n%s\n", text.c_str(),
-                     described.c_str(), vrml_tree::Describe(second).c_str());
+                     described.c_str(), vrml_tree::Describe(second, false).c_str());
+        std::fflush(stdout);
         std::abort();
     }
+    // Events change values a file does not hold (a script's eventIns): ticks come after the comparisons.
+    second.TickTimeSensors();
     return 0;
 }

@@ -31,6 +31,9 @@ private:
 
 class TreeDescriber {
 public:
+    // withUrls false leaves url fields out: the writer rewrites locations relative to the file it
+    // writes, which does not give back texts that are no sound locations.
+    explicit TreeDescriber(bool withUrls = true) : withUrls_(withUrls) {}
     std::string Describe(SgPartition& p)
     {
         std::string out;
@@ -44,10 +47,13 @@ public:
                 out += " eventIn " + std::string(f->value->typeName) + " " + f->value->memberName;
             for (SgChainNode<SgFieldTable*>* f = body->EventOutTable(); f; f = f->next)
                 out += " eventOut " + std::string(f->value->typeName) + " " + f->value->memberName;
-            TreeDescriber inner;
+            TreeDescriber inner(withUrls_);
             out += " ] {" + inner.Describe(*body) + "}\n";
+            // Bindings of nodes outside the body's scene (dropped for their errors) are no part of it.
             for (SgChainNode<SgIsTable*>* is = body->IsFieldTable(); is; is = is->next)
-                out += "  IS " + std::string(is->value->targetMember) + "=" + is->value->exportName + "\n";
+                if (inner.ids_.count(is->value->target))
+                    out += "  IS " + inner.Id(is->value->target) + "." + is->value->targetMember + "=" +
+                           is->value->exportName + "\n";
         }
         for (int i = 0; i < p.NumRootNodes(); ++i)
             out += Node(p.RootNode(i), 0) + "\n";
@@ -55,6 +61,9 @@ public:
         for (int i = 0; i < p.Router()->RouteCount(); ++i) {
             SgNode *s = nullptr, *t = nullptr;
             p.Router()->GetRoute(&s, se, &t, te, i);
+            // A route to a node outside the scene (one dropped for its errors) is no part of it.
+            if ((s && !ids_.count(s)) || (t && !ids_.count(t)))
+                continue;
             out += "ROUTE " + Id(s) + "." + se + " -> " + Id(t) + "." + te + "\n";
         }
         return out;
@@ -86,6 +95,8 @@ private:
         }
         // Locations compare by what they name, however they were written.
         if (cls == "SgMFString" && f->Name() && std::strcmp(f->Name(), "url") == 0) {
+            if (!withUrls_)
+                return "(url)";
             auto* url = static_cast<SgMFString*>(f);
             std::string out = "[";
             for (int i = 0; i < url->UrlCount(); ++i) {
@@ -115,11 +126,12 @@ private:
         return out + "}";
     }
     std::map<SgNode*, int> ids_;
+    bool withUrls_ = true;
 };
 
-inline std::string Describe(SgPartition& p)
+inline std::string Describe(SgPartition& p, bool withUrls = true)
 {
-    TreeDescriber d;
+    TreeDescriber d(withUrls);
     return d.Describe(p);
 }
 
