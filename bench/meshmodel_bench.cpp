@@ -76,6 +76,32 @@ void BM_ModelBuildAndWalk(benchmark::State &state) {
 }
 BENCHMARK(BM_ModelBuildAndWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The walk alone, over a model built once.
+void BM_ModelWalk(benchmark::State &state) {
+  TorusInput in(kNu, kNv);
+  std::vector<ModelFixture::Face> faces;
+  for (int f = 0; f < in.Faces(); f++) faces.push_back({{in.tri[3 * f], in.tri[3 * f + 1], in.tri[3 * f + 2]}});
+  brWorld::Open(nullptr);
+  brModel *m = brTpBuild::NewModel(brCurWorld);
+  brShell *s = ModelFixture::Build(m, in.pts, faces, ModelFixture::Options());
+  for (auto _ : state) {
+    double sum = 0.0;
+    for (brFace *f = s->TopFc(); f; f = f->NextFc())
+      for (brLoop *l = f->TopLp(); l; l = l->NextLp()) {
+        brHalf *h = l->LpHf();
+        do {
+          sum += h->HfVx()->VxPt()->PosPrm().X();
+          h = h->NextHf();
+        } while (h != l->LpHf());
+      }
+    benchmark::DoNotOptimize(sum);
+  }
+  brWorld::Cleanup(brCurWorld);
+  brWorld::Close();
+  state.counters["faces"] = in.Faces();
+}
+BENCHMARK(BM_ModelWalk)->Unit(benchmark::kMillisecond);
+
 #ifdef MESHMODEL_BENCH_OPENMESH
 struct Traits : OpenMesh::DefaultTraits {
   typedef OpenMesh::Vec3d Point;
@@ -111,6 +137,22 @@ void BM_OpenMeshBuildAndCirculate(benchmark::State &state) {
   state.counters["bytes_per_face"] = bytesPerFace;
 }
 BENCHMARK(BM_OpenMeshBuildAndCirculate)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OpenMeshCirculate(benchmark::State &state) {
+  TorusInput in(kNu, kNv);
+  OmMesh mesh;
+  std::vector<OmMesh::VertexHandle> vh;
+  for (brVector const &p : in.pts) vh.push_back(mesh.add_vertex(OmMesh::Point(p.X(), p.Y(), p.Z())));
+  for (int f = 0; f < in.Faces(); f++) mesh.add_face(vh[in.tri[3 * f]], vh[in.tri[3 * f + 1]], vh[in.tri[3 * f + 2]]);
+  for (auto _ : state) {
+    double sum = 0.0;
+    for (auto fh : mesh.faces())
+      for (auto h : mesh.fh_range(fh)) sum += mesh.point(mesh.from_vertex_handle(h))[0];
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["faces"] = in.Faces();
+}
+BENCHMARK(BM_OpenMeshCirculate)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   char *enc = a->Encode(text, &n);
   std::string again(enc, static_cast<std::size_t>(n));
   std::free(enc);
-  again += '\n';
+  again += '\t';  // more of the file follows a stored value
   brPtr<brAtData> b;
   try {
     b = proto->Decode(text, again.data(), static_cast<int>(again.size()), &used);

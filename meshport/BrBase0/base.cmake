@@ -5,8 +5,7 @@ add_library(MeshportBase0 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brTempName.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brEps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brStr.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/brTimer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/brAtIDBase.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/brTimer.cpp)
 target_include_directories(MeshportBase0 PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../Br_Kernel/Inc)
 # Pools write an object's slot index into its header word before the constructor
 # runs, and the constructors keep it: GCC must not treat that store as dead.
@@ -21,12 +20,11 @@ kax_add_test(meshbase_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/base_array_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/base_str_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/base_timer_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/tests/base_atid_test.cpp
   LIBS MeshportBase0)
 
 kax_add_fuzzer(meshbase_codec_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshbase_codec_fuzz.cpp
-  LIBS MeshportBase0
+  LIBS MeshportModel0
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshbase_codec_fuzz)
 
 kax_add_benchmark(meshbase_bench

@@ -6,6 +6,8 @@ add_library(MeshportModel0 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brElem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brAtData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brAtValue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brAtIDBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brModelInst.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brAtHash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brElHash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brGrpHash.cpp
@@ -34,6 +36,8 @@ kax_add_test(meshmodel_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/model_topo_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/model_group_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/model_edseq_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/model_atid_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/model_inst_test.cpp
   LIBS MeshportModel0)
 
 kax_add_fuzzer(meshmodel_attr_fuzz

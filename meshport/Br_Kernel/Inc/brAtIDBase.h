@@ -4,6 +4,7 @@
 #define BR_AT_ID_BASE_H
 
 #include "brArray.h"
+#include "brAtValue.h"
 
 class brModel;
 
@@ -11,13 +12,15 @@ class brModel;
 // entries, slots 3 to n-1 entries (0 empty, -1 deleted, else an element key:
 // element type in bits 24-31, id in bits 0-23).
 //
-// The attribute classes (brAtData, brAtInt) and the model's element lookup are
-// not part of this level yet: the table keeps its value in its own integer array,
-// and UserID answers null until a subclass supplies the identifier texts.
-class brAtIDBase {
+// The table is the attribute's own integer array; UserID answers null until a subclass
+// supplies the identifier texts.
+class brAtIDBase : public brAtInt {
 public:
   explicit brAtIDBase(char const *name);
-  virtual ~brAtIDBase();
+  ~brAtIDBase() override;
+
+  brAtClass AtClass() const override { return -1; }
+  brAtData *Instance() const override { return new brAtIDBase(AtName()); }
 
   // Identifier text of the element with that key, or null.
   virtual char const *UserID(brModel *model, int key) const;
@@ -34,12 +37,8 @@ public:
   int Remove(brModel *model, int key);
   int Resize(brModel *model);
 
-  char const *Name() const { return m_name.Size() ? m_name.Data() : ""; }
-  brArray<int> const &Table() const { return m_tab; }
-
-private:
-  brArray<char> m_name;
-  brArray<int> m_tab;
+  char const *Name() const { return AtName(); }
+  brArray<int> const &Table() const { return m_val; }
 };
 
 #endif

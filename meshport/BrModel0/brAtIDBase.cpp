@@ -43,9 +43,7 @@ long SuffixNumber(char const *t) {
 
 }  // namespace
 
-brAtIDBase::brAtIDBase(char const *name) {
-  if (name) m_name = brArray<char>(name, static_cast<int>(std::strlen(name)) + 1);
-}
+brAtIDBase::brAtIDBase(char const *name) : brAtInt(name) {}
 
 brAtIDBase::~brAtIDBase() {}
 
@@ -80,7 +78,7 @@ int brAtIDBase::BaseCmp(char const *a, char const *b) {
 }
 
 int brAtIDBase::HashNum(char const *t, int n) const {
-  if (n < 1) n = m_tab.Size();
+  if (n < 1) n = m_val.Size();
   if (n < 4 || !t) return kFirst;
   unsigned long long h = 0, m = static_cast<unsigned long long>(n - 3);
   int e = BaseEnd(t);
@@ -89,7 +87,7 @@ int brAtIDBase::HashNum(char const *t, int n) const {
 }
 
 int brAtIDBase::Find(brModel *model, char const *t, int *cursor, int type) const {
-  int n = m_tab.Size();
+  int n = m_val.Size();
   if (n == 0) {
     if (cursor) *cursor = 0;
     return 0;
@@ -97,7 +95,7 @@ int brAtIDBase::Find(brModel *model, char const *t, int *cursor, int type) const
   if (n < 4) throw brErrOverflow(kSrc, kLineFind);
   int s = cursor && *cursor > 0 ? Next(*cursor, n) : HashNum(t, n);
   for (int probe = 0; probe < n - 3; ++probe, s = Next(s, n)) {
-    int k = m_tab[s];
+    int k = m_val[s];
     if (k == kEmpty) {
       if (cursor) *cursor = 0;
       return 0;
@@ -118,26 +116,26 @@ int brAtIDBase::Find(brModel *model, char const *t, int *cursor, int type) const
 int brAtIDBase::Add(brModel *model, int key) {
   char const *id = UserID(model, key);
   if (!id) return 0;
-  if (m_tab.Size() == 0) {
+  if (m_val.Size() == 0) {
     brArray<int> tab(kMinSize);
     for (int i = 0; i < kMinSize; ++i) tab[i] = 0;
-    m_tab = tab;
+    m_val = tab;
   }
-  int n = m_tab.Size();
+  int n = m_val.Size();
   if (n < 4) throw brErrOverflow(kSrc, kLineAdd);
   int s = HashNum(id, n);
   for (int probe = 0; probe < n - 3; ++probe, s = Next(s, n)) {
-    int k = m_tab[s];
+    int k = m_val[s];
     if (k == kEmpty) {
-      m_tab[s] = key;
-      ++m_tab[1];
+      m_val[s] = key;
+      ++m_val[1];
       Resize(model);
       return 1;
     }
     if (k == kDeleted) {
-      m_tab[s] = key;
-      ++m_tab[1];
-      --m_tab[2];
+      m_val[s] = key;
+      ++m_val[1];
+      --m_val[2];
       return 1;
     }
     if (k == key) return 0;
@@ -146,19 +144,19 @@ int brAtIDBase::Add(brModel *model, int key) {
 }
 
 int brAtIDBase::Remove(brModel *model, int key) {
-  int n = m_tab.Size();
+  int n = m_val.Size();
   if (n == 0) return 0;
   char const *id = UserID(model, key);
   if (!id) return 0;
   if (n < 4) throw brErrOverflow(kSrc, kLineRemove);
   int s = HashNum(id, n);
   for (int probe = 0; probe < n - 3; ++probe, s = Next(s, n)) {
-    int k = m_tab[s];
+    int k = m_val[s];
     if (k == kEmpty) return 0;
     if (k == key) {
-      m_tab[s] = kDeleted;
-      --m_tab[1];
-      ++m_tab[2];
+      m_val[s] = kDeleted;
+      --m_val[1];
+      ++m_val[2];
       Resize(model);
       return 1;
     }
@@ -167,11 +165,11 @@ int brAtIDBase::Remove(brModel *model, int key) {
 }
 
 int brAtIDBase::Resize(brModel *model) {
-  int n = m_tab.Size();
+  int n = m_val.Size();
   if (n < 4) return 0;
-  int live = m_tab[1], del = m_tab[2];
+  int live = m_val[1], del = m_val[2];
   if (live <= 0) {
-    m_tab.Clear();
+    m_val.Clear();
     return 1;
   }
   int ns = brAllocSize(3 * live + 2);
@@ -192,13 +190,13 @@ int brAtIDBase::Resize(brModel *model) {
   for (int i = 0; i < ns; ++i) tab[i] = 0;
   int start = kFirst;
   for (int i = kFirst; i < n; ++i)
-    if (m_tab[i] == kEmpty) {
+    if (m_val[i] == kEmpty) {
       start = i;
       break;
     }
   int inserted = 0;
   for (int step = 0, s = Next(start, n); step < n - 3; ++step, s = Next(s, n)) {
-    int k = m_tab[s];
+    int k = m_val[s];
     if (k <= 0) continue;
     char const *id = UserID(model, k);
     int d = HashNum(id ? id : "", ns);
@@ -210,7 +208,7 @@ int brAtIDBase::Resize(brModel *model) {
   tab[0] = 0;
   tab[1] = inserted;
   tab[2] = 0;
-  m_tab = tab;
+  m_val = tab;
   return 1;
 }
 
@@ -222,7 +220,7 @@ char *brAtIDBase::UniqueName(brModel *model, int key, char const *t, int next) c
   bool clash = false;
   long maxNum = 0;
   // A sound table always has an empty slot; a damaged one must not loop forever.
-  int budget = m_tab.Size();
+  int budget = m_val.Size();
   for (int k = Find(model, t, &cursor, 0); k; k = Find(model, t, &cursor, 0)) {
     if (--budget < 0) throw brErrOverflow(kSrc, kLineFind);
     if (TypeOf(k) != type) continue;

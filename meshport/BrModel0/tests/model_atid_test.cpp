@@ -144,3 +144,13 @@ TEST(BaseAtID, UniqueNames) {
 }
 
 }  // namespace
+
+TEST(AtIDBaseAttr, AnAttributeOfItsOwnClass) {
+  brPtr<brAtData> t(new IdTable);
+  EXPECT_EQ(t->AtClass(), -1);
+  EXPECT_EQ(t->BaseClass(), -1);
+  brPtr<brAtData> i(t->Instance());
+  EXPECT_EQ(i->AtClass(), -1);
+  EXPECT_STREQ(i->AtName(), "M%IDHash");
+  EXPECT_EQ(i->AtSize(), 0);
+}
