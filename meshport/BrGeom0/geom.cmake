@@ -3,6 +3,7 @@
 target_sources(MeshportModel0 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/brGmData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brCvLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brCvDiv.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSfPlane.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brPoint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brCurve.cpp

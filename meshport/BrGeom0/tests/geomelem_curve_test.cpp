@@ -1,6 +1,8 @@
 // Curve elements: direction, automatic lines and their use bracket, caches, copies, joints.
 #include "../../BrModel0/tests/model_fixture.h"
 #include "../../BrModel0/tests/model_test_env.h"
+#include <cmath>
+
 #include "brAtValue.h"
 #include "brGeomElem.h"
 
@@ -121,4 +123,54 @@ TEST_F(CurveTest, AutomaticCurvesAndTheEdgeCaches) {
   c->Length(0, 1);
   EXPECT_TRUE(c->NestCnt() == 0);
   model->SetMode(2, 0);
+}
+
+namespace {
+
+// A quarter circle of radius 1 over a line datum: only Eval and Knots take part in the division.
+class Arc : public brCvLine {
+public:
+  void Eval(double t, brVector *p, brVector *d1, brVector *d2) const override {
+    double a = 1.5707963267948966 * t;
+    if (p) *p = brVector(std::cos(a), std::sin(a), 0);
+    if (d1) *d1 = brVector(-std::sin(a), std::cos(a), 0) * 1.5707963267948966;
+    if (d2) *d2 = brVector();
+  }
+};
+
+}  // namespace
+
+TEST_F(CurveTest, AdaptiveDivisionOfCurveData) {
+  brArray<double> prm;
+  brArray<brVector> pts;
+  brCvLine straight(brVector(0, 0, 0), brVector(10, 0, 0), 0);
+  struct Row {
+    int mode, count;
+    double tol;
+    int points;
+  };
+  // Without knots: counts 0 and 1 give the ends, 2 the middle as well; a straight span is
+  // accepted after one evaluation whatever the budget.
+  Row const lineRows[] = {{0, 0, 0.01, 2}, {0, 1, 0.01, 2}, {0, 2, 0.01, 3}, {0, 64, 0.01, 3}, {0, -5, 0.01, 2}};
+  for (Row const &r : lineRows) {
+    straight.PllnDiv(&prm, &pts, r.mode, r.count, r.tol);
+    EXPECT_EQ(prm.Size(), r.points) << r.count;
+  }
+  // In mode 4 a straight span longer than the step (100 x tol = 1) is split.
+  straight.PllnDiv(&prm, &pts, 4, 64, 0.01);
+  EXPECT_GT(prm.Size(), 9);
+  for (int i = 1; i < prm.Size(); i++) EXPECT_LT(prm[i - 1], prm[i]);
+  EXPECT_EQ(prm[0], 0.0);
+  EXPECT_EQ(prm[prm.Size() - 1], 1.0);
+  // A bent curve is refined until its chords lie within the tolerance, or the budget ends.
+  Arc arc;
+  arc.PllnDiv(&prm, &pts, 0, 1000, 1e-3);
+  for (int i = 1; i < pts.Size(); i++) {
+    brVector mid = (pts[i - 1] + pts[i]) / 2.0;
+    EXPECT_LT(1.0 - mid.Length(), 1.1e-3) << i;
+  }
+  int fine = prm.Size();
+  arc.PllnDiv(&prm, &pts, 0, 4, 1e-3);
+  EXPECT_LT(prm.Size(), fine);
+  EXPECT_LE(prm.Size(), 5);  // three evaluations beyond the middle at most
 }

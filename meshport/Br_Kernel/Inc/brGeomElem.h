@@ -136,6 +136,10 @@ public:
 
   int CrossPlane(brSfPlane const *plane, brVector *point, double *t, double *u, double *v) const;
 
+  // Adaptive division into parameters and points through Eval and Knots only: dense where the
+  // curve bends, within a budget of evaluations set by count (the Divide of the curved kinds).
+  void PllnDiv(brArray<double> *params, brArray<brVector> *points, int mode, int count, double tol) const;
+
 protected:
   brCvData() : brGmData(EL_CVDATA) {}
   brCvData(brCvData const &d) : brGmData(d) { SetFlags(d.Flags()); }
