@@ -241,3 +241,38 @@ TEST_F(TopoTest, ModelBoxesAndSteps) {
   EXPECT_FALSE(f->FindAttr("F!BndBox"));
   EXPECT_EQ(t->Check(), -2);
 }
+
+TEST_F(TopoTest, EmptyInputsGiveTheirStatedResults) {
+  brShell *s = new brShell(model);
+  brTpBuild::Register(model, s);
+  brBox b;
+  for (int option : {0, 1, 2}) {
+    s->BndBox(b, option);
+    EXPECT_VEC_NEAR(b.MaxPnt(), 0, 0, 0, 0);
+  }
+  EXPECT_EQ(s->SfState(), 2);
+  EXPECT_EQ(s->TopSf(), nullptr);
+  EXPECT_EQ(s->EndPt(), nullptr);
+  EXPECT_THROW(s->Check(), brErrDestroyed);  // a registered shell needs a face and a vertex
+  brSfSet *ss = brGmBuild::NewSfSet(s, 0);
+  EXPECT_EQ(ss->SsPnts(nullptr), -1);
+  brGroup *g = new brGroup(model);
+  brTpBuild::Register(model, g);
+  brGrpPath p;
+  EXPECT_EQ(g->TopGrpPath(p, nullptr, nullptr, 0).Size(), 1);
+  EXPECT_EQ(g->NextGrpPath(p, brGrpPath(), nullptr, nullptr).Size(), 0);
+  EXPECT_EQ(g->AllShl().Size(), 0);
+  EXPECT_EQ(g->NextShl(nullptr), nullptr);
+  EXPECT_EQ(g->Check(), 0);
+  brCurve point;
+  point.SetLine(brVector(1, 1, 1), brVector(1, 1, 1), 0.0);
+  EXPECT_TRUE(point.IsPoint());
+  EXPECT_EQ(point.LenPrm(0.5), 0.5);
+  brArray<double> prm;
+  point.Divide(4, 0, &prm, nullptr, 0.001);
+  EXPECT_EQ(prm.Size(), 2);
+  brSurface none;
+  brBox nb = none.BndBox(0, 0);
+  EXPECT_VEC_NEAR(nb.MaxPnt(), 0, 0, 0, 0);
+  EXPECT_THROW(none.Normal(0, 0, nullptr, nullptr, nullptr, nullptr, nullptr), brErrInvSurface);
+}
