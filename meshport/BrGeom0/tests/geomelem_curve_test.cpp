@@ -174,3 +174,41 @@ TEST_F(CurveTest, AdaptiveDivisionOfCurveData) {
   EXPECT_LT(prm.Size(), fine);
   EXPECT_LE(prm.Size(), 5);  // three evaluations beyond the middle at most
 }
+
+TEST_F(CurveTest, WalksOverTheModelAndTheInitialPolyline) {
+  brShell *a = ModelFixture::Tetrahedron(model, ModelFixture::Options{true, true, false});
+  brShell *b = ModelFixture::Cube(model, brVector(0, 0, 0), brVector(1, 1, 1), ModelFixture::Options{true, true, false});
+  // The model's shells run b, a; their edges from the top edge on.
+  int n = 0;
+  for (brCurve *c = b->TopEd()->EdCv(); c; c = c->NextCv()) ++n;
+  EXPECT_EQ(n, 12 + 6);
+  n = 0;
+  for (brCurve *c = b->TopEd()->EdCv(); c; c = c->NextShlCv()) ++n;
+  EXPECT_EQ(n, 12);
+  EXPECT_EQ(a->EndEd()->EdCv()->NextCv(), nullptr);
+  EXPECT_EQ(a->TopEd()->EdCv()->PrevCv(), b->EndEd()->EdCv());
+  n = 0;
+  for (brSurface *s = b->TopFc()->FcSf(); s; s = s->NextSf()) ++n;
+  EXPECT_EQ(n, 6 + 4);
+  brCurve temp;
+  EXPECT_EQ(temp.NextCv(), nullptr);
+  // A reader's initial polyline is handed out once, then the curve's own is computed.
+  brEdge *e = a->TopEd();
+  brArray<brVector> pts(3);
+  brArray<int> idx(4);
+  for (int i = 0; i < 3; i++) {
+    pts[i] = brVector(i, 0, 0);
+    idx[i] = i;
+  }
+  idx[3] = -1;
+  brPolyln ini(pts, idx);
+  brAtPolyln *at = new brAtPolyln("E!PlnIni");
+  brPtr<brAtData> keep(at);
+  at->SetData(&ini, 1);
+  e->SetAttr(keep, 1);
+  EXPECT_EQ(e->EdCv()->PllnCache(0, 0, 0.0).Pnt().Size(), 3);
+  EXPECT_FALSE(e->FindAttr("E!PlnIni"));
+  model->SetMode(8, 1);
+  EXPECT_EQ(e->EdCv()->PllnCache(0, 0, 0.0).Pnt().Size(), 2);
+  EXPECT_FALSE(e->FindAttr("E!PlnDat"));  // straight lines are never kept
+}

@@ -452,6 +452,12 @@ public:
   brBool IsLine(brVector *s, brVector *e, double tol) const;
   brBox BndBox(int exact) const;
   brBox BoxCache(int exact);
+  brPolyln PllnCache(int mode, int count, double tol);
+  // The curves of the model's (or the shell's) edges before and after this one's edge.
+  brCurve *NextCv() const;
+  brCurve *PrevCv() const;
+  brCurve *NextShlCv() const;
+  brCurve *PrevShlCv() const;
   double LenPrm(double t) const;
   double PrmLen(double s) const;
   int Continuity(brCurve const &next, int level) const;
@@ -561,6 +567,11 @@ public:
   brBox BndBox(int face, int mode) const;
   brBox BoxCache(int face, int mode);
   brCurve IsoCurve(int dir, double value) const;
+  // The surfaces of the model's (or the shell's) faces before and after this one's face.
+  brSurface *NextSf() const;
+  brSurface *PrevSf() const;
+  brSurface *NextShlSf() const;
+  brSurface *PrevShlSf() const;
   // Crossing with a straight-line curve (lines and planes only): 0 none, 1 the line lies in
   // the surface, 3 one crossing with its point and parameters.
   int CrossLine(brCurve const &line, brVector *point, double *u, double *v, double *t) const;

@@ -1,0 +1,111 @@
+// Walks from a curve or surface to the next or previous one of its shell or model, and the
+// polyline cache of edge curves.
+#include "brAtValue.h"
+#include "brGeomElem.h"
+#include "brTopo.h"
+
+namespace {
+
+// The element after (before) e in its shell's ring, then, for the whole model, those of the
+// following (preceding) shells; the first one for which get answers non-null.
+template <class E, class Get>
+auto Walk(E *e, brShell *s, bool forward, bool wholeModel, E *(brShell::*top)() const,
+          E *(brShell::*end)() const, E *(E::*next)() const, E *(E::*prev)() const, Get get) -> decltype(get(e)) {
+  for (E *x = forward ? (e->*next)() : (e->*prev)(); x; x = forward ? (x->*next)() : (x->*prev)())
+    if (auto r = get(x)) return r;
+  if (!wholeModel) return nullptr;
+  for (brShell *t = forward ? s->NextShl() : s->PrevShl(); t; t = forward ? t->NextShl() : t->PrevShl())
+    for (E *x = forward ? (t->*top)() : (t->*end)(); x; x = forward ? (x->*next)() : (x->*prev)())
+      if (auto r = get(x)) return r;
+  return nullptr;
+}
+
+brCurve *CurveOf(brEdge *e) { return e->EdCv(); }
+brSurface *SurfaceOf(brFace *f) { return f->FcSf(); }
+
+}  // namespace
+
+brCurve *brCurve::NextCv() const {
+  brEdge *e = IsAttached() ? static_cast<brEdge *>(m_link) : nullptr;
+  return e ? Walk(e, e->EdShl(), true, true, &brShell::TopEd, &brShell::EndEd, &brEdge::NextEd, &brEdge::PrevEd, CurveOf) : nullptr;
+}
+brCurve *brCurve::PrevCv() const {
+  brEdge *e = IsAttached() ? static_cast<brEdge *>(m_link) : nullptr;
+  return e ? Walk(e, e->EdShl(), false, true, &brShell::TopEd, &brShell::EndEd, &brEdge::NextEd, &brEdge::PrevEd, CurveOf) : nullptr;
+}
+brCurve *brCurve::NextShlCv() const {
+  brEdge *e = IsAttached() ? static_cast<brEdge *>(m_link) : nullptr;
+  return e ? Walk(e, e->EdShl(), true, false, &brShell::TopEd, &brShell::EndEd, &brEdge::NextEd, &brEdge::PrevEd, CurveOf) : nullptr;
+}
+brCurve *brCurve::PrevShlCv() const {
+  brEdge *e = IsAttached() ? static_cast<brEdge *>(m_link) : nullptr;
+  return e ? Walk(e, e->EdShl(), false, false, &brShell::TopEd, &brShell::EndEd, &brEdge::NextEd, &brEdge::PrevEd, CurveOf) : nullptr;
+}
+
+brSurface *brSurface::NextSf() const {
+  brFace *f = IsAttached() ? static_cast<brFace *>(m_link) : nullptr;
+  return f ? Walk(f, f->FcShl(), true, true, &brShell::TopFc, &brShell::EndFc, &brFace::NextFc, &brFace::PrevFc, SurfaceOf) : nullptr;
+}
+brSurface *brSurface::PrevSf() const {
+  brFace *f = IsAttached() ? static_cast<brFace *>(m_link) : nullptr;
+  return f ? Walk(f, f->FcShl(), false, true, &brShell::TopFc, &brShell::EndFc, &brFace::NextFc, &brFace::PrevFc, SurfaceOf) : nullptr;
+}
+brSurface *brSurface::NextShlSf() const {
+  brFace *f = IsAttached() ? static_cast<brFace *>(m_link) : nullptr;
+  return f ? Walk(f, f->FcShl(), true, false, &brShell::TopFc, &brShell::EndFc, &brFace::NextFc, &brFace::PrevFc, SurfaceOf) : nullptr;
+}
+brSurface *brSurface::PrevShlSf() const {
+  brFace *f = IsAttached() ? static_cast<brFace *>(m_link) : nullptr;
+  return f ? Walk(f, f->FcShl(), false, false, &brShell::TopFc, &brShell::EndFc, &brFace::NextFc, &brFace::PrevFc, SurfaceOf) : nullptr;
+}
+
+brPolyln brCurve::PllnCache(int mode, int count, double tol) {
+  if (count <= 1) tol = 0.0;
+  brEdge *e = CvEd();
+  if (e) {
+    brPtr<brAtData> ini = e->DelAttr("E!PlnIni", 0);
+    if (ini && ini->AtClass() == 11) return static_cast<brPolyln const *>(ini->AtData())->Copy();
+  }
+  if (e && TstWork(8u)) {
+    brPtr<brAtData> num = e->FindAttr("E!PlnNum"), ptol = e->FindAttr("E!PlnTol"), dat = e->FindAttr("E!PlnDat");
+    if (num && num->AtClass() == 1 && num->AtSize() > 0 && dat && dat->AtClass() == 11) {
+      int v = *static_cast<int const *>(num->AtData());
+      double st = ptol && ptol->AtClass() == 2 && ptol->AtSize() > 0 ? *static_cast<double const *>(ptol->AtData()) : 0.0;
+      if (mode == ((v >> 16) & 15) && count == (v & 0xFFFF) && tol == st)
+        return static_cast<brPolyln const *>(dat->AtData())->Copy();
+    }
+  }
+  brPolyln p;
+  brModel *m = CvMdl();
+  if (m && brCurEps) {
+    brCurEps->PushMdlTol(m->MdlTol());
+    try {
+      p = Polyln(mode, count, tol);
+    } catch (...) {
+      brCurEps->PopMdlTol();
+      throw;
+    }
+    brCurEps->PopMdlTol();
+  } else {
+    p = Polyln(mode, count, tol);
+  }
+  if (e && m && m->TstMode(8) && !TstAuto() && m_data && m_data->SpType() == 0 && m_data->CvType() != 1) {
+    int key = ((mode & 15) << 16) | (count & 0xFFFF);
+    brAtInt *n = new brAtInt("E!PlnNum");
+    brPtr<brAtData> nk(n);
+    n->SetData(&key, 1);
+    e->SetAttr(nk, 0);
+    if (tol > 0.0) {
+      brAtDouble *t = new brAtDouble("E!PlnTol");
+      brPtr<brAtData> tk(t);
+      t->SetData(&tol, 1);
+      e->SetAttr(tk, 0);
+    }
+    brAtPolyln *d = new brAtPolyln("E!PlnDat");
+    brPtr<brAtData> dk(d);
+    d->SetData(&p, 1);
+    e->SetAttr(dk, 0);
+    SetWork(8u);
+  }
+  return p.Copy();
+}
