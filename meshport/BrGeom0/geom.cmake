@@ -9,7 +9,8 @@ target_sources(MeshportModel0 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/brCurve.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSurface.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brGmSet.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/brGmWalk.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/brGmWalk.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brGmRecord.cpp)
 
 kax_add_test(meshgeomelem_tests
   SOURCES

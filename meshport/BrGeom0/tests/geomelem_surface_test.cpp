@@ -1,6 +1,9 @@
 // Surface elements: side flag, planes from faces, crossings, copies and transforms.
 #include "../../BrModel0/tests/model_fixture.h"
 #include "../../BrModel0/tests/model_test_env.h"
+#include <cstdlib>
+#include <string>
+
 #include "brGeomElem.h"
 
 class SurfaceTest : public ModelTest {};
@@ -87,4 +90,54 @@ TEST_F(SurfaceTest, PlanesOverFaces) {
   brSurface copy(*a);
   EXPECT_FALSE(copy.TstAuto());
   EXPECT_TRUE(copy.SfData());
+}
+
+TEST_F(SurfaceTest, ElementRecordsReadBack) {
+  brPoint p(new brPtData(1, 2, 3), 0.0);
+  brCurve c;
+  c.SetLine(brVector(0, 0, 0), brVector(1, 2, 3), 0.0);
+  brCurve rc = c.Reversed();
+  brSurface s;
+  s.SetPlane(brVector(0, 0, 1), brVector(0, 1, 0));
+  brSurface rs = s.Reversed();
+  for (int mode : {0, 1}) {
+    auto record = [mode](auto const &e) {
+      int n = 0;
+      char *b = e.Print(mode, &n);
+      std::string r(b, static_cast<std::size_t>(n));
+      std::free(b);
+      return r + "\t";  // more of the file follows
+    };
+    int used = 0;
+    std::string pr = record(p);
+    brPoint q;
+    q.Read(mode, pr.data(), static_cast<int>(pr.size()), &used);
+    EXPECT_EQ(used, static_cast<int>(pr.size()) - 1) << mode;
+    EXPECT_TRUE(q.IsSame(p)) << mode;
+    std::string cr = record(rc);
+    brCurve d;
+    d.Read(mode, cr.data(), static_cast<int>(cr.size()), &used);
+    EXPECT_EQ(used, static_cast<int>(cr.size()) - 1) << mode;
+    EXPECT_TRUE(d.TstDir());
+    EXPECT_VEC_NEAR(d.StrPnt(), 1, 2, 3, 1e-12);
+    std::string sr = record(rs);
+    brSurface t;
+    t.Read(mode, sr.data(), static_cast<int>(sr.size()), &used);
+    EXPECT_EQ(used, static_cast<int>(sr.size()) - 1) << mode;
+    EXPECT_TRUE(t.TstNorm());
+    EXPECT_TRUE(t.SfData()->IsSame(s.SfData(), 0));
+  }
+  int used = 0;
+  char const bad[] = "\tplane  \t0\t0\t0\n";
+  brCurve e;
+  EXPECT_THROW(e.Read(1, bad, sizeof bad, &used), brErrInvFormat);
+  brShell *sh = ModelFixture::Tetrahedron(model, ModelFixture::Options{true, false, false});
+  std::string cr;
+  {
+    int n = 0;
+    char *b = c.Print(1, &n);
+    cr.assign(b, static_cast<std::size_t>(n));
+    std::free(b);
+  }
+  EXPECT_THROW(sh->TopEd()->EdCv()->Read(1, cr.data(), static_cast<int>(cr.size()), &used), brErrPermElem);
 }

@@ -369,6 +369,9 @@ public:
   brPoint *Trans(brMatrix const &m);
   brPoint &SetPnt(brVector const &v, double tol);
   brPoint WithTol(double tol) const;
+  // The point record and its reading (a temporary point only; brErrInvFormat for another tag).
+  char *Print(int mode, int *length) const;
+  brPoint &Read(int mode, char const *buf, int len, int *used);
   brBox BndBox() const;
   brBool IsOnPlane(brVector const &org, brVector const &nrm) const;
   brBool IsSame(brPoint const &o) const;
@@ -478,6 +481,9 @@ public:
   brCurve &SetLine(brVector const &s, brVector const &e, double tol);
 
   int Check() const;
+  // The curve record and its reading (lines; a temporary curve only).
+  char *Print(int mode, int *length) const;
+  brCurve &Read(int mode, char const *buf, int len, int *used);
   void LinkCd();
   void UnlinkCd();
 
@@ -591,6 +597,9 @@ public:
                       double v1);
 
   int Check() const;
+  // The surface record and its reading (planes; a temporary surface only).
+  char *Print(int mode, int *length) const;
+  brSurface &Read(int mode, char const *buf, int len, int *used);
   void LinkSd();
   void UnlinkSd();
 

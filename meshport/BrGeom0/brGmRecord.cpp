@@ -1,0 +1,167 @@
+// Records of point, curve and surface elements: a tag, the element's flags and tolerance,
+// then the record of its datum. Reading makes the straight line and the plane directly, as
+// the level-0 libraries would.
+#include <cstdlib>
+#include <cstring>
+
+#include "../BrModel0/brCodecIO.h"
+#include "brError.h"
+#include "brGeomElem.h"
+
+namespace {
+
+// The element's header values, then its datum's record behind them.
+char *Join(brIO::Writer const &head, char *datum, int dlen, int mode, int *length, char const *src, int line) {
+  std::size_t total = static_cast<std::size_t>(head.pos) + (datum ? static_cast<std::size_t>(dlen) + 1 : 0) + 16;
+  char *r = static_cast<char *>(std::calloc(total, 1));
+  if (!r) {
+    std::free(datum);
+    throw brErrNoMemory(src, line);
+  }
+  std::memcpy(r, head.buf, static_cast<std::size_t>(head.pos));
+  int n = head.pos;
+  if (datum) {
+    if (mode) r[n++] = '\n';
+    std::memcpy(r + n, datum, static_cast<std::size_t>(dlen));
+    n += dlen;
+    std::free(datum);
+  }
+  if (length) *length = n;
+  return r;
+}
+
+void SkipFrame(brIO::Reader &r) {
+  if (!r.text) return;
+  while (r.Left() > 0 && (r.buf[r.pos] == '\t' || r.buf[r.pos] == ' ' || r.buf[r.pos] == '\n' || r.buf[r.pos] == '\r'))
+    ++r.pos;
+}
+
+}  // namespace
+
+char *brPoint::Print(int mode, int *length) const {
+  char head[72] = {};
+  brIO::Writer w{mode, head, 56};
+  double tol = m_data ? PtTol() : 0.0;
+  int flag = m_data ? 1 : 0;
+  if (!(w.Tab() && w.Chars("point  ", 7) && w.Put(brStrDouble, 1, &tol) && w.Int(flag)))
+    throw brErrNoMemory("brPoint", 1023);
+  int dlen = 0;
+  char *d = m_data ? m_data->Print(mode, &dlen) : nullptr;
+  return Join(w, d, dlen, mode, length, "brPoint", 1050);
+}
+
+brPoint &brPoint::Read(int mode, char const *buf, int len, int *used) {
+  if (ElID() != 0) throw brErrPermElem("brPoint", 1244);
+  if (used) *used = 0;
+  brIO::Reader r{mode, buf, len};
+  SkipFrame(r);
+  double tol = 0.0;
+  int flag = 0;
+  if (!r.Tag("point  ", "brPtLib0", 50) || r.Left() < 1 || !r.Get(brStrDouble, 1, &tol) || r.Left() < 1 ||
+      !r.Int(flag))
+    return *this;
+  brPoint p;
+  if (flag) {
+    if (r.Left() < 1) return *this;
+    SkipFrame(r);
+    int n = 0;
+    brPtData *d = new brPtData(mode, buf + r.pos, r.Left(), &n);
+    if (n == 0) {
+      delete d;
+      return *this;
+    }
+    r.pos += n;
+    p = brPoint(d, tol);
+  } else {
+    p.m_tol = tol;
+  }
+  *this = p;
+  if (used) *used = r.pos;
+  return *this;
+}
+
+char *brCurve::Print(int mode, int *length) const {
+  char head[104] = {};
+  brIO::Writer w{mode, head, 88};
+  bool own = m_data && !TstAuto();
+  int flags[2] = {TstAuto() ? 1 : 0, TstDir() ? 1 : 0};
+  double tol = own ? CvTol() : 0.0;
+  int kind = own ? m_data->CvType() : 0;
+  if (!(w.Tab() && w.Chars("curve  ", 7) && w.Put(brStrInt, 2, flags) && w.Put(brStrDouble, 1, &tol) && w.Int(kind)))
+    throw brErrNoMemory("brCurve", 1586);
+  int dlen = 0;
+  char *d = own ? m_data->Print(mode, &dlen) : nullptr;
+  return Join(w, d, dlen, mode, length, "brCurve", 1619);
+}
+
+brCurve &brCurve::Read(int mode, char const *buf, int len, int *used) {
+  if (ElID() != 0) throw brErrPermElem("brCurve", 2606);
+  if (used) *used = 0;
+  brIO::Reader r{mode, buf, len};
+  SkipFrame(r);
+  int flags[2] = {0, 0}, kind = 0;
+  double tol = 0.0;
+  if (!r.Tag("curve  ", "brCvLib0", 50) || r.Left() < 1 || !r.Get(brStrInt, 2, flags) || r.Left() < 1 ||
+      !r.Get(brStrDouble, 1, &tol) || r.Left() < 1 || !r.Int(kind))
+    return *this;
+  brCurve c;
+  if (kind != 0) {
+    if (kind != 1) throw brErrNoModule("brCvLib0", 60);
+    if (r.Left() < 1) return *this;
+    SkipFrame(r);
+    int n = 0;
+    brCvLine *d = new brCvLine(mode, buf + r.pos, r.Left(), &n);
+    if (n == 0) {
+      delete d;
+      return *this;
+    }
+    r.pos += n;
+    c = brCurve(d, tol);
+    if (flags[1]) c.SetDir();
+  }
+  *this = c;
+  if (used) *used = r.pos;
+  return *this;
+}
+
+char *brSurface::Print(int mode, int *length) const {
+  char head[72] = {};
+  brIO::Writer w{mode, head, 56};
+  bool own = m_data && !TstAuto();
+  int flags[2] = {TstAuto() ? 1 : 0, TstNorm() ? 1 : 0};
+  int type = own ? m_data->SfType() : 0;
+  if (!(w.Tab() && w.Chars("surface", 7) && w.Put(brStrInt, 2, flags) && w.Int(type)))
+    throw brErrNoMemory("brSurface", 1794);
+  int dlen = 0;
+  char *d = own ? m_data->Print(mode, &dlen) : nullptr;
+  return Join(w, d, dlen, mode, length, "brSurface", 1820);
+}
+
+brSurface &brSurface::Read(int mode, char const *buf, int len, int *used) {
+  if (ElID() != 0) throw brErrPermElem("brSurface", 3202);
+  if (used) *used = 0;
+  brIO::Reader r{mode, buf, len};
+  SkipFrame(r);
+  int flags[2] = {0, 0}, type = 0;
+  if (!r.Tag("surface", "brSfLib0", 50) || r.Left() < 1 || !r.Get(brStrInt, 2, flags) || r.Left() < 1 ||
+      !r.Int(type))
+    return *this;
+  brSurface s;
+  if (type != 0) {
+    if (type != 1) throw brErrNoModule("brSfLib0", 60);
+    if (r.Left() < 1) return *this;
+    SkipFrame(r);
+    int n = 0;
+    brSfPlane *d = new brSfPlane(mode, buf + r.pos, r.Left(), &n);
+    if (n == 0) {
+      delete d;
+      return *this;
+    }
+    r.pos += n;
+    s = brSurface(d);
+    if (flags[1]) s.SetNorm();
+  }
+  *this = s;
+  if (used) *used = r.pos;
+  return *this;
+}
