@@ -85,7 +85,7 @@ protected:
         EXPECT_TRUE(SetPixelFormat(dc, format, &pfd));
         ShowWindow(w, SW_SHOW);
         wxWindow* canvas = kaxui::clientWidget(w);
-        EXPECT_TRUE(kaxui::pumpUntil([&] { return canvas->IsShownOnScreen(); }, 5000));
+        EXPECT_TRUE(canvas && kaxui::pumpUntil([&] { return canvas->IsShownOnScreen(); }, 5000));
         kaxui::pumpUntil([] { return false; }, 50);
         *dcOut = dc;
         return w;

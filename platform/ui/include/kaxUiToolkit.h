@@ -42,8 +42,9 @@ wxWindow* clientWidget(HWND hwnd);
 
 // Puts a new client widget behind a window, made by `make` with the old one's parent, position and
 // size (an OpenGL window needs a widget made for its pixel format). Children, visibility and
-// mouse capture move over; the old widget is destroyed. False when the handle is stale or make
-// gives null.
+// mouse capture move over; the old widget is destroyed. The new widget shows what is drawn into
+// it by other means (OpenGL): GDI painting of the window is no longer shown. False when the handle
+// is stale or make gives null.
 using WidgetMaker = std::function<wxWindow*(wxWindow* parent, const wxPoint& pos, const wxSize& size)>;
 bool replaceClientWidget(HWND hwnd, const WidgetMaker& make);
 

@@ -14,6 +14,7 @@
 #define KAX_PLATFORM_WINUSER_H
 
 #include "windows.h"
+#include "wingdi.h"
 
 // ---------------------------------------------------------------------------------------------
 // Errors of this part
@@ -417,10 +418,13 @@ KAX_WIN32_API DWORD GetMessagePos(void);
 KAX_WIN32_API BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
 KAX_WIN32_API BOOL ValidateRect(HWND hWnd, const RECT* lpRect);
 KAX_WIN32_API BOOL UpdateWindow(HWND hWnd);
+// The contexts of a window (BeginPaint here, GetDC and ReleaseDC of the GDI) draw into an image of
+// the client area that the layer keeps: each new context starts with what was painted before,
+// and what is painted is shown when the context is given back. The first WM_PAINT of a window
+// thus starts on white. For a window that OpenGL draws (see kaxUiToolkit.h) they serve only to
+// name the window.
 KAX_WIN32_API HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
 KAX_WIN32_API BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
-KAX_WIN32_API HDC GetDC(HWND hWnd);
-KAX_WIN32_API int ReleaseDC(HWND hWnd, HDC hDC);
 KAX_WIN32_API HWND WindowFromDC(HDC hDC);
 
 // Timers: WM_TIMER with wParam = the id and lParam = the callback (null when none); with a

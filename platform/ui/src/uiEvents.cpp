@@ -224,12 +224,27 @@ void bindEvents(HWND hwnd, wxWindow* widget)
         Window* w = findWindow(target(hwnd, e));
         if (!w)
             return;
-        if (!w->invalid) {
-            wxSize size = w->client->GetClientSize();
-            w->invalidRect = RECT{0, 0, size.x, size.y};
+        if (w->presentPending && !w->invalid) {
+            // Painted already (UpdateWindow, GetDC): only show it.
+            w->presentPending = false;
+            presentStore(w, dc);
+            return;
         }
-        w->invalid = true;
+        wxRect box = w->client->GetUpdateRegion().GetBox();
+        RECT update{box.x, box.y, box.x + box.width, box.y + box.height};
+        if (box.IsEmpty()) {
+            wxSize size = w->client->GetClientSize();
+            update = RECT{0, 0, size.x, size.y};
+        }
+        addInvalidRect(w, update);
+        w->paintDC = &dc;
         deliver(stamp(hwnd, WM_PAINT, 0, 0));
+        if ((w = findWindow(hwnd)) && w->paintDC == &dc) {
+            w->paintDC = nullptr;
+            w->presentPending = false;
+            if (!w->presentsItself)
+                presentStore(w, dc);
+        }
     });
     widget->Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {
         // The window procedure paints all of its client area.

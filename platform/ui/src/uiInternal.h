@@ -14,6 +14,7 @@
 
 class wxWindow;
 class wxFrame;
+class wxDC;
 
 namespace kaxui {
 
@@ -50,6 +51,15 @@ struct Window {
     bool invalid = false;
     bool erase = false;
     RECT invalidRect{};
+    // The client widget shows what OpenGL draws into it; GDI contexts of the window are not shown.
+    bool presentsItself = false;
+    // What GDI painting left in the client area (B, G, R, 0 per pixel, top-down): handed to each
+    // new context of the window and shown on the widget.
+    std::vector<uint8_t> store;
+    int storeWidth = 0;
+    int storeHeight = 0;
+    wxDC* paintDC = nullptr;     // the toolkit's paint context while its paint event runs
+    bool presentPending = false; // painted outside a paint event: the next one only shows the store
 };
 
 extern HandleTable<Window, 0x57> windows;
@@ -83,6 +93,10 @@ void forgetTimers(HWND hwnd);
 void forgetCapture(HWND hwnd);
 void forgetFocus(HWND hwnd);
 void forgetDCs(HWND hwnd);
+// Adds a rectangle to the window's invalid region (kept as one bounding rectangle).
+void addInvalidRect(Window* w, const RECT& r);
+// Shows the window's store on the toolkit paint context.
+void presentStore(Window* w, wxDC& dc);
 HWND captureWindow();
 
 // Posted-message queue delivery when no message loop of ours waits for it.

@@ -318,8 +318,14 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1;
+    case WM_ERASEBKGND: {
+        // Class brushes named by a system colour index are not kept: only real brushes paint.
+        HBRUSH brush = w->cls->background;
+        RECT rc;
+        if (!brush || reinterpret_cast<ULONG_PTR>(brush) <= 0xFFFF || !GetClientRect(hwnd, &rc))
+            return 0;
+        return FillRect(reinterpret_cast<HDC>(wParam), &rc, brush) ? 1 : 0;
+    }
     case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT && w->cls->cursor) {
             SetCursor(w->cls->cursor);

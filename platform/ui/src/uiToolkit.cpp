@@ -10,11 +10,14 @@
 #include <wx/menu.h>
 #include <wx/window.h>
 
+#include <X11/Xlib.h>
+
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace kaxui {
 
@@ -39,6 +42,19 @@ void assertToStderr(const wxString& file, int line, const wxString& func, const 
                  func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
 }
 
+// A server that many programs connect to at once may turn one away for a moment.
+bool serverAnswers(const char* display)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (Display* d = XOpenDisplay(display)) {
+            XCloseDisplay(d);
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
 Toolkit defaultToolkit;
 Toolkit* current = &defaultToolkit;
 int startState = 0; // 0 not tried, 1 running, -1 failed
@@ -53,15 +69,22 @@ bool Toolkit::start()
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!display || !*display) && (!wayland || !*wayland))
         return false;
-    wxApp::SetInstance(new LayerApp);
     static int argc = 1;
     static char name[] = "kax";
     static char* argv[] = {name, nullptr};
-    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "the windowing toolkit did not start on display \"%s\"\n", display ? display : "");
-        return false;
+    // A busy server may turn the toolkit away for a moment; a failed start leaves no application
+    // behind, so it can be tried again.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (display && *display && !serverAnswers(display))
+            break;
+        wxApp::SetInstance(new LayerApp);
+        if (wxEntryStart(argc, argv))
+            return wxTheApp && wxTheApp->CallOnInit();
     }
-    return true;
+    std::fprintf(stderr, "the windowing toolkit did not start on display \"%s\"\n", display ? display : "");
+    return false;
 }
 
 int Toolkit::popupMenu(wxWindow* owner, wxMenu& menu, int x, int y)
@@ -107,10 +130,11 @@ bool ensureToolkit()
     const char* numeric = std::setlocale(LC_NUMERIC, nullptr);
     std::string savedNumeric = numeric ? numeric : "C";
     wxSetAssertHandler(assertToStderr);
+    // Log messages go to stderr, never into a modal box (nor into a buffer nobody shows).
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     bool ok = current->start();
     std::setlocale(LC_NUMERIC, savedNumeric.c_str());
     if (ok) {
-        // Log messages go to stderr, never into a modal box.
         delete wxLog::SetActiveTarget(new wxLogStderr);
         wxLog::SetLogLevel(wxLOG_Message);
         wxSetAssertHandler(assertToStderr);

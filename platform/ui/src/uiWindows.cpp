@@ -173,6 +173,7 @@ bool replaceClientWidget(HWND hwnd, const WidgetMaker& make)
         if (Window* c = findWindow(child); c && !c->frame && c->client)
             c->client->Reparent(fresh);
     w->client = fresh;
+    w->presentsItself = true;
     bindEvents(hwnd, fresh);
     fresh->Show(old->IsShown());
     old->Destroy();

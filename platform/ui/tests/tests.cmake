@@ -5,15 +5,19 @@ endif()
 # The popup-menu tests work the open menu the way a person would, through GTK's menu calls; only
 # the run-time library is needed for that.
 find_library(KAX_GTK3_LIBRARY NAMES gtk-3 libgtk-3.so.0 REQUIRED)
+# The paint tests read the screen back from the X server.
+find_package(X11 REQUIRED)
 
 kax_add_test(platform_ui_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/uiTestSupport.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/uiScreen.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InputTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MessagesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MenusTest.cpp
-  LIBS platform_ui ${wxWidgets_LIBRARIES} ${KAX_GTK3_LIBRARY}
+    ${CMAKE_CURRENT_LIST_DIR}/PaintTest.cpp
+  LIBS platform_ui ${wxWidgets_LIBRARIES} ${KAX_GTK3_LIBRARY} X11::X11
   TIMEOUT 60)
 target_include_directories(platform_ui_tests SYSTEM PRIVATE ${wxWidgets_INCLUDE_DIRS})
 target_compile_definitions(platform_ui_tests PRIVATE ${wxWidgets_DEFINITIONS})

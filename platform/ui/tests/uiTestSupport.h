@@ -29,6 +29,8 @@ HWND makeTopLevel(int width = 200, int height = 150, const char* cls = "KaxTestW
 HWND makeChild(HWND parent, int x, int y, int width, int height, const char* cls = "KaxTestWindow");
 
 std::vector<Recorded> messagesOf(HWND hwnd, UINT message);
+// The colour the X server shows at a client point of the window.
+COLORREF screenAt(HWND hwnd, int x, int y);
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 void pumpFor(int ms);
 
