@@ -18,7 +18,6 @@
 
 // ---------------------------------------------------------------------------------------------
 // Errors of this part
-#define ERROR_INVALID_WINDOW_HANDLE 1400L
 #define ERROR_INVALID_MENU_HANDLE 1401L
 #define ERROR_INVALID_CURSOR_HANDLE 1402L
 #define ERROR_INVALID_HOOK_HANDLE 1404L
