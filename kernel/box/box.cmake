@@ -8,8 +8,10 @@ kax_add_module(kaxBox
     kaxSlot.cpp
     kaxSimpleModel.cpp
     kaxSimpleView.cpp
+    kaxSimpleViewDraw.cpp
     kaxSimpleBox.cpp
     kaxSimpleBoxGeometry.cpp
+    kaxSimpleBoxShape.cpp
     kaxSimpleBoxCopy.cpp
     kaxSimpleBoxInfo.cpp
     kaxSimpleBoxIO.cpp
@@ -24,6 +26,7 @@ kax_add_module(kaxBox
     kaxHostLink.cpp
     kaxTimer.cpp
     kaxWindow.cpp
+    kaxDrawFrame.cpp
     kaxPickManager.cpp
     kaxSelectManager.cpp
     kaxPopupMenu.cpp
@@ -103,6 +106,11 @@ if(NOT KAX_FUZZ)
       tests/kernel_camera_tests.cpp
     LIBS kaxBox
     DEFINES ${_kernel_test_defines})
+  # Drawing and picking in an offscreen OpenGL context.
+  kax_add_test(kernel_draw_tests
+    SOURCES tests/kernel_draw_tests.cpp
+    LIBS kaxBox platform_gl_offscreen)
+
   # Separate process: it initialises the process-wide class catalogue, which stays locked.
   kax_add_test(kernel_init_tests
     SOURCES tests/kernel_init_tests.cpp

@@ -1,5 +1,6 @@
 #include "kaxCoreKernel.h"
 
+#include "kaxDrawFrame.h"
 #include "kaxEvent.h"
 #include "kaxHandler.h"
 #include "kaxHostLink.h"
@@ -41,6 +42,7 @@ kaxCoreKernel::kaxCoreKernel()
 
     m_selectManager.SetKernel(this);
     m_pickManager.SetKernel(this);
+    kaxInstallDrawLink();
 
     if (!gKernel) {
         gKernel = this;

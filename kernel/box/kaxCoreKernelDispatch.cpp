@@ -151,7 +151,12 @@ void kaxCoreKernel::MouseEventProc(kaxMouseEvent const &event)
 kaxPickElement const &kaxCoreKernel::ChangeFocus(int x, int y)
 {
     kaxPickElement const old = m_focus;
-    kaxPickElement picked = m_pickManager.Pickup(x, y, m_pickManager.GetPickMode());
+    kaxPickElement picked;
+    try {
+        picked = m_pickManager.Pickup(x, y, m_pickManager.GetPickMode());
+    } catch (...) {
+        // A damaged pick (a name beyond the candidates) changes the focus to nothing.
+    }
     SetFocusElement(picked);
     if (!m_focus.SameFields(old))
         Redraw();

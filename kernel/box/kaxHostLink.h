@@ -1,7 +1,7 @@
 #pragma once
-// The seam between the kernel and the host's window system (invalidation, window timers, mouse
-// capture, cursors, COM start-up). The Win32 window layer installs itself here; until it does,
-// the kernel runs headless: nothing is invalidated, window timers do not start and capture and
+// The calls the kernel makes of the host's window system (invalidation, window timers, mouse
+// capture, cursors, key state, COM start-up, library resources). The Win32 kernel installs the
+// real calls; without them nothing is invalidated, window timers do not start and capture and
 // cursor changes are ignored. Tests install recording stand-ins.
 struct kaxHostLink {
     // InvalidateRect (whole client area, background not erased).

@@ -2,11 +2,8 @@
 
 #include "kaxCoreKernel.h"
 #include "kaxSimpleBox.h"
-#if __has_include("kaxShape.h")
 #include "kaxDrawObject.h"
 #include "kaxShape.h"
-#define KAX_HAVE_SHAPES 1
-#endif
 
 int kaxSelectManager::Search(kaxPickElement const &element) const
 {
@@ -68,14 +65,13 @@ void kaxSelectManager::ChildSelectAll(kaxSimpleBox *box)
 
 template <class F> void kaxSelectManager::each_element(kaxSimpleBox *box, KAX_DRAWMODE kind, F apply)
 {
-    if (!box || !box->RefShape())
+    kaxShape *shape = box ? box->RefShape() : nullptr;
+    if (!shape)
         return;
     if (kind == KAX_PICK_BOX) {
         apply(kaxPickElement(box));
         return;
     }
-#ifdef KAX_HAVE_SHAPES
-    kaxShape *shape = box->RefShape();
     for (unsigned i = 0; i < shape->DrawObjects().GetLength(); ++i) {
         kaxDrawObject const *object = shape->DrawObjects()[i];
         if (!object)
@@ -89,7 +85,6 @@ template <class F> void kaxSelectManager::each_element(kaxSimpleBox *box, KAX_DR
                           ? kaxPickElement(box, i, object->GetVertexIDAt(j), object->GetVertexIDAt((j + 1) % n))
                           : kaxPickElement(box, i, object->GetVertexIDAt(j)));
     }
-#endif
 }
 
 #define KAX_SELECT_PAIR(Name, kind)                                                                \

@@ -796,6 +796,7 @@ void kaxSimpleBox::SinglePick(kaxPickManager &manager, KAX_DRAWMODE mode)
 
 void kaxSimpleBox::onSinglePick(kaxPickManager &manager, KAX_DRAWMODE mode)
 {
+    manager.SetPickingBox(this);
     if (m_view)
         m_view->Pick(manager, mode);
 }

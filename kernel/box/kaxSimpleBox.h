@@ -17,6 +17,7 @@
 #include "kaxDrawMode.h"
 #include "kaxObject.h"
 #include "kaxOPParam.h"
+#include "kaxShapeInfo.h"
 #include "kaxSlot.h"
 
 class kaxBoxEvent;
@@ -165,6 +166,18 @@ public:
     kadPosition CvtLtoG(kadPosition const &p) const;
     kadPosition CvtGtoL(kadPosition const &p) const;
 
+    // Edits of the shape's own positions and normals; the placement stays and nothing is sent.
+    // False without a shape.
+    bool SingleLocalMoveShape(kadVector3 const &v);
+    bool SingleGlobalMoveShape(kadVector3 const &v);
+    bool SingleLocalRotateShape(kadVector3 const &axis, float angle);
+    bool SingleGlobalRotateShape(kadVector3 const &axis, float angle);
+    bool SingleLocalScaleShape(float x, float y, float z, kadQuaternion const &rotation);
+    bool SingleLocalOrbitShape(kadVector3 const &center, kadVector3 const &axis, float angle);
+    bool SingleGlobalOrbitShape(kadVector3 const &offset, kadVector3 const &axis, float angle);
+    // The summary of the shape; zeros without one. The mode is not used.
+    virtual kaxShapeInfo GetShapeInfo(KAX_DRAWMODE mode) const;
+
     // Copies and class change.
     kaxObject *SharedCopy(bool single);
     virtual kaxSimpleBox *SingleCopy() const;
@@ -235,6 +248,8 @@ protected:
     bool CheckConnection();
     bool ConnectOnTransform(kaxSimpleBox *oldBox, kaxSimpleBox *newBox);
 
+    bool position_move(kadVector3 const &v);
+    bool position_rotate(kadVector3 const &axis, float angle);
     bool _mul_matrix(kadMatrix44 const &m, kadVector3 const &center, kaxSimpleBox *origin, bool single);
     // The kernel's default font and font colour; fixed ones (white) for a box without kernel.
     kaxFont const &_kernel_font() const;

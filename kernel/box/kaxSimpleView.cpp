@@ -134,11 +134,6 @@ kadVector3 kaxSimpleView::GetPosition() const
     return kadVector3(m_matrix(0, 3), m_matrix(1, 3), m_matrix(2, 3));
 }
 
-void kaxSimpleView::SetColor(float, float, float, float)
-{
-    // The shape's main material is set by the shape module; without one there is nothing to colour.
-}
-
 void kaxSimpleView::SetShape(kaxShape *shape)
 {
     if (shape == m_shape)
@@ -168,22 +163,6 @@ kaxShape *kaxSimpleView::DefaultShape()
 {
     return kaxRefShapeLink().create ? kaxRefShapeLink().create() : nullptr;
 }
-
-// Headless bodies: the drawing context and the pick manager bring the drawing itself.
-void kaxSimpleView::DrawContents(kaxDraw &, KAX_DRAWMODE) {}
-void kaxSimpleView::Draw(kaxDraw &draw, KAX_DRAWMODE mode)
-{
-    DrawContents(draw, mode);
-}
-void kaxSimpleView::DrawFace(kaxDraw &, unsigned int, bool) {}
-void kaxSimpleView::DrawLine(kaxDraw &, unsigned int, unsigned int, bool) {}
-void kaxSimpleView::DrawPoint(kaxDraw &, unsigned int, bool) {}
-void kaxSimpleView::Pick(kaxPickManager &, KAX_DRAWMODE) {}
-bool kaxSimpleView::StartDraw(kaxDraw &) const
-{
-    return true;
-}
-void kaxSimpleView::EndDraw(kaxDraw &) const {}
 
 bool kaxSimpleView::CheckOrb(kadVector3 const &direction, kadVector3 const &point)
 {

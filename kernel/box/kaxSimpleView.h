@@ -1,8 +1,7 @@
 #pragma once
 // The visible side of a box: its placement matrix, the scale of its shape (three factors along
-// axes turned by a scale rotation), the view flags and the shape, which the view owns.
-// Headless: drawing and picking of the shape go through the drawing context and the pick
-// manager, which come with the drawing issue; until then those operations draw nothing.
+// axes turned by a scale rotation), the view flags and the shape, which the view owns. It draws
+// and picks the shape through the drawing context and the pick manager.
 #include "kadMatrix44.h"
 #include "kadPosition.h"
 #include "kadQuaternion.h"

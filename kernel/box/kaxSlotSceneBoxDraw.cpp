@@ -4,7 +4,6 @@
 #include "kaxCommonSceneBox.h"
 #include "kaxLegacySimpleSceneBox.h"
 
-#if __has_include("kaxDraw.h")
 
 #include "kaxBoolean.h"
 #include "kaxCoreKernel.h"
@@ -294,18 +293,3 @@ void kaxLegacySimpleSceneBox::setBackground(kaxDraw &draw, KAX_DRAWMODE mode)
     draw.SetEnableLight(true);
 }
 
-#else
-// Until the drawing context is part of the kernel the scene boxes draw and pick nothing.
-void kaxSlotSceneBox::setPerspective(kaxDraw &) {}
-void kaxSlotSceneBox::ApplyPerspective(kaxDraw &, kaxSimpleBox *) {}
-void kaxSlotSceneBox::onDraw(kaxDraw &, KAX_DRAWMODE) {}
-void kaxSlotSceneBox::onDrawContents(kaxDraw &, KAX_DRAWMODE) {}
-void kaxSlotSceneBox::draw_axis_labels(kaxDraw &, kadVector3 const &, float) {}
-void kaxSlotSceneBox::draw_guides(kaxDraw &) {}
-void kaxSlotSceneBox::DrawRelationLine(kaxDraw &, kaxSimpleBox *, kaxSimpleBox *) {}
-void kaxSlotSceneBox::pick_ray_to_scene(kaxPickManager &) const {}
-void kaxSlotSceneBox::onPick(kaxPickManager &, KAX_DRAWMODE) {}
-void kaxSlotSceneBox::ApplyPerspectiveOnPick(kaxPickManager &, kaxSimpleBox *) {}
-void kaxCommonSceneBox::setBackground(kaxDraw &, KAX_DRAWMODE) {}
-void kaxLegacySimpleSceneBox::setBackground(kaxDraw &, KAX_DRAWMODE) {}
-#endif

@@ -1,22 +1,40 @@
 #include "kaxWindow.h"
 
+#include "kaxDraw.h"
 #include "kaxSimpleSceneBox.h"
 
-bool kaxWindow::SetWindowHandle(void *hwnd)
+bool kaxWindow::Attach(void *dc, bool painting)
 {
-    if (!hwnd)
-        return false;
-    m_hwnd = hwnd;
-    return true;
+    bool const before = m_painting;
+    m_painting = painting;
+    if (onAttach(dc, painting))
+        return true;
+    m_painting = before;
+    return false;
 }
 
-void kaxWindow::GetWindowRect(kaxRect &rect) const
+bool kaxWindow::Detach()
 {
-    rect = kaxRect();
+    bool const ok = onDetach();
+    m_painting = false;
+    return ok;
 }
 
-void kaxWindow::Draw(void *)
+void kaxWindow::Draw(void *dc)
 {
+    if (!m_scene)
+        return;
+    if (!Attach(dc, true)) {
+        m_painting = false;
+        return;
+    }
+    {
+        kaxDraw draw(this);
+        draw.SetKernel(m_kernel);
+        draw.Draw();
+    }
+    Swap();
+    Detach();
 }
 
 kaxSimpleSceneBox *kaxWindow::SetScene(kaxSimpleSceneBox *scene)

@@ -6,6 +6,10 @@
 
 #include "kaxHandler.h"
 #include "kaxWin32EventGenerator.h"
+#include "kaxWin32Window.h"
+#ifdef KAX_HAVE_WGL
+#include "kaxWgl.h"
+#endif
 #include "kaxWindow.h"
 #include "windows.h"
 
@@ -33,7 +37,7 @@ kaxWin32CoreKernel::kaxWin32CoreKernel()
 
 kaxWindow *kaxWin32CoreKernel::createWindow()
 {
-    return new kaxWindow();
+    return new (std::nothrow) kaxWin32Window();
 }
 
 kaxEventGenerator *kaxWin32CoreKernel::createEventGenerator()
@@ -41,9 +45,20 @@ kaxEventGenerator *kaxWin32CoreKernel::createEventGenerator()
     return new (std::nothrow) kaxWin32EventGenerator();
 }
 
-void kaxWin32CoreKernel::shareDrawResource(kaxWindow *)
+void kaxWin32CoreKernel::shareDrawResource(kaxWindow *window)
 {
-    // Headless: there are no OpenGL contexts to share.
+    // Every window of the kernel draws with the display lists and textures of the first one.
+    WindowRecord const &windows = RefWindowRecord();
+    auto *added = dynamic_cast<kaxWin32Window *>(window);
+    if (windows.GetLength() == 0 || !added)
+        return;
+    auto *first = dynamic_cast<kaxWin32Window *>(windows.ValueAt(0));
+#ifdef KAX_HAVE_WGL
+    if (first && first->RefRenderingContext() && added->RefRenderingContext())
+        wglShareLists(static_cast<HGLRC>(first->RefRenderingContext()), static_cast<HGLRC>(added->RefRenderingContext()));
+#else
+    (void)first;
+#endif
 }
 
 bool kaxWin32CoreKernel::onInitialize()

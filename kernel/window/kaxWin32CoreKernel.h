@@ -1,9 +1,7 @@
 #pragma once
-// The kernel the Win32 hosts create.
-// Headless part: the first initialisation (install folder, PATH, box-class catalogue, default
-// font from the registry). The OpenGL kernel windows, the Win32 event generator and the sharing
-// of drawing resources come with the window layer; until then windows are plain kernel windows
-// and no event generator exists.
+// The kernel the Win32 hosts create: OpenGL kernel windows sharing the first window's lists, the
+// Win32 event generator, and the first initialisation (install folder, PATH, box-class
+// catalogue, default font from the registry).
 #include "kaxCoreKernel.h"
 
 class kaxWin32CoreKernel : public kaxCoreKernel {

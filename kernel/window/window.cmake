@@ -4,7 +4,13 @@ kax_add_module(kaxWin32
   SOURCES
     kaxWin32CoreKernel.cpp
     kaxWin32EventGenerator.cpp
+    kaxWin32Window.cpp
   LINKS kaxBox platform_win32)
+# The OpenGL windows come from the windowing layer when it is part of the build.
+if(TARGET platform_wgl)
+  target_link_libraries(kaxWin32 PUBLIC platform_wgl)
+  target_compile_definitions(kaxWin32 PUBLIC KAX_HAVE_WGL=1)
+endif()
 list(APPEND KAX_KERNEL_MODULES kaxWin32)
 
 if(NOT KAX_FUZZ)

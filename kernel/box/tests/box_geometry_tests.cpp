@@ -3,16 +3,23 @@
 
 #include <cmath>
 
+#include "kaxShape.h"
+#include "kaxShapeUtil.h"
+
 using namespace boxtest;
 
 namespace {
 
-void ExpectAt(kaxSimpleBox const *b, float x, float y, float z)
+void ExpectPosition(kadPosition const &p, float x, float y, float z)
 {
-    kadPosition p = b->GetPosition();
     EXPECT_NEAR(p.X(), x, 1e-4f);
     EXPECT_NEAR(p.Y(), y, 1e-4f);
     EXPECT_NEAR(p.Z(), z, 1e-4f);
+}
+
+void ExpectAt(kaxSimpleBox const *b, float x, float y, float z)
+{
+    ExpectPosition(b->GetPosition(), x, y, z);
 }
 
 } // namespace
@@ -101,4 +108,71 @@ TEST_F(BoxTest, ScaleOfTheViewNotifiesWithThePreviousScale)
     kadQuaternion q;
     b->GetScale(x, y, z, q);
     EXPECT_EQ(y, 3.0f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shape edits
+
+namespace {
+
+kadPosition At(kaxSimpleBox *b, unsigned i)
+{
+    return b->RefShape()->Positions()[i];
+}
+
+} // namespace
+
+TEST_F(BoxTest, ShapeEditsChangeThePositionsNotThePlacement)
+{
+    kaxSimpleBox *b = Root();
+    EXPECT_FALSE(b->SingleLocalMoveShape(kadVector3(1, 0, 0))); // no shape yet
+    kaxShapeInfo none = b->GetShapeInfo(KAX_DRAW_OPAQUE);
+    EXPECT_EQ(none.PositionNum(), 0u);
+    EXPECT_EQ(none.ObjectNum(), 0u);
+    EXPECT_FALSE(none.CullFace());
+
+    b->SetShape(CreateCube()); // position 0 is (1, 1, 1)
+    kaxShapeInfo info = b->GetShapeInfo(KAX_DRAW_OPAQUE);
+    EXPECT_EQ(info.PositionNum(), 8u);
+    EXPECT_EQ(info.NormalNum(), 6u);
+    EXPECT_EQ(info.ObjectNum(), 6u);
+    EXPECT_FLOAT_EQ(info.R2Orb(), 3.0f);
+
+    Notes().clear();
+    ASSERT_TRUE(b->SingleLocalScaleShape(2, 1, 1, kadQuaternion()));
+    ExpectPosition(At(b, 0), 2, 1, 1);
+    EXPECT_EQ(b->GetShapeInfo(KAX_DRAW_OPAQUE).MaxPos(), kadPosition(2, 1, 1));
+    for (unsigned i = 0; i < 6; ++i)
+        EXPECT_NEAR(b->RefShape()->Normals()[i].Length(), 1.0f, 1e-5f);
+    ASSERT_TRUE(b->SingleLocalScaleShape(0.5f, 1, 1, kadQuaternion()));
+
+    // A box turned 90 degrees about z: a world move along x is a local move along -y.
+    b->SingleGlobalRotate(kadVector3(0, 0, 1), 1.5707964f);
+    ASSERT_TRUE(b->SingleGlobalMoveShape(kadVector3(1, 0, 0)));
+    ExpectPosition(At(b, 0), 1, 0, 1);
+    ASSERT_TRUE(b->SingleLocalMoveShape(kadVector3(0, 1, 0)));
+    ExpectPosition(At(b, 0), 1, 1, 1);
+
+    // A local turn of 90 degrees about z takes (1, 1, 1) to (-1, 1, 1) and turns the normals.
+    ASSERT_TRUE(b->SingleLocalRotateShape(kadVector3(0, 0, 1), 1.5707964f));
+    ExpectPosition(At(b, 0), -1, 1, 1);
+    kadVector3 const &n = b->RefShape()->Normals()[0]; // was (1, 0, 0)
+    EXPECT_NEAR(n.Y(), 1.0f, 1e-5f);
+
+    // An orbit about the local point (0, 1, 0) by 180 degrees about z.
+    ASSERT_TRUE(b->SingleLocalOrbitShape(kadVector3(0, 1, 0), kadVector3(0, 0, 1), 3.1415927f));
+    ExpectPosition(At(b, 0), 1, 1, 1);
+    ExpectAt(b, 0, 0, 0);
+}
+
+TEST_F(BoxTest, ViewColourSetsTheMainMaterial)
+{
+    kaxSimpleBox *b = Root();
+    b->SetShape(CreateCube());
+    kaxMaterial &m = b->RefShape()->Materials()[0];
+    m.SetColor(kadColor(0.1f, 0.2f, 0.3f, 0.4f));
+    b->RefView()->SetColor(1, 0, 0, -1); // alpha kept
+    EXPECT_EQ(m.GetColor(), kadColor(1, 0, 0, 0.4f));
+    b->RefView()->SetColor(0, 1, 0, 0.5f);
+    EXPECT_EQ(m.GetColor(), kadColor(0, 1, 0, 0.5f));
 }

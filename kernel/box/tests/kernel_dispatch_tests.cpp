@@ -70,6 +70,8 @@ TEST_F(Dispatch, KeysGoToTheKeyCaptureOnly)
 TEST_F(Dispatch, RepaintsAreCoalescedUntilThePaint)
 {
     kernel.CreateIBWindow(Handle(0x200));
+    kaxSimpleSceneBox scene(&kernel);
+    window->SetScene(&scene);
     kernel.Redraw();
     kernel.Redraw();
     EXPECT_EQ(host.record.invalidated.size(), 2u); // each window once
@@ -79,8 +81,11 @@ TEST_F(Dispatch, RepaintsAreCoalescedUntilThePaint)
     auto *counted = static_cast<CountedWindow *>(window);
     ASSERT_EQ(counted->drawnWith.size(), 1u);
     EXPECT_EQ(counted->drawnWith[0], reinterpret_cast<void *>(0x77));
+    EXPECT_EQ(counted->swaps, 1);
+    EXPECT_EQ(counted->attached, nullptr); // detached again after the swap
     kernel.Redraw();
     EXPECT_EQ(host.record.invalidated.size(), 4u);
+    window->SetScene(nullptr);
 }
 
 TEST_F(Dispatch, SmoothAnimationLeavesRepaintsToTheTimer)

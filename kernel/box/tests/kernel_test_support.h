@@ -24,12 +24,44 @@ struct CountedWindow : kaxWindow {
     }
     CountedWindow() { ++Live(); }
     ~CountedWindow() override { --Live(); }
-    void Draw(void *dc) override { drawnWith.push_back(dc); }
-    void GetWindowRect(kaxRect &r) const override { r = rect; }
     kaxRect rect;
-    bool SetWindowHandle(void *hwnd) override { return !failBind && kaxWindow::SetWindowHandle(hwnd); }
+    // The device contexts of the paints, and the swaps.
     std::vector<void *> drawnWith;
+    int swaps = 0;
     bool failBind = false;
+    void *attached = nullptr;
+    void *hwnd = nullptr;
+
+protected:
+    bool onSetWindowHandle(void *h) override
+    {
+        if (failBind || !h)
+            return false;
+        hwnd = h;
+        return true;
+    }
+    void onGetWindowRect(kaxRect &r) const override { r = rect; }
+    bool onAttach(void *dc, bool painting) override
+    {
+        if (attached)
+            return false;
+        attached = dc ? dc : this;
+        if (painting)
+            drawnWith.push_back(dc);
+        return true;
+    }
+    bool onDetach() override
+    {
+        bool const was = attached != nullptr;
+        attached = nullptr;
+        return was;
+    }
+    bool onSwap() override
+    {
+        ++swaps;
+        return attached != nullptr;
+    }
+    void *onRefWindowHandle() const override { return hwnd; }
 };
 
 // Converts test messages: WM_PAINT, keys, WM_TIMER, mouse (status in wParam, x/y in lParam),

@@ -11,7 +11,13 @@
 namespace {
 
 struct SizedWindow : kaxWindow {
-    void GetWindowRect(kaxRect &r) const override { r.Set(0, 0, 200, 200); }
+protected:
+    bool onSetWindowHandle(void *) override { return true; }
+    void onGetWindowRect(kaxRect &r) const override { r.Set(0, 0, 200, 200); }
+    bool onAttach(void *, bool) override { return false; }
+    bool onDetach() override { return false; }
+    bool onSwap() override { return false; }
+    void *onRefWindowHandle() const override { return nullptr; }
 };
 
 class Events : public ::testing::Test {

@@ -1,0 +1,260 @@
+// A kernel window drawing and picking a scene in an offscreen OpenGL context: the picture the
+// camera and lights give, and the box, face, edge and vertex under a pixel.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "OffscreenGL.h"
+#include "kaxBoolean.h"
+#include "kaxColor.h"
+#include "kaxCommonSceneBox.h"
+#include "kaxCoreKernel.h"
+#include "kaxDraw.h"
+#include "kaxDrawObject.h"
+#include "kaxPickManager.h"
+#include "kaxShape.h"
+#include "kaxShapeUtil.h"
+#include "kaxSimpleView.h"
+#include "kernel_test_support.h"
+
+using namespace kt;
+namespace slot = kaxSceneSlot;
+
+namespace {
+
+constexpr int kSize = 128;
+
+// A kernel window over an offscreen context: attaching makes the context current.
+struct OffscreenWindow : kaxWindow {
+    OffscreenGL gl{kSize, kSize};
+    bool attached = false;
+
+protected:
+    bool onSetWindowHandle(void *hwnd) override { return hwnd && gl.ok(); }
+    void onGetWindowRect(kaxRect &r) const override { r.Set(0, 0, kSize, kSize); }
+    bool onAttach(void *, bool) override
+    {
+        if (attached || !gl.makeCurrent())
+            return false;
+        attached = true;
+        return true;
+    }
+    bool onDetach() override
+    {
+        bool const was = attached;
+        attached = false;
+        return was;
+    }
+    bool onSwap() override { return attached; }
+    void *onRefWindowHandle() const override { return reinterpret_cast<void *>(0x100); }
+};
+
+class OffscreenKernel : public kaxCoreKernel {
+public:
+    OffscreenKernel() { SetEventGenerator(new TestGenerator()); }
+    using kaxCoreKernel::MouseEventProc;
+
+protected:
+    kaxWindow *createWindow() override { return new OffscreenWindow(); }
+    kaxEventGenerator *createEventGenerator() override { return new TestGenerator(); }
+    void shareDrawResource(kaxWindow *) override {}
+};
+
+// A scene 8 units in front of the camera, without the guide drawings, a red-over-blue background.
+class Drawn : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        unsetenv("DISPLAY");
+        window = static_cast<OffscreenWindow *>(kernel.CreateIBWindow(reinterpret_cast<void *>(0x100)));
+        ASSERT_NE(window, nullptr);
+        scene = new kaxCommonSceneBox(&kernel);
+        scene->Initialize();
+        kernel.SetRoot(scene);
+        window->SetScene(scene);
+        kaxBoolean off(false);
+        for (StrPtr const *name : {&slot::DisplayGrid, &slot::DisplayGlobalAxis, &slot::DisplayLocalAxis, &slot::DisplayEyeCenter,
+                                   &slot::DisplayComposeLine, &slot::DisplaySharedLine, &slot::DisplayConnectLine})
+            scene->Set(*name, &off);
+        kaxColor red(1, 0, 0, 1), blue(0, 0, 1, 1);
+        scene->Set(slot::UpperBackgroundColor, &red);
+        scene->Set(slot::LowerBackgroundColor, &blue);
+        kadMatrix44 camera(1.0f);
+        camera.LocalTranslate(kadVector3(0, 0, -8));
+        scene->SetLookatMatrix(camera);
+        window->Draw(nullptr); // the projection slot follows the window
+    }
+    kaxSimpleBox *Add(kaxShape *shape, kadVector3 const &at)
+    {
+        kaxSimpleBox *box = kernel.CreateBoxInstance(StrPtr("SimpleBox"));
+        box->SetShape(shape);
+        box->RefView()->SetColor(1, 1, 1, 1);
+        box->Compose(scene);
+        box->GlobalMove(at);
+        return box;
+    }
+    // The pixel (y downwards) a world point shows at.
+    std::pair<int, int> PixelOf(kadVector3 const &p) const
+    {
+        kadMatrix44 const m = scene->GetProjectionMatrix() * scene->GetLookatMatrix();
+        float const *e = m.data();
+        float const x = e[0] * p.X() + e[4] * p.Y() + e[8] * p.Z() + e[12];
+        float const y = e[1] * p.X() + e[5] * p.Y() + e[9] * p.Z() + e[13];
+        float const w = e[3] * p.X() + e[7] * p.Y() + e[11] * p.Z() + e[15];
+        return {static_cast<int>(std::lround((x / w + 1) / 2 * kSize)),
+                static_cast<int>(std::lround((1 - y / w) / 2 * kSize))};
+    }
+    kaxPickElement Pick(kadVector3 const &p, KAX_DRAWMODE type)
+    {
+        auto [x, y] = PixelOf(p);
+        return kernel.RefPickManager().Pickup(x, y, type);
+    }
+    std::array<int, 3> Pixel(int x, int y)
+    {
+        window->gl.makeCurrent();
+        std::uint8_t p[4] = {};
+        glReadPixels(x, kSize - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return {p[0], p[1], p[2]};
+    }
+    // The position of a vertex of a box's shape.
+    static kadPosition Corner(kaxSimpleBox *box, unsigned vertex)
+    {
+        kaxShape *s = box->RefShape();
+        return s->Positions()[s->Vertices()[vertex].GetPositionID()];
+    }
+
+    RecordingHost host;
+    OffscreenKernel kernel;
+    OffscreenWindow *window = nullptr;
+    kaxCommonSceneBox *scene = nullptr;
+};
+
+bool Close(std::array<int, 3> const &p, int r, int g, int b)
+{
+    return std::abs(p[0] - r) < 24 && std::abs(p[1] - g) < 24 && std::abs(p[2] - b) < 24;
+}
+
+} // namespace
+
+TEST_F(Drawn, ACubeAndASphereShowLitOverTheGradient)
+{
+    Add(CreateCube(), kadVector3(0, 0, 0));
+    Add(CreateOrb(16), kadVector3(2.5f, 0, 0));
+    window->Draw(nullptr);
+    EXPECT_TRUE(Close(Pixel(1, 1), 250, 2, 2));          // top: the upper colour
+    EXPECT_TRUE(Close(Pixel(1, kSize - 2), 2, 2, 250));  // bottom: the lower colour
+    auto const middle = Pixel(1, kSize / 2);            // half way: both
+    EXPECT_TRUE(Close(middle, 128, 0, 127)) << middle[0] << "," << middle[1] << "," << middle[2];
+    // The cube's front face, lit by head and sun light: grey, brighter than the ambient alone.
+    auto const cube = Pixel(kSize / 2, kSize / 2);
+    EXPECT_EQ(cube[0], cube[1]);
+    EXPECT_EQ(cube[1], cube[2]);
+    EXPECT_GT(cube[0], 120);
+    auto [sx, sy] = PixelOf(kadVector3(2.5f, 0, 0));
+    auto const sphere = Pixel(sx, sy);
+    EXPECT_EQ(sphere[0], sphere[2]);
+    EXPECT_GT(sphere[0], 120);
+    EXPECT_FALSE(window->attached); // detached after the frame
+}
+
+TEST_F(Drawn, PickingAnswersTheBoxFaceEdgeAndVertexUnderThePixel)
+{
+    kaxSimpleBox *cube = Add(CreateCube(), kadVector3(0, 0, 0));
+    Add(CreateOrb(16), kadVector3(2.5f, 0, 0));
+
+    kaxPickElement const box = Pick(kadVector3(0.2f, 0.3f, 1), KAX_PICK_BOX);
+    EXPECT_EQ(box.RefBox(), cube);
+    EXPECT_EQ(box.GetPickMode(), KAX_PICK_BOX);
+    EXPECT_EQ(Pick(kadVector3(0, 2.5f, 0), KAX_PICK_BOX).GetPickMode(), KAX_PICK_NONE); // empty sky
+
+    // The face facing the camera: all its corners at z = 1.
+    kaxPickElement const face = Pick(kadVector3(0.2f, 0.3f, 1), KAX_PICK_FACE);
+    ASSERT_EQ(face.GetPickMode(), KAX_PICK_FACE);
+    kaxDrawObject const *object = cube->RefShape()->DrawObjects()[face.GetDrawObjectID()];
+    for (unsigned i = 0; i < object->GetNumVertex(); ++i)
+        EXPECT_EQ(Corner(cube, object->GetVertexIDAt(i))[2], 1.0f);
+
+    // The right edge of that face, from (1, -1, 1) to (1, 1, 1).
+    kaxPickElement const edge = Pick(kadVector3(1, 0, 1), KAX_PICK_LINE);
+    ASSERT_EQ(edge.GetPickMode(), KAX_PICK_LINE);
+    for (unsigned v : {edge.GetVertexID(), edge.GetVertexID2()}) {
+        EXPECT_EQ(Corner(cube, v)[0], 1.0f);
+        EXPECT_EQ(Corner(cube, v)[2], 1.0f);
+    }
+    EXPECT_NE(Corner(cube, edge.GetVertexID())[1], Corner(cube, edge.GetVertexID2())[1]);
+
+    kaxPickElement const vertex = Pick(kadVector3(1, 1, 1), KAX_PICK_POINT);
+    ASSERT_EQ(vertex.GetPickMode(), KAX_PICK_POINT);
+    EXPECT_EQ(Corner(cube, vertex.GetVertexID()), kadPosition(1, 1, 1));
+    // In the middle of a face no edge lies within reach: nothing, not the face.
+    EXPECT_EQ(Pick(kadVector3(0, 0, 1), KAX_PICK_LINE).GetPickMode(), KAX_PICK_NONE);
+}
+
+TEST_F(Drawn, PickingManyBoxesAnswersTheNearest)
+{
+    // A row of cubes along the line of sight, added far to near and near to far.
+    std::vector<kaxSimpleBox *> boxes;
+    for (float z : {-6.0f, -3.0f, 0.0f, 3.0f, -9.0f})
+        boxes.push_back(Add(CreateCube(), kadVector3(0, 0, z)));
+    EXPECT_EQ(Pick(kadVector3(0, 0, 4), KAX_PICK_BOX).RefBox(), boxes[3]);
+    boxes[3]->Hide();
+    EXPECT_EQ(Pick(kadVector3(0, 0, 1), KAX_PICK_BOX).RefBox(), boxes[2]);
+    boxes[2]->SetSensible(false);
+    EXPECT_EQ(Pick(kadVector3(0, 0, 1), KAX_PICK_BOX).RefBox(), boxes[1]);
+    kernel.RefPickManager().SetSensible(false); // unless the manager takes every box
+    EXPECT_EQ(Pick(kadVector3(0, 0, 1), KAX_PICK_BOX).RefBox(), boxes[2]);
+}
+
+TEST_F(Drawn, FocusAndSelectionFollowPicks)
+{
+    kaxSimpleBox *cube = Add(CreateCube(), kadVector3(0, 0, 0));
+    auto [x, y] = PixelOf(kadVector3(0, 0, 1));
+    EXPECT_EQ(kernel.ChangeFocus(x, y).RefBox(), cube);
+    EXPECT_TRUE(kernel.IsRedrawPending());
+    kernel.RefSelectManager().Select(kernel.RefFocusElement());
+    EXPECT_TRUE(kernel.RefSelectManager().IsSelectedBox(cube));
+    EXPECT_EQ(kernel.ChangeFocus(2, 2).RefBox(), nullptr);
+    // Drawing the frame with the selection marked takes the selection as it is.
+    window->Draw(nullptr);
+    cube->Destroy();
+    EXPECT_EQ(kernel.RefSelectManager().RefSelectElement().GetLength(), 0u);
+    window->Draw(nullptr);
+}
+
+TEST_F(Drawn, AFailedPickPutsTheOpenGLStateBack)
+{
+    // A box that names a candidate nobody announced: the pick raises, the state comes back.
+    struct Rogue : kaxSimpleBox {
+        using kaxSimpleBox::kaxSimpleBox;
+        void onSinglePick(kaxPickManager &manager, KAX_DRAWMODE) override
+        {
+            manager.RefDraw()->End();
+            glLoadName(4000);
+            glBegin(GL_QUADS);
+            glVertex3f(-1, -1, 0);
+            glVertex3f(1, -1, 0);
+            glVertex3f(1, 1, 0);
+            glVertex3f(-1, 1, 0);
+            glEnd();
+        }
+    };
+    auto *rogue = new Rogue(&kernel);
+    rogue->Initialize();
+    rogue->Compose(scene);
+    EXPECT_THROW(kernel.RefPickManager().Pickup(kSize / 2, kSize / 2, KAX_PICK_BOX), int);
+    window->gl.makeCurrent();
+    GLint mode = 0, depth = -1;
+    glGetIntegerv(GL_RENDER_MODE, &mode);
+    glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+    EXPECT_EQ(mode, GL_RENDER);
+    EXPECT_EQ(depth, 0);
+    EXPECT_FALSE(window->attached);
+    EXPECT_EQ(kernel.RefPickManager().RefDraw(), nullptr);
+    // The kernel's focus search takes it as nothing under the mouse.
+    EXPECT_EQ(kernel.ChangeFocus(kSize / 2, kSize / 2).RefBox(), nullptr);
+}
