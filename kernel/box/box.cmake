@@ -35,7 +35,7 @@ kax_add_module(kaxBox
     kaxCoreKernel.cpp
     kaxCoreKernelDispatch.cpp
     kaxCoreKernelMouse.cpp
-  LINKS kaxShapes kaxCipher platform_win32)
+  LINKS kaxShapes kaxCipher platform_ui platform_win32)
 list(APPEND KAX_KERNEL_MODULES kaxBox)
 
 # The tests, the benchmark and the box-tree fuzzer run the boxes under the one concrete kernel,
@@ -121,4 +121,13 @@ if(NOT KAX_FUZZ)
     set_target_properties(${t} PROPERTIES ENABLE_EXPORTS ON)
     add_dependencies(${t} TestSphere TestCube TestNoFactory TestPlain TestDupUpper TestDupLower)
   endforeach()
+endif()
+
+# Picking and drawing 10,000 boxes, against Coin3D on the same cubes.
+if(NOT KAX_FUZZ)
+  find_package(Coin CONFIG QUIET)
+  if(TARGET Coin::Coin)
+    kax_add_benchmark(bench_kernel_window SOURCES ${CMAKE_SOURCE_DIR}/bench/bench_kernel_window.cpp
+      LIBS kaxBox platform_gl_offscreen Coin::Coin)
+  endif()
 endif()

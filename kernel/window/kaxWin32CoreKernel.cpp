@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kaxHandler.h"
+#include "kaxHostLink.h"
 #include "kaxWin32EventGenerator.h"
 #include "kaxWin32Window.h"
 #ifdef KAX_HAVE_WGL
@@ -28,11 +29,37 @@ bool read_string(HKEY key, char const *name, char *buffer, DWORD size)
     buffer[got < size ? got : size - 1] = '\0';
     return true;
 }
+#ifdef KAX_HAVE_WGL
+// The kernel's calls of the window system, made for real.
+kaxHostLink win32_host_link()
+{
+    kaxHostLink link;
+    link.invalidate = [](void *hwnd) { return InvalidateRect(static_cast<HWND>(hwnd), nullptr, FALSE) != FALSE; };
+    link.set_timer = [](void *hwnd, unsigned id, unsigned ms) {
+        return SetTimer(static_cast<HWND>(hwnd), id, ms, nullptr) != 0;
+    };
+    link.kill_timer = [](void *hwnd, unsigned id) { return KillTimer(static_cast<HWND>(hwnd), id) != FALSE; };
+    link.set_capture = [](void *hwnd) { SetCapture(static_cast<HWND>(hwnd)); };
+    link.release_capture = [] { ReleaseCapture(); };
+    link.set_cursor = [](int which) {
+        // The system's hand for the pointing hand, its move cross for the grabbing hand.
+        LPCSTR const names[3] = {IDC_ARROW, IDC_HAND, IDC_SIZEALL};
+        if (which >= 0 && which < 3)
+            SetCursor(LoadCursorA(nullptr, names[which]));
+    };
+    link.left_button_down = [] { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; };
+    link.key_down = [](int vk) { return (GetKeyState(vk) & 0x8000) != 0; };
+    return link;
+}
+#endif
 } // namespace
 
 kaxWin32CoreKernel::kaxWin32CoreKernel()
 {
     SetEventGenerator(createEventGenerator());
+#ifdef KAX_HAVE_WGL
+    kaxSetHostLink(win32_host_link());
+#endif
 }
 
 kaxWindow *kaxWin32CoreKernel::createWindow()

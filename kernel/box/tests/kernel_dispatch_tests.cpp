@@ -1,6 +1,8 @@
 // Routing of host messages, mouse input, popup menus, repaints, the message map and GoodBy.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "kaxSelectManager.h"
 #include "kaxSimpleSceneBox.h"
 #include "kernel_test_support.h"
@@ -269,6 +271,16 @@ struct PopupLog {
         menu.Append(kaxPopupMenuElement(StrPtr("entry"), 1, nullptr));
     }
 };
+struct CountingHandlerForMenus : kaxHandler {
+    std::vector<unsigned long> ids;
+
+protected:
+    bool onDispatch(kaxEvent const &e) override
+    {
+        ids.push_back(static_cast<kaxPopupMenuEvent const &>(e).GetMenuID());
+        return true;
+    }
+};
 } // namespace
 
 TEST_F(Dispatch, PopupMenusOpenOnAPlainRightRelease)
@@ -333,4 +345,45 @@ TEST_F(Dispatch, AWindowForgetsItsSceneWhenTheSceneBoxGoes)
     scene->Destroy();
     EXPECT_EQ(window->RefScene(), nullptr);
     focusless->Destroy();
+}
+
+TEST(PopupMenu, EntriesCopiesAndLookUps)
+{
+    CountingHandlerForMenus handler;
+    kaxPopupMenu sub(nullptr);
+    sub.Append(StrPtr("inner"), 7, &handler);
+    kaxPopupMenu menu(nullptr);
+    EXPECT_EQ(menu.Append(StrPtr("A"), 1, &handler), 0u);
+    EXPECT_EQ(menu.Append(StrPtr("B"), 2, &handler, &sub), 1u);
+    EXPECT_EQ(menu.Append(kaxPopupMenuElement(StrPtr(""), 3, nullptr)), 2u); // a separator
+    menu.Invalidate(0);
+    EXPECT_FALSE(menu.SearchElement(0)->RefAvailable());
+    EXPECT_TRUE(menu.Disable(1));
+    EXPECT_FALSE(menu.SearchElement(1)->RefEnable());
+    EXPECT_TRUE(menu.Check(1));
+    EXPECT_FALSE(menu.Check(9));
+    EXPECT_EQ(menu.SearchHandle(1), &handler);
+    EXPECT_EQ(menu.SearchHandle(9), nullptr);
+    EXPECT_EQ(menu.SearchHandleID(1), 2u);
+    EXPECT_EQ(menu.SearchHandleID(9), 0u);
+
+    // Entries keep copies of their submenus; every copy has its own menu, found by its handle.
+    kaxPopupMenu *inner = menu.SearchElement(1)->RefSubMenu();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_NE(inner, &sub);
+    EXPECT_NE(inner->RefPopupMenu(), sub.RefPopupMenu());
+    EXPECT_EQ(menu.SearchMenu(inner->RefPopupMenu()), inner);
+    EXPECT_EQ(menu.SearchMenu(menu.RefPopupMenu()), &menu);
+    std::unique_ptr<kaxPopupMenu> copy(menu.Copy());
+    EXPECT_EQ(copy->GetPopupMenuSize(), 3u);
+    EXPECT_NE(copy->SearchElement(1)->RefSubMenu(), inner);
+    EXPECT_EQ(copy->SearchElement(1)->RefSubMenu()->SearchHandleID(0), 7u);
+    void *gone = copy->SearchElement(1)->RefSubMenu()->RefPopupMenu();
+    copy.reset();
+    EXPECT_EQ(menu.SearchMenu(gone), nullptr);
+
+    // Nothing pops without a window or at a negative point.
+    EXPECT_FALSE(menu.Popup(1, 1));
+    menu.Clear();
+    EXPECT_EQ(menu.GetPopupMenuSize(), 0u);
 }

@@ -1,0 +1,238 @@
+// A kernel window on a real window in a frame, under the X server the suite runs on: the scene it
+// shows, mouse messages that pick and turn the camera, the redraw timer, and a popup menu whose
+// entry is chosen the way a person would, from a timer.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <wx/menu.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "kaxBoolean.h"
+#include "kaxColor.h"
+#include "kaxCommonSceneBox.h"
+#include "kaxDraw.h"
+#include "kaxEvent.h"
+#include "kaxHandler.h"
+#include "kaxPopupMenu.h"
+#include "kaxShapeUtil.h"
+#include "kaxSimpleView.h"
+#include "kaxUiToolkit.h"
+#include "kaxWin32CoreKernel.h"
+#include "kaxWin32Window.h"
+#include "windows.h"
+
+extern "C" {
+void gtk_menu_shell_select_item(GtkWidget *shell, GtkWidget *item);
+void gtk_menu_shell_activate_item(GtkWidget *shell, GtkWidget *item, int forceDeactivate);
+void gtk_menu_shell_deactivate(GtkWidget *shell);
+int gtk_widget_get_mapped(GtkWidget *widget);
+}
+
+namespace {
+
+constexpr int kSize = 200;
+kaxWin32CoreKernel *g_kernel = nullptr;
+int g_paints = 0;
+
+// The view's window procedure hands every message to the kernel, as a host does.
+LRESULT CALLBACK ViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    MSG msg{};
+    msg.hwnd = hwnd;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = static_cast<DWORD>(GetMessageTime());
+    if (message == WM_PAINT)
+        ++g_paints;
+    if (g_kernel && g_kernel->SendSystemEvent(&msg))
+        return 0;
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// The popup entry chosen from a timer once the menu is on screen.
+std::string g_choose;
+void CALLBACK ChooseFromMenu(HWND hwnd, UINT, UINT_PTR id, DWORD)
+{
+    wxMenu *top = kaxui::trackedMenu();
+    if (!top || !gtk_widget_get_mapped(top->m_menu))
+        return;
+    KillTimer(hwnd, id);
+    for (wxMenuItem *item : top->GetMenuItems())
+        if (item->GetItemLabelText() == g_choose.c_str()) {
+            gtk_menu_shell_select_item(top->m_menu, item->GetMenuItem());
+            gtk_menu_shell_activate_item(top->m_menu, item->GetMenuItem(), TRUE);
+        }
+    gtk_menu_shell_deactivate(top->m_menu);
+}
+
+struct MenuHandler : kaxHandler {
+    std::vector<unsigned long> chosen;
+
+protected:
+    bool onDispatch(kaxEvent const &e) override
+    {
+        if (e.GetType() != kaxEvent::POPUP_MENU)
+            return false;
+        chosen.push_back(static_cast<kaxPopupMenuEvent const &>(e).GetMenuID());
+        return true;
+    }
+};
+MenuHandler *g_menuHandler = nullptr;
+
+void AddEntries(kaxPopupMenu &menu, int, int, bool &proceed)
+{
+    menu.Append(StrPtr("Front"), 11, g_menuHandler);
+    menu.Append(StrPtr("Back"), 12, g_menuHandler);
+    proceed = false;
+}
+
+class RealWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!kaxui::ensureToolkit())
+            GTEST_SKIP() << "no display";
+        WNDCLASSA cls{};
+        cls.lpfnWndProc = &ViewProc;
+        cls.lpszClassName = "KaxKernelView";
+        RegisterClassA(&cls);
+        frame = CreateWindowExA(0, "KaxKernelView", "frame", WS_OVERLAPPEDWINDOW, 40, 40, kSize + 40, kSize + 60,
+                                nullptr, nullptr, nullptr, nullptr);
+        view = CreateWindowExA(0, "KaxKernelView", "view", WS_CHILD | WS_VISIBLE, 0, 0, kSize, kSize, frame,
+                               nullptr, nullptr, nullptr);
+        ASSERT_NE(view, nullptr);
+        kernel = std::make_unique<kaxWin32CoreKernel>();
+        g_kernel = kernel.get();
+        window = kernel->CreateIBWindow(view);
+        ASSERT_NE(window, nullptr);
+        scene = new kaxCommonSceneBox(kernel.get());
+        scene->Initialize();
+        kernel->SetRoot(scene);
+        window->SetScene(scene);
+        kaxBoolean off(false);
+        for (StrPtr const *name : {&kaxSceneSlot::DisplayGrid, &kaxSceneSlot::DisplayGlobalAxis,
+                                   &kaxSceneSlot::DisplayEyeCenter, &kaxSceneSlot::DisplayLocalAxis})
+            scene->Set(*name, &off);
+        kaxColor red(1, 0, 0, 1), blue(0, 0, 1, 1);
+        scene->Set(kaxSceneSlot::UpperBackgroundColor, &red);
+        scene->Set(kaxSceneSlot::LowerBackgroundColor, &blue);
+        kadMatrix44 camera(1.0f);
+        camera.LocalTranslate(kadVector3(0, 0, -8));
+        scene->SetLookatMatrix(camera);
+        cube = Add(CreateCube(), kadVector3(0, 0, 0));
+        Add(CreateOrb(16), kadVector3(2.5f, 0, 0));
+        ShowWindow(frame, SW_SHOW);
+        ASSERT_TRUE(kaxui::pumpUntil([] { return g_paints > 0; }, 10000));
+    }
+    void TearDown() override
+    {
+        kernel.reset();
+        g_kernel = nullptr;
+        if (frame)
+            DestroyWindow(frame);
+    }
+    kaxSimpleBox *Add(kaxShape *shape, kadVector3 const &at)
+    {
+        kaxSimpleBox *box = kernel->CreateBoxInstance(StrPtr("SimpleBox"));
+        box->SetShape(shape);
+        box->RefView()->SetColor(1, 1, 1, 1);
+        box->Compose(scene);
+        box->GlobalMove(at);
+        return box;
+    }
+    LRESULT Send(UINT message, WPARAM keys, int x, int y)
+    {
+        return SendMessageA(view, message, keys, MAKELPARAM(x, y));
+    }
+
+    std::unique_ptr<kaxWin32CoreKernel> kernel;
+    HWND frame = nullptr;
+    HWND view = nullptr;
+    kaxWindow *window = nullptr;
+    kaxCommonSceneBox *scene = nullptr;
+    kaxSimpleBox *cube = nullptr;
+};
+
+} // namespace
+
+TEST_F(RealWindow, TheSceneShowsWhatCameraAndLightsSay)
+{
+    // Draw a frame into the window's own context and read it back before any swap.
+    ASSERT_TRUE(window->Attach(nullptr, false));
+    {
+        kaxDraw draw(window);
+        draw.SetKernel(kernel.get());
+        draw.Draw();
+    }
+    glFinish();
+    std::uint8_t top[4] = {}, bottom[4] = {}, middle[4] = {};
+    glReadPixels(2, kSize - 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, top);
+    glReadPixels(2, 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, bottom);
+    glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, middle);
+    window->Detach();
+    EXPECT_GT(top[0], 200);
+    EXPECT_LT(top[2], 50);
+    EXPECT_GT(bottom[2], 200);
+    EXPECT_LT(bottom[0], 50);
+    EXPECT_EQ(middle[0], middle[1]); // the white cube lit in grey
+    EXPECT_GT(middle[0], 100);
+}
+
+TEST_F(RealWindow, MouseMessagesPickAndTurnTheCamera)
+{
+    // A plain move over the cube gives it the focus through a pick in the real window.
+    Send(WM_MOUSEMOVE, 0, kSize / 2, kSize / 2);
+    EXPECT_EQ(kernel->RefFocus(), cube);
+    kaxPickElement const face = kernel->RefPickManager().Pickup(kSize / 2, kSize / 2, KAX_PICK_FACE);
+    EXPECT_EQ(face.GetPickMode(), KAX_PICK_FACE);
+    Send(WM_MOUSEMOVE, 0, 10, 10);
+    EXPECT_EQ(kernel->RefFocus(), nullptr);
+
+    // A left drag over the background turns the camera without roll: 50 of 100 pixels, 90 degrees.
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, 10, 100);
+    Send(WM_MOUSEMOVE, MK_LBUTTON, 60, 100);
+    Send(WM_LBUTTONUP, 0, 60, 100);
+    kadVector3 ahead(0, 0, -1);
+    scene->GetLookatMatrix().GetInvert().Rotate(ahead);
+    EXPECT_NEAR(ahead.X(), 1.0f, 1e-3f);
+    EXPECT_NEAR(ahead.Z(), 0.0f, 1e-3f);
+
+    // Control with the left button zooms: 10 pixels down, 10 x 0.005 of the 8 units further away.
+    scene->InitializeLookat();
+    kadMatrix44 camera(1.0f);
+    camera.LocalTranslate(kadVector3(0, 0, -8));
+    scene->SetLookatMatrix(camera);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, 10, 100);
+    Send(WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, 10, 110);
+    Send(WM_LBUTTONUP, MK_CONTROL, 10, 110);
+    EXPECT_NEAR(scene->GetLookatMatrix().GetVector().Z(), -8.4f, 1e-4f);
+}
+
+TEST_F(RealWindow, TheRedrawTimerRedraws)
+{
+    kernel->SetSmoothAnimeMode(true);
+    int const before = g_paints;
+    kernel->Redraw();
+    EXPECT_TRUE(kernel->IsRedrawPending());
+    EXPECT_TRUE(kaxui::pumpUntil([&] { return !kernel->IsRedrawPending() && g_paints > before; }, 5000));
+    kernel->SetSmoothAnimeMode(false);
+}
+
+TEST_F(RealWindow, ARightReleaseShowsThePopupAndTheChoiceReachesItsHandler)
+{
+    MenuHandler handler;
+    g_menuHandler = &handler;
+    kernel->SetAppPopupFunc(&AddEntries);
+    g_choose = "Back";
+    SetTimer(view, 901, 50, &ChooseFromMenu);
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, 10, 10);
+    Send(WM_RBUTTONUP, 0, 10, 10);
+    ASSERT_EQ(handler.chosen.size(), 1u);
+    EXPECT_EQ(handler.chosen[0], 12u);
+    g_menuHandler = nullptr;
+}
