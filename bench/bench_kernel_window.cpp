@@ -122,10 +122,10 @@ struct Scenes {
                 sep->addChild(new SoCube); // 2 x 2 x 2, as the kernel's cube
                 coin->addChild(sep);
             }
-        // The pixel over the cube right of the middle, near its centre.
+        // The pixel over the centre of the cube up and right of the middle.
         float const half = kDistance * std::tan(static_cast<float>(M_PI / 8));
         pickX = static_cast<int>(std::lround((Centre(kSide / 2) / half + 1) / 2 * kSize));
-        pickY = kSize / 2 - 1;
+        pickY = static_cast<int>(std::lround((1 - Centre(kSide / 2) / half) / 2 * kSize));
     }
 };
 
@@ -154,7 +154,7 @@ void BM_CoinRayPick(benchmark::State &state)
     for (auto _ : state) {
         SoRayPickAction pick(region);
         pick.setPoint(SbVec2s(static_cast<short>(s.pickX), static_cast<short>(kSize - 1 - s.pickY)));
-        pick.setRadius(2);
+        pick.setRadius(4);
         pick.apply(s.coin);
         if (!pick.getPickedPoint())
             state.SkipWithError("nothing picked");
