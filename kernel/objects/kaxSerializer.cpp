@@ -961,7 +961,8 @@ bool kaxSerializer::scan_tag_text(std::string &text, bool lookOnly)
         unsigned char const *const data = m_view.data;
         unsigned long const size = m_view.size;
         unsigned long p = m_pos < size ? m_pos : size;
-        auto const *lt = static_cast<unsigned char const *>(std::memchr(data + p, '<', size - p));
+        // An empty channel may hold no buffer at all.
+        auto const *lt = p < size ? static_cast<unsigned char const *>(std::memchr(data + p, '<', size - p)) : nullptr;
         unsigned char const *gt = nullptr;
         if (lt)
             gt = static_cast<unsigned char const *>(std::memchr(lt + 1, '>', size - (lt + 1 - data)));
