@@ -1,5 +1,7 @@
 #include "SgPartition.h"
 
+#include <memory>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -328,9 +330,27 @@ int SgPartition::RealizeMemberTable(SgToken* group)
         SgCopyName(entry->declaredName, name->text);
         SgCopyName(entry->memberName, name->text);
         SgEventBaseName(entry->memberName);
+        if (!entry->memberName[0]) {
+            // "set_" or "_changed" alone names no member: nothing could be bound, routed or written back.
+            std::fprintf(stderr, "SgPartition::RealizeMemberTable()\n");
+            std::fprintf(stderr, "  Error in defining parameter table.\n");
+            std::fprintf(stderr, "  Line number = %d\n", kind->line);
+            delete entry;
+            continue;
+        }
 
         int k = SgNameIndex(kind->text, kKinds);
         if (k == 0 || k == 1) {
+            // An event of no known field type could not be written back or routed: refuse it as a field
+            // of that type would be refused.
+            std::unique_ptr<SgField> probe(SgCreateField(type->text));
+            if (!probe) {
+                std::fprintf(stderr, "SgPartition::RealizeMemberTable()\n");
+                std::fprintf(stderr, "  Unknown Field = %s\n", type->text ? type->text : "");
+                std::fprintf(stderr, "  Line number = %d\n", kind->line);
+                delete entry;
+                continue;
+            }
             if (SgChain<SgFieldTable*>::Append(k == 0 ? &eventIns_ : &eventOuts_, entry))
                 delete entry;
         } else if (k == 2 || k == 3) {
@@ -387,7 +407,9 @@ int SgPartition::IsLookUp(SgNode* node, const char* member, const char* exportNa
         return SG_ERR;
     SgChainNode<SgIsTable*>** table = nullptr;
     int route = 0;
-    if (FindDeclared(fields_, exportName)) {
+    if (!member[0]) {
+        // A binding of no member could be neither kept nor written back.
+    } else if (FindDeclared(fields_, exportName)) {
         table = &isFields_;
     } else if (FindDeclared(eventIns_, exportName)) {
         table = &isEventIns_;

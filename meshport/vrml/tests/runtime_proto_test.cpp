@@ -163,6 +163,21 @@ TEST(Prototypes, MalformedDeclarationsAreReported)
     EXPECT_EQ(s.partition.NumRootNodes(), 1);
 }
 
+TEST(Prototypes, EventsOfUnknownTypeOrWithoutNameAreRefused)
+{
+    // Kept, such an event would be written back without a type the reader accepts.
+    Scene s("PROTO P [ eventOut Bogus touched eventIn SFBool go ] { Group { } }\nP { }\n");
+    EXPECT_NE(s.err.find("SgPartition::RealizeMemberTable()\n  Unknown Field = Bogus\n"), std::string::npos) << s.err;
+    EXPECT_EQ(s.err.find("Unknown Field = SFBool"), std::string::npos) << s.err;
+    EXPECT_EQ(s.partition.NumRootNodes(), 1);
+
+    Scene bare("PROTO Q [ eventIn SFBool set_ eventIn SFBool set_go ] { Group { } }\nQ { }\n");
+    EXPECT_NE(bare.err.find("SgPartition::RealizeMemberTable()\n  Error in defining parameter table.\n"),
+              std::string::npos)
+        << bare.err;
+    EXPECT_EQ(bare.partition.NumRootNodes(), 1);
+}
+
 TEST(ScriptInterface, DeclarationsAreMembersAndRoutesResolve)
 {
     Fixture f("runtime_script.wrl");
