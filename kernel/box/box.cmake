@@ -60,6 +60,10 @@ if(NOT KAX_FUZZ)
       tests/box_info_tests.cpp
       tests/box_scene_box_tests.cpp
     LIBS kaxBox kaxWin32)
+  # A frame of the drawing context over a window's scene, in an offscreen OpenGL context.
+  kax_add_test(box_draw_tests
+    SOURCES tests/box_draw_frame_tests.cpp
+    LIBS kaxBox kaxWin32 platform_gl_offscreen)
   # Coin3D reads the same boxes as an Inventor file beside our load.
   find_package(Coin CONFIG REQUIRED)
   kax_add_benchmark(bench_box_tree SOURCES ${CMAKE_SOURCE_DIR}/bench/bench_box_tree.cpp

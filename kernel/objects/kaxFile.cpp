@@ -154,8 +154,8 @@ bool kaxFile::OnInput(void *&buffer, unsigned long requested, unsigned long &got
         if (m_data[pos + i] != '\r')
             out[copied++] = m_data[pos + i];
     m_position = static_cast<int32_t>(pos + got);
-    if (requested >= left)
-        got = copied;
+    // Only the bytes handed out count: with carriage returns dropped, fewer than were passed.
+    got = copied;
     return true;
 }
 

@@ -36,3 +36,15 @@ kax_add_test(shapes_tests
 kax_add_test(shapes_draw_tests
   SOURCES tests/shapes_draw_tests.cpp
   LIBS kaxShapes platform_gl_offscreen)
+
+kax_add_fuzzer(shape_text_fuzz
+  SOURCES ${CMAKE_SOURCE_DIR}/fuzz/shape_text_fuzz.cpp
+  LIBS kaxShapes
+  CORPUS ${CMAKE_SOURCE_DIR}/fuzz/corpus/shape_text)
+
+# Frame time against a bare loop; shape text against Coin3D's Inventor reader (where installed).
+find_package(Coin CONFIG QUIET)
+if(TARGET Coin::Coin)
+  kax_add_benchmark(bench_shapes SOURCES ${CMAKE_SOURCE_DIR}/bench/bench_shapes.cpp
+    LIBS kaxShapes platform_gl_offscreen Coin::Coin)
+endif()

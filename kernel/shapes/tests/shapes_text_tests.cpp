@@ -8,7 +8,9 @@
 #include "kaxBoolean.h"
 #include "kaxNumber.h"
 #include "kaxPolygon.h"
+#include "kaxFile.h"
 #include "kaxShapeWarning.h"
+#include "kaxTestFolder.h"
 #include "shapes_test_support.h"
 
 using shapetest::ReadShape;
@@ -300,6 +302,84 @@ TEST(ShapeText, FieldParsersAndBuilders)
     EXPECT_STREQ(text.data(), "1 0.5 0ff");
     f.WriteVector3(text, kadVector3(1e-7f, 123456789.0f, -0.5f));
     EXPECT_STREQ(text.data(), "1e-07 1.23457e+08 -0.5");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShapeElement, SceneTextHoldsTheShapeTextInData)
+{
+    kaxShape s = RedTriangle();
+    s.SetCullFace(false);
+    auto *out = new kaxTextBufferIO();
+    out->Open();
+    kaxSerializer writer;
+    writer.SetIO(out);
+    ASSERT_TRUE(writer.Write(&s));
+    std::string text(static_cast<char const *>(*out), out->StrLen());
+    writer.SetIO(nullptr);
+    EXPECT_NE(text.find("<SHAPE FILETYPE=\"kas\">"), std::string::npos) << text;
+    EXPECT_NE(text.find("<DATA>"), std::string::npos);
+    EXPECT_NE(text.find("</DATA>"), std::string::npos);
+
+    auto *in = new kaxTextBufferIO(StrPtr(text.c_str()));
+    in->Open();
+    kaxSerializer reader;
+    reader.SetIO(in);
+    ASSERT_TRUE(reader.ReadTag());
+    kaxShape back;
+    EXPECT_TRUE(back.Read(reader));
+    reader.SetIO(nullptr);
+    EXPECT_FALSE(back.GetCullFace());
+    EXPECT_EQ(back.DrawObjects().GetLength(), 1u);
+    EXPECT_EQ(back.Positions().GetLength(), 3u);
+    EXPECT_EQ(WriteShape(back), WriteShape(s));
+}
+
+} // namespace
+
+namespace {
+
+// A file written with CR LF line ends, larger than one block of the reader, reads as with LF.
+TEST(ShapeFile, CarriageReturnsOfALargeFileAreDropped)
+{
+    kaxShape s;
+    s.Materials().Append(kaxMaterial(kadColor(0.5f, 0.5f, 0.5f, 1)));
+    for (unsigned i = 0; i < 6000; ++i) {
+        s.Positions().Append(kadPosition(i * 0.5f, 1.25f, -2.0f));
+        s.Vertices().Append(kaxVertex(i));
+    }
+    for (unsigned i = 0; i + 2 < 6000; i += 3)
+        s.DrawObjects().Append(new kaxTriangle(i, i + 1, i + 2));
+    std::string text = WriteShape(s);
+    std::string crlf;
+    for (char c : text) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    ASSERT_GT(crlf.size(), 1u << 17);
+    std::string path = kaxtest::TestPath("crlf.kas");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << crlf << "</DATA>";
+    }
+    auto *file = new kaxFile(StrPtr(path.c_str()), StrPtr(""));
+    ASSERT_TRUE(file->Open("r"));
+    kaxSerializer reader;
+    reader.SetIO(file);
+    kaxShape back;
+    ASSERT_TRUE(kaxShapeFiler(&back).Read(reader));
+    StrPtr tag;
+    EXPECT_TRUE(reader.GetTag(tag));
+    EXPECT_STREQ(tag.data(), "/DATA");
+    reader.SetIO(nullptr);
+    std::string again = WriteShape(back);
+    EXPECT_EQ(again.size(), text.size());
+    EXPECT_TRUE(again == text); // compared whole: a diff of texts this long would take minutes
+    EXPECT_EQ(back.Positions().GetLength(), 6000u);
+    EXPECT_EQ(back.DrawObjects().GetLength(), 2000u);
 }
 
 } // namespace
