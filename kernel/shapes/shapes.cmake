@@ -19,11 +19,15 @@ kax_add_module(kaxShapes
     kaxDrawIndexed.cpp
     kaxDrawMaterial.cpp
     kaxDrawFont.cpp
+    kaxDrawText.cpp
+    kaxTextBitmap.cpp
     kaxShapeUtil.cpp
     kaxDataReduction.cpp
     kaxPrimitives.cpp
-  LINKS kaxObjects platform_win32 OpenGL::GL OpenGL::GLU)
+  LINKS kaxObjects platform_win32 platform_gdi OpenGL::GL OpenGL::GLU)
 list(APPEND KAX_KERNEL_MODULES kaxShapes)
+# Rasterkit is loaded by path at run time; only its header (the entry points' types) is used here.
+target_include_directories(kaxShapes PRIVATE ${CMAKE_SOURCE_DIR}/platform/rasterkit/include)
 
 kax_add_test(shapes_tests
   SOURCES
@@ -31,6 +35,14 @@ kax_add_test(shapes_tests
     tests/shapes_text_tests.cpp
     tests/shapes_texture_tests.cpp
   LIBS kaxShapes)
+
+# Text bitmaps through the GDI layer; image textures through Rasterkit in the staged install folder.
+kax_add_test(shapes_gdi_tests
+  SOURCES tests/shapes_gdi_tests.cpp
+  LIBS kaxShapes)
+if(TARGET Rasterkit AND TARGET shapes_gdi_tests)
+  add_dependencies(shapes_gdi_tests Rasterkit)
+endif()
 
 # Drawing into an offscreen OpenGL context, read back pixel by pixel.
 kax_add_test(shapes_draw_tests

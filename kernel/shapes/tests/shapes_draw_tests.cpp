@@ -11,6 +11,7 @@
 #include "OffscreenGL.h"
 #include "kaxDraw.h"
 #include "kaxPolygon.h"
+#include "kaxPrivateBitmap.h"
 #include "kaxShape.h"
 #include "kaxTextureData.h"
 #include "shapes_test_support.h"
@@ -248,6 +249,26 @@ TEST(DrawContext, BuiltInFontDrawsItsGlyphs)
     EXPECT_EQ(kaxDraw::FontGlyph(127), nullptr);
     unsigned char const zero[13] = {0x00, 0x00, 0x3C, 0x66, 0xC3, 0xE3, 0xF3, 0xDB, 0xCF, 0xC7, 0xC3, 0x66, 0x3C};
     EXPECT_EQ(std::memcmp(kaxDraw::FontGlyph('0'), zero, 13), 0);
+}
+
+TEST(DrawContext, BitmapsAreDrawnFromTheirBottomRowAtTheAnchor)
+{
+    Frame f;
+    ASSERT_TRUE(f.gl.ok());
+    kaxDraw d(kWindow);
+    d.InitDraw();
+    d.SetOrthoMatrix(0, kSize, 0, kSize, -1, 1);
+    d.SetColor(1, 1, 1, 1);
+    kaxPrivateBitmap b; // rows padded to 2 bytes
+    b.Allocate(16, 2, 1);
+    unsigned char const rows[4] = {0x80, 0x01, 0x00, 0x01}; // bottom row: x 0 and 15; top row: x 15
+    std::memcpy(b.Data(), rows, 4);
+    d.DrawBitmap(kadPosition(16, 16, 0), b, 1, 2); // centred horizontally, full height down
+    EXPECT_FALSE(Black(Pixel(8, 14)));
+    EXPECT_FALSE(Black(Pixel(23, 14)));
+    EXPECT_TRUE(Black(Pixel(8, 15)));
+    EXPECT_FALSE(Black(Pixel(23, 15)));
+    EXPECT_TRUE(Black(Pixel(9, 14)));
 }
 
 TEST(DrawContext, LightTable)

@@ -308,8 +308,9 @@ TEST(Builders, FixedNormalsPointOutwardAndFacesRunCounterClockwise)
             kadVector3 turn = face->CulculateNormal(*s);
             bool flat = std::fabs(centre.Z()) < 1e-6f && s->Positions().GetLength() <= 4;
             EXPECT_GT(turn.Dot(flat ? kadVector3(0, 0, 1) : centre), 0.0f) << i;
-            if (face->GetNormalID() != kaxPolygon::kNone)
+            if (face->GetNormalID() != kaxPolygon::kNone) {
                 EXPECT_GT(s->Normals()[face->GetNormalID()].Dot(turn), 0.9f) << i;
+            }
         }
     }
 }
