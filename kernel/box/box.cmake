@@ -27,6 +27,7 @@ kax_add_module(kaxBox
     kaxTimer.cpp
     kaxWindow.cpp
     kaxDrawFrame.cpp
+    kaxRemoveFaces.cpp
     kaxPickManager.cpp
     kaxSelectManager.cpp
     kaxPopupMenu.cpp
@@ -62,7 +63,7 @@ if(NOT KAX_FUZZ)
     LIBS kaxBox kaxWin32)
   # A frame of the drawing context over a window's scene, in an offscreen OpenGL context.
   kax_add_test(box_draw_tests
-    SOURCES tests/box_draw_frame_tests.cpp
+    SOURCES tests/box_draw_frame_tests.cpp tests/box_shape_tests.cpp
     LIBS kaxBox kaxWin32 platform_gl_offscreen)
   # Coin3D reads the same boxes as an Inventor file beside our load.
   find_package(Coin CONFIG REQUIRED)

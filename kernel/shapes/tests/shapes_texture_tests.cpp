@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kaxPolygon.h"
+#include "kaxRasterImage.h"
 #include "kaxShapeUtil.h"
 #include "kaxTestFolder.h"
 #include "kaxTextureData.h"
@@ -91,6 +92,35 @@ TEST(TextureLoad, KatFilesAndTheirFaults)
     std::unique_ptr<kaxTextureData> e(LoadTexFromKAT(StrPtr(exact.c_str())));
     ASSERT_TRUE(e);
     EXPECT_EQ(e->Data()[127], 'z');
+}
+
+TEST(TextureLoad, RasterImagesBecomeTexturesInRgbOrder)
+{
+    kaxRasterImage image;
+    image.width = 1;
+    image.height = 1;
+    image.bitsPerPixel = 32;
+    image.bits = {10, 20, 30, 0}; // B, G, R and no alpha at all
+    std::unique_ptr<kaxTextureData> t(kaxTextureFromRaster(image));
+    ASSERT_TRUE(t);
+    unsigned char const opaque[4] = {30, 20, 10, 255}; // else the alpha test would drop every pixel
+    EXPECT_EQ(std::memcmp(t->Data(), opaque, 4), 0);
+    image.bits = {10, 20, 30, 7};
+    t.reset(kaxTextureFromRaster(image));
+    EXPECT_EQ(t->Data()[3], 7);
+    image.bitsPerPixel = 24;
+    image.width = 3;
+    image.bits = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0}; // a row padded to 4 bytes
+    t.reset(kaxTextureFromRaster(image));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->X(), 4);
+    EXPECT_EQ(t->Depth(), 24);
+    EXPECT_EQ(t->Data()[0], 3);
+    image.bitsPerPixel = 16;
+    EXPECT_EQ(kaxTextureFromRaster(image), nullptr);
+    image.bitsPerPixel = 24;
+    image.bits.resize(5); // fewer bytes than the size promises
+    EXPECT_EQ(kaxTextureFromRaster(image), nullptr);
 }
 
 TEST(TextureLoad, MissingImageFileGivesNoTexture)
