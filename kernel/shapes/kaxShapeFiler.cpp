@@ -1,5 +1,6 @@
 #include "kaxShapeFiler.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,22 @@ void kaxShapeFiler::WriteColor(StrPtr &text, kadColor const &v, bool hex)
 // Reading
 
 bool kaxShapeFiler::Read(kaxSerializer &s)
+{
+    try {
+        return read_block(s);
+    } catch (std::bad_alloc const &) {
+        // Out of memory: the read fails and gives back what it took.
+        if (kaxTextureManager *tm = kaxKernelTextureManager(kaxGlobalKernel()))
+            for (unsigned i = 0; i < m_textures.GetLength(); ++i)
+                tm->Unlock(m_textures[i]);
+        m_textures.RemoveAll();
+        if (m_shape)
+            m_shape->Clear();
+        return false;
+    }
+}
+
+bool kaxShapeFiler::read_block(kaxSerializer &s)
 {
     m_textures.RemoveAll();
     if (!m_shape)

@@ -112,6 +112,7 @@ private:
     bool read_entries(Cursor &in, OnEntry on_entry);
     template <typename OnEntry>
     void write_section(Writer &out, char const *name, unsigned n, OnEntry on_entry);
+    bool read_block(kaxSerializer &s);
     void write_base64_lines(Writer &out, std::string const &bytes);
     bool read_embedded(Cursor &in, kaxSerializer &s, StrPtr const &name, StrPtr const &type);
 
