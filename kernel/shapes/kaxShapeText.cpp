@@ -180,9 +180,11 @@ bool Writer::flush()
 {
     if (m_buf.empty())
         return m_ok;
-    kaxIO *io = m_s.RefIO();
-    unsigned long length = m_buf.size(), written = 0;
-    if (!io || !io->Output(m_buf.data(), length, written) || written != length)
+    // Through the serializer, which may hold text of its own not yet sent: the order stays. The
+    // last character goes as the terminator of the text before it.
+    StrPtr text(static_cast<unsigned>(m_buf.size() + 1));
+    text.StrNCat(m_buf.data(), static_cast<unsigned>(m_buf.size() - 1));
+    if (!m_s.WriteText(text, m_buf.size() - 1, m_buf.back()))
         m_ok = false;
     m_buf.clear();
     return m_ok;
