@@ -708,6 +708,27 @@ kaxSerializer::Scan::~Scan()
         m_s.close_view();
 }
 
+bool kaxSerializer::LendInput(kaxIOView &view, unsigned long &pos)
+{
+    if (m_scanDepth++ == 0)
+        open_view();
+    if (!m_viewing)
+        return false;
+    view = m_view;
+    pos = m_pos;
+    return true;
+}
+
+void kaxSerializer::ReturnInput(unsigned long pos)
+{
+    if (m_viewing)
+        m_pos = pos;
+    // The borrower may have moved over the region scanned last for a tag.
+    m_ltIO = nullptr;
+    if (--m_scanDepth == 0)
+        close_view();
+}
+
 bool kaxSerializer::tell(long &p)
 {
     if (m_viewing) {

@@ -167,6 +167,14 @@ public:
     StrPtr const &GetStackAttr(int id) const;
     kaxObject *GetStackInstance() const;
 
+    // Lends the input to a reader that scans the characters itself (the shape text). From
+    // LendInput to ReturnInput the serializer reads nothing. When the input is read in place,
+    // LendInput answers true with the bytes in `view` and the reading position in them in `pos`,
+    // and ReturnInput takes back the position the borrower stopped at; when it answers false the
+    // channel itself stands at the reading position, is read directly and keeps where it is left.
+    bool LendInput(kaxIOView &view, unsigned long &pos);
+    void ReturnInput(unsigned long pos);
+
     // Character-level reading (the shape text).
     char GetChar();
     bool NextChar();

@@ -246,7 +246,7 @@ bool kaxShapeFiler::read_block(kaxSerializer &s)
         return false;
     bool result = false;
     {
-        Cursor in(s.RefIO());
+        Cursor in(s);
         std::string token;
         in.skip_blanks();
         in.token(token, " \t\r\n>");

@@ -15,17 +15,75 @@ namespace kaxshapetext {
 // ---------------------------------------------------------------------------------------------
 // Cursor
 
-Cursor::Cursor(kaxIO *io) : m_io(io)
+Cursor::Cursor(kaxSerializer &s) : m_s(s), m_io(s.RefIO()), m_data(m_buf)
 {
-    if (!m_io || !m_io->GetCurrentPos(m_base)) {
-        m_ended = true;
-        m_finished = true;
+    unsigned long pos = 0;
+    m_inPlace = m_s.LendInput(m_view, pos);
+    if (m_inPlace) {
+        if (pos > m_view.size)
+            pos = m_view.size;
+        if (m_view.dropCR) {
+            m_viewPos = m_viewEnd = pos;
+        } else {
+            // The bytes are read where they lie.
+            m_data = reinterpret_cast<char const *>(m_view.data);
+            m_pos = pos;
+            m_len = m_view.size;
+            m_ended = true;
+        }
+        return;
     }
+    if (!m_io || !m_io->GetCurrentPos(m_base))
+        m_ended = true;
 }
 
 bool Cursor::fill()
 {
     if (m_ended)
+        return false;
+    return m_inPlace ? fill_dropping_cr() : fill_channel();
+}
+
+bool Cursor::fill_dropping_cr()
+{
+    // One carriage return before a character is passed over, as the channel reads its text.
+    unsigned char const *const data = m_view.data;
+    unsigned long const size = m_view.size;
+    unsigned long p = m_viewEnd;
+    m_viewPos = p;
+    m_pos = 0;
+    m_len = 0;
+    while (m_len < sizeof m_buf && p < size) {
+        if (data[p] == '\r' && ++p >= size)
+            break;
+        m_buf[m_len++] = static_cast<char>(data[p++]);
+    }
+    m_viewEnd = p;
+    if (m_len == 0) {
+        m_ended = true;
+        return false;
+    }
+    return true;
+}
+
+unsigned long Cursor::view_position(std::size_t taken) const
+{
+    if (!m_view.dropCR)
+        return static_cast<unsigned long>(taken);
+    if (taken >= m_len)
+        return m_viewEnd;
+    unsigned long p = m_viewPos;
+    for (std::size_t i = 0; i < taken; ++i) {
+        if (m_view.data[p] == '\r')
+            ++p;
+        ++p;
+    }
+    return p;
+}
+
+bool Cursor::fill_channel()
+{
+    if (!m_io)
         return false;
     m_base += static_cast<long>(m_len);
     m_pos = 0;
@@ -71,12 +129,19 @@ void Cursor::finish()
     if (m_finished)
         return;
     m_finished = true;
-    if (m_linear) {
-        if (m_len)
-            m_io->SetCurrentPos(m_base + static_cast<long>(m_pos));
-    } else if (m_pos == 0 && m_len == 1) {
-        m_io->SetCurrentPos(m_base);
+    if (m_inPlace) {
+        m_s.ReturnInput(view_position(m_pos));
+        return;
     }
+    if (m_io) {
+        if (m_linear) {
+            if (m_len)
+                m_io->SetCurrentPos(m_base + static_cast<long>(m_pos));
+        } else if (m_pos == 0 && m_len == 1) {
+            m_io->SetCurrentPos(m_base);
+        }
+    }
+    m_s.ReturnInput(0);
 }
 
 bool Cursor::seek_past(char const *set)
@@ -84,7 +149,7 @@ bool Cursor::seek_past(char const *set)
     for (;;) {
         if (m_pos >= m_len && !fill())
             return false;
-        char const *b = m_buf + m_pos;
+        char const *b = m_data + m_pos;
         std::size_t n = m_len - m_pos;
         for (std::size_t i = 0; i < n; ++i)
             if (b[i] && std::strchr(set, b[i])) {
@@ -101,7 +166,7 @@ bool Cursor::seek_to(char const *set)
         if (m_pos >= m_len && !fill())
             return false;
         for (; m_pos < m_len; ++m_pos)
-            if (m_buf[m_pos] && std::strchr(set, m_buf[m_pos]))
+            if (m_data[m_pos] && std::strchr(set, m_data[m_pos]))
                 return true;
     }
 }
@@ -114,12 +179,12 @@ bool Cursor::text_through(std::string &out, char const *set)
             return false;
         std::size_t start = m_pos;
         for (; m_pos < m_len; ++m_pos)
-            if (m_buf[m_pos] && std::strchr(set, m_buf[m_pos])) {
-                out.append(m_buf + start, m_pos - start);
+            if (m_data[m_pos] && std::strchr(set, m_data[m_pos])) {
+                out.append(m_data + start, m_pos - start);
                 ++m_pos;
                 return true;
             }
-        out.append(m_buf + start, m_len - start);
+        out.append(m_data + start, m_len - start);
     }
 }
 
@@ -131,11 +196,11 @@ bool Cursor::collect_to(std::string &out, char const *set)
             return false;
         std::size_t start = m_pos;
         for (; m_pos < m_len; ++m_pos)
-            if (m_buf[m_pos] && std::strchr(set, m_buf[m_pos])) {
-                out.append(m_buf + start, m_pos - start);
+            if (m_data[m_pos] && std::strchr(set, m_data[m_pos])) {
+                out.append(m_data + start, m_pos - start);
                 return true;
             }
-        out.append(m_buf + start, m_len - start);
+        out.append(m_data + start, m_len - start);
     }
 }
 
@@ -148,11 +213,11 @@ bool Cursor::token(std::string &out, char const *set)
             break;
         std::size_t start = m_pos;
         for (; m_pos < m_len; ++m_pos)
-            if (m_buf[m_pos] && std::strchr(set, m_buf[m_pos])) {
+            if (m_data[m_pos] && std::strchr(set, m_data[m_pos])) {
                 found = true;
                 break;
             }
-        out.append(m_buf + start, m_pos - start);
+        out.append(m_data + start, m_pos - start);
         if (found)
             break;
     }

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-class kaxIO;
+#include "kaxIO.h"
+
 class kaxSerializer;
 class kadColor;
 class kadPoint;
@@ -19,10 +20,11 @@ inline bool is_blank(int c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Reads the channel in blocks and puts it back, when done, right behind the last character used.
+// Reads a serializer's input: in place when the serializer reads its bytes in memory, else the
+// channel in blocks. When done the input stands right behind the last character used.
 class Cursor {
 public:
-    explicit Cursor(kaxIO *io);
+    explicit Cursor(kaxSerializer &s);
     ~Cursor() { finish(); }
     Cursor(Cursor const &) = delete;
     Cursor &operator=(Cursor const &) = delete;
@@ -31,8 +33,8 @@ public:
     int peek()
     {
         if (m_pos < m_len)
-            return static_cast<unsigned char>(m_buf[m_pos]);
-        return fill() ? static_cast<unsigned char>(m_buf[m_pos]) : -1;
+            return static_cast<unsigned char>(m_data[m_pos]);
+        return fill() ? static_cast<unsigned char>(m_data[m_pos]) : -1;
     }
     int get()
     {
@@ -58,17 +60,27 @@ public:
     bool text_through(std::string &out, char const *set);
     // The text up to the first character of `set`, which stays unread; false at the end of input.
     bool collect_to(std::string &out, char const *set);
-    // Puts the channel right behind the last character taken.
+    // Puts the input right behind the last character taken and gives it back to the serializer.
     void finish();
 
 private:
     bool fill();
+    bool fill_channel();
+    bool fill_dropping_cr();
+    // Where the input stands after the first `taken` characters of the current block.
+    unsigned long view_position(std::size_t taken) const;
 
-    kaxIO *m_io;
-    long m_base = 0;  // channel position of m_buf[0]
+    kaxSerializer &m_s;
+    kaxIO *m_io = nullptr;
+    kaxIOView m_view;
+    bool m_inPlace = false;
+    unsigned long m_viewPos = 0; // in place, dropping carriage returns: view position of m_data[0]
+    unsigned long m_viewEnd = 0; // ... and behind the block's last character
+    long m_base = 0;             // channel: position of m_data[0]
+    char const *m_data;
     std::size_t m_pos = 0;
     std::size_t m_len = 0;
-    bool m_linear = true; // block reads map one to one onto channel positions
+    bool m_linear = true; // channel block reads map one to one onto channel positions
     bool m_ended = false;
     bool m_finished = false;
     char m_buf[1 << 16];

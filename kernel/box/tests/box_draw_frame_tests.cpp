@@ -9,15 +9,15 @@
 #include "kaxDraw.h"
 #include "kaxDrawFrame.h"
 #include "kaxWindow.h"
+#include "kernel_test_support.h"
 
 using namespace boxtest;
 
 
 namespace {
 
-class SizedWindow : public kaxWindow {
-public:
-    void GetWindowRect(kaxRect &rect) const override
+struct SizedWindow : kt::CountedWindow {
+    SizedWindow()
     {
         rect.width = 16;
         rect.height = 16;

@@ -230,6 +230,12 @@ TEST(File, OpenModesAndPositions)
     EXPECT_TRUE(f.Input(p, 16, got));
     EXPECT_EQ(got, 5u); // reached the end: the carriage return is not counted
     EXPECT_EQ(std::string(buf, got), "a\nbcd");
+    // Short of the end too only the bytes handed out count, not the carriage return passed.
+    ASSERT_TRUE(f.SetCurrentPos(0));
+    EXPECT_TRUE(f.Input(p, 4, got));
+    EXPECT_EQ(std::string(buf, got), "a\nb");
+    EXPECT_TRUE(f.GetCurrentPos(pos));
+    EXPECT_EQ(pos, 4);
     EXPECT_TRUE(f.Close());
     EXPECT_FALSE(f.Close());
 
