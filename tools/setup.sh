@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # setup.sh run|test
 #   run:  install the Debian packages, build, install into ./install, write the registry values that
-#         point at it, and start the editor (until it exists: list what was installed).
+#         point at it, and start the editor on its default scene (arguments after "run" go to the
+#         editor, e.g. a scene file). Without the editor or a display it says so and lists the
+#         install folder.
 #   test: the same set-up, then the whole test suite through CTest under a virtual display.
 set -euo pipefail
 mode=${1:-run}
@@ -74,11 +76,20 @@ write_registry
 
 case "$mode" in
   run)
-    if [ -x "$prefix/bin/Lulospin" ]; then
-      exec "$prefix/bin/Lulospin" "${@:2}"
+    # With no scene named, the editor opens its default scene ($prefix/Lulospin: a cube in a
+    # perspective scene).
+    if [ ! -x "$prefix/bin/Lulospin" ]; then
+      echo "The editor is not part of this build yet (no $prefix/bin/Lulospin)." >&2
+      echo "Installed into $prefix:" >&2
+      (cd "$prefix" && find . -type f | sort) >&2
+      exit 1
     fi
-    echo "Installed into $prefix:"
-    (cd "$prefix" && find . -type f | sort)
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      echo "No display to open the editor on (DISPLAY is not set). Installed into $prefix;" >&2
+      echo "start it from a desktop session with: $prefix/bin/Lulospin" >&2
+      exit 1
+    fi
+    exec "$prefix/bin/Lulospin" "${@:2}"
     ;;
   test)
     cd "$build"
