@@ -15,6 +15,8 @@
 #include "kaxMatrix44.h"
 #include "kaxNumber.h"
 #include "kaxOffscreenKernel.h"
+#include "kaxPickManager.h"
+#include "kaxShapeUtil.h"
 #include "kaxSimpleModel.h"
 #include "kaxSlot.h"
 #include "kaxVector3.h"
@@ -148,10 +150,20 @@ TEST_F(Stages, LightCopiesFollowTheirSlotsFromTheFirstDraw)
         EXPECT_EQ(box->RefLightAt(0)->GetDiffuse(), kadColor(1, 0, 0, 1));
         EXPECT_EQ(box->RefLightAt(1)->GetStyle(), KAX_LIGHT_STYLE_SCENE);
 
+        // A second box on the same model follows the model's slots as well.
+        auto *twin = dynamic_cast<kaxLegacySimpleSceneBox *>(box->SharedCopy(true));
+        ASSERT_NE(twin, nullptr);
+        made.push_back(twin);
+        ASSERT_EQ(twin->RefModel(), box->RefModel());
+        ASSERT_NE(Draw(twin), nullptr);
+        ASSERT_NE(twin->RefLightAt(0), nullptr);
+        EXPECT_NE(twin->RefLightAt(0), box->RefLightAt(0)) << "each box has copies of its own";
+
         kaxLight blue;
         blue.SetDiffuse(kadColor(0, 0, 1, 1));
         box->RefModel()->Set(slot::HeadLight, &blue);
         EXPECT_EQ(box->RefLightAt(0)->GetDiffuse(), kadColor(0, 0, 1, 1));
+        EXPECT_EQ(twin->RefLightAt(0)->GetDiffuse(), kadColor(0, 0, 1, 1));
         // A value of another class leaves the copy as it was.
         kaxNumber number(1.0);
         box->Set(slot::HeadLight, &number);
@@ -232,6 +244,37 @@ TEST_F(Stages, ParallelStageMatchesThePerspectiveAtTheEyeCentre)
         EXPECT_NEAR(p.data()[5], 1.0f / c.y, 1e-5f);
         EXPECT_EQ(p.data()[11], 0.0f) << "no perspective division";
         EXPECT_EQ(p.data()[15], 1.0f);
+    }
+}
+
+// Drawing and picking share the camera: a cube near the camera and off to the side shows, and is
+// picked, where the parallel view puts it; the perspective view has it outside the window.
+TEST_F(Stages, ParallelStagePicksWhereItDraws)
+{
+    struct Case {
+        char const *name;
+        bool seen;
+    } const cases[] = {{"ParallelStage", true}, {"PlainStage", false}};
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.name);
+        kaxLegacySimpleSceneBox *scene = Make(c.name);
+        ASSERT_NE(scene, nullptr);
+        kaxBoolean off(false);
+        for (StrPtr const *name : {&slot::DisplayGrid, &slot::DisplayGlobalAxis, &slot::DisplayEyeCenter})
+            scene->Set(*name, &off);
+        kaxSimpleBox *cube = kernel.CreateBoxInstance(StrPtr("kaxSimpleBox"));
+        cube->SetShape(CreateCube());
+        cube->Compose(scene);
+        cube->GlobalMove(kadVector3(12, 0, 20));
+        kernel.SetRoot(scene);
+        OffscreenWindow *window = Draw(scene);
+        ASSERT_NE(window, nullptr);
+        // 12 units right of the eye centre, with half the window spanning 40 * tan(22.5 degrees).
+        int const x = 32 + static_cast<int>(12.0 / (40.0 * std::tan(0.39269908169872375)) * 32.0);
+        EXPECT_EQ(!Near(window->Pixel(x, 32), 77, 77, 77, 10), c.seen);
+        kaxPickElement const picked = kernel.RefPickManager().Pickup(x, 32, KAX_PICK_BOX);
+        EXPECT_EQ(picked.RefBox(), c.seen ? cube : nullptr);
+        kernel.SetRoot(nullptr);
     }
 }
 
