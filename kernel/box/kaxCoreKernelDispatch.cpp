@@ -14,9 +14,12 @@
 #include "kaxHostLink.h"
 #include "kaxLiveObjects.h"
 #include "kaxPath.h"
+#include "kaxRemoveFaces.h"
+#include "kaxShape.h"
 #include "kaxSerializer.h"
 #include "kaxSimpleBox.h"
 #include "kaxSimpleSceneBox.h"
+#include "kaxSimpleView.h"
 #include "kaxStringTable.h"
 #include "kaxWindow.h"
 #include "windows.h"
@@ -331,6 +334,8 @@ void kaxCoreKernel::RemoveElements(katChainedList<kaxPickElement> &elements)
     });
 
     std::vector<kaxSimpleBox *> boxes;
+    // Faces in descending order (the walk goes from the last), each once.
+    std::vector<kaxPickElement> faces;
     kaxSimpleBox *skip = nullptr;
     for (size_t i = sorted.size(); i-- > 0;) {
         kaxPickElement const &e = sorted[i];
@@ -341,27 +346,57 @@ void kaxCoreKernel::RemoveElements(katChainedList<kaxPickElement> &elements)
         if (first && e.IsBox()) {
             boxes.push_back(box);
             skip = box;
+        } else if (e.IsDrawObject() && (faces.empty() || !faces.back().SameFields(e))) {
+            faces.push_back(e);
         }
-        // Faces, lines and points stay: faces leave their shapes with the shape utilities.
+        // Lines and points stay.
     }
 
-    // A box inside the subtree of another listed box goes with that one; decided before
-    // anything is destroyed.
-    std::vector<kaxSimpleBox *> tops;
-    for (kaxSimpleBox *box : boxes) {
-        bool inside = false;
+    // A box inside the subtree of another listed box goes with that one, and so do the faces of
+    // its shape; decided before anything is destroyed.
+    auto inside_listed = [&boxes](kaxSimpleBox const *box) {
         for (kaxSimpleBox *other : boxes)
             if (other != box && box->IsAncestor(other))
-                inside = true;
-        if (!inside)
+                return true;
+        return false;
+    };
+    std::vector<kaxSimpleBox *> tops;
+    for (kaxSimpleBox *box : boxes)
+        if (!inside_listed(box))
             tops.push_back(box);
-    }
+    faces.erase(std::remove_if(faces.begin(), faces.end(),
+                               [&](kaxPickElement const &f) { return inside_listed(f.RefBox()); }),
+                faces.end());
     for (kaxSimpleBox *box : tops) {
         m_selectManager.Deselect(kaxPickElement(box));
         m_selectManager.DObjDeselectAll(box);
         m_selectManager.LineDeselectAll(box);
         m_selectManager.PointDeselectAll(box);
         box->Destroy();
+    }
+
+    // Only faces that exist are removed, and only they move the selection.
+    faces.erase(std::remove_if(faces.begin(), faces.end(),
+                               [](kaxPickElement const &f) {
+                                   kaxSimpleView *view = f.RefBox()->RefView();
+                                   kaxShape *shape = view ? view->RefShape() : nullptr;
+                                   return !shape || f.GetDrawObjectID() >= shape->DrawObjects().GetLength();
+                               }),
+                faces.end());
+    katChainedList<kaxPickElement> removed;
+    for (kaxPickElement const &f : faces)
+        removed.Append(f);
+    RemoveFaces(removed);
+    katChainedList<kaxPickElement> &selected = m_selectManager.RefSelectElement();
+    // From the highest face down, so that each face lowers the indices above it as they were.
+    for (kaxPickElement const &f : faces) {
+        m_selectManager.Deselect(f);
+        for (auto it = selected.GetHead(); it != selected.GetEnd(); ++it) {
+            kaxPickElement &e = *it;
+            if (e.RefBox() == f.RefBox() && e.GetDrawObjectID() != kaxPickElement::kNone &&
+                e.GetDrawObjectID() > f.GetDrawObjectID())
+                e.SetDrawObjectID(e.GetDrawObjectID() - 1);
+        }
     }
 }
 

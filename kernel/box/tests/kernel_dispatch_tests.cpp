@@ -3,8 +3,11 @@
 
 #include <memory>
 
+#include "kaxPolygon.h"
 #include "kaxSelectManager.h"
+#include "kaxShape.h"
 #include "kaxSimpleSceneBox.h"
+#include "kaxSimpleView.h"
 #include "kernel_test_support.h"
 
 using namespace kt;
@@ -329,6 +332,50 @@ TEST_F(Dispatch, RemoveElementsDestroysPickedBoxesAndTheirSelection)
     EXPECT_EQ(kaxSimpleBox::GetCount(), before + 1);
     ASSERT_EQ(sel.RefSelectElement().GetLength(), 1u);
     EXPECT_EQ(sel.RefSelectElement().At(0).RefBox(), b);
+    b->Destroy();
+}
+
+TEST_F(Dispatch, RemoveElementsDeletesPickedFacesAndTheSelectionFollows)
+{
+    LogBox *a = NewBox("a");
+    LogBox *b = NewBox("b");
+    LogBox *c = NewBox("c");
+    LogBox *inner = NewBox("i");
+    ASSERT_TRUE(inner->Compose(c));
+    auto with_faces = [](kaxSimpleBox *box, unsigned n) {
+        box->Initialize(); // makes the view
+        auto *shape = new kaxShape();
+        for (unsigned i = 0; i < n; ++i)
+            shape->DrawObjects().Append(new kaxTriangle(i, i, i));
+        box->RefView()->SetShape(shape);
+        return shape;
+    };
+    kaxShape *shape = with_faces(a, 6);
+    with_faces(inner, 3);
+    kaxSelectManager &sel = kernel.RefSelectManager();
+    sel.Select(kaxPickElement(a, 5));
+    sel.Select(kaxPickElement(a, 3, 7)); // a point on face 3
+    sel.Select(kaxPickElement(a, 1));
+    sel.Select(kaxPickElement(b));
+    katChainedList<kaxPickElement> picked;
+    picked.Append(kaxPickElement(a, 4));
+    picked.Append(kaxPickElement(a, 1));
+    picked.Append(kaxPickElement(a, 4)); // twice: removed once
+    picked.Append(kaxPickElement(a, 9)); // no such face: nothing moves for it
+    picked.Append(kaxPickElement(b, 0)); // a box without a shape
+    picked.Append(kaxPickElement(inner, 0)); // goes with c, destroyed as a whole
+    picked.Append(kaxPickElement(c));
+    kernel.RemoveElements(picked);
+    ASSERT_EQ(shape->DrawObjects().GetLength(), 4u);
+    unsigned const left[4] = {0, 2, 3, 5};
+    for (unsigned i = 0; i < 4; ++i)
+        EXPECT_EQ(shape->DrawObjects()[i]->GetVertexIDAt(0), left[i]);
+    // Old face 5 is now face 3, the point's face 3 now face 2; face 1 has left the selection.
+    ASSERT_EQ(sel.RefSelectElement().GetLength(), 3u);
+    EXPECT_TRUE(sel.RefSelectElement().At(0).SameFields(kaxPickElement(a, 3)));
+    EXPECT_TRUE(sel.RefSelectElement().At(1).SameFields(kaxPickElement(a, 2, 7)));
+    EXPECT_TRUE(sel.RefSelectElement().At(2).SameFields(kaxPickElement(b)));
+    a->Destroy();
     b->Destroy();
 }
 
