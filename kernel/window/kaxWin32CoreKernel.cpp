@@ -10,6 +10,7 @@
 #include "kaxWin32Window.h"
 #ifdef KAX_HAVE_WGL
 #include "kaxWgl.h"
+#include "kaxWin32Cursors.h"
 #endif
 #include "kaxWindow.h"
 #include "windows.h"
@@ -42,10 +43,8 @@ kaxHostLink win32_host_link()
     link.set_capture = [](void *hwnd) { SetCapture(static_cast<HWND>(hwnd)); };
     link.release_capture = [] { ReleaseCapture(); };
     link.set_cursor = [](int which) {
-        // The system's hand for the pointing hand, its move cross for the grabbing hand.
-        LPCSTR const names[3] = {IDC_ARROW, IDC_HAND, IDC_SIZEALL};
-        if (which >= 0 && which < 3)
-            SetCursor(LoadCursorA(nullptr, names[which]));
+        if (HCURSOR cursor = kaxKernelCursor(which))
+            SetCursor(cursor);
     };
     link.left_button_down = [] { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; };
     link.key_down = [](int vk) { return (GetKeyState(vk) & 0x8000) != 0; };

@@ -10,6 +10,7 @@ kax_add_module(kaxWin32
 if(TARGET platform_wgl)
   target_link_libraries(kaxWin32 PUBLIC platform_wgl)
   target_compile_definitions(kaxWin32 PUBLIC KAX_HAVE_WGL=1)
+  target_sources(kaxWin32 PRIVATE ${CMAKE_CURRENT_LIST_DIR}/kaxWin32Cursors.cpp)
 endif()
 list(APPEND KAX_KERNEL_MODULES kaxWin32)
 

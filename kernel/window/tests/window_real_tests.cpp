@@ -22,6 +22,7 @@
 #include "kaxSimpleView.h"
 #include "kaxUiToolkit.h"
 #include "kaxWin32CoreKernel.h"
+#include "kaxWin32Cursors.h"
 #include "kaxWin32Window.h"
 #include "windows.h"
 
@@ -186,12 +187,27 @@ TEST_F(RealWindow, TheSceneShowsWhatCameraAndLightsSay)
 TEST_F(RealWindow, MouseMessagesPickAndTurnTheCamera)
 {
     // A plain move over the cube gives it the focus through a pick in the real window.
+    // Over a box the kernel shows its own pointing hand, elsewhere the arrow.
     Send(WM_MOUSEMOVE, 0, kSize / 2, kSize / 2);
     EXPECT_EQ(kernel->RefFocus(), cube);
+    HCURSOR const hand = LoadCursorA(kaxKernelInstance(), MAKEINTRESOURCE(105));
+    ASSERT_NE(hand, nullptr);
+    EXPECT_NE(hand, LoadCursorA(nullptr, IDC_HAND));
+    EXPECT_EQ(GetCursor(), hand);
     kaxPickElement const face = kernel->RefPickManager().Pickup(kSize / 2, kSize / 2, KAX_PICK_FACE);
     EXPECT_EQ(face.GetPickMode(), KAX_PICK_FACE);
+    // Dragging the box shows the grabbing hand.
+    bool const boxEvents = kernel->GetValidBoxEvent();
+    kernel->SetValidBoxEvent(true);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, kSize / 2, kSize / 2);
+    HCURSOR const grab = LoadCursorA(kaxKernelInstance(), MAKEINTRESOURCE(101));
+    ASSERT_NE(grab, nullptr);
+    EXPECT_EQ(GetCursor(), grab);
+    Send(WM_LBUTTONUP, 0, kSize / 2, kSize / 2);
+    kernel->SetValidBoxEvent(boxEvents);
     Send(WM_MOUSEMOVE, 0, 10, 10);
     EXPECT_EQ(kernel->RefFocus(), nullptr);
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
 
     // A left drag over the background turns the camera without roll: 50 of 100 pixels, 90 degrees.
     Send(WM_LBUTTONDOWN, MK_LBUTTON, 10, 100);
