@@ -256,6 +256,8 @@ public:
     void SetShininess(float s);
     float GetShininess() const { return m_material.GetShininess(); }
     bool IsOpaque(kaxDrawObject const &object) const;
+    // Whether every material of the current table is opaque, and so is every object drawn with it.
+    bool AllMaterialsOpaque() const;
 
     void SetTextureID(unsigned id);
     unsigned GetTextureID() const { return m_material.GetTextureID(); }

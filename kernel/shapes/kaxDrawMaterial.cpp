@@ -128,6 +128,14 @@ bool kaxDraw::IsOpaque(kaxDrawObject const &object) const
     return true;
 }
 
+bool kaxDraw::AllMaterialsOpaque() const
+{
+    for (unsigned i = 0, n = LengthMaterial(); i < n; ++i)
+        if (!(*m_materials)[i].IsOpaque())
+            return false;
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Textures
 

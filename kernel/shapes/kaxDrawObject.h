@@ -29,6 +29,8 @@ public:
 
     // Draws in the pass whose opacity matches this object's (in both when materials are off).
     void DrawRender(kaxDraw &draw, bool opaque);
+    // Draws for a pass that the caller knows matches this object's opacity.
+    void DrawRenderMatched(kaxDraw &draw, bool opaque) { onDrawRender(draw, opaque); }
     void DrawWireFrame(kaxDraw &draw) { onDrawWireFrame(draw); }
     void DrawPoint(kaxDraw &draw) { onDrawPoint(draw); }
     void PickLine(kaxPickTarget &manager) { onPickLine(manager); }

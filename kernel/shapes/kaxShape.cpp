@@ -219,13 +219,27 @@ void kaxShape::apply_main_material(kaxDraw &draw) const
     draw.SetCurrentMaterialID(m_mainMaterial);
 }
 
+void kaxShape::draw_faces(kaxDraw &draw, bool opaque)
+{
+    unsigned const n = m_objects.GetLength();
+    // Where every material is opaque so is every face, which then need not be asked one by one:
+    // all of them are drawn in the opaque pass and none in the other.
+    if (draw.GetEnableMaterial() && draw.AllMaterialsOpaque()) {
+        if (opaque)
+            for (unsigned i = 0; i < n; ++i)
+                if (kaxDrawObject *face = m_objects.At(i))
+                    face->DrawRenderMatched(draw, true);
+        return;
+    }
+    for (unsigned i = 0; i < n; ++i)
+        if (kaxDrawObject *face = m_objects.At(i))
+            face->DrawRender(draw, opaque);
+}
+
 void kaxShape::onDrawRender(kaxDraw &draw, bool opaque, bool plain)
 {
-    unsigned n = m_objects.GetLength();
     if (plain) {
-        for (unsigned i = 0; i < n; ++i)
-            if (kaxDrawObject *face = m_objects.At(i))
-                face->DrawRender(draw, opaque);
+        draw_faces(draw, opaque);
         draw.End();
         return;
     }
@@ -234,9 +248,7 @@ void kaxShape::onDrawRender(kaxDraw &draw, bool opaque, bool plain)
     if (draw.GetEnableMaterial())
         apply_main_material(draw);
     draw.SetNormal(kadVector3(0.0f, 0.0f, 0.0f));
-    for (unsigned i = 0; i < n; ++i)
-        if (kaxDrawObject *face = m_objects.At(i))
-            face->DrawRender(draw, opaque);
+    draw_faces(draw, opaque);
     draw.End();
     draw.SetEnableBlend(!opaque);
 }

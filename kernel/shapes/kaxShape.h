@@ -102,6 +102,8 @@ private:
     void copy_from(kaxShape const &o);
     // The main material into the context, when it names one.
     void apply_main_material(kaxDraw &draw) const;
+    // The faces that belong to the pass, then nothing more.
+    void draw_faces(kaxDraw &draw, bool opaque);
 
     katArray<kadPosition> m_positions;
     katArray<kadVector3> m_normals;
