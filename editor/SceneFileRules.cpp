@@ -1,0 +1,99 @@
+#include "SceneFileRules.h"
+
+#include <cstring>
+
+namespace {
+
+std::string last_three_lower(std::string const &path)
+{
+    if (path.size() < 3)
+        return std::string();
+    std::string tail = path.substr(path.size() - 3);
+    for (char &c : tail)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return tail;
+}
+
+} // namespace
+
+bool EndsInSceneSuffixExactly(std::string const &path)
+{
+    if (path.size() < 3)
+        return false;
+    std::string const tail = path.substr(path.size() - 3);
+    return tail == "kac" || tail == "kax";
+}
+
+bool IsCipherName(std::string const &path)
+{
+    return last_three_lower(path) == "kax";
+}
+
+bool IsSceneName(std::string const &path)
+{
+    std::string const tail = last_three_lower(path);
+    return tail == "kac" || tail == "kax";
+}
+
+CommandLineKind CheckCommandLine(std::string &line)
+{
+    if (line.empty())
+        return CommandLineKind::Empty;
+    if (line.size() >= 2 && line.front() == '"' && line.back() == '"')
+        line = line.substr(1, line.size() - 2);
+    return EndsInSceneSuffixExactly(line) ? CommandLineKind::Scene : CommandLineKind::Refused;
+}
+
+std::string TitleForPath(std::string const &path)
+{
+    size_t cut = path.rfind('\\');
+    if (cut == std::string::npos)
+        cut = path.rfind('/');
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::vector<std::string> CollectExtensions(char const *filter)
+{
+    std::vector<std::string> extensions;
+    if (!filter)
+        return extensions;
+    for (char const *p = std::strchr(filter, '|'); p; p = std::strchr(p + 1, '|')) {
+        if (p[1] == '*' && p[2] == '.' && p[3] && p[4] && p[5])
+            extensions.emplace_back(p + 3, 3);
+    }
+    return extensions;
+}
+
+bool NameWithFilterExtension(std::string const &name, std::vector<std::string> const &extensions,
+                             unsigned filterIndex, std::string &result)
+{
+    size_t const dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 >= name.size())
+        return false;
+    if (extensions.empty() || filterIndex == 0 || filterIndex > extensions.size())
+        return false;
+    result = name.substr(0, dot + 1) + extensions[filterIndex - 1];
+    return true;
+}
+
+COPYDATASTRUCT MakeHandOver(std::string const &path)
+{
+    COPYDATASTRUCT record{};
+    record.dwData = kHandOverData;
+    record.cbData = static_cast<DWORD>(path.size() + 1);
+    record.lpData = const_cast<char *>(path.c_str());
+    return record;
+}
+
+bool PathFromHandOver(COPYDATASTRUCT const *record, std::string &path)
+{
+    if (!record || record->dwData != kHandOverData || !record->lpData || record->cbData == 0)
+        return false;
+    char const *bytes = static_cast<char const *>(record->lpData);
+    void const *end = std::memchr(bytes, '\0', record->cbData);
+    if (!end)
+        return false;
+    path.assign(bytes, static_cast<char const *>(end));
+    return true;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The rules by which the editor tells scene files apart, names its window after the scene, checks
+// its command line and takes a path handed over by a second instance.
+#include <string>
+#include <vector>
+
+#include "windows.h"
+
+// The copy-data word a second instance sends its path with.
+constexpr ULONG_PTR kHandOverData = 33882;
+
+// Whether the name ends in "kac" or "kax" exactly as written (the command-line test).
+bool EndsInSceneSuffixExactly(std::string const &path);
+// Whether the name's last three characters are "kax" (any letter case): saved enciphered.
+bool IsCipherName(std::string const &path);
+// Whether the name's last three characters are "kac" or "kax" (any letter case).
+bool IsSceneName(std::string const &path);
+
+enum class CommandLineKind { Empty, Scene, Refused };
+// Takes the raw command line; removes a pair of enclosing double quotes from it. Refused when a
+// non-empty line does not end in "kac" or "kax": the program then ends.
+CommandLineKind CheckCommandLine(std::string &line);
+
+// The window title for a scene path: the part after the last '\', else after the last '/', else
+// the whole path.
+std::string TitleForPath(std::string const &path);
+
+// The three-letter extensions of a file-dialog filter, one per "|*." entry.
+std::vector<std::string> CollectExtensions(char const *filter);
+// The file name with the extension of the current filter (index from 1) in place of its own;
+// false when the name keeps what it was (no '.' inside it, no extensions or index 0).
+bool NameWithFilterExtension(std::string const &name, std::vector<std::string> const &extensions,
+                             unsigned filterIndex, std::string &result);
+
+// The record a second instance sends: the path with its terminating zero.
+COPYDATASTRUCT MakeHandOver(std::string const &path);
+// The path of a hand-over record. Only a record with the hand-over word whose bytes hold a zero
+// is taken; anything else another program may send is refused.
+bool PathFromHandOver(COPYDATASTRUCT const *record, std::string &path);

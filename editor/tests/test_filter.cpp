@@ -1,0 +1,61 @@
+// A shape filter for the tests, built in several variants: one reads and writes shape text, one
+// throws from every export, one answers nothing.
+#include <stdexcept>
+
+#include "kaxShape.h"
+#include "kaxShapeFiler.h"
+#include "kaxVersionBlock.h"
+
+// Variant 0 reads and writes shape text, 1 throws, 2 answers nothing, 3 claims an extension
+// variant 0 has (in other letters) besides one of its own.
+#if TEST_FILTER_VARIANT == 0
+KAX_VERSION_BLOCK({"FilterExtension", "*.kas"}, {"FilterDescription", "KA ShapeFiles (*.kas)"});
+#define TEST_FILTER_MODE 0
+#elif TEST_FILTER_VARIANT == 1
+KAX_VERSION_BLOCK({"FilterExtension", "*.thr"}, {"FilterDescription", "Throwing"});
+#define TEST_FILTER_MODE 1
+#elif TEST_FILTER_VARIANT == 2
+KAX_VERSION_BLOCK({"FilterExtension", "*.nul;*.wrl;*.vrml"}, {"FilterDescription", "Null | filter"});
+#define TEST_FILTER_MODE 2
+#else
+KAX_VERSION_BLOCK({"FilterExtension", "*.KAS;*.dup"}, {"FilterDescription", "Duplicate"});
+#define TEST_FILTER_MODE 0
+#endif
+
+class kaxSerializer;
+
+extern "C" {
+
+__attribute__((visibility("default"))) kaxShape *LoadShape(kaxSerializer &s, int)
+{
+#if TEST_FILTER_MODE == 1
+    (void)s;
+    throw std::runtime_error("filter failure");
+#elif TEST_FILTER_MODE == 2
+    (void)s;
+    return nullptr;
+#else
+    auto *shape = new kaxShape();
+    kaxShapeFiler filer(shape);
+    if (!filer.Read(s)) {
+        delete shape;
+        return nullptr;
+    }
+    return shape;
+#endif
+}
+
+__attribute__((visibility("default"))) bool SaveShape(kaxShape *shape, kaxSerializer &s)
+{
+#if TEST_FILTER_MODE == 1
+    (void)shape, (void)s;
+    throw std::runtime_error("filter failure");
+#elif TEST_FILTER_MODE == 2
+    (void)shape, (void)s;
+    return false;
+#else
+    kaxShapeFiler filer(shape);
+    return filer.Write(s);
+#endif
+}
+}
