@@ -5,10 +5,7 @@
 
 namespace {
 
-struct Entry {
-    unsigned id;
-    char const *text;
-};
+using Entry = EditorStringEntry;
 
 // Sorted by id.
 constexpr Entry kStrings[] = {
@@ -84,4 +81,10 @@ char const *EditorString(unsigned id)
     auto const *it = std::lower_bound(std::begin(kStrings), end, id,
                                       [](Entry const &e, unsigned key) { return e.id < key; });
     return it != end && it->id == id ? it->text : "";
+}
+
+EditorStringEntry const *EditorStringTable(unsigned &count)
+{
+    count = static_cast<unsigned>(std::size(kStrings));
+    return kStrings;
 }

@@ -3,6 +3,13 @@
 // An id without a text answers the empty string, never null.
 char const *EditorString(unsigned id);
 
+// The whole table, sorted by id, for the windowing layer's string resources.
+struct EditorStringEntry {
+    unsigned id;
+    char const *text;
+};
+EditorStringEntry const *EditorStringTable(unsigned &count);
+
 // Ids of the texts the editor shows (resource numbers of its string table).
 enum EditorStringId : unsigned {
     IDS_DOCUMENT = 100,

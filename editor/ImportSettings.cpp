@@ -1,0 +1,7 @@
+#include "ImportSettings.h"
+
+ImportSettings &GetImportSettings()
+{
+    static ImportSettings settings;
+    return settings;
+}
