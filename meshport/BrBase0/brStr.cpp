@@ -104,13 +104,15 @@ bool ScanDouble(char const *p, int n, bool last, double &out) {
   return true;
 }
 
-// As "%d" reads, but a number beyond the int range is refused.
+// A whole token as a decimal int: trailing characters and numbers beyond the int range are
+// refused.
 bool ScanInt(char const *p, int n, int &out) {
+  if (n > 1023) return false;
   Token t(p, n);
   char *end;
   errno = 0;
   long v = std::strtol(t.text, &end, 10);
-  if (end == t.text || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+  if (end == t.text || *end || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
   out = static_cast<int>(v);
   return true;
 }

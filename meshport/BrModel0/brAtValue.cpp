@@ -43,13 +43,12 @@ template <class T> constexpr int MinBytes(int text) {
   else return 132;
 }
 
-// The line end that must follow a character count in the text form: CR or LF, and a
-// second one right after it.
+// The line end that must follow a character count in the text form.
 void LineEnd(brIO::Reader &r) {
   if (!r.text) return;
-  if (r.Left() < 1 || (r.buf[r.pos] != '\n' && r.buf[r.pos] != '\r')) throw brErrInvFormat(kSrc, kLineLineEnd);
-  ++r.pos;
-  if (r.Left() > 0 && (r.buf[r.pos] == '\n' || r.buf[r.pos] == '\r')) ++r.pos;
+  int n = r.BreakLen();
+  if (n == 0) throw brErrInvFormat(kSrc, kLineLineEnd);
+  r.pos += n;
 }
 
 // A count above the bytes left cannot be right: refused before any storage is taken.

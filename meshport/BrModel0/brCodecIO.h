@@ -53,6 +53,12 @@ struct Reader {
     return true;
   }
   bool Int(int &v) { return Get(brStrInt, 1, &v); }
+  // Length of the line break here: one CR or LF, or a CR LF pair, else 0. A second LF (or a
+  // lone CR after an LF) is data that begins on the next line, never part of the break.
+  int BreakLen() const {
+    if (Left() < 1 || (buf[pos] != '\n' && buf[pos] != '\r')) return 0;
+    return buf[pos] == '\r' && Left() >= 2 && buf[pos + 1] == '\n' ? 2 : 1;
+  }
   // A seven-character record tag; false when nothing could be read, brErrInvFormat at the
   // given site when it is another tag.
   bool Tag(char const *expect, char const *src, int line) {

@@ -98,12 +98,11 @@ struct In {
     r.pos++;
     After(true);
   }
-  // Text form only: a line break, one byte or a CR/LF pair.
+  // Text form only: a line break (one byte, or a CR LF pair).
   void SkipBreak() {
     if (!ok || !Text()) return;
-    auto brk = [](char c) { return c == '\r' || c == '\n'; };
-    bool two = Left() >= 2 && brk(r.buf[r.pos]) && brk(r.buf[r.pos + 1]);
-    r.pos += two ? 2 : 1;
+    int n = r.BreakLen();
+    r.pos += n > 0 ? n : 1;
     After(true);
   }
   // A stored count of items that each take at least one byte: negative is damage, more than

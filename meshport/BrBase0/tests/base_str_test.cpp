@@ -80,6 +80,13 @@ TEST(BaseStr, IntegersAndTokenEnds) {
   EXPECT_EQ(s.Decode(1, " 4 ", 3, brStrInt, 0, r), 0);
   EXPECT_EQ(ThrownLine([&] { s.Decode(1, " x4 ", 4, brStrInt, 1, r); }), 325);
   EXPECT_EQ(ThrownLine([&] { s.Decode(1, " 99999999999 ", 13, brStrInt, 1, r); }), 325);
+  // An int is its whole token: trailing characters are damage, not a shorter number.
+  for (char const *junk : {" 12abc ", " 7.5 ", " 3$ ", " -4- "})
+    EXPECT_EQ(ThrownLine([&] { s.Decode(1, junk, static_cast<int>(std::strlen(junk)), brStrInt, 1, r); }), 325)
+        << junk;
+  char const mat[] = " 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 5x ";
+  double m[17];
+  EXPECT_EQ(ThrownLine([&] { s.Decode(1, mat, static_cast<int>(sizeof mat - 1), brStrMatrix, 1, m); }), 442);
   EXPECT_EQ(ThrownLine([&] { s.Decode(1, " 1.5 abc ", 9, brStrDouble, 2, r); }), 358);
 }
 

@@ -98,6 +98,8 @@ TEST(AttrValues, RoundTripEveryClassInBothForms) {
   da[0][0] = 0.5;
   da[0][1] = -1.25;
   brArray<char> ca[2] = {brArray<char>("hi", 3), brArray<char>("\x01\x02\xff", 3)};
+  // Empty texts first, between and last: nothing follows their count's line end.
+  brArray<char> ce[4] = {brArray<char>(), brArray<char>("a", 2), brArray<char>(), brArray<char>()};
   brArray<brVector> pp(3);
   pp[0] = brVector(0, 0, 0);
   pp[1] = brVector(1, 0, 0);
@@ -127,6 +129,8 @@ TEST(AttrValues, RoundTripEveryClassInBothForms) {
       {"int lists", [&] { auto *a = new brAtIntArray("E!IAr"); a->SetData(ia, 2); return a; }},
       {"double lists", [&] { auto *a = new brAtDoubleArray("E!DAr"); a->SetData(da, 1); return a; }},
       {"char lists", [&] { auto *a = new brAtCharArray("E!CAr"); a->SetData(ca, 2); return a; }},
+      {"char lists with empty texts", [&] { auto *a = new brAtCharArray("E!CAr"); a->SetData(ce, 4); return a; }},
+      {"one empty text", [&] { auto *a = new brAtCharArray("E!CAr"); a->SetData(ce, 1); return a; }},
       {"empty ints", [] { return new brAtInt("E!Int"); }},
   };
   for (Case const &c : cases)

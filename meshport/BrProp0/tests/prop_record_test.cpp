@@ -96,6 +96,11 @@ std::vector<Case> Records() {
        Fresh<brXmlLink>},
       {"texture file", [] { return std::make_shared<brTexture>("t", 0x101, 3, "wood.jpg", -1, 1.0); },
        Fresh<brTexture>},
+      // Stored raw after a line break: leading CR and LF bytes are data, not more break.
+      {"texture file name starting with LF",
+       [] { return std::make_shared<brTexture>("t", 0x101, 3, "\nwood.jpg", -1, 1.0); }, Fresh<brTexture>},
+      {"texture file name starting with CR LF",
+       [] { return std::make_shared<brTexture>("t", 0x101, 3, "\r\n\rx", -1, 1.0); }, Fresh<brTexture>},
       {"texture bytes mapped",
        [big] {
          return std::make_shared<brTexture>(nullptr, 0x1002, 1, big.data(),
