@@ -53,11 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   } catch (brErrInvFormat const &) {
     return 0;
   }
-  // An empty id text does not read back through the list-of-texts attribute codec (reported to
-  // its owners); such positions are not held to the round trip.
-  if (auto *pos = dynamic_cast<brPosition *>(r.get()))
-    for (int i = 0; i < pos->PosIds_().Size(); i++)
-      if (pos->PosIds_()[i].Size() == 0) return 0;
   std::string again = once + "\n";
   auto b = Make(kind);
   int back = 0;
@@ -66,9 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   } catch (brError const &) {
     std::abort();
   }
-  // In the text form, raw data that begins with a line break merges with the break written
-  // before it, and the codec reads numbers with trailing junk; only the binary form must agree.
-  if (text) return 0;
   if (back != static_cast<int>(once.size())) std::abort();
   // Binary values come back bit for bit (decimal text need not for doubles).
   if (!text && Encoded(*b, text) != once) std::abort();

@@ -2,6 +2,8 @@
 // the group-cycle test and the bounding boxes of shells, groups and chosen shells.
 #include "brModel.h"
 
+#include "brPropKey.h"
+
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -417,14 +419,15 @@ void Grow(brBox &run, bool &first, brBox const &b) {
 }
 
 int IsVisible(brElem const *e, brGrpHash const *lyrs) {
-  if (e->FindAttr("_!VisOff")) return 0;
+  char const *vis = brPropKey(9);
+  if (e->FindAttr(vis)) return 0;
   if (!lyrs) return 1;
   bool hidden = false, shown = false;
   int pos = -1;
   for (brTpElem *l = lyrs->FirstElem(&pos); l; l = lyrs->NextElem(pos, &pos)) {
-    brPtr<brAtData> a = l->FindAttr("_!VisOff");
+    brPtr<brAtData> a = l->FindAttr(vis);
     if (!a) continue;
-    int v = a->AtSize() > 0 && a->AtClass() == 1 ? static_cast<int const *>(a->AtData())[0] : 0;
+    int v = a->AtSize() > 0 && a->BaseClass() == 1 ? static_cast<int const *>(a->AtData())[0] : 0;
     if (v == -1)
       hidden = true;
     else

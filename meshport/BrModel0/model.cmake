@@ -8,6 +8,7 @@ add_library(MeshportModel0 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brAtValue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brAtIDBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brModelInst.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brPropKey.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brAtHash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brElHash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brGrpHash.cpp

@@ -1,10 +1,16 @@
 # Model properties: the property records (links, materials, textures, viewpoints, lights,
-# positions) and their stored encodings. Built on the model library, which never calls back.
+# positions) and their stored encodings, the property tables, the property attribute classes and
+# the property library. Built on the model library, which never calls back.
 add_library(MeshportProp0 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brPropData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brPropMtl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brPropLnk.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/brPropCam.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/brPropCam.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brPropTab.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brPropAttr.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brPropOp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brPropElem.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brPropUnify.cpp)
 target_include_directories(MeshportProp0 PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../Br_Kernel/Inc)
 target_link_libraries(MeshportProp0 PUBLIC MeshportModel0)
 list(APPEND MESHPORT_MODULES MeshportProp0)
@@ -12,9 +18,16 @@ list(APPEND MESHPORT_MODULES MeshportProp0)
 kax_add_test(meshprop_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/prop_record_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/prop_table_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/prop_op_test.cpp
   LIBS MeshportProp0)
 
 kax_add_fuzzer(meshprop_record_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshprop_record_fuzz.cpp
   LIBS MeshportProp0
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshprop_record_fuzz)
+
+kax_add_fuzzer(meshprop_table_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshprop_table_fuzz.cpp
+  LIBS MeshportProp0
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshprop_table_fuzz)

@@ -78,6 +78,7 @@ public:
   virtual void OnKVFSS(brHalf *h) { DelVFSAttr(h); }
   virtual void OnKVFCS(brHalf *h) { DelVFSAttr(h); }
   virtual void PreKEV(brHalf *h);
+  virtual void PostMEV(brHalf *) {}
   virtual void PostMVE(brHalf *h, int p0, int p1);
   virtual void PreKVE(brHalf *h, int p0, int p1);
   virtual void PostSVME(brHalf *h1, brHalf *h2);
@@ -86,6 +87,7 @@ public:
   virtual void PreKEF(brHalf *h1, brHalf *h2, int d1, int d2);
   virtual void PreKEMR(brHalf *h1, brHalf *h2);
   virtual void PreMEKR(brHalf *h1, brHalf *h2);
+  virtual void PostMEKR(brHalf *, brHalf *) {}
   virtual void PreKFMRH(brFace *f1, brLoop *l2);
   virtual void PostMFKRH(brFace *f1, brLoop *l2);
   virtual void PostCPYSHL(brShell *src, brShell *copy);
