@@ -59,6 +59,52 @@ brSurface *brSurface::PrevShlSf() const {
   return f ? Walk(f, f->FcShl(), false, false, &brShell::TopFc, &brShell::EndFc, &brFace::NextFc, &brFace::PrevFc, SurfaceOf) : nullptr;
 }
 
+namespace {
+
+// The outputs of a navigation step from half-edge h: its start point, its edge's curve and the
+// surface of the face across that edge.
+brSurface *Across(brHalf *h, brPoint **ptOut, brCurve **cvOut) {
+  if (ptOut) *ptOut = nullptr;
+  if (cvOut) *cvOut = nullptr;
+  if (!h) return nullptr;
+  brEdge *e = h->HfEd();
+  if (ptOut) *ptOut = h->HfVx() ? h->HfVx()->VxPt() : nullptr;
+  if (cvOut) *cvOut = e ? e->EdCv() : nullptr;
+  brHalf *o = e ? (e->LfHf() == h ? e->RtHf() : e->LfHf()) : nullptr;
+  brFace *f = o && o != h && o->HfLp() ? o->HfLp()->LpFc() : nullptr;
+  return f ? f->FcSf() : nullptr;
+}
+
+// The half-edge that a vertex's point, or an edge's curve together with a point, names.
+brHalf *HalfAt(brPoint const *pt, brCurve const *cv) {
+  brVertex *v = pt ? pt->PtVx() : nullptr;
+  if (cv) {
+    brEdge *e = cv->CvEd();
+    if (!e) return nullptr;
+    brHalf *l = e->LfHf();
+    return l && l->HfVx() == v ? l : e->RtHf();
+  }
+  return v ? v->VxHf() : nullptr;
+}
+
+}  // namespace
+
+brSurface *brSurface::AdjSf(brPoint **ptOut, brCurve **cvOut) const {
+  brFace *f = IsAttached() ? static_cast<brFace *>(m_link) : nullptr;
+  return Across(f && f->TopLp() ? f->TopLp()->LpHf() : nullptr, ptOut, cvOut);
+}
+
+brSurface *brSurface::AdjSfAt(brPoint const *pt, brCurve const *cv, brPoint **ptOut, brCurve **cvOut) const {
+  brHalf *h = IsAttached() ? HalfAt(pt, cv) : nullptr;
+  return Across(h ? h->NextHf() : nullptr, ptOut, cvOut);
+}
+
+brSurface *brSurface::AdjSfNext(brPoint const *pt, brCurve const *cv, brPoint **ptOut, brCurve **cvOut) const {
+  brHalf *h = IsAttached() ? HalfAt(pt, cv) : nullptr;
+  brLoop *l = h && h->HfLp() ? h->HfLp()->NextLp() : nullptr;
+  return Across(l ? l->LpHf() : nullptr, ptOut, cvOut);
+}
+
 brPolyln brCurve::PllnCache(int mode, int count, double tol) {
   if (count <= 1) tol = 0.0;
   brEdge *e = CvEd();

@@ -109,9 +109,10 @@ int brElHash::Probe(brElem *e, bool raw) {
   return 2;
 }
 
+// An insertion only ever grows the table: room made ahead for a bulk of registrations stays.
 int brElHash::Insert(brElem *e) {
   int r = Probe(e, false);
-  if (r == 2) Rehash(0, nullptr, nullptr, 0);
+  if (r == 2 && 3LL * (m_live + m_del) >= 2LL * m_cap) Rehash(0, nullptr, nullptr, 0);
   return r ? 1 : 0;
 }
 

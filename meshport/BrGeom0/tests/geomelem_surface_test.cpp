@@ -141,3 +141,35 @@ TEST_F(SurfaceTest, ElementRecordsReadBack) {
   }
   EXPECT_THROW(sh->TopEd()->EdCv()->Read(1, cr.data(), static_cast<int>(cr.size()), &used), brErrPermElem);
 }
+
+TEST_F(SurfaceTest, NavigationToNeighbouringSurfaces) {
+  ModelFixtureOptions o;
+  o.curves = true;
+  o.surfaces = true;
+  brShell *s = ModelFixture::Cube(model, brVector(0, 0, 0), brVector(1, 1, 1), o);
+  brFace *f = s->TopFc();
+  brSurface *sf = f->FcSf();
+  ASSERT_TRUE(sf);
+  brHalf *h = f->TopLp()->LpHf();
+  auto faceAcross = [](brHalf *x) {
+    brEdge *e = x->HfEd();
+    brHalf *o2 = e->LfHf() == x ? e->RtHf() : e->LfHf();
+    return o2->HfLp()->LpFc();
+  };
+  brPoint *pt = nullptr;
+  brCurve *cv = nullptr;
+  EXPECT_EQ(sf->AdjSf(&pt, &cv), faceAcross(h)->FcSf());
+  EXPECT_EQ(pt, h->HfVx()->VxPt());
+  EXPECT_EQ(cv, h->HfEd()->EdCv());
+  // From a vertex and an edge: the edge after the half-edge they name.
+  brHalf *n = h->NextHf();
+  EXPECT_EQ(sf->AdjSfAt(h->HfVx()->VxPt(), h->HfEd()->EdCv(), &pt, &cv), faceAcross(n)->FcSf());
+  EXPECT_EQ(cv, n->HfEd()->EdCv());
+  EXPECT_EQ(pt, n->HfVx()->VxPt());
+  // The face has one loop: there is no next loop to go to.
+  EXPECT_EQ(sf->AdjSfNext(h->HfVx()->VxPt(), h->HfEd()->EdCv(), &pt, &cv), nullptr);
+  EXPECT_EQ(pt, nullptr);
+  // A surface on no face goes nowhere.
+  brSurface loose(*sf);
+  EXPECT_EQ(loose.AdjSf(&pt, &cv), nullptr);
+}

@@ -27,6 +27,17 @@ struct ModelFixture {
 
   static brShell *Build(brModel *m, std::vector<brVector> const &pts, std::vector<Face> const &faces,
                         Options const &opt) {
+    // Room in the element hash for everything registered below, made once: vertices with their
+    // points and point data, faces, loops, half-edges, edges, and the optional geometry.
+    long long halves = 0, loops = 0;
+    for (Face const &fc : faces) {
+      loops += static_cast<long long>(fc.size());
+      for (std::vector<int> const &lp : fc) halves += static_cast<long long>(lp.size());
+    }
+    long long adding = 3LL * static_cast<long long>(pts.size()) + static_cast<long long>(faces.size()) +
+                       loops + halves + halves / 2 + (opt.curves ? halves : 0) +
+                       (opt.surfaces ? 2LL * static_cast<long long>(faces.size()) : 0) + 1;
+    if (adding < (1LL << 28)) m->ElHash()->Rehash(0, nullptr, nullptr, static_cast<int>(adding));
     brShell *s = new brShell(m);
     brTpBuild::Register(m, s);
     std::vector<brVertex *> vx(pts.size());

@@ -86,6 +86,10 @@ TEST(ElemHash, GrowShrinkAndReuse) {
   brElHash *big = new brElHash;
   EXPECT_EQ(big->Rehash(0, nullptr, nullptr, 3000), 1);
   EXPECT_EQ(big->Capacity(), 16383);
+  // Room made ahead for a bulk of registrations stays while they are entered one by one.
+  Elems bulk;
+  for (int i = 1; i <= 10; i++) ASSERT_EQ(big->Insert(bulk.Make(EL_VERTEX, i)), 1);
+  EXPECT_EQ(big->Capacity(), 16383);
   delete big;
   delete g;
   delete h;

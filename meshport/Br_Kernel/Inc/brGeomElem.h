@@ -578,6 +578,12 @@ public:
   brSurface *PrevSf() const;
   brSurface *NextShlSf() const;
   brSurface *PrevShlSf() const;
+  // The surface across an edge, with the start point and the curve of that edge out: the first
+  // edge of the face's first loop; the edge after the given vertex or edge; the first edge of the
+  // loop after theirs. Null when there is no such edge or nothing lies across it.
+  brSurface *AdjSf(brPoint **ptOut, brCurve **cvOut) const;
+  brSurface *AdjSfAt(brPoint const *pt, brCurve const *cv, brPoint **ptOut, brCurve **cvOut) const;
+  brSurface *AdjSfNext(brPoint const *pt, brCurve const *cv, brPoint **ptOut, brCurve **cvOut) const;
   // Crossing with a straight-line curve (lines and planes only): 0 none, 1 the line lies in
   // the surface, 3 one crossing with its point and parameters.
   int CrossLine(brCurve const &line, brVector *point, double *u, double *v, double *t) const;
