@@ -1,8 +1,8 @@
 // Reads arbitrary bytes as a scene (prototypes included), writes it, reads the text again and duplicates
-// it; none of this may crash, leak or overrun. Traversal queries run on the way. With
-// VRML_FUZZ_STRICT_ROUND_TRIP set, the second tree and the duplicate must also equal the first: hostile
-// input still finds trees that do not come back whole, so the brief runs of the test suite hold only
-// to safety.
+// it; none of this may crash, leak or overrun. Traversal queries run on the way. A scene read without a
+// single diagnostic must come back whole: the second tree and the duplicate equal the first. Input the
+// reader complained about may lose what it refused (a prototype used before its declaration, say);
+// VRML_FUZZ_STRICT_ROUND_TRIP holds those to equality as well.
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
@@ -13,10 +13,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool strict = std::getenv("VRML_FUZZ_STRICT_ROUND_TRIP") != nullptr;
+    static const bool always = std::getenv("VRML_FUZZ_STRICT_ROUND_TRIP") != nullptr;
     SgPartition first;
-    if (!LoadFuzzScene(first, data, size))
+    bool clean = false;
+    if (!LoadFuzzScene(first, data, size, &clean))
         return 0;
+    const bool strict = always || clean;
     SgVec3f lo, hi;
     first.BoundingBox(&lo, &hi);
     first.FindViewpoint(0);
@@ -34,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::fprintf(stdout, "duplicate differs\n--- written\n%s\n--- first\n%s\n--- second\n%s\n", text.c_str(),
                          described.c_str(), vrml_tree::Describe(*copy, false).c_str());
             std::fflush(stdout);
-        std::abort();
+            std::abort();
         }
         delete copy;
     }

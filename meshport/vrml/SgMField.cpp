@@ -347,6 +347,20 @@ bool SgIsSchemeText(const char* text)
     return letters >= 2 && p[0] == ':' && !(p[1] == '/' && p[2] == '/');
 }
 
+namespace {
+// True when `text` can stand between quotes: every quote and backslash belongs to an escape.
+bool IsStringBody(const char* text)
+{
+    for (const char* p = text; *p; ++p) {
+        if (*p == '"')
+            return false;
+        if (*p == '\\' && *++p == 0)
+            return false;
+    }
+    return true;
+}
+}
+
 const char* SgMFString::GetUrl(int mode, int index) const
 {
     if (count_ < 2 || index < 0 || index > count_ - 2)
@@ -396,7 +410,12 @@ int SgMFString::Write(SgOutStream* stream, int)
             const char* out = ConvertUrl(&base, location, stream ? stream->BaseMode() : 2);
             std::string first = out ? out : location;
             const char* rewritten = ownOk ? stream->ConvertUrl(&own, first.c_str()) : nullptr;
-            Printf(stream, "\"%s\"", rewritten ? rewritten : first.c_str());
+            const char* written = rewritten ? rewritten : first.c_str();
+            // Values hold their escapes as read; a rewrite that turned the backslash of an escape into a
+            // separator would end the string early, so such a location is written as it stands.
+            if (!IsStringBody(written))
+                written = text;
+            Printf(stream, "\"%s\"", written);
             if (i < n - 1)
                 Printf(stream, ",");
             Printf(stream, "\n");

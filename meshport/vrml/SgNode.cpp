@@ -247,6 +247,21 @@ SgField* SgNode::FindMember(const char* name) const
     return nullptr;
 }
 
+bool SgNode::HasMemberOrEvent(const char* name) const
+{
+    if (!name || FindMember(name))
+        return name != nullptr;
+    char base[256];
+    SgCopyName(base, name);
+    SgEventBaseName(base);
+    if (FindMember(base))
+        return true;
+    for (int i = 0; i < eventInCount_ && eventIns_; ++i)
+        if (Same(eventIns_[i].name, base))
+            return true;
+    return false;
+}
+
 SgField* SgNode::LookUpMember(const char* name)
 {
     SgField* f = FindMember(name);

@@ -110,6 +110,9 @@ public:
     SgField* LookUpMember(const char* name);
     // Like LookUpMember without the diagnostic; for callers that probe.
     SgField* FindMember(const char* name) const;
+    // True when the name is a member, the eventIn or eventOut of one ("set_x", "x_changed"), or an
+    // eventIn of the node's own.
+    bool HasMemberOrEvent(const char* name) const;
     // Reads the node's body from the token list; the cursor is left after what was read.
     int RealizeMember(SgCursor cursor, SgPartition* partition);
 

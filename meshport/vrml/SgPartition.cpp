@@ -418,6 +418,10 @@ int SgPartition::IsLookUp(SgNode* node, const char* member, const char* exportNa
         table = &isEventOuts_;
         route = 2;
     }
+    // Fields and eventIns are known by the node's tables; its own eventOuts (a sensor's touchTime) are
+    // not, so those bindings are taken as they stand.
+    if (route != 2 && node && !node->HasMemberOrEvent(member))
+        table = nullptr;
     if (!table) {
         std::fprintf(stderr, "SgPartition::IsLookUp()\n");
         std::fprintf(stderr, "  'IS' target not found.\n");

@@ -249,6 +249,12 @@ TEST(CorePartition, RoutesAndIsBindings)
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "SgPartition::IsLookUp()\n  'IS' target not found.\n  Target Name  = scale\n"
               "  Export Name  = nothing\n  Owner Type   = SgTransform\n");
+    // A field or eventIn the node does not have is no target, whatever the interface declares.
+    for (auto [member, iface] : {std::pair{"where", "where"}, std::pair{"set_nowhere", "set_go"}}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(body.IsLookUp(n, member, iface), SG_ERR) << member;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("'IS' target not found."), std::string::npos);
+    }
     EXPECT_EQ(body.Router()->RouteCount(), 2);
     ASSERT_NE(body.IsFieldTable(), nullptr);
     EXPECT_STREQ(body.IsFieldTable()->value->targetMember, "translation");

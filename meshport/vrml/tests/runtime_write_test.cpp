@@ -117,6 +117,28 @@ TEST(Writer, RouteFromUnnamedNodeGetsLabel)
     EXPECT_NE(text.find("ROUTE _SG00000.fraction_changed TO S.set_fraction\n"), std::string::npos) << text;
 }
 
+// Urls are rewritten relative to the file written; one holding an escaped quote or backslash keeps its
+// escapes, so the file reads back.
+TEST(Writer, UrlWithEscapesReadsBack)
+{
+    for (const char* url : {"a\\\"name.png", "dir\\\\name.png", "plain/sub/name.png"}) {
+        SCOPED_TRACE(url);
+        Scene s(std::string("Shape { appearance Appearance { texture ImageTexture { url \"") + url + "\" } } }");
+        ASSERT_EQ(s.err, "");
+        std::string out = UniqueDataPath();
+        SgFileOutStream stream;
+        ASSERT_EQ(stream.Open(out.c_str()), 0);
+        ASSERT_EQ(s.partition.WriteFile(&stream), 0);
+        ASSERT_EQ(stream.Close(), 0);
+        std::string text = ReadFile(out);
+        LoadedFile again(out);
+        ASSERT_EQ(again.status, 0) << text;
+        EXPECT_EQ(again.err, "") << text;
+        EXPECT_EQ(Describe(again.partition), Describe(s.partition)) << text;
+        EXPECT_NE(text.find("name.png\""), std::string::npos) << text;
+    }
+}
+
 TEST(Writer, NumbersInTheCLocaleAndExact)
 {
     Scene s("Transform { translation 0.1234567 -2.5e-7 1e+20 scale 0.5 0.25 3 }");

@@ -2,6 +2,8 @@
 // compares trees; used by the tests and the fuzz targets.
 #pragma once
 
+#include <algorithm>
+#include <vector>
 #include <cstring>
 #include <map>
 #include <string>
@@ -57,6 +59,9 @@ public:
         }
         for (int i = 0; i < p.NumRootNodes(); ++i)
             out += Node(p.RootNode(i), 0) + "\n";
+        // Routes as a set: the order of fan-out is no part of a scene, and the writer puts a node's
+        // event bindings after its fields whatever order the file had.
+        std::vector<std::string> routes;
         char se[256], te[256];
         for (int i = 0; i < p.Router()->RouteCount(); ++i) {
             SgNode *s = nullptr, *t = nullptr;
@@ -64,8 +69,11 @@ public:
             // A route to a node outside the scene (one dropped for its errors) is no part of it.
             if ((s && !ids_.count(s)) || (t && !ids_.count(t)))
                 continue;
-            out += "ROUTE " + Id(s) + "." + se + " -> " + Id(t) + "." + te + "\n";
+            routes.push_back("ROUTE " + Id(s) + "." + se + " -> " + Id(t) + "." + te + "\n");
         }
+        std::sort(routes.begin(), routes.end());
+        for (const std::string& r : routes)
+            out += r;
         return out;
     }
 
