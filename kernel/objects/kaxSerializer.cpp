@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -40,6 +41,16 @@ namespace {
 char const kBlanks[] = " \t\r\n";
 // What ends a number text.
 char const kNumberEnds[] = " \t\r\n=<>";
+
+bool IsNumberEnd(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '=' || c == '<' || c == '>';
+}
+
+bool IsBlankOrZero(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0;
+}
 
 struct Entity {
     char c;
@@ -1182,6 +1193,24 @@ bool kaxSerializer::text_before_tag()
         m_ltFrom = q;
         m_ltAt = -1;
         m_ltLastText = -1;
+        if (m_viewing && !m_view.dropCR && m_pos < m_view.size) {
+            // In place: the next "<" and the last text before it, without moving.
+            unsigned char const *const data = m_view.data;
+            auto const *lt = static_cast<unsigned char const *>(std::memchr(data + m_pos, '<', m_view.size - m_pos));
+            if (!lt) {
+                m_ltAt = -1;
+                m_pos = m_view.size;
+                next_char();
+                return false;
+            }
+            m_ltAt = static_cast<long>(lt - data);
+            for (unsigned char const *t = lt; t-- > data + m_pos;)
+                if (!IsBlankOrZero(*t)) {
+                    m_ltLastText = static_cast<long>(t - data);
+                    break;
+                }
+            return m_ltLastText >= q;
+        }
         for (;;) {
             long p = 0;
             int c = next_char_at(p);
@@ -1209,9 +1238,36 @@ bool kaxSerializer::number_token(std::string &word, long &start)
     if (!text_before_tag())
         return false;
     long const tag = m_ltAt;
-    skip_delimiter(kNumberEnds);
     word.clear();
     start = -1;
+    if (m_viewing && !m_view.dropCR) {
+        // In place; the text before the tag is there, so neither scan meets the end.
+        unsigned char const *const data = m_view.data;
+        unsigned long p = m_pos;
+        while (p < m_view.size && IsNumberEnd(data[p]))
+            ++p;
+        m_pos = p;
+        if (p >= m_view.size) {
+            // Past the end, where the character loop leaves it.
+            next_char();
+            start = static_cast<long>(m_pos);
+            return true;
+        }
+        start = static_cast<long>(p);
+        if (start > tag)
+            return true;
+        unsigned long e = p;
+        while (e < m_view.size && !IsNumberEnd(data[e]))
+            ++e;
+        word.assign(reinterpret_cast<char const *>(data + p), e - p);
+        if (std::memchr(word.data(), 0, word.size()))
+            word.erase(std::remove(word.begin(), word.end(), '\0'), word.end());
+        m_pos = e;
+        if (e >= m_view.size)
+            next_char();
+        return true;
+    }
+    skip_delimiter(kNumberEnds);
     if (!tell(start) || start > tag)
         return true; // nothing but those characters before the tag: no number
     // Up to the character that ends the number, which the next read meets again.
@@ -1324,8 +1380,16 @@ bool kaxSerializer::read_real(T &v)
             }
             return true;
         }
+        // Plain decimal numbers are read exactly without the C library; what that does not read
+        // whole (signs, hexadecimal, out of range) goes the long way.
+        double d = 0.0;
+        auto const r = std::from_chars(word.data(), word.data() + word.size(), d);
+        if (r.ec == std::errc() && r.ptr == word.data() + word.size()) {
+            v = static_cast<T>(d);
+            return true;
+        }
         char *end = nullptr;
-        double d = kaxStrToD(word.c_str(), &end);
+        d = kaxStrToD(word.c_str(), &end);
         if (end == word.c_str()) {
             v = 0;
             return false;
