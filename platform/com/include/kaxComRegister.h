@@ -101,6 +101,29 @@ bool RegisterTypeLib(RegistryTransaction& tx, const TypeLibrary& lib, const std:
                      const std::string& helpDir);
 bool UnregisterTypeLib(RegistryTransaction& tx, const TypeLibrary& lib);
 
+#define TYPE_E_CANTLOADLIBRARY ((HRESULT)0x80029C4AL)
+
+// The type data a module file carries (the data its export "KaxTypeLibraryData" answers), loaded
+// from the file; the module stays loaded while the holder lives.
+class LoadedTypeLibrary {
+public:
+    LoadedTypeLibrary() = default;
+    ~LoadedTypeLibrary();
+    LoadedTypeLibrary(const LoadedTypeLibrary&) = delete;
+    LoadedTypeLibrary& operator=(const LoadedTypeLibrary&) = delete;
+    // TYPE_E_CANTLOADLIBRARY when the file cannot be loaded or carries no type data.
+    HRESULT Load(const std::string& path);
+    const TypeLibrary* Get() const { return lib_; }
+
+private:
+    HMODULE module_ = nullptr;
+    const TypeLibrary* lib_ = nullptr;
+};
+typedef const TypeLibrary* (*TypeLibraryDataFunction)();
+
+// The path of the loaded module file (library or program) that holds the address; empty when none.
+std::string ModulePathOf(const void* address);
+
 // The help folder of a module path: up to and including its last '\\', '/' or ':'.
 std::string ModuleFolder(const std::string& modulePath);
 

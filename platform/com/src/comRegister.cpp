@@ -5,6 +5,7 @@
 #include "comFaults.h"
 
 #include <cstring>
+#include <dlfcn.h>
 #include <strings.h>
 
 namespace kaxcom {
@@ -233,6 +234,38 @@ void RegistryTransaction::Rollback()
     }
     undo_->clear();
     done_ = true;
+}
+
+LoadedTypeLibrary::~LoadedTypeLibrary()
+{
+    if (module_)
+        FreeLibrary(module_);
+}
+
+HRESULT LoadedTypeLibrary::Load(const std::string& path)
+{
+    if (module_)
+        FreeLibrary(module_);
+    lib_ = nullptr;
+    module_ = LoadLibraryA(path.c_str());
+    if (!module_)
+        return TYPE_E_CANTLOADLIBRARY;
+    auto data = reinterpret_cast<TypeLibraryDataFunction>(GetProcAddress(module_, "KaxTypeLibraryData"));
+    lib_ = data ? data() : nullptr;
+    if (!lib_) {
+        FreeLibrary(module_);
+        module_ = nullptr;
+        return TYPE_E_CANTLOADLIBRARY;
+    }
+    return S_OK;
+}
+
+std::string ModulePathOf(const void* address)
+{
+    Dl_info info{};
+    if (!dladdr(address, &info) || !info.dli_fname)
+        return std::string();
+    return info.dli_fname;
 }
 
 std::string ModuleFolder(const std::string& modulePath)

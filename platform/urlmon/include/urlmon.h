@@ -29,6 +29,9 @@ HRESULT URLOpenBlockingStreamA(LPUNKNOWN pCaller, LPCSTR szURL, IStream** ppStre
                                LPBINDSTATUSCALLBACK lpfnCB);
 
 namespace kaxurl {
+// Whether the text starts with a URL scheme (two or more scheme characters, the first a letter,
+// then ':'); a drive letter is no scheme.
+bool IsUrl(const char* text);
 // The local path a file URL names, or false with the failure URLOpenBlockingStreamA would give.
 bool FileUrlToPath(const char* url, std::string& path, HRESULT& failure);
 } // namespace kaxurl

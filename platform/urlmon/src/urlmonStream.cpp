@@ -13,6 +13,19 @@ bool isSchemeChar(char c)
 }
 } // namespace
 
+bool IsUrl(const char* text)
+{
+    if (!text)
+        return false;
+    const char* colon = std::strchr(text, ':');
+    if (!colon || colon - text < 2 || !((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z')))
+        return false;
+    for (const char* p = text; p < colon; ++p)
+        if (!isSchemeChar(*p))
+            return false;
+    return true;
+}
+
 bool FileUrlToPath(const char* url, std::string& path, HRESULT& failure)
 {
     failure = INET_E_INVALID_URL;
