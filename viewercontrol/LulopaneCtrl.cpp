@@ -197,16 +197,9 @@ void CLulopaneCtrl::paintDesignPicture()
     GetClientRect(m_hWnd, &client);
     const int w = client.right, h = client.bottom;
     if (w > 0 && h > 0) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
         HDC mem = CreateCompatibleDC(nullptr);
-        HBITMAP image = mem ? CreateDIBSection(mem, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+        HBITMAP image = mem ? LulopaneCreateImage(w, h, 32, &bits) : nullptr;
         if (image && bits) {
             HGDIOBJ old = SelectObject(mem, image);
             OnDraw(mem, client, ps.rcPaint);

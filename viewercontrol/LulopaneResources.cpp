@@ -58,16 +58,9 @@ HBITMAP makeToolboxPicture()
 HBITMAP makeDesignPicture()
 {
     constexpr int w = 47, h = 33;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bm = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bm || !bits)
+    HBITMAP bm = LulopaneCreateImage(w, h, 24, &bits);
+    if (!bm)
         return bm;
     const int stride = (w * 3 + 3) & ~3;
     for (int y = 0; y < h; ++y) {
@@ -89,6 +82,24 @@ HBITMAP makeDesignPicture()
 }
 
 } // namespace
+
+HBITMAP LulopaneCreateImage(int width, int height, WORD bitCount, void** bits)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = bitCount;
+    info.bmiHeader.biCompression = BI_RGB;
+    *bits = nullptr;
+    HBITMAP bm = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+    if (bm && !*bits) {
+        DeleteObject(bm);
+        bm = nullptr;
+    }
+    return bm;
+}
 
 const char* LulopaneLoadString(int id)
 {

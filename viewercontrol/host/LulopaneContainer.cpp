@@ -18,47 +18,6 @@ template <class Itf> void releaseInto(Itf*& p)
 }
 } // namespace
 
-// The client site: the container's side of every control, answering the ambient UserMode through
-// its dispatch interface.
-class LulopaneContainer::Site final : public kaxcom::Object<IOleClientSite>, public IDispatch {
-public:
-    bool userMode = true;
-
-    HRESULT QueryInterface(REFIID riid, void** ppv) override { return Object::QueryInterface(riid, ppv); }
-    ULONG AddRef() override { return Object::AddRef(); }
-    ULONG Release() override { return Object::Release(); }
-
-    HRESULT GetTypeInfoCount(UINT* n) override
-    {
-        if (!n)
-            return E_POINTER;
-        *n = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override
-    {
-        if (id != DISPID_AMBIENT_USERMODE || !(flags & DISPATCH_PROPERTYGET) || !result)
-            return DISP_E_MEMBERNOTFOUND;
-        result->vt = VT_BOOL;
-        result->boolVal = userMode ? VARIANT_TRUE : VARIANT_FALSE;
-        return S_OK;
-    }
-
-protected:
-    IUnknown* Interface(REFIID riid) override
-    {
-        if (riid == IID_IOleClientSite)
-            return static_cast<IOleClientSite*>(this);
-        if (riid == IID_IDispatch) {
-            // The dispatch part answers for the same object.
-            return static_cast<IDispatch*>(this);
-        }
-        return nullptr;
-    }
-};
-
 // ---------------------------------------------------------------------------------------------
 
 HostedControl::~HostedControl() { Close(); }
@@ -175,13 +134,13 @@ void HostedControl::Close()
 
 // ---------------------------------------------------------------------------------------------
 
-LulopaneContainer::LulopaneContainer() : site_(new Site) {}
+LulopaneContainer::LulopaneContainer() : site_(new kaxcom::AmbientSite) {}
 
 LulopaneContainer::~LulopaneContainer()
 {
     // Every control goes before the module that holds its code.
     controls_.clear();
-    site_->Release();
+    static_cast<IOleClientSite*>(site_)->Release();
     if (module_)
         FreeLibrary(module_);
 }
@@ -244,7 +203,7 @@ HostedControl* LulopaneContainer::CreateControl(REFCLSID clsid, HWND parent, con
         return nullptr;
     }
     // The site first, so the control can ask its ambients from the start.
-    c->object_->SetClientSite(site_);
+    c->object_->SetClientSite(static_cast<IOleClientSite*>(site_));
     if (state) {
         IStream* stream = nullptr;
         hr = CreateStreamOnMemory(state->data(), state->size(), &stream);
@@ -257,7 +216,7 @@ HostedControl* LulopaneContainer::CreateControl(REFCLSID clsid, HWND parent, con
     }
     if (FAILED(hr))
         return nullptr;
-    hr = c->object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_, 0, parent, &pos);
+    hr = c->object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, static_cast<IOleClientSite*>(site_), 0, parent, &pos);
     if (FAILED(hr))
         return nullptr;
     c->AmbientChanged(DISPID_AMBIENT_USERMODE);
@@ -276,12 +235,12 @@ void LulopaneContainer::DestroyControl(HostedControl* control)
 
 void LulopaneContainer::SetUserMode(bool user)
 {
-    site_->userMode = user;
+    site_->SetUserMode(user);
     for (auto& c : controls_)
         c->AmbientChanged(DISPID_AMBIENT_USERMODE);
 }
 
-bool LulopaneContainer::UserMode() const { return site_->userMode; }
+bool LulopaneContainer::UserMode() const { return site_->UserMode(); }
 
 bool ReadFileBytes(const std::string& path, size_t limit, std::string& bytes)
 {

@@ -5,7 +5,7 @@
 #ifndef LULOPANE_CONTAINER_H
 #define LULOPANE_CONTAINER_H
 
-#include "kaxOle.h"
+#include "kaxOleSite.h"
 
 #include <memory>
 #include <string>
@@ -73,9 +73,8 @@ public:
     const std::vector<std::unique_ptr<HostedControl>>& Controls() const { return controls_; }
 
 private:
-    class Site;
     HMODULE module_ = nullptr;
-    Site* site_ = nullptr;
+    kaxcom::AmbientSite* site_;
     std::vector<std::unique_ptr<HostedControl>> controls_;
 };
 

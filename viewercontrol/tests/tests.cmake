@@ -11,3 +11,23 @@ target_link_libraries(LulopaneStandInScene PRIVATE Stelcore250)
 set_target_properties(LulopaneStandInScene PROPERTIES PREFIX "" OUTPUT_NAME StdPerspectiveSceneBox SUFFIX ".so"
   LIBRARY_OUTPUT_DIRECTORY ${_lulopane_install}/BoxLib)
 file(MAKE_DIRECTORY ${_lulopane_install}/Lib)
+
+# The control's own cases, without a container window.
+kax_add_test(lulopane_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/LulopaneModuleTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LulopaneCtrlTest.cpp
+  LIBS LulopaneControl kaxBox kaxWin32)
+target_include_directories(lulopane_tests PRIVATE ${CMAKE_SOURCE_DIR}/platform/com/src)
+
+# The control in a container, on real windows.
+find_package(X11 REQUIRED)
+kax_add_test(lulopane_container_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/LulopaneContainerTest.cpp
+    ${CMAKE_SOURCE_DIR}/platform/ui/tests/uiScreen.cpp
+  LIBS LulopaneHostCore X11::X11
+  DEFINES LULOPANE_TEST_INSTALL="${_lulopane_install}" LULOPANE_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/data"
+  TIMEOUT 180)
+target_include_directories(lulopane_container_tests PRIVATE ${CMAKE_SOURCE_DIR}/platform/ui/tests)
+add_dependencies(lulopane_container_tests Lulopane LulopaneStandInScene)

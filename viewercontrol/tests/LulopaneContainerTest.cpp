@@ -1,0 +1,274 @@
+// The control in a container, as a container has it: Lulopane.so loaded by path, controls made
+// through its class factory in a frame window on the X server the suite runs on, their pictures
+// read back from the screen, their persisted streams saved and loaded.
+#include "LulopaneContainer.h"
+#include "LulopaneIds.h"
+#include "kaxTestFolder.h"
+#include "uiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+const std::string kModule = KAX_STAGE_DIR "/bin/Lulopane.so";
+const std::string kGridScene = LULOPANE_TEST_DATA "/grid_red_blue.kac";
+const std::string kGreenScene = LULOPANE_TEST_DATA "/plain_green.kac";
+
+bool isRed(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60; }
+bool isBlue(COLORREF c) { return GetBValue(c) > 200 && GetRValue(c) < 60 && GetGValue(c) < 60; }
+bool isGreen(COLORREF c) { return GetGValue(c) > 200 && GetRValue(c) < 60 && GetBValue(c) < 60; }
+
+std::string keyValue(const std::string& path, const char* name = nullptr)
+{
+    HKEY k;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS)
+        return "<no key>";
+    char data[1024];
+    DWORD size = sizeof data, type = 0;
+    LONG r = RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(k);
+    return r == ERROR_SUCCESS ? std::string(data, size && data[size - 1] == 0 ? size - 1 : size) : "<no value>";
+}
+
+class Container : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("KAX_REGISTRY", kaxtest::TestPath("registry").c_str(), 1);
+        HKEY k;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvel\\Stellarix+2.5", 0, nullptr, 0, KEY_WRITE,
+                                  nullptr, &k, nullptr),
+                  ERROR_SUCCESS);
+        const std::string install = LULOPANE_TEST_INSTALL;
+        RegSetValueExA(k, "INSTALLDIR", 0, REG_SZ, reinterpret_cast<const BYTE*>(install.c_str()),
+                       static_cast<DWORD>(install.size() + 1));
+        RegCloseKey(k);
+        if (!kaxui::ensureToolkit())
+            GTEST_SKIP() << "no display";
+        ASSERT_EQ(container.LoadModule(kModule), S_OK);
+        WNDCLASSA cls{};
+        cls.lpfnWndProc = &DefWindowProcA;
+        cls.lpszClassName = "LulopaneTestFrame";
+        RegisterClassA(&cls);
+        frame = CreateWindowExA(0, "LulopaneTestFrame", "container", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 20, 20,
+                                440, 240, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(frame, nullptr);
+        ShowWindow(frame, SW_SHOW);
+    }
+    void TearDown() override
+    {
+        while (!container.Controls().empty())
+            container.DestroyControl(container.Controls().back().get());
+        if (frame)
+            DestroyWindow(frame);
+    }
+    HostedControl* make(const RECT& pos, const std::string* state = nullptr)
+    {
+        HRESULT hr = E_FAIL;
+        HostedControl* c = container.CreateControl(CLSID_Lulopane, frame, pos, state, &hr);
+        EXPECT_EQ(hr, S_OK);
+        return c;
+    }
+    static COLORREF at(HostedControl* c, int x, int y) { return screenAt(c->Window(), x, y); }
+    // The control shows the red-over-blue background of the grid scene.
+    static bool showsRedBlue(HostedControl* c, int height)
+    {
+        return kaxui::pumpUntil([&] { return isRed(at(c, 3, 1)) && isBlue(at(c, 3, height - 2)); }, 15000);
+    }
+    // Pixels along a line across the grid, to tell whether the picture moved.
+    static std::vector<COLORREF> row(HostedControl* c)
+    {
+        std::vector<COLORREF> out;
+        for (int x = 0; x < 200; x += 2)
+            out.push_back(at(c, x, 150));
+        return out;
+    }
+    static void drag(HostedControl* c, int fromX, int toX)
+    {
+        HWND w = c->Window();
+        SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(fromX, 100));
+        SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(fromX, 100));
+        SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((fromX + toX) / 2, 100));
+        SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(toX, 100));
+        SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(toX, 100));
+    }
+    static std::string saved(HostedControl* c)
+    {
+        std::string bytes;
+        EXPECT_EQ(c->Save(bytes), S_OK);
+        return bytes;
+    }
+
+    LulopaneContainer container;
+    HWND frame = nullptr;
+};
+
+TEST_F(Container, RegistrationWritesTheKeysAndUnregistrationTakesThemAway)
+{
+    const std::string ctl = "CLSID\\" + kaxcom::GuidToString(CLSID_Lulopane);
+    const std::string ppg = "CLSID\\" + kaxcom::GuidToString(CLSID_LulopanePropPage);
+    const std::string lib = "TypeLib\\" + kaxcom::GuidToString(LIBID_LULOPANELib);
+    const std::string disp = "Interface\\" + kaxcom::GuidToString(DIID__DLulopane);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(container.RegisterServer(), S_OK);
+        EXPECT_EQ(keyValue(ctl), "Lulopane Control");
+        EXPECT_EQ(keyValue(ctl + "\\InprocServer32"), kModule);
+        EXPECT_EQ(keyValue(ctl + "\\InprocServer32", "ThreadingModel"), "Apartment");
+        EXPECT_EQ(keyValue(ctl + "\\MiscStatus\\1"), std::to_string(0x20191));
+        EXPECT_EQ(keyValue(ctl + "\\TypeLib"), kaxcom::GuidToString(LIBID_LULOPANELib));
+        EXPECT_EQ(keyValue("LULOPANE.LulopaneCtrl.1\\CLSID"), kaxcom::GuidToString(CLSID_Lulopane));
+        EXPECT_EQ(keyValue(ppg), "Lulopane Property Page");
+        EXPECT_EQ(keyValue(lib + "\\1.0\\HELPDIR"), KAX_STAGE_DIR "/bin/");
+        EXPECT_EQ(keyValue(disp), "_DLulopane");
+
+        ASSERT_EQ(container.UnregisterServer(), S_OK);
+        for (const std::string& gone : {ctl, ppg, lib, disp, std::string("LULOPANE.LulopaneCtrl.1")})
+            EXPECT_EQ(keyValue(gone), "<no key>") << gone;
+    }
+}
+
+TEST_F(Container, ClassObjectOfAnotherClassIsNotAvailable)
+{
+    const CLSID other = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
+    IClassFactory* f = reinterpret_cast<IClassFactory*>(0x1);
+    EXPECT_EQ(container.GetClassObject(other, IID_IClassFactory, reinterpret_cast<void**>(&f)),
+              CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(f, nullptr);
+    EXPECT_EQ(container.GetClassObject(other, IID_IClassFactory, nullptr), E_POINTER);
+    HRESULT hr = S_OK;
+    EXPECT_EQ(container.CreateControl(other, frame, RECT{0, 0, 10, 10}, nullptr, &hr), nullptr);
+    EXPECT_EQ(hr, CLASS_E_CLASSNOTAVAILABLE);
+}
+
+TEST_F(Container, ShowsTheSceneFileNamedByPrpDefScene)
+{
+    HostedControl* c = make(RECT{0, 0, 200, 200});
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->SetProperty("PrpDefScene", kGridScene), S_OK);
+    std::string value;
+    ASSERT_EQ(c->GetProperty("PrpDefScene", value), S_OK);
+    EXPECT_EQ(value, kGridScene);
+    EXPECT_TRUE(c->IsDirty());
+    // The file's scene is shown at the next switch to user mode.
+    container.SetUserMode(true);
+    EXPECT_TRUE(showsRedBlue(c, 200));
+}
+
+TEST_F(Container, DesignModePaintsThePictureAndUserModeTheScene)
+{
+    container.SetUserMode(false);
+    HostedControl* c = make(RECT{0, 0, 200, 100});
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->SetProperty("PrpDefScene", kGreenScene), S_OK);
+    auto showsPicture = [&] { return at(c, 78, 35) == RGB(192, 192, 192) && at(c, 2, 2) == RGB(0, 0, 0); };
+    EXPECT_TRUE(kaxui::pumpUntil(showsPicture, 15000));
+    EXPECT_EQ(at(c, 77, 34), RGB(128, 128, 128));
+    EXPECT_EQ(at(c, 100, 50), RGB(0, 0, 160));
+    for (POINT p : {POINT{76, 50}, POINT{124, 50}, POINT{100, 33}, POINT{100, 67}, POINT{197, 97}})
+        EXPECT_EQ(at(c, p.x, p.y), RGB(0, 0, 0)) << p.x << "," << p.y;
+    container.SetUserMode(true);
+    EXPECT_TRUE(kaxui::pumpUntil([&] { return isGreen(at(c, 2, 2)) && isGreen(at(c, 100, 50)); }, 15000));
+    container.SetUserMode(false);
+    EXPECT_TRUE(kaxui::pumpUntil(showsPicture, 15000));
+}
+
+TEST_F(Container, ALeftDragTurnsTheScene)
+{
+    HostedControl* c = make(RECT{0, 0, 200, 200});
+    ASSERT_NE(c, nullptr);
+    c->SetProperty("PrpDefScene", kGridScene);
+    container.SetUserMode(true);
+    ASSERT_TRUE(showsRedBlue(c, 200));
+    const std::vector<COLORREF> before = row(c);
+    const std::string streamBefore = saved(c);
+    drag(c, 60, 100);
+    EXPECT_TRUE(kaxui::pumpUntil([&] { return row(c) != before; }, 15000));
+    // The camera turned: the scene the stream keeps changed with it.
+    EXPECT_NE(saved(c), streamBefore);
+}
+
+TEST_F(Container, SavedStreamShowsTheSceneInANewControlWithoutTheFile)
+{
+    const std::string copy = kaxtest::TestPath("scene.kac");
+    std::filesystem::copy_file(kGridScene, copy);
+    HostedControl* c = make(RECT{0, 0, 200, 200});
+    ASSERT_NE(c, nullptr);
+    c->SetProperty("PrpDefScene", copy);
+    container.SetUserMode(true);
+    ASSERT_TRUE(showsRedBlue(c, 200));
+    const std::string bytes = saved(c);
+    container.DestroyControl(c);
+    std::filesystem::remove(copy);
+
+    HostedControl* again = make(RECT{0, 0, 200, 200}, &bytes);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(showsRedBlue(again, 200));
+    std::string value;
+    again->GetProperty("PrpDefScene", value);
+    EXPECT_EQ(value, copy);
+    EXPECT_FALSE(again->IsDirty());
+    container.DestroyControl(again);
+
+    // A stream whose scene text is cut short shows what was read before the cut: here the model
+    // with its colours, without the rest of the box.
+    const size_t cut = bytes.find("</MODEL>");
+    ASSERT_NE(cut, std::string::npos);
+    const std::string shortened = bytes.substr(0, cut);
+    HostedControl* partial = make(RECT{0, 0, 200, 200}, &shortened);
+    ASSERT_NE(partial, nullptr);
+    EXPECT_TRUE(showsRedBlue(partial, 200));
+}
+
+TEST_F(Container, OnlyFileUrlsAreRead)
+{
+    struct Case {
+        std::string url;
+        bool shown;
+    } const cases[] = {
+        {"file://" + kGridScene, true},
+        {"http://localhost" + kGridScene, false},
+        {"ftp://localhost" + kGridScene, false},
+    };
+    for (const Case& k : cases) {
+        HostedControl* c = make(RECT{0, 0, 200, 200});
+        ASSERT_NE(c, nullptr);
+        c->SetProperty("PrpDefScene", k.url);
+        container.SetUserMode(true);
+        // Switching to user mode loads what was read at once; the stream then holds that scene.
+        const std::string bytes = saved(c);
+        EXPECT_EQ(bytes.find("<COLOR>1 0 0") != std::string::npos, k.shown) << k.url;
+        if (k.shown)
+            EXPECT_TRUE(showsRedBlue(c, 200));
+        container.DestroyControl(c);
+    }
+}
+
+TEST_F(Container, TwoControlsEachKeepTheirOwnKernel)
+{
+    HostedControl* left = make(RECT{0, 0, 200, 200});
+    HostedControl* right = make(RECT{220, 0, 420, 200});
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    left->SetProperty("PrpDefScene", kGridScene);
+    right->SetProperty("PrpDefScene", kGreenScene);
+    container.SetUserMode(true);
+    ASSERT_TRUE(showsRedBlue(left, 200));
+    ASSERT_TRUE(kaxui::pumpUntil([&] { return isGreen(at(right, 3, 1)) && isGreen(at(right, 3, 198)); }, 15000));
+    const std::string rightBefore = saved(right);
+    const std::vector<COLORREF> leftBefore = row(left);
+    drag(left, 60, 100);
+    EXPECT_TRUE(kaxui::pumpUntil([&] { return row(left) != leftBefore; }, 15000));
+    EXPECT_EQ(saved(right), rightBefore);
+    EXPECT_TRUE(isGreen(at(right, 100, 100)));
+
+    // Closing one leaves the other showing its scene.
+    container.DestroyControl(left);
+    right->AmbientChanged(DISPID_AMBIENT_USERMODE);
+    EXPECT_TRUE(kaxui::pumpUntil([&] { return isGreen(at(right, 100, 100)); }, 15000));
+}
+
+} // namespace
