@@ -43,7 +43,7 @@ protected:
         ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvel\\Stellarix+2.5", 0, nullptr, 0, KEY_WRITE,
                                   nullptr, &k, nullptr),
                   ERROR_SUCCESS);
-        const std::string install = LULOPANE_TEST_INSTALL;
+        const std::string install = KAX_STAGE_DIR;
         RegSetValueExA(k, "INSTALLDIR", 0, REG_SZ, reinterpret_cast<const BYTE*>(install.c_str()),
                        static_cast<DWORD>(install.size() + 1));
         RegCloseKey(k);

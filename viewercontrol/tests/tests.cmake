@@ -1,16 +1,9 @@
 # Tests of the viewer control. The control's own cases link its module with the kernel's modules;
-# the container cases load Lulopane.so by path, as a container does, with a test install folder whose
-# box library holds the scene-box class the control makes by name.
+# the container cases load Lulopane.so by path, as a container does, with the build tree's install
+# folder, whose box library holds the scene-box class the control makes by name.
 if(KAX_FUZZ)
   return()
 endif()
-
-set(_lulopane_install ${CMAKE_BINARY_DIR}/tests/lulopane_install)
-add_library(LulopaneStandInScene MODULE ${CMAKE_CURRENT_LIST_DIR}/plugin/StandInSceneBox.cpp)
-target_link_libraries(LulopaneStandInScene PRIVATE Stelcore250)
-set_target_properties(LulopaneStandInScene PROPERTIES PREFIX "" OUTPUT_NAME StdPerspectiveSceneBox SUFFIX ".so"
-  LIBRARY_OUTPUT_DIRECTORY ${_lulopane_install}/BoxLib)
-file(MAKE_DIRECTORY ${_lulopane_install}/Lib)
 
 # The control's own cases, without a container window.
 kax_add_test(lulopane_tests
@@ -27,7 +20,7 @@ kax_add_test(lulopane_container_tests
     ${CMAKE_CURRENT_LIST_DIR}/LulopaneContainerTest.cpp
     ${CMAKE_SOURCE_DIR}/platform/ui/tests/uiScreen.cpp
   LIBS LulopaneHostCore X11::X11
-  DEFINES LULOPANE_TEST_INSTALL="${_lulopane_install}" LULOPANE_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/data"
+  DEFINES LULOPANE_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/data"
   TIMEOUT 180)
 target_include_directories(lulopane_container_tests PRIVATE ${CMAKE_SOURCE_DIR}/platform/ui/tests)
-add_dependencies(lulopane_container_tests Lulopane LulopaneStandInScene)
+add_dependencies(lulopane_container_tests Lulopane StdPerspectiveSceneBox)
