@@ -115,6 +115,17 @@ void HostedControl::Move(const RECT& pos)
         inPlace_->SetObjectRects(&pos, &pos);
 }
 
+void HostedControl::Deactivate()
+{
+    if (inPlace_)
+        inPlace_->InPlaceDeactivate();
+}
+
+HRESULT HostedControl::Activate(HWND parent, const RECT& pos)
+{
+    return object_ ? object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, parent, &pos) : E_UNEXPECTED;
+}
+
 bool HostedControl::IsDirty() { return persist_ && persist_->IsDirty() == S_OK; }
 
 void HostedControl::Close()

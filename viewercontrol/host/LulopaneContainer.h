@@ -30,6 +30,9 @@ public:
     void AmbientChanged(DISPID dispid);
     HRESULT Draw(HDC dc, const RECT& bounds);
     void Move(const RECT& pos);
+    // Takes the control's window away (the control stays); its in-place verb makes a new one.
+    void Deactivate();
+    HRESULT Activate(HWND parent, const RECT& pos);
     bool IsDirty();
     void Close();
 

@@ -73,6 +73,15 @@ protected:
         EXPECT_EQ(hr, S_OK);
         return c;
     }
+    // A 200 by 200 control in user mode showing the grid scene, or null.
+    HostedControl* showGrid()
+    {
+        HostedControl* c = make(RECT{0, 0, 200, 200});
+        if (!c || FAILED(c->SetProperty("PrpDefScene", kGridScene)))
+            return nullptr;
+        container.SetUserMode(true);
+        return showsRedBlue(c, 200) ? c : nullptr;
+    }
     static COLORREF at(HostedControl* c, int x, int y) { return screenAt(c->Window(), x, y); }
     // The control shows the red-over-blue background of the grid scene.
     static bool showsRedBlue(HostedControl* c, int height)
@@ -87,14 +96,16 @@ protected:
             out.push_back(at(c, x, 150));
         return out;
     }
-    static void drag(HostedControl* c, int fromX, int toX)
+    // A press, moves and a release of the button, from one point to another across the control.
+    static void drag(HostedControl* c, int fromX, int toX, UINT down = WM_LBUTTONDOWN, UINT up = WM_LBUTTONUP,
+                     WPARAM held = MK_LBUTTON, int fromY = 100, int toY = 100)
     {
         HWND w = c->Window();
-        SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(fromX, 100));
-        SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(fromX, 100));
-        SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((fromX + toX) / 2, 100));
-        SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(toX, 100));
-        SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(toX, 100));
+        SendMessageA(w, down, held, MAKELPARAM(fromX, fromY));
+        SendMessageA(w, WM_MOUSEMOVE, held, MAKELPARAM(fromX, fromY));
+        SendMessageA(w, WM_MOUSEMOVE, held, MAKELPARAM((fromX + toX) / 2, (fromY + toY) / 2));
+        SendMessageA(w, WM_MOUSEMOVE, held, MAKELPARAM(toX, toY));
+        SendMessageA(w, up, 0, MAKELPARAM(toX, toY));
     }
     static std::string saved(HostedControl* c)
     {
@@ -178,17 +189,34 @@ TEST_F(Container, DesignModePaintsThePictureAndUserModeTheScene)
 
 TEST_F(Container, ALeftDragTurnsTheScene)
 {
-    HostedControl* c = make(RECT{0, 0, 200, 200});
+    HostedControl* c = showGrid();
     ASSERT_NE(c, nullptr);
-    c->SetProperty("PrpDefScene", kGridScene);
-    container.SetUserMode(true);
-    ASSERT_TRUE(showsRedBlue(c, 200));
     const std::vector<COLORREF> before = row(c);
     const std::string streamBefore = saved(c);
     drag(c, 60, 100);
     EXPECT_TRUE(kaxui::pumpUntil([&] { return row(c) != before; }, 15000));
     // The camera turned: the scene the stream keeps changed with it.
     EXPECT_NE(saved(c), streamBefore);
+}
+
+TEST_F(Container, TheRightButtonZoomsAndDoubleClicksMoveNothing)
+{
+    HostedControl* c = showGrid();
+    ASSERT_NE(c, nullptr);
+    struct Gesture {
+        const char* name;
+        UINT down, up;
+        WPARAM held;
+        bool moves;
+    } const gestures[] = {
+        {"double clicks and moves without a button", WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, 0, false},
+        {"right drag", WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON, true},
+    };
+    for (const Gesture& g : gestures) {
+        const std::string before = saved(c);
+        drag(c, 100, 100, g.down, g.up, g.held, 60, 140);
+        EXPECT_EQ(saved(c) != before, g.moves) << g.name;
+    }
 }
 
 TEST_F(Container, SavedStreamShowsTheSceneInANewControlWithoutTheFile)
@@ -221,6 +249,16 @@ TEST_F(Container, SavedStreamShowsTheSceneInANewControlWithoutTheFile)
     HostedControl* partial = make(RECT{0, 0, 200, 200}, &shortened);
     ASSERT_NE(partial, nullptr);
     EXPECT_TRUE(showsRedBlue(partial, 200));
+
+    // Once its window is gone the control keeps no scene: the stream is the property block alone,
+    // and a new window shows the default scene.
+    partial->Deactivate();
+    EXPECT_EQ(partial->Window(), nullptr);
+    const std::string block = saved(partial);
+    EXPECT_EQ(block.find("<BOX"), std::string::npos);
+    EXPECT_LT(block.size(), 64u + copy.size());
+    ASSERT_EQ(partial->Activate(frame, RECT{0, 0, 200, 200}), S_OK);
+    EXPECT_NE(saved(partial).find("<BOX"), std::string::npos);
 }
 
 TEST_F(Container, OnlyFileUrlsAreRead)
