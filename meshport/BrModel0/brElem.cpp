@@ -35,6 +35,8 @@ std::array<brMemPool, kClasses> gPools = MakePools(std::make_index_sequence<kCla
 
 brEuler *CurEuler() { return brCurWorld ? brCurWorld->EulerCell.InUse : nullptr; }
 
+brElem::HstRecording gHstRecording = nullptr;
+
 }  // namespace
 
 void *brElem::operator new(std::size_t size) {
@@ -66,8 +68,13 @@ brElem::~brElem() { delete m_tab; }
 bool brElem::Journalled(char const *name, int flags) const {
   if (flags & 1) return false;
   if (!CurEuler()) return false;
-  return brAtData::AtType(name) == 1;
+  if (brAtData::AtType(name) == 1) return true;
+  if (!gHstRecording || !IsTopo() || !brCurWorld->FindAttr(name)) return false;
+  brModel *m = PrMdl();
+  return m && m->LcHst() && gHstRecording(m->LcHst());
 }
+
+void brElem::SetHstRecording(HstRecording rule) { gHstRecording = rule; }
 
 void brElem::DropTable() {
   delete m_tab;

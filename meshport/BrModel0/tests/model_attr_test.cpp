@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "brAtHash.h"
 #include "brAtValue.h"
@@ -349,4 +350,47 @@ TEST(AttrTable, LayoutGrowthShrinkAndReuse) {
   EXPECT_EQ(g.Capacity(), 7);
   EXPECT_EQ(g.AtNum(), 2);
   EXPECT_FALSE(g.DelAttr("E#absent"));
+}
+
+namespace {
+
+// An operator set that notes what reaches it and applies it straight to the table.
+struct NoteEuler : brEuler {
+  std::vector<std::string> seen;
+  brPtr<brAtData> SetAttr(brElem *e, brPtr<brAtData> a) override {
+    seen.push_back(a->AtName());
+    return e->SetAttr(a, 1);
+  }
+  brPtr<brAtData> DelAttr(brElem *e, char const *name) override {
+    seen.push_back(name);
+    return e->DelAttr(name, 1);
+  }
+  brPtr<brAtData> ChgAttr(brElem *e, brPtr<brAtData> a, int pos, int n) override {
+    seen.push_back(a->AtName());
+    return e->ChgAttr(a, pos, n, 1);
+  }
+};
+
+bool AlwaysRecording(brHistory const *) { return true; }
+
+}  // namespace
+
+TEST_F(ElemAttrTest, JournalRuleWithAnOperatorSet) {
+  NoteEuler eu;
+  world->EulerCell.InUse = &eu;
+  brElem::SetHstRecording(AlwaysRecording);
+  brShell *s = new brShell(model);
+  brTpBuild::Register(model, s);
+  world->RegAttr(Make(new brAtInt("S!Known")));
+  s->SetAttr(Make(new brAtInt("S@Journal")), 0);   // kind 1: always journalled
+  s->SetAttr(Make(new brAtInt("S@Direct")), 1);    // mode bit 0: straight into the table
+  s->SetAttr(Make(new brAtInt("S!Known")), 0);     // registered, but the model has no history
+  s->SetAttr(Make(new brAtInt("S!Other")), 0);
+  EXPECT_EQ(eu.seen, std::vector<std::string>{"S@Journal"});
+  EXPECT_TRUE(s->FindAttr("S@Journal"));
+  EXPECT_TRUE(s->FindAttr("S!Known"));
+  s->DelAttr("S@Journal", 0);
+  EXPECT_EQ(eu.seen.size(), 2u);
+  brElem::SetHstRecording(nullptr);
+  world->EulerCell.InUse = nullptr;
 }

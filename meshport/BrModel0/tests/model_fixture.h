@@ -8,7 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <algorithm>
 #include <vector>
 
 #include "brGeomElem.h"
@@ -27,16 +27,25 @@ struct ModelFixture {
 
   static brShell *Build(brModel *m, std::vector<brVector> const &pts, std::vector<Face> const &faces,
                         Options const &opt) {
-    // Room in the element hash for everything registered below, made once: vertices with their
-    // points and point data, faces, loops, half-edges, edges, and the optional geometry.
-    long long halves = 0, loops = 0;
-    for (Face const &fc : faces) {
-      loops += static_cast<long long>(fc.size());
-      for (std::vector<int> const &lp : fc) halves += static_cast<long long>(lp.size());
-    }
+    // Every half-edge in build order as (from, to); the edge of each is the one made by the
+    // first earlier half-edge running the other way that no other has joined yet.
+    std::vector<std::uint32_t> from, to;
+    for (Face const &fc : faces)
+      for (std::vector<int> const &lp : fc)
+        for (std::size_t k = 0, n = lp.size(); k < n; k++) {
+          from.push_back(static_cast<std::uint32_t>(lp[k]));
+          to.push_back(static_cast<std::uint32_t>(lp[(k + 1) % n]));
+        }
+    std::vector<int> joins = Partners(pts.size(), from, to);
+    long long halves = static_cast<long long>(from.size()), loops = 0;
+    for (Face const &fc : faces) loops += static_cast<long long>(fc.size());
+    // Room in the element hash for everything registered below, made once (the table then ends
+    // about two thirds full): vertices with their points and point data, faces, loops,
+    // half-edges, edges, and the optional geometry.
     long long adding = 3LL * static_cast<long long>(pts.size()) + static_cast<long long>(faces.size()) +
                        loops + halves + halves / 2 + (opt.curves ? halves : 0) +
                        (opt.surfaces ? 2LL * static_cast<long long>(faces.size()) : 0) + 1;
+    adding = adding / 2 + adding / 50 + 1;
     if (adding < (1LL << 28)) m->ElHash()->Rehash(0, nullptr, nullptr, static_cast<int>(adding));
     brShell *s = new brShell(m);
     brTpBuild::Register(m, s);
@@ -47,8 +56,8 @@ struct ModelFixture {
       brGmBuild::AttachPoint(v, new brPoint(new brPtData(pts[i], 0), 0.0));
       vx[i] = v;
     }
-    std::unordered_map<std::uint64_t, brEdge *> open;
-    open.reserve(faces.size() * 2);
+    std::vector<brEdge *> edgeOf(from.size(), nullptr);
+    std::size_t hk = 0;
     for (Face const &fc : faces) {
       brFace *f = new brFace(s);
       brTpBuild::Register(m, f);
@@ -59,22 +68,18 @@ struct ModelFixture {
         if (first) brTpBuild::SetOutLp(f, l);
         first = false;
         brHalf *prev = nullptr;
-        std::size_t n = lp.size();
-        for (std::size_t k = 0; k < n; k++) {
+        for (std::size_t k = 0, n = lp.size(); k < n; k++, hk++) {
           brHalf *h = brTpBuild::NewHalf(l, prev, vx[lp[k]]);
           brTpBuild::Register(m, h);
           prev = h;
-          std::uint32_t a = static_cast<std::uint32_t>(lp[k]), b = static_cast<std::uint32_t>(lp[(k + 1) % n]);
-          auto back = open.find((std::uint64_t(b) << 32) | a);
-          if (back != open.end()) {
-            brEdge *e = back->second;
+          if (joins[hk] >= 0) {
+            brEdge *e = edgeOf[static_cast<std::size_t>(joins[hk])];
             brTpBuild::SetEdge(e, e->LfHf(), h);
-            open.erase(back);
           } else {
             brEdge *e = new brEdge(s);
             brTpBuild::Register(m, e);
             brTpBuild::SetEdge(e, h, nullptr);
-            open.emplace((std::uint64_t(a) << 32) | b, e);
+            edgeOf[hk] = e;
           }
         }
       }
@@ -96,6 +101,39 @@ struct ModelFixture {
         brGmBuild::AttachSurface(f, sf);
       }
     return s;
+  }
+
+  // For each half-edge (from[k], to[k]) the earlier half-edge whose edge it joins, else -1: the
+  // first open one running the other way; a half-edge that finds none stays open unless one
+  // running its own way is open already. Half-edges are bucketed by their lower vertex.
+  static std::vector<int> Partners(std::size_t nv, std::vector<std::uint32_t> const &from,
+                                   std::vector<std::uint32_t> const &to) {
+    std::size_t nh = from.size();
+    std::vector<int> start(nv + 2, 0), bucket(nh), joins(nh, -1);
+    for (std::size_t k = 0; k < nh; k++) start[std::min(from[k], to[k]) + 2]++;
+    for (std::size_t i = 2; i < start.size(); i++) start[i] += start[i - 1];
+    for (std::size_t k = 0; k < nh; k++) bucket[static_cast<std::size_t>(start[std::min(from[k], to[k]) + 1]++)] = static_cast<int>(k);
+    std::vector<char> open(nh, 0);
+    for (std::size_t v = 0; v < nv; v++) {
+      int b = v == 0 ? 0 : start[v], e = start[v + 1];
+      for (int i = b; i < e; i++) {
+        int k = bucket[static_cast<std::size_t>(i)];
+        bool joined = false, same = false;
+        for (int j = b; j < i && !joined; j++) {
+          int o = bucket[static_cast<std::size_t>(j)];
+          if (!open[static_cast<std::size_t>(o)]) continue;
+          if (from[o] == to[k] && to[o] == from[k]) {
+            joins[k] = o;
+            open[static_cast<std::size_t>(o)] = 0;
+            joined = true;
+          } else if (from[o] == from[k] && to[o] == to[k]) {
+            same = true;
+          }
+        }
+        if (!joined && !same) open[k] = 1;
+      }
+    }
+    return joins;
   }
 
   static brShell *Tetrahedron(brModel *m, Options const &opt = Options()) {

@@ -238,7 +238,9 @@ TEST_F(PropTabOpTest, IndexWordsKeepPositionAndFlag) {
     EXPECT_EQ(flag, r.gotFlag) << r.pos;
     brPtr<brAtData> a = s->FindAttr("_@MtlIdx");
     EXPECT_EQ(static_cast<bool>(a), r.present) << r.pos;
-    if (a) EXPECT_EQ(a->AtClass(), -1);
+    if (a) {
+      EXPECT_EQ(a->AtClass(), -1);
+    }
   }
   int flag = -1;
   EXPECT_EQ(op.ClrPropIdx(s, &flag), 0xFFFFFF);

@@ -37,6 +37,7 @@ enum brElType {
 };
 
 class brAtHash;
+class brHistory;
 class brModel;
 class brWorld;
 class brMatrix;
@@ -61,6 +62,12 @@ public:
   virtual brPtr<brAtData> ChgAttr(brPtr<brAtData> attr, int pos, int n, int flags);
 
   int ElID() const { return m_id; }
+
+  // Whether a model's history records changes (its recording mode is not 0); installed by the
+  // history module. Then changes of names registered with the world, on topological elements of
+  // that model, are journalled like the names of kind 1.
+  typedef bool (*HstRecording)(brHistory const *hst);
+  static void SetHstRecording(HstRecording rule);
 
   // Whole-table operations; kind -1 takes every attribute, 0 or 1 only names of that kind.
   void CopyAttr(brElem const *src, int kind, int flags);
