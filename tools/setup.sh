@@ -11,7 +11,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build
 fuzzbuild=$top/build-fuzz
 prefix=$top/install
-jobs=$(nproc)
+jobs=${KAX_JOBS:-$(nproc)}  # KAX_JOBS limits the build on a shared machine
 # ccache serves clones in other folders too: paths are taken relative to the top.
 export CCACHE_BASEDIR=$top CCACHE_NOHASHDIR=1
 
