@@ -191,7 +191,9 @@ TEST_F(Scene, SavedScenesTurnAndReadBackTheSamePlainOrEnciphered)
     // Boxes of the kernel's own classes only, so that the tree reads back without plug-ins.
     kaxSimpleBox *top = kernel.CreateBoxInstance(StrPtr("kaxSimpleBox"));
     top->SetBoxName(StrPtr("top"));
-    Box(top, "cube")->GlobalMove(kadVector3(1, 2, 3));
+    kaxSimpleBox *cube = Box(top, "cube");
+    cube->SetShape(CreateCube());
+    cube->GlobalMove(kadVector3(1, 2, 3));
     Counter(top, 0.01);
     kaxSimpleBox *toggle = Toggle(top, false);
     auto destroy = [](kaxSimpleBox *b) { b->Destroy(); };
