@@ -122,7 +122,7 @@ struct Files {
         }
 
         // Cubes on a square grid, as many as make a scene file of about 10 MB.
-        int const side = 84;
+        int const side = 106;
         auto place = [side](int i) { return (i - side / 2.0f) * 3; };
         {
             std::ofstream coin(coinBig);

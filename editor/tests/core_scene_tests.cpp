@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "DefaultScene.h"
 #include "RollingControls.h"
 #include "ShapeCommands.h"
 #include "kaxBoolean.h"
@@ -297,4 +298,58 @@ TEST(ShapeEdits, TextureNamesTakenByOtherDataGrowAndGiveUpInTime)
     EXPECT_STREQ(manager.GetTextureName(b).data(), "wood.bmp$");
     // Data registered already under a name is refused under every other: the tries end.
     EXPECT_EQ(AddTextureRetrying(manager, StrPtr("other.bmp"), first), static_cast<unsigned>(-1));
+}
+
+namespace {
+
+void SetInstallDir(char const *keyName, std::string const &folder)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, "INSTALLDIR", 0, REG_SZ, reinterpret_cast<BYTE const *>(folder.c_str()),
+                   static_cast<DWORD>(folder.size() + 1));
+    RegCloseKey(key);
+}
+
+} // namespace
+
+TEST(DefaultScene, TheFileWhenItHoldsASceneBoxElseAStandardSceneWithACube)
+{
+    setenv("KAX_REGISTRY", kaxtest::TestPath("registry").c_str(), 1);
+    SetInstallDir("SOFTWARE\\Orvel\\Stellarix+2.5", KAX_STAGE_DIR);
+    std::string const folder = kaxtest::TestFolder().string();
+    SetInstallDir("Software\\Velmora\\Lulospin1.0", folder);
+    EXPECT_EQ(DefaultScenePath(), folder + "\\Lulospin");
+
+    kaxWin32CoreKernel kernel;
+    ASSERT_TRUE(kernel.Initialize());
+    auto destroy = [](kaxSimpleBox *b) {
+        if (b)
+            b->Destroy();
+    };
+
+    // No file: the standard scene box by its class name, holding one cube.
+    std::unique_ptr<kaxSimpleSceneBox, decltype(destroy)> made(MakeDefaultScene(&kernel, DefaultScenePath()), destroy);
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->GetClassName().data(), "StdPerspectiveSceneBox");
+    ASSERT_EQ(made->RefChildren().GetLength(), 1u);
+    EXPECT_NE(made->RefChildren()[0]->RefShape(), nullptr);
+
+    // A file whose root is a scene box: that scene, as it is.
+    std::string const file = kaxtest::TestPath("Lulospin");
+    made->RefChildren()[0]->SetBoxName(StrPtr("from the file"));
+    ASSERT_TRUE(kernel.Save(made.get(), file.c_str(), true, nullptr));
+    std::unique_ptr<kaxSimpleSceneBox, decltype(destroy)> loaded(MakeDefaultScene(&kernel, DefaultScenePath()), destroy);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->RefChildren().GetLength(), 1u);
+    EXPECT_STREQ(loaded->RefChildren()[0]->GetBoxName().data(), "from the file");
+
+    // A file whose root is no scene box is not taken.
+    std::unique_ptr<kaxSimpleBox, decltype(destroy)> plain(kernel.CreateBoxInstance(StrPtr("kaxSimpleBox")), destroy);
+    ASSERT_TRUE(kernel.Save(plain.get(), file.c_str(), true, nullptr));
+    std::unique_ptr<kaxSimpleSceneBox, decltype(destroy)> instead(MakeDefaultScene(&kernel, DefaultScenePath()), destroy);
+    ASSERT_NE(instead, nullptr);
+    EXPECT_STREQ(instead->GetClassName().data(), "StdPerspectiveSceneBox");
+    EXPECT_STREQ(instead->RefChildren()[0]->GetBoxName().data(), "");
 }
