@@ -23,6 +23,7 @@
 #include "kaxShapeUtil.h"
 #include "kaxSimpleView.h"
 #include "kaxString.h"
+#include "editor_test_support.h"
 #include "kaxTestFolder.h"
 #include "kaxTextureData.h"
 #include "kaxWin32CoreKernel.h"
@@ -300,26 +301,13 @@ TEST(ShapeEdits, TextureNamesTakenByOtherDataGrowAndGiveUpInTime)
     EXPECT_EQ(AddTextureRetrying(manager, StrPtr("other.bmp"), first), static_cast<unsigned>(-1));
 }
 
-namespace {
-
-void SetInstallDir(char const *keyName, std::string const &folder)
-{
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(key, "INSTALLDIR", 0, REG_SZ, reinterpret_cast<BYTE const *>(folder.c_str()),
-                   static_cast<DWORD>(folder.size() + 1));
-    RegCloseKey(key);
-}
-
-} // namespace
 
 TEST(DefaultScene, TheFileWhenItHoldsASceneBoxElseAStandardSceneWithACube)
 {
     setenv("KAX_REGISTRY", kaxtest::TestPath("registry").c_str(), 1);
-    SetInstallDir("SOFTWARE\\Orvel\\Stellarix+2.5", KAX_STAGE_DIR);
+    editortest::SetInstallDir("SOFTWARE\\Orvel\\Stellarix+2.5", KAX_STAGE_DIR);
     std::string const folder = kaxtest::TestFolder().string();
-    SetInstallDir("Software\\Velmora\\Lulospin1.0", folder);
+    editortest::SetInstallDir("Software\\Velmora\\Lulospin1.0", folder);
     EXPECT_EQ(DefaultScenePath(), folder + "\\Lulospin");
 
     kaxWin32CoreKernel kernel;

@@ -1,0 +1,70 @@
+#pragma once
+// Resource, command and private message numbers of the editor.
+
+// Resources
+#define IDR_MAINFRAME 100
+#define IDB_SPLASH 106
+#define IDD_ABOUTBOX 130
+#define IDD_SCENE_ENV 189
+
+// Commands of the menu and the accelerators
+#define ID_ROTATION_START 210
+#define ID_ROTATION_STOP 211
+#define ID_FILE_NEW_SCENE 32783
+#define ID_FILE_SAVE_SCENE 32784
+#define ID_FILE_SAVE_SCENE_AS 32785
+#define ID_FILE_OPEN_SCENE 32786
+#define ID_VIEW_RESET 32821
+#define ID_SCENE_ENV 32855
+#define ID_FILE_HTML 32856
+#define ID_HELP_GUIDE 32872
+#define ID_SPEED_FAST 32900
+#define ID_SPEED_NORMAL 32901
+#define ID_SPEED_SLOW 32902
+#define ID_MODE_MOVE 57610
+#define ID_MODE_ROTATE 57611
+#define ID_MODE_EDIT 57612
+
+// Popup menu entries
+#define ID_POPUP_SCALE 220
+#define ID_POPUP_SCALE_INPUT 221
+#define ID_POPUP_SCALE_50 222
+#define ID_POPUP_SCALE_75 223
+#define ID_POPUP_SCALE_150 224
+#define ID_POPUP_SCALE_200 225
+#define ID_POPUP_SHAPE 5120
+#define ID_POPUP_CUBE 5136
+#define ID_POPUP_CONE 5137
+#define ID_POPUP_SQUARE 5138
+#define ID_POPUP_TRIANGLE 5139
+#define ID_POPUP_PRISM 5152
+#define ID_POPUP_CYLINDER 5168
+#define ID_POPUP_SPHERE 5184
+#define ID_POPUP_FILE 5376
+#define ID_POPUP_IMPORT 5408
+#define ID_POPUP_EXPORT 5424
+#define ID_POPUP_MATERIAL 8736
+#define ID_POPUP_TEXTURE_LOAD 8976
+#define ID_POPUP_TEXTURE_REMOVE 8992
+#define ID_POPUP_EDIT 9216
+#define ID_POPUP_SIDETURN 9265
+#define ID_POPUP_CENTER 9268
+#define ID_POPUP_LOCAL_AXIS 40012
+
+// Private messages between the frame, the view and the dialogs
+#define WM_KAX_GET_KERNEL 33869
+#define WM_KAX_MODE_MOVE 33870
+#define WM_KAX_MODE_ROTATE 33871
+#define WM_KAX_MODE_EDIT 33872
+#define WM_KAX_NEW 33879
+#define WM_KAX_SAVE_AS 33880
+#define WM_KAX_SAVE 33881
+#define WM_KAX_OPEN 33882
+#define WM_KAX_INVALIDATE 33888
+#define WM_KAX_REDRAW 33892
+#define WM_KAX_SPEED 33903
+#define WM_KAX_FIT 33904
+#define WM_KAX_TURN 33905
+#define WM_KAX_BIND_SCENE 33974
+#define WM_KAX_SCENE_ENV 33975
+#define WM_KAX_ROLL_ENABLE 33976

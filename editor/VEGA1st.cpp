@@ -1,0 +1,88 @@
+#include "VEGA1st.h"
+
+#include "MainFrm.h"
+#include "Resource.h"
+#include "SceneFileRules.h"
+#include "Splash.h"
+#include "VEGA1stDoc.h"
+#include "VEGA1stView.h"
+
+BEGIN_MESSAGE_MAP(CVEGA1stApp, CWinApp)
+ON_COMMAND(ID_APP_ABOUT, &CVEGA1stApp::OnAppAbout)
+END_MESSAGE_MAP()
+
+// The one application object; the framework takes the title from string 57344 and the program
+// name from the running file.
+CVEGA1stApp theApp;
+
+CVEGA1stApp::CVEGA1stApp() = default;
+
+void CVEGA1stApp::HandOverToRunningInstance(CString const &path)
+{
+    for (HWND w = ::GetWindow(::GetDesktopWindow(), GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+        if (!::GetPropA(w, m_pszExeName))
+            continue;
+        if (::IsIconic(w))
+            ::ShowWindow(w, SW_RESTORE);
+        ::SetForegroundWindow(::GetLastActivePopup(w));
+        if (!path.IsEmpty()) {
+            std::string const text(path.GetString());
+            COPYDATASTRUCT record = MakeHandOver(text);
+            HWND const target = static_cast<HWND>(::GetPropA(w, m_pszExeName));
+            ::SendMessageA(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record));
+        }
+        break;
+    }
+}
+
+BOOL CVEGA1stApp::InitInstance()
+{
+    CCommandLineInfo first;
+    ParseCommandLine(first);
+
+    // The mutex marks the first instance for as long as it runs; it is never released.
+    ::CreateMutexA(nullptr, TRUE, m_pszExeName);
+    if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+        HandOverToRunningInstance(first.m_strFileName);
+        return FALSE;
+    }
+
+    CSplashWnd::SetSplashEnabled(first.m_bShowSplash);
+    AfxEnableControlContainer();
+    Enable3dControls();
+    SetRegistryKey("Orvel");
+    LoadStdProfileSettings(4);
+
+    AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CVEGA1stDoc), RUNTIME_CLASS(CMainFrame),
+                                          RUNTIME_CLASS(CVEGA1stView)));
+
+    CCommandLineInfo info;
+    ParseCommandLine(info);
+    if (!ProcessShellCommand(info))
+        return FALSE;
+
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    // A frame not shown yet reports itself hidden; that is no show command to take over.
+    if (m_pMainWnd->GetWindowPlacement(&placement) && placement.showCmd != SW_HIDE)
+        m_nCmdShow = static_cast<int>(placement.showCmd);
+    m_pMainWnd->ShowWindow(m_nCmdShow);
+    m_pMainWnd->UpdateWindow();
+    m_pMainWnd->SetProp(m_pszExeName, reinterpret_cast<HANDLE>(m_pMainWnd->GetSafeHwnd()));
+    return TRUE;
+}
+
+BOOL CVEGA1stApp::PreTranslateMessage(MSG *msg)
+{
+    if (CSplashWnd::FilterAppMessage(msg))
+        return TRUE;
+    return CWinApp::PreTranslateMessage(msg);
+}
+
+CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
+
+void CVEGA1stApp::OnAppAbout()
+{
+    CAboutDlg about;
+    about.DoModal();
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The editor's application object: start-up with the single-instance rule and the hand-over of
+// a scene path to the instance already running, the profile settings and the document template.
+#include "afxwin.h"
+
+class CVEGA1stApp : public CWinApp {
+public:
+    CVEGA1stApp();
+    BOOL InitInstance() override;
+    BOOL PreTranslateMessage(MSG *msg) override;
+
+protected:
+    afx_msg void OnAppAbout();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // A second instance: brings the first one's window to the front and hands it the path.
+    void HandOverToRunningInstance(CString const &path);
+};
+
+class CAboutDlg : public CDialog {
+public:
+    CAboutDlg();
+};

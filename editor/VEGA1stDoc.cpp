@@ -1,0 +1,3 @@
+#include "VEGA1stDoc.h"
+
+IMPLEMENT_DYNCREATE(CVEGA1stDoc, CDocument)

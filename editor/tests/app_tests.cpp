@@ -1,0 +1,475 @@
+// The editor run in the test's own process, on real windows under the X server of the suite:
+// start-up with a scene path, the scene drawn in the view, the hand-over from a second instance
+// (a real second process), scene files opened and saved plainly and enciphered, shapes imported
+// and exported through filter libraries, the HTML page. Message boxes are answered by the test.
+// A failing case keeps a picture of the screen beside its files.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <sys/wait.h>
+
+#include <wx/defs.h>
+
+#include <array>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "EditorKernel.h"
+#include "Resource.h"
+#include "afxdlgs.h"
+#include "kaxCipherFile.h"
+#include "EditorStrings.h"
+#include "MainFrm.h"
+#include "VEGA1st.h"
+#include "VEGA1stDoc.h"
+#include "VEGA1stView.h"
+#include "kaxCipher.h"
+#include "kaxColor.h"
+#include "kaxCoreKernel.h"
+#include "kaxDraw.h"
+#include "kaxShape.h"
+#include "kaxShapeUtil.h"
+#include "kaxSimpleSceneBox.h"
+#include "editor_test_support.h"
+#include "kaxTestFolder.h"
+#include "kaxUiToolkit.h"
+#include "kaxWin32CoreKernel.h"
+#include "kaxWindow.h"
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(std::string const &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Message boxes: each is recorded and answered with the next queued button (IDNO, then IDOK,
+// when nothing is queued).
+struct Answers : kaxui::Toolkit {
+    std::vector<std::string> texts;
+    std::deque<int> queue;
+    int messageBox(wxWindow *, std::string const &text, std::string const &, long style,
+                   char const *const *) override
+    {
+        texts.push_back(text);
+        int answer = queue.empty() ? IDNO : queue.front();
+        if (!queue.empty())
+            queue.pop_front();
+        bool const yesNo = (style & wxYES_NO) != 0;
+        switch (answer) {
+        case IDYES: return wxID_YES;
+        case IDNO: return yesNo ? wxID_NO : wxID_OK;
+        case IDCANCEL: return wxID_CANCEL;
+        default: return wxID_OK;
+        }
+    }
+    bool Shown(unsigned id) const { return ShownContaining(EditorString(id)); }
+    bool ShownContaining(std::string const &part) const
+    {
+        for (std::string const &t : texts)
+            if (t.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+
+// A picture of the screen beside the files of a failing case.
+struct ScreenOnFailure : testing::EmptyTestEventListener {
+    void OnTestPartResult(testing::TestPartResult const &result) override
+    {
+        if (!result.failed() || taken)
+            return;
+        taken = true;
+        std::string const command = "import -window root '" + kaxtest::TestPath("screen.png") + "' 2>/dev/null";
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "no screen picture\n");
+    }
+    void OnTestStart(testing::TestInfo const &) override { taken = false; }
+    bool taken = false;
+};
+
+class Editor : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static bool added = false;
+        if (!added) {
+            testing::UnitTest::GetInstance()->listeners().Append(new ScreenOnFailure);
+            added = true;
+        }
+    }
+
+    // A test install folder: the build's box library, and the test filters in Lib/IO.
+    void SetUp() override
+    {
+        ASSERT_TRUE(kaxui::ensureToolkit());
+        install = kaxtest::TestFolder() / "install";
+        fs::create_directories(install / "Lib" / "IO");
+        fs::create_directory_symlink(fs::path(KAX_STAGE_DIR) / "BoxLib", install / "BoxLib");
+        fs::copy_file(std::string(LULOSPIN_TEST_FILTER_DIR) + "/kas.so", install / "Lib" / "IO" / "kas.so");
+        fs::copy_file(std::string(LULOSPIN_TEST_FILTER_DIR) + "/throw.so", install / "Lib" / "IO" / "throw.so");
+        // The registry and the single-instance marks of this case alone.
+        setenv("KAX_REGISTRY", kaxtest::TestPath("registry").c_str(), 1);
+        // Sockets need a short folder name: not the case's own folder.
+        runtime = fs::temp_directory_path() / ("lulo." + std::to_string(getpid()));
+        fs::create_directories(runtime);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        editortest::SetInstallDir("SOFTWARE\\Orvel\\Stellarix+2.5", install.string());
+        editortest::SetInstallDir("Software\\Velmora\\Lulospin1.0", install.string());
+    }
+
+    void TearDown() override
+    {
+        // The frame goes with its view, which ends the kernel.
+        if (CWnd *frame = AfxGetMainWnd())
+            frame->DestroyWindow();
+        if (previous)
+            kaxui::setToolkit(previous);
+        std::error_code ignored;
+        fs::remove_all(runtime, ignored);
+    }
+
+    // A scene file with a red background and one cube, made by a kernel of its own before the
+    // editor starts.
+    std::string RedScene(char const *name)
+    {
+        std::string const path = kaxtest::TestPath(name);
+        kaxWin32CoreKernel maker;
+        if (!maker.Initialize())
+            return "";
+        auto *scene = dynamic_cast<kaxSimpleSceneBox *>(maker.CreateBoxInstance(StrPtr("StdPerspectiveSceneBox")));
+        if (!scene)
+            return "";
+        kaxColor red(1, 0, 0, 1);
+        scene->Set(kaxSceneSlot::UpperBackgroundColor, &red);
+        scene->Set(kaxSceneSlot::LowerBackgroundColor, &red);
+        kaxSimpleBox *cube = maker.CreateBoxInstance(StrPtr("kaxSimpleBox"));
+        cube->Compose(scene);
+        bool const saved = maker.Save(scene, path.c_str(), true, nullptr);
+        scene->Destroy();
+        return saved ? path : "";
+    }
+
+    // Starts the editor in this process with the arguments; false when start-up refused.
+    bool Start(std::vector<std::string> args = {})
+    {
+        if (!kaxui::ensureToolkit())
+            return false;
+        previous = kaxui::setToolkit(&answers);
+        args.insert(args.begin(), "Lulospin");
+        argv.clear();
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        arguments = std::move(args);
+        if (!AfxWinInit(static_cast<int>(argv.size() - 1), argv.data()))
+            return false;
+        if (!AfxGetApp()->InitInstance())
+            return false;
+        view = CVEGA1stView::Current();
+        // Let the frame come up and paint once.
+        kaxui::pumpUntil([] { return false; }, 300);
+        return view != nullptr;
+    }
+
+    // The colour at a point of the view, drawn now in the view's own OpenGL context.
+    std::array<int, 3> Pixel(int x, int y)
+    {
+        kaxWindow *window = view->RefKernelWindow();
+        std::uint8_t p[4] = {};
+        if (!window || !window->Attach(nullptr, false))
+            return {-1, -1, -1};
+        {
+            kaxDraw draw(window);
+            draw.SetKernel(PeekKernel());
+            draw.Draw();
+        }
+        glFinish();
+        CRect rect;
+        view->GetClientRect(&rect);
+        glReadPixels(x, rect.Height() - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        window->Detach();
+        return {p[0], p[1], p[2]};
+    }
+
+    // Runs the program as a process of its own; its exit code, or -1 when it did not end in time.
+    int RunProgram(std::vector<std::string> args, int timeoutMs)
+    {
+        std::string const program = std::string(KAX_STAGE_DIR) + "/bin/Lulospin";
+        args.insert(args.begin(), program);
+        std::vector<char *> av;
+        for (std::string &a : args)
+            av.push_back(a.data());
+        av.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, av.data(), environ) != 0)
+            return -2;
+        int status = 0;
+        bool ended = false;
+        kaxui::pumpUntil(
+            [&] {
+                ended = waitpid(pid, &status, WNOHANG) == pid;
+                return ended;
+            },
+            timeoutMs);
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+    }
+
+    fs::path install;
+    fs::path runtime;
+    Answers answers;
+    kaxui::Toolkit *previous = nullptr;
+    std::vector<std::string> arguments;
+    std::vector<char *> argv;
+    CVEGA1stView *view = nullptr;
+};
+
+} // namespace
+
+TEST_F(Editor, StartsOnTheSceneNamedOnTheCommandLineAndDrawsIt)
+{
+    std::string const scene = RedScene("red.kac");
+    ASSERT_FALSE(scene.empty());
+    ASSERT_TRUE(Start({scene}));
+    EXPECT_EQ(view->GetScenePath(), scene);
+    EXPECT_STREQ(view->GetDocument()->GetTitle(), "red.kac");
+    std::array<int, 3> const corner = Pixel(2, 2);
+    EXPECT_GT(corner[0], 200);
+    EXPECT_LT(corner[1], 50);
+    EXPECT_LT(corner[2], 50);
+}
+
+TEST_F(Editor, StartsOnTheDefaultSceneWithACube)
+{
+    ASSERT_TRUE(Start());
+    kaxCoreKernel *kernel = PeekKernel();
+    ASSERT_NE(kernel, nullptr);
+    auto *scene = dynamic_cast<kaxSimpleSceneBox *>(kernel->RefRoot());
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->RefChildren().GetLength(), 1u);
+    EXPECT_NE(scene->RefChildren()[0]->RefShape(), nullptr);
+    EXPECT_EQ(view->GetScenePath(), "");
+    CRect rect;
+    view->GetClientRect(&rect);
+    std::array<int, 3> const middle = Pixel(rect.Width() / 2, rect.Height() / 2);
+    std::array<int, 3> const corner = Pixel(2, 2);
+    EXPECT_NE(middle, corner); // the cube stands before the background
+}
+
+TEST_F(Editor, ASecondInstanceHandsOverItsPathAndEnds)
+{
+    std::string const scene = RedScene("handed.kac");
+    ASSERT_FALSE(scene.empty());
+    ASSERT_TRUE(Start());
+    answers.queue = {IDNO}; // do not save the default scene first
+    EXPECT_EQ(RunProgram({scene}, 60000), 0);
+    EXPECT_TRUE(kaxui::pumpUntil([&] { return view->GetScenePath() == scene; }, 20000));
+    EXPECT_TRUE(answers.Shown(IDS_ASK_SAVE));
+}
+
+TEST_F(Editor, OnlyTheEditorsOwnHandOverRecordIsOpened)
+{
+    std::string const scene = RedScene("copied.kac");
+    ASSERT_FALSE(scene.empty());
+    ASSERT_TRUE(Start());
+    CWnd *frame = AfxGetMainWnd();
+    std::string bytes = scene;
+    COPYDATASTRUCT other{33883, static_cast<DWORD>(bytes.size() + 1), bytes.data()};
+    frame->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&other));
+    COPYDATASTRUCT unterminated{33882, static_cast<DWORD>(bytes.size()), bytes.data()};
+    frame->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&unterminated));
+    EXPECT_EQ(view->GetScenePath(), "");
+    EXPECT_TRUE(answers.texts.empty());
+    COPYDATASTRUCT good{33882, static_cast<DWORD>(bytes.size() + 1), bytes.data()};
+    frame->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&good));
+    EXPECT_EQ(view->GetScenePath(), scene);
+}
+
+TEST_F(Editor, ANameThatIsNoSceneEndsTheProgram)
+{
+    EXPECT_EQ(RunProgram({kaxtest::TestPath("notes.txt")}, 60000), 0);
+    EXPECT_EQ(RunProgram({kaxtest::TestPath("upper.KAC")}, 60000), 0);
+}
+
+TEST_F(Editor, ScenesSavedPlainAndEncipheredReopenTheSame)
+{
+    ASSERT_TRUE(Start());
+    kaxCoreKernel *kernel = PeekKernel();
+    std::string const plain = kaxtest::TestPath("one.kac");
+    std::string const ciphered = kaxtest::TestPath("two.kax");
+    ASSERT_TRUE(view->SaveWithRolling(view->RefKernelWindow()->RefScene(), plain.c_str(), nullptr));
+    view->OpenScene(plain.c_str());
+    ASSERT_EQ(view->GetScenePath(), plain);
+    void *cipher = gCreateChipherObj();
+    ASSERT_TRUE(view->SaveWithRolling(view->RefKernelWindow()->RefScene(), ciphered.c_str(), cipher));
+    gDeleteChipherObj();
+    EXPECT_EQ(ReadFile(ciphered).find("StdPerspectiveSceneBox"), std::string::npos);
+    view->OpenScene(ciphered.c_str());
+    ASSERT_EQ(view->GetScenePath(), ciphered);
+    EXPECT_STREQ(view->GetDocument()->GetTitle(), "two.kax");
+    std::string const again = kaxtest::TestPath("three.kac");
+    ASSERT_TRUE(kernel->Save(kernel->RefRoot(), again.c_str(), true, nullptr));
+    auto without_ids = [](std::string text) {
+        for (size_t at = text.find(" ID=\""); at != std::string::npos; at = text.find(" ID=\"", at))
+            text.erase(at, text.find('"', at + 5) + 1 - at);
+        return text;
+    };
+    EXPECT_EQ(without_ids(ReadFile(again)), without_ids(ReadFile(plain)));
+}
+
+namespace {
+size_t FailingWrite(void const *, size_t, size_t, std::FILE *)
+{
+    return 0;
+}
+
+// Answers the file dialogs in turn with the given paths (and filter index), recording the index
+// each one opened with; Cancel once they run out.
+struct FileAnswers {
+    std::deque<std::pair<std::string, int>> paths;
+    std::vector<int> openedWith;
+    std::vector<std::string> defaultExtensions;
+    FileAnswers()
+    {
+        AfxSetFileDialogAnswer([this](CFileDialog &dialog, std::string &path, int &index) {
+            openedWith.push_back(index);
+            defaultExtensions.push_back(dialog.m_ofn.lpstrDefExt ? dialog.m_ofn.lpstrDefExt : "");
+            if (paths.empty())
+                return false;
+            path = paths.front().first;
+            index = paths.front().second;
+            paths.pop_front();
+            return true;
+        });
+    }
+    ~FileAnswers() { AfxSetFileDialogAnswer(nullptr); }
+};
+} // namespace
+
+TEST_F(Editor, SaveAsEnciphersKaxNamesAndRefusesReadOnlyFiles)
+{
+    ASSERT_TRUE(Start());
+    std::string const locked = kaxtest::TestPath("locked.kac");
+    std::ofstream(locked) << "kept";
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::string const ciphered = kaxtest::TestPath("saved.KAX");
+    FileAnswers files;
+    // No filter chosen: the name stays as typed.
+    files.paths = {{locked, 1}, {ciphered, 0}};
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE_AS);
+    EXPECT_TRUE(answers.ShownContaining(locked + EditorString(IDS_READ_ONLY)));
+    EXPECT_EQ(ReadFile(locked), "kept");
+    ASSERT_EQ(view->GetScenePath(), ciphered);
+    EXPECT_STREQ(view->GetDocument()->GetTitle(), "saved.KAX");
+    EXPECT_EQ(ReadFile(ciphered).find("StdPerspectiveSceneBox"), std::string::npos);
+    EXPECT_EQ(files.defaultExtensions.front(), "kac");
+
+    // A name chosen under the second filter takes its extension.
+    files.paths = {{kaxtest::TestPath("renamed.kac"), 2}};
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE_AS);
+    EXPECT_EQ(view->GetScenePath(), kaxtest::TestPath("renamed.kax"));
+    EXPECT_TRUE(fs::exists(kaxtest::TestPath("renamed.kax")));
+    EXPECT_FALSE(fs::exists(kaxtest::TestPath("renamed.kac")));
+}
+
+TEST_F(Editor, AFailedSaveIsReportedAndTheEarlierFileStays)
+{
+    std::string const scene = RedScene("kept.kac");
+    ASSERT_FALSE(scene.empty());
+    std::string const before = ReadFile(scene);
+    ASSERT_TRUE(Start({scene}));
+    kaxCipherFile::SetWriteFunction(&FailingWrite);
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE);
+    kaxCipherFile::SetWriteFunction(nullptr);
+    EXPECT_TRUE(answers.Shown(IDS_SAVE_FAILED));
+    EXPECT_EQ(ReadFile(scene), before);
+}
+
+TEST_F(Editor, ShapesGoOutAndComeBackThroughTheFilterLibrary)
+{
+    ASSERT_TRUE(Start());
+    kaxCoreKernel *kernel = PeekKernel();
+    kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0];
+    unsigned const corners = cube->RefShape()->Positions().GetLength();
+    std::string const kas = kaxtest::TestPath("cube.kas");
+    {
+        FileAnswers files;
+        files.paths = {{kas, 1}};
+        kernel->SetFocus(cube);
+        view->ExportShape();
+    }
+    ASSERT_NE(ReadFile(kas).find("<KAS /1.0"), std::string::npos);
+
+    cube->SetShape(CreateOrb(8));
+    {
+        // The import dialog opens with the filter and extension of the import before.
+        FileAnswers files;
+        files.paths = {{kas, 4}, {kas, 4}};
+        kernel->SetFocus(cube);
+        view->ImportShape();
+        EXPECT_EQ(cube->RefShape()->Positions().GetLength(), corners);
+        kernel->SetFocus(cube);
+        view->ImportShape();
+        ASSERT_EQ(files.openedWith.size(), 2u);
+        EXPECT_EQ(files.openedWith[0], 0);
+        EXPECT_EQ(files.defaultExtensions[0], "wrl");
+        EXPECT_EQ(files.openedWith[1], 4);
+        EXPECT_EQ(files.defaultExtensions[1], "kas");
+    }
+
+    // A library that throws, and a name no library serves: the shape stays, the user is told.
+    kernel->SetFocus(cube);
+    kaxShape *shape = cube->RefShape();
+    std::string const broken = kaxtest::TestPath("broken.thr");
+    std::ofstream(broken) << "earlier";
+    for (std::string const &path : {broken, kaxtest::TestPath("cube.unknown")}) {
+        answers.texts.clear();
+        EXPECT_TRUE(view->ImportShapeFile(path.c_str()));
+        EXPECT_EQ(cube->RefShape(), shape) << path;
+        EXPECT_TRUE(answers.Shown(IDS_IMPORT_STOPPED)) << path;
+    }
+    answers.texts.clear();
+    EXPECT_TRUE(view->ExportShapeFile(cube, broken.c_str()));
+    EXPECT_EQ(ReadFile(broken), "earlier");
+    EXPECT_TRUE(answers.Shown(IDS_EXPORT_FAILED));
+}
+
+TEST_F(Editor, TheHtmlPageNamesTheSavedScene)
+{
+    std::string const scene = RedScene("page & <demo>.kac");
+    ASSERT_FALSE(scene.empty());
+    ASSERT_TRUE(Start({scene}));
+    std::string const page = kaxtest::TestPath("page & <demo>.html");
+    answers.queue = {IDNO}; // the scene is saved already
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_HTML);
+    EXPECT_NE(ReadFile(page).find("VALUE=\"page &amp; &lt;demo&gt;.kac\""), std::string::npos);
+
+    // An existing page is replaced only after Yes.
+    std::ofstream(page) << "old page";
+    answers.queue = {IDNO, IDNO};
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_HTML);
+    EXPECT_EQ(ReadFile(page), "old page");
+    answers.queue = {IDNO, IDYES};
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_HTML);
+    EXPECT_NE(ReadFile(page).find("<html>"), std::string::npos);
+}
