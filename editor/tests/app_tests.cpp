@@ -36,6 +36,8 @@
 #include "kaxColor.h"
 #include "kaxCoreKernel.h"
 #include "kaxDraw.h"
+#include "kaxEvent.h"
+#include "kaxPopupMenu.h"
 #include "kaxShape.h"
 #include "kaxShapeUtil.h"
 #include "kaxSimpleSceneBox.h"
@@ -472,4 +474,99 @@ TEST_F(Editor, TheHtmlPageNamesTheSavedScene)
     answers.queue = {IDNO, IDYES};
     AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_HTML);
     EXPECT_NE(ReadFile(page).find("<html>"), std::string::npos);
+}
+
+TEST_F(Editor, MoveModeDragsTheFocusBoxAndEditModeLeavesTheMouseToTheKernel)
+{
+    ASSERT_TRUE(Start());
+    kaxCoreKernel *kernel = PeekKernel();
+    kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0];
+    CRect rect;
+    view->GetClientRect(&rect);
+    int const cx = rect.Width() / 2, cy = rect.Height() / 2;
+
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_MODE_MOVE);
+    EXPECT_EQ(static_cast<CMainFrame *>(AfxGetMainWnd())->GetDragMode(), 2);
+    kernel->SetFocus(cube);
+    float const x0 = cube->GetPosition().X();
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(cx, cy));
+    view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(cx + 30, cy));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(cx + 30, cy));
+    EXPECT_GT(cube->GetPosition().X(), x0 + 0.1f);
+    EXPECT_NEAR(cube->GetPosition().Y(), 0, 0.05f);
+    EXPECT_EQ(kernel->RefFocus(), cube); // the kernel saw none of it
+
+    // In the edit mode the same press goes to the kernel, which picks what lies under it.
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_MODE_EDIT);
+    float const x1 = cube->GetPosition().X();
+    view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+    EXPECT_EQ(kernel->RefFocus(), nullptr);
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(cx, cy));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(cx, cy));
+    EXPECT_FLOAT_EQ(cube->GetPosition().X(), x1);
+}
+
+TEST_F(Editor, PopupEntriesEditTheFocusBoxShape)
+{
+    ASSERT_TRUE(Start());
+    kaxCoreKernel *kernel = PeekKernel();
+    kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0];
+    kernel->SetFocus(cube);
+
+    // The editor's four entries come first in the kernel's menu.
+    kaxPopupMenu menu(view->RefKernelWindow());
+    bool proceed = true;
+    CVEGA1stView::PopupHook(menu, 0, 0, proceed);
+    ASSERT_EQ(menu.GetPopupMenuSize(), 4u);
+    EXPECT_EQ(menu.SearchHandleID(1), static_cast<unsigned long>(ID_POPUP_MATERIAL));
+    EXPECT_TRUE(proceed);
+
+    auto choose = [&](unsigned long id, bool axis = false) {
+        kernel->SetFocus(cube);
+        kaxPopupMenuEvent event(view->RefKernelWindow(), 0, id, nullptr, nullptr);
+        return axis ? view->OnAxisCommand(event) : view->OnPopupCommand(event);
+    };
+    float const size = cube->RefShape()->GetMaxPos().X() - cube->RefShape()->GetMinPos().X();
+    kadMatrix44 const placement = cube->GetMatrix();
+    EXPECT_TRUE(choose(ID_POPUP_SCALE_50));
+    EXPECT_TRUE(choose(ID_POPUP_SCALE_50));
+    EXPECT_FLOAT_EQ(cube->RefShape()->GetMaxPos().X() - cube->RefShape()->GetMinPos().X(), size / 4);
+    EXPECT_EQ(cube->GetMatrix(), placement);
+
+    EXPECT_TRUE(choose(ID_POPUP_SPHERE));
+    EXPECT_GT(cube->RefShape()->Positions().GetLength(), 8u);
+    EXPECT_TRUE(choose(ID_POPUP_CUBE));
+    kaxShape before(*cube->RefShape());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(choose(ID_POPUP_SIDETURN, true));
+    for (unsigned i = 0; i < before.Positions().GetLength(); ++i)
+        EXPECT_EQ(cube->RefShape()->Positions()[i], before.Positions()[i]);
+
+    // Without a focus box the editor adds nothing.
+    kernel->SetFocus(nullptr);
+    kaxPopupMenu empty(view->RefKernelWindow());
+    CVEGA1stView::PopupHook(empty, 0, 0, proceed);
+    EXPECT_EQ(empty.GetPopupMenuSize(), 0u);
+}
+
+TEST_F(Editor, TheMenuFollowsModeSpeedAndTheSceneTurningBoxes)
+{
+    ASSERT_TRUE(Start());
+    auto *frame = static_cast<CMainFrame *>(AfxGetMainWnd());
+    EXPECT_EQ(frame->GetDragMode(), 0);
+    EXPECT_EQ(frame->GetSpeedCommand(), static_cast<UINT>(ID_SPEED_NORMAL));
+    // The default scene has no counter and toggle: the Rotation items are grayed.
+    EXPECT_FALSE(frame->AreTurningControlsEnabled());
+    CMenu *bar = frame->GetMenu();
+    ASSERT_NE(bar, nullptr);
+    CMenu *rotation = bar->GetSubMenu(2);
+    ASSERT_NE(rotation, nullptr);
+    frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(rotation->m_hMenu), 2);
+    EXPECT_TRUE(rotation->GetMenuState(ID_ROTATION_START, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(rotation->GetMenuState(ID_SPEED_FAST, MF_BYCOMMAND) & MF_GRAYED);
+    CMenu *mode = bar->GetSubMenu(3);
+    frame->SendMessage(WM_COMMAND, ID_MODE_ROTATE);
+    frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(mode->m_hMenu), 3);
+    EXPECT_TRUE(mode->GetMenuState(ID_MODE_ROTATE, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_FALSE(mode->GetMenuState(ID_MODE_EDIT, MF_BYCOMMAND) & MF_CHECKED);
 }
