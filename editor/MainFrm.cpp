@@ -152,9 +152,9 @@ void CMainFrame::OnHelpGuide()
     std::string document;
     ReadInstallFolder(kEditorKey, document);
     document += "\\Help\\vistadoc.pdf";
-    // The windowing layer has no shell to open documents with yet: the guide is reported as not
-    // opened, as when the shell cannot open it.
-    MessageBox(EditorString(IDS_HELP_FAILED), EditorString(IDS_ERROR), MB_ICONINFORMATION);
+    HINSTANCE const result = ::ShellExecuteA(nullptr, "open", document.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    if (reinterpret_cast<INT_PTR>(result) < 32)
+        MessageBox(EditorString(IDS_HELP_FAILED), EditorString(IDS_ERROR), MB_ICONINFORMATION);
 }
 
 void CMainFrame::OnClose()
