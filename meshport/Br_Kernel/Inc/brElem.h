@@ -1,6 +1,6 @@
 // brElem: root of every element of the boundary-representation model, with the roots of
 // the topological elements, the geometry elements and the shared geometry data, the library
-// root brLib and the operation-record root brOpData.
+// root brLib.
 #ifndef BR_ELEM_H
 #define BR_ELEM_H
 
@@ -155,24 +155,8 @@ private:
   template <class> friend class brPtr;
 };
 
-// Operation records: header count = reference count, bit 23 = temporary mark.
-class brOpData : public brMemory {
-public:
-  unsigned RefCnt() const { return static_cast<unsigned>(GetCnt()); }
-  brBool IsTemp() const { return TstBit(); }
-  virtual brBool IsValid() const { return 1; }
-  virtual int OpCode() const = 0;
-  virtual char const *OpName() const = 0;
-
-  unsigned IncRefCnt() { return static_cast<unsigned>(IncCnt()); }
-  unsigned DecRefCnt() { return static_cast<unsigned>(DecCnt()); }
-
-protected:
-  brOpData() {}
-  ~brOpData() override {}
-  void SetTemp() { SetBit(); }
-  void ClrTemp() { ClrBit(); }
-};
+// Operation records (brOpData.h).
+class brOpData;
 
 // Pluggable libraries of the world's library table: file formats, property operations.
 class brLib {

@@ -465,6 +465,12 @@ public:
   static void SetMdlTol(brModel *m, double tol) { m->m_tol = tol; }
   static void SetSeg(brFace *f, brTpSeg *seg) { f->m_seg = seg; }
   static void SetFcSeg(brShell *s, brFace *f) { s->m_seg = f; }
+  // The model's running maximum id of a kind, and its local history (the history's own
+  // construction and destruction, the history operations and record replay set them).
+  static void SetMaxID(brModel *m, brElType t, int id) {
+    ((t & 0x30) == 0x10 ? m->m_maxGeo : m->m_maxTop)[t & 15] = id;
+  }
+  static void SetLcHst(brModel *m, brHistory *h) { m->m_hst = h; }
 };
 
 #endif

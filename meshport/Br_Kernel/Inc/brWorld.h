@@ -87,9 +87,24 @@ public:
   virtual ~brMdlOp() {}
   virtual void DelMdl(brModel *m) = 0;
 };
+// The history operations: each wraps one step operation of the model's local history with the
+// model-side work of a step (brHstOp0.h).
 class brHstOp {
 public:
   virtual ~brHstOp() {}
+  virtual void OpenHst(brModel *m, brBool cancelable, int mode) = 0;
+  virtual void ReopenHst(brModel *m) = 0;
+  virtual void CloseHst(brModel *m, brArray<char> *out) = 0;
+  virtual void CancelHst(brModel *m) = 0;
+  virtual void CutHst(brModel *m, brBool undoSide, int n) = 0;
+  virtual void MergeHst(brModel *m, int n) = 0;
+  virtual void UndoHst(brModel *m) = 0;
+  virtual void RedoHst(brModel *m) = 0;
+  virtual int PutMark() = 0;
+  virtual void ClrMark(int mark) = 0;
+  virtual void UndoMark(int mark) = 0;
+  virtual void CommitHst() = 0;
+  virtual void ReadHst(brModel *m, brArray<char> const &text) = 0;
 };
 class brAdvOp {
 public:
