@@ -15,4 +15,12 @@ list(APPEND MESHPORT_MODULES MeshportHistory)
 kax_add_test(meshhistory_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/hst_record_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/hst_step_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/hst_journal_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/hst_op_test.cpp
   LIBS MeshportHistory)
+
+kax_add_fuzzer(meshhistory_journal_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshhistory_journal_fuzz.cpp
+  LIBS MeshportHistory
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshhistory_journal_fuzz)
