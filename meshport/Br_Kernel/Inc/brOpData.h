@@ -395,6 +395,16 @@ struct brOpXfVals {
   double d = 0.0;
   brMatrix m;
 };
+inline brOpXfVals brOpXf(int id, brVector const &a = brVector(), brVector const &b = brVector(),
+                         double d = 0.0, brMatrix const &m = brMatrix()) {
+  brOpXfVals x;
+  x.id = id;
+  x.v[0] = a;
+  x.v[1] = b;
+  x.d = d;
+  x.m = m;
+  return x;
+}
 struct brOpXfLayout {
   int vecs;     // vectors, written with one codec call
   bool dbl;     // a double after them
@@ -455,7 +465,7 @@ public:
   static constexpr brOpForm kForm = brOpMakeForm("MVSHL", "MVSHL", 0x3000);
   static constexpr brOpXfLayout kLayout{1, false, false, 'v', EL_SHELL};
   brOpMVSHL() {}
-  brOpMVSHL(int shl, brVector const &v) : brOpXform(brOpXfVals{shl, {v, brVector()}}) {}
+  brOpMVSHL(int shl, brVector const &v) : brOpXform(brOpXf(shl, v)) {}
   static void Play(brReplay *r, brOpXfVals const &x) { r->ReplayMVSHL(x.id, x.v[0]); }
 };
 class brOpROTSHL final : public brOpXform<brOpROTSHL> {
@@ -464,7 +474,7 @@ public:
   static constexpr brOpXfLayout kLayout{2, true, false, 'a', EL_SHELL};
   brOpROTSHL() {}
   brOpROTSHL(int shl, brVector const &pnt, brVector const &axis, double angle)
-      : brOpXform(brOpXfVals{shl, {pnt, axis}, angle}) {}
+      : brOpXform(brOpXf(shl, pnt, axis, angle)) {}
   static void Play(brReplay *r, brOpXfVals const &x) { r->ReplayROTSHL(x.id, x.v[0], x.v[1], x.d); }
 };
 class brOpSCLSHL final : public brOpXform<brOpSCLSHL> {
@@ -472,7 +482,7 @@ public:
   static constexpr brOpForm kForm = brOpMakeForm("SCLSHL", "SCLSHL", 0x3002);
   static constexpr brOpXfLayout kLayout{1, true, false, 'r', EL_SHELL};
   brOpSCLSHL() {}
-  brOpSCLSHL(int shl, brVector const &ctr, double f) : brOpXform(brOpXfVals{shl, {ctr, brVector()}, f}) {}
+  brOpSCLSHL(int shl, brVector const &ctr, double f) : brOpXform(brOpXf(shl, ctr, brVector(), f)) {}
   static void Play(brReplay *r, brOpXfVals const &x) { r->ReplaySCLSHL(x.id, x.v[0], x.d); }
 };
 class brOpMIRSHL final : public brOpXform<brOpMIRSHL> {
@@ -480,7 +490,7 @@ public:
   static constexpr brOpForm kForm = brOpMakeForm("MIRSHL", "MIRSHL", 0x3003);
   static constexpr brOpXfLayout kLayout{2, false, false, '=', EL_SHELL};
   brOpMIRSHL() {}
-  brOpMIRSHL(int shl, brVector const &pnt, brVector const &nrm) : brOpXform(brOpXfVals{shl, {pnt, nrm}}) {}
+  brOpMIRSHL(int shl, brVector const &pnt, brVector const &nrm) : brOpXform(brOpXf(shl, pnt, nrm)) {}
   static void Play(brReplay *r, brOpXfVals const &x) { r->ReplayMIRSHL(x.id, x.v[0], x.v[1]); }
 };
 class brOpTRSSHL final : public brOpXform<brOpTRSSHL> {
@@ -488,7 +498,7 @@ public:
   static constexpr brOpForm kForm = brOpMakeForm("TRSSHL", "TRSSHL", 0x3005);
   static constexpr brOpXfLayout kLayout{0, false, true, 'm', EL_SHELL};
   brOpTRSSHL() {}
-  brOpTRSSHL(int shl, brMatrix const &m) : brOpXform(brOpXfVals{shl, {}, 0.0, m}) {}
+  brOpTRSSHL(int shl, brMatrix const &m) : brOpXform(brOpXf(shl, brVector(), brVector(), 0.0, m)) {}
   static void Play(brReplay *r, brOpXfVals const &x) { r->ReplayTRSSHL(x.id, x.m); }
 };
 class brOpTRSGRP final : public brOpXform<brOpTRSGRP> {
@@ -496,7 +506,7 @@ public:
   static constexpr brOpForm kForm = brOpMakeForm("TRSGRP", "TRSGRP", 0x5003);
   static constexpr brOpXfLayout kLayout{0, false, true, 'm', EL_GROUP};
   brOpTRSGRP() {}
-  brOpTRSGRP(int grp, brMatrix const &m) : brOpXform(brOpXfVals{grp, {}, 0.0, m}) {}
+  brOpTRSGRP(int grp, brMatrix const &m) : brOpXform(brOpXf(grp, brVector(), brVector(), 0.0, m)) {}
   static void Play(brReplay *r, brOpXfVals const &x) { r->ReplayTRSGRP(x.id, x.m); }
 };
 
