@@ -7,7 +7,8 @@ add_library(MeshportHistory STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brBasic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brHistory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brHstJournal.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/brHstOp0.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/brHstOp0.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brPrmIdx.cpp)
 target_include_directories(MeshportHistory PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../Br_Kernel/Inc)
 target_link_libraries(MeshportHistory PUBLIC MeshportModel0)
 list(APPEND MESHPORT_MODULES MeshportHistory)

@@ -141,7 +141,7 @@ TEST_F(JournalTest, HeaderTableAndEndChecks) {
 }
 
 TEST_F(JournalTest, TextBlocksReadWithTheirFinalZeroByte) {
-  std::string rec1 = Text(brOpMEV(1, 2, 3, 4, 5)), rec2 = Text(brOpXCHGHF(6));
+  std::string rec1 = Text(*New<brOpMEV>(1, 2, 3, 4, 5)), rec2 = Text(*New<brOpXCHGHF>(6));
   std::string table = "PNode  ";
   for (int i = 0; i < 32; ++i) table += "\t" + std::to_string(i == EL_HALF - 16 || i == EL_VERTEX - 16 || i == EL_EDGE - 16 || i == EL_FACE - 16 || i == EL_SURFACE - 16 ? 10 + 16 + i : 0);
   std::string head = "Brevane History Data: TOP;  Release 2, Format 3, Mode 1 ";

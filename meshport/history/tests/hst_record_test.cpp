@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "brGeomElem.h"
+#include "brPrmIdx.h"
 #include "hst_test_env.h"
 
 class RecordTest : public HstTest {};
@@ -41,29 +42,29 @@ TEST_F(RecordTest, CodesAndNamesOfBothDirections) {
 }
 
 TEST_F(RecordTest, IntFormsInTextAndBinary) {
-  brOpMEV mev(7, 9, 8, 3, 4);
-  EXPECT_EQ(Text(mev), "MEV    \t7\t9\t8\t3\t4");
-  EXPECT_EQ(Text(mev, 1, 1), "KEV    \t7\t9\t8\t3\t4");
+  auto mev = New<brOpMEV>(7, 9, 8, 3, 4);
+  EXPECT_EQ(Text(*mev), "MEV    \t7\t9\t8\t3\t4");
+  EXPECT_EQ(Text(*mev, 1, 1), "KEV    \t7\t9\t8\t3\t4");
   // Self-inverse records write the values of the operation that undoes them.
-  EXPECT_EQ(Text(brOpMRKFC(7, 3, 1), 1, 1), "MRKFC  \t3\t7\t1");
-  EXPECT_EQ(Text(brOpCHGGRP(3, 2), 1, 1), "CHGGRP \t3\t-2");
-  EXPECT_EQ(Text(brOpRINGMV(5, 2, 6, 3, 0), 1, 1), "RINGMV \t6\t3\t5\t2\t0");
-  std::string bin = Text(brOpMEF(1, 2, 3, 4, 5, 6, 7), 0);
+  EXPECT_EQ(Text(*New<brOpMRKFC>(7, 3, 1), 1, 1), "MRKFC  \t3\t7\t1");
+  EXPECT_EQ(Text(*New<brOpCHGGRP>(3, 2), 1, 1), "CHGGRP \t3\t-2");
+  EXPECT_EQ(Text(*New<brOpRINGMV>(5, 2, 6, 3, 0), 1, 1), "RINGMV \t6\t3\t5\t2\t0");
+  std::string bin = Text(*New<brOpMEF>(1, 2, 3, 4, 5, 6, 7), 0);
   ASSERT_EQ(bin.size(), 36u);
   EXPECT_EQ(std::memcmp(bin.data(), "MEF    \0", 8), 0);
   int v[7];
   std::memcpy(v, bin.data() + 8, sizeof v);
   EXPECT_EQ(v[0], 1);
   EXPECT_EQ(v[6], 7);
-  EXPECT_EQ(Text(brOpXCHGHF(5), 0).size(), 12u);
-  EXPECT_EQ(Text(brOpTRSGRP(2, brMatrix()), 0).size(), 144u);
-  EXPECT_EQ(Text(brOpMVSHL(5, brVector(1, 2, 3)), 0).size(), 36u);
-  EXPECT_EQ(Text(brOpROTSHL(5, brVector(), brVector(0, 0, 1), 1.0), 0).size(), 68u);
+  EXPECT_EQ(Text(*New<brOpXCHGHF>(5), 0).size(), 12u);
+  EXPECT_EQ(Text(*New<brOpTRSGRP>(2, brMatrix()), 0).size(), 144u);
+  EXPECT_EQ(Text(*New<brOpMVSHL>(5, brVector(1, 2, 3)), 0).size(), 36u);
+  EXPECT_EQ(Text(*New<brOpROTSHL>(5, brVector(), brVector(0, 0, 1), 1.0), 0).size(), 68u);
   int max[32];
   for (int i = 0; i < 32; ++i) max[i] = i;
-  EXPECT_EQ(Text(brOpSETMAX(brOpFields{}, max), 0).size(), 136u);
+  EXPECT_EQ(Text(*New<brOpSETMAX>(brOpFields{}, max), 0).size(), 136u);
   // Text forms of transformations break the line where a reader expects it.
-  std::string rot = Text(brOpROTSHL(5, brVector(1, 2, 3), brVector(0, 0, 1), 0.5));
+  std::string rot = Text(*New<brOpROTSHL>(5, brVector(1, 2, 3), brVector(0, 0, 1), 0.5));
   EXPECT_EQ(std::count(rot.begin(), rot.end(), '\n'), 1);
   EXPECT_NE(rot.find("ROTSHL \t5\t"), std::string::npos);
 }
@@ -103,11 +104,11 @@ TEST_F(RecordTest, EveryShapeReadsBackThroughThePrototypeTable) {
 TEST_F(RecordTest, RingMoveReadsTheOlderFormAndItsInverse) {
   char const *old = "RINGMV \t5\t2\t3\t0\t1\n";
   int used = 0;
-  brPtr<brOpData> r(brOpRINGMV().Decode(2, 1, 0, old, static_cast<int>(std::strlen(old)), &used));
+  brPtr<brOpData> r(New<brOpRINGMV>()->Decode(2, 1, 0, old, static_cast<int>(std::strlen(old)), &used));
   ASSERT_TRUE(r);
   brOpRINGMV const &g = static_cast<brOpRINGMV const &>(*r);
   EXPECT_EQ((std::vector<int>(g.Fields(), g.Fields() + 5)), (std::vector<int>{5, 3, 5, 2, 0}));
-  brPtr<brOpData> back = RoundTrip(brOpRINGMV(5, 2, 6, 3, 0), 1, 1);
+  brPtr<brOpData> back = RoundTrip(*New<brOpRINGMV>(5, 2, 6, 3, 0), 1, 1);
   ASSERT_TRUE(back);
   brOpRINGMV const &b = static_cast<brOpRINGMV const &>(*back);
   EXPECT_EQ((std::vector<int>(b.Fields(), b.Fields() + 5)), (std::vector<int>{6, 3, 5, 2, 0}));
@@ -127,51 +128,51 @@ TEST_F(RecordTest, ShiftedNumbersTakeTheirKindsCounters) {
     std::string t = g ? Text(*g) : std::string("none");
     return t.substr(t.find('\t') + 1);
   };
-  EXPECT_EQ(fields(brOpSVME(1, 2, 3, 4, 5, 6)), "101\t102\t103\t104\t205\t306");
-  EXPECT_EQ(fields(brOpRELLSHL(4, 9, 0)), "14\t29\t0");  // no neighbour stays none
-  EXPECT_EQ(fields(brOpADDLYR(1, 2, 0)), "11\t12\t0");
-  EXPECT_EQ(fields(brOpMRKSD(1, 2)), "41\t42");         // surface numbers, not datum numbers
-  EXPECT_EQ(fields(brOpMRKHFVX(1, 2)), "101\t102");
-  EXPECT_EQ(fields(brOpRINGMV(1, 2, 3, 4, 1)), "1\t62\t3\t64\t1");  // loops have no counter set
-  EXPECT_EQ(fields(brOpCHGGRP(3, 2)), "3\t2");                     // groups: counter 0
+  EXPECT_EQ(fields(*New<brOpSVME>(1, 2, 3, 4, 5, 6)), "101\t102\t103\t104\t205\t306");
+  EXPECT_EQ(fields(*New<brOpRELLSHL>(4, 9, 0)), "14\t29\t0");  // no neighbour stays none
+  EXPECT_EQ(fields(*New<brOpADDLYR>(1, 2, 0)), "11\t12\t0");
+  EXPECT_EQ(fields(*New<brOpMRKSD>(1, 2)), "41\t42");         // surface numbers, not datum numbers
+  EXPECT_EQ(fields(*New<brOpMRKHFVX>(1, 2)), "101\t102");
+  EXPECT_EQ(fields(*New<brOpRINGMV>(1, 2, 3, 4, 1)), "1\t62\t3\t64\t1");  // loops have no counter set
+  EXPECT_EQ(fields(*New<brOpCHGGRP>(3, 2)), "3\t2");                     // groups: counter 0
   world->RegAttr(Ints("F@MtlIdx", {0}));
-  brPtr<brOpData> onModel = RoundTrip(brOpSETAT(0, EL_MODEL, Ints("F@MtlIdx", {1})), 1, 0, 1);
+  brPtr<brOpData> onModel = RoundTrip(*New<brOpSETAT>(0, EL_MODEL, Ints("F@MtlIdx", {1})), 1, 0, 1);
   ASSERT_TRUE(onModel);
   EXPECT_EQ(static_cast<brOpSETAT const &>(*onModel).ElID(), 0);
-  brPtr<brOpData> onFace = RoundTrip(brOpSETAT(2, EL_FACE, Ints("F@MtlIdx", {1})), 1, 0, 1);
+  brPtr<brOpData> onFace = RoundTrip(*New<brOpSETAT>(2, EL_FACE, Ints("F@MtlIdx", {1})), 1, 0, 1);
   EXPECT_EQ(static_cast<brOpSETAT const &>(*onFace).ElID(), 62);
   // A shift past the int range is damage, not a wrapped number.
   SetMax(EL_EDGE, 2147483600);
-  EXPECT_THROW(RoundTrip(brOpXCHGHF(100), 0, 0, 1), brErrInvFormat);
+  EXPECT_THROW(RoundTrip(*New<brOpXCHGHF>(100), 0, 0, 1), brErrInvFormat);
 }
 
 TEST_F(RecordTest, GeometryRecordsShiftTheirDatumOnlyWhenThereIsOne) {
   SetMax(EL_SURFACE, 40);
   SetMax(EL_SFDATA, 50);
   brSurface s;
-  brPtr<brOpData> r = RoundTrip(brOpKSF(3, 0, &s), 0, 0, 1);
+  brPtr<brOpData> r = RoundTrip(*New<brOpKSF>(3, 0, &s), 0, 0, 1);
   ASSERT_TRUE(r);
   EXPECT_EQ(static_cast<brOpKSF const &>(*r).ElID(), 43);
   EXPECT_EQ(static_cast<brOpKSF const &>(*r).DatumID(), 0);
-  brPtr<brOpData> t = RoundTrip(brOpMSF(3, 7, &s), 1, 1, 1);
+  brPtr<brOpData> t = RoundTrip(*New<brOpMSF>(3, 7, &s), 1, 1, 1);
   ASSERT_TRUE(t);
   EXPECT_EQ(t->OpCode(0), 0x2200);
   EXPECT_EQ(static_cast<brOpKSF const &>(*t).DatumID(), 57);
   // A make record without its element record reads as nothing.
   char const *cut = "MSF    \t3\t7\n";
   int used = 5;
-  EXPECT_FALSE(brOpMSF().Decode(2, 1, 0, cut, static_cast<int>(std::strlen(cut)), &used));
+  EXPECT_FALSE(New<brOpMSF>()->Decode(2, 1, 0, cut, static_cast<int>(std::strlen(cut)), &used));
   EXPECT_EQ(used, 0);
 }
 
 TEST_F(RecordTest, ReleaseOneGroupLinksHoldTwoNumbers) {
   char const *t = "ADDGRP \t4\t5\n";
   int n = static_cast<int>(std::strlen(t)), used = 0;
-  brPtr<brOpData> r(brOpADDGRP().Decode(1, 1, 0, t, n, &used));
+  brPtr<brOpData> r(New<brOpADDGRP>()->Decode(1, 1, 0, t, n, &used));
   ASSERT_TRUE(r);
   EXPECT_EQ(used, n - 1);
   EXPECT_EQ(static_cast<brOpADDGRP const &>(*r).Field(2), 0);
-  EXPECT_FALSE(brOpADDGRP().Decode(2, 1, 0, t, n, &used));
+  EXPECT_FALSE(New<brOpADDGRP>()->Decode(2, 1, 0, t, n, &used));
   EXPECT_EQ(used, 0);
 }
 
@@ -192,13 +193,13 @@ TEST_F(RecordTest, ReadingAnswersOtherNameNothingOrIncomplete) {
     SCOPED_TRACE(c.text);
     int used = 99;
     int len = c.length < 0 ? static_cast<int>(std::strlen(c.text)) : c.length;
-    brPtr<brOpData> r(brOpMEV().Decode(2, 1, 0, c.text, len, &used));
+    brPtr<brOpData> r(New<brOpMEV>()->Decode(2, 1, 0, c.text, len, &used));
     EXPECT_EQ(used, c.used);
     EXPECT_EQ(static_cast<bool>(r), c.used > 0);
   }
   char const *bad = "MEV    \t1\tx2\t3\t4\t5\n";
   int used = 0;
-  EXPECT_THROW(brPtr<brOpData>(brOpMEV().Decode(2, 1, 0, bad, static_cast<int>(std::strlen(bad)), &used)),
+  EXPECT_THROW(brPtr<brOpData>(New<brOpMEV>()->Decode(2, 1, 0, bad, static_cast<int>(std::strlen(bad)), &used)),
                brErrInvFormat);
 }
 
@@ -225,56 +226,56 @@ TEST_F(RecordTest, UndoAndRedoReplayTheRightBodies) {
     EXPECT_EQ(c.r->Undo(), 0);
     EXPECT_EQ(basic.Last(), c.undo);
   }
-  brOpNOP mark(3);
-  EXPECT_EQ(mark.Redo(), 3);
-  EXPECT_EQ(mark.Undo(), 3);
-  EXPECT_EQ(Text(mark), "NOP    \t3");
+  auto mark = New<brOpNOP>(3);
+  EXPECT_EQ(mark->Redo(), 3);
+  EXPECT_EQ(mark->Undo(), 3);
+  EXPECT_EQ(Text(*mark), "NOP    \t3");
 }
 
 TEST_F(RecordTest, SingularMatrixCannotBeUndoneOrWrittenInverse) {
   brMatrix m;
   m.F_() = 0;
   m.M_(0, 0) = 0.0;  // the x axis collapses
-  brOpTRSSHL r(4, m);
-  EXPECT_THROW(r.Undo(), brErrInvMatrix);
+  auto r = New<brOpTRSSHL>(4, m);
+  EXPECT_THROW(r->Undo(), brErrInvMatrix);
   int len = 0;
-  EXPECT_THROW(r.Encode(1, 1, &len), brErrInvMatrix);
-  r.Redo();
+  EXPECT_THROW(r->Encode(1, 1, &len), brErrInvMatrix);
+  r->Redo();
   EXPECT_EQ(basic.Last(), "TRSSHL 4 0.000000");
-  EXPECT_FALSE(Text(r).empty());
+  EXPECT_FALSE(Text(*r).empty());
   brMatrix t;
   t.Move(brVector(2, 0, 0));
-  brOpTRSSHL mv(4, t);
-  mv.Undo();
+  auto mv = New<brOpTRSSHL>(4, t);
+  mv->Undo();
   EXPECT_EQ(basic.Last(), "TRSSHL 4 -2.000000");
 }
 
 TEST_F(RecordTest, AttributeRecordsCarryNameAndValue) {
   char const *n15 = "F#abcdefghijklm", *n16 = "F#abcdefghijklmn", *n20 = "F#abcdefghijklmnopqr";
   for (char const *n : {n15, n16, n20}) world->RegAttr(Ints(n, {0}));
-  brOpSETAT a15(3, EL_FACE, Ints(n15, {7}));
-  std::string t15 = Text(a15);
+  auto a15 = New<brOpSETAT>(3, EL_FACE, Ints(n15, {7}));
+  std::string t15 = Text(*a15);
   EXPECT_EQ(t15, std::string("SETAT  \t3\t38\t") + n15 + "\n\t1\n\t7");
-  std::string t16 = Text(brOpSETAT(3, EL_FACE, Ints(n16, {7})));
+  std::string t16 = Text(*New<brOpSETAT>(3, EL_FACE, Ints(n16, {7})));
   EXPECT_NE(t16.find("\t3\t65574\t\t16\tF#"), std::string::npos) << t16;  // 38 | 0x10000, then the length
-  brOpSETAT a20(3, EL_FACE, Ints(n20, {7, 8}));
-  std::string b20 = Text(a20, 0);
+  auto a20 = New<brOpSETAT>(3, EL_FACE, Ints(n20, {7, 8}));
+  std::string b20 = Text(*a20, 0);
   int iv[3];
   std::memcpy(iv, b20.data() + 8, sizeof iv);
   EXPECT_EQ(iv[1], 38 | 0x10000);
   EXPECT_EQ(iv[2], 20);
-  EXPECT_EQ(a20.ElTypeField(), 38);
+  EXPECT_EQ(a20->ElTypeField(), 38);
   for (int text = 0; text < 2; ++text) {
-    brPtr<brOpData> back = RoundTrip(a20, text, 1);
+    brPtr<brOpData> back = RoundTrip(*a20, text, 1);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->OpCode(0), 0x0201);
     brOpDELAT const &d = static_cast<brOpDELAT const &>(*back);
     EXPECT_EQ(d.ElTypeField(), 38);
     EXPECT_STREQ(d.AtValue()->AtName(), n20);
-    EXPECT_EQ(LogBasic::Val(d.AtValue()), LogBasic::Val(a20.AtValue()));
+    EXPECT_EQ(LogBasic::Val(d.AtValue()), LogBasic::Val(a20->AtValue()));
   }
   // Redo of the read-back delete record deletes; Undo sets again.
-  brPtr<brOpData> del = RoundTrip(a15, 1, 1);
+  brPtr<brOpData> del = RoundTrip(*a15, 1, 1);
   del->Redo();
   EXPECT_EQ(basic.Last(), std::string("DELAT ") + n15 + ":7 3 38");
   del->Undo();
@@ -284,28 +285,28 @@ TEST_F(RecordTest, AttributeRecordsCarryNameAndValue) {
 TEST_F(RecordTest, AttributeRecordsTemporaryValidAndUnknown) {
   world->RegAttr(Ints("F@Keep", {0}));
   world->RegAttr(Ints("F#Note", {0}));
-  EXPECT_FALSE(brOpSETAT(1, EL_FACE, Ints("F@Keep", {1})).IsTemp());
-  EXPECT_TRUE(brOpSETAT(1, EL_FACE, Ints("F%Work", {1})).IsTemp());
-  EXPECT_TRUE(brOpDELAT(1, EL_FACE, Ints("F#Note", {1})).IsTemp());
-  EXPECT_TRUE(brOpCHGAT(1, EL_FACE, "F#Note", 0, 1, Ints("F#Note", {1}), Ints("F#Note", {2})).IsTemp());
-  brOpSETAT kept(1, EL_FACE, Ints("F@Keep", {1}));
-  EXPECT_TRUE(kept.IsValid());
-  std::string text = Text(kept) + "\n";
+  EXPECT_FALSE(New<brOpSETAT>(1, EL_FACE, Ints("F@Keep", {1}))->IsTemp());
+  EXPECT_TRUE(New<brOpSETAT>(1, EL_FACE, Ints("F%Work", {1}))->IsTemp());
+  EXPECT_TRUE(New<brOpDELAT>(1, EL_FACE, Ints("F#Note", {1}))->IsTemp());
+  EXPECT_TRUE(New<brOpCHGAT>(1, EL_FACE, "F#Note", 0, 1, Ints("F#Note", {1}), Ints("F#Note", {2}))->IsTemp());
+  auto kept = New<brOpSETAT>(1, EL_FACE, Ints("F@Keep", {1}));
+  EXPECT_TRUE(kept->IsValid());
+  std::string text = Text(*kept) + "\n";
   world->UnregAttr("F@Keep");
-  EXPECT_FALSE(kept.IsValid());
+  EXPECT_FALSE(kept->IsValid());
   int used = 0;
-  EXPECT_THROW(brPtr<brOpData>(kept.Decode(2, 1, 0, text.data(), static_cast<int>(text.size()), &used)),
+  EXPECT_THROW(brPtr<brOpData>(kept->Decode(2, 1, 0, text.data(), static_cast<int>(text.size()), &used)),
                brErrFileInvAttr);
 }
 
 TEST_F(RecordTest, ChangeAttributeUndoNegatesAndExchanges) {
   world->RegAttr(Ints("F@MtlIdx", {0}));
-  brOpCHGAT c(3, EL_FACE, "F@MtlIdx", 1, 2, Ints("F@MtlIdx", {9}), Ints("F@MtlIdx", {4}));
-  c.Redo();
+  auto c = New<brOpCHGAT>(3, EL_FACE, "F@MtlIdx", 1, 2, Ints("F@MtlIdx", {9}), Ints("F@MtlIdx", {4}));
+  c->Redo();
   EXPECT_EQ(basic.Last(), "CHGAT F@MtlIdx F@MtlIdx:9 3 38 1 2");
-  c.Undo();
+  c->Undo();
   EXPECT_EQ(basic.Last(), "CHGAT F@MtlIdx F@MtlIdx:4 3 38 1 -2");
-  brPtr<brOpData> inv = RoundTrip(c, 0, 1);
+  brPtr<brOpData> inv = RoundTrip(*c, 0, 1);
   ASSERT_TRUE(inv);
   inv->Redo();
   EXPECT_EQ(basic.Last(), "CHGAT F@MtlIdx F@MtlIdx:4 3 38 1 -2");
@@ -314,10 +315,10 @@ TEST_F(RecordTest, ChangeAttributeUndoNegatesAndExchanges) {
 // Stored lengths and names are checked before anything is allocated for them.
 TEST_F(RecordTest, DamagedAttributeHeads) {
   world->RegAttr(Ints("F#abcdefghijklmnopqr", {0}));
-  std::string good = Text(brOpSETAT(3, EL_FACE, Ints("F#abcdefghijklmnopqr", {7})), 0);
+  std::string good = Text(*New<brOpSETAT>(3, EL_FACE, Ints("F#abcdefghijklmnopqr", {7})), 0);
   auto read = [&](std::string const &b) {
     int used = 7;
-    brPtr<brOpData> r(brOpSETAT().Decode(2, 0, 0, b.data(), static_cast<int>(b.size()), &used));
+    brPtr<brOpData> r(New<brOpSETAT>()->Decode(2, 0, 0, b.data(), static_cast<int>(b.size()), &used));
     return r ? used : -100 + used;
   };
   EXPECT_EQ(read(good), static_cast<int>(good.size()));
@@ -365,4 +366,18 @@ TEST_F(RecordTest, PrototypeTableBuckets) {
   int used = 0;
   EXPECT_FALSE(basic.ReadRecord(2, 1, 0, "QQQ    \t1\n", 10, &used));
   EXPECT_EQ(used, -1);
+}
+
+// Near-equal values make the pairwise rule intransitive; the sort keeps the rule all the same.
+TEST(PrmIdx, NearTiesAreOrderedByIndex) {
+  brPrmIdx a{0.0, 2, 0}, b{0.6e-9, 1, 0}, c{1.2e-9, 0, 0};
+  EXPECT_EQ(brCmpPrmIdx(&a, &b), 1);  // within the tolerance: by index
+  EXPECT_EQ(brCmpPrmIdx(&b, &c), 1);
+  EXPECT_EQ(brCmpPrmIdx(&a, &c), -1);  // apart: by value
+  EXPECT_EQ(brCmpPrmIdx(&a, &a), 0);
+  brPrmIdx items[] = {{5.0, 9, 0}, c, a, {-1.0, 4, 0}, b, {5.0, 3, 0}};
+  brSortPrmIdx(items, 6);
+  int idx[6];
+  for (int i = 0; i < 6; ++i) idx[i] = items[i].Idx;
+  EXPECT_EQ(std::vector<int>(idx, idx + 6), (std::vector<int>{4, 0, 1, 2, 3, 9}));
 }

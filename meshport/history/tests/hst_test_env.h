@@ -99,6 +99,8 @@ protected:
     brWorld::Close();
   }
 
+  // Records come from the record pool, as the recorders make them.
+  template <class R, class... A> static brPtr<R> New(A const &...a) { return brPtr<R>(new R(a...)); }
   static brPtr<brAtData> Ints(char const *name, std::vector<int> const &v) {
     brAtInt *a = new brAtInt(name);
     brPtr<brAtData> p(a);
