@@ -65,6 +65,9 @@ brHistory::brHistory(brHstType type, brModel *model)
     : brElem(EL_HISTORY), m_mdl(model), m_rt(nullptr), m_ct(nullptr), m_cnt(0), m_mark(0),
       m_nest(0) {
   SetFlag(static_cast<unsigned>(type) & 3u);
+  // The model library asks through this rule whether a model's history records attribute
+  // changes (a step of a mode other than 0 is open).
+  brElem::SetHstRecording([](brHistory const *h) { return h->HstMode() != 0; });
   NewNode();
   if (model) brTpBuild::SetLcHst(model, this);
 }

@@ -129,3 +129,4 @@ TEST_F(HstOpTest, UndoRedoCommitAndRead) {
   EXPECT_THROW(op.UndoHst(model), brErrNoHistory);
   EXPECT_THROW(op.ReadHst(model, brArray<char>()), brErrNoHistory);
 }
+
