@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class wxWindow;
 class wxMenu;
@@ -53,6 +54,24 @@ wxMenu* trackedMenu();
 
 // Runs the toolkit's pending events until `done` holds or the time runs out; true when done held.
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs);
+
+
+// Called for every window just made, before WM_NCCREATE reaches its procedure: an application
+// framework attaches its window objects here (it may replace the window procedure). Returns the
+// hook installed before.
+using CreationHook = void (*)(HWND hwnd);
+CreationHook setCreationHook(CreationHook hook);
+
+// Sees every input, paint and timer message of the toolkit or the queue before the window
+// procedure does (an application's accelerators and message pre-translation); a true result
+// means the filter handled it and the procedure does not get it. Returns the filter installed
+// before.
+using MessageFilter = bool (*)(MSG* msg);
+MessageFilter setMessageFilter(MessageFilter filter);
+
+// Drops files on a window as the toolkit would (the window must accept dropped files); false
+// when it does not.
+bool dropFiles(HWND hwnd, const std::vector<std::string>& paths, int x, int y);
 
 } // namespace kaxui
 

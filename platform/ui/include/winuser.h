@@ -31,6 +31,31 @@
 #define ERROR_MENU_ITEM_NOT_FOUND 1456L
 #define ERROR_POPUP_ALREADY_ACTIVE 1446L
 #define ERROR_DC_NOT_FOUND 1425L
+#define ERROR_CONTROL_ID_NOT_FOUND 1421L
+
+
+// Messages not in windows.h
+#ifndef WM_NCLBUTTONUP
+#define WM_NCLBUTTONUP 0x00A2
+#endif
+#ifndef WM_NCLBUTTONDBLCLK
+#define WM_NCLBUTTONDBLCLK 0x00A3
+#endif
+#ifndef WM_NCRBUTTONDOWN
+#define WM_NCRBUTTONDOWN 0x00A4
+#endif
+#ifndef WM_NCMBUTTONDOWN
+#define WM_NCMBUTTONDOWN 0x00A7
+#endif
+#ifndef WM_QUERYDRAGICON
+#define WM_QUERYDRAGICON 0x0037
+#endif
+#ifndef WM_USER
+#define WM_USER 0x0400
+#endif
+#ifndef WM_APP
+#define WM_APP 0x8000
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // Window styles
@@ -256,6 +281,146 @@
 #define IDC_APPSTARTING MAKEINTRESOURCE(32650)
 #define IDC_HELP MAKEINTRESOURCE(32651)
 
+
+// GetWindow
+#define GW_HWNDFIRST 0
+#define GW_HWNDLAST 1
+#define GW_HWNDNEXT 2
+#define GW_HWNDPREV 3
+#define GW_OWNER 4
+#define GW_CHILD 5
+
+// SetWindowPos
+#define HWND_TOP ((HWND)0)
+#define HWND_BOTTOM ((HWND)1)
+#define HWND_TOPMOST ((HWND)-1)
+#define HWND_NOTOPMOST ((HWND)-2)
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOREDRAW 0x0008
+#define SWP_NOACTIVATE 0x0010
+#define SWP_FRAMECHANGED 0x0020
+#define SWP_SHOWWINDOW 0x0040
+#define SWP_HIDEWINDOW 0x0080
+
+// Accelerators
+#define FVIRTKEY 0x01
+#define FNOINVERT 0x02
+#define FSHIFT 0x04
+#define FCONTROL 0x08
+#define FALT 0x10
+
+// Window placement
+#define WPF_SETMINPOSITION 0x0001
+#define WPF_RESTORETOMAXIMIZED 0x0002
+
+// System colours and metrics
+#define COLOR_SCROLLBAR 0
+#define COLOR_BACKGROUND 1
+#define COLOR_ACTIVECAPTION 2
+#define COLOR_WINDOW 5
+#define COLOR_WINDOWFRAME 6
+#define COLOR_MENU 4
+#define COLOR_WINDOWTEXT 8
+#define COLOR_HIGHLIGHT 13
+#define COLOR_HIGHLIGHTTEXT 14
+#define COLOR_BTNFACE 15
+#define COLOR_3DFACE COLOR_BTNFACE
+#define COLOR_BTNSHADOW 16
+#define COLOR_3DSHADOW COLOR_BTNSHADOW
+#define COLOR_GRAYTEXT 17
+#define COLOR_BTNTEXT 18
+#define COLOR_BTNHIGHLIGHT 20
+#define COLOR_3DHILIGHT COLOR_BTNHIGHLIGHT
+#define COLOR_3DHIGHLIGHT COLOR_BTNHIGHLIGHT
+#define COLOR_3DDKSHADOW 21
+#define COLOR_3DLIGHT 22
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+#define SM_CXVSCROLL 2
+#define SM_CYHSCROLL 3
+#define SM_CYCAPTION 4
+#define SM_CXBORDER 5
+#define SM_CYBORDER 6
+#define SM_CXICON 11
+#define SM_CYICON 12
+#define SM_CXCURSOR 13
+#define SM_CYCURSOR 14
+#define SM_CYMENU 15
+#define SM_CXDOUBLECLK 36
+#define SM_CYDOUBLECLK 37
+
+// Standard icons (LoadIcon with a null instance)
+#define IDI_APPLICATION MAKEINTRESOURCE(32512)
+#define IDI_HAND MAKEINTRESOURCE(32513)
+#define IDI_QUESTION MAKEINTRESOURCE(32514)
+#define IDI_EXCLAMATION MAKEINTRESOURCE(32515)
+#define IDI_ASTERISK MAKEINTRESOURCE(32516)
+
+
+// DrawText
+#define DT_TOP 0x00000000
+#define DT_LEFT 0x00000000
+#define DT_CENTER 0x00000001
+#define DT_RIGHT 0x00000002
+#define DT_VCENTER 0x00000004
+#define DT_BOTTOM 0x00000008
+#define DT_WORDBREAK 0x00000010
+#define DT_SINGLELINE 0x00000020
+#define DT_EXPANDTABS 0x00000040
+#define DT_NOCLIP 0x00000100
+#define DT_CALCRECT 0x00000400
+#define DT_NOPREFIX 0x00000800
+#define DT_END_ELLIPSIS 0x00008000
+
+// Owner drawing
+#define ODT_MENU 1
+#define ODT_LISTBOX 2
+#define ODT_COMBOBOX 3
+#define ODT_BUTTON 4
+#define ODT_STATIC 5
+#define ODA_DRAWENTIRE 0x0001
+#define ODA_SELECT 0x0002
+#define ODA_FOCUS 0x0004
+#define ODS_SELECTED 0x0001
+#define ODS_GRAYED 0x0002
+#define ODS_DISABLED 0x0004
+#define ODS_CHECKED 0x0008
+#define ODS_FOCUS 0x0010
+#define ODS_DEFAULT 0x0020
+
+
+// Buttons
+#define BS_PUSHBUTTON 0x00000000L
+#define BS_DEFPUSHBUTTON 0x00000001L
+#define BS_CHECKBOX 0x00000002L
+#define BS_AUTOCHECKBOX 0x00000003L
+#define BS_RADIOBUTTON 0x00000004L
+#define BS_3STATE 0x00000005L
+#define BS_AUTO3STATE 0x00000006L
+#define BS_GROUPBOX 0x00000007L
+#define BS_AUTORADIOBUTTON 0x00000009L
+#define BS_OWNERDRAW 0x0000000BL
+#define BS_TYPEMASK 0x0000000FL
+#define BS_LEFTTEXT 0x00000020L
+#define BS_BITMAP 0x00000080L
+#define BS_PUSHLIKE 0x00001000L
+#define BM_GETCHECK 0x00F0
+#define BM_SETCHECK 0x00F1
+#define BM_GETSTATE 0x00F2
+#define BM_SETSTATE 0x00F3
+#define BM_SETSTYLE 0x00F4
+#define BM_CLICK 0x00F5
+#define BM_GETIMAGE 0x00F6
+#define BM_SETIMAGE 0x00F7
+#define BST_UNCHECKED 0x0000
+#define BST_CHECKED 0x0001
+#define BST_INDETERMINATE 0x0002
+#define BST_PUSHED 0x0004
+#define BST_FOCUS 0x0008
+#define WM_GETICON 0x007F
+
 // ---------------------------------------------------------------------------------------------
 // Structures
 typedef LRESULT (*HOOKPROC)(int code, WPARAM wParam, LPARAM lParam);
@@ -341,6 +506,41 @@ typedef struct tagTPMPARAMS {
     UINT cbSize;
     RECT rcExclude;
 } TPMPARAMS, *LPTPMPARAMS;
+
+
+typedef struct tagACCEL {
+    BYTE fVirt;
+    WORD key;
+    WORD cmd;
+} ACCEL, *LPACCEL;
+
+typedef struct tagWINDOWPLACEMENT {
+    UINT length;
+    UINT flags;
+    UINT showCmd;
+    POINT ptMinPosition;
+    POINT ptMaxPosition;
+    RECT rcNormalPosition;
+} WINDOWPLACEMENT, *PWINDOWPLACEMENT, *LPWINDOWPLACEMENT;
+
+
+typedef struct tagDRAWITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemAction;
+    UINT itemState;
+    HWND hwndItem;
+    HDC hDC;
+    RECT rcItem;
+    ULONG_PTR itemData;
+} DRAWITEMSTRUCT, *PDRAWITEMSTRUCT, *LPDRAWITEMSTRUCT;
+
+typedef struct tagNMHDR {
+    HWND hwndFrom;
+    UINT_PTR idFrom;
+    UINT code;
+} NMHDR, *LPNMHDR;
 
 // ---------------------------------------------------------------------------------------------
 // Calls
@@ -479,6 +679,124 @@ KAX_WIN32_API LRESULT CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM
 // Runs the message-filter hooks for a message of a modal loop; TRUE when one of them took it.
 KAX_WIN32_API BOOL CallMsgFilterA(LPMSG lpMsg, int nCode);
 #define SetWindowsHookEx SetWindowsHookExA
+
+
+// Window order and look-up. Top-level windows are the desktop window's children, newest first;
+// the windows of this user's other programs that have a window property set follow this
+// process's own (see kaxUiToolkit.h, single-instance hand-over).
+KAX_WIN32_API HWND GetDesktopWindow(void);
+KAX_WIN32_API HWND GetWindow(HWND hWnd, UINT uCmd);
+KAX_WIN32_API HWND GetTopWindow(HWND hWnd);
+// Class and title compare exactly; a null argument matches any. Only this process's windows.
+KAX_WIN32_API HWND FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName);
+KAX_WIN32_API BOOL IsIconic(HWND hWnd);
+KAX_WIN32_API BOOL IsZoomed(HWND hWnd);
+KAX_WIN32_API BOOL IsChild(HWND hWndParent, HWND hWnd);
+KAX_WIN32_API BOOL SetForegroundWindow(HWND hWnd);
+KAX_WIN32_API HWND GetForegroundWindow(void);
+KAX_WIN32_API HWND GetActiveWindow(void);
+KAX_WIN32_API HWND SetActiveWindow(HWND hWnd);
+KAX_WIN32_API BOOL BringWindowToTop(HWND hWnd);
+// The newest enabled, visible top-level window that the window owns; else the window itself.
+KAX_WIN32_API HWND GetLastActivePopup(HWND hWnd);
+KAX_WIN32_API BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
+KAX_WIN32_API BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl);
+KAX_WIN32_API BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwndpl);
+KAX_WIN32_API int GetWindowTextLengthA(HWND hWnd);
+KAX_WIN32_API int GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount);
+#define GetWindowTextLength GetWindowTextLengthA
+#define SetWindowText SetWindowTextA
+#define GetWindowText GetWindowTextA
+#define SetProp SetPropA
+#define GetProp GetPropA
+#define RemoveProp RemovePropA
+#define CreateWindowEx CreateWindowExA
+#define CreateWindow CreateWindowA
+#define RegisterClass RegisterClassA
+#define RegisterClassEx RegisterClassExA
+#define UnregisterClass UnregisterClassA
+
+// Menu bars of top-level windows. Opening one of the bar's menus sends WM_INITMENUPOPUP first and
+// shows the items as the window procedure left them; choosing an item sends WM_COMMAND (high word
+// 0). The item text after a tab (the accelerator's name) is shown but not bound: accelerators
+// are TranslateAccelerator's.
+KAX_WIN32_API BOOL SetMenu(HWND hWnd, HMENU hMenu);
+KAX_WIN32_API HMENU GetMenu(HWND hWnd);
+KAX_WIN32_API BOOL DrawMenuBar(HWND hWnd);
+KAX_WIN32_API int GetMenuStringA(HMENU hMenu, UINT uIDItem, LPSTR lpString, int cchMax, UINT flags);
+KAX_WIN32_API BOOL ModifyMenuA(HMENU hMnu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpNewItem);
+KAX_WIN32_API BOOL DeleteMenu(HMENU hMenu, UINT uPosition, UINT uFlags);
+KAX_WIN32_API BOOL RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags);
+#define GetMenuString GetMenuStringA
+#define ModifyMenu ModifyMenuA
+
+// Accelerators: a key-down message (WM_KEYDOWN, WM_SYSKEYDOWN) whose key and Ctrl/Shift/Alt state
+// match an entry exactly sends WM_COMMAND with the entry's command (high word 1) to the window.
+KAX_WIN32_API HACCEL CreateAcceleratorTableA(LPACCEL paccel, int cAccel);
+KAX_WIN32_API BOOL DestroyAcceleratorTable(HACCEL hAccel);
+KAX_WIN32_API int CopyAcceleratorTableA(HACCEL hAccelSrc, LPACCEL lpAccelDst, int cAccelEntries);
+KAX_WIN32_API int TranslateAcceleratorA(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg);
+#define CreateAcceleratorTable CreateAcceleratorTableA
+#define TranslateAccelerator TranslateAcceleratorA
+
+// Compiled-in resources (registered through kaxUiResources.h). A module's own resources are
+// looked for first, then those registered without a module (a program registers its own tables
+// without a module).
+KAX_WIN32_API int LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax);
+KAX_WIN32_API HMENU LoadMenuA(HINSTANCE hInstance, LPCSTR lpMenuName);
+KAX_WIN32_API HACCEL LoadAcceleratorsA(HINSTANCE hInstance, LPCSTR lpTableName);
+// A new device bitmap (32 bits) the caller deletes.
+KAX_WIN32_API HBITMAP LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName);
+// Icons are kept by the layer and never need destroying; an unknown icon is null.
+KAX_WIN32_API HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
+KAX_WIN32_API BOOL DestroyIcon(HICON hIcon);
+#define LoadString LoadStringA
+#define LoadMenu LoadMenuA
+#define LoadAccelerators LoadAcceleratorsA
+#define LoadBitmap LoadBitmapA
+#define LoadIcon LoadIconA
+
+// Dropped files: a window that accepts them gets WM_DROPFILES with an HDROP, which its receiver
+// gives back with DragFinish.
+KAX_WIN32_API void DragAcceptFiles(HWND hWnd, BOOL fAccept);
+// With iFile 0xFFFFFFFF: the number of files. Else the length of the name (without the zero),
+// copied when lpszFile is given (cut to cch - 1 characters).
+KAX_WIN32_API UINT DragQueryFileA(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch);
+KAX_WIN32_API BOOL DragQueryPoint(HDROP hDrop, LPPOINT ppt);
+KAX_WIN32_API void DragFinish(HDROP hDrop);
+#define DragQueryFile DragQueryFileA
+
+// System colours (GetSysColorBrush's brushes are the layer's and are never deleted) and metrics.
+KAX_WIN32_API DWORD GetSysColor(int nIndex);
+KAX_WIN32_API HBRUSH GetSysColorBrush(int nIndex);
+KAX_WIN32_API int GetSystemMetrics(int nIndex);
+KAX_WIN32_API BOOL MessageBeep(UINT uType);
+
+
+// Text in a rectangle with the current font and colours: one line (DT_SINGLELINE) or lines broken
+// at '\n' (and at spaces with DT_WORDBREAK); '&' marks the next character unless DT_NOPREFIX.
+// The result is the height of the text.
+KAX_WIN32_API int DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format);
+// Inverts the rectangle's outline with a dotted pattern (drawn twice it is gone).
+KAX_WIN32_API BOOL DrawFocusRect(HDC hDC, const RECT* lprc);
+
+
+// Dialog items: the child windows of a window, named by their control ids.
+KAX_WIN32_API HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
+KAX_WIN32_API int GetDlgCtrlID(HWND hWnd);
+KAX_WIN32_API BOOL SetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPCSTR lpString);
+KAX_WIN32_API UINT GetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPSTR lpString, int cchMax);
+KAX_WIN32_API BOOL SetDlgItemInt(HWND hDlg, int nIDDlgItem, UINT uValue, BOOL bSigned);
+// The number in the item's text (leading and trailing blanks allowed); *lpTranslated false and 0
+// when it is not one or does not fit.
+KAX_WIN32_API UINT GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL* lpTranslated, BOOL bSigned);
+KAX_WIN32_API BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck);
+KAX_WIN32_API UINT IsDlgButtonChecked(HWND hDlg, int nIDButton);
+KAX_WIN32_API BOOL CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+KAX_WIN32_API LRESULT SendDlgItemMessageA(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, LPARAM lParam);
+#define SetDlgItemText SetDlgItemTextA
+#define GetDlgItemText GetDlgItemTextA
+#define SendDlgItemMessage SendDlgItemMessageA
 
 // Modal message box; the result is the IDxxx of the button pressed.
 KAX_WIN32_API int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);

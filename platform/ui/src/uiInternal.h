@@ -43,6 +43,9 @@ struct Window {
     std::map<std::string, HANDLE> props;
     std::string text;
     wxFrame* frame = nullptr;    // a top-level window's frame
+    HMENU menu = nullptr;        // a top-level window's menu bar
+    bool acceptsFiles = false;
+    unsigned long raised = 0;     // top-level order: the higher, the nearer the front
     wxWindow* client = nullptr;  // receives input and paints
     bool destroying = false;
     int reportedWidth = -1;
@@ -70,6 +73,8 @@ Window* checkWindow(HWND hwnd);
 // checkWindow, and ERROR_INVALID_PARAMETER (null result) when the argument is null.
 Window* checkWindowWith(HWND hwnd, const void* argument);
 HWND windowOfWidget(const wxWindow* widget);
+// Puts a top-level window in front of the others (in the layer's order).
+void raiseWindow(Window* w);
 
 // Calls the window procedure of a message that came from the toolkit or the queue, as the message
 // being handled (GetMessageTime/GetMessagePos answer for it). Exceptions stop here.
@@ -93,6 +98,14 @@ void forgetTimers(HWND hwnd);
 void forgetCapture(HWND hwnd);
 void forgetFocus(HWND hwnd);
 void forgetDCs(HWND hwnd);
+void forgetMenuBar(HWND hwnd);
+// The accelerator entries of a table; false for a stale handle.
+bool findAccelerators(HACCEL h, std::vector<ACCEL>& out);
+// Filters a message of the toolkit or the queue before it is dispatched (see kaxUiToolkit.h);
+// true when the filter took it.
+bool preTranslate(MSG& msg);
+// Called for a window just made, before WM_NCCREATE (see kaxUiToolkit.h).
+void windowCreated(HWND hwnd);
 // Adds a rectangle to the window's invalid region (kept as one bounding rectangle).
 void addInvalidRect(Window* w, const RECT& r);
 // Shows the window's store on the toolkit paint context.

@@ -2,10 +2,12 @@
 // toolkit menu from it for the time it is shown.
 #include "uiInternal.h"
 
+#include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/window.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 namespace kaxui {
@@ -198,7 +200,189 @@ void fill(wxMenu& menu, HMENU h, Tracking& t, int depth)
     });
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// Menu bars of top-level windows
+
+struct BarEntry {
+    HMENU owner;
+    UINT position;
+};
+
+struct Bar {
+    std::map<int, BarEntry> entries;               // by toolkit id
+    std::map<wxMenu*, std::pair<HMENU, int>> popups; // menu shown -> its menu and position
+};
+std::map<HWND, std::unique_ptr<Bar>> bars;
+
+constexpr int kFirstBarId = 0x6800;
+
+// The text shown for an item: the accelerator's name after a tab stays visible without being
+// bound by the toolkit (accelerators are the window's own).
+wxString barLabel(const std::string& text)
+{
+    std::string t = text;
+    size_t tab = t.find('\t');
+    if (tab != std::string::npos)
+        t = t.substr(0, tab) + "    " + t.substr(tab + 1);
+    return wxString::FromUTF8(t.c_str());
+}
+
+void fillBar(wxMenu& menu, HMENU h, Bar& bar, int depth)
+{
+    Menu* m = menus.find(h);
+    if (!m || depth > 32)
+        return;
+    for (size_t i = 0; i < m->items.size(); ++i) {
+        const Item& it = m->items[i];
+        if (it.type & MFT_SEPARATOR) {
+            menu.AppendSeparator();
+            continue;
+        }
+        if (it.sub && menus.find(it.sub)) {
+            auto* sub = new wxMenu;
+            fillBar(*sub, it.sub, bar, depth + 1);
+            bar.popups[sub] = {it.sub, int(i)};
+            wxMenuItem* item = menu.AppendSubMenu(sub, barLabel(it.text));
+            item->Enable(!(it.state & (MF_GRAYED | MF_DISABLED)));
+            continue;
+        }
+        int wxId = kFirstBarId + int(bar.entries.size());
+        bar.entries[wxId] = BarEntry{h, UINT(i)};
+        wxMenuItem* item = menu.AppendCheckItem(wxId, barLabel(it.text));
+        item->Check((it.state & MF_CHECKED) != 0);
+        item->Enable(!(it.state & (MF_GRAYED | MF_DISABLED)));
+    }
+}
+
+// Brings the shown items of one menu in line with the layer's menu after WM_INITMENUPOPUP.
+void syncBarMenu(wxMenu* shown, Bar& bar)
+{
+    for (wxMenuItem* item : shown->GetMenuItems()) {
+        auto found = bar.entries.find(item->GetId());
+        if (found == bar.entries.end())
+            continue;
+        Menu* m = menus.find(found->second.owner);
+        if (!m || found->second.position >= m->items.size())
+            continue;
+        const Item& it = m->items[found->second.position];
+        if (item->IsCheckable())
+            item->Check((it.state & MF_CHECKED) != 0);
+        item->Enable(!(it.state & (MF_GRAYED | MF_DISABLED)));
+        wxString label = barLabel(it.text);
+        if (item->GetItemLabel() != label)
+            item->SetItemLabel(label);
+    }
+}
+
+void buildBar(HWND hwnd)
+{
+    Window* w = findWindow(hwnd);
+    if (!w || !w->frame)
+        return;
+    auto bar = std::make_unique<Bar>();
+    wxMenuBar* shown = nullptr;
+    if (Menu* m = menus.find(w->menu)) {
+        shown = new wxMenuBar;
+        for (size_t i = 0; i < m->items.size(); ++i) {
+            const Item& it = m->items[i];
+            // The toolkit's bar holds menus only; a plain command on the bar gets a menu of its own.
+            auto* sub = new wxMenu;
+            if (it.sub && menus.find(it.sub)) {
+                fillBar(*sub, it.sub, *bar, 1);
+                bar->popups[sub] = {it.sub, int(i)};
+            } else if (!(it.type & MFT_SEPARATOR)) {
+                int wxId = kFirstBarId + int(bar->entries.size());
+                bar->entries[wxId] = BarEntry{w->menu, UINT(i)};
+                sub->Append(wxId, barLabel(it.text));
+            }
+            shown->Append(sub, barLabel(it.text));
+            if (it.state & (MF_GRAYED | MF_DISABLED))
+                shown->EnableTop(i, false);
+        }
+    }
+    bars[hwnd] = std::move(bar);
+    wxMenuBar* old = w->frame->GetMenuBar();
+    w->frame->SetMenuBar(shown);
+    delete old;
+    static std::set<wxFrame*> bound;
+    if (bound.insert(w->frame).second) {
+        wxFrame* frame = w->frame;
+        frame->Bind(wxEVT_MENU_OPEN, [hwnd](wxMenuEvent& e) {
+            auto b = bars.find(hwnd);
+            if (b == bars.end() || !findWindow(hwnd)) {
+                e.Skip();
+                return;
+            }
+            auto p = b->second->popups.find(e.GetMenu());
+            if (p == b->second->popups.end()) {
+                e.Skip();
+                return;
+            }
+            SendMessageA(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(p->second.first),
+                         MAKELPARAM(p->second.second, FALSE));
+            b = bars.find(hwnd);
+            if (b != bars.end())
+                syncBarMenu(e.GetMenu(), *b->second);
+        });
+        frame->Bind(wxEVT_MENU, [hwnd](wxCommandEvent& e) {
+            auto b = bars.find(hwnd);
+            if (b == bars.end() || !findWindow(hwnd)) {
+                e.Skip();
+                return;
+            }
+            auto found = b->second->entries.find(e.GetId());
+            if (found == b->second->entries.end()) {
+                e.Skip();
+                return;
+            }
+            Menu* m = menus.find(found->second.owner);
+            if (!m || found->second.position >= m->items.size())
+                return;
+            const Item& it = m->items[found->second.position];
+            if (it.state & (MF_GRAYED | MF_DISABLED))
+                return;
+            SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(it.id, 0), 0);
+        });
+        frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& e) {
+            if (e.GetEventObject() == frame)
+                bound.erase(frame);
+            e.Skip();
+        });
+    }
+}
+
+bool removeItem(HMENU h, UINT which, UINT flags, bool destroySub)
+{
+    HMENU owner = nullptr;
+    Item* it = findItem(h, which, (flags & MF_BYPOSITION) != 0, &owner);
+    if (!it) {
+        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+        return false;
+    }
+    Menu* om = menus.find(owner);
+    HMENU sub = it->sub;
+    om->items.erase(om->items.begin() + (it - om->items.data()));
+    if (destroySub && sub) {
+        std::set<HMENU> seen;
+        destroyMenu(sub, seen);
+    }
+    return true;
+}
+
 } // namespace
+
+void forgetMenuBar(HWND hwnd)
+{
+    bars.erase(hwnd);
+    if (Window* w = findWindow(hwnd); w && w->menu && IsMenu(w->menu)) {
+        // A window's menu goes with it.
+        std::set<HMENU> seen;
+        destroyMenu(w->menu, seen);
+        w->menu = nullptr;
+    }
+}
+
 
 wxMenu* trackedMenu()
 {
@@ -324,6 +508,73 @@ BOOL EnableMenuItem(HMENU h, UINT which, UINT flags)
     BOOL before = BOOL(it->state & (MF_GRAYED | MF_DISABLED));
     it->state = (it->state & ~UINT(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
     return before;
+}
+
+
+BOOL SetMenu(HWND hwnd, HMENU h)
+{
+    Window* w = checkWindow(hwnd);
+    if (!w)
+        return FALSE;
+    if (h && !checkMenu(h))
+        return FALSE;
+    if (!w->frame) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    w->menu = h;
+    buildBar(hwnd);
+    reportSize(hwnd);
+    return TRUE;
+}
+
+HMENU GetMenu(HWND hwnd)
+{
+    Window* w = findWindow(hwnd);
+    return w && IsMenu(w->menu) ? w->menu : nullptr;
+}
+
+BOOL DrawMenuBar(HWND hwnd)
+{
+    Window* w = checkWindow(hwnd);
+    if (!w)
+        return FALSE;
+    buildBar(hwnd);
+    return TRUE;
+}
+
+int GetMenuStringA(HMENU h, UINT which, LPSTR buffer, int size, UINT flags)
+{
+    Item* it = findItem(h, which, (flags & MF_BYPOSITION) != 0);
+    if (!it)
+        return 0;
+    if (!buffer || size <= 0)
+        return int(it->text.size());
+    size_t n = std::min(it->text.size(), size_t(size - 1));
+    std::memcpy(buffer, it->text.data(), n);
+    buffer[n] = 0;
+    return int(n);
+}
+
+BOOL ModifyMenuA(HMENU h, UINT which, UINT flags, UINT_PTR idOrSub, LPCSTR text)
+{
+    Item* it = findItem(h, which, (flags & MF_BYPOSITION) != 0);
+    if (!it) {
+        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+        return FALSE;
+    }
+    *it = itemFromFlags(flags, idOrSub, text);
+    return TRUE;
+}
+
+BOOL DeleteMenu(HMENU h, UINT which, UINT flags)
+{
+    return removeItem(h, which, flags, true) ? TRUE : FALSE;
+}
+
+BOOL RemoveMenu(HMENU h, UINT which, UINT flags)
+{
+    return removeItem(h, which, flags, false) ? TRUE : FALSE;
 }
 
 BOOL TrackPopupMenuEx(HMENU h, UINT flags, int x, int y, HWND hwnd, LPTPMPARAMS)

@@ -115,14 +115,53 @@ void deliverPosted()
         bool threadMessage = !m.hwnd && !(m.message == WM_TIMER && m.lParam);
         if (threadMessage || m.message == WM_QUIT)
             keep.push_back(m);
-        else
+        else if (!preTranslate(m))
             DispatchMessageA(&m);
     }
     for (auto it = keep.rbegin(); it != keep.rend(); ++it)
         posted.push_front(*it);
 }
 
+CreationHook creationHook = nullptr;
+MessageFilter messageFilter = nullptr;
+
+// Messages that a message loop would take from the queue: the ones an application pre-translates.
+bool queuedKind(UINT message)
+{
+    return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+           (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+           (message >= WM_NCMOUSEMOVE && message <= 0x00A9) || message == WM_TIMER || message == WM_PAINT;
+}
+
 } // namespace
+
+CreationHook setCreationHook(CreationHook hook)
+{
+    CreationHook before = creationHook;
+    creationHook = hook;
+    return before;
+}
+
+MessageFilter setMessageFilter(MessageFilter filter)
+{
+    MessageFilter before = messageFilter;
+    messageFilter = filter;
+    return before;
+}
+
+void windowCreated(HWND hwnd)
+{
+    if (creationHook)
+        creationHook(hwnd);
+}
+
+bool preTranslate(MSG& msg)
+{
+    if (!messageFilter || !queuedKind(msg.message))
+        return false;
+    DepthGuard depth;
+    return messageFilter(&msg);
+}
 
 DWORD packPoint(int x, int y)
 {
@@ -150,7 +189,9 @@ LRESULT deliver(const MSG& msg)
     current.pos = packPoint(msg.pt.x, msg.pt.y);
     LRESULT result = 0;
     try {
-        result = DispatchMessageA(&msg);
+        MSG m = msg;
+        if (!preTranslate(m))
+            result = DispatchMessageA(&m);
     } catch (const std::exception& e) {
         // An exception must not unwind through the toolkit's C frames.
         std::fprintf(stderr, "window procedure threw for message 0x%04x: %s\n", msg.message, e.what());

@@ -152,6 +152,7 @@ void destroyTree(HWND hwnd, Window* w)
     forgetCapture(hwnd);
     forgetFocus(hwnd);
     forgetDCs(hwnd);
+    forgetMenuBar(hwnd);
     SendMessageA(hwnd, WM_NCDESTROY, 0, 0);
 }
 
@@ -321,6 +322,14 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (parentWindow && child)
         parentWindow->children.push_back(hwnd);
     bindEvents(hwnd, w->client);
+    if (!child)
+        raiseWindow(w);
+    if (!child && menu && IsMenu(menu)) {
+        // A top-level window's menu is its menu bar from the start.
+        w->menu = menu;
+        DrawMenuBar(hwnd);
+    }
+    windowCreated(hwnd);
     if (w->frame) {
         // Closing the frame from the toolkit asks the window procedure (WM_CLOSE) instead.
         w->frame->Bind(wxEVT_CLOSE_WINDOW, [hwnd](wxCloseEvent& e) {

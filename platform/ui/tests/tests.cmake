@@ -22,3 +22,13 @@ kax_add_test(platform_ui_tests
 target_include_directories(platform_ui_tests SYSTEM PRIVATE ${wxWidgets_INCLUDE_DIRS})
 target_compile_definitions(platform_ui_tests PRIVATE ${wxWidgets_DEFINITIONS})
 target_include_directories(platform_ui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+
+# The application framework over the windowing layer (a test program of its own: it has an
+# application object, as a framework program does).
+kax_add_test(platform_ui_afx_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AfxAppTest.cpp
+  LIBS platform_ui ${wxWidgets_LIBRARIES}
+  TIMEOUT 60)
+target_include_directories(platform_ui_afx_tests SYSTEM PRIVATE ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(platform_ui_afx_tests PRIVATE ${wxWidgets_DEFINITIONS})
