@@ -46,6 +46,15 @@ class CFont;
 #define FWS_PREFIXTITLE 0x00004000L
 #define FWS_SNAPTOBARS 0x00002000L
 
+// The kinds OnCtlColor is asked for.
+#define CTLCOLOR_MSGBOX 0
+#define CTLCOLOR_EDIT 1
+#define CTLCOLOR_LISTBOX 2
+#define CTLCOLOR_BTN 3
+#define CTLCOLOR_DLG 4
+#define CTLCOLOR_SCROLLBAR 5
+#define CTLCOLOR_STATIC 6
+
 // Command notification codes of OnCmdMsg.
 #define CN_COMMAND 0
 #define CN_UPDATE_COMMAND_UI ((UINT)(-1))
@@ -259,6 +268,11 @@ LRESULT cmdEx(CCmdTarget* t, const AFX_CALL_KAX& c)
     return (static_cast<T*>(t)->*F)(c.id) ? 1 : 0;
 }
 template <class T, auto F>
+LRESULT cmdEx0(CCmdTarget* t, const AFX_CALL_KAX&)
+{
+    return (static_cast<T*>(t)->*F)() ? 1 : 0;
+}
+template <class T, auto F>
 LRESULT update(CCmdTarget* t, const AFX_CALL_KAX& c)
 {
     (static_cast<T*>(t)->*F)(static_cast<CCmdUI*>(c.extra));
@@ -313,6 +327,16 @@ struct Msg;
     {WM_NOTIFY, (UINT)(code), (UINT)(id), (UINT)(id), &afxkax::notify<ThisClass, memberFxn>},
 #define ON_MESSAGE(msgId, memberFxn) {(UINT)(msgId), 0, 0, 0, &afxkax::message<ThisClass, memberFxn>},
 #define ON_REGISTERED_MESSAGE(msgId, memberFxn) ON_MESSAGE(msgId, memberFxn)
+// Notifications a control handles itself (the parent passes them back to it first).
+#define AFX_KAX_REFLECT 0xBC00u
+#define ON_CONTROL_REFLECT(code, memberFxn) \
+    {WM_COMMAND + AFX_KAX_REFLECT, (UINT)(code), 0, 0xFFFF, &afxkax::cmd<ThisClass, memberFxn>},
+#define ON_CONTROL_REFLECT_EX(code, memberFxn) \
+    {WM_COMMAND + AFX_KAX_REFLECT, (UINT)(code), 0, 0xFFFF, &afxkax::cmdEx0<ThisClass, memberFxn>},
+#define ON_NOTIFY_REFLECT(code, memberFxn) \
+    {WM_NOTIFY + AFX_KAX_REFLECT, (UINT)(code), 0, 0xFFFF, &afxkax::notify<ThisClass, memberFxn>},
+#define ON_BN_CLICKED_REFLECT(memberFxn) ON_CONTROL_REFLECT(BN_CLICKED, memberFxn)
+#define ON_EN_KILLFOCUS_REFLECT(memberFxn) ON_CONTROL_REFLECT(EN_KILLFOCUS, memberFxn)
 
 #define AFX_KAX_WM(msg, name) {msg, 0, 0, 0, &afxkax::Msg<ThisClass>::name},
 #define ON_WM_CREATE() AFX_KAX_WM(WM_CREATE, onCreate)
@@ -1257,6 +1281,7 @@ public:
     void SetRegistryKey(const char* key);
     void SetRegistryKey(UINT id);
     void LoadStdProfileSettings(UINT maxMRU = 4);
+    virtual void AddToRecentFileList(const char* path);
     void SaveStdProfileSettings();
     void Enable3dControls() {}
     void Enable3dControlsStatic() {}
@@ -1306,6 +1331,222 @@ protected:
     std::string m_commandLine;
     std::vector<std::string> m_args;
     friend AFX_API BOOL AfxWinInit(int argc, char** argv);
+};
+
+
+// ---------------------------------------------------------------------------------------------
+// Dialogs and data exchange
+class AFX_API CUserException : public CException {};
+
+class AFX_API CDataExchange {
+public:
+    CDataExchange(CWnd* dialog, BOOL saveAndValidate) : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) {}
+    // The control's window; ends the exchange when the dialog has no such control.
+    HWND PrepareCtrl(int id);
+    HWND PrepareEditCtrl(int id);
+    // Ends the exchange with the focus on the control that failed (throws CUserException*).
+    [[noreturn]] void Fail();
+    BOOL m_bSaveAndValidate;
+    CWnd* m_pDlgWnd;
+    HWND m_hWndLastControl = nullptr;
+    BOOL m_bEditLastControl = FALSE;
+};
+
+AFX_API void DDX_Text(CDataExchange* dx, int id, int& value);
+AFX_API void DDX_Text(CDataExchange* dx, int id, UINT& value);
+AFX_API void DDX_Text(CDataExchange* dx, int id, long& value);
+AFX_API void DDX_Text(CDataExchange* dx, int id, float& value);
+AFX_API void DDX_Text(CDataExchange* dx, int id, double& value);
+AFX_API void DDX_Text(CDataExchange* dx, int id, CString& value);
+AFX_API void DDX_Check(CDataExchange* dx, int id, int& value);
+// The index of the checked button of the group that starts with the control; -1 for none.
+AFX_API void DDX_Radio(CDataExchange* dx, int id, int& value);
+AFX_API void DDX_CBIndex(CDataExchange* dx, int id, int& index);
+AFX_API void DDX_CBString(CDataExchange* dx, int id, CString& value);
+AFX_API void DDX_LBIndex(CDataExchange* dx, int id, int& index);
+AFX_API void DDX_Slider(CDataExchange* dx, int id, int& value);
+AFX_API void DDX_Scroll(CDataExchange* dx, int id, int& value);
+// Binds the control object to the dialog's control (subclassing it) the first time.
+AFX_API void DDX_Control(CDataExchange* dx, int id, CWnd& control);
+AFX_API void DDV_MinMaxInt(CDataExchange* dx, int value, int minVal, int maxVal);
+AFX_API void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT minVal, UINT maxVal);
+AFX_API void DDV_MinMaxDouble(CDataExchange* dx, const double& value, double minVal, double maxVal);
+AFX_API void DDV_MinMaxFloat(CDataExchange* dx, const float& value, float minVal, float maxVal);
+AFX_API void DDV_MaxChars(CDataExchange* dx, const CString& value, int count);
+
+class AFX_API CDialog : public CWnd {
+    DECLARE_DYNAMIC(CDialog)
+public:
+    explicit CDialog(UINT templateId, CWnd* parent = nullptr);
+    explicit CDialog(const char* templateName, CWnd* parent = nullptr);
+    ~CDialog() override;
+
+    // Runs the dialog modally inside the toolkit's event loop; the value given to EndDialog, or
+    // -1 when the dialog cannot be made.
+    virtual INT_PTR DoModal();
+    // A modeless dialog from the layout (shown when the layout says WS_VISIBLE).
+    virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
+    BOOL Create(const char* templateName, CWnd* parent = nullptr);
+    virtual BOOL OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+    void EndDialog(int result);
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    void NextDlgCtrl() const;
+    void PrevDlgCtrl() const;
+    void GotoDlgCtrl(CWnd* control);
+    void SetDefID(UINT id);
+    DWORD GetDefID() const;
+    void MapDialogRect(LPRECT rect) const { ::MapDialogRect(m_hWnd, rect); }
+    BOOL IsModal() const { return m_bModal; }
+
+    UINT m_nIDHelp = 0;
+    const char* m_lpszTemplateName = nullptr;
+    CWnd* m_pParentWnd = nullptr;
+
+protected:
+    CDialog();
+    afx_msg LRESULT HandleInitDialog(WPARAM, LPARAM);
+    afx_msg void OnClose();
+    afx_msg LRESULT OnGetDefId(WPARAM, LPARAM);
+    afx_msg LRESULT OnSetDefId(WPARAM, LPARAM);
+    afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
+    void PostNcDestroy() override;
+    // Makes the window and its controls from the layout.
+    BOOL CreateFromLayout(const KAX_DIALOG_TEMPLATE* layout, CWnd* parent);
+    DECLARE_MESSAGE_MAP()
+
+    int m_nModalResult = -1;
+    BOOL m_bModal = FALSE;
+    BOOL m_bEndModal = FALSE;
+    UINT m_nDefId = IDOK;
+    UINT m_nTemplateId = 0;
+    HFONT m_hFont = nullptr;
+};
+
+// Test seam: called for every modal dialog once it is shown and initialised, inside DoModal (a
+// test sets its controls and ends it; nothing waits on a person). Returns the hook before.
+using AfxDialogHook = std::function<void(CDialog& dialog)>;
+AFX_API AfxDialogHook AfxSetDialogHook(AfxDialogHook hook);
+
+// ---------------------------------------------------------------------------------------------
+// Controls
+class AFX_API CStatic : public CWnd {
+    DECLARE_DYNAMIC(CStatic)
+public:
+    BOOL Create(const char* text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
+    HBITMAP SetBitmap(HBITMAP bitmap)
+    {
+        return reinterpret_cast<HBITMAP>(SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+    }
+    HBITMAP GetBitmap() const { return reinterpret_cast<HBITMAP>(SendMessage(STM_GETIMAGE, IMAGE_BITMAP)); }
+    HICON SetIcon(HICON icon) { return reinterpret_cast<HICON>(SendMessage(STM_SETICON, reinterpret_cast<WPARAM>(icon))); }
+    HICON GetIcon() const { return reinterpret_cast<HICON>(SendMessage(STM_GETICON)); }
+};
+
+class AFX_API CButton : public CWnd {
+    DECLARE_DYNAMIC(CButton)
+public:
+    BOOL Create(const char* caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    int GetCheck() const { return int(SendMessage(BM_GETCHECK)); }
+    void SetCheck(int check) { SendMessage(BM_SETCHECK, WPARAM(check)); }
+    UINT GetState() const { return UINT(SendMessage(BM_GETSTATE)); }
+    void SetState(BOOL highlight) { SendMessage(BM_SETSTATE, WPARAM(highlight)); }
+    UINT GetButtonStyle() const { return UINT(GetStyle() & 0xFFFF); }
+    void SetButtonStyle(UINT style, BOOL redraw = TRUE) { SendMessage(BM_SETSTYLE, style, redraw); }
+    HBITMAP SetBitmap(HBITMAP bitmap)
+    {
+        return reinterpret_cast<HBITMAP>(SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+    }
+    // Owner-drawn buttons draw here (the parent's WM_DRAWITEM, passed back to the button).
+    virtual void DrawItem(LPDRAWITEMSTRUCT dis);
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+};
+
+class AFX_API CEdit : public CWnd {
+    DECLARE_DYNAMIC(CEdit)
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    void SetSel(int start, int end, BOOL noScroll = FALSE) { SendMessage(EM_SETSEL, WPARAM(start), LPARAM(end)); }
+    void GetSel(int& start, int& end) const;
+    void LimitText(int chars = 0) { SendMessage(EM_LIMITTEXT, WPARAM(chars)); }
+    BOOL SetReadOnly(BOOL readOnly = TRUE) { return BOOL(SendMessage(EM_SETREADONLY, WPARAM(readOnly))); }
+    BOOL GetModify() const { return BOOL(SendMessage(EM_GETMODIFY)); }
+    void SetModify(BOOL modified = TRUE) { SendMessage(EM_SETMODIFY, WPARAM(modified)); }
+};
+
+class AFX_API CComboBox : public CWnd {
+    DECLARE_DYNAMIC(CComboBox)
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    int AddString(const char* text) { return int(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))); }
+    int InsertString(int index, const char* text)
+    {
+        return int(SendMessage(CB_INSERTSTRING, WPARAM(index), reinterpret_cast<LPARAM>(text)));
+    }
+    int DeleteString(UINT index) { return int(SendMessage(CB_DELETESTRING, index)); }
+    void ResetContent() { SendMessage(CB_RESETCONTENT); }
+    int GetCount() const { return int(SendMessage(CB_GETCOUNT)); }
+    int GetCurSel() const { return int(SendMessage(CB_GETCURSEL)); }
+    int SetCurSel(int index) { return int(SendMessage(CB_SETCURSEL, WPARAM(index))); }
+    void GetLBText(int index, CString& text) const;
+    int GetLBTextLen(int index) const { return int(SendMessage(CB_GETLBTEXTLEN, WPARAM(index))); }
+    DWORD_PTR GetItemData(int index) const { return DWORD_PTR(SendMessage(CB_GETITEMDATA, WPARAM(index))); }
+    int SetItemData(int index, DWORD_PTR data) { return int(SendMessage(CB_SETITEMDATA, WPARAM(index), LPARAM(data))); }
+    int FindStringExact(int start, const char* text) const
+    {
+        return int(SendMessage(CB_FINDSTRINGEXACT, WPARAM(start), reinterpret_cast<LPARAM>(text)));
+    }
+    int FindString(int start, const char* text) const
+    {
+        return int(SendMessage(CB_FINDSTRING, WPARAM(start), reinterpret_cast<LPARAM>(text)));
+    }
+    int SelectString(int start, const char* text)
+    {
+        return int(SendMessage(CB_SELECTSTRING, WPARAM(start), reinterpret_cast<LPARAM>(text)));
+    }
+};
+
+class AFX_API CListBox : public CWnd {
+    DECLARE_DYNAMIC(CListBox)
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    int AddString(const char* text) { return int(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))); }
+    int InsertString(int index, const char* text)
+    {
+        return int(SendMessage(LB_INSERTSTRING, WPARAM(index), reinterpret_cast<LPARAM>(text)));
+    }
+    int DeleteString(UINT index) { return int(SendMessage(LB_DELETESTRING, index)); }
+    void ResetContent() { SendMessage(LB_RESETCONTENT); }
+    int GetCount() const { return int(SendMessage(LB_GETCOUNT)); }
+    int GetCurSel() const { return int(SendMessage(LB_GETCURSEL)); }
+    int SetCurSel(int index) { return int(SendMessage(LB_SETCURSEL, WPARAM(index))); }
+    void GetText(int index, CString& text) const;
+    int GetTextLen(int index) const { return int(SendMessage(LB_GETTEXTLEN, WPARAM(index))); }
+    DWORD_PTR GetItemData(int index) const { return DWORD_PTR(SendMessage(LB_GETITEMDATA, WPARAM(index))); }
+    int SetItemData(int index, DWORD_PTR data) { return int(SendMessage(LB_SETITEMDATA, WPARAM(index), LPARAM(data))); }
+    int FindStringExact(int start, const char* text) const
+    {
+        return int(SendMessage(LB_FINDSTRINGEXACT, WPARAM(start), reinterpret_cast<LPARAM>(text)));
+    }
+};
+
+class AFX_API CScrollBar : public CWnd {
+    DECLARE_DYNAMIC(CScrollBar)
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    int GetScrollPos() const { return ::GetScrollPos(m_hWnd, SB_CTL); }
+    int SetScrollPos(int pos, BOOL redraw = TRUE) { return ::SetScrollPos(m_hWnd, SB_CTL, pos, redraw); }
+    void SetScrollRange(int low, int high, BOOL redraw = TRUE) { ::SetScrollRange(m_hWnd, SB_CTL, low, high, redraw); }
+    void GetScrollRange(LPINT low, LPINT high) const { ::GetScrollRange(m_hWnd, SB_CTL, low, high); }
+    BOOL SetScrollInfo(LPSCROLLINFO info, BOOL redraw = TRUE) { return ::SetScrollInfo(m_hWnd, SB_CTL, info, redraw); }
+    BOOL GetScrollInfo(LPSCROLLINFO info, UINT mask = SIF_ALL)
+    {
+        info->cbSize = sizeof(SCROLLINFO);
+        info->fMask = mask;
+        return ::GetScrollInfo(m_hWnd, SB_CTL, info);
+    }
 };
 
 typedef CWinApp CWinThread;

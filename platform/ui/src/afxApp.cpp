@@ -427,6 +427,12 @@ void CWinApp::LoadStdProfileSettings(UINT maxMRU)
     }
 }
 
+void CWinApp::AddToRecentFileList(const char* path)
+{
+    if (m_pRecentFileList)
+        m_pRecentFileList->Add(path);
+}
+
 void CWinApp::SaveStdProfileSettings()
 {
     if (m_pRecentFileList)

@@ -53,8 +53,8 @@ void CDocument::SetPathName(const char* path, BOOL addToMRU)
     size_t cut = p.find_last_of("\\/");
     SetTitle(cut == std::string::npos ? p.c_str() : p.substr(cut + 1).c_str());
     if (addToMRU)
-        if (CWinApp* app = AfxGetApp(); app && app->m_pRecentFileList)
-            app->m_pRecentFileList->Add(path);
+        if (CWinApp* app = AfxGetApp())
+            app->AddToRecentFileList(path);
 }
 
 void CDocument::AddView(CView* view)

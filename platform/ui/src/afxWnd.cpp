@@ -26,11 +26,22 @@ std::unordered_map<HWND, std::unique_ptr<CWnd>>& temporaryWindows()
 // The object whose window CreateEx is making right now.
 CWnd* windowBeingCreated = nullptr;
 
+// A wrapper handed out for a window the framework did not own goes without touching the window.
+void dropTemporary(HWND hwnd)
+{
+    auto& temps = temporaryWindows();
+    auto it = temps.find(hwnd);
+    if (it == temps.end())
+        return;
+    it->second->m_hWnd = nullptr;
+    temps.erase(it);
+}
+
 void attach(CWnd* wnd, HWND hwnd)
 {
     wnd->m_hWnd = hwnd;
     permanentWindows()[hwnd] = wnd;
-    temporaryWindows().erase(hwnd);
+    dropTemporary(hwnd);
 }
 
 void subclass(CWnd* wnd, HWND hwnd)
@@ -262,7 +273,7 @@ LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (!wnd) {
         // A window of a framework class that no object claimed (made by CreateWindowEx directly).
         if (message == WM_NCDESTROY)
-            temporaryWindows().erase(hwnd);
+            dropTemporary(hwnd);
         return ::DefWindowProcA(hwnd, message, wParam, lParam);
     }
     return afxCallWndProcKax(wnd, hwnd, message, wParam, lParam);
@@ -317,10 +328,10 @@ END_MESSAGE_MAP()
 
 CWnd::~CWnd()
 {
-    if (m_hWnd) {
+    // An object that owns its window takes it along; it must not call back into the object.
+    if (m_hWnd && FromHandlePermanent(m_hWnd) == this) {
         HWND h = Detach();
-        // The object is going: its window must not call back into it.
-        if (::IsWindow(h) && this != &wndTop && this != &wndBottom && this != &wndTopMost && this != &wndNoTopMost)
+        if (::IsWindow(h))
             ::DestroyWindow(h);
     }
 }
@@ -342,8 +353,14 @@ CWnd* CWnd::FromHandle(HWND h)
     if (it != temps.end())
         return it->second.get();
     // Wrappers of windows that are gone are dropped as new ones are made.
-    for (auto i = temps.begin(); i != temps.end();)
-        i = ::IsWindow(i->first) || i->first == ::GetDesktopWindow() ? std::next(i) : temps.erase(i);
+    for (auto i = temps.begin(); i != temps.end();) {
+        if (::IsWindow(i->first) || i->first == ::GetDesktopWindow()) {
+            ++i;
+            continue;
+        }
+        i->second->m_hWnd = nullptr;
+        i = temps.erase(i);
+    }
     auto wrapper = std::make_unique<CWnd>();
     wrapper->m_hWnd = h;
     CWnd* w = wrapper.get();
@@ -543,7 +560,14 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     UINT id = LOWORD(wParam);
     int code = HIWORD(wParam);
     HWND control = reinterpret_cast<HWND>(lParam);
-    if (!control) {
+    if (control) {
+        // The control may handle its own notification (reflected back to it).
+        if (CWnd* child = FromHandlePermanent(control)) {
+            LRESULT r = 0;
+            if (child->OnChildNotify(WM_COMMAND, wParam, lParam, &r))
+                return TRUE;
+        }
+    } else {
         // Menu and accelerator commands: a command whose update says it is disabled is not run.
         TestCmdUI state;
         state.m_nID = id;
@@ -558,6 +582,10 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result)
 {
     auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (CWnd* child = FromHandlePermanent(header->hwndFrom)) {
+        if (child->OnChildNotify(WM_NOTIFY, WPARAM(header->idFrom), lParam, result))
+            return TRUE;
+    }
     const AFX_MSGMAP_ENTRY* e = FindEntry(WM_NOTIFY, header->code, UINT(header->idFrom));
     if (!e)
         return FALSE;
@@ -974,14 +1002,24 @@ HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT)
     return reinterpret_cast<HBRUSH>(Default());
 }
 
-BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*)
+BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    return FALSE;
-}
-
-BOOL CWnd::UpdateData(BOOL)
-{
-    return TRUE;
+    // Entries of the control's own map for notifications reflected to it.
+    UINT code;
+    if (message == WM_COMMAND)
+        code = HIWORD(wParam);
+    else if (message == WM_NOTIFY && lParam)
+        code = reinterpret_cast<NMHDR*>(lParam)->code;
+    else
+        return FALSE;
+    const AFX_MSGMAP_ENTRY* e = findInMap(GetMessageMap(), message + AFX_KAX_REFLECT, code, 0, true);
+    if (!e)
+        return FALSE;
+    LRESULT r = e->pfn(this, AFX_CALL_KAX{message, wParam, lParam, UINT(GetDlgCtrlID()), nullptr});
+    if (message == WM_NOTIFY && result)
+        *result = r;
+    // An extended handler that answers false lets the parent have the notification too.
+    return message == WM_NOTIFY ? TRUE : (r != 0);
 }
 
 void CWnd::DoDataExchange(CDataExchange*) {}

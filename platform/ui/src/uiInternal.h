@@ -46,6 +46,7 @@ struct Window {
     HMENU menu = nullptr;        // a top-level window's menu bar
     bool acceptsFiles = false;
     unsigned long raised = 0;     // top-level order: the higher, the nearer the front
+    void (*textChanged)(HWND) = nullptr; // a control's widget follows its window text
     wxWindow* client = nullptr;  // receives input and paints
     bool destroying = false;
     int reportedWidth = -1;
@@ -75,6 +76,8 @@ Window* checkWindowWith(HWND hwnd, const void* argument);
 HWND windowOfWidget(const wxWindow* widget);
 // Puts a top-level window in front of the others (in the layer's order).
 void raiseWindow(Window* w);
+// This process's top-level windows, front first.
+std::vector<HWND> localTopLevel();
 
 // Calls the window procedure of a message that came from the toolkit or the queue, as the message
 // being handled (GetMessageTime/GetMessagePos answer for it). Exceptions stop here.
@@ -89,6 +92,8 @@ void bindEvents(HWND hwnd, wxWindow* widget);
 void reportSize(HWND hwnd);
 // Key and button state kept from the messages handled.
 void setKeyDown(int vk, bool down);
+// The virtual key of a toolkit key code; 0 for none.
+int virtualKeyOf(int wxKey);
 void noteMouseWindow(HWND hwnd);
 HWND mouseWindow();
 void applyCursor(HWND hwnd);
@@ -104,6 +109,8 @@ bool findAccelerators(HACCEL h, std::vector<ACCEL>& out);
 // Filters a message of the toolkit or the queue before it is dispatched (see kaxUiToolkit.h);
 // true when the filter took it.
 bool preTranslate(MSG& msg);
+// The built-in control classes (uiControls.cpp), registered on first need.
+void registerControlClasses();
 // Called for a window just made, before WM_NCCREATE (see kaxUiToolkit.h).
 void windowCreated(HWND hwnd);
 // Adds a rectangle to the window's invalid region (kept as one bounding rectangle).
@@ -125,6 +132,21 @@ extern int procedureDepth;
 
 Toolkit& toolkit();
 bool toolkitStarted();
+
+// Top-level windows of this user's other programs (uiRemote.cpp). Their handles are proxies of
+// this process; only the calls below reach them.
+namespace remote {
+void serve(); // answers other programs from now on (once)
+bool isProxy(HWND hwnd);
+std::vector<HWND> topLevelWindows();
+bool isWindow(HWND proxy);
+bool getProp(HWND proxy, const char* name, HANDLE& value);
+bool isIconic(HWND proxy);
+bool show(HWND proxy, int cmd);
+bool foreground(HWND proxy);
+HWND lastActivePopup(HWND proxy);
+bool copyData(HWND proxy, const COPYDATASTRUCT* cds, LRESULT& result);
+} // namespace remote
 
 } // namespace kaxui
 

@@ -242,6 +242,17 @@ LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LP
 
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (remote::isProxy(hwnd)) {
+        // Another program's window takes WM_COPYDATA only: other messages' parameters mean
+        // nothing across programs.
+        LRESULT result = 0;
+        if (message != WM_COPYDATA ||
+            !remote::copyData(hwnd, reinterpret_cast<const COPYDATASTRUCT*>(lParam), result)) {
+            SetLastError(message == WM_COPYDATA ? ERROR_INVALID_WINDOW_HANDLE : ERROR_ACCESS_DENIED);
+            return 0;
+        }
+        return result;
+    }
     Window* w = checkWindow(hwnd);
     if (!w)
         return 0;

@@ -6,8 +6,16 @@
 #include <wx/window.h>
 
 #include <algorithm>
+#include <string>
+#include <thread>
 #include <cstring>
 #include <map>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace kaxui {
 
@@ -190,6 +198,27 @@ int GetSystemMetrics(int index)
 BOOL MessageBeep(UINT)
 {
     return TRUE;
+}
+
+HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR, INT)
+{
+    auto code = [](uintptr_t v) { return reinterpret_cast<HINSTANCE>(v); };
+    if (verb && *verb && _stricmp(verb, "open") != 0)
+        return code(SE_ERR_ACCESSDENIED);
+    std::string path = file ? file : "";
+    std::replace(path.begin(), path.end(), '\\', '/');
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return code(SE_ERR_FNF);
+    // The name goes to the opener as one argument: no shell sees it.
+    char opener[] = "xdg-open";
+    std::vector<char*> argv{opener, path.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, opener, nullptr, nullptr, argv.data(), environ) != 0)
+        return code(SE_ERR_NOASSOC);
+    // The opener is not waited for; a thread collects it so it leaves no zombie.
+    std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
+    return code(42);
 }
 
 } // extern "C"

@@ -49,6 +49,11 @@ HWND neighbour(const std::vector<HWND>& list, HWND hwnd, int step)
 
 } // namespace
 
+std::vector<HWND> localTopLevel()
+{
+    return topLevel();
+}
+
 void raiseWindow(Window* w)
 {
     static unsigned long counter = 0;
@@ -72,7 +77,21 @@ HWND GetWindow(HWND hwnd, UINT cmd)
         if (cmd != GW_CHILD)
             return nullptr;
         std::vector<HWND> top = topLevel();
+        if (top.empty())
+            top = remote::topLevelWindows();
         return top.empty() ? nullptr : top.front();
+    }
+    if (remote::isProxy(hwnd) || ((cmd == GW_HWNDNEXT || cmd == GW_HWNDLAST) && findWindow(hwnd) &&
+                                  !(findWindow(hwnd)->style & WS_CHILD))) {
+        // The walk over top-level windows goes on into the other programs' windows.
+        if (cmd != GW_HWNDNEXT && cmd != GW_HWNDPREV && cmd != GW_HWNDFIRST && cmd != GW_HWNDLAST)
+            return nullptr;
+        std::vector<HWND> all = topLevel();
+        std::vector<HWND> others = remote::topLevelWindows();
+        all.insert(all.end(), others.begin(), others.end());
+        if (cmd == GW_HWNDFIRST || cmd == GW_HWNDLAST)
+            return all.empty() ? nullptr : (cmd == GW_HWNDFIRST ? all.front() : all.back());
+        return neighbour(all, hwnd, cmd == GW_HWNDNEXT ? 1 : -1);
     }
     Window* w = checkWindow(hwnd);
     if (!w)
@@ -119,6 +138,8 @@ HWND FindWindowA(LPCSTR className, LPCSTR title)
 
 BOOL IsIconic(HWND hwnd)
 {
+    if (remote::isProxy(hwnd))
+        return remote::isIconic(hwnd) ? TRUE : FALSE;
     Window* w = findWindow(hwnd);
     return w && w->frame && w->frame->IsIconized() ? TRUE : FALSE;
 }
@@ -139,6 +160,8 @@ BOOL IsChild(HWND parent, HWND hwnd)
 
 BOOL SetForegroundWindow(HWND hwnd)
 {
+    if (remote::isProxy(hwnd))
+        return remote::foreground(hwnd) ? TRUE : FALSE;
     Window* w = checkWindow(hwnd);
     if (!w)
         return FALSE;
@@ -191,6 +214,8 @@ BOOL BringWindowToTop(HWND hwnd)
 
 HWND GetLastActivePopup(HWND hwnd)
 {
+    if (remote::isProxy(hwnd))
+        return remote::lastActivePopup(hwnd);
     if (!checkWindow(hwnd))
         return nullptr;
     for (HWND h : topLevel()) {

@@ -274,6 +274,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     }
     auto it = classes.find(lower(className));
     if (it == classes.end()) {
+        registerControlClasses();
+        it = classes.find(lower(className));
+    }
+    if (it == classes.end()) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
     }
@@ -313,6 +317,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         // An owned top-level window still gets its own frame; the owner is its parent handle.
         w->parent = parent;
         long frameStyle = (style & WS_POPUP) ? (wxBORDER_NONE | wxFRAME_NO_TASKBAR) : wxDEFAULT_FRAME_STYLE;
+        if ((style & WS_POPUP) && (style & WS_CAPTION) == WS_CAPTION) {
+            // A pop-up with a caption (a dialog): a titled frame that stays with its owner.
+            frameStyle = wxCAPTION | wxFRAME_NO_TASKBAR | ((style & WS_SYSMENU) ? (wxSYSTEM_MENU | wxCLOSE_BOX) : 0) |
+                         ((style & WS_THICKFRAME) ? wxRESIZE_BORDER : 0) | (parentWindow ? wxFRAME_FLOAT_ON_PARENT : 0);
+        }
         w->frame = new wxFrame(parentWindow ? parentWindow->frame : nullptr, wxID_ANY,
                                wxString::FromUTF8(w->text.c_str()), pos, size, frameStyle);
         w->client = makeClient(w->frame, wxDefaultPosition, w->frame->GetClientSize());
@@ -400,7 +409,9 @@ BOOL DestroyWindow(HWND hwnd)
 
 BOOL IsWindow(HWND hwnd)
 {
-    return findWindow(hwnd) ? TRUE : FALSE;
+    if (findWindow(hwnd))
+        return TRUE;
+    return remote::isProxy(hwnd) && remote::isWindow(hwnd) ? TRUE : FALSE;
 }
 
 BOOL IsWindowVisible(HWND hwnd)
@@ -419,6 +430,8 @@ BOOL IsWindowVisible(HWND hwnd)
 
 BOOL ShowWindow(HWND hwnd, int cmd)
 {
+    if (remote::isProxy(hwnd))
+        return remote::show(hwnd, cmd) ? TRUE : FALSE;
     Window* w = checkWindow(hwnd);
     if (!w)
         return FALSE;
@@ -531,6 +544,8 @@ BOOL SetWindowTextA(HWND hwnd, LPCSTR text)
     w->text = text ? text : "";
     if (w->frame)
         w->frame->SetTitle(wxString::FromUTF8(w->text.c_str()));
+    if (w->textChanged)
+        w->textChanged(hwnd);
     return TRUE;
 }
 
@@ -658,11 +673,19 @@ BOOL SetPropA(HWND hwnd, LPCSTR name, HANDLE data)
     if (!w)
         return FALSE;
     w->props[lower(name)] = data;
+    // A property on a top-level window is what other programs of the user look for: from now
+    // on this program answers them.
+    if (!(w->style & WS_CHILD))
+        remote::serve();
     return TRUE;
 }
 
 HANDLE GetPropA(HWND hwnd, LPCSTR name)
 {
+    if (remote::isProxy(hwnd)) {
+        HANDLE value = nullptr;
+        return validName(name) && remote::getProp(hwnd, name, value) ? value : nullptr;
+    }
     Window* w = findWindow(hwnd);
     if (!w || !validName(name))
         return nullptr;

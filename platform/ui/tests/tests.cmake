@@ -32,3 +32,21 @@ kax_add_test(platform_ui_afx_tests
   TIMEOUT 60)
 target_include_directories(platform_ui_afx_tests SYSTEM PRIVATE ${wxWidgets_INCLUDE_DIRS})
 target_compile_definitions(platform_ui_afx_tests PRIVATE ${wxWidgets_DEFINITIONS})
+
+# Hand-over between programs of one user: the test starts a second program that owns a window.
+add_executable(platform_ui_peer ${CMAKE_CURRENT_LIST_DIR}/uiPeer.cpp)
+target_link_libraries(platform_ui_peer PRIVATE platform_ui)
+kax_run_from_build_tree(platform_ui_peer ${KAX_TEST_OUTPUT_DIR})
+kax_add_test(platform_ui_handover_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/HandOverTest.cpp
+  LIBS platform_ui
+  DEFINES KAX_PEER_PROGRAM="$<TARGET_FILE:platform_ui_peer>"
+  TIMEOUT 120)
+add_dependencies(platform_ui_handover_tests platform_ui_peer)
+kax_add_test(platform_ui_afx_dialog_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AfxDialogTest.cpp
+  LIBS platform_ui ${wxWidgets_LIBRARIES}
+  TIMEOUT 60)
+target_include_directories(platform_ui_afx_dialog_tests SYSTEM PRIVATE ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(platform_ui_afx_dialog_tests PRIVATE ${wxWidgets_DEFINITIONS})

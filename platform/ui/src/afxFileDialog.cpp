@@ -1,0 +1,235 @@
+// The file dialog: the toolkit's file chooser, or a test's answer, with the framework's
+// notifications (initialisation, name change, name check) around it.
+#include "afxdlgs.h"
+#include "kaxUiToolkit.h"
+
+#include <wx/filedlg.h>
+#include <wx/window.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+AfxFileDialogAnswer fileDialogAnswer;
+
+// The window that stands for the chooser around the dialog: it answers the chooser's messages.
+class ChooserWnd : public CWnd {
+public:
+    explicit ChooserWnd(CFileDialog* dialog) : dialog_(dialog) {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message >= CDM_FIRST && message <= CDM_SETDEFEXT)
+            return dialog_->SendMessage(message, wParam, lParam);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    CFileDialog* dialog_;
+};
+
+std::string baseName(const std::string& path)
+{
+    size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+} // namespace
+
+AfxFileDialogAnswer AfxSetFileDialogAnswer(AfxFileDialogAnswer answer)
+{
+    AfxFileDialogAnswer before = std::move(fileDialogAnswer);
+    fileDialogAnswer = std::move(answer);
+    return before;
+}
+
+IMPLEMENT_DYNAMIC(CCommonDialog, CDialog)
+IMPLEMENT_DYNAMIC(CFileDialog, CCommonDialog)
+
+BEGIN_MESSAGE_MAP(CFileDialog, CCommonDialog)
+    ON_MESSAGE(CDM_SETCONTROLTEXT, &CFileDialog::OnSetControlText)
+    ON_MESSAGE(CDM_GETFILEPATH, &CFileDialog::OnGetFilePath)
+END_MESSAGE_MAP()
+
+CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExt, const char* fileName, DWORD flags,
+                         const char* filter, CWnd* parent)
+    : CCommonDialog(parent), m_bOpenFileDialog(openFileDialog)
+{
+    m_defaultExt = defaultExt ? defaultExt : "";
+    m_initialName = fileName ? fileName : "";
+    m_filter = filter ? filter : "";
+    m_filterZ = m_filter;
+    std::replace(m_filterZ.begin(), m_filterZ.end(), '|', '\0');
+    m_filterZ.push_back('\0');
+    std::strncpy(m_fileBuffer, m_initialName.c_str(), sizeof(m_fileBuffer) - 1);
+    m_ofn.lStructSize = sizeof(OPENFILENAME);
+    m_ofn.hwndOwner = parent ? parent->GetSafeHwnd() : nullptr;
+    m_ofn.lpstrFilter = m_filter.empty() ? nullptr : m_filterZ.c_str();
+    m_ofn.nFilterIndex = 1;
+    m_ofn.lpstrFile = m_fileBuffer;
+    m_ofn.nMaxFile = sizeof(m_fileBuffer);
+    m_ofn.lpstrDefExt = m_defaultExt.empty() ? nullptr : m_defaultExt.c_str();
+    m_ofn.Flags = flags | OFN_EXPLORER | OFN_ENABLEHOOK;
+}
+
+CFileDialog::~CFileDialog() = default;
+
+CString CFileDialog::GetPathName() const
+{
+    return CString(m_file);
+}
+
+CString CFileDialog::GetFileName() const
+{
+    return CString(baseName(m_file));
+}
+
+CString CFileDialog::GetFileExt() const
+{
+    std::string name = baseName(m_file);
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? CString() : CString(name.substr(dot + 1));
+}
+
+CString CFileDialog::GetFileTitle() const
+{
+    std::string name = baseName(m_file);
+    size_t dot = name.rfind('.');
+    return CString(dot == std::string::npos ? name : name.substr(0, dot));
+}
+
+CString CFileDialog::GetFolderPath() const
+{
+    size_t cut = m_file.find_last_of("/\\");
+    return cut == std::string::npos ? CString() : CString(m_file.substr(0, cut));
+}
+
+CString CFileDialog::GetControlText(int id) const
+{
+    auto it = m_controlTexts.find(id);
+    return it == m_controlTexts.end() ? CString() : it->second;
+}
+
+LRESULT CFileDialog::OnSetControlText(WPARAM id, LPARAM text)
+{
+    m_controlTexts[int(id)] = CString(reinterpret_cast<const char*>(text));
+    if (int(id) == IDC_FILE_NAME_KAX)
+        m_file = m_controlTexts[int(id)].str();
+    return TRUE;
+}
+
+LRESULT CFileDialog::OnGetFilePath(WPARAM size, LPARAM buffer)
+{
+    if (buffer && size > 0) {
+        size_t n = std::min(m_file.size(), size_t(size) - 1);
+        std::memcpy(reinterpret_cast<char*>(buffer), m_file.data(), n);
+        reinterpret_cast<char*>(buffer)[n] = 0;
+    }
+    return LRESULT(m_file.size() + 1);
+}
+
+BOOL CFileDialog::OnInitDialog()
+{
+    return TRUE;
+}
+
+void CFileDialog::OnFileNameChange() {}
+
+BOOL CFileDialog::OnFileNameOK()
+{
+    return FALSE;
+}
+
+INT_PTR CFileDialog::DoModal()
+{
+    // The chooser's stand-in window and the dialog's own window inside it, both hidden: the
+    // dialog's code talks to its parent as to the chooser.
+    ChooserWnd chooser(this);
+    HWND owner = m_ofn.hwndOwner;
+    if (!owner && AfxGetMainWnd())
+        owner = AfxGetMainWnd()->GetSafeHwnd();
+    const char* cls = AfxRegisterWndClass(0);
+    if (!chooser.CreateEx(0, cls, m_ofn.lpstrTitle ? m_ofn.lpstrTitle : "", WS_POPUP, 0, 0, 1, 1, owner, nullptr))
+        return IDCANCEL;
+    if (!CreateEx(0, cls, "", WS_CHILD, 0, 0, 1, 1, chooser.m_hWnd, nullptr)) {
+        chooser.DestroyWindow();
+        return IDCANCEL;
+    }
+    m_file = m_fileBuffer;
+    OnInitDialog();
+
+    auto finishName = [this](std::string path) {
+        // A name typed without an extension gets the default one, as the system's chooser does.
+        std::string name = baseName(path);
+        if (!m_defaultExt.empty() && !name.empty() && name.find('.') == std::string::npos)
+            path += "." + m_defaultExt;
+        return path;
+    };
+    INT_PTR result = IDCANCEL;
+    if (fileDialogAnswer) {
+        for (int round = 0; round < 8; ++round) {
+            std::string path = m_file;
+            int index = int(m_ofn.nFilterIndex);
+            if (!fileDialogAnswer(*this, path, index))
+                break;
+            m_ofn.nFilterIndex = DWORD(std::max(index, 0));
+            m_file = finishName(path);
+            OnFileNameChange();
+            if (OnFileNameOK())
+                continue;
+            result = IDOK;
+            break;
+        }
+    } else if (kaxui::ensureToolkit()) {
+        wxWindow* parent = owner ? kaxui::clientWidget(owner) : nullptr;
+        if (parent && parent->GetParent())
+            parent = wxGetTopLevelParent(parent);
+        std::string folder, name = m_file;
+        size_t cut = m_file.find_last_of("/\\");
+        if (cut != std::string::npos) {
+            folder = m_file.substr(0, cut);
+            name = m_file.substr(cut + 1);
+        }
+        if (m_ofn.lpstrInitialDir)
+            folder = m_ofn.lpstrInitialDir;
+        std::string wildcard = m_filter;
+        while (!wildcard.empty() && wildcard.back() == '|')
+            wildcard.pop_back();
+        long style = m_bOpenFileDialog ? wxFD_OPEN : wxFD_SAVE;
+        if (m_bOpenFileDialog && (m_ofn.Flags & OFN_FILEMUSTEXIST))
+            style |= wxFD_FILE_MUST_EXIST;
+        if (!m_bOpenFileDialog && (m_ofn.Flags & OFN_OVERWRITEPROMPT))
+            style |= wxFD_OVERWRITE_PROMPT;
+        for (int round = 0; round < 64; ++round) {
+            wxFileDialog chooserDialog(parent, wxString::FromUTF8(m_ofn.lpstrTitle ? m_ofn.lpstrTitle : ""),
+                                       wxString::FromUTF8(folder.c_str()), wxString::FromUTF8(name.c_str()),
+                                       wildcard.empty() ? wxString(wxFileSelectorDefaultWildcardStr)
+                                                        : wxString::FromUTF8(wildcard.c_str()),
+                                       style);
+            if (m_ofn.nFilterIndex > 0)
+                chooserDialog.SetFilterIndex(int(m_ofn.nFilterIndex) - 1);
+            if (chooserDialog.ShowModal() != wxID_OK)
+                break;
+            m_ofn.nFilterIndex = DWORD(chooserDialog.GetFilterIndex() + 1);
+            m_file = finishName(std::string(chooserDialog.GetPath().utf8_str()));
+            OnFileNameChange();
+            if (OnFileNameOK()) {
+                name = baseName(m_file);
+                continue;
+            }
+            result = IDOK;
+            break;
+        }
+    }
+    if (result == IDOK) {
+        std::strncpy(m_fileBuffer, m_file.c_str(), sizeof(m_fileBuffer) - 1);
+        m_fileBuffer[sizeof(m_fileBuffer) - 1] = 0;
+        std::string name = baseName(m_file);
+        m_ofn.nFileOffset = WORD(m_file.size() - name.size());
+        size_t dot = name.rfind('.');
+        m_ofn.nFileExtension = dot == std::string::npos ? WORD(0) : WORD(m_ofn.nFileOffset + dot + 1);
+    }
+    DestroyWindow();
+    chooser.DestroyWindow();
+    return result;
+}

@@ -1,0 +1,159 @@
+// Finding a window of another program of the same user by its property and handing it data
+// with WM_COPYDATA.
+#include "kaxTestFolder.h"
+#include "windows.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+bool waitFor(const std::string& path, int seconds)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        if (std::filesystem::exists(path))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+class HandOver : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // A private run-time folder: only this case's programs meet there. Socket names are
+        // short, so it lives in /tmp rather than in the case's folder.
+        char runtime[] = "/tmp/kaxrt-XXXXXX";
+        ASSERT_NE(mkdtemp(runtime), nullptr);
+        runtimeDir = runtime;
+        setenv("XDG_RUNTIME_DIR", runtime, 1);
+        property = "KaxPeerProgram" + std::to_string(getpid());
+    }
+    void TearDown() override
+    {
+        if (peer > 0) {
+            kill(peer, SIGTERM);
+            waitpid(peer, nullptr, 0);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(runtimeDir, ignored);
+    }
+    void start(bool iconic = false)
+    {
+        ready = kaxtest::TestPath("ready");
+        output = kaxtest::TestPath("received");
+        std::string exe = std::string(KAX_PEER_PROGRAM);
+        std::vector<std::string> args{exe, property, ready, output};
+        if (iconic)
+            args.push_back("iconic");
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ASSERT_EQ(posix_spawn(&peer, exe.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+        ASSERT_TRUE(waitFor(ready, 60)) << "the other program did not start";
+    }
+    // The top-level window with the property, walked as a second instance walks.
+    HWND find()
+    {
+        for (HWND h = GetWindow(GetDesktopWindow(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+            if (GetPropA(h, property.c_str()))
+                return h;
+        return nullptr;
+    }
+
+    std::string property, ready, output, runtimeDir;
+    pid_t peer = 0;
+};
+
+TEST_F(HandOver, CopyDataReachesTheWindowFoundByProperty)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    HWND h = find();
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(IsWindow(h));
+    EXPECT_EQ(GetPropA(h, "NoSuchProperty"), nullptr);
+    // The property's value is the window itself, usable here.
+    HWND target = static_cast<HWND>(GetPropA(h, property.c_str()));
+    EXPECT_EQ(target, h);
+    EXPECT_FALSE(IsIconic(target));
+    EXPECT_EQ(GetLastActivePopup(target), target);
+    EXPECT_TRUE(SetForegroundWindow(target));
+    // Messages with pointers other than WM_COPYDATA's do not cross.
+    EXPECT_EQ(SendMessageA(target, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("x")), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+
+    std::string path = "/home/u/scenes/\xEC\x94\xAC.kac";
+    COPYDATASTRUCT cds{};
+    cds.dwData = 33882;
+    cds.cbData = DWORD(path.size() + 1);
+    cds.lpData = path.data();
+    EXPECT_EQ(SendMessageA(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), 42);
+    ASSERT_TRUE(waitFor(output, 30));
+    std::ifstream in(output, std::ios::binary);
+    std::string head;
+    std::getline(in, head);
+    EXPECT_EQ(head, "33882 0 " + std::to_string(path.size() + 1));
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, path + std::string(1, '\0'));
+    int status = 0;
+    ASSERT_EQ(waitpid(peer, &status, 0), peer);
+    peer = 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // The program is gone: its window is no more, and the walk no longer finds it.
+    EXPECT_FALSE(IsWindow(target));
+    EXPECT_EQ(find(), nullptr);
+}
+
+TEST_F(HandOver, MinimisedWindowIsRestored)
+{
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    HWND h = find();
+    ASSERT_NE(h, nullptr);
+    // A window manager may or may not honour the minimising; restoring must leave it shown.
+    if (IsIconic(h))
+        EXPECT_TRUE(ShowWindow(h, SW_RESTORE));
+    ShowWindow(h, SW_RESTORE);
+    EXPECT_FALSE(IsIconic(h));
+}
+
+TEST(HandOverFolder, ForeignFolderIsRefused)
+{
+    // A run-time folder others can enter is not used: the walk finds nothing and sends nothing.
+    std::string runtime = kaxtest::TestPath("open");
+    std::filesystem::create_directories(runtime + "/kax-windows");
+    ::chmod((runtime + "/kax-windows").c_str(), 0777);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Shell, OpeningReportsMissingFilesAndOtherVerbs)
+{
+    auto result = [](const char* verb, const char* file) {
+        return reinterpret_cast<uintptr_t>(ShellExecuteA(nullptr, verb, file, nullptr, nullptr, SW_SHOWNORMAL));
+    };
+    EXPECT_EQ(result("open", "/no/such/folder/vistadoc.pdf"), uintptr_t(SE_ERR_FNF));
+    EXPECT_EQ(result("open", "\\Help\\vistadoc.pdf"), uintptr_t(SE_ERR_FNF));
+    EXPECT_EQ(result(nullptr, ""), uintptr_t(SE_ERR_FNF));
+    EXPECT_EQ(result("print", "/"), uintptr_t(SE_ERR_ACCESSDENIED));
+}
+
+} // namespace
