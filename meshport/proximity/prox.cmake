@@ -7,7 +7,7 @@ add_library(MeshportProximity STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brBVTree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brRSSTree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brRSSDist.cpp)
-target_link_libraries(MeshportProximity PUBLIC MeshportBase1)
+target_link_libraries(MeshportProximity PUBLIC MeshportModel0)
 # Distances and tolerance tests rely on strict IEEE arithmetic, whatever the global flags say.
 target_compile_options(MeshportProximity PRIVATE -fno-fast-math)
 list(APPEND MESHPORT_MODULES MeshportProximity)
@@ -18,6 +18,7 @@ kax_add_test(meshprox_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/prox_hull_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/prox_rssdist_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/prox_rsstree_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/prox_extent_test.cpp
   LIBS MeshportProximity)
 
 find_package(fcl QUIET)
