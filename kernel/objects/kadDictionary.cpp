@@ -54,6 +54,14 @@ bool kadDictionary::Add(StrPtr const &key, kaxObject const &value)
     return false;
 }
 
+bool kadDictionary::AddOwned(StrPtr const &key, std::unique_ptr<kaxObject> &value)
+{
+    if (!value || !m_record.Insert(key, value.get()))
+        return false;
+    value.release();
+    return true;
+}
+
 bool kadDictionary::Update(StrPtr const &key, kaxObject const &value)
 {
     kaxObject **slot = m_record.Find(key);

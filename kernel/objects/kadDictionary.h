@@ -2,6 +2,8 @@
 // Names mapped to kernel objects: unique StrPtr keys kept in byte order (letter case matters),
 // each with a value the dictionary owns. Every value is stored as a copy of the argument and
 // deleted when it is replaced, removed, cleared or when the dictionary goes.
+#include <memory>
+
 #include "StrPtr.h"
 #include "katArray.h"
 #include "katRecord.h"
@@ -29,6 +31,8 @@ public:
 
     // False, with nothing changed, when the key exists.
     bool Add(StrPtr const &key, kaxObject const &value);
+    // As Add, but the dictionary takes the object itself; when the key exists the caller keeps it.
+    bool AddOwned(StrPtr const &key, std::unique_ptr<kaxObject> &value);
     // False, with nothing stored, when the key is absent.
     bool Update(StrPtr const &key, kaxObject const &value);
     // True when the key was new, false when an existing entry received the value.

@@ -80,11 +80,11 @@ bool kaxDictionary::read_entry(kaxSerializer &s)
     s.SetCurrentInstance(this);
     StrPtr key(s.GetCurrentAttr(kKeyID));
     s.ReadTag();
-    // Held so that it goes when the copy below runs out of memory.
+    // Held so that it goes when it cannot be entered (the key is there, or memory runs out).
     std::unique_ptr<kaxObject> value(s.CreateObject());
     if (!value)
         value.reset(new kaxCommand());
-    m_value.Add(key, *value);
+    m_value.AddOwned(key, value);
     value.reset();
     if (s.GetCurrentID() == -1)
         s.SetCurrentID(CvtTagToID(s.GetCurrentTag()));
