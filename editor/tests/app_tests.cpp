@@ -278,9 +278,9 @@ TEST_F(Editor, StartsOnTheDefaultSceneWithACube)
     EXPECT_NE(middle, corner); // the cube stands before the background
 }
 
-// Disabled while the windowing layer's focus hand-over between the frame and the OpenGL view can
-// recurse without end when another program brings the frame to the front.
-TEST_F(Editor, DISABLED_ASecondInstanceHandsOverItsPathAndEnds)
+// The second program brings the first one's frame to the front: the frame hands its focus to the
+// OpenGL view, and that must end rather than bounce between the two.
+TEST_F(Editor, ASecondInstanceHandsOverItsPathAndEnds)
 {
     std::string const scene = RedScene("handed.kac");
     ASSERT_FALSE(scene.empty());

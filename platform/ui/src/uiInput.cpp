@@ -295,9 +295,18 @@ HWND GetCapture(void)
     return captureWindow();
 }
 
+namespace {
+// Set while the toolkit moves its own focus for us: the focus events that this raises on the
+// widgets involved are echoes of our change, not new ones (answering them would make two windows
+// hand the focus back and forth for ever).
+bool g_grabbing = false;
+}
+
 HWND SetFocus(HWND hwnd)
 {
     HWND before = focus && findWindow(focus) ? focus : nullptr;
+    if (g_grabbing)
+        return before;
     if (hwnd && !checkWindow(hwnd))
         return nullptr;
     if (hwnd == before)
@@ -307,8 +316,11 @@ HWND SetFocus(HWND hwnd)
         SendMessageA(before, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
     if (hwnd && focus == hwnd && findWindow(hwnd)) {
         SendMessageA(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(before), 0);
-        if (Window* w = findWindow(hwnd); w && w->client && !w->client->HasFocus())
+        if (Window* w = findWindow(hwnd); w && w->client && !w->client->HasFocus()) {
+            g_grabbing = true;
             w->client->SetFocus();
+            g_grabbing = false;
+        }
     }
     return before;
 }
