@@ -256,18 +256,7 @@ void kaxCommonSceneBox::setBackground(kaxDraw &draw, KAX_DRAWMODE mode)
         glClearColor(m_upper[0], m_upper[1], m_upper[2], m_upper[3]);
         glClear(GL_COLOR_BUFFER_BIT);
     } else {
-        bool const cull = draw.SetEnableCullFace(false);
-        draw.SetEnableBlend(false);
-        draw.BeginQuads();
-        draw.SetColor(m_upper);
-        draw.SetPosition(1.0f, 1.0f, 0.0f);
-        draw.SetPosition(-1.0f, 1.0f, 0.0f);
-        draw.SetColor(m_lower);
-        draw.SetPosition(-1.0f, -1.0f, 0.0f);
-        draw.SetPosition(1.0f, -1.0f, 0.0f);
-        draw.End();
-        draw.SetEnableBlend(true);
-        draw.SetEnableCullFace(cull);
+        draw.DrawGradientQuad(m_upper, m_lower);
     }
     draw.PopLookatMatrix();
     draw.PopProjectionMatrix();

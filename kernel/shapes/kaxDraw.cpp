@@ -151,6 +151,22 @@ bool kaxDraw::set_capability(unsigned cap, bool on)
 bool kaxDraw::SetEnableLight(bool on) { return set_capability(GL_LIGHTING, on); }
 bool kaxDraw::GetEnableLight() const { return glIsEnabled(GL_LIGHTING) == GL_TRUE; }
 bool kaxDraw::SetEnableBlend(bool on) { return set_capability(GL_BLEND, on); }
+
+void kaxDraw::DrawGradientQuad(kadColor const &top, kadColor const &bottom)
+{
+    bool const cull = SetEnableCullFace(false);
+    SetEnableBlend(false);
+    BeginQuads();
+    SetColor(top);
+    SetPosition(1.0f, 1.0f, 0.0f);
+    SetPosition(-1.0f, 1.0f, 0.0f);
+    SetColor(bottom);
+    SetPosition(-1.0f, -1.0f, 0.0f);
+    SetPosition(1.0f, -1.0f, 0.0f);
+    End();
+    SetEnableBlend(true);
+    SetEnableCullFace(cull);
+}
 bool kaxDraw::GetEnableBlend() const { return glIsEnabled(GL_BLEND) == GL_TRUE; }
 bool kaxDraw::SetEnableLineStipple(bool on) { return set_capability(GL_LINE_STIPPLE, on); }
 bool kaxDraw::GetEnableLineStipple() const { return glIsEnabled(GL_LINE_STIPPLE) == GL_TRUE; }

@@ -205,6 +205,10 @@ public:
     void BeginPolygon() { (this->*m_startPolygon)(); }
     void BeginLineLoop() { (this->*m_startLineLoop)(); }
     void End();
+    // A quad over the whole view in the current projection and view matrices (identity for a
+    // background), `top` along its upper edge and `bottom` along its lower one; no culling or
+    // blending while it is drawn, blending on again afterwards.
+    void DrawGradientQuad(kadColor const &top, kadColor const &bottom);
     void SetPosition(kadPosition const &p);
     void SetPosition(float x, float y, float z);
     void SetPosition(float const *p);
