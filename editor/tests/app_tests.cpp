@@ -34,7 +34,10 @@
 #include "VEGA1stView.h"
 #include "kaxCipher.h"
 #include "kaxColor.h"
+#include "kaxBoolean.h"
 #include "kaxCoreKernel.h"
+#include "kaxNumber.h"
+#include "kaxString.h"
 #include "kaxDraw.h"
 #include "kaxEvent.h"
 #include "kaxPopupMenu.h"
@@ -571,4 +574,104 @@ TEST_F(Editor, TheMenuFollowsModeSpeedAndTheSceneTurningBoxes)
     frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(mode->m_hMenu), 3);
     EXPECT_TRUE(mode->GetMenuState(ID_MODE_ROTATE, MF_BYCOMMAND) & MF_CHECKED);
     EXPECT_FALSE(mode->GetMenuState(ID_MODE_EDIT, MF_BYCOMMAND) & MF_CHECKED);
+}
+
+namespace {
+
+// The install folder's box library as a folder of its own: the build's plug-ins and the test
+// box that turns itself while the scene's toggle is on.
+void AddTurningBox(fs::path const &install)
+{
+    fs::remove(install / "BoxLib");
+    fs::create_directories(install / "BoxLib");
+    for (auto const &entry : fs::directory_iterator(fs::path(KAX_STAGE_DIR) / "BoxLib"))
+        fs::create_symlink(entry.path(), install / "BoxLib" / entry.path().filename());
+    fs::copy_file(std::string(LULOSPIN_TEST_BOX_DIR) + "/TurningTestBox.so", install / "BoxLib" / "TurningTestBox.so");
+}
+
+// Every pixel of the view, drawn now.
+std::vector<std::uint8_t> ViewFrame(CVEGA1stView *view)
+{
+    kaxWindow *window = view->RefKernelWindow();
+    CRect rect;
+    view->GetClientRect(&rect);
+    std::vector<std::uint8_t> pixels(static_cast<size_t>(rect.Width()) * rect.Height() * 4);
+    if (!window || pixels.empty() || !window->Attach(nullptr, false))
+        return {};
+    {
+        kaxDraw draw(window);
+        draw.SetKernel(PeekKernel());
+        draw.Draw();
+    }
+    glFinish();
+    glReadPixels(0, 0, rect.Width(), rect.Height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    window->Detach();
+    return pixels;
+}
+
+} // namespace
+
+TEST_F(Editor, RollingTurnsTheSceneUntilItIsStopped)
+{
+    AddTurningBox(install);
+    std::string const path = kaxtest::TestPath("turning.kac");
+    {
+        // Counter (the turning box, holding an off-centre cube) and toggle, switched off.
+        kaxWin32CoreKernel maker;
+        ASSERT_TRUE(maker.Initialize());
+        auto *scene = dynamic_cast<kaxSimpleSceneBox *>(maker.CreateBoxInstance(StrPtr("StdPerspectiveSceneBox")));
+        ASSERT_NE(scene, nullptr);
+        kaxSimpleBox *counter = maker.CreateBoxInstance(StrPtr("TurningTestBox"));
+        ASSERT_EQ(counter->GetClassName(), StrPtr("TurningTestBox"));
+        counter->Compose(scene);
+        counter->SetBoxName(StrPtr("RollingCounter"));
+        counter->SetBoxInfo(StrPtr("Lulospin\\Name"), kaxString(StrPtr("RollingCounter")));
+        kaxNumber const interval(0.05);
+        counter->AddSlot(StrPtr("Interval"), &interval, StrPtr("Interval"));
+        kaxSimpleBox *cube = maker.CreateBoxInstance(StrPtr("kaxSimpleBox"));
+        cube->SetShape(CreateCube());
+        cube->Compose(counter);
+        cube->SingleLocalMove(kadVector3(1.5f, 0, 0));
+        kaxSimpleBox *toggle = maker.CreateBoxInstance(StrPtr("kaxSimpleBox"));
+        toggle->Compose(scene);
+        toggle->SetBoxName(StrPtr("RollingToggle"));
+        toggle->SetBoxInfo(StrPtr("Lulospin\\Name"), kaxString(StrPtr("RollingToggle")));
+        kaxBoolean const off(false);
+        toggle->AddSlot(StrPtr("Value"), &off, StrPtr("Value"));
+        ASSERT_TRUE(maker.Save(scene, path.c_str(), true, nullptr));
+        scene->Destroy();
+    }
+    ASSERT_TRUE(Start({path}));
+    auto *frame = static_cast<CMainFrame *>(AfxGetMainWnd());
+    EXPECT_TRUE(frame->AreTurningControlsEnabled());
+
+    // Switched off: ticks come and go, the picture stays.
+    std::vector<std::uint8_t> const still = ViewFrame(view);
+    ASSERT_FALSE(still.empty());
+    kaxui::pumpUntil([] { return false; }, 400);
+    EXPECT_TRUE(ViewFrame(view) == still);
+
+    // Start: the scene turns, frame after frame.
+    frame->SendMessage(WM_COMMAND, ID_ROTATION_START);
+    std::vector<std::uint8_t> turned;
+    EXPECT_TRUE(kaxui::pumpUntil(
+        [&] {
+            turned = ViewFrame(view);
+            return !turned.empty() && turned != still;
+        },
+        20000));
+    std::vector<std::uint8_t> later;
+    EXPECT_TRUE(kaxui::pumpUntil(
+        [&] {
+            later = ViewFrame(view);
+            return !later.empty() && later != turned;
+        },
+        20000));
+
+    // Stop: the picture stays where the turning left it.
+    frame->SendMessage(WM_COMMAND, ID_ROTATION_STOP);
+    kaxui::pumpUntil([] { return false; }, 100);
+    std::vector<std::uint8_t> const stopped = ViewFrame(view);
+    kaxui::pumpUntil([] { return false; }, 400);
+    EXPECT_TRUE(ViewFrame(view) == stopped);
 }
