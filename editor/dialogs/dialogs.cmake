@@ -5,6 +5,8 @@ kax_add_module(lulospinDialogs
     ColorSpace.cpp
     TextureMapping.cpp
     TexCoordGen.cpp
+    MaterialEdit.cpp
+    TextureImages.cpp
   LINKS Stelcore250)
 
 kax_add_test(lulospin_dialogs_tests
@@ -12,4 +14,10 @@ kax_add_test(lulospin_dialogs_tests
     tests/color_space_tests.cpp
     tests/texture_mapping_tests.cpp
     tests/texcoord_gen_tests.cpp
+    tests/material_edit_tests.cpp
+    tests/texture_images_tests.cpp
   LIBS lulospinDialogs)
+# The texture section's decoding goes through the image library of the build.
+if(TARGET Rasterkit AND TARGET lulospin_dialogs_tests)
+  add_dependencies(lulospin_dialogs_tests Rasterkit)
+endif()
