@@ -77,3 +77,6 @@
 #define WM_MATERIAL_CHANGED 33779
 #define WM_MAPPING_RANGE_CHANGED 33976
 #define WM_MAPPING_RANGE_RELEASED 33977
+
+// Check-box pictures of the material list (unchecked, checked).
+#define IDB_MATERIAL_CHECKS 130
