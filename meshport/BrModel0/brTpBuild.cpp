@@ -155,8 +155,8 @@ void brTpBuild::SetCurve(brEdge *e, brCurve *c) { e->m_cv = c; }
 void brTpBuild::SetSurface(brFace *f, brSurface *s) { f->m_sf = s; }
 void brTpBuild::SetShlGm(brShell *s, brGmElem *g) { s->m_gm = g; }
 
-void brTpBuild::AddGrp(brGroup *parent, brGroup *child) {
-  Need(parent->m_ch, false)->AddElem(child, nullptr);
+void brTpBuild::AddGrp(brGroup *parent, brGroup *child, brGroup *before) {
+  Need(parent->m_ch, false)->AddElem(child, before);
   Need(child->m_par, true)->AddElem(parent, nullptr);
 }
 
@@ -165,9 +165,9 @@ void brTpBuild::RelGrp(brGroup *parent, brGroup *child) {
   Release(child->m_par, parent);
 }
 
-void brTpBuild::AddShl(brGroup *g, brShell *s) {
+void brTpBuild::AddShl(brGroup *g, brShell *s, brShell *before) {
   if (s->m_grp) RelShl(s->m_grp, s);
-  Need(g->m_shl, false)->AddElem(s, nullptr);
+  Need(g->m_shl, false)->AddElem(s, before);
   s->m_grp = g;
 }
 
@@ -176,13 +176,13 @@ void brTpBuild::RelShl(brGroup *g, brShell *s) {
   if (s->m_grp == g) s->m_grp = nullptr;
 }
 
-void brTpBuild::AddLyrGrp(brLayer *y, brGroup *g) {
-  Need(y->m_grps, false)->AddElem(g, nullptr);
+void brTpBuild::AddLyrGrp(brLayer *y, brGroup *g, brGroup *before) {
+  Need(y->m_grps, false)->AddElem(g, before);
   Need(g->m_lyrs, true)->AddElem(y, nullptr);
 }
 
-void brTpBuild::AddLyrShl(brLayer *y, brShell *s) {
-  Need(y->m_shls, false)->AddElem(s, nullptr);
+void brTpBuild::AddLyrShl(brLayer *y, brShell *s, brShell *before) {
+  Need(y->m_shls, false)->AddElem(s, before);
   Need(s->m_lyrs, true)->AddElem(y, nullptr);
 }
 

@@ -47,6 +47,8 @@ brReplay &brReplay::operator=(brReplay const &o) {
 
 brReplay::~brReplay() {}
 
+brBasic::~brBasic() {}
+
 brReplay *brReplay::World() {
   brBasic *b = brCurWorld ? brCurWorld->BasicCell.InUse : nullptr;
   if (!b) throw brErrNoModule(kSrc, kLineNoBasic);

@@ -24,6 +24,8 @@ public:
   double ZeroTol() const { return m_zeroTol; }
   double RatioTol() const { return m_invMdlSize; }    // 1 / model size
   double MdlTol() const { return m_mdlTol; }
+  // The current model's tolerance, set when a model becomes current.
+  void SetMdlTol(double t) { m_mdlTol = t; }
   double ZeroTolDef() const { return m_zeroTolDef; }
   // The values Set last made (or the defaults); pushes do not change them.
   double BaseDistTol() const { return Base(m_distStk, m_distTol); }

@@ -710,6 +710,22 @@ public:
   static void KillPoint(brVertex *v);
   static void KillCurve(brEdge *e);
   static void KillSurface(brFace *f);
+
+  // Raw access for the geometry operations of the basic-operation object.
+  template <class G> static brElem *&LinkOf(G *g) { return g->m_link; }
+  template <class G> static auto &DataOf(G *g) { return g->m_data; }
+  template <class G> static G *&RingNextOf(G *g) { return g->m_next; }
+  template <class G> static G *&RingPrevOf(G *g) { return g->m_prev; }
+  static double &TolOf(brPoint *p) { return p->m_tol; }
+  static double &TolOf(brCurve *c) { return c->m_tol; }
+  template <class G> static void SetGmFlag(G *g, unsigned bits, int on) {
+    if (on)
+      g->SetFlag(bits);
+    else
+      g->ClrFlag(bits);
+  }
+  static brCvSeq *NewCvSeqRaw() { return new brCvSeq; }
+  static brSfSet *NewSfSetRaw() { return new brSfSet; }
 };
 
 #endif

@@ -449,12 +449,12 @@ public:
   static void SetLoopHalf(brLoop *l, brHalf *h) { l->m_hf = h; }
 
   // Links of the organising elements; each keeps both sides and makes or drops the sets.
-  static void AddGrp(brGroup *parent, brGroup *child);
+  static void AddGrp(brGroup *parent, brGroup *child, brGroup *before = nullptr);
   static void RelGrp(brGroup *parent, brGroup *child);
-  static void AddShl(brGroup *g, brShell *s);
+  static void AddShl(brGroup *g, brShell *s, brShell *before = nullptr);
   static void RelShl(brGroup *g, brShell *s);
-  static void AddLyrGrp(brLayer *y, brGroup *g);
-  static void AddLyrShl(brLayer *y, brShell *s);
+  static void AddLyrGrp(brLayer *y, brGroup *g, brGroup *before = nullptr);
+  static void AddLyrShl(brLayer *y, brShell *s, brShell *before = nullptr);
   static void RelLyrGrp(brLayer *y, brGroup *g);
   static void RelLyrShl(brLayer *y, brShell *s);
   static void AddChLyr(brLayer *parent, brLayer *child, brLayer *before);
@@ -467,10 +467,48 @@ public:
   static void SetFcSeg(brShell *s, brFace *f) { s->m_seg = f; }
   // The model's running maximum id of a kind, and its local history (the history's own
   // construction and destruction, the history operations and record replay set them).
-  static void SetMaxID(brModel *m, brElType t, int id) {
-    ((t & 0x30) == 0x10 ? m->m_maxGeo : m->m_maxTop)[t & 15] = id;
-  }
+  static void SetMaxID(brModel *m, brElType t, int id) { MaxIDOf(m, t) = id; }
   static void SetLcHst(brModel *m, brHistory *h) { m->m_hst = h; }
+
+  // Raw access for the basic operations, which rewire rings and designations themselves.
+  template <class T> static T *&NextOf(T *e) { return e->m_next; }
+  template <class T> static brShell *&ShlOf(T *e) { return e->m_shl; }
+  template <class T> static T *&PrevOf(T *e) { return e->m_prev; }
+  static brFace *&TopFcOf(brShell *s) { return s->m_fc; }
+  static brEdge *&TopEdOf(brShell *s) { return s->m_ed; }
+  static brVertex *&TopVxOf(brShell *s) { return s->m_vx; }
+  static brLoop *&TopLpOf(brFace *f) { return f->m_lp; }
+  static brShell *&TopShlOf(brModel *m) { return m->m_shl; }
+  static brGroup *&TopGrpOf(brModel *m) { return m->m_grp; }
+  static brLayer *&TopLyrOf(brModel *m) { return m->m_lyr; }
+  static brHalf *&LpHfOf(brLoop *l) { return l->m_hf; }
+  static brHalf *&VxHfOf(brVertex *v) { return v->m_hf; }
+  static brLoop *&HfLpOf(brHalf *h) { return h->m_lp; }
+  static brVertex *&HfVxOf(brHalf *h) { return h->m_vx; }
+  static brEdge *&HfEdOf(brHalf *h) { return h->m_ed; }
+  static brHalf *&LfHfOf(brEdge *e) { return e->m_lf; }
+  static brHalf *&RtHfOf(brEdge *e) { return e->m_rt; }
+  static brLoop *&OutLpOf(brFace *f) { return f->m_out; }
+  static brHalf *NewHalfRaw() { return new brHalf; }
+  static int &MaxIDOf(brModel *m, brElType t) {
+    return (t & 0x30) == 0x10 ? m->m_maxGeo[t & 15] : m->m_maxTop[t & 15];
+  }
+  static void SetMdlScl(brModel *m, double s) { m->m_scl = s; }
+  static void SetMdlMode(brModel *m, unsigned mode) { m->m_mode = mode; }
+  static void SetMdlType(brModel *m, int t) {
+    m->ClrFlag(3u);
+    m->SetFlag(static_cast<unsigned>(t) & 3u);
+  }
+  static void SetElFlag(brElem *e, unsigned bits, int on) {
+    if (on)
+      e->SetFlag(bits);
+    else
+      e->ClrFlag(bits);
+  }
+  static unsigned ElFlag(brElem const *e, unsigned bits) { return e->TstFlag(bits); }
+  static void SetDesignated(brGmData *d, brGmElem *g) { d->SetGmElem(g); }
+  static unsigned IncDataRef(brGmData *d) { return d->IncRefCnt(); }
+  static unsigned DecDataRef(brGmData *d) { return d->DecRefCnt(); }
 };
 
 #endif

@@ -10,6 +10,8 @@
 #include "brLibCell.h"
 #include "brPtr.h"
 #include "brStr.h"
+#include "brBasic.h"
+#include "brEuler.h"
 
 class brModel;
 class brElHash;
@@ -51,23 +53,6 @@ private:
 class brCross {
 public:
   virtual ~brCross() {}
-};
-
-class brBasic {
-public:
-  virtual ~brBasic() {}
-};
-
-// The operator sets of the topology cells. The Euler set journals attribute changes of
-// registered elements and keeps the face segments.
-class brEuler {
-public:
-  virtual ~brEuler() {}
-  virtual brPtr<brAtData> SetAttr(brElem *e, brPtr<brAtData> attr) = 0;
-  virtual brPtr<brAtData> DelAttr(brElem *e, char const *name) = 0;
-  virtual brPtr<brAtData> ChgAttr(brElem *e, brPtr<brAtData> attr, int pos, int n) = 0;
-  virtual void ChkSegMode(brShell *) {}
-  virtual void MakeSegs(brShell *) {}
 };
 
 class brCsOp {

@@ -18,7 +18,7 @@
 #include "brWorld.h"
 
 // Replay bodies that log "NAME a b c" and throw brErrInvBasic when a number equals Poison.
-class LogBasic : public brBasic, public brReplay {
+class LogBasic : public brBasic {
 public:
   std::vector<std::string> log;
   int poison = 0x7fffffff;

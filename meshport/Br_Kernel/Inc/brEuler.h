@@ -1,0 +1,125 @@
+// brEuler: the validating layer of topology editing. An operator checks its arguments
+// (brErrInvEuler before any change), runs the attribute hooks, sets the designations that the
+// raw operation demands with the journalled marks and calls the raw operation of brBasic, so that
+// every change can be undone. The slots answer brErrNoModule here; brEuler0 implements them.
+#ifndef BR_EULER_H
+#define BR_EULER_H
+
+#include "brArray.h"
+#include "brAtData.h"
+#include "brElem.h"
+#include "brError.h"
+#include "brPtr.h"
+
+class brModel;
+class brLayer;
+class brGroup;
+class brShell;
+class brFace;
+class brLoop;
+class brHalf;
+class brEdge;
+class brVertex;
+class brSurface;
+class brCurve;
+class brPoint;
+class brSfSet;
+class brCvSeq;
+class brMatrix;
+class brVector;
+class brPolygon;
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+
+class brEuler {
+public:
+  brEuler() {}
+  brEuler(brEuler const &) {}
+  brEuler &operator=(brEuler const &) { return *this; }
+  virtual ~brEuler() {}
+
+  // ---- attributes and the vertex, edge and face operators ----
+  virtual void NOP(int mark) { NoModule(); }
+  virtual brPtr<brAtData> SetAttr(brElem *e, brPtr<brAtData> attr) = 0;
+  virtual brPtr<brAtData> DelAttr(brElem *e, char const *name) = 0;
+  virtual brPtr<brAtData> ChgAttr(brElem *e, brPtr<brAtData> attr, int pos, int n) = 0;
+  virtual void NoModuleA() { NoModule(); }
+  virtual void NoModuleB() { NoModule(); }
+  virtual brHalf *MVFSS(int type, brPoint const *p, brSurface const *s) {
+    return NoModule(), nullptr;
+  }
+  virtual void KVFSS(brHalf *h, int *type, brPoint *p, brSurface *s) { NoModule(); }
+  virtual brHalf *MVFCS(int type, brPoint const *p) { return NoModule(), nullptr; }
+  virtual void KVFCS(brHalf *h, int *type, brPoint *p) { NoModule(); }
+  virtual void MEV(brHalf *h, brPoint const *p, brCurve const *c) { NoModule(); }
+  virtual void KEV(brHalf *h, brPoint *p, brCurve *c) { NoModule(); }
+  virtual void MVE(brHalf *h, brPoint const *p) { NoModule(); }
+  virtual void KVE(brHalf *h, brPoint *p) { NoModule(); }
+  virtual void SVME(brHalf *h1, brHalf *h2) { NoModule(); }
+  virtual void JVKE(brHalf *a, brHalf *b) { NoModule(); }
+  virtual void MEF(brHalf *h1, brHalf *h2, brCurve const *c) { NoModule(); }
+  virtual void KEF(brHalf *h, brHalf *b, brCurve *c) { NoModule(); }
+  virtual void KEMR(brHalf *a, brHalf *b, brCurve *c) { NoModule(); }
+  virtual void MEKR(brHalf *h1, brHalf *h2, brCurve const *c) { NoModule(); }
+  virtual void KFMRH(brFace *f1, brLoop *lp) { NoModule(); }
+  virtual brFace *MFKRH(brLoop *lp) { return NoModule(), nullptr; }
+  virtual void RINGMV(brLoop *outer, brLoop *inner) { NoModule(); }
+  virtual void XCHGHF(brEdge *e) { NoModule(); }
+
+  // ---- geometry of faces, edges and vertices ----
+  virtual void MkFcSf(brFace *f, brSurface const *s) { NoModule(); }
+
+  // ---- shells ----
+  virtual void KillShl(brShell *s) { NoModule(); }
+
+  // ---- models ----
+  virtual brModel *NewMdl(int type) { return NoModule(), nullptr; }
+  virtual void DelMdl(brModel *m, int *out) { NoModule(); }
+  virtual brModel *CopyMdl(brModel *m, brArray<brShell *> const &selection) {
+    return NoModule(), nullptr;
+  }
+  virtual brModel *CopyMdlRaw(brModel *m) { return NoModule(), nullptr; }
+  virtual brModel *SetCurMdl(brModel *m) { return NoModule(), nullptr; }
+  virtual void NewLcHst(brModel *m) { NoModule(); }
+  virtual void DelLcHst(brModel *m) { NoModule(); }
+  virtual void PackMdl(brModel *m) { NoModule(); }
+  virtual double SetMdlTol(brModel *m, double tol) { return NoModule(), 0.0; }
+  virtual double SetMdlScl(brModel *m, double scl) { return NoModule(), 0.0; }
+  virtual void WriteMdl(brModel *m, char const *path, int text, int order, int withHistory) {
+    NoModule();
+  }
+  virtual void WriteMdlList(brArray<brShell *> const &shells, char const *path, int text,
+                            int order) {
+    NoModule();
+  }
+  virtual brModel *ReadMdl(char const *path, int *text, int *order, int *history) {
+    return NoModule(), nullptr;
+  }
+  virtual brModel *ReadMdlHst(brArray<brShell *> *shells, brModel *m, char const *path, int *text,
+                              int *order) {
+    return NoModule(), nullptr;
+  }
+
+  // ---- edges by choice of operator, bulk builders, face segments ----
+  virtual int MakeEdge(brHalf *h1, brHalf *h2, brCurve const *c, brHalf **out1, brHalf **out2,
+                       int seqType, int setType) {
+    return NoModule(), 0;
+  }
+  virtual int KillEdge(brHalf *p, brHalf *q, brCurve *c, brHalf **out1, brHalf **out2) {
+    return NoModule(), 0;
+  }
+  virtual brArray<brSfSet *> GenSfSets(brPolygon const &pg, int type, brArray<brPoint *> *points,
+                                       brArray<brSurface *> *surfaces, int nonManifold) {
+    return NoModule(), brArray<brSfSet *>();
+  }
+  virtual void ChkSegMode(brShell *) {}
+  virtual void MakeSegs(brShell *) {}
+
+protected:
+  [[noreturn]] static void NoModule() { throw brErrNoModule("brEuler", 0); }
+};
+
+#pragma GCC diagnostic pop
+
+#endif

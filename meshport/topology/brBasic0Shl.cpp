@@ -1,0 +1,228 @@
+// Separating a connected part of a shell into a new shell and merging it back, and the shell
+// dismantling that ends with a single vertex.
+#include <string>
+#include <vector>
+
+#include "brBasic0.h"
+#include "brEuler0.h"
+
+using namespace brOps;
+
+namespace {
+
+constexpr char kSrc[] = "brBasic0Shl";
+
+using B = brTpBuild;
+
+void Check(bool ok, int line) {
+  if (!ok) Refuse(kSrc, line);
+}
+
+// The ring from its anchor, and how many of its elements are flagged at its start; -1 when the
+// flagged elements do not form one run at the start.
+template <class T> int FlaggedRun(T *top, std::vector<T *> &ring) {
+  ring.clear();
+  if (!top) return 0;
+  for (T *x = top;;) {
+    ring.push_back(x);
+    x = B::NextOf(x);
+    if (x == top) break;
+  }
+  size_t k = 0;
+  while (k < ring.size() && ring[k]->TstWork(1u)) k++;
+  for (size_t i = k; i < ring.size(); i++)
+    if (ring[i]->TstWork(1u)) return -1;
+  return static_cast<int>(k);
+}
+
+// Moves the first k elements of the ring into the new shell's ring (anchor first).
+template <class T> void MoveRun(std::vector<T *> const &ring, int k, brShell *from, brShell *to,
+                                T *&fromTop, T *&toTop) {
+  if (k == 0) return;
+  int n = static_cast<int>(ring.size());
+  T *first = ring[0], *last = ring[k - 1];
+  if (k < n) {
+    T *rf = ring[k], *rl = ring[n - 1];
+    B::NextOf(rl) = rf;
+    B::PrevOf(rf) = rl;
+    fromTop = rf;
+  } else {
+    fromTop = nullptr;
+  }
+  B::NextOf(last) = first;
+  B::PrevOf(first) = last;
+  for (int i = 0; i < k; i++) {
+    B::ShlOf(ring[i]) = to;
+    Mark(ring[i]);
+  }
+  toTop = first;
+  (void)from;
+}
+
+// Splices the whole ring of m in front of the anchor of s and makes m's anchor the anchor.
+template <class T> void Splice(T *&sTop, T *&mTop, brShell *s) {
+  T *a = mTop;
+  if (!a) return;
+  for (T *x = a;;) {
+    B::ShlOf(x) = s;
+    Mark(x);
+    x = B::NextOf(x);
+    if (x == a) break;
+  }
+  if (T *A = sTop) {
+    T *z = B::PrevOf(a), *Z = B::PrevOf(A);
+    B::NextOf(z) = A;
+    B::PrevOf(A) = z;
+    B::NextOf(Z) = a;
+    B::PrevOf(a) = Z;
+  }
+  sTop = a;
+  mTop = nullptr;
+}
+
+}  // namespace
+
+brShell *brBasic0::SEPSHL(brFace *f) {
+  Guard(MdlOf(f));
+  brShell *s = f->FcShl();
+  brModel *m = s->ShlMdl();
+  Check(s->TopFc() == f, 10);
+  SetFcFlag(f, 1);
+  std::vector<brFace *> fr;
+  std::vector<brEdge *> er;
+  std::vector<brVertex *> vr;
+  int kf = FlaggedRun(s->TopFc(), fr);
+  int ke = FlaggedRun(s->TopEd(), er);
+  int kv = FlaggedRun(s->TopVx(), vr);
+  bool ok = kf > 0 && kf < static_cast<int>(fr.size()) && kv > 0 &&
+            kv < static_cast<int>(vr.size()) && ke >= 0;
+  if (!ok) {
+    SetFcFlag(f, 0);
+    Refuse(kSrc, 11);
+  }
+  brShell *ns = new brShell(m);
+  Number(m, ns);
+  if (brGroup *g = s->ShlGrp()) {
+    MarkGL(g);
+    B::AddShl(g, ns);
+  }
+  Mark(s);
+  MoveRun(fr, kf, s, ns, B::TopFcOf(s), B::TopFcOf(ns));
+  MoveRun(er, ke, s, ns, B::TopEdOf(s), B::TopEdOf(ns));
+  MoveRun(vr, kv, s, ns, B::TopVxOf(s), B::TopVxOf(ns));
+  SetFcFlag(f, 0);
+  Rec(m, [&](brHistory *h) { h->RecSEPSHL(Id(f), Id(s), Id(ns)); });
+  return ns;
+}
+
+void brBasic0::MRGSHL(brShell *s, brFace *f) {
+  Guard(s->ShlMdl());
+  brShell *ms = f->FcShl();
+  brModel *m = s->ShlMdl();
+  Check(ms != s, 20);
+  Check(ms->ShlGrp() == s->ShlGrp(), 21);
+  Check(!ms->ShlGrp() || ms->ShlGrp()->EndShl() == ms, 22);
+  Check(ms->ShlLyrNum() == 0 && !ms->ShlGm(), 23);
+  Check(m->TopShl() == ms, 24);
+  Check(ms->TopFc() == f, 25);
+  Rec(m, [&](brHistory *h) { h->RecMRGSHL(Id(f), Id(s), Id(ms)); });
+  Mark(s);
+  Splice(B::TopFcOf(s), B::TopFcOf(ms), s);
+  Splice(B::TopEdOf(s), B::TopEdOf(ms), s);
+  Splice(B::TopVxOf(s), B::TopVxOf(ms), s);
+  if (brGroup *g = ms->ShlGrp()) {
+    MarkGL(g);
+    B::RelShl(g, ms);
+  }
+  Kill(m, ms);
+}
+
+namespace {
+
+void DelAttrsRecorded(brBasic *b, brElem *e) {
+  brArray<brPtr<brAtData>> all = e->AllAttr();
+  std::vector<std::string> names;
+  for (int i = 0; i < all.Size(); i++) names.emplace_back(all[i]->AtName());
+  for (auto const &n : names) b->DELAT(e, n.c_str());
+}
+
+}  // namespace
+
+// Attributes and geometry go first; then every edge is killed by the Euler operator that fits
+// it, every further face and vertex is separated into a shell of its own and killed, and the
+// shell is left with one face, one loop and one vertex.
+void brBasic0::DismantleShl(brShell *s) {
+  brEuler0 *eu = static_cast<brEuler0 *>(brCurWorld->EulerCell.InUse);
+  DelAttrsRecorded(this, s);
+  for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+    DelAttrsRecorded(this, f);
+    for (brLoop *l = f->TopLp(); l; l = l->NextLp()) {
+      DelAttrsRecorded(this, l);
+      brHalf *h0 = l->LpHf(), *h = h0;
+      if (h) do {
+          DelAttrsRecorded(this, h);
+          h = h->NextHf();
+        } while (h != h0);
+    }
+    if (brSurface *sf = f->FcSf()) {
+      DSF3(sf);
+      DelSf(sf);
+    }
+  }
+  for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
+    DelAttrsRecorded(this, e);
+    if (brCurve *c = e->EdCv()) {
+      DCV3(c);
+      DelCv(c);
+    }
+  }
+  for (brVertex *v = s->TopVx(); v; v = v->NextVx()) {
+    DelAttrsRecorded(this, v);
+    if (brPoint *p = v->VxPt()) {
+      DPT3(p);
+      DelPt(p);
+    }
+  }
+  if (brSfSet *ss = s->ShlSs()) {
+    DSS(ss);
+    DTYSS(ss);
+    MRKSS(ss);
+    KSS(ss);
+  } else if (brCvSeq *cs = s->ShlCs()) {
+    DCS(cs);
+    DTYCS(cs);
+    MRKCS(cs);
+    KCS(cs);
+  }
+  while (brEdge *e = s->TopEd()) {
+    brHalf *p = e->LfHf(), *q = e->RtHf();
+    if (p->NextHf() == q && q->NextHf() == p)
+      eu->KEV(q, nullptr, nullptr);
+    else if (!eu->KillEdge(p, q, nullptr, nullptr, nullptr))
+      Refuse(kSrc, 40);
+  }
+  // Inner loops become faces of their own, and every face but one a shell of its own.
+  auto killAlone = [&](brShell *x) {
+    MRKSHL(x);
+    KVFS(x->TopVx()->VxHf());
+  };
+  for (;;) {
+    brLoop *inner = nullptr;
+    for (brFace *f = s->TopFc(); f && !inner; f = f->NextFc())
+      for (brLoop *l = f->TopLp(); l; l = l->NextLp())
+        if (l != f->OutLp()) {
+          inner = l;
+          break;
+        }
+    if (!inner) break;
+    eu->MFKRH(inner);
+    brShell *x = inner->LpFc()->FcShl();
+    if (x != s) killAlone(x);
+  }
+  while (s->TopFc() && s->TopFc()->NextFc()) {
+    brFace *f = s->TopFc()->NextFc();
+    MRKFC(f, 0);
+    if (!eu->SplitShl(f)) Refuse(kSrc, 41);
+    killAlone(f->FcShl());
+  }
+}

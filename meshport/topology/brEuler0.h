@@ -1,0 +1,88 @@
+// brEuler0 and brEuler1: the Euler operators over the raw operations of the world's brBasic.
+#ifndef BR_EULER0_H
+#define BR_EULER0_H
+
+#include "brEuler.h"
+#include "brGeomElem.h"
+#include "brTopo.h"
+#include "brWorld.h"
+
+class brBasic0;
+
+class brEuler0 : public brEuler {
+public:
+  brEuler0() {}
+  ~brEuler0() override {}
+
+  void NOP(int mark) override;
+  brPtr<brAtData> SetAttr(brElem *e, brPtr<brAtData> attr) override;
+  brPtr<brAtData> DelAttr(brElem *e, char const *name) override;
+  brPtr<brAtData> ChgAttr(brElem *e, brPtr<brAtData> attr, int pos, int n) override;
+  brHalf *MVFSS(int type, brPoint const *p, brSurface const *s) override;
+  void KVFSS(brHalf *h, int *type, brPoint *p, brSurface *s) override;
+  brHalf *MVFCS(int type, brPoint const *p) override;
+  void KVFCS(brHalf *h, int *type, brPoint *p) override;
+  void MEV(brHalf *h, brPoint const *p, brCurve const *c) override;
+  void KEV(brHalf *h, brPoint *p, brCurve *c) override;
+  void MVE(brHalf *h, brPoint const *p) override;
+  void KVE(brHalf *h, brPoint *p) override;
+  void SVME(brHalf *h1, brHalf *h2) override;
+  void JVKE(brHalf *a, brHalf *b) override;
+  void MEF(brHalf *h1, brHalf *h2, brCurve const *c) override;
+  void KEF(brHalf *h, brHalf *b, brCurve *c) override;
+  void KEMR(brHalf *a, brHalf *b, brCurve *c) override;
+  void MEKR(brHalf *h1, brHalf *h2, brCurve const *c) override;
+  void KFMRH(brFace *f1, brLoop *lp) override;
+  brFace *MFKRH(brLoop *lp) override;
+  void RINGMV(brLoop *outer, brLoop *inner) override;
+  void XCHGHF(brEdge *e) override;
+
+  void MkFcSf(brFace *f, brSurface const *s) override;
+  brSurface SetFcSfData(brFace *f);
+  void KillShl(brShell *s) override;
+
+  brModel *NewMdl(int type) override;
+  void DelMdl(brModel *m, int *out) override;
+  brModel *SetCurMdl(brModel *m) override;
+  void NewLcHst(brModel *m) override;
+  void DelLcHst(brModel *m) override;
+  double SetMdlTol(brModel *m, double tol) override;
+  double SetMdlScl(brModel *m, double scl) override;
+
+  int MakeEdge(brHalf *h1, brHalf *h2, brCurve const *c, brHalf **out1, brHalf **out2,
+               int seqType, int setType) override;
+  int KillEdge(brHalf *p, brHalf *q, brCurve *c, brHalf **out1, brHalf **out2) override;
+  brArray<brSfSet *> GenSfSets(brPolygon const &pg, int type, brArray<brPoint *> *points,
+                               brArray<brSurface *> *surfaces, int nonManifold) override;
+
+  // Registered copies of geometry in the current model.
+  brSurface *RegSf(brSurface const *s, int reverse);
+  brCurve *RegCv(brCurve const *c, int reverse);
+  brPoint *RegPt(brPoint const *p);
+  // When the faces connected to the face are not all of its shell, moves them into a new shell.
+  int SplitShl(brFace *f);
+
+  // The bodies of KEV and SVME without hooks or outs (also run inside KEF).
+  void KevBody(brHalf *h);
+  void SvmeBody(brHalf *h1, brHalf *h2);
+
+protected:
+  static brBasic0 *Bas();
+  static brModel *Cur();
+  // Removes the geometry of an edge, a vertex or a face (detach, then delete).
+  void RemoveCv(brEdge *e);
+  void RemovePt(brVertex *v);
+  void RemoveSf(brFace *f);
+  virtual bool IsLevel1() const { return false; }
+};
+
+class brEuler1 : public brEuler0 {
+public:
+  brEuler1() {}
+  ~brEuler1() override {}
+
+protected:
+  bool IsLevel1() const override { return true; }
+};
+
+#endif

@@ -1,0 +1,149 @@
+// Geometry of the Euler layer: registered copies of surfaces, curves and points in the current
+// model, their removal, and giving a face a surface or taking it away.
+#include "brBasic0.h"
+#include "brEuler0.h"
+
+using namespace brOps;
+
+namespace {
+
+constexpr char kSrc[] = "brEuler0Geom";
+
+void Need(bool ok, int line) {
+  if (!ok) throw brErrInvEuler(kSrc, line);
+}
+
+}  // namespace
+
+
+brSurface *brEuler0::RegSf(brSurface const *s, int reverse) {
+  if (!s) return nullptr;
+  brBasic0 *b = Bas();
+  brModel *m = Cur();
+  brSfData *d = s->TstAuto() ? nullptr : s->SfData();
+  if (!d) {
+    brSurface *n = new brSurface;
+    b->MSF(n, m);
+    return n;
+  }
+  int norm = (s->TstNorm() ? 1 : 0) ^ (reverse ? 1 : 0);
+  brSurface *des = static_cast<brSurface *>(d->GmElem());
+  brSurface *n;
+  if (des && b->ChkElem(des)) {
+    n = new brSurface;
+    b->MSF(n, m);
+    b->CSF(des, n, norm);
+    return n;
+  }
+  if (!des && d->ElID() == 0) {
+    n = new brSurface(d);
+  } else {
+    brSurface tmp = s->Copy();
+    n = new brSurface(tmp.SfData());
+  }
+  brGmBuild::SetGmFlag(n, 2u, norm);
+  b->MSF(n, m);
+  return n;
+}
+
+brCurve *brEuler0::RegCv(brCurve const *c, int reverse) {
+  brBasic0 *b = Bas();
+  brModel *m = Cur();
+  brCvData *d = c && !c->TstAuto() ? c->CvData() : nullptr;
+  if (!d) {
+    brCurve *n = new brCurve;
+    b->MCV(n, m);
+    return n;
+  }
+  int dir = (c->TstDir() ? 1 : 0) ^ (reverse ? 1 : 0);
+  brCurve *des = static_cast<brCurve *>(d->GmElem());
+  brCurve *n;
+  if (des && b->ChkElem(des)) {
+    n = new brCurve;
+    b->MCV(n, m);
+    b->CCV(des, n, dir);
+    return n;
+  }
+  if (!des && d->ElID() == 0) {
+    n = new brCurve(d, c->CvTol());
+  } else {
+    brCurve tmp = c->WithTol(m->MdlTol()).Copy();
+    n = new brCurve(tmp.CvData(), m->MdlTol());
+  }
+  brGmBuild::SetGmFlag(n, 2u, dir);
+  b->MCV(n, m);
+  return n;
+}
+
+brPoint *brEuler0::RegPt(brPoint const *p) {
+  brBasic0 *b = Bas();
+  brModel *m = Cur();
+  brPtData *d = p ? p->PtData() : nullptr;
+  if (!d) {
+    brPoint *n = new brPoint;
+    b->MPT(n, m);
+    return n;
+  }
+  brPoint *des = static_cast<brPoint *>(d->GmElem());
+  brPoint *n;
+  if (des && b->ChkElem(des)) {
+    n = new brPoint;
+    b->MPT(n, m);
+    b->CPT(des, n);
+    return n;
+  }
+  if (!des && d->ElID() == 0) {
+    n = new brPoint(d, p->PtTol());
+  } else {
+    n = new brPoint(d->Copy(), m->MdlTol());
+  }
+  b->MPT(n, m);
+  return n;
+}
+
+void brEuler0::RemoveCv(brEdge *e) {
+  brCurve *c = e->EdCv();
+  if (!c) return;
+  Bas()->DCV3(c);
+  Bas()->DelCv(c);
+}
+
+void brEuler0::RemovePt(brVertex *v) {
+  brPoint *p = v->VxPt();
+  if (!p) return;
+  Bas()->DPT3(p);
+  Bas()->DelPt(p);
+}
+
+void brEuler0::RemoveSf(brFace *f) {
+  brSurface *s = f->FcSf();
+  if (!s) return;
+  Bas()->DSF3(s);
+  Bas()->DelSf(s);
+}
+
+void brEuler0::MkFcSf(brFace *f, brSurface const *s) {
+  brBasic0 *b = Bas();
+  Need(f && b->ChkElem(f), 10);
+  Need(!f->FcSf(), 11);
+  Need(!f->FcShl()->ShlCs(), 12);
+  if (s && !s->TstAuto() && s->SfData()) {
+    Need(IsLevel1(), 13);
+    Need(s->SfType() != 1 && s->SfType() != 2, 14);
+    brSfSet *ss = f->FcShl()->ShlSs();
+    Need(ss && ss->SsType() == 2, 15);
+  }
+  brSurface empty;
+  b->TSF3(f, RegSf(s ? s : &empty, 0));
+}
+
+brSurface brEuler0::SetFcSfData(brFace *f) {
+  brBasic0 *b = Bas();
+  Need(f && b->ChkElem(f), 20);
+  brSurface *s = f->FcSf();
+  Need(s != nullptr, 21);
+  brSurface v = s->TstAuto() ? brSurface() : *s;
+  b->DSF3(s);
+  b->DelSf(s);
+  return v;
+}

@@ -1,0 +1,140 @@
+// Shells with surface sets from indexed faces: which meshes are accepted by the manifold and the
+// non-manifold generators, what the outputs hold, and the corner attributes.
+#include <vector>
+
+#include "brAtValue.h"
+#include "brPolygon.h"
+#include "topo_fixture.h"
+
+namespace {
+
+brPolygon Mesh(int nPnt, std::vector<int> idx) {
+  brArray<brVector> p;
+  for (int i = 0; i < nPnt; i++) p.Insert(brVector(i, (i * 7) % 5, (i * 3) % 4), -1);
+  brArray<int> ix;
+  for (int k : idx) ix.Insert(k, -1);
+  return brPolygon(p, ix, 1, 0);
+}
+
+struct GenCase {
+  char const *name;
+  int nPnt;
+  std::vector<int> idx;
+  int nonManifold;
+  int shells;  // 0: generation fails
+  int faces, edges, verts;
+};
+
+void PrintTo(GenCase const &c, std::ostream *o) { *o << c.name; }
+
+class GenTest : public TopoTest, public ::testing::WithParamInterface<GenCase> {};
+
+TEST_P(GenTest, BuildsOrRefusesAsAWhole) {
+  GenCase const &c = GetParam();
+  brPolygon pg = Mesh(c.nPnt, c.idx);
+  brArray<brPoint *> pts;
+  brArray<brSurface *> sfs;
+  int maxSh = m->MaxShlID();
+  brArray<brSfSet *> r = bas->GenSfSetsB(pg, 0, &pts, c.nonManifold, &sfs, m);
+  EXPECT_EQ(r.Size(), c.shells);
+  EXPECT_EQ(pts.Size(), c.nPnt);
+  if (c.shells == 0) {
+    EXPECT_EQ(m->TopShl(), nullptr);
+    EXPECT_EQ(m->MaxShlID(), maxSh);
+    EXPECT_EQ(sfs.Size(), 0);
+    for (int i = 0; i < pts.Size(); i++) EXPECT_EQ(pts[i], nullptr);
+    return;
+  }
+  Counts n = Count();
+  EXPECT_EQ(n.s, c.shells);
+  EXPECT_EQ(n.f, c.faces);
+  EXPECT_EQ(n.e, c.edges);
+  EXPECT_EQ(n.v, c.verts);
+  EXPECT_EQ(Invariants(), "");
+  EXPECT_EQ(EulerPoincare(0), 0);
+  EXPECT_EQ(m->Check(), 0);
+  for (int i = 0; i < r.Size(); i++) EXPECT_NE(r[i]->SsShl(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meshes, GenTest,
+    ::testing::Values(
+        GenCase{"tetrahedron", 4, {0, 1, 2, -1, 0, 3, 1, -1, 1, 3, 2, -1, 0, 2, 3}, 0, 1, 4, 6, 4},
+        GenCase{"triangle", 3, {0, 1, 2}, 0, 1, 2, 3, 3},
+        GenCase{"two_apart", 6, {0, 1, 2, -1, 3, 4, 5}, 0, 2, 4, 6, 6},
+        GenCase{"bowtie_manifold", 5, {0, 1, 2, -1, 0, 3, 4}, 0, 0, 0, 0, 0},
+        GenCase{"bowtie_nonmanifold", 5, {0, 1, 2, -1, 0, 3, 4}, 1, 2, 4, 6, 6},
+        GenCase{"same_orientation", 4, {0, 1, 2, -1, 0, 1, 3}, 0, 0, 0, 0, 0},
+        GenCase{"same_orientation_nm", 4, {0, 1, 2, -1, 0, 1, 3}, 1, 2, 4, 6, 6},
+        GenCase{"three_on_an_edge_nm", 5, {0, 1, 2, -1, 1, 0, 3, -1, 0, 1, 4}, 1, 2, 5, 8, 7},
+        GenCase{"unused_points", 6, {0, 2, 4}, 0, 1, 2, 3, 3},
+        GenCase{"two_points", 3, {0, 1, 1, 0}, 0, 0, 0, 0, 0},
+        GenCase{"repeated_point", 3, {0, 1, 1, 2}, 0, 0, 0, 0, 0},
+        GenCase{"two_corner_face_nm", 4, {0, 1, 2, -1, 0, 3}, 1, 0, 0, 0, 0},
+        GenCase{"index_beyond_points", 3, {0, 1, 3}, 0, 0, 0, 0, 0},
+        GenCase{"negative_index_only", 3, {-1, -2}, 0, 0, 0, 0, 0},
+        GenCase{"empty", 3, {}, 0, 0, 0, 0, 0},
+        GenCase{"double_separator", 4, {0, 1, 2, -1, -1, 2, 1, 3}, 0, 1, 3, 5, 4},
+        GenCase{"quad_strip", 6, {0, 1, 4, 3, -1, 1, 2, 5, 4}, 0, 1, 3, 7, 6}),
+    [](::testing::TestParamInfo<GenCase> const &i) { return std::string(i.param.name); });
+
+TEST_F(TopoTest, PointOutputsAndSplitCopies) {
+  brPolygon pg = Mesh(6, {0, 1, 2, -1, 0, 3, 4});
+  brArray<brPoint *> pts, list;
+  brArray<int> copies;
+  brArray<brSurface *> sfs;
+  brArray<brSfSet *> r = bas->GenSfSetsA(pg, 0, &pts, 1, &sfs, &copies, &list, m);
+  ASSERT_EQ(r.Size(), 2);
+  EXPECT_EQ(pts[0], nullptr);  // split into two vertices
+  EXPECT_NE(pts[1], nullptr);
+  EXPECT_EQ(pts[5], nullptr);  // used by no face
+  EXPECT_EQ(copies[0], 2);
+  EXPECT_EQ(copies[1], 1);
+  EXPECT_EQ(copies[5], 0);
+  ASSERT_EQ(list.Size(), 6);
+  EXPECT_EQ(list[0]->PosPrm().X(), 0.0);
+  EXPECT_EQ(list[1]->PosPrm().X(), 0.0);
+  EXPECT_NE(list[0], list[1]);
+  ASSERT_EQ(sfs.Size(), 2);
+  EXPECT_NE(sfs[0]->SfFc(), nullptr);
+  EXPECT_TRUE(sfs[0]->TstAuto());
+  // New elements continue the model's counters.
+  int maxSh = m->MaxShlID();
+  brArray<brSfSet *> r2 = bas->GenSfSets(Mesh(3, {0, 1, 2}), 2, &pts, 0, m);
+  ASSERT_EQ(r2.Size(), 1);
+  EXPECT_EQ(r2[0]->SsShl()->ElID(), maxSh + 1);
+  EXPECT_EQ(r2[0]->SsType(), 2);
+}
+
+TEST_F(TopoTest, CornerAttributesShareOneValuePerIndex) {
+  w->RegAttr(brPtr<brAtData>(new brAtVector("H@PntNrm")));
+  w->RegAttr(brPtr<brAtData>(new brAtVector("H@PntCol")));
+  brArray<brVector> p, nrm, col;
+  for (int i = 0; i < 4; i++) p.Insert(brVector(i & 1, i >> 1, 0), -1);
+  nrm.Insert(brVector(0, 0, 2), -1);
+  nrm.Insert(brVector(0, 0, 1e-7), -1);
+  col.Insert(brVector(0, 0, 0), -1);
+  col.Insert(brVector(0, 0, 0.001), -1);
+  brArray<int> idx, nIdx, cIdx;
+  for (int k : {0, 1, 3, -1, 0, 3, 2}) idx.Insert(k, -1);
+  for (int k : {0, 0, 1, -1, 0, 0, 1}) nIdx.Insert(k, -1);
+  for (int k : {0, 1, 1, -1, 1, 1, 0}) cIdx.Insert(k, -1);
+  brPolygon pg(p, idx, nrm, brArray<brVector>(), col, nIdx, brArray<int>(), cIdx, 1, 0);
+  brArray<brPoint *> pts;
+  brArray<brSurface *> sfs;
+  brArray<brSfSet *> r = eu->GenSfSets(pg, 0, &pts, &sfs, 0);
+  ASSERT_EQ(r.Size(), 1);
+  ASSERT_EQ(sfs.Size(), 2);
+  brHalf *h0 = sfs[0]->SfFc()->OutLp()->LpHf();
+  brHalf *g0 = sfs[1]->SfFc()->OutLp()->LpHf();
+  brPtr<brAtData> n0 = h0->FindAttr("H@PntNrm");
+  ASSERT_TRUE(n0);
+  brVector const *v = static_cast<brVector const *>(n0->AtData());
+  EXPECT_EQ(v->Z(), 1.0);
+  EXPECT_EQ(static_cast<brAtData *>(g0->FindAttr("H@PntNrm")), static_cast<brAtData *>(n0));
+  EXPECT_FALSE(h0->NextHf()->NextHf()->FindAttr("H@PntNrm"));  // a normal of length 1e-7
+  EXPECT_FALSE(h0->FindAttr("H@PntCol"));                      // black
+  EXPECT_TRUE(h0->NextHf()->FindAttr("H@PntCol"));
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// Undo and redo of whole builds through the Euler operators, one step per operator: every step
+// undone back to the empty model and redone to the same model (numbers, links, points,
+// attributes); the journal blocks of the steps replayed into another model; blocks that name
+// elements the model does not have are refused without a trace.
+#include <functional>
+
+#include "brAtValue.h"
+#include "brHistory.h"
+#include "topo_fixture.h"
+
+namespace {
+
+class UndoTest;
+struct Build {
+  char const *name;
+  int genus;
+  std::function<void(UndoTest &)> run;
+};
+
+class UndoTest : public TopoTest {
+protected:
+  // A fresh current model with a history; each operator of a build becomes one closed step
+  // with its journal block and the model's signature after it.
+  void Start() {
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    bas->NewLcHst(m);
+    h = m->LcHst();
+    hop = w->HstOpCell.InUse;
+    sigs.assign(1, Signature());
+    blocks.clear();
+    hop->OpenHst(m, 0, 1);
+    afterOp = [this] {
+      brArray<char> b;
+      hop->CloseHst(m, &b);
+      blocks.push_back(b);
+      sigs.push_back(Signature());
+      hop->OpenHst(m, 0, 1);
+    };
+  }
+  void Finish() {
+    afterOp = nullptr;
+    brArray<char> b;
+    hop->CloseHst(m, &b);
+    blocks.push_back(b);
+    sigs.push_back(Signature());
+  }
+  void RunBuild(Build const &b) {
+    b.run(*this);
+    // One more step: an attribute on the shell.
+    brPtr<brAtData> a(new brAtDouble("S@RndFact"));
+    double v = 2.5;
+    a->SetData(&v, 1);
+    eu->SetAttr(m->TopShl(), a);
+    Finish();
+  }
+
+  static std::vector<Build> Builds() {
+    return {
+        {"cube", 0, [](UndoTest &t) { std::vector<brVertex *> v; t.Cube(v); }},
+        {"torus", 1, [](UndoTest &t) { std::vector<brVertex *> v; t.Torus(v); }},
+        {"face_with_holes", 0, [](UndoTest &t) { std::vector<brVertex *> v; t.HoledFace(v); }},
+    };
+  }
+
+  brHistory *h = nullptr;
+  brHstOp *hop = nullptr;
+  std::vector<std::string> sigs;
+  std::vector<brArray<char>> blocks;
+};
+
+TEST_F(UndoTest, EveryStepUndoneToTheEmptyModelAndRedoneToTheSameModel) {
+  for (Build const &b : Builds()) {
+    SCOPED_TRACE(b.name);
+    Start();
+    RunBuild(b);
+    ASSERT_EQ(Invariants(), "");
+    EXPECT_EQ(EulerPoincare(b.genus), 0);
+    std::string built = Signature();
+    int n = static_cast<int>(blocks.size());
+    for (int k = n; k > 0; k--) {
+      hop->UndoHst(m);
+      ASSERT_EQ(Signature(), sigs[k - 1]) << "after undoing step " << k;
+      ASSERT_EQ(Invariants(), "") << "after undoing step " << k;
+    }
+    EXPECT_EQ(m->TopShl(), nullptr);
+    EXPECT_THROW(hop->UndoHst(m), brErrHstRootNode);
+    for (int k = 1; k <= n; k++) {
+      hop->RedoHst(m);
+      ASSERT_EQ(Signature(), sigs[k]) << "after redoing step " << k;
+    }
+    EXPECT_EQ(Signature(), built);
+    EXPECT_EQ(Invariants(), "");
+    EXPECT_EQ(EulerPoincare(b.genus), 0);
+    EXPECT_EQ(m->Check(), 0);
+    // New operators after undo and redo number on from where the build left off.
+    int maxEd = m->MaxEdID();
+    brHalf *any = m->TopShl()->TopEd()->LfHf();
+    hop->OpenHst(m, 0, 1);
+    brPoint p = P(9, 9, 9);
+    eu->MEV(any, &p, nullptr);
+    hop->CloseHst(m, nullptr);
+    EXPECT_EQ(m->MaxEdID(), maxEd + 1);
+  }
+}
+
+TEST_F(UndoTest, JournalBlocksReplayIntoAnotherModel) {
+  for (Build const &b : Builds()) {
+    SCOPED_TRACE(b.name);
+    Start();
+    RunBuild(b);
+    brModel *built = m;
+    brModel *other = bas->NewMdl(0);
+    bas->NewLcHst(other);
+    bas->SetCurMdl(other);
+    for (size_t k = 0; k < blocks.size(); k++) {
+      hop->ReadHst(other, blocks[k]);
+      ASSERT_EQ(Signature(other), sigs[k + 1]) << "after block " << k;
+    }
+    // The replayed model undoes like the original.
+    while (other->LcHst()->CtNode() != other->LcHst()->RtNode()) hop->UndoHst(other);
+    EXPECT_EQ(other->TopShl(), nullptr);
+    bas->SetCurMdl(built);
+  }
+}
+
+// A block read into a model that lacks what its records name is refused whole: the model and
+// its history stay as they were and take the next block that fits.
+TEST_F(UndoTest, BlockNamingMissingElementsIsRefusedWithoutATrace) {
+  Start();
+  RunBuild(Builds()[0]);
+  brModel *other = bas->NewMdl(0);
+  bas->NewLcHst(other);
+  bas->SetCurMdl(other);
+  hop->ReadHst(other, blocks[0]);
+  std::string before = Signature(other);
+  brNode *ct = other->LcHst()->CtNode();
+  for (size_t k : {size_t(2), size_t(5), blocks.size() - 1}) {
+    EXPECT_THROW(hop->ReadHst(other, blocks[k]), brErrInvFormat) << k;
+    EXPECT_EQ(Signature(other), before);
+    EXPECT_EQ(other->LcHst()->CtNode(), ct);
+    EXPECT_EQ(other->LcHst()->HstStat(), brHstClosed);
+  }
+  hop->ReadHst(other, blocks[1]);
+  EXPECT_EQ(Signature(other), sigs[2]);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+# Topology construction: the kernel objects by level, the raw operations of the basic-operation
+# object, the Euler operators, shell generation from indexed faces and the model operation set.
+# Built on the history module (and through it the model library), which never calls back by link.
+add_library(MeshportTopology STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/brKernelObj.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brBasic0Topo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brBasic0Elem.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brBasic0Geom.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brBasic0Grp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brBasic0Shl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brBasic0Mdl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brBasic0Copy.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brBasic0Gen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brBasic0Replay.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brEuler0Topo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brEuler0Geom.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brEuler0Shl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brEuler0Mdl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brMdlOp0.cpp)
+target_include_directories(MeshportTopology PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(MeshportTopology PUBLIC MeshportHistory)
+list(APPEND MESHPORT_MODULES MeshportTopology)
+
+kax_add_test(meshtopo_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/topo_fixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/tests/topo_euler_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/topo_raw_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/topo_gen_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/topo_undo_test.cpp
+  LIBS MeshportTopology)
+
+if(NOT KAX_FUZZ)
+  kax_add_benchmark(meshtopo_bench
+    SOURCES ${CMAKE_SOURCE_DIR}/bench/meshtopo_bench.cpp
+    LIBS MeshportTopology)
+  find_package(OpenMesh QUIET)
+  if(OpenMesh_FOUND OR TARGET OpenMeshCore)
+    target_link_libraries(meshtopo_bench PRIVATE OpenMeshCore)
+    target_compile_definitions(meshtopo_bench PRIVATE MESHTOPO_BENCH_OPENMESH=1)
+  endif()
+endif()
+
+kax_add_fuzzer(meshtopo_gen_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshtopo_gen_fuzz.cpp
+  LIBS MeshportTopology
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshtopo_gen_fuzz)
