@@ -1,14 +1,17 @@
-// Intersections of polygon sets with polylines, with each other and with planes.
+// Intersections of polygon sets with polylines, with each other, with planes and with
+// straight segments.
 #include <cmath>
 #include <new>
 #include <vector>
 
+#include "brBoundBase.h"
 #include "brBox.h"
 #include "brError.h"
 #include "brGeomEps.h"
 #include "brPolygon.h"
 #include "brPolygonErr.h"
 #include "brPolyln.h"
+#include "brSegLine.h"
 
 namespace E = brGeomEps;
 
@@ -146,7 +149,95 @@ brVector PlanePnt(brVector const &o, brVector const &n, brVector const &a, brVec
   return x;
 }
 
+// A straight side of a face, as the boundary description reads its curves.
+struct Side {
+  brVector s, e;
+  int CvType() const { return 1; }
+  brVector StrPnt() const { return s; }
+  brVector EndPnt() const { return e; }
+  brVector StrVec() const { return e - s; }
+  brVector EndVec() const { return e - s; }
+  Side Reversed() const { return Side{e, s}; }
+  void Eval(double t, brVector *p, brVector *d1, brVector *d2) const {
+    if (p) *p = s + t * (e - s);
+    if (d1) *d1 = e - s;
+    if (d2) *d2 = brVector();
+  }
+  // Newell's terms of the side, whose sum over a closed loop is its area normal.
+  brVector AreaVec(double, double) const {
+    return brVector(0.5 * (e.Z() - s.Z()) * (s.Y() + e.Y()), 0.5 * (e.X() - s.X()) * (s.Z() + e.Z()),
+                    0.5 * (e.Y() - s.Y()) * (s.X() + e.X()));
+  }
+};
+class FaceBound : public brBoundBase<Side, FaceBound> {};
+
 }  // namespace
+
+brArray<brVector> brPolygon::CrossSeg(brVector const &a, brVector const &b,
+                                      brArray<double> *params) const {
+  brArray<brVector> r;
+  brArray<double> acc;
+  double tol = E::Dist();
+  brVector d = b - a;
+  // A segment of no length has no line to give parameters along.
+  if (d.IsZero(tol)) {
+    if (params) params->Clear();
+    return r;
+  }
+  auto accept = [&](double s) {
+    brVector x = a + s * d;
+    for (int k = 0; k < r.Size(); k++)
+      if ((r[k] - x).IsZero(tol)) return;
+    r.Insert(x, -1);
+    acc.Insert(s, -1);
+  };
+  int np = PntSize(), first, end;
+  for (int pos = 0; NextFace(pos, first, end) > 0; pos = end) {
+    int n = end - first;
+    if (n < 3) continue;
+    brArray<brVector> cs(n);
+    bool ok = true;
+    for (int k = 0; k < n && ok; k++) {
+      int i = GetIdx(first + k);
+      if (i >= np) ok = false;
+      else cs[k] = GetPnt(i);
+    }
+    if (!ok) continue;
+    brBox box(cs[0], cs[0], 0, tol);
+    for (int k = 1; k < n; k++) box.AddPnt(cs[k]);
+    if (!box.IsCrossSeg(a, b, 0)) continue;
+    FaceBound bound;
+    bound.Resize(n, 0);
+    for (int k = 0; k < n; k++) bound[k] = Side{cs[k], cs[(k + 1) % n]};
+    brVector c = bound.CenPnt(), nrm = bound.Normal(nullptr);
+    if (nrm.IsZero(tol)) continue;
+    double k = d * nrm, ha = (a - c) * nrm;
+    if (std::fabs(k) > tol) {
+      double s = -ha / k;
+      if (brPntInLoop(cs.Data(), n, a + s * d, nrm, n == 3)) accept(s);
+    } else if (std::fabs(ha) <= tol) {
+      // The line lies in the face's plane: where it meets the sides.
+      for (int j = 0; j < n; j++) {
+        brVector const &u = cs[j], &v = cs[(j + 1) % n];
+        brVector x;
+        double s, t;
+        int st = brLineCross(a, b, u, v, nullptr, &x, &s, &t);
+        if (st == brLINE_ONE) {
+          brLineFoot(a, b, u, nullptr, &s);
+          accept(s);
+          brLineFoot(a, b, v, nullptr, &s);
+          accept(s);
+        } else if (st == brLINE_MEET) {
+          if ((t >= 0.0 && t <= 1.0) || (t < 0.0 && (x - u).IsZero(tol)) ||
+              (t > 1.0 && (x - v).IsZero(tol)))
+            accept(s);
+        }
+      }
+    }
+  }
+  if (params) *params = acc;
+  return r;
+}
 
 brArray<brVector> brPolygon::Cross(brPolyln const &pl) const {
   if (!TstCvx()) throw brErrInvPolygon(brPolygonErr::kModule, brPolygonErr::kLineCrossPolyln);

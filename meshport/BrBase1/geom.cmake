@@ -9,6 +9,7 @@ add_library(MeshportBase1 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brPolygonDist.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brPolygonCross.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brPolyln.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSegLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSparMat.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brGeomInst.cpp)
 target_include_directories(MeshportBase1 PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../Br_Kernel/Inc)
@@ -27,6 +28,7 @@ kax_add_test(meshgeom_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/geom_libcell_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geom_bound_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geom_polydist_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/geom_polyln_cross_test.cpp
   LIBS MeshportBase1)
 
 kax_add_benchmark(meshgeom_bench

@@ -130,6 +130,10 @@ public:
   brPolyln Cross(brPolygon const &other) const;
   // The section of the triangles by the plane through org with normal nrm.
   brPolyln CrossPlane(brVector const &org, brVector const &nrm) const;
+  // Points where the line through a (parameter 0) and b (parameter 1) crosses the faces, of
+  // any number of corners, each point once (also beyond a and b); a face is only tried when
+  // its box meets the line. The line's parameters in step when params is given.
+  brArray<brVector> CrossSeg(brVector const &a, brVector const &b, brArray<double> *params) const;
 
 private:
   // Triangles of the face of n corners at position s, through the surface library.

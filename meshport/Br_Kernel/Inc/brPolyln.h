@@ -58,6 +58,17 @@ public:
               int *otherSeg) const;
   // Points where the segments meet the plane through org with normal nrm, in segment order.
   brArray<brVector> CrossPlane(brVector const &org, brVector const &nrm) const;
+  // Points where the segments meet the unbounded line through p0 (parameter 0) and p1
+  // (parameter 1) within tol (below 0: the distance tolerance), each once; the line's
+  // parameters in step when params is given.
+  brArray<brVector> CrossLine(brVector const &p0, brVector const &p1, brArray<double> *params,
+                              double tol) const;
+  // Pairs of points, one on each set, at most dist apart, each pair once: this set's points
+  // returned, the other set's into otherPnt when given.
+  brArray<brVector> Near(brPolyln const &other, brArray<brVector> *otherPnt, double dist) const;
+  // The polylines joined into maximal chains through the points where exactly two segment
+  // ends meet; every chain shares this set's point array.
+  brArray<brPolyln> Connect() const;
 
   // Drops the points no index uses, renumbered in order of first use (indices outside the
   // point array become -1).
