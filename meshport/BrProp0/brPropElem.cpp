@@ -296,7 +296,9 @@ void brPropOp::SetText(brElem *e, char const *name, char const *text, bool empty
   if (!text) return;
   brPtr<brAtData> n;
   if (old && old->RefCnt() == 1) {
+    // Reused only once this is its single holder: the value of a shared one cannot change.
     n = old;
+    old = brPtr<brAtData>();
   } else if (std::strcmp(name, "_@UserID") == 0) {
     n = new brAtUserID(name);
   } else if (std::strcmp(name, "S@DimStr") == 0) {

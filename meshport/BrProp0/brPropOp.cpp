@@ -3,8 +3,10 @@
 #include "brPropOp.h"
 
 #include <cstring>
+#include <new>
 
 #include "brAtValue.h"
+#include "brAuxOp.h"
 #include "brEps.h"
 #include "brModel.h"
 #include "brPropAttr.h"
@@ -88,6 +90,15 @@ int brPropOp::Startup(brWorld *world) {
     return -1;
   }
   m_mdfShl = world->NewWorkBit(1);
+  // The auxiliary library starts with the property library, so that a caller reaching it
+  // through its cell never meets an empty one.
+  try {
+    brAuxOp::Register(world);
+  } catch (std::bad_alloc const &) {
+    return -1;
+  } catch (brErrNoMemory const &) {
+    return -1;
+  }
   return 0;
 }
 

@@ -10,7 +10,8 @@ add_library(MeshportProp0 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brPropAttr.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brPropOp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brPropElem.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/brPropUnify.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/brPropUnify.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brAuxOp.cpp)
 target_include_directories(MeshportProp0 PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../Br_Kernel/Inc)
 target_link_libraries(MeshportProp0 PUBLIC MeshportModel0)
 list(APPEND MESHPORT_MODULES MeshportProp0)
@@ -20,6 +21,7 @@ kax_add_test(meshprop_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/prop_record_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/prop_table_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/prop_op_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/prop_aux_test.cpp
   LIBS MeshportProp0)
 
 kax_add_fuzzer(meshprop_record_fuzz
@@ -31,3 +33,8 @@ kax_add_fuzzer(meshprop_table_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshprop_table_fuzz.cpp
   LIBS MeshportProp0
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshprop_table_fuzz)
+
+kax_add_fuzzer(meshprop_dimtext_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshprop_dimtext_fuzz.cpp
+  LIBS MeshportProp0
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshprop_dimtext_fuzz)

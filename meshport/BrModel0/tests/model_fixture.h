@@ -182,6 +182,44 @@ struct ModelFixture {
       }
     return Build(m, p, f, opt);
   }
+
+  // A wire shell with a curve sequence, as the curve-sequence builders leave it: one vertex per
+  // point, made in the order `made` gives (point indices; empty: in point order), and one edge
+  // per pair of consecutive indices of each run (runs end at a negative index). All half-edges
+  // lie in one loop of one face.
+  static brShell *Wire(brModel *m, std::vector<brVector> const &pts, std::vector<int> const &runs,
+                       std::vector<int> made = {}) {
+    if (made.empty())
+      for (int i = 0; i < static_cast<int>(pts.size()); i++) made.push_back(i);
+    brShell *s = new brShell(m);
+    brTpBuild::Register(m, s);
+    brGmBuild::NewCvSeq(s, 0);
+    std::vector<brVertex *> vx(pts.size());
+    for (int i : made) {
+      brVertex *v = new brVertex(s);
+      brTpBuild::Register(m, v);
+      brGmBuild::AttachPoint(v, new brPoint(new brPtData(pts[static_cast<std::size_t>(i)], 0), 0.0));
+      vx[static_cast<std::size_t>(i)] = v;
+    }
+    brFace *f = new brFace(s);
+    brTpBuild::Register(m, f);
+    brLoop *l = new brLoop(f);
+    brTpBuild::Register(m, l);
+    brTpBuild::SetOutLp(f, l);
+    brHalf *prev = nullptr;
+    for (std::size_t k = 0; k + 1 < runs.size(); k++) {
+      if (runs[k] < 0 || runs[k + 1] < 0) continue;
+      brHalf *a = brTpBuild::NewHalf(l, prev, vx[static_cast<std::size_t>(runs[k])]);
+      brHalf *b = brTpBuild::NewHalf(l, a, vx[static_cast<std::size_t>(runs[k + 1])]);
+      brTpBuild::Register(m, a);
+      brTpBuild::Register(m, b);
+      brEdge *e = new brEdge(s);
+      brTpBuild::Register(m, e);
+      brTpBuild::SetEdge(e, a, b);
+      prev = b;
+    }
+    return s;
+  }
 };
 
 #endif
