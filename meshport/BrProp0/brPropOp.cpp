@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "brAtTxtCoordMap.h"
 #include "brAtValue.h"
 #include "brAuxOp.h"
 #include "brEps.h"
@@ -90,6 +91,8 @@ int brPropOp::Startup(brWorld *world) {
     return -1;
   }
   m_mdfShl = world->NewWorkBit(1);
+  // Texture coordinates left open are computed for the marked shells when a step closes.
+  brAtCrnVec::SetShellHook(&brAtTxtCoordMap::UpdateShell);
   // The auxiliary library starts with the property library, so that a caller reaching it
   // through its cell never meets an empty one.
   try {

@@ -11,7 +11,8 @@ add_library(MeshportProp0 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brPropOp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brPropElem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brPropUnify.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/brAuxOp.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/brAuxOp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brAtTxtCoordMap.cpp)
 target_include_directories(MeshportProp0 PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../Br_Kernel/Inc)
 target_link_libraries(MeshportProp0 PUBLIC MeshportModel0)
 list(APPEND MESHPORT_MODULES MeshportProp0)
@@ -22,6 +23,7 @@ kax_add_test(meshprop_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/prop_table_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/prop_op_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/prop_aux_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/prop_txtmap_test.cpp
   LIBS MeshportProp0)
 
 kax_add_fuzzer(meshprop_record_fuzz

@@ -90,7 +90,9 @@ struct ModelFixture {
           brGmBuild::AutoCurve(e);
           continue;
         }
-        brVector a = e->LfHf()->HfVx()->VxPt()->PosPrm(), b = e->RtHf()->HfVx()->VxPt()->PosPrm();
+        // An open border edge has one half-edge: its end is where the next one starts.
+        brHalf *lf = e->LfHf(), *end = e->RtHf() ? e->RtHf() : lf->NextHf();
+        brVector a = lf->HfVx()->VxPt()->PosPrm(), b = end->HfVx()->VxPt()->PosPrm();
         brCurve *c = new brCurve;
         c->SetLine(a, b, 0.0);
         brGmBuild::AttachCurve(e, c);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../../BrModel0/tests/model_fixture.h"
-#include "../../BrModel0/tests/model_test_env.h"
+#include "prop_test_env.h"
 #include "brAuxOp.h"
 #include "brGeomElem.h"
 #include "brModel.h"
@@ -17,14 +17,12 @@
 
 namespace {
 
-class AuxTest : public ModelTest {
+class AuxTest : public PropLibTest {
 protected:
   void SetUp() override {
-    ModelTest::SetUp();
-    world->SetCurMdl(model);
+    PropLibTest::SetUp();
     aux = brAuxOp::Cur();
     ASSERT_NE(aux, nullptr);
-    op = brPropOp::Cur();
   }
 
   brVertex *Vertex(brShell *s, brVector const &p) {
@@ -81,7 +79,6 @@ protected:
   }
 
   brAuxOp *aux = nullptr;
-  brPropOp *op = nullptr;
 };
 
 std::string Str(brArray<char> const &a) { return a.Size() ? std::string(a.Data()) : std::string(); }

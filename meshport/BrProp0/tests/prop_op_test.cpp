@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../../BrModel0/tests/model_fixture.h"
-#include "../../BrModel0/tests/model_test_env.h"
+#include "prop_test_env.h"
 #include "brGeomElem.h"
 #include "brModel.h"
 #include "brPropAttr.h"
@@ -20,14 +20,8 @@
 
 namespace {
 
-class PropOpTest : public ModelTest {
+class PropOpTest : public PropLibTest {
 protected:
-  void SetUp() override {
-    ModelTest::SetUp();
-    world->SetCurMdl(model);
-    op = brPropOp::Cur();
-    ASSERT_NE(op, nullptr);
-  }
   brShell *Cube(bool surfaces = false) {
     ModelFixtureOptions o;
     o.surfaces = surfaces;
@@ -39,7 +33,6 @@ protected:
     brTpBuild::Register(model, g);
     return g;
   }
-  brPropOp *op = nullptr;
 };
 
 brMaterial Mtl(double amb) {
