@@ -2,6 +2,7 @@
 // the queries with the normal flag applied, boxes with the face cache, copies, transforms,
 // builders, the crossing with a straight line and the check.
 #include <cmath>
+#include <vector>
 
 #include "brAtValue.h"
 #include "brError.h"
@@ -232,7 +233,40 @@ brBool brSurface::IsSame(brSurface const &o, int flag, double tol) const {
       }
     return true;
   };
-  return onOther(m_data, o.m_data) || onOther(o.m_data, m_data);
+  if (onOther(m_data, o.m_data) || onOther(o.m_data, m_data)) return 1;
+  // Fine check, both ways: samples at the knots and between them that fall on the other
+  // surface's parameter square must lie within tol of it, and at least one must fall there.
+  auto values = [](brSfData const *d, int dir) {
+    std::vector<double> k;
+    try {
+      brArray<brKnot> ks = d->Knots(dir);
+      for (int i = 0; i < ks.Size(); i++) k.push_back(ks[i].Val());
+    } catch (brError const &) {
+      k.clear();
+    }
+    if (k.size() < 2) k = {0.0, 1.0};
+    std::vector<double> r;
+    for (std::size_t i = 0; i < k.size(); i++) {
+      r.push_back(k[i]);
+      if (i + 1 < k.size()) r.push_back((k[i] + k[i + 1]) / 2.0);
+    }
+    return r;
+  };
+  auto fine = [&](brSfData const *from, brSfData const *to) {
+    bool counted = false;
+    for (double u : values(from, 0))
+      for (double v : values(from, 1)) {
+        brVector p;
+        from->Eval(u, v, &p, nullptr, nullptr, nullptr);
+        double pu = 0.0, pv = 0.0, dist = 0.0;
+        if (!to->Project(p, nullptr, &pu, &pv, &dist, 0, 0.0)) continue;
+        if (pu < 0.0 || pu > 1.0 || pv < 0.0 || pv > 1.0) continue;
+        if (dist > tol) return false;
+        counted = true;
+      }
+    return counted;
+  };
+  return fine(m_data, o.m_data) && fine(o.m_data, m_data) ? 1 : 0;
 }
 
 brBox brSurface::BndBox(int face, int mode) const {

@@ -173,3 +173,29 @@ TEST_F(SurfaceTest, NavigationToNeighbouringSurfaces) {
   brSurface loose(*sf);
   EXPECT_EQ(loose.AdjSf(&pt, &cv), nullptr);
 }
+
+TEST_F(SurfaceTest, SamenessBySamplingWhereTheSquaresOverlap) {
+  // A: the unit square of z = 0. B: a plane hinged on A's edge x = 1 and tilted up away from
+  // A, so the two overlap on that edge only. C: coplanar with A, elsewhere. D: tilted across
+  // A's middle.
+  auto plane = [](brVector a, brVector b, brVector c) {
+    brVector p[3] = {a, b, c};
+    return brSurface(brSfPlane::FromPoints(p));
+  };
+  brSurface A = plane(brVector(0, 1, 0), brVector(0, 0, 0), brVector(1, 0, 0));
+  brSurface B = plane(brVector(1, 1, 0), brVector(1, 0, 0), brVector(2, 0, 1));
+  brSurface C = plane(brVector(5, 6, 0), brVector(5, 5, 0), brVector(6, 5, 0));
+  brSurface D = plane(brVector(0.5, 1, -1), brVector(0.5, 0, -1), brVector(0.5, 0, 1));
+  struct Case {
+    brSurface const *a, *b;
+    int flag, same;
+  } const cases[] = {
+      {&A, &C, 0, 0},  // different data without sampling
+      {&A, &C, 1, 1},  // the quick check: every point lies on the other's plane
+      {&A, &B, 0, 0},
+      {&A, &B, 1, 1},  // the fine check: the samples that fall on the other square lie on it
+      {&B, &A, 1, 1},
+      {&A, &D, 1, 0},  // samples on D's square far from it
+  };
+  for (Case const &c : cases) EXPECT_EQ(c.a->IsSame(*c.b, c.flag, 0), c.same) << (&c - cases);
+}
