@@ -39,7 +39,12 @@ struct TorusInput {
 
 constexpr int kNu = 1000, kNv = 500;  // 1,000,000 faces
 
-std::size_t HeapInUse() { return mallinfo2().uordblks; }
+// Heap in use, large blocks included: the allocator maps big arrays (such as a mesh's vectors)
+// apart from its arena, and the arena count alone misses them.
+std::size_t HeapInUse() {
+  struct mallinfo2 mi = mallinfo2();
+  return mi.uordblks + mi.hblkhd;
+}
 
 void BM_ModelBuildAndWalk(benchmark::State &state) {
   TorusInput in(kNu, kNv);

@@ -373,6 +373,50 @@ brBox brSurface::BoxCache(int face, int mode) {
   return b;
 }
 
+brBox brSurface::MakeBox(int face, int mode, int seg) {
+  brFace *f = SfFc();
+  brModel *m = SfMdl();
+  if (face && seg && f && m && ElID() > 0 && IsAttached() && m->TstMode(0x100) && f->FcShl() &&
+      !f->FcShl()->TstWork(2u)) {
+    int alone = 1;
+    brArray<brFace *> members;
+    if (f->SegState(&alone, &members) == 0) return brBox(brVector(), brVector(), 0, DistTol());
+    if (!alone && members.Size() > 0) {
+      brBox b;
+      bool first = true;
+      for (int i = 0; i < members.Size(); i++) {
+        brSurface *s = members[i]->FcSf();
+        if (!s) continue;
+        brBox one = s->BoxCache(face, mode);
+        if (first)
+          b = one;
+        else
+          b.AddBox(one);
+        first = false;
+      }
+      if (!first) return b;
+    }
+  }
+  return BoxCache(face, mode);
+}
+
+brBool brSurface::BoundSide(brBound const &b) const {
+  // Only planes exist as data so far, and for them the turn of the parameter square decides;
+  // curved data would first be asked for a boundary in their own parameters.
+  try {
+    brBound square;
+    square.Insert(IsoCurve(3, 0.0), -1);
+    square.Insert(IsoCurve(1, 1.0), -1);
+    square.Insert(IsoCurve(3, 1.0).Reversed(), -1);
+    square.Insert(IsoCurve(1, 0.0).Reversed(), -1);
+    brVector a = b.Normal(nullptr), s = square.Normal(nullptr);
+    brBool flag = TstNorm();
+    return a * s >= 0.0 ? flag : !flag;
+  } catch (brError const &) {
+    return 0;
+  }
+}
+
 brCurve brSurface::IsoCurve(int dir, double value) const {
   if (!m_data) return brCurve();
   return brCurve(m_data->IsoCurve(dir, value), 0.0);

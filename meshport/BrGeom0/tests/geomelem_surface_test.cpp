@@ -199,3 +199,66 @@ TEST_F(SurfaceTest, SamenessBySamplingWhereTheSquaresOverlap) {
   };
   for (Case const &c : cases) EXPECT_EQ(c.a->IsSame(*c.b, c.flag, 0), c.same) << (&c - cases);
 }
+
+TEST_F(SurfaceTest, BoundSideFollowsTheTurnOfTheParameterSquare) {
+  brSurface up;
+  up.SetPlane(brVector(0, 0, 0), brVector(0, 0, 1));
+  brSurface down = up.Reversed();
+  auto loop = [](std::initializer_list<brVector> pts) {
+    std::vector<brVector> p(pts);
+    brBound b;
+    for (std::size_t i = 0; i < p.size(); i++) {
+      brCurve c;
+      c.SetLine(p[i], p[(i + 1) % p.size()], 0);
+      b.Insert(c, -1);
+    }
+    return b;
+  };
+  brBound ccw = loop({brVector(0, 0, 0), brVector(1, 0, 0), brVector(1, 1, 0)});
+  brBound cw = loop({brVector(0, 0, 0), brVector(1, 1, 0), brVector(1, 0, 0)});
+  EXPECT_EQ(up.BoundSide(ccw), 0);
+  EXPECT_EQ(up.BoundSide(cw), 1);
+  EXPECT_EQ(down.BoundSide(ccw), 1);
+  EXPECT_EQ(down.BoundSide(cw), 0);
+  brSurface empty;  // nothing to turn: the library's refusal answers 0
+  EXPECT_EQ(empty.BoundSide(ccw), 0);
+}
+
+TEST_F(SurfaceTest, MakeBoxOfFacesShownThroughSegments) {
+  ModelFixtureOptions o;
+  o.surfaces = true;
+  o.curves = true;
+  brShell *s = ModelFixture::Cube(model, brVector(0, 0, 0), brVector(1, 2, 3), o);
+  brFace *f[6];
+  int n = 0;
+  for (brFace *fc = s->TopFc(); fc; fc = fc->NextFc()) f[n++] = fc;
+  // Face 0 stands for a segment group of faces 0 and 1; face 2 is shown through a segment.
+  brTpSeg *lead = new brTpSeg, *second = new brTpSeg, *shown = new brTpSeg;
+  lead->PrSeg = s;
+  lead->ChSeg = f[0];
+  lead->NextSeg = f[1];
+  second->PrSeg = f[0];
+  second->NextSeg = f[0];
+  shown->PrSeg = f[0];
+  brTpBuild::SetSeg(f[0], lead);
+  brTpBuild::SetSeg(f[1], second);
+  brTpBuild::SetSeg(f[2], shown);
+  model->SetMode(0x100, 1);
+  brBox one = f[0]->FcSf()->BoxCache(1, 1), two = f[1]->FcSf()->BoxCache(1, 1);
+  brBox group = f[0]->FcSf()->MakeBox(1, 1, 1);
+  brBox both = one;
+  both.AddBox(two);
+  EXPECT_TRUE(group.MinPnt().IsSame(both.MinPnt(), 1e-12));
+  EXPECT_TRUE(group.MaxPnt().IsSame(both.MaxPnt(), 1e-12));
+  brBox none = f[2]->FcSf()->MakeBox(1, 1, 1);
+  EXPECT_VEC_NEAR(none.MinPnt(), 0, 0, 0, 0);
+  EXPECT_VEC_NEAR(none.MaxPnt(), 0, 0, 0, 0);
+  // Without the segment switch, or with segments not shown, each face boxes itself.
+  brBox own = f[2]->FcSf()->MakeBox(1, 1, 0);
+  brBox self = f[2]->FcSf()->BoxCache(1, 1);
+  EXPECT_TRUE(own.MaxPnt().IsSame(self.MaxPnt(), 1e-12));
+  model->SetMode(0x100, 0);
+  EXPECT_TRUE(f[0]->FcSf()->MakeBox(1, 1, 1).MaxPnt().IsSame(one.MaxPnt(), 1e-12));
+  for (brFace *fc : {f[0], f[1], f[2]}) brTpBuild::SetSeg(fc, nullptr);
+  for (brTpSeg *g : {lead, second, shown}) delete g;
+}

@@ -22,6 +22,7 @@ class brVertex;
 class brEdge;
 class brFace;
 class brSfPlane;
+class brBound;
 
 typedef int brCvType;
 typedef int brSfType;
@@ -572,6 +573,13 @@ public:
   brBool IsSame(brSurface const &o, int flag, double tol) const;
   brBox BndBox(int face, int mode) const;
   brBox BoxCache(int face, int mode);
+  // BoxCache, except that a face shown through its segment (in a model that shows segments,
+  // with face and segment switches set) boxes nothing, and one that stands for a segment group
+  // boxes the group's surfaces.
+  brBox MakeBox(int face, int mode, int seg);
+  // Which side of this surface a boundary describes: the normal flag when the boundary turns
+  // as the parameter square does, else the opposite; 0 when it cannot be told.
+  brBool BoundSide(brBound const &b) const;
   brCurve IsoCurve(int dir, double value) const;
   // The surfaces of the model's (or the shell's) faces before and after this one's face.
   brSurface *NextSf() const;
