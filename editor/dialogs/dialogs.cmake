@@ -7,7 +7,9 @@ kax_add_module(lulospinDialogs
     TexCoordGen.cpp
     MaterialEdit.cpp
     TextureImages.cpp
-  LINKS Stelcore250)
+    DrawImageCtrl.cpp
+    MappingPreview.cpp
+  LINKS Stelcore250 platform_ui)
 
 kax_add_test(lulospin_dialogs_tests
   SOURCES
@@ -21,3 +23,11 @@ kax_add_test(lulospin_dialogs_tests
 if(TARGET Rasterkit AND TARGET lulospin_dialogs_tests)
   add_dependencies(lulospin_dialogs_tests Rasterkit)
 endif()
+
+# The mapping group of the material dialog: previews painted into memory images, and the range
+# bars and controls driven in windows under the virtual X server.
+kax_add_test(lulospin_mapping_tests
+  SOURCES
+    tests/mapping_preview_tests.cpp
+  LIBS lulospinDialogs
+  TIMEOUT 60)
