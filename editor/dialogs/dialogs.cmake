@@ -9,6 +9,8 @@ kax_add_module(lulospinDialogs
     TextureImages.cpp
     DrawImageCtrl.cpp
     MappingPreview.cpp
+    MappingControls.cpp
+    MappingGuide.cpp
   LINKS Stelcore250 platform_ui)
 
 kax_add_test(lulospin_dialogs_tests
@@ -29,5 +31,7 @@ endif()
 kax_add_test(lulospin_mapping_tests
   SOURCES
     tests/mapping_preview_tests.cpp
+    tests/mapping_controls_tests.cpp
+    tests/mapping_guide_tests.cpp
   LIBS lulospinDialogs
   TIMEOUT 60)
