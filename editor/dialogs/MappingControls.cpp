@@ -145,6 +145,7 @@ std::unique_ptr<kaxPrivateBitmap> TurnTexture(kaxPrivateBitmap const &image, int
 // ---------------------------------------------------------------------------------------------
 MappingControls::MappingControls(MappingHost &host) : m_host(host)
 {
+    RegisterMappingArrows();
     g_params = MappingParameters();
     g_active = this;
 }

@@ -122,6 +122,9 @@ private:
     DrawImageCtrl m_previewAlpha;
 };
 
+// Registers the pictures of the arrow buttons (bitmaps 258 and 259); each group does on making.
+void RegisterMappingArrows();
+
 // Bounds and radius of the corners of polygons of a shape, for Fit. The bounds start at the
 // origin and at the first corner when it has a position; corners without one are left out.
 void GetPolygonsBounds(kaxShape const &shape, katArray<kaxPolygon *> const &polygons, float min[3], float max[3]);

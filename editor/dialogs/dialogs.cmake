@@ -11,6 +11,7 @@ kax_add_module(lulospinDialogs
     MappingPreview.cpp
     MappingControls.cpp
     MappingGuide.cpp
+    MappingResources.cpp
   LINKS Stelcore250 platform_ui)
 
 kax_add_test(lulospin_dialogs_tests

@@ -525,3 +525,30 @@ TEST(TurnedTexture, QuarterTurnsKeepTheFrame)
     grey->Allocate(4, 4, 24);
     EXPECT_FALSE(TurnTexture(*grey, 90));
 }
+
+TEST_F(MappingGroup, ArrowPicturesAndTheirMaskAreRegistered)
+{
+    MappingDialog dialog; // the group carries the pictures into the program
+    HBITMAP image = ::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCE(IDB_MAPPING_ARROWS));
+    HBITMAP mask = ::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCE(IDB_MAPPING_ARROWS_MASK));
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(mask);
+    BITMAP bm{};
+    ::GetObjectA(image, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 8 * 18);
+    EXPECT_EQ(bm.bmHeight, 18);
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, image);
+    // The left-right arrow's shaft in cell 0, black, and its grey twin in cell 4.
+    EXPECT_EQ(::GetPixel(dc, 8, 8), RGB(0, 0, 0));
+    EXPECT_EQ(::GetPixel(dc, 4 * 18 + 8, 8), RGB(128, 128, 128));
+    ::SelectObject(dc, mask);
+    EXPECT_EQ(::GetPixel(dc, 8, 8), RGB(0, 0, 0));
+    EXPECT_EQ(::GetPixel(dc, 0, 0), RGB(255, 255, 255));
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::DeleteObject(image);
+    ::DeleteObject(mask);
+}
