@@ -29,30 +29,6 @@ bool PadImageRows(kaxPrivateBitmap const &image, std::unique_ptr<unsigned char[]
     return true;
 }
 
-std::unique_ptr<kaxPrivateBitmap> AlphaView(kaxPrivateBitmap const *image)
-{
-    if (!image || (image->Depth() != 24 && image->Depth() != 32) || !image->Data() || image->X() <= 0 ||
-        image->Y() <= 0)
-        return nullptr;
-    int const step = image->Depth() / 8;
-    if (size_t(image->DataX()) < size_t(image->X()) * size_t(step) ||
-        size_t(image->DataLength()) < size_t(image->DataX()) * size_t(image->Y()))
-        return nullptr;
-    auto view = std::make_unique<kaxPrivateBitmap>(2);
-    view->Allocate(image->X(), image->Y(), 24);
-    if (!view->Data())
-        return nullptr;
-    for (int y = 0; y < image->Y(); ++y) {
-        unsigned char const *from = image->Data() + size_t(y) * size_t(image->DataX());
-        unsigned char *to = view->Data() + size_t(y) * size_t(view->DataX());
-        for (int x = 0; x < image->X(); ++x) {
-            unsigned char const a = step == 4 ? from[size_t(x) * 4 + 3] : 255;
-            to[size_t(x) * 3] = to[size_t(x) * 3 + 1] = to[size_t(x) * 3 + 2] = a;
-        }
-    }
-    return view;
-}
-
 BEGIN_MESSAGE_MAP(DrawImageCtrl, CWnd)
     ON_WM_CREATE()
     ON_WM_ERASEBKGND()

@@ -47,10 +47,6 @@ private:
     int m_height = 0;
 };
 
-// The alpha of an image as grey: a 24-bit image whose three bytes are each pixel's alpha (255 for
-// a 24-bit input), for the transparency preview. Null for no image or another depth.
-std::unique_ptr<kaxPrivateBitmap> AlphaView(kaxPrivateBitmap const *image);
-
 // The pixels of a 24- or 32-bit image with each row widened to a multiple of four bytes, as a
 // device-independent bitmap reads them; false for an image that cannot be read that way.
 bool PadImageRows(kaxPrivateBitmap const &image, std::unique_ptr<unsigned char[]> &rows, size_t &bytes);

@@ -3,6 +3,7 @@
 #include "MappingGuide.h"
 #include "MappingRes.h"
 #include "TexCoordGen.h"
+#include "TextureImages.h"
 #include "kadPosition.h"
 #include "kaxCoreKernel.h"
 #include "kaxMaterial.h"
@@ -453,7 +454,7 @@ void MappingControls::RenderTexturePreview(kaxPrivateBitmap const *image, int pr
     std::unique_ptr<kaxPrivateBitmap> turned = TurnTexture(*image, g_params.rotation);
     if (!turned)
         return;
-    std::unique_ptr<kaxPrivateBitmap> alpha = AlphaView(turned.get());
+    std::unique_ptr<kaxPrivateBitmap> alpha(AlphaView(turned.get()));
     if (previewId == IDC_TEXTURE_PREVIEW)
         m_previewNormal.SetBitmap(turned.get());
     m_previewAlpha.SetBitmap(alpha.get());

@@ -178,32 +178,6 @@ TEST(ImagePreview, ImagesThatCannotBeShownLeaveTheBoxEmpty)
     }
 }
 
-TEST(ImagePreview, AlphaViewShowsTheAlphaAsGrey)
-{
-    auto image = sample(32);
-    auto view = AlphaView(image.get());
-    ASSERT_TRUE(view);
-    EXPECT_EQ(view->Depth(), 24);
-    EXPECT_EQ(view->X(), 3);
-    EXPECT_EQ(view->Y(), 2);
-    // Pixel (2, 1): alpha 40 * 5.
-    unsigned char const *p = view->Data() + view->DataX() + 6;
-    EXPECT_EQ(p[0], 200);
-    EXPECT_EQ(p[1], 200);
-    EXPECT_EQ(p[2], 200);
-
-    auto opaque = AlphaView(sample(24).get());
-    ASSERT_TRUE(opaque);
-    for (int y = 0; y < 2; ++y)
-        for (int i = 0; i < 9; ++i)
-            EXPECT_EQ(opaque->Data()[y * opaque->DataX() + i], 255);
-
-    auto grey = std::make_unique<kaxPrivateBitmap>();
-    grey->Allocate(2, 2, 8);
-    EXPECT_FALSE(AlphaView(grey.get()));
-    EXPECT_FALSE(AlphaView(nullptr));
-}
-
 // ---------------------------------------------------------------------------------------------
 TEST(MappingPreviewPicture, FrameAndFullRange)
 {
