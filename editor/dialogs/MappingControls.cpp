@@ -446,6 +446,15 @@ void MappingControls::ClearTexturePreviews()
     }
 }
 
+void MappingControls::EnablePreviews(bool on)
+{
+    for (DrawImageCtrl *preview : {&m_previewNormal, &m_previewAlpha}) {
+        if (preview->m_hWnd)
+            preview->EnableWindow(on);
+        preview->SetEnabled(on);
+    }
+}
+
 void MappingControls::RenderTexturePreview(kaxPrivateBitmap const *image, int previewId)
 {
     if (!image || image->Depth() != 32 || (previewId != IDC_TEXTURE_PREVIEW && previewId != IDC_ALPHA_PREVIEW))
@@ -489,17 +498,22 @@ void MappingControls::RefreshTexturePreviews()
 // ---------------------------------------------------------------------------------------------
 bool MappingControls::LoadMappingFromMaterial(kaxMaterial const &material)
 {
+    return LoadMappingFromMaterial(&material);
+}
+
+bool MappingControls::LoadMappingFromMaterial(kaxMaterial const *material)
+{
     ResetMapping();
     if (m_host.MappingSeveralTargets()) {
         ShowTextureState();
         return false;
     }
-    if (!m_host.MappingEditedBox()) {
+    if (!m_host.MappingEditedBox() || !material) {
         FitMapping(g_params.mappingType);
         ResetRange();
         redraw();
     } else {
-        MappingRecordRead const read = ReadMappingRecord(material.TexInfo(), g_params);
+        MappingRecordRead const read = ReadMappingRecord(material->TexInfo(), g_params);
         if (read.type && m_dialog && m_dialog->m_hWnd)
             m_dialog->SendDlgItemMessage(IDC_MAPPING_TYPE, CB_SETCURSEL, WPARAM(g_params.mappingType));
         showPositionAndSize("%g");

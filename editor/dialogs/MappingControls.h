@@ -71,6 +71,8 @@ public:
     // targets are edited (the group is then disabled, reset and cleared); true when the dialog
     // goes on to take the material's texture and then calls ShowTextureState.
     bool LoadMappingFromMaterial(kaxMaterial const &material);
+    // The same for a dialog that has no material to show: nothing is read, the mapping is fitted.
+    bool LoadMappingFromMaterial(kaxMaterial const *material);
     // With a texture: controls enabled for the type, previews rendered, guide shown. Without one
     // (or with several targets): controls disabled and reset, previews cleared.
     void ShowTextureState();
@@ -87,6 +89,8 @@ public:
     // 1156 shows the image in both previews, 1157 only its alpha in the second.
     void RenderTexturePreview(kaxPrivateBitmap const *image, int previewId);
     void ClearTexturePreviews();
+    // Both texture previews usable or not (a disabled one is drawn crossed out).
+    void EnablePreviews(bool on);
 
     // Handlers of the group's controls.
     void OnSelchangeMappingType();

@@ -491,7 +491,11 @@ TEST_F(MappingGroup, OpenedWithoutBoxShapeOrKernel)
     run(dialog, [&](MappingDialog &d) {
         kaxMaterial material;
         EXPECT_TRUE(d.mapping.LoadMappingFromMaterial(material));
+        EXPECT_TRUE(d.mapping.LoadMappingFromMaterial(nullptr));
         d.mapping.ShowTextureState();
+        d.mapping.EnablePreviews(false);
+        EXPECT_FALSE(d.mapping.PreviewNormal().GetEnabled());
+        EXPECT_FALSE(enabled(d, IDC_ALPHA_PREVIEW));
         choose(d, 4);
         click(d, IDC_MAP_FIT);
         d.mapping.StoreMappingInMaterial(material);
