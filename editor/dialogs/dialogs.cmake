@@ -36,3 +36,11 @@ kax_add_test(lulospin_mapping_tests
     tests/mapping_guide_tests.cpp
   LIBS lulospinDialogs
   TIMEOUT 60)
+
+# The mapping guide drawn by a kernel window in an offscreen OpenGL context.
+if(TARGET platform_gl_offscreen)
+  kax_add_test(lulospin_mapping_view_tests
+    SOURCES tests/mapping_guide_view_tests.cpp
+    LIBS lulospinDialogs platform_gl_offscreen
+    TIMEOUT 60)
+endif()
