@@ -13,15 +13,6 @@ StrPtr const kNodeName("DICTNODE");
 constexpr int kKeyID = 1001;
 constexpr int kNodeID = 1002;
 
-// The KEY attribute's value: the whole key. (A string value would print only its first 256
-// characters, and a longer key would come back as another key.)
-class kaxKeyText : public kaxObject {
-public:
-    StrPtr text{""};
-
-protected:
-    StrPtr onPrint() override { return text; }
-};
 } // namespace
 
 // The class name is spelled as the kernel has always spelled it.
@@ -117,12 +108,11 @@ bool kaxDictionary::WriteStart(kaxSerializer &s) const
 
 bool kaxDictionary::WriteInternal(kaxSerializer &s) const
 {
-    kaxKeyText key;
-    katRecord<int, kaxObject *> attrs(4, 8);
-    attrs.Insert(kKeyID, &key);
+    // The KEY attribute holds the whole key (a string value object would print only its first 256
+    // characters, and a longer key would come back as another key).
     for (unsigned i = 0; i < m_value.GetLength(); ++i) {
-        key.text = m_value.KeyAt(i);
-        if (!s.WriteStartTag(kNodeID, attrs, *this) || !s.Write(m_value.ValueAt(i)) || !s.WriteEndTag(kNodeID, *this))
+        if (!s.WriteStartTag(kNodeID, kKeyID, m_value.KeyAt(i), *this) || !s.Write(m_value.ValueAt(i)) ||
+            !s.WriteEndTag(kNodeID, *this))
             return false;
     }
     return true;

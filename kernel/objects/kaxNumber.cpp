@@ -288,12 +288,10 @@ bool kaxNumber::ReadEnd(kaxSerializer &s)
 
 bool kaxNumber::WriteStart(kaxSerializer &s) const
 {
-    katRecord<int, kaxObject *> attrs(4, 8);
     if (m_isInt)
-        return s.WriteStartTag(KAX_ID_NUM, attrs, *this);
-    kaxString mode(StrPtr("false"));
-    attrs.Insert(kModeID, &mode);
-    return s.WriteStartTag(KAX_ID_NUM, attrs, *this);
+        return s.WriteStartTag(KAX_ID_NUM, *this);
+    static StrPtr const realMode("false");
+    return s.WriteStartTag(KAX_ID_NUM, kModeID, realMode, *this);
 }
 
 bool kaxNumber::WriteInternal(kaxSerializer &s) const

@@ -1,12 +1,137 @@
 #include "kaxNumberText.h"
 
 #include <charconv>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <clocale>
 #include <cstdlib>
 #include <locale.h>
 
+namespace {
+
+// Powers of ten held exactly: by a double up to 1e22, by an x87 long double (64-bit mantissa)
+// up to 1e27.
+template <typename Real>
+constexpr Real kPow10[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+                           1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+                           1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+template <typename Real>
+constexpr int kExactPow10 = sizeof(Real) == sizeof(double) ? 22 : 27;
+
+// The text "%g" gives for the sign, the significant digits (no trailing zeros, at least one) and
+// the decimal exponent of the first digit, at the given precision.
+std::size_t PutG(char *buf, bool negative, char const *digits, int count, int exp10, int precision)
+{
+    char *o = buf;
+    if (negative)
+        *o++ = '-';
+    if (exp10 < -4 || exp10 >= precision) {
+        *o++ = digits[0];
+        if (count > 1) {
+            *o++ = '.';
+            std::memcpy(o, digits + 1, static_cast<std::size_t>(count - 1));
+            o += count - 1;
+        }
+        *o++ = 'e';
+        *o++ = exp10 < 0 ? '-' : '+';
+        unsigned e = static_cast<unsigned>(exp10 < 0 ? -exp10 : exp10);
+        if (e >= 100) {
+            *o++ = static_cast<char>('0' + e / 100);
+            e %= 100;
+        }
+        *o++ = static_cast<char>('0' + e / 10);
+        *o++ = static_cast<char>('0' + e % 10);
+    } else if (exp10 >= 0) {
+        int const whole = exp10 + 1;
+        if (count <= whole) {
+            std::memcpy(o, digits, static_cast<std::size_t>(count));
+            o += count;
+            std::memset(o, '0', static_cast<std::size_t>(whole - count));
+            o += whole - count;
+        } else {
+            std::memcpy(o, digits, static_cast<std::size_t>(whole));
+            o += whole;
+            *o++ = '.';
+            std::memcpy(o, digits + whole, static_cast<std::size_t>(count - whole));
+            o += count - whole;
+        }
+    } else {
+        *o++ = '0';
+        *o++ = '.';
+        std::memset(o, '0', static_cast<std::size_t>(-exp10 - 1));
+        o += -exp10 - 1;
+        std::memcpy(o, digits, static_cast<std::size_t>(count));
+        o += count;
+    }
+    *o = '\0';
+    return static_cast<std::size_t>(o - buf);
+}
+
+// "%.<Digits>g" of a normal v by one correctly rounded scaling into [10^(Digits-1), 10^Digits) in
+// Real arithmetic: with v held in `bits` significant bits, the result is off by at most
+// 10^Digits * 2^-(mantissa of Real) (below 1.2e-8 for floats at 8 digits in doubles, 5.5e-4 for
+// doubles at 16 digits in x87 long doubles), so its rounding to a whole number is the rounding of
+// the exact value unless that lies within `slack` of a half. False when it cannot tell (near
+// halves, values far from 1) and the general path must decide.
+template <int Digits, typename Real>
+bool FormatScaled(char *buf, double v, Real slack, std::size_t &length)
+{
+    Real const a = static_cast<Real>(std::fabs(v));
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    int const exp2 = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+    // floor(exp2 * log10(2)), or one below the decimal exponent of v.
+    int exp10 = (exp2 * 78913) >> 18;
+    Real scaled = 0;
+    for (int tries = 0;; ++tries) {
+        int const shift = Digits - 1 - exp10;
+        if (shift > kExactPow10<Real> || shift < -kExactPow10<Real> || tries == 2)
+            return false;
+        scaled = shift >= 0 ? a * kPow10<Real>[shift] : a / kPow10<Real>[-shift];
+        if (scaled < kPow10<Real>[Digits - 1])
+            --exp10;
+        else if (scaled >= kPow10<Real>[Digits])
+            ++exp10;
+        else
+            break;
+    }
+    auto q = static_cast<std::uint64_t>(scaled);
+    Real const frac = scaled - static_cast<Real>(q);
+    Real const off = frac - static_cast<Real>(0.5);
+    if (off < slack && off > -slack)
+        return false;
+    if (off > 0 && ++q == static_cast<std::uint64_t>(kPow10<double>[Digits])) {
+        q /= 10;
+        ++exp10;
+    }
+    char digits[Digits];
+    for (int i = Digits - 1; i >= 0; --i, q /= 10)
+        digits[i] = static_cast<char>('0' + q % 10);
+    int count = Digits;
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    length = PutG(buf, v < 0, digits, count, exp10, Digits);
+    return true;
+}
+
+} // namespace
+
 std::size_t kaxFormatG(char *buf, std::size_t size, double v, int precision)
 {
+    // The scene text writes floats at 8 digits and doubles at 16; those go the short way when it
+    // decides the digits surely. Below the normal range the exponent bits say nothing.
+    if (size >= 32 && std::isfinite(v) && std::fabs(v) >= DBL_MIN) {
+        std::size_t length = 0;
+        if (precision == 8 && static_cast<double>(static_cast<float>(v)) == v &&
+            FormatScaled<8, double>(buf, v, 1e-6, length))
+            return length;
+        if constexpr (std::numeric_limits<long double>::digits >= 64)
+            if (precision == 16 && FormatScaled<16, long double>(buf, v, 1e-3L, length))
+                return length;
+    }
     auto r = std::to_chars(buf, buf + size - 1, v, std::chars_format::general, precision);
     *r.ptr = '\0';
     return static_cast<std::size_t>(r.ptr - buf);

@@ -114,14 +114,6 @@ StrPtr const &EmptyText()
     return empty;
 }
 
-void ToUpper(StrPtr &s)
-{
-    char *p = s.data();
-    for (unsigned i = 0, n = s.StrLen(); i < n; ++i)
-        if (p[i] >= 'a' && p[i] <= 'z')
-            p[i] = static_cast<char>(p[i] - 'a' + 'A');
-}
-
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -367,23 +359,48 @@ bool kaxSerializer::write_number(char const *text, std::size_t length)
     return output(buf, length + 1);
 }
 
+std::string &kaxSerializer::begin_piece()
+{
+    // Writing moves the channel and may move its bytes: reading goes on through the channel.
+    close_view();
+    if (m_batching)
+        return m_out;
+    m_piece.clear();
+    return m_piece;
+}
+
+bool kaxSerializer::end_piece()
+{
+    if (m_batching)
+        return m_out.size() < kBatchBytes || flush();
+    unsigned long length = m_piece.size();
+    unsigned long written = 0;
+    return length == 0 || (m_io->Output(m_piece.data(), length, written) && written == length);
+}
+
+void kaxSerializer::put_line_start(std::string &out) const
+{
+    out += '\n';
+    if (m_depth > 0)
+        out.append(static_cast<std::size_t>(m_depth), '\t');
+}
+
 bool kaxSerializer::WriteTab()
 {
     if (!m_io)
         return false;
-    char tabs[64];
-    std::memset(tabs, '\t', sizeof tabs);
-    for (int left = m_depth; left > 0; left -= 64)
-        if (!output(tabs, static_cast<unsigned long>(left < 64 ? left : 64)))
-            return false;
-    return true;
+    std::string &out = begin_piece();
+    if (m_depth > 0)
+        out.append(static_cast<std::size_t>(m_depth), '\t');
+    return end_piece();
 }
 
 bool kaxSerializer::WriteReturn()
 {
     if (!m_io)
         return false;
-    return output("\n", 1) && WriteTab();
+    put_line_start(begin_piece());
+    return end_piece();
 }
 
 bool kaxSerializer::Write(bool v)
@@ -432,15 +449,19 @@ bool kaxSerializer::Write(float v, RADIX radix)
 
 bool kaxSerializer::Write(unsigned int v, RADIX radix)
 {
+    // "%u" and "#%x" (lower-case digits).
     char buf[32];
-    int n;
-    if (radix == DEC)
-        n = std::snprintf(buf, sizeof buf, "%u", v);
-    else if (radix == HEX)
-        n = std::snprintf(buf, sizeof buf, "#%x", v);
-    else
+    char *p = buf;
+    std::to_chars_result r;
+    if (radix == DEC) {
+        r = std::to_chars(p, buf + sizeof buf, v);
+    } else if (radix == HEX) {
+        *p++ = '#';
+        r = std::to_chars(p, buf + sizeof buf, v, 16);
+    } else {
         return false;
-    return write_number(buf, static_cast<std::size_t>(n));
+    }
+    return write_number(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
 bool kaxSerializer::Write(int v, RADIX radix)
@@ -450,8 +471,8 @@ bool kaxSerializer::Write(int v, RADIX radix)
     if (radix != DEC)
         return false;
     char buf[32];
-    int n = std::snprintf(buf, sizeof buf, "%d", v);
-    return write_number(buf, static_cast<std::size_t>(n));
+    auto const r = std::to_chars(buf, buf + sizeof buf, v);
+    return write_number(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
 bool kaxSerializer::Write(unsigned short v, RADIX radix)
@@ -469,10 +490,10 @@ bool kaxSerializer::Write(StrPtr const &v)
 {
     if (!m_io)
         return false;
-    StrPtr text(v);
-    exchange_escape(text);
-    text += ' ';
-    return output(text.data(), text.StrLen());
+    std::string &out = begin_piece();
+    put_escaped(out, v.data(), v.StrLen());
+    out += ' ';
+    return end_piece();
 }
 
 bool kaxSerializer::Write(kaxObject const *object)
@@ -533,12 +554,17 @@ bool kaxSerializer::WriteBinary(void const *, unsigned long, char)
     return true;
 }
 
+namespace {
+bool HasCommonAttributes(int id)
+{
+    return id == KAX_ID_BOX || id == KAX_ID_MODEL || id == KAX_ID_SLOT;
+}
+} // namespace
+
 bool kaxSerializer::WriteStartTag(int id, katRecord<int, kaxObject *> &attrs, kaxObject const &object)
 {
     if (!m_io)
         return false;
-    StrPtr tag("<");
-    tag += CvtIDToTag(id, &object).data();
 
     // The common attributes of boxes, models and slots. What is added here leaves the caller's
     // record again once the tag is written.
@@ -567,49 +593,131 @@ bool kaxSerializer::WriteStartTag(int id, katRecord<int, kaxObject *> &attrs, ka
                 added.Append(slotAttrs.KeyAt(i));
     }
 
+    // The tag goes out after the line start; the depth grows once the tag is whole.
+    std::string &out = begin_piece();
+    put_line_start(out);
+    put_tag_open(out, id, object);
     for (unsigned i = 0; i < attrs.GetLength(); ++i) {
-        StrPtr name(CvtIDToTag(attrs.KeyAt(i), &object));
-        exchange_escape(name);
-        StrPtr value("");
-        if (kaxObject *o = attrs.ValueAt(i))
-            value = o->Print();
-        exchange_escape(value);
-        tag += ' ';
-        tag += name.data();
-        tag += "=\"";
-        tag += value.data();
-        tag += '"';
+        StrPtr const value = attrs.ValueAt(i) ? attrs.ValueAt(i)->Print() : StrPtr("");
+        put_attribute(out, attrs.KeyAt(i), value.data(), value.StrLen(), object);
     }
-    tag += '>';
+    out += '>';
+    ++m_depth;
 
     for (unsigned i = 0; i < added.GetLength(); ++i)
         attrs.Remove(added[i]);
     for (unsigned i = 0; i < made.GetLength(); ++i)
         delete made[i];
-
-    if (!WriteReturn())
-        return false;
-    ++m_depth;
-    return output(tag.data(), tag.StrLen());
+    return end_piece();
 }
 
 bool kaxSerializer::WriteStartTag(int id, kaxObject const &object)
 {
-    katRecord<int, kaxObject *> none(4, 8);
-    return WriteStartTag(id, none, object);
+    if (HasCommonAttributes(id)) {
+        katRecord<int, kaxObject *> none(4, 8);
+        return WriteStartTag(id, none, object);
+    }
+    return write_start_tag(id, nullptr, 0, nullptr, object);
+}
+
+namespace {
+// An attribute value printed whole (a string value object prints only its first 256 characters).
+class WholeText : public kaxObject {
+public:
+    explicit WholeText(StrPtr const &text) : m_text(text) {}
+
+protected:
+    StrPtr onPrint() override { return m_text; }
+
+private:
+    StrPtr m_text;
+};
+} // namespace
+
+bool kaxSerializer::WriteStartTag(int id, int attr, StrPtr const &value, kaxObject const &object)
+{
+    if (HasCommonAttributes(id)) {
+        // Through the record, which merges the common attributes in id order.
+        WholeText text(value);
+        katRecord<int, kaxObject *> attrs(4, 8);
+        attrs.Insert(attr, &text);
+        return WriteStartTag(id, attrs, object);
+    }
+    return write_start_tag(id, &attr, 1, &value, object);
+}
+
+bool kaxSerializer::write_start_tag(int id, int const *attrs, std::size_t count, StrPtr const *values,
+                                    kaxObject const &object)
+{
+    if (!m_io)
+        return false;
+    std::string &out = begin_piece();
+    put_line_start(out);
+    put_tag_open(out, id, object);
+    for (std::size_t i = 0; i < count; ++i)
+        put_attribute(out, attrs[i], values[i].data(), values[i].StrLen(), object);
+    out += '>';
+    ++m_depth;
+    return end_piece();
 }
 
 bool kaxSerializer::WriteEndTag(int id, kaxObject const &object)
 {
     if (!m_io)
         return false;
-    StrPtr tag("</");
-    tag += CvtIDToTag(id, &object).data();
-    tag += '>';
     --m_depth;
-    if (!WriteReturn())
-        return false;
-    return output(tag.data(), tag.StrLen());
+    std::string &out = begin_piece();
+    put_line_start(out);
+    out += "</";
+    StrPtr const &name = CvtIDToTag(id, &object);
+    out.append(name.data(), name.StrLen());
+    out += '>';
+    return end_piece();
+}
+
+void kaxSerializer::put_tag_open(std::string &out, int id, kaxObject const &object) const
+{
+    StrPtr const &name = CvtIDToTag(id, &object);
+    out += '<';
+    out.append(name.data(), name.StrLen());
+}
+
+void kaxSerializer::put_attribute(std::string &out, int attr, char const *value, std::size_t length,
+                                  kaxObject const &object) const
+{
+    StrPtr const &name = CvtIDToTag(attr, &object);
+    out += ' ';
+    put_escaped(out, name.data(), name.StrLen());
+    out += "=\"";
+    put_escaped(out, value, length);
+    out += '"';
+}
+
+namespace {
+// For each byte, the index of its entity plus one, or 0.
+struct EntityIndex {
+    unsigned char of[256] = {};
+    constexpr EntityIndex()
+    {
+        for (unsigned i = 0; i < sizeof kEntities / sizeof kEntities[0]; ++i)
+            of[static_cast<unsigned char>(kEntities[i].c)] = static_cast<unsigned char>(i + 1);
+    }
+};
+constexpr EntityIndex kEntityIndex;
+} // namespace
+
+void kaxSerializer::put_escaped(std::string &out, char const *text, std::size_t length)
+{
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        unsigned const e = kEntityIndex.of[static_cast<unsigned char>(text[i])];
+        if (e == 0)
+            continue;
+        out.append(text + plain, i - plain);
+        out.append(kEntities[e - 1].name, kEntities[e - 1].length);
+        plain = i + 1;
+    }
+    out.append(text + plain, length - plain);
 }
 
 void kaxSerializer::exchange_escape(StrPtr &text)
@@ -1064,10 +1172,6 @@ char const *SplitAt(char const *&p, char const *set, std::size_t &length)
     return start;
 }
 
-void AssignRange(StrPtr &text, char const *begin, std::size_t length)
-{
-    text.StrNCat(begin, static_cast<unsigned>(length));
-}
 } // namespace
 
 namespace {

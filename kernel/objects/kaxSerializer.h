@@ -134,6 +134,8 @@ public:
     virtual bool WriteBinary(void const *data, unsigned long length, char terminator);
     virtual bool WriteStartTag(int id, katRecord<int, kaxObject *> &attrs, kaxObject const &object);
     virtual bool WriteStartTag(int id, kaxObject const &object);
+    // A start tag with one attribute whose value is the text given.
+    bool WriteStartTag(int id, int attr, StrPtr const &value, kaxObject const &object);
     virtual bool WriteEndTag(int id, kaxObject const &object);
     virtual bool GetTag(StrPtr &text);
     virtual bool SeekTag(StrPtr &text);
@@ -247,6 +249,22 @@ private:
     // Sends the text gathered while an object is written; false when the channel refuses it.
     bool flush();
     bool write_number(char const *text, std::size_t length);
+    // A piece of text is put together where it goes: in the batch while an object is written,
+    // else in m_piece, sent by end_piece.
+    std::string &begin_piece();
+    bool end_piece();
+    // A new line and the tabs of the writing depth.
+    void put_line_start(std::string &out) const;
+    // A start tag of an element without the common attributes, with `count` attributes
+    // (ascending ids) and their texts.
+    bool write_start_tag(int id, int const *attrs, std::size_t count, StrPtr const *values,
+                         kaxObject const &object);
+    // "<" and the tag name.
+    void put_tag_open(std::string &out, int id, kaxObject const &object) const;
+    // ' name="value"', both escaped.
+    void put_attribute(std::string &out, int attr, char const *value, std::size_t length,
+                       kaxObject const &object) const;
+    static void put_escaped(std::string &out, char const *text, std::size_t length);
     bool step_back();
     int next_char();
     // The next character (-1 at the end or when the position cannot be told), with `p` the
@@ -323,6 +341,7 @@ private:
     // Text written while an object is written, sent in blocks of about this size.
     static constexpr std::size_t kBatchBytes = 64 * 1024;
     std::string m_out;
+    std::string m_piece;
     bool m_batching = false;
     std::vector<kaxStackElement *> m_spare;
     // Tag names met (capitals, "/" before an end tag's) with their common id, shared by the

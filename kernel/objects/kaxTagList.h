@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "StrPtr.h"
 #include "katRecord.h"
@@ -27,4 +28,8 @@ private:
     // Keyed by the name folded to lower case (short names stay within the string, unallocated).
     std::unordered_map<std::string, int> m_ids;
     katRecord<int, NCStrPtr> m_names;
+    // The names of small ids straight by id (the nodes of m_names stay where they are made).
+    static constexpr int kDirectIDs = 1024;
+    std::vector<NCStrPtr const *> m_direct;
+    void index_names();
 };

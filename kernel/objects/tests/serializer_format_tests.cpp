@@ -5,17 +5,22 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
 #include <string>
 
 #include "kaxDictionary.h"
 #include "kaxList.h"
 #include "kaxNumber.h"
+#include "kaxNumberText.h"
 #include "kaxSerializer.h"
 #include "kaxString.h"
 #include "kaxStream.h"
 #include "kaxTagList.h"
 #include "kaxTextBufferIO.h"
 #include "serializer_text.h"
+#include "serializer_values_scene.h"
 
 namespace {
 
@@ -95,6 +100,37 @@ TEST(SceneNumbers, DecimalFormsMatchTheCLibrary)
         wf.s.Write(f, kaxSerializer::DEC);
         EXPECT_EQ(wf.text(), expected);
     }
+}
+
+TEST(SceneNumbers, DecimalFormsMatchTheCLibraryOverAllMagnitudes)
+{
+    // Most numbers take a short way decided by rounding in floating point; sweep magnitudes,
+    // halves and values next to powers of ten, where a wrong rounding would show.
+    std::mt19937_64 random(7);
+    int wrong = 0;
+    auto check = [&](double v, int precision) {
+        char expected[64], got[64];
+        std::snprintf(expected, sizeof expected, "%.*g", precision, v);
+        kaxFormatG(got, sizeof got, v, precision);
+        if (std::strcmp(expected, got) != 0 && ++wrong <= 10)
+            ADD_FAILURE() << "%." << precision << "g of " << v << ": " << got << " instead of " << expected;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        double const mantissa = std::ldexp(static_cast<double>(random() >> 11), -53);
+        int const exponent = static_cast<int>(random() % 90) - 45;
+        double const v = (1 + mantissa) * std::pow(10.0, exponent) * (i % 2 ? -1 : 1);
+        check(v, 16);
+        check(static_cast<float>(v), 8);
+        check(std::nextafter(std::pow(10.0, exponent), 0.0), 16);
+        check(std::nextafter(static_cast<float>(std::pow(10.0, exponent % 38)), 0.0f), 8);
+        // Exact halves at the last digit kept.
+        check(static_cast<float>(i) / 64 + 1e6f, 8);
+        check(12345678.5 + i * 1e8, 16);
+    }
+    for (double v : {std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
+                     std::numeric_limits<double>::max(), 1e22, 1e23, 4.35, -273.15})
+        check(v, 16), check(static_cast<float>(v), 8);
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(SceneNumbers, OtherRadixWritesNothing)
@@ -426,3 +462,53 @@ TEST(SceneReading, TokensLookAhead)
 }
 
 } // namespace
+
+namespace {
+std::string ValuesFile()
+{
+    std::string const path = std::string(KAX_SOURCE_DIR) + "/kernel/objects/tests/data/values.kac";
+    std::FILE *f = std::fopen(path.c_str(), "rb");
+    std::string text;
+    if (!f)
+        return text;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+        text.append(buf, n);
+    std::fclose(f);
+    return text;
+}
+
+// Empty when the texts are equal, else the line where they first differ.
+std::string FirstDifference(std::string const &got, std::string const &expected)
+{
+    if (got == expected)
+        return "";
+    std::size_t at = 0;
+    while (at < got.size() && at < expected.size() && got[at] == expected[at])
+        ++at;
+    std::size_t const line = got.rfind('\n', at == 0 ? 0 : at - 1);
+    std::size_t const from = line == std::string::npos ? 0 : line + 1;
+    return "at byte " + std::to_string(at) + ": \"" + got.substr(from, at - from + 40) + "\" instead of \"" +
+           expected.substr(from, at - from + 40) + "\"";
+}
+} // namespace
+
+TEST(SceneFiles, WrittenBytesAreThoseOfEarlierFiles)
+{
+    // values.kac was written by an earlier writer: saving the same values gives the same bytes,
+    // and reading that file and saving what was read gives them again.
+    std::string const before = ValuesFile();
+    ASSERT_FALSE(before.empty());
+    kaxList const scene = ValuesScene();
+    Writer w;
+    ASSERT_TRUE(w.s.Write(&scene));
+    EXPECT_EQ(FirstDifference(w.text(), before), "");
+
+    Reader r(before);
+    ASSERT_TRUE(r.s.ReadTag());
+    std::unique_ptr<kaxObject> read(r.s.CreateObject());
+    ASSERT_TRUE(read);
+    Writer again;
+    ASSERT_TRUE(again.s.Write(read.get()));
+    EXPECT_EQ(FirstDifference(again.text(), before), "");
+}
