@@ -87,6 +87,21 @@ StrPtr &StrPtr::Set(char const *text)
     return *this;
 }
 
+void kaxTextBuffer::Assign(char const *text, uint32_t n)
+{
+    if (n >= m_capacity) {
+        char *fresh = new char[n + 1];
+        delete[] m_buffer;
+        m_buffer = fresh;
+        m_capacity = n + 1;
+    }
+    m_start = m_buffer;
+    if (n)
+        std::memcpy(m_start, text, n);
+    m_start[n] = 0;
+    m_length = n;
+}
+
 StrPtr &StrPtr::operator=(char const *text)
 {
     return Set(text);

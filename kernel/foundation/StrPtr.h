@@ -71,6 +71,22 @@ private:
     char *GrowTo(uint32_t needed, bool exact);
 };
 
+// A string used as a work buffer: Assign keeps the buffer whenever the text fits, so a text set
+// over and over costs no allocation (Set keeps exactly what the text needs).
+class kaxTextBuffer : public StrPtr {
+public:
+    explicit kaxTextBuffer(unsigned capacity = 32) : StrPtr(capacity < 1 ? 1u : capacity) {}
+    kaxTextBuffer(kaxTextBuffer const &o) : StrPtr(o) {}
+    kaxTextBuffer &operator=(kaxTextBuffer const &o)
+    {
+        if (&o != this)
+            Assign(o.data(), o.StrLen());
+        return *this;
+    }
+    // `n` bytes of text (not inside this string).
+    void Assign(char const *text, uint32_t n);
+};
+
 // Case-blind string (ASCII letters folded to lower case, then unsigned byte order).
 // Against a plain StrPtr the plain, case-sensitive comparison applies.
 class NCStrPtr : public StrPtr {

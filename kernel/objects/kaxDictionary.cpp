@@ -128,9 +128,9 @@ int kaxDictionary::onCvtTagToID(StrPtr const &tag) const
     int id = kaxObject::onCvtTagToID(tag);
     if (id != 1)
         return id;
-    if (NCStrPtr(kKeyName) == tag.data())
+    if (kaxStrICmp(kKeyName.data(), tag.data()) == 0)
         return kKeyID;
-    if (NCStrPtr(kNodeName) == tag.data())
+    if (kaxStrICmp(kNodeName.data(), tag.data()) == 0)
         return kNodeID;
     return id;
 }

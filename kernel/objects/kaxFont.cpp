@@ -111,7 +111,7 @@ int kaxFont::onCvtTagToID(StrPtr const &tag) const
     if (id != 1)
         return id;
     for (int i = 0; i < 4; ++i)
-        if (NCStrPtr(kChildNames[i]) == tag.data())
+        if (kaxStrICmp(kChildNames[i].data(), tag.data()) == 0)
             return kFontName + i;
     return id;
 }

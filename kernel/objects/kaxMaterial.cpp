@@ -223,7 +223,7 @@ int kaxMaterial::onCvtTagToID(StrPtr const &tag) const
     if (id != 1)
         return id;
     for (int i = 0; i < 5; ++i)
-        if (NCStrPtr(kChildNames[i]) == tag.data())
+        if (kaxStrICmp(kChildNames[i].data(), tag.data()) == 0)
             return kDiffuse + i;
     return id;
 }

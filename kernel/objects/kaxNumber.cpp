@@ -307,7 +307,7 @@ bool kaxNumber::WriteEnd(kaxSerializer &s) const
 int kaxNumber::onCvtTagToID(StrPtr const &tag) const
 {
     int id = kaxObject::onCvtTagToID(tag);
-    if (id == 1 && NCStrPtr(kModeName) == tag.data())
+    if (id == 1 && kaxStrICmp(kModeName.data(), tag.data()) == 0)
         return kModeID;
     return id;
 }

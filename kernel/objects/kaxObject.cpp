@@ -86,8 +86,9 @@ kaxTypeObject const *kaxObject::GetCommonSuperType(kaxObject const &o) const
 int kaxObject::CvtTagToID(StrPtr const &tag) const
 {
     if (tag.StrLen() > 0 && tag.data()[0] == '/') {
-        StrPtr name(tag);
-        name.CutOff(1u);
+        // End tags come by the thousand: the name without its "/" goes into a buffer kept for it.
+        thread_local kaxTextBuffer name;
+        name.Assign(tag.data() + 1, tag.StrLen() - 1);
         return -onCvtTagToID(name);
     }
     return onCvtTagToID(tag);

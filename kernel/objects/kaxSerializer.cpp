@@ -186,16 +186,21 @@ kaxSerializer::kaxStackElement::~kaxStackElement() = default;
 
 StrPtr const *kaxSerializer::kaxStackElement::Find(StrPtr const &name) const
 {
-    if (kaxStrICmp("TAG", name.data()) == 0)
+    std::size_t const length = name.StrLen();
+    if (length == 3 && kaxStrICmp("TAG", name.data()) == 0)
         return &Tag();
-    // An element holds a handful of attributes: a case-blind scan finds the one named so.
+    // An element holds a handful of attributes: a case-blind scan finds the one named so (folding
+    // case keeps the length).
     for (unsigned i = 0; i < m_count; ++i) {
         Attribute const &a = m_attrs[i];
-        if (kaxStrICmp(a.name.c_str(), name.data()) != 0)
+        if (a.name.size() != length ||
+            (std::memcmp(a.name.data(), name.data(), length) != 0 && kaxStrICmp(a.name.c_str(), name.data()) != 0))
             continue;
-        if (!a.text)
-            a.text = std::make_unique<StrPtr>(a.value.c_str());
-        return a.text.get();
+        if (!a.made) {
+            a.text.Assign(a.value.data(), static_cast<uint32_t>(a.value.size()));
+            a.made = true;
+        }
+        return &a.text;
     }
     return nullptr;
 }
@@ -213,7 +218,7 @@ void kaxSerializer::kaxStackElement::Add(std::string const &name, std::string co
     Attribute &a = m_attrs[m_count++];
     a.name = name;
     a.value = value;
-    a.text.reset();
+    a.made = false;
 }
 
 void kaxSerializer::kaxStackElement::Assign(kaxStackElement const &o)
@@ -1061,7 +1066,19 @@ bool kaxSerializer::SeekToken(StrPtr &text, char const *set)
     std::string &buf = m_scratch;
     buf.clear();
     bool found = false;
-    for (;;) {
+    if (m_viewing && !m_view.dropCR && m_pos < m_view.size && set[0] != '\0' && set[1] == '\0') {
+        // In place up to the one delimiter.
+        unsigned char const *const data = m_view.data;
+        auto const *at = static_cast<unsigned char const *>(std::memchr(data + m_pos, set[0], m_view.size - m_pos));
+        if (at) {
+            buf.assign(reinterpret_cast<char const *>(data + m_pos), static_cast<std::size_t>(at - data) - m_pos);
+            if (std::memchr(buf.data(), 0, buf.size())) // a zero byte never enters a string
+                buf.erase(std::remove(buf.begin(), buf.end(), '\0'), buf.end());
+            m_pos = static_cast<unsigned long>(at - data);
+            found = true;
+        }
+    }
+    for (; !found;) {
         long p = 0;
         int c = next_char_at(p);
         if (c < 0)
@@ -1160,21 +1177,34 @@ bool kaxSerializer::SkipTag()
 }
 
 namespace {
-// The text from p up to the first character of `set` (or the end), and p moved past that
-// character; without copying what is passed over.
-char const *SplitAt(char const *&p, char const *set, std::size_t &length)
+
+// Byte classes of the tag splitter.
+enum : unsigned char { kBlank = 1, kEdge = 2, kQuote = 4 };
+struct TagBytes {
+    unsigned char of[256] = {};
+    constexpr TagBytes()
+    {
+        for (unsigned char c : {' ', '\t', '\r', '\n'})
+            of[c] = kBlank | kEdge;
+        of[static_cast<unsigned char>('<')] = kEdge;
+        of[static_cast<unsigned char>('>')] = kEdge;
+        of[static_cast<unsigned char>('"')] = kQuote;
+    }
+};
+constexpr TagBytes kTagBytes;
+
+// The text from p up to the first byte of class `cls` (or `end`), and p moved past that byte;
+// without copying what is passed over.
+char const *SplitAt(char const *&p, char const *end, unsigned char cls, std::size_t &length)
 {
     char const *const start = p;
-    length = std::strcspn(p, set);
-    p += length;
-    if (*p)
+    while (p < end && !(kTagBytes.of[static_cast<unsigned char>(*p)] & cls))
+        ++p;
+    length = static_cast<std::size_t>(p - start);
+    if (p < end)
         ++p;
     return start;
 }
-
-} // namespace
-
-namespace {
 
 void ToUpper(std::string &s)
 {
@@ -1183,37 +1213,38 @@ void ToUpper(std::string &s)
             c = static_cast<char>(c - 'a' + 'A');
 }
 
-// Splits the text of a tag, in place: the tag name (in capitals) into `tagName`, then each
-// attribute, its name unescaped and in capitals and its value unescaped, handed to `add` in the
-// order written.
-template <class Add>
-void SplitTagText(char const *rest, std::string &tagName, std::string &name, std::string &value,
-                  std::string &raw, Add const &add)
+// The start of a tag's text (no zero bytes in it): its name from `name` for `length` bytes, and
+// the place of the attributes returned.
+char const *TagNameRange(char const *rest, char const *end, char const *&name, std::size_t &length)
 {
-    rest += std::strspn(rest, kBlanks);
-    std::size_t n = 0;
-    char const *begin = SplitAt(rest, kBlanks, n);
-    tagName.assign(begin, n);
-    ToUpper(tagName);
+    while (rest < end && (kTagBytes.of[static_cast<unsigned char>(*rest)] & kBlank))
+        ++rest;
+    name = SplitAt(rest, end, kBlank, length);
+    return rest;
+}
 
-    char const *const edges = " \t\r\n<>";
-    while (*rest) {
-        char const *const eq = std::strchr(rest, '=');
+// Splits the attributes of a tag's text (no zero bytes in it), in place: each attribute, its
+// name unescaped and in capitals and its value unescaped, handed to `add` in the order written.
+template <class Add>
+void SplitAttributes(char const *rest, char const *end, std::string &name, std::string &value, Add const &add)
+{
+    std::size_t n = 0;
+    while (rest < end) {
+        auto const *const eq = static_cast<char const *>(std::memchr(rest, '=', static_cast<std::size_t>(end - rest)));
         if (!eq)
             break;
         char const *a = rest;
         char const *ae = eq;
-        while (a < ae && std::strchr(edges, *a))
+        while (a < ae && (kTagBytes.of[static_cast<unsigned char>(*a)] & kEdge))
             ++a;
-        while (ae > a && std::strchr(edges, ae[-1]))
+        while (ae > a && (kTagBytes.of[static_cast<unsigned char>(ae[-1])] & kEdge))
             --ae;
         rest = eq + 1;
-        SplitAt(rest, "\"", n);
-        begin = SplitAt(rest, "\"", n);
+        SplitAt(rest, end, kQuote, n);
+        char const *const begin = SplitAt(rest, end, kQuote, n);
         Unescape(begin, n, value);
-        SplitAt(rest, edges, n);
-        raw.assign(a, static_cast<std::size_t>(ae - a));
-        Unescape(raw.data(), raw.size(), name);
+        SplitAt(rest, end, kEdge, n);
+        Unescape(a, static_cast<std::size_t>(ae - a), name);
         ToUpper(name);
         add(name, value);
     }
@@ -1224,7 +1255,12 @@ void SplitTagText(char const *rest, std::string &tagName, std::string &name, std
 void kaxSerializer::analyze_token(StrPtr const &token, katRecord<NCStrPtr, StrPtr> &record)
 {
     static NCStrPtr const tagKey("TAG");
-    std::string tagName, name, value, raw;
+    char const *nameBegin = nullptr;
+    std::size_t nameLength = 0;
+    char const *const end = token.data() + token.StrLen();
+    char const *const rest = TagNameRange(token.data(), end, nameBegin, nameLength);
+    std::string tagName(nameBegin, nameLength), name, value;
+    ToUpper(tagName);
     bool first = true;
     auto add = [&](std::string const &n, std::string const &v) {
         if (first) {
@@ -1233,16 +1269,44 @@ void kaxSerializer::analyze_token(StrPtr const &token, katRecord<NCStrPtr, StrPt
         }
         record.Insert(NCStrPtr(n.c_str()), StrPtr(v.c_str()));
     };
-    SplitTagText(token.data(), tagName, name, value, raw, add);
+    SplitAttributes(rest, end, name, value, add);
     if (first)
         record.Insert(tagKey, StrPtr(tagName.c_str()));
 }
 
-void kaxSerializer::split_tag(char const *text, kaxStackElement &e)
+namespace {
+char UpperCase(char c)
 {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+} // namespace
+
+void kaxSerializer::split_tag(char const *text, char const *end, kaxStackElement &e)
+{
+    char const *nameBegin = nullptr;
+    std::size_t nameLength = 0;
+    char const *const rest = TagNameRange(text, end, nameBegin, nameLength);
+    SplitAttributes(rest, end, m_attrName, m_attrValue,
+                    [&e](std::string const &n, std::string const &v) { e.Add(n, v); });
+
+    // The names met last, by a small hash of their text in capitals, before the table of all.
+    std::size_t hash = nameLength;
+    for (std::size_t i = 0; i < nameLength; ++i)
+        hash = hash * 31 + static_cast<unsigned char>(UpperCase(nameBegin[i]));
+    RecentTag &recent = m_recentTags[hash % kRecentTags];
+    if (recent.tag && recent.name.size() == nameLength) {
+        std::size_t i = 0;
+        while (i < nameLength && recent.name[i] == UpperCase(nameBegin[i]))
+            ++i;
+        if (i == nameLength) {
+            e.SetTag(&recent.tag->text, nullptr);
+            e.id = recent.tag->id;
+            return;
+        }
+    }
     std::string &tagName = m_tagText;
-    SplitTagText(text, tagName, m_attrName, m_attrValue, m_raw,
-                 [&e](std::string const &n, std::string const &v) { e.Add(n, v); });
+    tagName.assign(nameBegin, nameLength);
+    ToUpper(tagName);
     auto it = m_tagNames.find(tagName);
     if (it == m_tagNames.end() && m_tagNames.size() < 1024) {
         auto entry = std::make_unique<TagName>(TagName{StrPtr(tagName.c_str()), 0});
@@ -1252,10 +1316,35 @@ void kaxSerializer::split_tag(char const *text, kaxStackElement &e)
     if (it != m_tagNames.end()) {
         e.SetTag(&it->second->text, nullptr);
         e.id = it->second->id;
+        recent.name = tagName;
+        recent.tag = it->second.get();
     } else {
         e.SetTag(nullptr, tagName.c_str());
         e.id = CvtTagToID(e.Tag(), nullptr);
     }
+}
+
+bool kaxSerializer::next_tag(char const *&begin, char const *&end)
+{
+    if (m_io && m_viewing && !m_view.dropCR && m_pos < m_view.size) {
+        // In place, when the tag is whole and holds no zero byte (which never enters a string).
+        unsigned char const *const data = m_view.data;
+        unsigned long const size = m_view.size;
+        auto const *lt = static_cast<unsigned char const *>(std::memchr(data + m_pos, '<', size - m_pos));
+        auto const *gt = lt ? static_cast<unsigned char const *>(std::memchr(lt + 1, '>', size - (lt + 1 - data)))
+                            : nullptr;
+        if (gt && !std::memchr(lt + 1, 0, static_cast<std::size_t>(gt - lt - 1))) {
+            begin = reinterpret_cast<char const *>(lt + 1);
+            end = reinterpret_cast<char const *>(gt);
+            m_pos = static_cast<unsigned long>(gt + 1 - data);
+            return true;
+        }
+    }
+    if (!scan_tag_text(m_scratch, false))
+        return false;
+    begin = m_scratch.data();
+    end = begin + m_scratch.size();
+    return true;
 }
 
 bool kaxSerializer::drop_current()
@@ -1269,10 +1358,12 @@ bool kaxSerializer::ReadTag()
 {
     Scan scan(*this);
     ++m_tagCount;
-    if (!scan_tag_text(m_scratch, false))
+    char const *begin = nullptr;
+    char const *end = nullptr;
+    if (!next_tag(begin, end))
         return drop_current();
     kaxStackElement *e = new_element();
-    split_tag(m_scratch.c_str(), *e);
+    split_tag(begin, end, *e);
     recycle(m_current);
     m_current = e;
     return true;
@@ -1335,7 +1426,7 @@ bool kaxSerializer::text_before_tag()
     return m_ltLastText >= q;
 }
 
-bool kaxSerializer::number_token(std::string &word, long &start)
+bool kaxSerializer::number_token(std::string &word, long &start, std::string_view &text)
 {
     // The text before the next "<" decides whether there is a number at all; the number itself is
     // its first word once blanks, "=", "<" and ">" are skipped.
@@ -1343,6 +1434,7 @@ bool kaxSerializer::number_token(std::string &word, long &start)
         return false;
     long const tag = m_ltAt;
     word.clear();
+    text = {};
     start = -1;
     if (m_viewing && !m_view.dropCR) {
         // In place; the text before the tag is there, so neither scan meets the end.
@@ -1363,9 +1455,12 @@ bool kaxSerializer::number_token(std::string &word, long &start)
         unsigned long e = p;
         while (e < m_view.size && !IsNumberEnd(data[e]))
             ++e;
-        word.assign(reinterpret_cast<char const *>(data + p), e - p);
-        if (std::memchr(word.data(), 0, word.size()))
+        text = std::string_view(reinterpret_cast<char const *>(data + p), e - p);
+        if (std::memchr(text.data(), 0, text.size())) {
+            word.assign(text);
             word.erase(std::remove(word.begin(), word.end(), '\0'), word.end());
+            text = word;
+        }
         m_pos = e;
         if (e >= m_view.size)
             next_char();
@@ -1387,7 +1482,15 @@ bool kaxSerializer::number_token(std::string &word, long &start)
         if (c != 0)
             word += static_cast<char>(c);
     }
+    text = word;
     return true;
+}
+
+std::string const &kaxSerializer::as_c_string(std::string_view text)
+{
+    if (text.data() != m_number.data() || text.size() != m_number.size())
+        m_number.assign(text);
+    return m_number;
 }
 
 void kaxSerializer::unread_number(long start)
@@ -1411,20 +1514,51 @@ template <typename Parse>
 bool kaxSerializer::read_number(Parse const &parse)
 {
     Scan scan(*this);
-    std::string &word = m_number;
     long start = -1;
-    if (!number_token(word, start))
+    std::string_view text;
+    if (!number_token(m_number, start, text))
         return false;
-    if (parse(word))
+    if (parse(text))
         return true;
     unread_number(start);
     return false;
 }
 
+bool kaxSerializer::plain_number_in_place(std::string_view &word)
+{
+    // Within one element number follows number: the text up to the next "<" is known, and a plain
+    // number is read where it stands.
+    if (!m_viewing || m_view.dropCR || !text_before_tag())
+        return false;
+    unsigned char const *const data = m_view.data;
+    auto const tag = static_cast<unsigned long>(m_ltAt);
+    unsigned long p = m_pos;
+    while (p < tag && IsNumberEnd(data[p]))
+        ++p;
+    unsigned long e = p;
+    while (e < tag && !IsNumberEnd(data[e]) && data[e] != 0)
+        ++e;
+    if (e == p || data[p] == '#' || !IsNumberEnd(data[e]))
+        return false;
+    word = std::string_view(reinterpret_cast<char const *>(data + p), e - p);
+    return true;
+}
+
 template <typename T>
 bool kaxSerializer::read_integer(T &v, bool is_signed)
 {
-    return read_number([&](std::string const &word) {
+    std::string_view word;
+    if (plain_number_in_place(word)) {
+        long long x = 0;
+        auto const r = std::from_chars(word.data(), word.data() + word.size(), x);
+        if (r.ec == std::errc() && r.ptr == word.data() + word.size() && x <= INT_MAX && x >= (is_signed ? INT_MIN : 0)) {
+            v = static_cast<T>(x);
+            m_pos = static_cast<unsigned long>(r.ptr - reinterpret_cast<char const *>(m_view.data));
+            return true;
+        }
+    }
+    return read_number([&](std::string_view text) {
+        std::string const &word = as_c_string(text);
         if (word[0] == '#') {
             unsigned int x;
             if (!read_hex32(word.c_str(), x))
@@ -1465,7 +1599,27 @@ bool kaxSerializer::Read(unsigned short &v)
 template <typename T>
 bool kaxSerializer::read_real(T &v)
 {
-    return read_number([&](std::string const &word) {
+    std::string_view word;
+    if (plain_number_in_place(word)) {
+        double d = 0.0;
+        auto const r = std::from_chars(word.data(), word.data() + word.size(), d);
+        if (r.ec == std::errc() && r.ptr == word.data() + word.size()) {
+            v = static_cast<T>(d);
+            m_pos = static_cast<unsigned long>(r.ptr - reinterpret_cast<char const *>(m_view.data));
+            return true;
+        }
+    }
+    return read_number([&](std::string_view text) {
+        if (!text.empty() && text[0] != '#') {
+            // Plain decimal numbers are read exactly without the C library.
+            double d = 0.0;
+            auto const r = std::from_chars(text.data(), text.data() + text.size(), d);
+            if (r.ec == std::errc() && r.ptr == text.data() + text.size()) {
+                v = static_cast<T>(d);
+                return true;
+            }
+        }
+        std::string const &word = as_c_string(text);
         if (word[0] == '#') {
             // The bits as written: eight hexadecimal digits for each 32-bit half, high half first.
             char const *p = word.c_str() + 1;
@@ -1484,16 +1638,10 @@ bool kaxSerializer::read_real(T &v)
             }
             return true;
         }
-        // Plain decimal numbers are read exactly without the C library; what that does not read
-        // whole (signs, hexadecimal, out of range) goes the long way.
-        double d = 0.0;
-        auto const r = std::from_chars(word.data(), word.data() + word.size(), d);
-        if (r.ec == std::errc() && r.ptr == word.data() + word.size()) {
-            v = static_cast<T>(d);
-            return true;
-        }
+        // What the exact reading above does not read whole (signs, hexadecimal, out of range) goes
+        // the long way.
         char *end = nullptr;
-        d = kaxStrToD(word.c_str(), &end);
+        double const d = kaxStrToD(word.c_str(), &end);
         if (end == word.c_str()) {
             v = 0;
             return false;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -63,8 +64,9 @@ public:
         struct Attribute {
             std::string name;
             std::string value;
-            // The value as a string, once asked for.
-            mutable std::unique_ptr<StrPtr> text;
+            // The value as a string, made when asked for (its buffer serves tag after tag).
+            mutable kaxTextBuffer text;
+            mutable bool made = false;
         };
         std::vector<Attribute> m_attrs;
         unsigned m_count = 0;
@@ -239,7 +241,10 @@ private:
     kaxStackElement *new_element();
     void recycle(kaxStackElement *e);
     // Splits a tag's text into the element: its name, id and attributes.
-    void split_tag(char const *text, kaxStackElement &e);
+    void split_tag(char const *text, char const *end, kaxStackElement &e);
+    // The text of the next tag, from after its "<" up to its ">", and the input moved past it; in
+    // the channel's bytes when it can be, else in m_scratch. False when the input ends first.
+    bool next_tag(char const *&begin, char const *&end);
     // The text from the next "<" up to its ">" (see scan_tag).
     bool scan_tag_text(std::string &text, bool lookOnly);
     // Ends an object made by CreateObject whose read failed or was abandoned; `key` is its entry
@@ -280,8 +285,14 @@ private:
     bool text_before_tag();
     // The first word of the number text before the next "<" (false when there is none); the
     // input is left on the character that ends it. `start` is where the word began.
-    bool number_token(std::string &word, long &start);
+    // The word is in `text`: in the channel's bytes when it can be read there, else in `word`.
+    bool number_token(std::string &word, long &start, std::string_view &text);
+    // The number word as a terminated string (m_number).
+    std::string const &as_c_string(std::string_view text);
     void unread_number(long start);
+    // The word of a plain number (no "#", no zero byte) standing before the next "<" in the
+    // channel's bytes; the input does not move. False: read it the general way.
+    bool plain_number_in_place(std::string_view &word);
     // The number text before the next "<" handed to `parse`; what it refuses is left unread.
     template <typename Parse> bool read_number(Parse const &parse);
     template <typename T> bool read_integer(T &v, bool is_signed);
@@ -351,10 +362,15 @@ private:
         int id;
     };
     std::unordered_map<std::string, std::unique_ptr<TagName>> m_tagNames;
+    struct RecentTag {
+        std::string name;
+        TagName const *tag = nullptr;
+    };
+    static constexpr std::size_t kRecentTags = 64;
+    RecentTag m_recentTags[kRecentTags];
     std::string m_tagText;
     std::string m_attrName;
     std::string m_attrValue;
-    std::string m_raw;
     // Work buffers of the token and tag scanners and of the number readers.
     std::string m_scratch;
     std::string m_number;

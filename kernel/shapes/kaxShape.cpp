@@ -372,9 +372,9 @@ int kaxShape::onCvtTagToID(StrPtr const &tag) const
     int id = kaxObject::onCvtTagToID(tag);
     if (id != 1)
         return id;
-    if (NCStrPtr(FileTypeTag()) == tag.data())
+    if (kaxStrICmp(FileTypeTag().data(), tag.data()) == 0)
         return kFileType;
-    if (NCStrPtr(DataTag()) == tag.data())
+    if (kaxStrICmp(DataTag().data(), tag.data()) == 0)
         return kData;
     return id;
 }
