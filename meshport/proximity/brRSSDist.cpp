@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "brGeomEps.h"
 #include "brRSSTree.h"
@@ -384,103 +385,183 @@ double brRSSTriDist2(brVector const A[3], brVector const B[3], brVector *pa, brV
 
 namespace {
 
-// Squared distance of two segments by the clamped closest points of their lines; exact for
-// every configuration, zero-length segments included.
-double SegSeg2(brVector const &p0, brVector const &p1, brVector const &q0, brVector const &q1) {
-  brVector d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
-  double a = d1 * d1, e = d2 * d2, f = d2 * r;
-  double s, t;
-  if (a <= 0.0 && e <= 0.0) return r * r;
-  if (a <= 0.0) {
-    s = 0.0;
-    t = std::clamp(f / e, 0.0, 1.0);
-  } else {
-    double c = d1 * r;
-    if (e <= 0.0) {
-      t = 0.0;
-      s = std::clamp(-c / a, 0.0, 1.0);
-    } else {
-      double b = d1 * d2, den = a * e - b * b;
-      s = den > 0.0 ? std::clamp((b * f - c * e) / den, 0.0, 1.0) : 0.0;
-      t = (b * s + f) / e;
-      if (t < 0.0) {
-        t = 0.0;
-        s = std::clamp(-c / a, 0.0, 1.0);
-      } else if (t > 1.0) {
-        t = 1.0;
-        s = std::clamp((b - c) / a, 0.0, 1.0);
-      }
-    }
-  }
-  return ((p0 + s * d1) - (q0 + t * d2)).Length2();
+inline double Outside(double x, double l) { return x < 0.0 ? -x : (x > l ? x - l : 0.0); }
+
+// Squared distance from the point p + t d to the rectangle [0, lu] x [0, lv] of the plane
+// h = 0, coordinates (u, v, h) in the rectangle's frame.
+inline double FramePnt2(double const p[3], double const d[3], double t, double lu, double lv) {
+  double eu = Outside(p[0] + t * d[0], lu), ev = Outside(p[1] + t * d[1], lv), h = p[2] + t * d[2];
+  return eu * eu + ev * ev + h * h;
 }
 
-// A rectangle in its own frame: corner, unit sides, side lengths and unit normal (flat is
-// set when a side has no length, and the rectangle is then measured by its edges only).
-struct RectFrame {
-  brVector c, a0, a1, n;
-  double l0, l1;
-  bool flat;
-  explicit RectFrame(brVector const R[4]) : c(R[0]) {
-    brVector e0 = R[1] - R[0], e1 = R[3] - R[0];
-    l0 = e0.Length();
-    l1 = e1.Length();
-    flat = !(l0 > 0.0 && l1 > 0.0);
-    if (flat) return;
-    a0 = e0 / l0;
-    a1 = e1 / l1;
-    n = a0 % a1;
+// Squared distance from the segment p - p + d to that rectangle. Along the segment the
+// squared distance is convex and quadratic between the parameters where the segment passes
+// a side line of the rectangle; its least value lies at one of those parameters, at an end,
+// or at the vertex of one of the quadratic pieces.
+double SegFrame2(double const p[3], double const d[3], double lu, double lv) {
+  double ts[6];
+  int n = 0;
+  ts[n++] = 0.0;
+  auto cut = [&](double x0, double dx, double at) {
+    if (dx == 0.0) return;
+    double t = (at - x0) / dx;
+    if (t > 0.0 && t < 1.0) ts[n++] = t;
+  };
+  cut(p[0], d[0], 0.0);
+  cut(p[0], d[0], lu);
+  cut(p[1], d[1], 0.0);
+  cut(p[1], d[1], lv);
+  ts[n++] = 1.0;
+  for (int i = 1; i < n; i++)
+    for (int j = i; j > 0 && ts[j] < ts[j - 1]; j--) std::swap(ts[j], ts[j - 1]);
+  double best = kInf;
+  for (int k = 0; k < n; k++) best = Min(best, FramePnt2(p, d, ts[k], lu, lv));
+  for (int k = 0; k + 1 < n; k++) {
+    double t0 = ts[k], t1 = ts[k + 1];
+    if (!(t1 > t0)) continue;
+    double tm = 0.5 * (t0 + t1);
+    // The quadratic of this piece: A t^2 + B t + ...
+    double A = d[2] * d[2], B = 2.0 * p[2] * d[2];
+    double um = p[0] + tm * d[0], vm = p[1] + tm * d[1];
+    if (um < 0.0 || um > lu) {
+      A += d[0] * d[0];
+      B += 2.0 * (um < 0.0 ? p[0] : p[0] - lu) * d[0];
+    }
+    if (vm < 0.0 || vm > lv) {
+      A += d[1] * d[1];
+      B += 2.0 * (vm < 0.0 ? p[1] : p[1] - lv) * d[1];
+    }
+    if (A > 0.0) {
+      double t = -B / (2.0 * A);
+      if (t > t0 && t < t1) best = Min(best, FramePnt2(p, d, t, lu, lv));
+    }
   }
-  bool Inside(brVector const &q) const {
-    brVector w = q - c;
-    double u = w * a0, v = w * a1;
-    return 0.0 <= u && u <= l0 && 0.0 <= v && v <= l1;
-  }
-};
+  return best;
+}
 
-// Whether segment s0-s1 passes through the inside of the rectangle f (not in its plane).
-bool Pierces(RectFrame const &f, brVector const &s0, brVector const &s1) {
-  double h0 = (s0 - f.c) * f.n, h1 = (s1 - f.c) * f.n;
-  if (h0 == h1 || (h0 > 0.0 && h1 > 0.0) || (h0 < 0.0 && h1 < 0.0)) return false;
-  return f.Inside(s0 + (h0 / (h0 - h1)) * (s1 - s0));
+// Squared distance between the box spanned by the segment p - p + d and the rectangle: a
+// lower bound of the segment's own squared distance.
+inline double SegBox2(double const p[3], double const d[3], double lu, double lv) {
+  double g[3];
+  double const hi[3] = {lu, lv, 0.0};
+  for (int k = 0; k < 3; k++) {
+    double a = p[k], b = p[k] + d[k];
+    double lo = Min(a, b), up = Max(a, b);
+    g[k] = lo > hi[k] ? lo - hi[k] : (up < 0.0 ? -up : 0.0);
+  }
+  return g[0] * g[0] + g[1] * g[1] + g[2] * g[2];
+}
+
+// Least squared distance from the four sides of s to the rectangle r, in r's frame, where
+// it is below best (best otherwise).
+double SidesToRect2(brRSSRect const &r, brRSSRect const &s, double best) {
+  brVector w = s.c - r.c;
+  double c[3] = {w * r.a, w * r.b, w * r.n};
+  double A[3] = {s.la * (s.a * r.a), s.la * (s.a * r.b), s.la * (s.a * r.n)};
+  double B[3] = {s.lb * (s.b * r.a), s.lb * (s.b * r.b), s.lb * (s.b * r.n)};
+  double p1[3] = {c[0] + A[0], c[1] + A[1], c[2] + A[2]};
+  double p2[3] = {p1[0] + B[0], p1[1] + B[1], p1[2] + B[2]};
+  double p3[3] = {c[0] + B[0], c[1] + B[1], c[2] + B[2]};
+  double mA[3] = {-A[0], -A[1], -A[2]}, mB[3] = {-B[0], -B[1], -B[2]};
+  double const *from[4] = {c, p1, p2, p3}, *along[4] = {A, B, mA, mB};
+  // The corners first: their distances often settle the answer, and then the sides whose
+  // boxes lie farther away need no closer look.
+  double zero[3] = {0.0, 0.0, 0.0};
+  for (int k = 0; k < 4; k++) best = Min(best, FramePnt2(from[k], zero, 0.0, r.la, r.lb));
+  for (int k = 0; k < 4 && best > 0.0; k++)
+    if (SegBox2(from[k], along[k], r.la, r.lb) < best)
+      best = Min(best, SegFrame2(from[k], along[k], r.la, r.lb));
+  return best;
 }
 
 }  // namespace
 
-// Two disjoint rectangles are closest at a corner above the other's inside or between two
-// edges; rectangles that meet have an edge through the other's inside, crossing edges or a
-// corner inside the other, each of which gives 0 below.
-double brRSSRectDist2(brVector const R[4], brVector const S[4]) {
-  RectFrame fr(R), fs(S);
-  for (int k = 0; k < 4; k++) {
-    int k1 = (k + 1) & 3;
-    if (!fr.flat && Pierces(fr, S[k], S[k1])) return 0.0;
-    if (!fs.flat && Pierces(fs, R[k], R[k1])) return 0.0;
-  }
-  double v = kInf;
-  for (int k = 0; k < 4; k++) {
-    if (!fr.flat && fr.Inside(S[k])) {
-      double h = (S[k] - fr.c) * fr.n;
-      v = Min(v, h * h);
-    }
-    if (!fs.flat && fs.Inside(R[k])) {
-      double h = (R[k] - fs.c) * fs.n;
-      v = Min(v, h * h);
-    }
-  }
-  for (int i = 0; i < 4; i++)
-    for (int j = 0; j < 4; j++)
-      v = Min(v, SegSeg2(R[i], R[(i + 1) & 3], S[j], S[(j + 1) & 3]));
-  return v;
+// Two rectangles that do not meet are closest with a point on a side of one of them; two that
+// meet have a side of one touching the other. Either way the least distance from a side of
+// one to the other rectangle is the answer.
+double brRSSRectFrameDist2(brRSSRect const &r, brRSSRect const &s) {
+  double best = SidesToRect2(r, s, kInf);
+  return best > 0.0 ? SidesToRect2(s, r, best) : best;
 }
 
 namespace {
 
-// Bounding sphere of a triangle (centroid and the farthest corner).
-inline void TriSphere(brVector const T[3], brVector &c, double &r) {
-  c = (T[0] + T[1] + T[2]) * (1.0 / 3.0);
-  r = std::sqrt(Max((T[0] - c).Length2(), Max((T[1] - c).Length2(), (T[2] - c).Length2())));
+// A unit vector square to the unit vector u.
+brVector Square(brVector const &u) {
+  brVector w = std::fabs(u.X()) <= std::fabs(u.Y()) && std::fabs(u.X()) <= std::fabs(u.Z())
+                   ? brVector(1, 0, 0)
+                   : (std::fabs(u.Y()) <= std::fabs(u.Z()) ? brVector(0, 1, 0) : brVector(0, 0, 1));
+  brVector v = u % w;
+  return v / v.Length();
 }
+
+// The frame of the rectangle R[0], R[1], R[2], R[3]; a side without length (a rectangle
+// shrunk to a segment or a point) gets any direction square to the other.
+brRSSRect FrameOf(brVector const R[4]) {
+  brRSSRect f;
+  f.c = R[0];
+  brVector e0 = R[1] - R[0], e1 = R[3] - R[0];
+  f.la = e0.Length();
+  f.lb = e1.Length();
+  if (f.la > 0.0 && f.lb > 0.0) {
+    f.a = e0 / f.la;
+    f.b = e1 / f.lb;
+  } else if (f.la > 0.0) {
+    f.a = e0 / f.la;
+    f.b = Square(f.a);
+  } else if (f.lb > 0.0) {
+    f.b = e1 / f.lb;
+    f.a = Square(f.b);
+  } else {
+    f.a = brVector(1, 0, 0);
+    f.b = brVector(0, 1, 0);
+  }
+  f.n = f.a % f.b;
+  return f;
+}
+
+}  // namespace
+
+double brRSSRectDist2(brVector const R[4], brVector const S[4]) {
+  return brRSSRectFrameDist2(FrameOf(R), FrameOf(S));
+}
+
+namespace {
+
+// Cheap bounds of a triangle for ruling pairs out: its bounding sphere (centroid and the
+// farthest corner) and its plane with the triangle's extent across it.
+struct TriBound {
+  brVector c, n;
+  double r = 0.0, h = 0.0;  // h: the plane's offset along n
+  brVector const *p = nullptr;
+  void Set(brVector const T[3]) {
+    p = T;
+    c = (T[0] + T[1] + T[2]) * (1.0 / 3.0);
+    r = std::sqrt(Max((T[0] - c).Length2(), Max((T[1] - c).Length2(), (T[2] - c).Length2())));
+    brVector m = (T[1] - T[0]) % (T[2] - T[0]);
+    double l2 = m.Length2();
+    if (l2 > 0.0) {
+      n = m / std::sqrt(l2);
+      h = n * T[0];
+    }
+  }
+  // Least distance of the other triangle's corners from this plane when they all lie on
+  // one side of it (0 when they do not, or without a plane).
+  double Across(TriBound const &o) const {
+    double lo = kInf, hi = -kInf;
+    for (int k = 0; k < 3; k++) {
+      double d = n * o.p[k] - h;
+      lo = Min(lo, d);
+      hi = Max(hi, d);
+    }
+    return Max(0.0, Max(lo, -hi));
+  }
+  bool Apart(TriBound const &o, double lim) const {
+    double s = lim + r + o.r;
+    if ((c - o.c).Length2() > s * s) return true;
+    return Across(o) > lim || o.Across(*this) > lim;
+  }
+};
 
 }  // namespace
 
@@ -490,22 +571,37 @@ double brRSSTriSetDistBelow(brPolygon const &pa, brArray<int> const &la, brPolyg
   if (x > 0.0) x *= x;
   double best = kInf;
   int na = la.Size() / 4 * 4, nb = lb.Size() / 4 * 4;
+  bool prune = cut < kInf;
+  // The other list's triangles with their bounds, made once (most leaves hold a few).
+  constexpr int kFew = 8;
+  brVector fewB[3 * kFew];
+  TriBound fewBound[kFew];
+  std::vector<brVector> manyB;
+  std::vector<TriBound> manyBound;
+  brVector *Bs = fewB;
+  TriBound *bounds = fewBound;
+  if (nb / 4 > kFew) {
+    manyB.resize(3 * (nb / 4));
+    manyBound.resize(nb / 4);
+    Bs = manyB.data();
+    bounds = manyBound.data();
+  }
+  for (int j = 0; j < nb; j += 4) {
+    brVector *B = Bs + 3 * (j / 4);
+    B[0] = pb.GetPnt(lb[j]);
+    B[1] = pb.GetPnt(lb[j + 1]);
+    B[2] = pb.GetPnt(lb[j + 2]);
+    if (prune) bounds[j / 4].Set(B);
+  }
   for (int i = 0; i < na; i += 4) {
     brVector A[3] = {pa.GetPnt(la[i]), pa.GetPnt(la[i + 1]), pa.GetPnt(la[i + 2])};
-    brVector ca;
-    double ra = 0.0;
-    if (cut < kInf) TriSphere(A, ca, ra);
+    TriBound ba;
+    if (prune) ba.Set(A);
     for (int j = 0; j < nb; j += 4) {
-      brVector B[3] = {pb.GetPnt(lb[j]), pb.GetPnt(lb[j + 1]), pb.GetPnt(lb[j + 2])};
-      if (cut < kInf) {
-        // A pair that cannot come within cut (nor within the best of this call) cannot
-        // change the answer for a caller that only takes values up to cut.
-        brVector cb;
-        double rb;
-        TriSphere(B, cb, rb);
-        double lim = std::sqrt(Min(cut * cut, best)) + ra + rb + E::Dist();
-        if ((ca - cb).Length2() > lim * lim) continue;
-      }
+      brVector const *B = Bs + 3 * (j / 4);
+      // A pair that certainly lies farther apart than cut (or than the best of this call)
+      // cannot change the answer for a caller that only takes values up to cut.
+      if (prune && bounds[j / 4].Apart(ba, std::sqrt(Min(cut * cut, best)) + E::Dist())) continue;
       brVector a, b;
       double w = brRSSTriDist2(A, B, &a, &b);
       if (w <= best) {

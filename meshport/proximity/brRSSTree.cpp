@@ -158,10 +158,10 @@ int brRSSLog(char const *fmt, ...) {
 
 // --- nodes ---
 
-brRSSNode::brRSSNode(NoFit) : r(0.0), id(NextId()), sr(0.0) {}
+brRSSNode::brRSSNode(NoFit) : r(0.0), id(NextId()), sr(0.0), len1(0.0), len2(0.0) {}
 
 brRSSNode::brRSSNode(int const *tris, int n, brPolygon const &p)
-    : r(0.0), id(NextId()), sr(0.0) {
+    : r(0.0), id(NextId()), sr(0.0), len1(0.0), len2(0.0) {
   Fit(tris, n, p);
 }
 
@@ -171,8 +171,8 @@ void brRSSNode::Fit(int const *tris, int n, brPolygon const &p) {
     c0 = c1 = c2 = brVector();
     r = 0.0;
     for (auto &e : ext) e = brVector();
-    sc = nrm = brVector();
-    sr = 0.0;
+    sc = nrm = ax1 = ax2 = brVector();
+    sr = len1 = len2 = 0.0;
     return;
   }
   brVector m;
@@ -233,6 +233,10 @@ void brRSSNode::Fit(int const *tris, int n, brPolygon const &p) {
   sc = (c1 + c2) * 0.5;
   sr = (c1 - c2).Length() * 0.5 + r;
   nrm = e[0];
+  ax1 = e[1];
+  ax2 = e[2];
+  len1 = hi[1] - lo[1];
+  len2 = hi[2] - lo[2];
 }
 
 namespace {
@@ -257,22 +261,28 @@ inline double Gap(brRSSNode const &x, brRSSNode const &y, brVector const &u) {
 
 }  // namespace
 
-bool brRSSNode::Apart(brRSSNode const &x, brRSSNode const &y, double bound) {
-  double s = bound + x.sr + y.sr;
+double brRSSNode::GapDist(brRSSNode const &x, brRSSNode const &y, double stop) {
+  // Cheapest first; each later gap only where the earlier ones have not gone past stop.
   brVector d = y.sc - x.sc;
-  double d2 = d.Length2();
-  if (d2 > s * s) return true;
-  // Separating directions: the two normals and the line between the centres.
-  if (Gap(x, y, x.nrm) > bound || Gap(x, y, y.nrm) > bound) return true;
-  return d2 > 0.0 && Gap(x, y, d / std::sqrt(d2)) > bound;
+  double d2 = d.Length2(), dl = std::sqrt(d2);
+  double g = dl - x.sr - y.sr;
+  if (g > stop) return g;
+  g = Max(g, Gap(x, y, x.nrm));
+  if (g > stop) return g;
+  g = Max(g, Gap(x, y, y.nrm));
+  if (g > stop) return g;
+  if (dl > 0.0) g = Max(g, Gap(x, y, d / dl));
+  return g > 0.0 ? g : 0.0;
 }
 
 double brRSSNode::Size() const { return (c1 - c0).Length() * (c2 - c0).Length() * 2.0 * r; }
 
+
 double brRSSNode::LowerDist(brRSSNode const &x, brRSSNode const &y) {
-  brVector R[4] = {x.c0, x.c1, x.c1 + x.c2 - x.c0, x.c2};
-  brVector S[4] = {y.c0, y.c1, y.c1 + y.c2 - y.c0, y.c2};
-  double d = std::sqrt(brRSSRectDist2(R, S)) - x.r - y.r;
+  // The rectangles in their own frames (the corners c0, c1, c1 + c2 - c0, c2).
+  brRSSRect R{x.c0, x.ax1, x.ax2, x.nrm, x.len1, x.len2};
+  brRSSRect S{y.c0, y.ax1, y.ax2, y.nrm, y.len1, y.len2};
+  double d = std::sqrt(brRSSRectFrameDist2(R, S)) - x.r - y.r;
   return d >= 0.0 ? d : 0.0;
 }
 
@@ -473,28 +483,18 @@ void Expand(Pairs &q, brRSSNode const *x, brRSSNode const *y) {
 }
 
 // Lower bounds of every pair of q, the bound lowered by the upper bound of the closest pair,
-// and the pairs that survive it (with their lower bounds) into out.
-void Prune(Pairs const &q, Pairs &out, std::vector<double> &outLower, double &bound,
-           std::vector<double> &lower) {
-  bool log = brRSSLogOpen();
+// and the pairs that survive it into out.
+void Prune(Pairs const &q, Pairs &out, double &bound, std::vector<double> &lower) {
   out.clear();
-  outLower.clear();
   size_t n = q.size();
   lower.resize(n / 2);
   double least = kInf;
   size_t at = 0;
   for (size_t i = 0; i < n; i += 2) {
     brRSSNode const &x = *q[i], &y = *q[i + 1];
-    // Volumes whose enclosing spheres are already farther apart than the bound are dropped
-    // without the exact bound; they could not be the closest pair of a pass that keeps
-    // anything. The log wants every value, so it turns this off.
-    if (!log && bound < kInf && brRSSNode::Apart(x, y, bound + E::Dist())) {
-      lower[i / 2] = kInf;
-      continue;
-    }
     double d = brRSSNode::LowerDist(x, y);
     lower[i / 2] = d;
-    if (log) brRSSLog("lower[%d]: id=(%d,%d) d=%lf\n", static_cast<int>(i), x.id, y.id, d);
+    brRSSLog("lower[%d]: id=(%d,%d) d=%lf\n", static_cast<int>(i), x.id, y.id, d);
     if (d < least) {
       least = d;
       at = i;
@@ -502,7 +502,7 @@ void Prune(Pairs const &q, Pairs &out, std::vector<double> &outLower, double &bo
   }
   double upper = brRSSNode::UpperDist(*q[at], *q[at + 1]);
   if (upper <= bound) bound = upper;
-  if (log) brRSSLog("upper: min_i=%d d=%lf\n", static_cast<int>(at), bound);
+  brRSSLog("upper: min_i=%d d=%lf\n", static_cast<int>(at), bound);
   // The fitted volumes carry rounding: a pair whose triangles share a vertex may get a lower
   // bound a few ulps above the upper bound 0 of that vertex. Pairs within the tolerance of
   // the bound stay.
@@ -511,29 +511,23 @@ void Prune(Pairs const &q, Pairs &out, std::vector<double> &outLower, double &bo
     if (lower[i / 2] <= keep) {
       out.push_back(q[i]);
       out.push_back(q[i + 1]);
-      outLower.push_back(lower[i / 2]);
     }
 }
 
-// Exact measuring of leaf pairs in the order they are collected; the smallest distance and
-// its points (a later pair at an equal distance takes the points).
+// The smallest distance so far and its points (a later pair at an equal distance takes the
+// points).
 struct LeafMeasure {
   double best = kInf;
   brVector *pa, *pb;
-  bool log;
 
-  void Pair(brRSSNode const *x0, brRSSNode const *y0, double lower, int i) {
-    // A pair whose volumes are farther apart than the best so far cannot reach it (equal
-    // values still can, and take the points), so it is not measured unless the log asks.
-    if (!log && lower > best + E::Dist()) return;
+  // Exact measuring of one leaf pair of the logged walk, with its line.
+  void Pair(brRSSNode const *x0, brRSSNode const *y0, int i) {
     auto const *x = static_cast<brRSSLeaf const *>(x0);
     auto const *y = static_cast<brRSSLeaf const *>(y0);
     brVector qa, qb;
-    double d = log ? brRSSTriSetDist(*x->poly, x->idx, *y->poly, y->idx, &qa, &qb, -1.0)
-                   : brRSSTriSetDistBelow(*x->poly, x->idx, *y->poly, y->idx, &qa, &qb, -1.0, best);
-    if (log)
-      brRSSLog("Dist[%d]:\tpair=(%d,%d) size=%dx%d d=%lf\n", i, x->id, y->id,
-               x->idx.Size() / 4, y->idx.Size() / 4, d);
+    double d = brRSSTriSetDist(*x->poly, x->idx, *y->poly, y->idx, &qa, &qb, -1.0);
+    brRSSLog("Dist[%d]:\tpair=(%d,%d) size=%dx%d d=%lf\n", i, x->id, y->id,
+             x->idx.Size() / 4, y->idx.Size() / 4, d);
     if (d <= best) {
       best = d;
       if (d == kInf) return;  // a leaf without triangles leaves the points as they were
@@ -543,17 +537,15 @@ struct LeafMeasure {
   }
 };
 
-// The leaf pairs that survive the level-by-level pruning, measured in the order they are
-// collected. With the log open they are all collected first and measured afterwards, each
-// with its line; otherwise each is measured at once, and the best distance found lowers the
-// bound of the passes still to come (a pair it drops could not reach that distance).
-void LeafPairs(brRSSTree const &a, brRSSTree const &b, double &bound, LeafMeasure &m) {
+// The leaf pairs that survive the level-by-level pruning, all collected first and then
+// measured in that order, each with its log line. This is the walk the debug log describes.
+void LoggedLeafPairs(brRSSTree const &a, brRSSTree const &b, double &bound, LeafMeasure &m) {
   Pairs q, p, r;
-  std::vector<double> lower, pLower, rLower;
+  std::vector<double> lower;
   Expand(q, &a, &b);
   for (;;) {
-    if (brRSSLogOpen()) brRSSLog("prune:\tpair=%d\n", static_cast<int>(q.size()));
-    Prune(q, p, pLower, bound, lower);
+    brRSSLog("prune:\tpair=%d\n", static_cast<int>(q.size()));
+    Prune(q, p, bound, lower);
     q.clear();
     if (p.empty()) break;
     bool done = true;
@@ -561,14 +553,8 @@ void LeafPairs(brRSSTree const &a, brRSSTree const &b, double &bound, LeafMeasur
       brRSSNode const *x = p[i], *y = p[i + 1];
       bool lx = x->IsLeaf(), ly = y->IsLeaf();
       if (lx && ly) {
-        if (m.log) {
-          r.push_back(x);
-          r.push_back(y);
-          rLower.push_back(pLower[i / 2]);
-        } else {
-          m.Pair(x, y, pLower[i / 2], 0);
-          if (m.best < bound) bound = m.best;
-        }
+        r.push_back(x);
+        r.push_back(y);
         continue;
       }
       done = false;
@@ -592,18 +578,156 @@ void LeafPairs(brRSSTree const &a, brRSSTree const &b, double &bound, LeafMeasur
     }
     if (done) break;
   }
-  for (size_t i = 0; i < r.size(); i += 2) m.Pair(r[i], r[i + 1], rLower[i / 2], static_cast<int>(i));
+  for (size_t i = 0; i < r.size(); i += 2) m.Pair(r[i], r[i + 1], static_cast<int>(i));
 }
+
+// The same answer without the log, depth first and nearest pair first, so that the first
+// leaves measured already give a tight bound for everything after them.
+//
+// The pairs form one fixed tree: a pair of inner nodes has the child pairs (x0, y0), (x1, y0),
+// (x0, y1), (x1, y1), a leaf paired with an inner node the pairs with that node's children.
+// The level-by-level walk meets the leaf pairs level by level and, within a level, in the
+// order of their paths from the top (child pair numbers, first step first); at equal
+// distances the last of them gives the points. Each pair visited here remembers its level
+// and its step so that ties are settled in that same order.
+class DepthFirst {
+public:
+  DepthFirst(LeafMeasure &m) : m(m) {}
+
+  void Run(brRSSTree const &a, brRSSTree const &b) {
+    Children(&a, &b, -1, 0);
+    while (!stack.empty()) {
+      Item it = stack.back();
+      stack.pop_back();
+      if (it.lower > Keep()) continue;
+      brRSSNode const *x = it.x, *y = it.y;
+      if (x->IsLeaf() && y->IsLeaf())
+        Measure(it);
+      else
+        Children(x, y, it.trail, trail[it.trail].level);
+    }
+  }
+
+private:
+  struct Item {
+    brRSSNode const *x, *y;
+    double lower;
+    int trail;  // the pair's entry in the trail
+  };
+  struct Step {
+    int up;     // the parent pair's entry, -1 at the top
+    int level;  // 1 for the child pairs of the two roots
+    int k;      // number of the pair among its parent's child pairs
+  };
+
+  // Pairs whose lower bound passes this cannot hold the nearest triangles.
+  double Keep() const { return (bound < m.best ? bound : m.best) + E::Dist(); }
+
+  // The child pairs of (x, y) that can still come within the best distance, pushed so that
+  // the nearest is taken next.
+  void Children(brRSSNode const *x, brRSSNode const *y, int up, int level) {
+    brRSSNode const *xs[2] = {x, nullptr}, *ys[2] = {y, nullptr};
+    if (!x->IsLeaf()) {
+      auto const *t = static_cast<brRSSTree const *>(x);
+      xs[0] = t->child[0];
+      xs[1] = t->child[1];
+    }
+    if (!y->IsLeaf()) {
+      auto const *t = static_cast<brRSSTree const *>(y);
+      ys[0] = t->child[0];
+      ys[1] = t->child[1];
+    }
+    // Lower bounds first, the cheap gaps before the rectangles; then the extreme vertices of
+    // the pairs left give upper bounds, which may rule out some of their siblings.
+    struct Cand {
+      brRSSNode const *x, *y;
+      int k;
+      double lower, upper;
+    } cand[4];
+    int c = 0;
+    double keep = Keep();
+    for (int j = 0; j < 2; j++)
+      for (int i = 0; i < 2; i++) {
+        brRSSNode const *cx = xs[i], *cy = ys[j];
+        if (!cx || !cy) continue;
+        double d = brRSSNode::GapDist(*cx, *cy, keep);
+        if (d > keep) continue;
+        d = Max(d, brRSSNode::LowerDist(*cx, *cy));
+        if (d > keep) continue;
+        double u = kInf;
+        if (m.best == kInf) {
+          u = brRSSNode::UpperDist(*cx, *cy);
+          if (u < bound) bound = u;
+        }
+        cand[c++] = {cx, cy, i + 2 * j, d, u};
+      }
+    keep = Keep();
+    Item found[4];
+    double foundUp[4];
+    int n = 0;
+    for (int k = 0; k < c; k++) {
+      Cand const &cd = cand[k];
+      if (cd.lower > keep) continue;
+      trail.push_back({up, level + 1, cd.k});
+      Item it{cd.x, cd.y, cd.lower, static_cast<int>(trail.size()) - 1};
+      int at = n++;
+      // Farthest first in the stack, nearest on top; equal lower bounds by the upper ones.
+      while (at > 0 && (found[at - 1].lower < cd.lower ||
+                        (found[at - 1].lower == cd.lower && foundUp[at - 1] < cd.upper))) {
+        found[at] = found[at - 1];
+        foundUp[at] = foundUp[at - 1];
+        at--;
+      }
+      found[at] = it;
+      foundUp[at] = cd.upper;
+    }
+    for (int k = 0; k < n; k++) stack.push_back(found[k]);
+  }
+
+  void Measure(Item const &it) {
+    auto const *x = static_cast<brRSSLeaf const *>(it.x);
+    auto const *y = static_cast<brRSSLeaf const *>(it.y);
+    brVector qa, qb;
+    double d =
+        brRSSTriSetDistBelow(*x->poly, x->idx, *y->poly, y->idx, &qa, &qb, -1.0, Min(m.best, bound));
+    if (d > m.best || d == kInf) return;
+    if (d == m.best && bestTrail >= 0 && !Later(it.trail, bestTrail)) return;
+    m.best = d;
+    bestTrail = it.trail;
+    if (m.pa) *m.pa = qa;
+    if (m.pb) *m.pb = qb;
+  }
+
+  // Whether the level-by-level walk meets pair a after pair b.
+  bool Later(int a, int b) const {
+    if (trail[a].level != trail[b].level) return trail[a].level > trail[b].level;
+    // Same level: compare the paths from the top.
+    std::vector<int> pa, pb;
+    for (int e = a; e >= 0; e = trail[e].up) pa.push_back(trail[e].k);
+    for (int e = b; e >= 0; e = trail[e].up) pb.push_back(trail[e].k);
+    return std::lexicographical_compare(pb.rbegin(), pb.rend(), pa.rbegin(), pa.rend());
+  }
+
+  LeafMeasure &m;
+  double bound = kInf;  // least upper bound from extreme vertices so far
+  std::vector<Item> stack;
+  std::vector<Step> trail;
+  int bestTrail = -1;
+};
 
 }  // namespace
 
 double brRSSTree::Dist(brRSSTree const &other, brVector *pa, brVector *pb) const {
-  double bound = kInf;
   LeafMeasure m;
   m.pa = pa;
   m.pb = pb;
-  m.log = brRSSLogOpen();
-  LeafPairs(*this, other, bound, m);
+  if (brRSSLogOpen()) {
+    double bound = kInf;
+    LoggedLeafPairs(*this, other, bound, m);
+  } else {
+    DepthFirst walk(m);
+    walk.Run(*this, other);
+  }
   return m.best;
 }
 

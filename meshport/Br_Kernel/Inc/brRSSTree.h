@@ -32,14 +32,18 @@ public:
   double r;
   brVector ext[6];
   int id;
-  // A sphere holding the whole volume and the rectangle's unit normal, for quick
-  // rejections in the distance query.
+  // For the distance query: a sphere holding the whole volume, and the rectangle's frame
+  // (unit normal, unit sides c1 - c0 and c2 - c0 with their lengths).
   brVector sc;
   double sr;
-  brVector nrm;
+  brVector nrm, ax1, ax2;
+  double len1, len2;
 
-  // Whether the volumes of x and y are certainly farther apart than bound (cheap tests).
-  static bool Apart(brRSSNode const &x, brRSSNode const &y, double bound);
+  // A lower bound of the distance between the volumes, cheaper than LowerDist and not
+  // always as close: the gap of their enclosing spheres and their largest gap along the two
+  // normals and the line between the centres (0 when they overlap along each). It may stop
+  // at the first value past stop.
+  static double GapDist(brRSSNode const &x, brRSSNode const &y, double stop);
 
 protected:
   // Shared leaf/tree construction from a fit already done into this node's fields.
@@ -90,6 +94,14 @@ int brRSSLog(char const *fmt, ...) __attribute__((format(printf, 1, 2)));
 // Exact distance routines of the tree. Squared distances; +infinity means no candidate.
 // Outputs are optional and filled in argument order (first on the first primitive).
 double brRSSRectDist2(brVector const R[4], brVector const S[4]);
+// The same for two rectangles given by a corner, two orthogonal unit sides a and b with their
+// lengths la and lb, and the unit normal n (the rectangle c, c + la a, c + la a + lb b,
+// c + lb b).
+struct brRSSRect {
+  brVector c, a, b, n;
+  double la, lb;
+};
+double brRSSRectFrameDist2(brRSSRect const &r, brRSSRect const &s);
 double brRSSTriDist2(brVector const A[3], brVector const B[3], brVector *pa, brVector *pb);
 double brRSSTriTriDist2(brVector const A[3], brVector const B[3], brVector *pa, brVector *pb);
 double brRSSSegTriDist2(brVector const T[3], brVector const S[2], brVector *pt, brVector *ps);

@@ -137,6 +137,16 @@ TEST_F(RSSDistTest, WorkedCases) {
   brVector R3[4];
   for (int k = 0; k < 4; k++) R3[k] = R[k] + brVector(0, 0, 3);
   EXPECT_DOUBLE_EQ(brRSSRectDist2(R, R3), 9.0);
+
+  // Rectangles shrunk to a segment or a point.
+  brVector seg[4] = {brVector(1, 1, 2), brVector(3, 1, 2), brVector(3, 1, 2), brVector(1, 1, 2)};
+  brVector pnt4[4] = {brVector(5, 5, 0), brVector(5, 5, 0), brVector(5, 5, 0), brVector(5, 5, 0)};
+  brVector seg2[4] = {brVector(5, 7, 1), brVector(5, 7, 1), brVector(5, 9, 1), brVector(5, 9, 1)};
+  EXPECT_DOUBLE_EQ(brRSSRectDist2(R, seg), 4.0);
+  EXPECT_DOUBLE_EQ(brRSSRectDist2(seg, R), 4.0);
+  EXPECT_DOUBLE_EQ(brRSSRectDist2(R, pnt4), 2.0);
+  EXPECT_DOUBLE_EQ(brRSSRectDist2(pnt4, seg2), 5.0);
+  EXPECT_DOUBLE_EQ(brRSSRectDist2(pnt4, pnt4), 0.0);
 }
 
 // Leaf triangle lists: threshold -1 visits every pair; a positive threshold stops at the

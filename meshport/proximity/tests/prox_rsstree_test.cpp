@@ -227,6 +227,66 @@ TEST_F(RSSTreeTest, DegenerateMeshesBuild) {
 }
 
 // The debug log: nothing without the variable; with it, the build writes a line per child.
+// A flat n x n grid of the unit square, lifted to height z.
+brPolygon Grid(int n, double z, double shift = 0.0) {
+  std::vector<brVector> pts;
+  for (int i = 0; i <= n; i++)
+    for (int j = 0; j <= n; j++) pts.emplace_back(double(i) / n + shift, double(j) / n + shift, z);
+  std::vector<int> idx;
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < n; j++) {
+      int v = i * (n + 1) + j;
+      idx.insert(idx.end(), {v, v + 1, v + n + 2, -1, v, v + n + 2, v + n + 1, -1});
+    }
+  return Make(pts, idx);
+}
+
+// The query takes its pairs nearest first, out of the level-by-level order the debug log
+// shows; it must still answer the same distance with the same points, also where many
+// triangle pairs lie at the one least distance (parallel grids, identical sets) and the last
+// of them in that order gives the points.
+TEST_F(RSSTreeTest, AnswersAsTheLoggedWalk) {
+  std::mt19937 rng(5);
+  struct Case {
+    char const *what;
+    brPolygon a, b;
+  } cases[] = {
+      {"parallel grids", Grid(6, 0.0), Grid(6, 1.0)},
+      {"parallel grids, offset", Grid(7, 0.0), Grid(5, 0.5, 0.3)},
+      {"identical sets", Grid(5, 0.0), Grid(5, 0.0)},
+      {"patches", Patch(9, rng, brVector()), Patch(8, rng, brVector(0.4, 0.2, 0.3))},
+      {"patches far apart", Patch(6, rng, brVector()), Patch(7, rng, brVector(3, 1, 0))},
+  };
+  struct Answer {
+    double d;
+    brVector pa, pb;
+  };
+  std::vector<Answer> quiet;
+  unsetenv("_BR_DBG_RSSTREE");
+  ASSERT_EQ(brRSSLogOpen(), 0);
+  for (auto const &c : cases) {
+    brRSSTree ta(c.a), tb(c.b);
+    Answer w;
+    w.d = ta.Dist(tb, &w.pa, &w.pb);
+    quiet.push_back(w);
+  }
+  std::string path = (kaxtest::TestFolder() / "walk.log").string();
+  setenv("_BR_DBG_RSSTREE", path.c_str(), 1);
+  ASSERT_EQ(brRSSLogOpen(), 1);
+  for (size_t k = 0; k < quiet.size(); k++) {
+    SCOPED_TRACE(cases[k].what);
+    brRSSTree ta(cases[k].a), tb(cases[k].b);
+    brVector pa, pb;
+    EXPECT_EQ(ta.Dist(tb, &pa, &pb), quiet[k].d);
+    EXPECT_EQ(pa.X(), quiet[k].pa.X());
+    EXPECT_EQ(pa.Y(), quiet[k].pa.Y());
+    EXPECT_EQ(pa.Z(), quiet[k].pa.Z());
+    EXPECT_EQ(pb.X(), quiet[k].pb.X());
+    EXPECT_EQ(pb.Y(), quiet[k].pb.Y());
+    EXPECT_EQ(pb.Z(), quiet[k].pb.Z());
+  }
+}
+
 TEST_F(RSSTreeTest, DebugLog) {
   std::mt19937 rng(2);
   unsetenv("_BR_DBG_RSSTREE");
