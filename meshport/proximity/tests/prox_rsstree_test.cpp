@@ -21,6 +21,17 @@ brPolygon Make(std::vector<brVector> const &pts, std::vector<int> const &idx) {
                    nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 1, 1);
 }
 
+// The two triangles of every quad of an (n + 1) x (n + 1) grid of points, row by row.
+std::vector<int> GridTriangles(int n) {
+  std::vector<int> idx;
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < n; j++) {
+      int v = i * (n + 1) + j;
+      idx.insert(idx.end(), {v, v + 1, v + n + 2, -1, v, v + n + 2, v + n + 1, -1});
+    }
+  return idx;
+}
+
 // A random-ish surface patch: a grid of n x n quads (two triangles each) lifted by a bump,
 // turned and moved.
 brPolygon Patch(int n, std::mt19937 &rng, brVector const &shift, double scale = 1.0) {
@@ -35,13 +46,7 @@ brPolygon Patch(int n, std::mt19937 &rng, brVector const &shift, double scale = 
       p.Rotate(brVector(1, 0, 0), b);
       pts.push_back(scale * (p + shift));
     }
-  std::vector<int> idx;
-  for (int i = 0; i < n; i++)
-    for (int j = 0; j < n; j++) {
-      int v = i * (n + 1) + j;
-      idx.insert(idx.end(), {v, v + 1, v + n + 2, -1, v, v + n + 2, v + n + 1, -1});
-    }
-  return Make(pts, idx);
+  return Make(pts, GridTriangles(n));
 }
 
 double OnSet(brPolygon const &p, brVector const &q) {
@@ -232,13 +237,7 @@ brPolygon Grid(int n, double z, double shift = 0.0) {
   std::vector<brVector> pts;
   for (int i = 0; i <= n; i++)
     for (int j = 0; j <= n; j++) pts.emplace_back(double(i) / n + shift, double(j) / n + shift, z);
-  std::vector<int> idx;
-  for (int i = 0; i < n; i++)
-    for (int j = 0; j < n; j++) {
-      int v = i * (n + 1) + j;
-      idx.insert(idx.end(), {v, v + 1, v + n + 2, -1, v, v + n + 2, v + n + 1, -1});
-    }
-  return Make(pts, idx);
+  return Make(pts, GridTriangles(n));
 }
 
 // The query takes its pairs nearest first, out of the level-by-level order the debug log
