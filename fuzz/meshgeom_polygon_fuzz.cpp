@@ -8,6 +8,7 @@
 #include "brError.h"
 #include "brMatrix.h"
 #include "brPolygon.h"
+#include "brPolyln.h"
 
 namespace {
 
@@ -71,6 +72,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int s = 0, e = 0;
     while (m.NextFace(e, s, e) > 0) {
     }
+  } catch (brError const &) {
+  }
+  // The same lists read as polylines, and the faces crossed by a segment.
+  try {
+    brPolyln pl(pts, idx), other(Vectors(b), Indices(b, 24));
+    brArray<double> prm;
+    brVector a((b.Next() % 5) * 0.5, (b.Next() % 5) * 0.5, -1.0), c((b.Next() % 5) * 0.5, 1.0, 1.0);
+    pl.CrossLine(a, c, &prm, (b.Next() % 3) * 0.3 - 0.3);
+    brArray<brVector> near;
+    pl.Near(other, &near, (b.Next() % 4) * 0.5);
+    brArray<brPolyln> chains = pl.Connect();
+    p.CrossSeg(a, c, &prm);
   } catch (brError const &) {
   }
   brCurEps = nullptr;
