@@ -9,6 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "brBasic.h"
+#include "brError.h"
+#include "brEuler.h"
 #include "brGeomElem.h"
 #include "brModel.h"
 #include "brPropOp.h"
@@ -64,6 +67,78 @@ brAuxOp *brAuxOp::Cur() {
 
 // ---- link shells ---------------------------------------------------------------------------
 
+namespace {
+
+brEuler *Euler() {
+  brEuler *e = brCurWorld ? brCurWorld->EulerCell.InUse : nullptr;
+  if (!e) throw brErrNoModule("brAuxOp", 1);
+  return e;
+}
+
+brBasic *Basic() {
+  brBasic *b = brCurWorld ? brCurWorld->BasicCell.InUse : nullptr;
+  if (!b) throw brErrNoModule("brAuxOp", 2);
+  return b;
+}
+
+// A string-display link record stored at the table's free position, named with that index.
+int NewLink(brPropOp *op, brModel *m, brArray<char> const &str, brArray<char> const &data) {
+  int next = 0;
+  op->GetLnkNum(m, &next);
+  char name[16];
+  std::snprintf(name, sizeof name, "%d", next);
+  brXmlLink rec(name, 3, data.Data(), str.Data(), data.Size(), str.Size());
+  return op->SetLnkTab(m, rec, 0);
+}
+
+brShell *ShellOf(brHalf *h) { return h && h->HfVx() ? h->HfVx()->VxShl() : nullptr; }
+
+}  // namespace
+
+void brAuxOp::Place(brShell *shell, brGroup *parent, brGroup *group) {
+  if (!shell) return;
+  if (parent) {
+    brBasic *b = Basic();
+    brGroup *g = b->GENGRP(shell->ShlMdl());
+    if (group && group->MatCP()) b->TRSGRP(g, *group->MatCP());
+    b->ADDSHL(g, shell, nullptr);
+    b->ADDGRP(parent, g, nullptr);
+  } else if (group) {
+    Basic()->ADDSHL(group, shell, nullptr);
+  }
+}
+
+brShell *brAuxOp::MakeLnkShl(brGroup *parent, brGroup *group, brVector const *point, brVector const *linkPos,
+                             char const *strData, char const *linkData, int *idx) {
+  brPropOp *op = brPropOp::Cur();
+  if (!op) throw brErrNoModule("brAuxOp", 3);
+  brPoint pt;
+  pt.SetPnt(point ? *point : brVector(0, 0, 0), 0.0);
+  brShell *shell = ShellOf(Euler()->MVFCS(2, &pt));
+  brModel *m = shell ? shell->ShlMdl() : nullptr;
+  if (!m) throw brErrNoModule("brAuxOp", 4);
+  int at = idx && *idx > 0 ? *idx : 0;
+  if (at > 0 && op->GetLnkTab(m, at).LnkFlag() != 0) at = 0;
+  if (at == 0) {
+    brArray<char> str, data;
+    BytesWithNul(strData, str);
+    BytesWithNul(linkData, data);
+    at = NewLink(op, m, str, data);
+  }
+  op->SetLnkIdx(shell, at);
+  op->SetLnkPos(shell, linkPos ? *linkPos : brVector(0, 0, 0));
+  Place(shell, parent, group);
+  if (idx) *idx = at;
+  return shell;
+}
+
+void brAuxOp::MoveLnkShl(brShell *shell, brVector const *point, brVector const *linkPos) {
+  brPropOp *op = brPropOp::Cur();
+  if (!shell || !op) return;
+  if (point) throw brErrNoModule("brAuxOp", 5);
+  if (linkPos) op->SetLnkPos(shell, *linkPos);
+}
+
 int brAuxOp::GetLnkShl(brShell *shell, brVector *point, brVector *linkPos, brArray<char> *strData,
                        brArray<char> *linkData, int *idx) {
   brPropOp *op = brPropOp::Cur();
@@ -111,13 +186,7 @@ void brAuxOp::SetLnkTxt(brShell *shell, char const *strData, char const *linkDat
   }
   // The shell names no live record: a new one at the table's free position, and the shell is
   // pointed at it so that the text set can be read back.
-  int next = 0;
-  op->GetLnkNum(m, &next);
-  char name[16];
-  std::snprintf(name, sizeof name, "%d", next);
-  brXmlLink fresh(name, 3, data.Data(), str.Data(), data.Size(), str.Size());
-  int at = op->SetLnkTab(m, fresh, 0);
-  op->SetLnkIdx(shell, at);
+  op->SetLnkIdx(shell, NewLink(op, m, str, data));
 }
 
 int brAuxOp::GrpKind(brGroup *group, ShellTest test) {
@@ -377,6 +446,58 @@ int brAuxOp::GetDimShl(brShell *shell, int *kind, brArray<brVector> *points, brV
   field(1, upper, '+');
   field(2, lower, '-');
   return 1;
+}
+
+brShell *brAuxOp::MakeDimShl(brGroup *parent, brGroup *group, int kind, DimPoints const *pts, brVector const *dimPos,
+                             char const *value, char const *upper, char const *lower) {
+  brPropOp *op = brPropOp::Cur();
+  brArray<brVector> P;
+  brArray<int> I;
+  if (!op || !DimPolyln(kind, pts, &P, &I)) return nullptr;
+  // The polylines through the Euler operators: the first point starts the shell, every further
+  // point of a run grows an edge from the vertex of the point before it; a run that starts at
+  // a point already made starts at that point's vertex.
+  brEuler *eu = Euler();
+  std::vector<brVertex *> vx(static_cast<std::size_t>(P.Size()), nullptr);
+  brShell *shell = nullptr;
+  int prev = -1;
+  for (int k = 0; k < I.Size(); k++) {
+    int i = I[k];
+    if (i < 0 || i >= P.Size()) {
+      prev = -1;
+      continue;
+    }
+    brVertex *&v = vx[static_cast<std::size_t>(i)];
+    if (!shell) {
+      brPoint pt;
+      pt.SetPnt(P[i], 0.0);
+      brHalf *h = eu->MVFCS(2, &pt);
+      shell = ShellOf(h);
+      v = h->HfVx();
+    } else if (prev >= 0 && !v && vx[static_cast<std::size_t>(prev)]) {
+      brVertex *from = vx[static_cast<std::size_t>(prev)];
+      brPoint pt;
+      pt.SetPnt(P[i], 0.0);
+      brHalf *at = from->VxHf();
+      eu->MEV(at, &pt, nullptr);  // polyline sides are straight: no curve
+      v = at->PrevHf()->HfVx();
+    }
+    prev = i;
+  }
+  if (!shell) return nullptr;
+  brArray<char> text;
+  FormDimStr(kind, value, upper, lower, &text);
+  op->SetDimStr(shell, text.Data());
+  op->SetDimPos(shell, dimPos ? *dimPos : brVector(0, 0, 0));
+  Place(shell, parent, group);
+  return shell;
+}
+
+void brAuxOp::MoveDimShl(brShell *shell, DimPoints const *pts, brVector const *dimPos) {
+  brPropOp *op = brPropOp::Cur();
+  if (!shell || !op) return;
+  if (pts) throw brErrNoModule("brAuxOp", 6);
+  if (dimPos) op->SetDimPos(shell, *dimPos);
 }
 
 void brAuxOp::SetDimTxt(brShell *shell, char const *value, char const *upper, char const *lower) {
