@@ -27,7 +27,10 @@ constexpr int kLinePrefix = 700;
 constexpr int kLineCheckWorld = 760;
 constexpr int kLineCheckModel = 770;
 
-template <class T> void DelCell(T *&p) {
+// The cells' interfaces are declared here but some have their type information with the modules
+// that implement them (the basic-operation object's with the history module); the dynamic-type
+// check of sanitizing builds must not make this module need those.
+template <class T> __attribute__((no_sanitize("vptr"))) void DelCell(T *&p) {
   delete p;
   p = nullptr;
 }

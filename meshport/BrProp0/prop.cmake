@@ -14,7 +14,9 @@ add_library(MeshportProp0 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brAuxOp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brAtTxtCoordMap.cpp)
 target_include_directories(MeshportProp0 PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../Br_Kernel/Inc)
-target_link_libraries(MeshportProp0 PUBLIC MeshportModel0)
+# The basic-operation interface the auxiliary library places its shells through lives with the
+# history module.
+target_link_libraries(MeshportProp0 PUBLIC MeshportModel0 MeshportHistory)
 list(APPEND MESHPORT_MODULES MeshportProp0)
 
 kax_add_test(meshprop_tests

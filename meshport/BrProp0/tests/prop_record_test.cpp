@@ -150,7 +150,9 @@ TEST_F(PropTest, EncodingsRoundTripInBothForms) {
       EXPECT_EQ(Dec(*back, text, s + "\n"), static_cast<int>(s.size()));
       EXPECT_EQ(Enc(*back, text), s);
       EXPECT_TRUE(back->IsSame(*r));
-      if (r->PropName()) EXPECT_STREQ(back->PropName(), r->PropName());
+      if (r->PropName()) {
+        EXPECT_STREQ(back->PropName(), r->PropName());
+      }
       // One byte must follow every record.
       auto none = c.fresh();
       EXPECT_EQ(Dec(*none, text, s), 0);
