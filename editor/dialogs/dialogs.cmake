@@ -12,6 +12,9 @@ kax_add_module(lulospinDialogs
     MappingControls.cpp
     MappingGuide.cpp
     MappingResources.cpp
+    OwnerDrawButtons.cpp
+    NumericEdit.cpp
+    RichSlider.cpp
   LINKS Stelcore250 platform_ui)
 
 kax_add_test(lulospin_dialogs_tests

@@ -951,6 +951,7 @@ void registerControlClasses()
         wc.lpszClassName = name;
         RegisterClassA(&wc);
     }
+    registerCommonControlClasses();
 }
 
 } // namespace kaxui

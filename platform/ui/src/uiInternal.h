@@ -111,6 +111,8 @@ bool findAccelerators(HACCEL h, std::vector<ACCEL>& out);
 bool preTranslate(MSG& msg);
 // The built-in control classes (uiControls.cpp), registered on first need.
 void registerControlClasses();
+// The track bar and the list view.
+void registerCommonControlClasses();
 // Called for a window just made, before WM_NCCREATE (see kaxUiToolkit.h).
 void windowCreated(HWND hwnd);
 // Adds a rectangle to the window's invalid region (kept as one bounding rectangle).
