@@ -47,3 +47,10 @@ if(TARGET platform_gl_offscreen)
     LIBS lulospinDialogs platform_gl_offscreen
     TIMEOUT 60)
 endif()
+
+# The controls the dialogs are built from, on real windows.
+kax_add_test(lulospin_dialog_base_tests
+  SOURCES
+    tests/base_controls_tests.cpp
+  LIBS lulospinDialogs
+  TIMEOUT 120)

@@ -112,9 +112,17 @@ CString CFileDialog::GetControlText(int id) const
 
 LRESULT CFileDialog::OnSetControlText(WPARAM id, LPARAM text)
 {
-    m_controlTexts[int(id)] = CString(reinterpret_cast<const char*>(text));
-    if (int(id) == IDC_FILE_NAME_KAX)
-        m_file = m_controlTexts[int(id)].str();
+    const char* value = text ? reinterpret_cast<const char*>(text) : "";
+    m_controlTexts[int(id)] = CString(value);
+    if (int(id) == IDC_FILE_NAME_KAX) {
+        // A bare name is looked for in the folder the dialog shows.
+        std::string name = value;
+        size_t slash = m_file.rfind('/');
+        if (name.find('/') == std::string::npos && slash != std::string::npos)
+            m_file = m_file.substr(0, slash + 1) + name;
+        else
+            m_file = name;
+    }
     return TRUE;
 }
 

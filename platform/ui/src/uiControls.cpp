@@ -38,6 +38,8 @@ struct Control {
     HFONT font = nullptr;
     SCROLLINFO scroll{sizeof(SCROLLINFO), SIF_ALL, 0, 100, 0, 0, 0};
     bool settingText = false;
+    WORD setFocusCode = 0;  // notifications of focus changes, 0 for none
+    WORD killFocusCode = 0;
 };
 
 std::map<HWND, Control> controls;
@@ -131,19 +133,20 @@ void routeKeys(HWND hwnd, wxWindow* widget)
     });
 }
 
+// The control tells its parent of focus changes from its WM_SETFOCUS and WM_KILLFOCUS (so a
+// subclass sees the focus message before its parent sees the notification, and the
+// notifications follow our focus, not the toolkit's); the widget's own focus events only move
+// our focus to the control.
 void routeFocus(HWND hwnd, wxWindow* widget, WORD setCode, WORD killCode)
 {
-    widget->Bind(wxEVT_SET_FOCUS, [hwnd, setCode](wxFocusEvent& e) {
+    if (Control* c = controlOf(hwnd)) {
+        c->setFocusCode = setCode;
+        c->killFocusCode = killCode;
+    }
+    widget->Bind(wxEVT_SET_FOCUS, [hwnd](wxFocusEvent& e) {
         e.Skip();
         if (findWindow(hwnd) && GetFocus() != hwnd)
             SetFocus(hwnd);
-        if (setCode)
-            notifyParent(hwnd, setCode);
-    });
-    widget->Bind(wxEVT_KILL_FOCUS, [hwnd, killCode](wxFocusEvent& e) {
-        e.Skip();
-        if (killCode)
-            notifyParent(hwnd, killCode);
     });
 }
 
@@ -704,10 +707,14 @@ LRESULT controlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             c->widget->SetFocus();
         if (c->kind == Kind::OwnerButton)
             InvalidateRect(hwnd, nullptr, FALSE);
+        if (c->setFocusCode)
+            notifyParent(hwnd, c->setFocusCode);
         return 0;
     case WM_KILLFOCUS:
         if (c->kind == Kind::OwnerButton)
             InvalidateRect(hwnd, nullptr, FALSE);
+        if (c->killFocusCode)
+            notifyParent(hwnd, c->killFocusCode);
         return 0;
     case WM_ENABLE:
         if (c->widget)

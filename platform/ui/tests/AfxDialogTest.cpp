@@ -389,4 +389,32 @@ TEST_F(AfxDialogs, FileDialogIsAnsweredAndChecksTheName)
     ::chmod(locked.c_str(), 0644);
 }
 
+// Renames the chosen file the way a filter change does, sending only the name.
+class RenamingDialog : public CFileDialog {
+public:
+    RenamingDialog() : CFileDialog(FALSE, nullptr, nullptr, 0, "Any (*.*)|*.*|") {}
+
+protected:
+    void OnFileNameChange() override
+    {
+        if (!renamed) {
+            renamed = true;
+            GetParent()->SendMessage(CDM_SETCONTROLTEXT, 1152, reinterpret_cast<LPARAM>("renamed.kax"));
+        }
+    }
+    bool renamed = false;
+};
+
+TEST_F(AfxDialogs, ABareFileNameKeepsTheFolder)
+{
+    std::string chosen = kaxtest::TestPath("chosen.kac");
+    AfxSetFileDialogAnswer([&](CFileDialog&, std::string& path, int&) {
+        path = chosen;
+        return true;
+    });
+    RenamingDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.GetPathName().str(), chosen.substr(0, chosen.rfind('/') + 1) + "renamed.kax");
+}
+
 } // namespace

@@ -46,6 +46,7 @@ add_dependencies(platform_ui_handover_tests platform_ui_peer)
 kax_add_test(platform_ui_afx_dialog_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AfxDialogTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CommonControlsTest.cpp
   LIBS platform_ui ${wxWidgets_LIBRARIES}
   TIMEOUT 60)
 target_include_directories(platform_ui_afx_dialog_tests SYSTEM PRIVATE ${wxWidgets_INCLUDE_DIRS})
