@@ -63,7 +63,7 @@ KAX_DIALOG_CONTROL const kAboutControls[] = {
     {"STATIC", "Lulospin 1.0", 101, SS_LEFT, 40, 10, 150, 8, 0},
     {"STATIC", "Stellarix 2.5 scene editor", 102, SS_LEFT, 40, 22, 150, 8, 0},
     {"STATIC", "Copyright (C) Orvel", 103, SS_LEFT, 40, 34, 150, 8, 0},
-    {"BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 175, 10, 50, 14, 0},
+    {"BUTTON", "OK", IDOK, BS_OWNERDRAW | WS_TABSTOP, 175, 10, 50, 14, 0},
 };
 
 KAX_DIALOG_TEMPLATE const kAbout = {

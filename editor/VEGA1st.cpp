@@ -81,6 +81,11 @@ BOOL CVEGA1stApp::PreTranslateMessage(MSG *msg)
 
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
 
+void CAboutDlg::DoDataExchange(CDataExchange *dx)
+{
+    DDX_Control(dx, IDOK, m_ok);
+}
+
 void CVEGA1stApp::OnAppAbout()
 {
     CAboutDlg about;

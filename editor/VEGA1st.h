@@ -2,6 +2,7 @@
 // The editor's application object: start-up with the single-instance rule and the hand-over of
 // a scene path to the instance already running, the profile settings and the document template.
 #include "afxwin.h"
+#include "OwnerDrawButtons.h"
 
 class CVEGA1stApp : public CWinApp {
 public:
@@ -21,4 +22,10 @@ private:
 class CAboutDlg : public CDialog {
 public:
     CAboutDlg();
+
+protected:
+    void DoDataExchange(CDataExchange *dx) override;
+
+private:
+    CaptionButton m_ok;
 };

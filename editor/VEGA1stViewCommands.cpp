@@ -10,6 +10,7 @@
 #include "MainFrm.h"
 #include "Resource.h"
 #include "RollingControls.h"
+#include "ScaleDialog.h"
 #include "SceneFileRules.h"
 #include "ShapeCommands.h"
 #include "ShapeLoadManager.h"
@@ -395,6 +396,11 @@ void CVEGA1stView::ShowScaleDialog(kaxCoreKernel *kernel, int)
 {
     if (!kernel)
         return;
+    if (kernel->RefFocus()) {
+        CScaleDlg dialog(this);
+        dialog.SetKernel(kernel);
+        dialog.DoModal();
+    }
     kernel->SetFocus(nullptr);
     kernel->Redraw();
 }

@@ -15,6 +15,8 @@ kax_add_module(lulospinDialogs
     OwnerDrawButtons.cpp
     NumericEdit.cpp
     RichSlider.cpp
+    ScaleDialog.cpp
+    ScaleDialogTemplates.cpp
   LINKS Stelcore250 platform_ui)
 
 kax_add_test(lulospin_dialogs_tests
@@ -52,5 +54,16 @@ endif()
 kax_add_test(lulospin_dialog_base_tests
   SOURCES
     tests/base_controls_tests.cpp
+  LIBS lulospinDialogs
+  TIMEOUT 120)
+
+# The editor's program opens the dialogs.
+if(TARGET lulospinApp)
+  target_link_libraries(lulospinApp PUBLIC lulospinDialogs)
+endif()
+
+kax_add_test(lulospin_scale_dialog_tests
+  SOURCES
+    tests/scale_dialog_tests.cpp
   LIBS lulospinDialogs
   TIMEOUT 120)
