@@ -12,12 +12,10 @@ kax_add_module(lulospinDialogs
     MappingControls.cpp
     MappingGuide.cpp
     MappingResources.cpp
-    OwnerDrawButtons.cpp
-    NumericEdit.cpp
-    RichSlider.cpp
-    ScaleDialog.cpp
-    ScaleDialogTemplates.cpp
   LINKS Stelcore250 platform_ui)
+
+# The controls every dialog is built from, and the scale dialog.
+include(${CMAKE_CURRENT_LIST_DIR}/base_controls.cmake)
 
 kax_add_test(lulospin_dialogs_tests
   SOURCES
@@ -49,21 +47,3 @@ if(TARGET platform_gl_offscreen)
     LIBS lulospinDialogs platform_gl_offscreen
     TIMEOUT 60)
 endif()
-
-# The controls the dialogs are built from, on real windows.
-kax_add_test(lulospin_dialog_base_tests
-  SOURCES
-    tests/base_controls_tests.cpp
-  LIBS lulospinDialogs
-  TIMEOUT 120)
-
-# The editor's program opens the dialogs.
-if(TARGET lulospinApp)
-  target_link_libraries(lulospinApp PUBLIC lulospinDialogs)
-endif()
-
-kax_add_test(lulospin_scale_dialog_tests
-  SOURCES
-    tests/scale_dialog_tests.cpp
-  LIBS lulospinDialogs
-  TIMEOUT 120)

@@ -19,12 +19,14 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "EditorKernel.h"
 #include "Resource.h"
+#include "ScaleDialogRes.h"
 #include "afxdlgs.h"
 #include "kaxCipherFile.h"
 #include "EditorStrings.h"
@@ -607,6 +609,50 @@ std::vector<std::uint8_t> ViewFrame(CVEGA1stView *view)
     glReadPixels(0, 0, rect.Width(), rect.Height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     window->Detach();
     return pixels;
+}
+
+TEST_F(Editor, TheScaleCommandRunsTheScaleDialogOnTheFocusBox)
+{
+    ASSERT_TRUE(Start());
+    kaxCoreKernel *kernel = PeekKernel();
+    kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0];
+    auto scaleX = [&] {
+        float x, y, z;
+        kadQuaternion r;
+        cube->GetScale(x, y, z, r);
+        return x;
+    };
+    // Opens the dialog from the box's pop-up item; `steps` works it and closes it.
+    auto run = [&](std::function<void(CDialog &)> const &steps) {
+        kernel->SetFocus(cube);
+        bool shown = false;
+        AfxSetDialogHook([&](CDialog &d) {
+            shown = true;
+            steps(d);
+        });
+        kaxPopupMenuEvent event(view->RefKernelWindow(), 0, ID_POPUP_SCALE_INPUT, nullptr, nullptr);
+        EXPECT_TRUE(view->OnPopupCommand(event));
+        AfxSetDialogHook(nullptr);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(kernel->RefFocus(), nullptr) << "the view clears the focus once the dialog is closed";
+    };
+    auto type = [](CDialog &d, char const *x) {
+        d.GetDlgItem(IDC_SCALE_X)->SetFocus();
+        d.GetDlgItem(IDC_SCALE_X)->SetWindowText(x);
+        d.GetDlgItem(IDC_SCALE_Y)->SetFocus();
+    };
+    run([&](CDialog &d) {
+        type(d, "2");
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+    });
+    EXPECT_FLOAT_EQ(scaleX(), 2.0f);
+    // Closing without applying changes nothing.
+    run([&](CDialog &d) {
+        type(d, "5");
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+    });
+    EXPECT_FLOAT_EQ(scaleX(), 2.0f);
 }
 
 } // namespace

@@ -1,0 +1,25 @@
+# Owner-drawn buttons, the numeric edit with the placement store, the rich slider, and the scale
+# dialog built from them.
+target_sources(lulospinDialogs PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/OwnerDrawButtons.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NumericEdit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RichSlider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScaleDialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScaleDialogTemplates.cpp)
+
+# The editor's program opens the dialogs.
+if(TARGET lulospinApp)
+  target_link_libraries(lulospinApp PUBLIC lulospinDialogs)
+endif()
+
+# The controls on real windows, and the scale dialog on a headless kernel.
+kax_add_test(lulospin_dialog_base_tests
+  SOURCES
+    tests/base_controls_tests.cpp
+  LIBS lulospinDialogs
+  TIMEOUT 120)
+kax_add_test(lulospin_scale_dialog_tests
+  SOURCES
+    tests/scale_dialog_tests.cpp
+  LIBS lulospinDialogs
+  TIMEOUT 120)
