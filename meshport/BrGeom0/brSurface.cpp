@@ -176,6 +176,16 @@ int brSurface::Eval(double u, double v, brVector *p, brVector *du, brVector *dv,
   return r;
 }
 
+brBool brSurface::IsDegen(int side) const {
+  Use use(this, 0);
+  return Need()->IsDegen(side, DistTol());
+}
+
+brBool brSurface::IsDegenPnt(int side, brVector *point, double tol) const {
+  Use use(this, 0);
+  return Need()->IsDegenPnt(side, point, tol > 0.0 ? tol : DistTol());
+}
+
 int brSurface::Normal(double u, double v, brVector *n, brVector *d1, brVector *d2, double *k1, double *k2) const {
   Use use(this, 0);
   brVector a, b;

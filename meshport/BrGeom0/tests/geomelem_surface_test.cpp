@@ -262,3 +262,16 @@ TEST_F(SurfaceTest, MakeBoxOfFacesShownThroughSegments) {
   for (brFace *fc : {f[0], f[1], f[2]}) brTpBuild::SetSeg(fc, nullptr);
   for (brTpSeg *g : {lead, second, shown}) delete g;
 }
+
+TEST_F(SurfaceTest, APlaneHasNoDegenerateSide) {
+  brSurface s;
+  s.SetPlane(brVector(0, 0, 0), brVector(0, 0, 1));
+  brVector p(7, 7, 7);
+  for (int side = 0; side < 4; side++) {
+    EXPECT_EQ(s.IsDegen(side), 0);
+    EXPECT_EQ(s.IsDegenPnt(side, &p, 0.0), 0);
+  }
+  EXPECT_VEC_NEAR(p, 7, 7, 7, 0);  // untouched
+  brSurface empty;  // a strict query needs a datum
+  EXPECT_THROW(empty.IsDegen(0), brErrInvSurface);
+}

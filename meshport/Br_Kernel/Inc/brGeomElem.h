@@ -230,6 +230,9 @@ public:
   virtual double Area(double u0, double v0, double u1, double v1) const = 0;
   virtual int Degree(int dir) const = 0;
   virtual brBox BndBox(double tol) const = 0;
+  // The side (of the parameter square) collapses to a point, given out with IsDegenPnt.
+  virtual brBool IsDegen(int side, double tol) const = 0;
+  virtual brBool IsDegenPnt(int side, brVector *point, double tol) const = 0;
   virtual brBool IsPlane(brVector *org, brVector *au, brVector *av, brVector *n, double *lu,
                          double *lv, double tol) const = 0;
   virtual brBool IsSame(brSfData const *o, double tol) const = 0;
@@ -300,6 +303,8 @@ public:
   double Area(double u0, double v0, double u1, double v1) const override;
   int Degree(int) const override { return 1; }
   brBox BndBox(double tol) const override;
+  brBool IsDegen(int, double) const override { return 0; }
+  brBool IsDegenPnt(int, brVector *, double) const override { return 0; }
   brBool IsPlane(brVector *org, brVector *au, brVector *av, brVector *n, double *lu, double *lv,
                  double tol) const override;
   brBool IsSame(brSfData const *o, double tol) const override;
@@ -570,6 +575,10 @@ public:
   double Area(int face, double u0, double v0, double u1, double v1) const;
   brBool IsPlane(brVector *org, brVector *au, brVector *av, brVector *n, double *lu, double *lv,
                  double tol) const;
+  // Whether a side of the parameter square collapses to a point (tol <= 0: the distance
+  // tolerance; IsDegen always takes it).
+  brBool IsDegen(int side) const;
+  brBool IsDegenPnt(int side, brVector *point, double tol) const;
   brBool IsSame(brSurface const &o, int flag, double tol) const;
   brBox BndBox(int face, int mode) const;
   brBox BoxCache(int face, int mode);
