@@ -1,12 +1,19 @@
 // Shells from indexed faces: a closed torus of about a million triangles built into a model
-// through the Euler set's surface-set generation, against OpenMesh adding the same faces.
-// Counters: faces, heap bytes per face held by the built mesh.
+// through the Euler set's surface-set generation (with the model's history off and on), against
+// OpenMesh adding the same faces; undo and redo of the whole build; the native model file of
+// that model written and read. Counters: faces, heap bytes per face held by the built mesh,
+// bytes per second of the file.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
+#include "brBasic0.h"
 #include "brEuler0.h"
 #include "brKernelObj.h"
 #include "brPolygon.h"
@@ -48,31 +55,108 @@ constexpr int kNu = 1000, kNv = 500;
 
 std::size_t HeapInUse() { return mallinfo2().uordblks; }
 
+// A started kernel with a current model (with a history when asked) that the torus is built in.
+struct Kernel {
+  brBasic *b = nullptr;
+  brEuler *eu = nullptr;
+  brHstOp *hop = nullptr;
+  brModel *m = nullptr;
+  explicit Kernel(bool history) {
+    brStartKernel();
+    b = brCurWorld->BasicCell.InUse;
+    eu = brCurWorld->EulerCell.InUse;
+    hop = brCurWorld->HstOpCell.InUse;
+    m = b->NewMdl(history ? 1 : 0);
+    b->SetCurMdl(m);
+  }
+  ~Kernel() {
+    brWorld::Cleanup(brCurWorld);
+    brWorld::Close();
+  }
+  // The build as one step of the history when the model has one.
+  bool Build(brPolygon const &pg) {
+    if (m->LcHst()) hop->OpenHst(m, 0, 0);
+    brArray<brPoint *> pts;
+    brArray<brSfSet *> r = eu->GenSfSets(pg, 0, &pts, nullptr, 0);
+    if (m->LcHst()) hop->CloseHst(m, nullptr);
+    return r.Size() == 1;
+  }
+};
+
+// range(0): the model keeps a history (every raw operation recorded).
 void BM_GenSfSets(benchmark::State &state) {
   Torus in(kNu, kNv);
   brPolygon pg(in.pts, in.idx, 1, 0);
   double perFace = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
-    brStartKernel();
-    brBasic *b = brCurWorld->BasicCell.InUse;
-    brEuler *eu = brCurWorld->EulerCell.InUse;
-    b->SetCurMdl(b->NewMdl(0));
-    std::size_t before = HeapInUse();
-    state.ResumeTiming();
-    brArray<brPoint *> pts;
-    brArray<brSfSet *> r = eu->GenSfSets(pg, 0, &pts, nullptr, 0);
-    if (r.Size() != 1) state.SkipWithError("the torus was not built");
-    state.PauseTiming();
-    perFace = static_cast<double>(HeapInUse() - before) / in.Faces();
-    brWorld::Cleanup(brCurWorld);
-    brWorld::Close();
+    {
+      Kernel k(state.range(0) != 0);
+      std::size_t before = HeapInUse();
+      state.ResumeTiming();
+      if (!k.Build(pg)) state.SkipWithError("the torus was not built");
+      state.PauseTiming();
+      perFace = static_cast<double>(HeapInUse() - before) / in.Faces();
+    }
     state.ResumeTiming();
   }
   state.counters["faces"] = in.Faces();
   state.counters["bytes_per_face"] = perFace;
 }
-BENCHMARK(BM_GenSfSets)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GenSfSets)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Undo of the whole build back to the empty model, then redo.
+void BM_UndoRedoBuild(benchmark::State &state) {
+  Torus in(kNu, kNv);
+  brPolygon pg(in.pts, in.idx, 1, 0);
+  Kernel k(true);
+  if (!k.Build(pg)) state.SkipWithError("the torus was not built");
+  for (auto _ : state) {
+    k.hop->UndoHst(k.m);
+    if (k.m->TopShl()) state.SkipWithError("undo left shells");
+    k.hop->RedoHst(k.m);
+  }
+  state.counters["faces"] = in.Faces();
+}
+BENCHMARK(BM_UndoRedoBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The model file of the built torus: range(0) 0 writes, 1 reads; range(1) the text form.
+void BM_ModelFile(benchmark::State &state) {
+  Torus in(kNu, kNv);
+  brPolygon pg(in.pts, in.idx, 1, 0);
+  Kernel k(false);
+  if (!k.Build(pg)) state.SkipWithError("the torus was not built");
+  std::string path = "/tmp/meshtopo_bench." + std::to_string(getpid()) + ".mdl";
+  int text = static_cast<int>(state.range(1));
+  k.b->WriteMdl(k.m, path.c_str(), text, 1, 0);
+  std::FILE *f = std::fopen(path.c_str(), "rb");
+  long size = 0;
+  if (f) {
+    std::fseek(f, 0, SEEK_END);
+    size = std::ftell(f);
+    std::fclose(f);
+  }
+  for (auto _ : state) {
+    if (state.range(0) == 0) {
+      k.b->WriteMdl(k.m, path.c_str(), text, 1, 0);
+    } else {
+      brModel *r = k.b->ReadMdl(path.c_str(), nullptr, nullptr, nullptr);
+      state.PauseTiming();
+      k.b->DelMdl(r);
+      state.ResumeTiming();
+    }
+  }
+  std::remove(path.c_str());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
+  state.counters["file_MB"] = size / 1e6;
+}
+BENCHMARK(BM_ModelFile)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 #ifdef MESHTOPO_BENCH_OPENMESH
 struct Traits : OpenMesh::DefaultTraits {

@@ -76,7 +76,8 @@ void brReplay::MakeOpProto() {
   m_proto[0] = nullptr;
   brPtr<brOpData> made[128];
   int k = 0;
-#define BR_PROTO(N) made[k++] = new brOp##N();
+  // Default-initialised: "new T()" would zero the header word and the pool slot index in it.
+#define BR_PROTO(N) made[k++] = new brOp##N;
   BR_PROTO(NOP) BR_PROTO(SETAT) BR_PROTO(DELAT) BR_PROTO(CHGAT) BR_PROTO(SETMAX)
   BR_PROTO(MVFS) BR_PROTO(KVFS) BR_PROTO(MEV) BR_PROTO(KEV) BR_PROTO(MVE) BR_PROTO(KVE)
   BR_PROTO(SVME) BR_PROTO(JVKE) BR_PROTO(MEF) BR_PROTO(KEF) BR_PROTO(KEMR) BR_PROTO(MEKR)

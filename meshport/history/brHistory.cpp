@@ -19,6 +19,7 @@ constexpr int kLineClosed = 320;
 constexpr int kLineLocked = 330;
 constexpr int kLineRoot = 340;
 constexpr int kLineLeaf = 350;
+constexpr int kLineRestore = 360;  // stored steps without a current one
 
 // The NdMax entries of the sixteen element kinds that have running maximum ids.
 constexpr brElType kCounted[16] = {EL_PTDATA, EL_CVDATA, EL_SFDATA, EL_POINT, EL_CURVE,
@@ -261,6 +262,26 @@ void brHistory::Truncate(brBool undoSide, int n) {
     old = p;
   }
   x->m_ops.Clear();
+}
+
+void brHistory::Restore(int count, brArray<brPtr<brOpData>> const *steps, int const *max,
+                        int current) {
+  Check(false, true);
+  if (count < 1 || current < 0 || current >= count) throw brErrInvNumber(kSrc, kLineRestore);
+  DropAfter(m_rt);
+  if (m_rt->m_sv) DropChain(m_rt->m_sv, m_rt);
+  m_rt->m_sv = nullptr;
+  m_ct = m_rt;
+  m_rt->m_ops = steps[0];
+  m_rt->SetNdMax(max);
+  brNode *cur = m_rt;
+  for (int k = 1; k < count; ++k) {
+    brNode *n = NewNode();  // linked behind the last one, which it makes current
+    n->m_ops = steps[k];
+    n->SetNdMax(max + 32 * k);
+    if (k == current) cur = n;
+  }
+  m_ct = cur;
 }
 
 void brHistory::Merge(int n) {

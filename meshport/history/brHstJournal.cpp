@@ -136,6 +136,11 @@ void brHistory::Read(brArray<char> const &text) {
   Check(false, true);
   int mode = 0;
   brArray<brPtr<brOpData>> recs = ParseBlock(text, mode);
+  Apply(recs, mode == 2);
+}
+
+void brHistory::Apply(brArray<brPtr<brOpData>> const &recs, brBool transient) {
+  Check(false, true);
   // Nothing has changed so far. The redo side is kept aside until the records have replayed,
   // so that a replay that fails can leave the history as it was.
   brNode *prev = m_ct;
@@ -159,7 +164,7 @@ void brHistory::Read(brArray<char> const &text) {
     throw;
   }
   prev->m_sv = nullptr;
-  if (mode == 2) {
+  if (transient) {
     // Transient: the model keeps the changes, the history no step for them.
     DropAfter(prev);
     prev->m_ch = saved;

@@ -3,6 +3,8 @@
 #ifndef BR_BASIC0_H
 #define BR_BASIC0_H
 
+#include <cstddef>
+
 #include "brBasic.h"
 #include "brGeomElem.h"
 #include "brModel.h"
@@ -241,9 +243,32 @@ public:
   void ReplayKPT(int id, int, brPoint const *) override;
   void ReplayTRSGRP(int grp, brMatrix const &m) override;
 
+  // The native model file.
+  void WriteMdl(brModel *m, char const *path, int text, int order, int withHistory) override;
+  void WriteMdlList(brArray<brShell *> const &shells, char const *path, int text,
+                    int order) override;
+  brModel *ReadMdl(char const *path, int *text, int *order, int *history) override;
+  brArray<brShell *> ReadMdlShl(brModel *m, char const *path, int *text, int *order) override;
+  // The readers over the bytes of a file already in memory.
+  brModel *ReadMdlMem(char const *bytes, size_t size, int *text, int *order, int *history);
+  brArray<brShell *> ReadMdlShlMem(brModel *m, char const *bytes, size_t size, int *text,
+                                   int *order);
+  // Attributes of older files into their current forms after a read; 1 when anything changed.
+  // Groups and layers numbered above the bases are the ones the read made.
+  int MigrateAttr(brModel *m, int grpBase, int lyrBase);
+  // What a read has decoded before anything is built.
+  struct Parsed;
+
   // The shell dismantling of UnlinkShl: geometry and attributes go, edges, faces and vertices
   // are killed by raw operations down to one vertex.
   void DismantleShl(brShell *s);
+
+private:
+  void WriteMdlFile(brModel *m, brArray<brShell *> const *shells, char const *path, int text,
+                    int order, int withHistory);
+  void ReadMdlBody(brModel *m, Parsed const &in, int grpBase, int lyrBase, bool merge);
+
+  bool m_migrated = false;
 };
 
 class brBasic1 : public brBasic0 {

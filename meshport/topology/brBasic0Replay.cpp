@@ -18,6 +18,23 @@ void HfAbove(int a, int b) {
   brTpBuild::SetMaxID(m, EL_HALF, top);
 }
 
+// The recorded numbers a and b of the two half-edges an operation makes are checked before
+// anything changes: positive, distinct and free, except that the lone half-edge the operation
+// takes over for a (x) or for b (y) keeps its own; so a body never fails half done.
+void NewHfIds(int a, brHalf const *x, int b, brHalf const *y) {
+  brModel *m = brCurWorld->CurMdl();
+  auto ok = [&](int id, brHalf const *lone) {
+    if (id < 1) return false;
+    brElem const *e = m->FindElem(id, EL_HALF);
+    return !e || (lone && e == lone && !lone->HfEd());
+  };
+  if (a == b || !ok(a, x) || !ok(b, y)) {
+    brErrInvBasic err("brBasic0Replay", 10);
+    err.SetElID(ok(a, x) ? b : a);
+    throw err;
+  }
+}
+
 }  // namespace
 
 #define HF(i) Need<brHalf>(p[i], EL_HALF)
@@ -33,6 +50,7 @@ void brBasic0::ReplayKVFS(int const *p) { KVFS(HF(0)); }
 
 void brBasic0::ReplayMEV(int const *p) {
   brHalf *h = HF(0);
+  NewHfIds(p[1], nullptr, p[2], h);
   HfNumbers hn;
   HfAbove(p[1], p[2]);
   {
@@ -47,6 +65,7 @@ void brBasic0::ReplayKEV(int const *p) { KEV(HF(1)); }
 
 void brBasic0::ReplayMVE(int const *p) {
   brHalf *h = HF(0);
+  NewHfIds(p[2], nullptr, p[1], nullptr);
   HfNumbers hn;
   HfAbove(p[2], p[1]);
   {
@@ -61,6 +80,7 @@ void brBasic0::ReplayKVE(int const *p) { KVE(HF(1)); }
 
 void brBasic0::ReplaySVME(int const *p) {
   brHalf *h1 = HF(0), *h2 = HF(1);
+  NewHfIds(p[2], h1 != h2 ? h2 : nullptr, p[3], h1);
   HfNumbers hn;
   HfAbove(p[2], p[3]);
   {
@@ -75,6 +95,7 @@ void brBasic0::ReplayJVKE(int const *p) { JVKE(HF(2), HF(3)); }
 
 void brBasic0::ReplayMEF(int const *p) {
   brHalf *h1 = HF(0), *h2 = HF(1);
+  NewHfIds(p[2], h1, p[3], h1 != h2 ? h2 : nullptr);
   HfNumbers hn;
   HfAbove(p[2], p[3]);
   {
@@ -94,6 +115,7 @@ void brBasic0::ReplayKEMR(int const *p) {
 }
 void brBasic0::ReplayMEKR(int const *p) {
   brHalf *h1 = HF(0), *h2 = HF(1);
+  NewHfIds(p[2], h1, p[3], h2);
   HfNumbers hn;
   HfAbove(p[2], p[3]);
   {

@@ -196,10 +196,18 @@ void brBasic0::DismantleShl(brShell *s) {
   }
   while (brEdge *e = s->TopEd()) {
     brHalf *p = e->LfHf(), *q = e->RtHf();
-    if (p->NextHf() == q && q->NextHf() == p)
+    if (p->NextHf() == q && q->NextHf() == p) {
       eu->KEV(q, nullptr, nullptr);
-    else if (!eu->KillEdge(p, q, nullptr, nullptr, nullptr))
+      continue;
+    }
+    if (eu->KillEdge(p, q, nullptr, nullptr, nullptr)) continue;
+    // An edge between two inner loops (the handle of a shell of higher genus): one of the loops
+    // first becomes the outer loop of a face of its own; the edge keeps the shell together.
+    if (p->HfLp() == q->HfLp() || p->HfLp()->LpFc()->OutLp() == p->HfLp() ||
+        q->HfLp()->LpFc()->OutLp() == q->HfLp())
       Refuse(kSrc, 40);
+    eu->MFKRH(p->HfLp());
+    if (!eu->KillEdge(p, q, nullptr, nullptr, nullptr)) Refuse(kSrc, 42);
   }
   // Inner loops become faces of their own, and every face but one a shell of its own.
   auto killAlone = [&](brShell *x) {

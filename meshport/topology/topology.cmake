@@ -12,6 +12,8 @@ add_library(MeshportTopology STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Copy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Gen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Replay.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brBasic0File.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brBasic0Migrate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brEuler0Topo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brEuler0Geom.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brEuler0Shl.cpp
@@ -28,6 +30,7 @@ kax_add_test(meshtopo_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_raw_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_gen_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_undo_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/topo_file_test.cpp
   LIBS MeshportTopology)
 
 if(NOT KAX_FUZZ)
@@ -45,3 +48,8 @@ kax_add_fuzzer(meshtopo_gen_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshtopo_gen_fuzz.cpp
   LIBS MeshportTopology
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshtopo_gen_fuzz)
+
+kax_add_fuzzer(meshtopo_file_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshtopo_file_fuzz.cpp
+  LIBS MeshportTopology
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshtopo_file_fuzz)

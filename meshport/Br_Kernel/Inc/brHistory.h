@@ -102,6 +102,14 @@ public:
   // Applies one journal block; a block rejected by any check leaves model and history as they
   // were.
   void Read(brArray<char> const &text);
+  // Records from outside (a journal block, a model file) replayed as a new step after the
+  // current one (no step kept when transient); a record that names what the model does not have
+  // throws brErrInvFormat, and any failure leaves model and history as they were.
+  void Apply(brArray<brPtr<brOpData>> const &recs, brBool transient);
+  // Stored steps (a model file) become the history without being replayed: steps[0] the root,
+  // steps[current] the current step, the model being in the state after it. max holds 32
+  // counters per step. The history must be closed.
+  void Restore(int count, brArray<brPtr<brOpData>> const *steps, int const *max, int current);
 
   // For a raw operation before it changes anything: brErrHstClosed while the history is
   // closed, so that a change the history would refuse is refused before it is made.

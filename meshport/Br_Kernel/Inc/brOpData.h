@@ -117,7 +117,8 @@ protected:
       if (used) *used = n;
       return nullptr;
     }
-    return Finish(new Self(), n, release, text, shiftIds, buf, length, used);
+    // Not "new Self()": value-initialisation would zero the pool slot index in the header.
+    return Finish(new Self, n, release, text, shiftIds, buf, length, used);
   }
   static brOpData *Finish(brOpData *rec, int nameLen, int release, brBool text, brBool shiftIds,
                           char const *buf, int length, int *used);

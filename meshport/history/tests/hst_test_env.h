@@ -100,7 +100,13 @@ protected:
   }
 
   // Records come from the record pool, as the recorders make them.
-  template <class R, class... A> static brPtr<R> New(A const &...a) { return brPtr<R>(new R(a...)); }
+  // Never "new R()": value-initialisation zeroes the header word with the pool's slot index.
+  template <class R, class... A> static brPtr<R> New(A const &...a) {
+    if constexpr (sizeof...(A) == 0)
+      return brPtr<R>(new R);
+    else
+      return brPtr<R>(new R(a...));
+  }
   static brPtr<brAtData> Ints(char const *name, std::vector<int> const &v) {
     brAtInt *a = new brAtInt(name);
     brPtr<brAtData> p(a);

@@ -2,10 +2,12 @@
 // undone back to the empty model and redone to the same model (numbers, links, points,
 // attributes); the journal blocks of the steps replayed into another model; blocks that name
 // elements the model does not have are refused without a trace.
+#include <cstdio>
 #include <functional>
 
 #include "brAtValue.h"
 #include "brHistory.h"
+#include "kaxTestFolder.h"
 #include "topo_fixture.h"
 
 namespace {
@@ -143,6 +145,66 @@ TEST_F(UndoTest, BlockNamingMissingElementsIsRefusedWithoutATrace) {
   }
   hop->ReadHst(other, blocks[1]);
   EXPECT_EQ(Signature(other), sigs[2]);
+}
+
+// A model file written with its history gives back the steps: the model as it stood, the
+// current step the one it stood at, undo back to the empty model and redo past it. A file of an
+// older release is read without its steps.
+TEST_F(UndoTest, ModelFileKeepsTheHistorySteps) {
+  Start();
+  RunBuild(Builds()[1]);
+  int n = static_cast<int>(blocks.size());
+  for (int k = 0; k < 3; k++) hop->UndoHst(m);
+  std::string p = kaxtest::TestPath("torus.mdl");
+  bas->WriteMdl(m, p.c_str(), 0, 1, 1);
+  int hist = 1;
+  brModel *r = bas->ReadMdl(p.c_str(), nullptr, nullptr, &hist);
+  EXPECT_EQ(hist, 1);
+  ASSERT_NE(r->LcHst(), nullptr);
+  EXPECT_EQ(Signature(r), sigs[n - 3]);
+  bas->SetCurMdl(r);  // the history replays on the current model
+  for (int k = n - 3; k < n; k++) {
+    hop->RedoHst(r);
+    ASSERT_EQ(Signature(r), sigs[k + 1]) << "redo to step " << k + 1;
+  }
+  EXPECT_THROW(hop->RedoHst(r), brErrHstLeafNode);
+  for (int k = n; k > 0; k--) hop->UndoHst(r);
+  EXPECT_EQ(r->TopShl(), nullptr);
+  bas->SetCurMdl(m);
+  bas->DelMdl(r);
+  // Release 1: the same file without its steps.
+  std::FILE *f = std::fopen(p.c_str(), "r+b");
+  ASSERT_NE(f, nullptr);
+  std::fseek(f, 39, SEEK_SET);
+  std::fputc('1', f);
+  std::fclose(f);
+  hist = 1;
+  r = bas->ReadMdl(p.c_str(), nullptr, nullptr, &hist);
+  EXPECT_EQ(hist, 0);
+  EXPECT_EQ(Signature(r), sigs[n - 3]);
+  EXPECT_THROW(hop->UndoHst(r), brErrHstRootNode);
+  bas->DelMdl(r);
+}
+
+// Records live in pools of their own that outlast a world: builds, journals and model files
+// in a second world after a first one was taken down work as in the first.
+TEST_F(UndoTest, SecondWorldAfterAFirstBuildsJournalsAndReads) {
+  for (int round = 0; round < 3; round++) {
+    SCOPED_TRACE(round);
+    if (round > 0) {
+      TearDown();
+      SetUp();
+    }
+    Start();
+    RunBuild(Builds()[round % 3]);
+    std::string p = kaxtest::TestPath("round.mdl");
+    bas->WriteMdl(m, p.c_str(), round & 1, 1, 1);
+    int hist = 1;
+    brModel *r = bas->ReadMdl(p.c_str(), nullptr, nullptr, &hist);
+    EXPECT_EQ(hist, 1);
+    EXPECT_EQ(Signature(r), Signature());
+    bas->DelMdl(r);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,362 @@
+// The native model file: written and read back id for id in both forms and byte orders, its top
+// line, its model records, damaged files refused without a trace, and saves that never break the
+// earlier file.
+#include <sys/stat.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "brAtValue.h"
+#include "brHistory.h"
+#include "kaxTestFolder.h"
+#include "topo_fixture.h"
+
+namespace {
+
+std::string Slurp(std::string const &p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream o;
+  o << f.rdbuf();
+  return o.str();
+}
+
+void Spit(std::string const &p, std::string const &s) {
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f << s;
+}
+
+class FileTest : public TopoTest {
+protected:
+  std::string Path(char const *name) { return kaxtest::TestPath(name); }
+  // Reads a model from the file and makes it the one the helpers look at.
+  brModel *Read(std::string const &p, int *text = nullptr, int *order = nullptr) {
+    brModel *r = bas->ReadMdl(p.c_str(), text, order, nullptr);
+    return r;
+  }
+};
+
+TEST_F(FileTest, CubeComesBackIdForIdInEveryFormAndOrder) {
+  std::vector<brVertex *> v;
+  Cube(v);
+  brPtr<brAtData> a(new brAtDouble("S@RndFact"));
+  double x = 0.25;
+  a->SetData(&x, 1);
+  eu->SetAttr(v[0]->VxShl(), a);
+  std::string before = Signature();
+  for (int text = 0; text < 2; text++)
+    for (int order = 0; order < 2; order++) {
+      SCOPED_TRACE(text * 2 + order);
+      std::string p = Path("cube.mdl");
+      bas->WriteMdl(m, p.c_str(), text, order, 0);
+      std::string bytes = Slurp(p);
+      ASSERT_GE(bytes.size(), 152u);
+      EXPECT_EQ(bytes.substr(0, 62), "Brevane Solid Data File: TOP;  Release 2, Format " +
+                                         std::to_string(2 * order + text) + ", History 0;");
+      EXPECT_EQ(bytes[75], '\n');
+      EXPECT_EQ(bytes.substr(bytes.size() - 76, 30), "Brevane Solid Data File: END; ");
+      EXPECT_EQ(bytes.find("MDLSCL"), std::string::npos);
+      // The caller's model is as it was.
+      EXPECT_EQ(Signature(), before);
+      int t = -1, o = -1;
+      brModel *r = Read(p, &t, &o);
+      EXPECT_EQ(t, text);
+      EXPECT_EQ(o, order);
+      brModel *keep = m;
+      m = r;
+      EXPECT_EQ(Signature(), before);
+      EXPECT_EQ(Invariants(), "");
+      EXPECT_EQ(m->MdlTol(), keep->MdlTol());
+      brPtr<brAtData> back = m->FindShl(v[0]->VxShl()->ElID())->FindAttr("S@RndFact");
+      ASSERT_TRUE(back);
+      EXPECT_EQ(*static_cast<double const *>(back->AtData()), 0.25);
+      m = keep;
+      bas->DelMdl(r);
+    }
+}
+
+TEST_F(FileTest, UserAttributeNamesAreRegisteredByLength) {
+  w->RegAttr(brPtr<brAtData>(new brAtInt("S#ExactlyFifteen")));  // 16 characters
+  w->RegAttr(brPtr<brAtData>(new brAtInt("S#FifteenChars1")));   // 15 characters
+  std::vector<brVertex *> v;
+  Cube(v);
+  std::string p = Path("names.mdl");
+  bas->WriteMdl(m, p.c_str(), 1, 1, 0);
+  std::string bytes = Slurp(p);
+  EXPECT_NE(bytes.find("REGATTR\tS#FifteenChars1"), std::string::npos);
+  EXPECT_NE(bytes.find("REGATR2\t\t16\tS#ExactlyFifteen"), std::string::npos);
+  bas->SetMdlScl(m, 2.5);
+  bas->WriteMdl(m, p.c_str(), 1, 1, 0);
+  EXPECT_NE(Slurp(p).find("MDLSCL "), std::string::npos);
+  brModel *r = Read(p);
+  EXPECT_EQ(r->MdlScl(), 2.5);
+  bas->DelMdl(r);
+}
+
+// Every damaged file is refused, and the world keeps no model, no attribute name and no current
+// model change from the attempt.
+TEST_F(FileTest, DamagedFilesAreRefusedAndLeaveTheWorldAsItWas) {
+  std::vector<brVertex *> v;
+  Cube(v);
+  std::string good = Path("good.mdl");
+  bas->WriteMdl(m, good.c_str(), 1, 1, 0);
+  std::string text = Slurp(good);
+  size_t mev = text.find("MEV");
+  ASSERT_NE(mev, std::string::npos);
+  struct Case {
+    char const *name;
+    std::string bytes;
+  };
+  std::string badNumber = text;
+  badNumber.replace(text.find('\t', mev), 2, "\t999999");
+  std::string longName = text;
+  longName.insert(text.find("MDLTOL"), "REGATR2\t\t2000000000\tS#x\t1\n");
+  std::string badClass = text;
+  badClass.insert(text.find("MDLTOL"), "REGATTR\tS#Odd           \t77\n");
+  std::string garbage = text;
+  garbage.insert(text.find("Brevane Solid Data File: END"), "XYZ no record here\n");
+  std::string badTol = text;
+  badTol.replace(text.find("MDLTOL ") + 7, 22, "\t-1.000000000000000e+00");
+  std::vector<Case> cases = {
+      {"empty", ""},
+      {"short top line", text.substr(0, 40)},
+      {"cut in the journal", text.substr(0, mev + 9)},
+      {"no end line", text.substr(0, text.find("Brevane Solid Data File: END"))},
+      {"element number that names nothing", badNumber},
+      {"name length beyond the file", longName},
+      {"unknown class code", badClass},
+      {"bytes that are neither a record nor a line", garbage},
+      {"negative tolerance", badTol},
+      {"top line of another file", "Brevane Solid Data File: NOP;" + text.substr(29)},
+  };
+  int attrs0 = w->AttrSize(0), attrs1 = w->AttrSize(1);
+  for (auto const &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string p = Path("bad.mdl");
+    Spit(p, c.bytes);
+    int models = 0;
+    for (brModel *x = w->TopMdl(); x; x = x->NextMdl()) models++;
+    EXPECT_THROW(Read(p), brError);
+    int after = 0;
+    for (brModel *x = w->TopMdl(); x; x = x->NextMdl()) after++;
+    EXPECT_EQ(after, models);
+    EXPECT_EQ(w->CurMdl(), m);
+    EXPECT_EQ(w->AttrSize(0), attrs0);
+    EXPECT_EQ(w->AttrSize(1), attrs1);
+  }
+  std::string p = Path("release.mdl");
+  std::string rel = text;
+  rel[39] = '7';
+  Spit(p, rel);
+  EXPECT_THROW(Read(p), brErrInvVersion);
+  Spit(p, badNumber);
+  EXPECT_THROW(Read(p), brErrInvFormat);
+  Spit(p, badClass);
+  EXPECT_THROW(Read(p), brErrFileInvAttr);
+}
+
+TEST_F(FileTest, FailedSaveLeavesTheEarlierFileWhole) {
+  std::vector<brVertex *> v;
+  Cube(v);
+  std::string p = Path("keep.mdl");
+  Spit(p, "earlier contents");
+  // The new file cannot be made beside the target: a directory stands in its way.
+  ASSERT_EQ(mkdir((p + ".~new").c_str(), 0700), 0);
+  EXPECT_THROW(bas->WriteMdl(m, p.c_str(), 1, 1, 0), brError);
+  EXPECT_EQ(Slurp(p), "earlier contents");
+  rmdir((p + ".~new").c_str());
+  bas->WriteMdl(m, p.c_str(), 1, 1, 0);
+  EXPECT_EQ(Slurp(p).substr(0, 29), "Brevane Solid Data File: TOP;");
+  // The write leaves no working copy, current model or byte order behind.
+  int models = 0;
+  for (brModel *x = w->TopMdl(); x; x = x->NextMdl()) models++;
+  EXPECT_EQ(models, 1);
+  EXPECT_EQ(w->CurMdl(), m);
+}
+
+TEST_F(FileTest, ReadingIntoAModelShiftsTheNumbersAndReturnsTheNewShells) {
+  std::vector<brVertex *> v;
+  Cube(v);
+  std::string p = Path("merge.mdl");
+  bas->WriteMdl(m, p.c_str(), 0, 1, 0);
+  brArray<brShell *> got = bas->ReadMdlShl(m, p.c_str(), nullptr, nullptr);
+  ASSERT_EQ(got.Size(), 1);
+  EXPECT_NE(got[0], v[0]->VxShl());
+  EXPECT_GT(got[0]->ElID(), v[0]->VxShl()->ElID());
+  EXPECT_EQ(Count().s, 2);
+  EXPECT_EQ(Invariants(), "");
+  bas->SetMdlScl(m, 3.0);
+  EXPECT_THROW(bas->ReadMdlShl(m, p.c_str(), nullptr, nullptr), brErrInvFormat);
+  EXPECT_EQ(Count().s, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Attribute migration after a read: run on a model with its read step open, as the reader does.
+class MigrateTest : public FileTest {
+protected:
+  void SetUp() override {
+    FileTest::SetUp();
+    w->RegAttr(brPtr<brAtData>(new brAtChar("_@UserID")));
+    bas->NewLcHst(m);
+    m->LcHst()->Open(0, 0);
+  }
+  static brPtr<brAtData> Chars(char const *name, std::string const &s) {
+    brPtr<brAtData> a(new brAtChar(name));
+    a->SetData(s.data(), static_cast<int>(s.size()));
+    return a;
+  }
+  static brPtr<brAtData> Doubles(char const *name, std::vector<double> const &v) {
+    brPtr<brAtData> a(new brAtDouble(name));
+    a->SetData(v.data(), static_cast<int>(v.size()));
+    return a;
+  }
+  static brPtr<brAtData> List(char const *name, std::vector<std::string> const &texts) {
+    brPtr<brAtData> a(new brAtCharArray(name));
+    brArray<brArray<char>> v(static_cast<int>(texts.size()));
+    for (size_t i = 0; i < texts.size(); i++) {
+      brArray<char> t(static_cast<int>(texts[i].size()) + 1);
+      std::memcpy(t.Data(), texts[i].c_str(), texts[i].size() + 1);
+      v[static_cast<int>(i)] = t;
+    }
+    a->SetData(v.Data(), v.Size());
+    return a;
+  }
+  static std::vector<std::string> Texts(brElem *e, char const *name) {
+    std::vector<std::string> out;
+    brPtr<brAtData> a = e->FindAttr(name);
+    if (!a) return out;
+    brArray<char> const *v = static_cast<brArray<char> const *>(a->AtData());
+    for (int i = 0; i < a->AtSize(); i++) {
+      EXPECT_GT(v[i].Size(), 0);
+      EXPECT_EQ(v[i][v[i].Size() - 1], 0) << "text " << i << " without its zero byte";
+      out.emplace_back(v[i].Data());
+    }
+    return out;
+  }
+};
+
+TEST_F(MigrateTest, PropertyTableNamesAndTheScaleTable) {
+  brPtr<brAtData> tab = Chars("M@MtlTab", "table");
+  m->SetAttr(tab, 1);
+  m->SetAttr(Doubles("M!CATScl", {2.0}), 1);
+  EXPECT_EQ(bas->MigrateAttr(m, 0, 0), 1);
+  EXPECT_FALSE(m->FindAttr("M@MtlTab"));
+  EXPECT_EQ(m->FindAttr("M!MtlTab"), tab);  // the same value object, renamed
+  brPtr<brAtData> s = m->FindAttr("M!CATScl");
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->AtSize(), 36);
+  double const *d = static_cast<double const *>(s->AtData());
+  std::vector<double> first(d, d + 9);
+  EXPECT_EQ(first, (std::vector<double>{-2, -1.5, -1, -0.5, 0, 0.5, 1, 1.5, 2}));
+  // A table already widened is left alone, and nothing else is there to change.
+  EXPECT_EQ(bas->MigrateAttr(m, 0, 0), 0);
+  m->SetAttr(Doubles("M!CATScl", {-1.0}), 1);
+  EXPECT_EQ(bas->MigrateAttr(m, 0, 0), 1);
+  EXPECT_FALSE(m->FindAttr("M!CATScl"));
+}
+
+TEST_F(MigrateTest, GroupPropertyListsOfNewGroupsGetTheirSectionHeader) {
+  brGroup *old = bas->GENGRP(m);
+  brGroup *three = bas->GENGRP(m), *two = bas->GENGRP(m), *done = bas->GENGRP(m);
+  old->SetAttr(List("_*_ElementProperty", {"t1", "t2", "t3"}), 0);
+  three->SetAttr(List("_*_ElementProperty", {"t1", "t2", "t3"}), 0);
+  two->SetAttr(List("_*_ElementProperty", {"t1", "t2"}), 0);
+  done->SetAttr(List("_*_ElementProperty", {"", "section", "x"}), 0);
+  EXPECT_EQ(bas->MigrateAttr(m, old->ElID(), 0), 1);
+  EXPECT_EQ(Texts(three, "_*_ElementProperty"),
+            (std::vector<std::string>{"", "section", "Pro/E", "t1", "t2", "t3"}));
+  EXPECT_EQ(Texts(old, "_*_ElementProperty"), (std::vector<std::string>{"t1", "t2", "t3"}));
+  EXPECT_EQ(Texts(two, "_*_ElementProperty"), (std::vector<std::string>{"t1", "t2"}));
+  EXPECT_EQ(Texts(done, "_*_ElementProperty"), (std::vector<std::string>{"", "section", "x"}));
+}
+
+TEST_F(MigrateTest, OldLayersBecomeLayersAndProcessesWithPropertyLists) {
+  struct Top {
+    char const *user;
+    bool layerTop, processTop;
+    char const *want;
+  };
+  std::vector<Top> tops = {
+      {"Process 3", false, false, "Y*_TopProcess"},
+      {"Process 3", true, false, "Y*_TopLayer"},
+      {"Process 3", true, true, "Y*_TopProcess"},
+      {"Layer 1", false, false, "Y*_TopLayer"},
+  };
+  std::vector<brLayer *> made;
+  for (Top const &t : tops) {
+    brLayer *l = bas->GENLYR(m);
+    l->SetAttr(Chars("_@UserID", t.user), 0);
+    if (t.layerTop) l->SetAttr(Chars("Y*_LayerTop", "x"), 0);
+    if (t.processTop) l->SetAttr(Chars("Y*_ProcessTop", "x"), 0);
+    made.push_back(l);
+  }
+  brLayer *sub = bas->GENLYR(m);
+  bas->ADDLYR(made[0], sub, nullptr);
+  sub->SetAttr(Chars("Y*_WorkingTime", "2h"), 0);
+  EXPECT_EQ(bas->MigrateAttr(m, 0, 0), 1);
+  for (size_t i = 0; i < tops.size(); i++) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(made[i]->FindAttr(tops[i].want));
+    EXPECT_FALSE(made[i]->FindAttr("Y*_LayerTop"));
+    EXPECT_FALSE(made[i]->FindAttr("Y*_ProcessTop"));
+  }
+  EXPECT_FALSE(sub->FindAttr("Y*_WorkingTime"));
+  EXPECT_EQ(Texts(sub, "_*_ElementProperty"),
+            (std::vector<std::string>{"", "section", "XVL_SYSTEM_SECTION", "XVL_WorkingTime", "text", "2h"}));
+  EXPECT_EQ(Texts(m, "M*_LayerPropertyDef"),
+            (std::vector<std::string>{"", "section", "XVL_SYSTEM_SECTION", "XVL_Comments", "note", ""}));
+  EXPECT_EQ(Texts(m, "M*_ProcessPropertyDef").size(), 9u);
+  // Layers of the current form are not converted again.
+  EXPECT_EQ(bas->MigrateAttr(m, 0, 0), 0);
+}
+
+TEST_F(FileTest, AttributesOfKindZeroTravelOnlyUnderRegisteredNames) {
+  w->RegAttr(brPtr<brAtData>(new brAtInt("S#Known")));
+  std::vector<brVertex *> v;
+  brShell *s = Cube(v);
+  int one = 1;
+  brPtr<brAtData> known(new brAtInt("S#Known")), unknown(new brAtInt("S#Unknown"));
+  known->SetData(&one, 1);
+  unknown->SetData(&one, 1);
+  s->SetAttr(known, 1);
+  s->SetAttr(unknown, 1);
+  std::string p = Path("kind0.mdl");
+  bas->WriteMdl(m, p.c_str(), 1, 1, 0);
+  EXPECT_TRUE(s->FindAttr("S#Unknown"));  // the caller's model keeps everything
+  brModel *r = Read(p);
+  brShell *back = r->FindShl(s->ElID());
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->FindAttr("S#Known"));
+  EXPECT_FALSE(back->FindAttr("S#Unknown"));
+  bas->DelMdl(r);
+}
+
+// Numbers are written and read with a decimal point whatever the process's numeric locale
+// (a decimal comma where the system has one), and the write and the read leave the byte order
+// and the locale as they were.
+TEST_F(FileTest, WriteAndReadRestoreByteOrderAndLocale) {
+  std::vector<brVertex *> v;
+  Cube(v);
+  bas->SetMdlScl(m, 2.5);
+  std::string p = Path("order.mdl");
+  int before = brCurStr->SetOrder(0);
+  std::setlocale(LC_NUMERIC, "de_DE.utf8");
+  std::string loc = std::setlocale(LC_NUMERIC, nullptr);
+  bas->WriteMdl(m, p.c_str(), 1, 1, 0);
+  EXPECT_NE(Slurp(p).find("MDLSCL \t2.5"), std::string::npos);
+  brModel *r = Read(p);
+  EXPECT_EQ(r->MdlScl(), 2.5);
+  EXPECT_EQ(brCurStr->SetOrder(before), 0);
+  EXPECT_EQ(std::string(std::setlocale(LC_NUMERIC, nullptr)), loc);
+  std::setlocale(LC_NUMERIC, "C");
+  bas->DelMdl(r);
+}
+
+}  // namespace
