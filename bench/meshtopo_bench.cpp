@@ -1,7 +1,6 @@
 // Shells from indexed faces: a closed torus of about a million triangles built into a model
-// through the Euler set's surface-set generation (with the model's history off and on), against
-// OpenMesh adding the same faces; undo and redo of the whole build; the native model file of
-// that model written and read. Counters: faces, heap bytes per face held by the built mesh,
+// through the Euler set's surface-set generation, against OpenMesh adding the same faces; the
+// native model file of that model written and read. Counters: faces, heap bytes per face held by the built mesh,
 // bytes per second of the file.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -83,7 +82,7 @@ struct Kernel {
   }
 };
 
-// range(0): the model keeps a history (every raw operation recorded).
+// range(0): the model keeps a history (the generation itself writes no records).
 void BM_GenSfSets(benchmark::State &state) {
   Torus in(kNu, kNv);
   brPolygon pg(in.pts, in.idx, 1, 0);
@@ -103,22 +102,7 @@ void BM_GenSfSets(benchmark::State &state) {
   state.counters["faces"] = in.Faces();
   state.counters["bytes_per_face"] = perFace;
 }
-BENCHMARK(BM_GenSfSets)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// Undo of the whole build back to the empty model, then redo.
-void BM_UndoRedoBuild(benchmark::State &state) {
-  Torus in(kNu, kNv);
-  brPolygon pg(in.pts, in.idx, 1, 0);
-  Kernel k(true);
-  if (!k.Build(pg)) state.SkipWithError("the torus was not built");
-  for (auto _ : state) {
-    k.hop->UndoHst(k.m);
-    if (k.m->TopShl()) state.SkipWithError("undo left shells");
-    k.hop->RedoHst(k.m);
-  }
-  state.counters["faces"] = in.Faces();
-}
-BENCHMARK(BM_UndoRedoBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GenSfSets)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The model file of the built torus: range(0) 0 writes, 1 reads; range(1) the text form.
 void BM_ModelFile(benchmark::State &state) {

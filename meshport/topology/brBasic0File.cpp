@@ -481,6 +481,18 @@ void Replay(std::vector<brPtr<brOpData>> const &ops, size_t from, size_t to, boo
   }
 }
 
+// A model that a file built must pass the model's own check; one that does not came from a
+// damaged file.
+void Sound(brModel *m) {
+  int r = 0;
+  try {
+    r = m->Check();
+  } catch (brError const &) {
+    BadFormat(510);
+  }
+  if (r != 0) BadFormat(511);
+}
+
 std::vector<char> Slurp(char const *path) {
   if (!path || !path[0]) throw brErrFileNoOpen(kSrc, 600);
   std::FILE *f = std::fopen(path, "rb");
@@ -586,6 +598,7 @@ brModel *brBasic0::ReadMdlMem(char const *bytes, size_t size, int *text, int *or
     NewLcHst(m);
     m_migrated = false;
     ReadMdlBody(m, parsed, 0, 0, false);
+    Sound(m);
     brHistory *h = m->LcHst();
     int table[32];
     MaxFromUse(m, table);
@@ -648,6 +661,7 @@ brArray<brShell *> brBasic0::ReadMdlShlMem(brModel *m, char const *bytes, size_t
       ParseBody(this, trial, alone, reg, false, false);
       NewLcHst(scratch);
       ReadMdlBody(scratch, alone, 0, 0, true);
+      Sound(scratch);
     } catch (...) {
       SetCurMdl(prev);
       DelMdl(scratch);

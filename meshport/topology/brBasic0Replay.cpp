@@ -283,7 +283,8 @@ void brBasic0::ReplayKCV(int id, int, brCurve const *) {
   delete c;
 }
 void brBasic0::ReplayMPT(int id, int datum, brPoint const *p) {
-  brPoint *n = p->PtData() ? new brPoint(p->PtData()->Copy(), p->PtTol()) : new brPoint;
+  // A point of a model has the model's tolerance, whatever the record carried.
+  brPoint *n = p->PtData() ? new brPoint(p->PtData()->Copy(), Model()->MdlTol()) : new brPoint;
   try {
     Forced a(EL_POINT, id);
     if (datum > 0) {
