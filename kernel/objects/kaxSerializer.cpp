@@ -171,6 +171,55 @@ bool ParseDecimal(char const *text, bool is_signed, int64_t &out)
     return true;
 }
 
+// A plain decimal number ([-]digits[.digits][e[+-]digits]) whose digits make an integer m below
+// 2^53 and whose power of ten p lies within 22 of zero: m and 10^|p| are exact doubles, so one
+// multiplication or division rounds the value correctly, as a full reading would. False for
+// anything else.
+bool ParsePlainDecimal(char const *p, char const *end, double &out)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    bool const negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    std::uint64_t m = 0;
+    int digits = 0, scale = 0;
+    char const *const first = p;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p, ++digits)
+        m = m * 10 + static_cast<unsigned>(*p - '0');
+    if (p == first)
+        return false;
+    if (p < end && *p == '.') {
+        char const *const fraction = ++p;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p, ++digits, --scale)
+            m = m * 10 + static_cast<unsigned>(*p - '0');
+        if (p == fraction)
+            return false;
+    }
+    if (digits > 15)
+        return false; // m may pass 2^53 (or wrap)
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool const down = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+'))
+            ++p;
+        char const *const exponent = p;
+        int e = 0;
+        for (; p < end && *p >= '0' && *p <= '9' && e < 1000; ++p)
+            e = e * 10 + (*p - '0');
+        if (p == exponent)
+            return false;
+        scale += down ? -e : e;
+    }
+    if (p != end || scale < -22 || scale > 22)
+        return false;
+    double const v = static_cast<double>(m);
+    out = scale >= 0 ? v * kPowers[scale] : v / kPowers[-scale];
+    if (negative)
+        out = -out;
+    return true;
+}
+
 // An attribute value made by the serializer for the common attributes.
 kaxObject *NewText(StrPtr const &text)
 {
@@ -261,7 +310,7 @@ kaxSerializer::kaxStackElement *kaxSerializer::new_element()
 
 void kaxSerializer::recycle(kaxStackElement *e)
 {
-    if (!e)
+    if (!e || e->stacked > 0)
         return;
     // A few spare elements cover the usual nesting; more are freed.
     if (m_spare.size() >= 64) {
@@ -287,9 +336,16 @@ kaxSerializer::kaxSerializer(kaxCoreKernel *kernel) : m_stack(8, 16), m_kernel(k
 
 kaxSerializer::~kaxSerializer()
 {
-    delete m_current;
+    // The current element may stand on the stack, and an element may stand there more than once.
+    std::vector<kaxStackElement *> owned;
+    if (m_current)
+        owned.push_back(m_current);
     for (unsigned i = 0; i < m_stack.GetLength(); ++i)
-        delete m_stack[i];
+        owned.push_back(m_stack[i]);
+    std::sort(owned.begin(), owned.end());
+    owned.erase(std::unique(owned.begin(), owned.end()), owned.end());
+    for (kaxStackElement *e : owned)
+        delete e;
     m_stack.RemoveAll();
     for (kaxStackElement *e : m_spare)
         delete e;
@@ -1283,19 +1339,25 @@ char UpperCase(char c)
 
 void kaxSerializer::split_tag(char const *text, char const *end, kaxStackElement &e)
 {
-    char const *nameBegin = nullptr;
-    std::size_t nameLength = 0;
-    char const *const rest = TagNameRange(text, end, nameBegin, nameLength);
-    SplitAttributes(rest, end, m_attrName, m_attrValue,
+    // The name, and with it a small hash of its text in capitals.
+    while (text < end && (kTagBytes.of[static_cast<unsigned char>(*text)] & kBlank))
+        ++text;
+    char const *const nameBegin = text;
+    std::size_t hash = 0;
+    while (text < end && !(kTagBytes.of[static_cast<unsigned char>(*text)] & kBlank))
+        hash = hash * 31 + static_cast<unsigned char>(UpperCase(*text++));
+    std::size_t const nameLength = static_cast<std::size_t>(text - nameBegin);
+    if (text < end)
+        ++text;
+    SplitAttributes(text, end, m_attrName, m_attrValue,
                     [&e](std::string const &n, std::string const &v) { e.Add(n, v); });
 
-    // The names met last, by a small hash of their text in capitals, before the table of all.
-    std::size_t hash = nameLength;
-    for (std::size_t i = 0; i < nameLength; ++i)
-        hash = hash * 31 + static_cast<unsigned char>(UpperCase(nameBegin[i]));
-    RecentTag &recent = m_recentTags[hash % kRecentTags];
+    // The names met last, by that hash, before the table of all.
+    RecentTag &recent = m_recentTags[(hash + nameLength) % kRecentTags];
     if (recent.tag && recent.name.size() == nameLength) {
         std::size_t i = 0;
+        if (std::memcmp(recent.name.data(), nameBegin, nameLength) == 0)
+            i = nameLength;
         while (i < nameLength && recent.name[i] == UpperCase(nameBegin[i]))
             ++i;
         if (i == nameLength) {
@@ -1601,11 +1663,16 @@ bool kaxSerializer::read_real(T &v)
 {
     std::string_view word;
     if (plain_number_in_place(word)) {
+        char const *const end = word.data() + word.size();
         double d = 0.0;
-        auto const r = std::from_chars(word.data(), word.data() + word.size(), d);
-        if (r.ec == std::errc() && r.ptr == word.data() + word.size()) {
+        bool read = ParsePlainDecimal(word.data(), end, d);
+        if (!read) {
+            auto const r = std::from_chars(word.data(), end, d);
+            read = r.ec == std::errc() && r.ptr == end;
+        }
+        if (read) {
             v = static_cast<T>(d);
-            m_pos = static_cast<unsigned long>(r.ptr - reinterpret_cast<char const *>(m_view.data));
+            m_pos = static_cast<unsigned long>(end - reinterpret_cast<char const *>(m_view.data));
             return true;
         }
     }
@@ -1698,10 +1765,10 @@ bool kaxSerializer::Read(StrPtr &v)
 
 bool kaxSerializer::add_stack()
 {
+    // The current element itself goes on the stack; reading the next tag makes a new current one.
     if (m_current) {
-        kaxStackElement *e = new_element();
-        e->Assign(*m_current);
-        m_stack.Append(e);
+        m_stack.Append(m_current);
+        ++m_current->stacked;
     }
     return true;
 }
@@ -1710,8 +1777,10 @@ bool kaxSerializer::remove_stack()
 {
     unsigned n = m_stack.GetLength();
     if (n > 0) {
-        recycle(m_stack[n - 1]);
+        kaxStackElement *e = m_stack[n - 1];
         m_stack.RemoveAt(n - 1);
+        if (--e->stacked == 0 && e != m_current)
+            recycle(e);
     }
     return true;
 }

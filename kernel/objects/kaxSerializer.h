@@ -59,6 +59,9 @@ public:
 
         kaxObject *instance = nullptr;
         int id = -1;
+        // How often it stands on the element stack: the stack owns it then, though it may still
+        // be the current element.
+        unsigned stacked = 0;
 
     private:
         struct Attribute {

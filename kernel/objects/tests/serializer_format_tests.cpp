@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "kaxDictionary.h"
 #include "kaxList.h"
@@ -511,4 +512,40 @@ TEST(SceneFiles, WrittenBytesAreThoseOfEarlierFiles)
     Writer again;
     ASSERT_TRUE(again.s.Write(read.get()));
     EXPECT_EQ(FirstDifference(again.text(), before), "");
+}
+
+TEST(SceneNumbers, ReadDecimalsMatchTheCLibrary)
+{
+    // Numbers inside elements take a short way; every form must come back as strtod reads it.
+    std::mt19937_64 random(11);
+    std::vector<std::string> words = {"0", "-0", "1.", ".5", "1e5", "1e", "2.5E-3", "-7.000", "123456789012345",
+                                      "1234567890123456", "9007199254740993", "1e22", "1e23", "4.35e-22", "0.1e-22"};
+    for (int i = 0; i < 3000; ++i) {
+        std::string w = random() % 4 == 0 ? "-" : "";
+        int const digits = 1 + static_cast<int>(random() % 18);
+        int const point = static_cast<int>(random() % (digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && d > 0)
+                w += '.';
+            w += static_cast<char>('0' + random() % 10);
+        }
+        if (random() % 3 == 0)
+            w += "e" + std::to_string(static_cast<int>(random() % 60) - 30);
+        words.push_back(w);
+    }
+    std::string text = "<LIST>";
+    for (std::string const &w : words)
+        text += "<NUM MODE=\"false\">" + w + " </NUM>";
+    text += "</LIST>";
+    Reader r(text);
+    ASSERT_TRUE(r.s.ReadTag());
+    std::unique_ptr<kaxObject> read(r.s.CreateObject());
+    auto const *list = dynamic_cast<kaxList *>(read.get());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->GetLength(), words.size());
+    for (unsigned i = 0; i < words.size(); ++i) {
+        double const expected = std::strtod(words[i].c_str(), nullptr);
+        double const got = static_cast<double>(*dynamic_cast<kaxNumber *>(const_cast<kaxList *>(list)->At(i)));
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << words[i] << " read as " << got;
+    }
 }
