@@ -42,9 +42,19 @@ char const kBlanks[] = " \t\r\n";
 // What ends a number text.
 char const kNumberEnds[] = " \t\r\n=<>";
 
+struct NumberEnds {
+    bool of[256] = {};
+    constexpr NumberEnds()
+    {
+        for (unsigned char c : {' ', '\t', '\r', '\n', '=', '<', '>'})
+            of[c] = true;
+    }
+};
+constexpr NumberEnds kNumberEndBytes;
+
 bool IsNumberEnd(unsigned char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '=' || c == '<' || c == '>';
+    return kNumberEndBytes.of[c];
 }
 
 bool IsBlankOrZero(unsigned char c)
