@@ -1403,9 +1403,17 @@ bool kaxSerializer::next_tag(char const *&begin, char const *&end)
         unsigned char const *const data = m_view.data;
         unsigned long const size = m_view.size;
         auto const *lt = static_cast<unsigned char const *>(std::memchr(data + m_pos, '<', size - m_pos));
-        auto const *gt = lt ? static_cast<unsigned char const *>(std::memchr(lt + 1, '>', size - (lt + 1 - data)))
-                            : nullptr;
-        if (gt && !std::memchr(lt + 1, 0, static_cast<std::size_t>(gt - lt - 1))) {
+        // Tags are short: one pass finds the ">" and looks for zero bytes on the way.
+        unsigned char const *gt = nullptr;
+        bool zero = false;
+        if (lt) {
+            unsigned char const *q = lt + 1;
+            unsigned char const *const last = data + size;
+            while (q < last && *q != '>')
+                zero |= *q++ == 0;
+            gt = q < last ? q : nullptr;
+        }
+        if (gt && !zero) {
             begin = reinterpret_cast<char const *>(lt + 1);
             end = reinterpret_cast<char const *>(gt);
             m_pos = static_cast<unsigned long>(gt + 1 - data);
