@@ -451,9 +451,15 @@ bool kaxSerializer::end_piece()
 
 void kaxSerializer::put_line_start(std::string &out) const
 {
-    out += '\n';
-    if (m_depth > 0)
-        out.append(static_cast<std::size_t>(m_depth), '\t');
+    // A line feed and up to 64 tabs copied at once.
+    static constexpr char kLineStart[] = "\n\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
+                                         "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+    constexpr int kTabs = static_cast<int>(sizeof kLineStart) - 2;
+    static_assert(kTabs == 64);
+    int const depth = m_depth > 0 ? m_depth : 0;
+    out.append(kLineStart, static_cast<std::size_t>(1 + (depth < kTabs ? depth : kTabs)));
+    if (depth > kTabs)
+        out.append(static_cast<std::size_t>(depth - kTabs), '\t');
 }
 
 bool kaxSerializer::WriteTab()
@@ -821,8 +827,12 @@ namespace {
 // The text of n characters with its entities replaced (rule of the scene text), into `out`.
 void Unescape(char const *src, std::size_t n, std::string &out)
 {
-    out.clear();
-    for (std::size_t i = 0; i < n;) {
+    // Names and values are short and mostly hold no entity: a plain look first.
+    std::size_t first = 0;
+    while (first < n && src[first] != '&')
+        ++first;
+    out.assign(src, first);
+    for (std::size_t i = first; i < n;) {
         char const *amp = static_cast<char const *>(std::memchr(src + i, '&', n - i));
         std::size_t const plain = amp ? static_cast<std::size_t>(amp - src) - i : n - i;
         out.append(src + i, plain);

@@ -341,6 +341,24 @@ TEST(SceneLayout, OneLinePerTagAndNoFinalLineFeed)
               "\n<LIST>\n\t<LIST>\n\t\t<NUM>7 \n\t\t</NUM>\n\t</LIST>\n</LIST>");
 }
 
+TEST(SceneLayout, DeepElementsGetATabPerLevel)
+{
+    // Deeper than the tabs the writer copies at once.
+    int const depth = 70;
+    kaxList nested;
+    for (int i = 1; i < depth; ++i) {
+        kaxList outer;
+        outer.Add(nested);
+        nested = outer;
+    }
+    std::string expected;
+    for (int i = 0; i < depth; ++i)
+        expected += "\n" + std::string(static_cast<std::size_t>(i), '\t') + "<LIST>";
+    for (int i = depth; i-- > 0;)
+        expected += "\n" + std::string(static_cast<std::size_t>(i), '\t') + "</LIST>";
+    EXPECT_EQ(kaxtest::WriteText(nested), expected);
+}
+
 TEST(SceneLayout, AttributesInAscendingIdWithEscapes)
 {
     Writer w;
