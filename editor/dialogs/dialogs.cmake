@@ -16,6 +16,8 @@ kax_add_module(lulospinDialogs
 
 # The controls every dialog is built from, and the scale dialog.
 include(${CMAKE_CURRENT_LIST_DIR}/base_controls.cmake)
+# The colour list, the colour picker and the scene-environment dialog.
+include(${CMAKE_CURRENT_LIST_DIR}/colour_dialogs.cmake)
 
 kax_add_test(lulospin_dialogs_tests
   SOURCES
