@@ -32,6 +32,8 @@ public:
     // Writes every value into the scene's slots and asks the owner to redraw the scene.
     void Apply();
     void ApplyIfImmediate();
+    // Enter anywhere in the dialog applies.
+    BOOL PreTranslateMessage(MSG *msg) override;
 
     // What the dialog holds now (between SetScene and Apply).
     kadColor const &GetBackground(int which) const { return which == 0 ? m_background1 : m_background2; }
@@ -43,7 +45,6 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange *dx) override;
-    BOOL PreTranslateMessage(MSG *msg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
