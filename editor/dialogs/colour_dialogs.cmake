@@ -1,5 +1,6 @@
-# The colour picker and the scene-environment dialog.
+# The colour list, the colour picker and the scene-environment dialog.
 target_sources(lulospinDialogs PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ColorListCtrl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ColorPicker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SceneEnvDlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ColorDialogsTemplates.cpp)
@@ -8,6 +9,7 @@ target_sources(lulospinDialogs PRIVATE
 find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
 kax_add_test(lulospin_colour_dialogs_tests
   SOURCES
+    tests/color_list_tests.cpp
     tests/color_picker_tests.cpp
     tests/scene_env_tests.cpp
     tests/colour_dialog_test_support.cpp
