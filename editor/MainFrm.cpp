@@ -5,6 +5,8 @@
 #include "DefaultScene.h"
 #include "EditorStrings.h"
 #include "Resource.h"
+#include "SceneEnvDlg.h"
+#include "kaxCoreKernel.h"
 #include "Splash.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
@@ -83,7 +85,9 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         SendToView(message, 0, 0);
         break;
     case WM_KAX_BIND_SCENE:
-        // The scene-environment dialog binds to the new root once it exists (editor dialogs).
+        // A new scene: the scene-environment dialog, once it exists, follows the new root.
+        if (auto *dialog = static_cast<CSceneEnvDlg *>(m_sceneEnv))
+            dialog->SetScene(reinterpret_cast<kaxSimpleBox *>(wParam));
         break;
     case WM_KAX_SCENE_ENV:
         OnSceneEnvironment();
@@ -142,9 +146,21 @@ void CMainFrame::OnRotation(UINT id)
 
 void CMainFrame::OnSceneEnvironment()
 {
-    // Nothing without a kernel; the dialog itself belongs to the editor's dialogs.
-    if (!SendToView(WM_KAX_GET_KERNEL))
+    auto *kernel = reinterpret_cast<kaxCoreKernel *>(SendToView(WM_KAX_GET_KERNEL));
+    if (!kernel)
         return;
+    // Made on first use, without a parent (the main window owns it), and kept until the frame goes.
+    if (!m_sceneEnv) {
+        auto *dialog = new CSceneEnvDlg();
+        if (!dialog->Create()) {
+            delete dialog;
+            return;
+        }
+        m_sceneEnv = dialog;
+    }
+    auto *dialog = static_cast<CSceneEnvDlg *>(m_sceneEnv);
+    dialog->SetScene(kernel->RefRoot());
+    dialog->ShowWindow(SW_SHOW);
 }
 
 void CMainFrame::OnHelpGuide()

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "ColorDialogsRes.h"
 #include "EditorKernel.h"
 #include "Resource.h"
 #include "ScaleDialogRes.h"
@@ -31,6 +32,8 @@
 #include "kaxCipherFile.h"
 #include "EditorStrings.h"
 #include "MainFrm.h"
+#include "RichSlider.h"
+#include "SceneEnvDlg.h"
 #include "VEGA1st.h"
 #include "VEGA1stDoc.h"
 #include "VEGA1stView.h"
@@ -42,6 +45,7 @@
 #include "kaxString.h"
 #include "kaxDraw.h"
 #include "kaxEvent.h"
+#include "kaxLight.h"
 #include "kaxPopupMenu.h"
 #include "kaxShape.h"
 #include "kaxShapeUtil.h"
@@ -720,4 +724,66 @@ TEST_F(Editor, RollingTurnsTheSceneUntilItIsStopped)
     std::vector<std::uint8_t> const stopped = ViewFrame(view);
     kaxui::pumpUntil([] { return false; }, 400);
     EXPECT_TRUE(ViewFrame(view) == stopped);
+}
+
+TEST_F(Editor, TheSceneEnvironmentCommandEditsTheRootBoxAndCloseChangesNothing)
+{
+    ASSERT_TRUE(Start());
+    auto *frame = static_cast<CMainFrame *>(AfxGetMainWnd());
+    kaxSimpleBox *root = PeekKernel()->RefRoot();
+    auto shown = [] {
+        HWND h = ::FindWindowA(nullptr, "\xED\x99\x98\xEA\xB2\xBD \xEC\x84\xA4\xEC\xA0\x95"); // "환경 설정"
+        return dynamic_cast<CSceneEnvDlg *>(CWnd::FromHandlePermanent(h));
+    };
+    auto diffuse = [&] {
+        auto const *light = dynamic_cast<kaxLight const *>(root->Gimme(StrPtr("HeadLight")));
+        return light ? light->GetDiffuse() : kadColor(-1, -1, -1, -1);
+    };
+    frame->SendMessage(WM_COMMAND, ID_SCENE_ENV);
+    CSceneEnvDlg *dialog = shown();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    EXPECT_EQ(dialog->GetScene(), root);
+
+    // Moved and closed: the scene keeps its light, and the next opening shows the scene's value.
+    kadColor const before = diffuse();
+    CString shownBefore;
+    dialog->GetDlgItemText(IDC_ENV_HEAD_DIFFUSE_EDIT, shownBefore);
+    dialog->SendMessage(RICHSLIDER_MOVED, IDC_ENV_HEAD_DIFFUSE_SLIDER, 30);
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+    EXPECT_FALSE(dialog->IsWindowVisible());
+    EXPECT_EQ(diffuse(), before);
+    frame->SendMessage(WM_COMMAND, ID_SCENE_ENV);
+    EXPECT_EQ(shown(), dialog); // the same dialog, shown again
+    CString shownAgain;
+    dialog->GetDlgItemText(IDC_ENV_HEAD_DIFFUSE_EDIT, shownAgain);
+    EXPECT_EQ(shownAgain.str(), shownBefore.str());
+
+    // Both backgrounds picked and applied: the view shows the new background.
+    AfxSetDialogHook([](CDialog &picker) {
+        picker.SetDlgItemText(IDC_PICKER_RED_EDIT, "0");
+        picker.SetDlgItemText(IDC_PICKER_GREEN_EDIT, "51");
+        picker.SetDlgItemText(IDC_PICKER_BLUE_EDIT, "255");
+        picker.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
+    });
+    for (int swatch : {IDC_ENV_BACKGROUND1, IDC_ENV_BACKGROUND2})
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(swatch, STN_CLICKED),
+                            reinterpret_cast<LPARAM>(dialog->GetDlgItem(swatch)->m_hWnd));
+    AfxSetDialogHook(nullptr);
+    dialog->SendMessage(RICHSLIDER_MOVED, IDC_ENV_HEAD_DIFFUSE_SLIDER, 30);
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    auto const *upper = dynamic_cast<kaxColor const *>(root->Gimme(StrPtr("UpperBackgroundColor")));
+    ASSERT_NE(upper, nullptr);
+    EXPECT_FLOAT_EQ(static_cast<kadColor const &>(*upper).GetG(), 51 * 0.003921569f);
+    EXPECT_NEAR(diffuse().GetR() + diffuse().GetG() + diffuse().GetB(), 0.9f, 1e-5);
+    std::array<int, 3> const corner = Pixel(2, 2);
+    EXPECT_NEAR(corner[0], 0, 1);
+    EXPECT_NEAR(corner[1], 51, 1);
+    EXPECT_NEAR(corner[2], 255, 1);
+
+    // A new scene rebinds the dialog to the new root.
+    frame->SendMessage(WM_COMMAND, ID_FILE_NEW_SCENE);
+    ASSERT_NE(PeekKernel()->RefRoot(), root);
+    EXPECT_EQ(dialog->GetScene(), PeekKernel()->RefRoot());
 }
