@@ -3,6 +3,7 @@
 // opened modally and answered by the test.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "ColorPicker.h"
@@ -268,6 +269,54 @@ TEST_F(ColorPickerDialog, TheRadioButtonsChooseTheAxes)
     int r, g, b;
     picker.GetRGB(r, g, b);
     EXPECT_EQ(RGB(r, g, b), RGB(10, 20, 30));
+}
+
+TEST_F(ColorPickerDialog, EnterInAnEditCommitsItBeforeTheDialogEnds)
+{
+    CColorPickerDlg picker(0, 0, 0);
+    AfxSetDialogHook([&](CDialog &d) {
+        CWnd *blue = d.GetDlgItem(IDC_PICKER_BLUE_EDIT);
+        blue->SetWindowText("300"); // beyond the range: brought to 255
+        MSG enter{blue->m_hWnd, WM_KEYDOWN, VK_RETURN, 1, 0, {0, 0}};
+        EXPECT_TRUE(AfxGetApp()->PreTranslateMessage(&enter));
+        EXPECT_EQ(Numbers(d), "0 0 255 / 66 100 100");
+    });
+    ASSERT_EQ(picker.DoModal(), IDOK);
+    int r, g, b;
+    picker.GetRGB(r, g, b);
+    EXPECT_EQ(RGB(r, g, b), RGB(0, 0, 255));
+}
+
+TEST_F(ColorPickerDialog, ItOpensWhereItWasLastClosed)
+{
+    CPoint placed;
+    {
+        CColorPickerDlg first(1, 2, 3);
+        AfxSetDialogHook([&](CDialog &d) {
+            d.SetWindowPos(nullptr, 137, 91, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            CRect r;
+            d.GetWindowRect(&r);
+            placed = r.TopLeft();
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+        });
+        first.DoModal();
+    }
+    std::string const stored = AfxGetApp()->GetProfileString("Dialogs", "ColorPickerDlg").str();
+    int fields[10];
+    ASSERT_EQ(std::sscanf(stored.c_str(), "%i:%i:%i:%i:%i:%i:%i:%i:%i:%i", &fields[0], &fields[1], &fields[2],
+                          &fields[3], &fields[4], &fields[5], &fields[6], &fields[7], &fields[8], &fields[9]),
+              10)
+        << stored;
+    CColorPickerDlg second(1, 2, 3);
+    CPoint reopened;
+    AfxSetDialogHook([&](CDialog &d) {
+        CRect r;
+        d.GetWindowRect(&r);
+        reopened = r.TopLeft();
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+    });
+    second.DoModal();
+    EXPECT_EQ(reopened, placed);
 }
 
 } // namespace

@@ -239,10 +239,12 @@ TEST_F(SceneEnv, ApplyWritesTheLightsAndKeepsTheirOtherParameters)
     EXPECT_FLOAT_EQ(head.GetAttenuation1(), 0.125f);
     EXPECT_EQ(head.GetStyle(), KAX_LIGHT_STYLE_HEAD);
     EXPECT_EQ(LightOf(scene, "SunLight").GetPositionMode(), KAX_LIGHT_POS_DIRECTIONAL);
-    // Enter anywhere applies too; an edit with the focus has committed first.
-    MSG enter{Item(IDC_ENV_SUN_Z).m_hWnd, WM_KEYDOWN, VK_RETURN, 1, 0, {0, 0}};
-    EXPECT_TRUE(dialog->PreTranslateMessage(&enter));
+    // Enter in a brightness edit commits the number and applies.
+    Item(IDC_ENV_SUN_AMBIENT_EDIT).SetWindowText("25");
+    MSG enter{Item(IDC_ENV_SUN_AMBIENT_EDIT).m_hWnd, WM_KEYDOWN, VK_RETURN, 1, 0, {0, 0}};
+    EXPECT_TRUE(AfxGetApp()->PreTranslateMessage(&enter));
     EXPECT_EQ(owner.redraws, 2);
+    EXPECT_NEAR(LightOf(scene, "SunLight").GetAmbient().GetR(), 0.25f, 1e-6);
     // Close hides the dialog and keeps it.
     Click(*dialog, IDCANCEL);
     EXPECT_TRUE(::IsWindow(dialog->m_hWnd));
