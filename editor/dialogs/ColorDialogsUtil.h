@@ -22,6 +22,19 @@ inline BYTE LowByteOf(float x)
     return std::isfinite(x) && std::fabs(x) < 9.2e18f ? BYTE(static_cast<std::int64_t>(x) & 0xFF) : 0;
 }
 
+// The header of a 32-bit top-down picture of the given size (pixels 0x00RRGGBB, no palette).
+inline BITMAPINFO TopDown32(int width, int height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 // Fixes the dialog's tab order: each control in turn becomes the last of its siblings.
 inline void SetTabOrder(CWnd &dialog, std::initializer_list<int> ids)
 {

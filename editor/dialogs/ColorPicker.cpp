@@ -158,13 +158,7 @@ void CColorPickerCtrl::Paint(CDC &dc, int width, int height)
         return;
     if (m_field.empty() || m_fieldWidth != width || m_fieldHeight != height)
         Render(width, height);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO const info = TopDown32(width, height);
     dc.SetDIBitsToDevice(0, 0, DWORD(width), DWORD(height), 0, 0, 0, UINT(height), m_field.data(), &info,
                          DIB_RGB_COLORS);
 

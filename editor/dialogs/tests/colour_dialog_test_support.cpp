@@ -1,5 +1,7 @@
 #include "colour_dialog_test_support.h"
 
+#include "ColorDialogsUtil.h"
+
 #include <wx/defs.h>
 
 namespace {
@@ -11,13 +13,7 @@ namespace colourtest {
 
 MemoryImage::MemoryImage(int width, int height) : m_width(width), m_height(height)
 {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO const info = TopDown32(width, height);
     void *bits = nullptr;
     dc.Attach(::CreateCompatibleDC(nullptr));
     m_bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
