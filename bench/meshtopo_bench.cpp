@@ -1,6 +1,8 @@
 // Shells from indexed faces: a closed torus of about a million triangles built into a model
-// through the Euler set's surface-set generation, against OpenMesh adding the same faces; the
-// native model file of that model written and read. Counters: faces, heap bytes per face held by the built mesh,
+// through the Euler set's surface-set generation, against OpenMesh adding the same faces; a
+// sheet of about a million triangles built through the Euler operators one by one (history off
+// and on), against OpenMesh adding the same faces, and its undo and redo as a whole; the native
+// model file of the torus written and read. Counters: faces, heap bytes per face held by the built mesh,
 // bytes per second of the file.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -9,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -104,6 +107,156 @@ void BM_GenSfSets(benchmark::State &state) {
 }
 BENCHMARK(BM_GenSfSets)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// ---- a triangulated sheet built through the Euler operators ------------------------------------
+
+// Loops of more than four half-edges are the sheet's boundary (every face made is a quad or a
+// triangle).
+bool Outer(brLoop const *l) {
+  brHalf const *h0 = l->LpHf(), *h = h0;
+  for (int n = 0; n < 5; n++) {
+    h = h->NextHf();
+    if (h == h0) return false;
+  }
+  return true;
+}
+
+// The half-edge leaving v in a loop of the boundary (v's only one when it has one).
+brHalf *OuterAt(brVertex *v) {
+  brHalf *h0 = v->VxHf(), *h = h0;
+  do {
+    if (Outer(h->HfLp())) return h;
+    brHalf *m = h->PrevHf()->MateHf();
+    if (!m) break;
+    h = m;
+  } while (h != h0);
+  return h0;
+}
+
+// The half-edge of loop l that leaves v.
+brHalf *InLoop(brLoop *l, brVertex *v) {
+  brHalf *h0 = l->LpHf(), *h = h0;
+  do {
+    if (h->HfVx() == v) return h;
+    h = h->NextHf();
+  } while (h != h0);
+  return nullptr;
+}
+
+// rows x cols points, 2 (rows - 1)(cols - 1) triangles: MVFSS, a chain of MEV for the first row,
+// then per row MEV down and along, an MEF closing each quad and an MEF cutting it in two.
+struct Sheet {
+  int rows, cols;
+  std::vector<int> tri;  // the same triangles for the peer
+  Sheet(int r, int c) : rows(r), cols(c) {
+    for (int i = 1; i < r; i++)
+      for (int j = 1; j < c; j++) {
+        int a = (i - 1) * c + j - 1, b = (i - 1) * c + j, d = i * c + j, e = i * c + j - 1;
+        int q[6] = {a, b, d, a, d, e};
+        tri.insert(tri.end(), q, q + 6);
+      }
+  }
+  int Faces() const { return static_cast<int>(tri.size() / 3); }
+  static brPoint P(int i, int j) {
+    brPoint p;
+    p.SetPnt(brVector(j, i, 0), 0.0);
+    return p;
+  }
+  bool Build(brEuler *eu) {
+    std::vector<brVertex *> prev(static_cast<size_t>(cols)), cur(static_cast<size_t>(cols));
+    brPoint p = P(0, 0);
+    brHalf *h = eu->MVFSS(0, &p, nullptr);
+    prev[0] = h->HfVx();
+    for (int j = 1; j < cols; j++) {
+      p = P(0, j);
+      brHalf *a = prev[static_cast<size_t>(j - 1)]->VxHf();  // the chain's tip: one half-edge
+      eu->MEV(a, &p, nullptr);
+      prev[static_cast<size_t>(j)] = a->PrevHf()->HfVx();
+    }
+    for (int i = 1; i < rows; i++) {
+      p = P(i, 0);
+      brHalf *a = OuterAt(prev[0]);
+      eu->MEV(a, &p, nullptr);
+      cur[0] = a->PrevHf()->HfVx();
+      for (int j = 1; j < cols; j++) {
+        p = P(i, j);
+        a = OuterAt(cur[static_cast<size_t>(j - 1)]);
+        eu->MEV(a, &p, nullptr);
+        brVertex *v = a->PrevHf()->HfVx();
+        cur[static_cast<size_t>(j)] = v;
+        brVertex *up = prev[static_cast<size_t>(j)];
+        // In the first row every half-edge of the chain is on the boundary: the one towards
+        // the next vertex of the row is the side the new row hangs on.
+        brHalf *h2 = OuterAt(up);
+        if (i == 1 && j + 1 < cols) {
+          brHalf *x0 = up->VxHf(), *x = x0;
+          do {
+            if (x->NextHf()->HfVx() == prev[static_cast<size_t>(j + 1)]) {
+              h2 = x;
+              break;
+            }
+            x = x->PrevHf()->MateHf();
+          } while (x && x != x0);
+        }
+        eu->MEF(v->VxHf(), h2, nullptr);
+        // The quad: the loop at v that is not the boundary.
+        brHalf *q0 = v->VxHf(), *q = q0;
+        do {
+          if (!Outer(q->HfLp())) break;
+          q = q->PrevHf()->MateHf();
+        } while (q != q0);
+        brLoop *quad = q->HfLp();
+        brHalf *d = InLoop(quad, prev[static_cast<size_t>(j - 1)]);
+        if (!d || Outer(quad)) return false;
+        eu->MEF(InLoop(quad, v), d, nullptr);
+      }
+      std::swap(prev, cur);
+    }
+    return true;
+  }
+};
+
+constexpr int kSide = 708;  // 2 x 707 x 707 = 999,698 triangles
+
+// The sheet through the Euler operators; range(0): with the model's history recording it as one
+// step.
+void BM_EulerSheet(benchmark::State &state) {
+  Sheet in(kSide, kSide);
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      Kernel k(state.range(0) != 0);
+      state.ResumeTiming();
+      if (k.m->LcHst()) k.hop->OpenHst(k.m, 0, 0);
+      bool ok = in.Build(k.eu);
+      if (k.m->LcHst()) k.hop->CloseHst(k.m, nullptr);
+      state.PauseTiming();
+      int faces = 0;
+      for (brFace *f = k.m->TopShl() ? k.m->TopShl()->TopFc() : nullptr; f; f = f->NextFc()) faces++;
+      if (!ok || faces != in.Faces() + 1) state.SkipWithError("the sheet was not built");
+    }
+    state.ResumeTiming();
+  }
+  state.counters["faces"] = in.Faces();
+}
+BENCHMARK(BM_EulerSheet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Undo of the whole sheet back to the empty model, then redo.
+void BM_EulerSheetUndoRedo(benchmark::State &state) {
+  Sheet in(kSide, kSide);
+  Kernel k(true);
+  k.hop->OpenHst(k.m, 0, 0);
+  bool ok = in.Build(k.eu);
+  k.hop->CloseHst(k.m, nullptr);
+  if (!ok) state.SkipWithError("the sheet was not built");
+  for (auto _ : state) {
+    k.hop->UndoHst(k.m);
+    if (k.m->TopShl()) state.SkipWithError("undo left shells");
+    k.hop->RedoHst(k.m);
+  }
+  state.counters["faces"] = in.Faces();
+}
+BENCHMARK(BM_EulerSheetUndoRedo)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // The model file of the built torus: range(0) 0 writes, 1 reads; range(1) the text form.
 void BM_ModelFile(benchmark::State &state) {
   Torus in(kNu, kNv);
@@ -171,6 +324,24 @@ void BM_OpenMeshAddFaces(benchmark::State &state) {
   state.counters["bytes_per_face"] = perFace;
 }
 BENCHMARK(BM_OpenMeshAddFaces)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OpenMeshSheet(benchmark::State &state) {
+  Sheet in(kSide, kSide);
+  for (auto _ : state) {
+    auto *mesh = new OmMesh;
+    std::vector<OmMesh::VertexHandle> vh;
+    vh.reserve(static_cast<size_t>(in.rows * in.cols));
+    for (int i = 0; i < in.rows; i++)
+      for (int j = 0; j < in.cols; j++) vh.push_back(mesh->add_vertex(OmMesh::Point(j, i, 0)));
+    for (int f = 0; f < in.Faces(); f++)
+      mesh->add_face(vh[in.tri[3 * f]], vh[in.tri[3 * f + 1]], vh[in.tri[3 * f + 2]]);
+    state.PauseTiming();
+    delete mesh;
+    state.ResumeTiming();
+  }
+  state.counters["faces"] = in.Faces();
+}
+BENCHMARK(BM_OpenMeshSheet)->Unit(benchmark::kMillisecond)->Iterations(2);
 #endif
 
 }  // namespace
