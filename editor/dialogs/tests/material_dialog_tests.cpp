@@ -99,10 +99,20 @@ protected:
     {
         bool shown = false;
         AfxSetDialogHook([&](CDialog &d) {
+            auto *material = dynamic_cast<CColorDlg *>(&d);
+            if (!material) {
+                // A dialog the material dialog opened (the colour picker).
+                if (picker)
+                    picker(d);
+                else
+                    d.EndDialog(IDCANCEL);
+                return;
+            }
             shown = true;
-            auto &dialog = static_cast<CColorDlg &>(d);
+            auto &dialog = *material;
+            ended = false;
             body(dialog);
-            if (::IsWindow(d.m_hWnd))
+            if (!ended)
                 Click(d, IDC_MATERIAL_CLOSE);
         });
         CColorDlg dialog(nullptr, focusBox);
@@ -162,6 +172,10 @@ protected:
 
     kaxWin32CoreKernel kernel;
     kaxSimpleBox *boxes[2] = {};
+    // Set by a body that ended the dialog itself.
+    bool ended = false;
+    // Answers the colour picker when the material dialog opens it.
+    std::function<void(CDialog &)> picker;
     AnsweringToolkit answers;
     kaxui::Toolkit *before = nullptr;
 };
@@ -218,7 +232,14 @@ TEST_F(MaterialDialog, PickedPartsSwitchToTheSelectedMaterial)
         element.SetBox(boxes[0]);
         kernel.RefPickManager().SetPickMode(c.mode);
         kernel.SetFocusElement(element);
+        bool textureShown = false;
         Open(true, [&](CColorDlg &d) {
+            textureShown = d.GetDlgItem(IDC_PREVIEW_NORMAL)->IsWindowVisible() != FALSE;
+            // Without the texture section the buttons come up under the colour section.
+            CRect apply, group;
+            d.GetDlgItem(IDC_MATERIAL_APPLY)->GetWindowRect(&apply);
+            d.GetDlgItem(IDC_TEXTURE_GROUP)->GetWindowRect(&group);
+            EXPECT_EQ(apply.top < group.top + 40, !textureShown) << c.mode;
             d.List().SelectItem(3, false);
             ClickRow(d, 3);
             Type(d, IDC_EDIT_BLUE, "99");
@@ -226,6 +247,7 @@ TEST_F(MaterialDialog, PickedPartsSwitchToTheSelectedMaterial)
         });
         kaxShape const &s = Shape(0);
         EXPECT_NEAR(s.Materials()[3].GetColor().GetB(), 99 / 255.0f, 1e-6) << c.mode;
+        EXPECT_EQ(textureShown, c.mode == KAX_PICK_FACE) << c.mode; // no texture for edges and vertices
         if (c.mode == KAX_PICK_FACE)
             EXPECT_EQ(s.DrawObjects()[0]->GetMaterialID(), 3u);
         else if (c.mode == KAX_PICK_LINE)
@@ -402,7 +424,27 @@ TEST_F(MaterialDialog, ApplyImmediatelyWritesOnCommitAndIsRemembered)
         EXPECT_EQ(Red(Shape(0), 2), 88);
     });
     EXPECT_TRUE(GetMaterialDialogSettings().applyImmediately);
-    Open(true, [&](CColorDlg &d) { EXPECT_EQ(d.IsDlgButtonChecked(IDC_APPLY_IMMEDIATELY), 1u); });
+
+    // Still ticked in the next dialog. A swatch click commits the typed red (applied before the
+    // picker shows) and applies the picked colour after it.
+    int redInPicker = -1;
+    picker = [&](CDialog &p) {
+        redInPicker = Red(Shape(0), 2);
+        Type(p, 1087, "10");
+        Type(p, 1088, "20");
+        Click(p, IDOK);
+    };
+    Open(true, [&](CColorDlg &d) {
+        EXPECT_EQ(d.IsDlgButtonChecked(IDC_APPLY_IMMEDIATELY), 1u);
+        d.SetDlgItemText(IDC_EDIT_RED, "50");
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SWATCH_COLOR, STN_CLICKED),
+                      reinterpret_cast<LPARAM>(d.GetDlgItem(IDC_SWATCH_COLOR)->m_hWnd));
+        EXPECT_EQ(Text(d, IDC_EDIT_RED), "10");
+        EXPECT_EQ(Text(d, IDC_EDIT_GREEN), "20");
+    });
+    EXPECT_EQ(redInPicker, 50);
+    EXPECT_EQ(Red(Shape(0), 2), 10);
+    EXPECT_NEAR(Shape(0).Materials()[2].GetColor().GetG(), 20 / 255.0f, 1e-6);
 }
 
 // A 24-bit BMP of w x h in one colour (blue, green, red bytes).
@@ -616,9 +658,9 @@ TEST_F(MaterialTextures, EveryWayOutGivesTheTextureLockBack)
         char const *how;
         std::function<void(CColorDlg &)> end;
     } const ways[] = {
-        {"close", [](CColorDlg &d) { Click(d, IDC_MATERIAL_CLOSE); }},
-        {"end", [](CColorDlg &d) { d.EndDialog(IDOK); }},
-        {"escape", [](CColorDlg &d) { d.SendMessage(WM_COMMAND, IDCANCEL); }},
+        {"close", [](CColorDlg &) {}},
+        {"end", [this](CColorDlg &d) { d.EndDialog(IDOK), ended = true; }},
+        {"escape", [this](CColorDlg &d) { d.SendMessage(WM_COMMAND, IDCANCEL), ended = true; }},
     };
     for (auto const &way : ways) {
         unsigned loaded = kaxShape::kNone;
