@@ -2,6 +2,7 @@
 // export, and the HTML page.
 #include <string>
 
+#include "ColorDlg.h"
 #include "CustomDialog.h"
 #include "EditorKernel.h"
 #include "EditorStrings.h"
@@ -382,16 +383,21 @@ bool CVEGA1stView::OnAxisCommand(kaxEvent const &event)
     return true;
 }
 
-// The material and scale dialogs come with the editor's dialogs; until then the commands only do
-// what follows the dialog.
-void CVEGA1stView::ShowMaterialDialog(kaxCoreKernel *kernel, int)
+// The material dialog edits the focus box (mode 1) or the selection (mode 0) straight in the
+// kernel; afterwards no box keeps the focus.
+void CVEGA1stView::ShowMaterialDialog(kaxCoreKernel *kernel, int mode)
 {
     if (!kernel)
         return;
+    CColorDlg dialog(this, mode != 0);
+    CColorDlg::SetKernel(kernel);
+    dialog.DoModal();
     kernel->SetFocus(nullptr);
     kernel->Redraw();
 }
 
+// The scale dialog comes with the editor's dialogs; until then the command only does what follows
+// the dialog.
 void CVEGA1stView::ShowScaleDialog(kaxCoreKernel *kernel, int)
 {
     if (!kernel)

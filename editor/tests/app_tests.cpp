@@ -25,7 +25,9 @@
 #include <vector>
 
 #include "ColorDialogsRes.h"
+#include "ColorDlg.h"
 #include "EditorKernel.h"
+#include "MaterialDialogRes.h"
 #include "Resource.h"
 #include "ScaleDialogRes.h"
 #include "afxdlgs.h"
@@ -786,4 +788,50 @@ TEST_F(Editor, TheSceneEnvironmentCommandEditsTheRootBoxAndCloseChangesNothing)
     frame->SendMessage(WM_COMMAND, ID_FILE_NEW_SCENE);
     ASSERT_NE(PeekKernel()->RefRoot(), root);
     EXPECT_EQ(dialog->GetScene(), PeekKernel()->RefRoot());
+}
+
+TEST_F(Editor, MaterialCommandsEditTheFocusBoxOrTheSelection)
+{
+    ASSERT_TRUE(Start());
+    kaxCoreKernel *kernel = PeekKernel();
+    kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0];
+    kaxShape *shape = cube->RefShape();
+    ASSERT_TRUE(shape && shape->Materials().GetLength() > 0);
+    unsigned const main = shape->GetDefaultMaterial();
+    ASSERT_LT(main, shape->Materials().GetLength());
+    int opened = 0;
+    bool focusBox = false;
+    AfxSetDialogHook([&](CDialog &d) {
+        auto *dialog = dynamic_cast<CColorDlg *>(&d);
+        if (!dialog) {
+            d.EndDialog(IDCANCEL);
+            return;
+        }
+        ++opened;
+        focusBox = dialog->EditMode() == 0;
+        auto send = [&](int id, int code) {
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(d.GetDlgItem(id)->m_hWnd));
+        };
+        d.SetDlgItemText(IDC_EDIT_RED, opened == 1 ? "255" : "0");
+        send(IDC_EDIT_RED, EN_KILLFOCUS);
+        send(IDC_MATERIAL_APPLY, BN_CLICKED);
+        send(IDC_MATERIAL_CLOSE, BN_CLICKED);
+    });
+    // The kernel's pop-up entry edits the focus box, and no box keeps the focus afterwards.
+    kernel->SetFocus(cube);
+    kaxPopupMenuEvent event(view->RefKernelWindow(), 0, ID_POPUP_MATERIAL, nullptr, nullptr);
+    EXPECT_TRUE(view->OnPopupCommand(event));
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(focusBox);
+    EXPECT_FLOAT_EQ(shape->Materials()[main].GetColor().GetR(), 1.0f);
+    EXPECT_EQ(kernel->RefFocus(), nullptr);
+
+    // The menu command edits the selection.
+    kernel->RefSelectManager().Select(kaxPickElement(cube));
+    view->SendMessage(WM_COMMAND, ID_POPUP_MATERIAL);
+    EXPECT_EQ(opened, 2);
+    EXPECT_FALSE(focusBox);
+    EXPECT_FLOAT_EQ(shape->Materials()[main].GetColor().GetR(), 0.0f);
+    kernel->RefSelectManager().DeselectAll();
+    AfxSetDialogHook(nullptr);
 }
