@@ -379,9 +379,7 @@ void CColorDlg::EnableTextureButtons(bool enable)
 
 void CColorDlg::EnableRowControls(bool enable)
 {
-    for (int id : {IDC_PREVIEW_NORMAL, IDC_PREVIEW_ALPHA})
-        if (CWnd *preview = GetDlgItem(id))
-            preview->EnableWindow(enable);
+    m_mapping.EnablePreviews(enable);
     EnableTextureButtons(enable);
 }
 
