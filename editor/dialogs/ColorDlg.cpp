@@ -712,33 +712,27 @@ void CColorDlg::OnColorSwatch()
 void CColorDlg::OnEmissionSwatch()
 {
     OnKillFocusEmission();
-    int r = static_cast<int>(m_values.emission[0]), g = static_cast<int>(m_values.emission[1]),
-        b = static_cast<int>(m_values.emission[2]);
-    if (!PickColour(r, g, b))
-        return;
-    m_bUpdating = true;
-    SetColourBytes(m_values.emission, r, g, b);
-    double const percent = m_values.emission[5] * kPercentOfByte;
-    m_sliderEmission.SetPos(static_cast<float>(std::min(percent, 100.0)), false);
-    SetEditNumber(IDC_EDIT_EMISSION, static_cast<int>(percent));
-    RedrawSwatch(IDC_SWATCH_EMISSION);
-    m_bUpdating = false;
-    ApplyIfImmediate();
+    PickValueColour(m_values.emission, IDC_EMISSION_PAIR);
 }
 
 void CColorDlg::OnSpecularSwatch()
 {
     OnKillFocusSpecular();
-    int r = static_cast<int>(m_values.specular[0]), g = static_cast<int>(m_values.specular[1]),
-        b = static_cast<int>(m_values.specular[2]);
+    PickValueColour(m_values.specular, IDC_SPECULAR_PAIR);
+}
+
+void CColorDlg::PickValueColour(float (&colour)[6], int which)
+{
+    bool const emission = which == IDC_EMISSION_PAIR;
+    int r = static_cast<int>(colour[0]), g = static_cast<int>(colour[1]), b = static_cast<int>(colour[2]);
     if (!PickColour(r, g, b))
         return;
     m_bUpdating = true;
-    SetColourBytes(m_values.specular, r, g, b);
-    double const percent = m_values.specular[5] * kPercentOfByte;
-    m_sliderSpecular.SetPos(static_cast<float>(std::min(percent, 100.0)), false);
-    SetEditNumber(IDC_EDIT_SPECULAR, static_cast<int>(percent));
-    RedrawSwatch(IDC_SWATCH_SPECULAR);
+    SetColourBytes(colour, r, g, b);
+    double const percent = colour[5] * kPercentOfByte;
+    (emission ? m_sliderEmission : m_sliderSpecular).SetPos(static_cast<float>(std::min(percent, 100.0)), false);
+    SetEditNumber(emission ? IDC_EDIT_EMISSION : IDC_EDIT_SPECULAR, static_cast<int>(percent));
+    RedrawSwatch(emission ? IDC_SWATCH_EMISSION : IDC_SWATCH_SPECULAR);
     m_bUpdating = false;
     ApplyIfImmediate();
 }

@@ -156,6 +156,8 @@ private:
     void CommitPercentEdit(int &member, bool opacity);
     void SliderMoved(int id, int position);
     bool PickColour(int &red, int &green, int &blue);
+    // The picker on an emission or specular colour; what it gives is shown and applied.
+    void PickValueColour(float (&colour)[6], int which);
     void ClickListRow(NMHDR *header, bool withKeys);
     // The texture `id` becomes the dialog's own, the lock of the one before it going back.
     void TakeTexture(unsigned id);
@@ -163,6 +165,11 @@ private:
     void ReleaseTexture();
     // Registers data under name, with "$" appended while the name is taken; its id, or -1.
     unsigned RegisterTexture(StrPtr name, kaxTextureData *data);
+    // Registers data (repeating both ways) and makes it the dialog's texture; false, with the data
+    // deleted and the texture as it was, when the manager refuses it.
+    bool InstallTexture(StrPtr const &name, kaxTextureData *data);
+    // Gives the texture a temporary copy of its own of the file (nothing when none can be made).
+    void GiveOwnCopy(kaxTextureData &data, StrPtr const &file);
     // Deletes a temporary file only when this dialog made it and no texture still holds it.
     void DeleteOwnFile(StrPtr &name);
     void RedrawParent();

@@ -97,6 +97,30 @@ unsigned CColorDlg::RegisterTexture(StrPtr name, kaxTextureData *data)
     return static_cast<unsigned>(-1);
 }
 
+bool CColorDlg::InstallTexture(StrPtr const &name, kaxTextureData *data)
+{
+    if (data) {
+        data->SetRepeatS(true);
+        data->SetRepeatT(true);
+    }
+    unsigned const id = RegisterTexture(name, data);
+    if (id == static_cast<unsigned>(-1))
+        return false;
+    TakeTexture(id);
+    m_bHoldsTexture = true;
+    return true;
+}
+
+void CColorDlg::GiveOwnCopy(kaxTextureData &data, StrPtr const &file)
+{
+    // Two textures never share one file: it goes with whichever of them is deleted first.
+    StrPtr const copy = CopyToTemp(file);
+    if (copy.StrLen() == 0)
+        return;
+    m_madeFiles.insert(copy.data());
+    data.SetTmpName(copy);
+}
+
 void CColorDlg::DeleteOwnFile(StrPtr &name)
 {
     std::string const file(name.data() ? name.data() : "");
@@ -179,12 +203,7 @@ void CColorDlg::LoadTexture(int slot)
                     data->SetHoldingStatusOfNormalImage(true);
                     data->SetHoldingStatusOfAlphaImage(true);
                     data->SetTextureFormat(current->RefTextureFormat());
-                    // A copy of its own: the file goes with whichever texture is deleted first.
-                    StrPtr const copy = CopyToTemp(current->RefTmpName());
-                    if (copy.StrLen() != 0) {
-                        m_madeFiles.insert(copy.data());
-                        data->SetTmpName(copy);
-                    }
+                    GiveOwnCopy(*data, current->RefTmpName());
                 }
                 name = textures.GetTextureName(static_cast<unsigned>(s_nTextureID));
             }
@@ -197,13 +216,8 @@ void CColorDlg::LoadTexture(int slot)
                     m_madeFiles.insert(copy.data());
                 data->SetTmpName(copy);
             }
-            data->SetRepeatS(true);
-            data->SetRepeatT(true);
             // A texture the manager refuses is deleted, its copy with it; the dialog keeps its own.
-            unsigned const id = RegisterTexture(name, data.release());
-            if (id != static_cast<unsigned>(-1)) {
-                TakeTexture(id);
-                m_bHoldsTexture = true;
+            if (InstallTexture(name, data.release())) {
                 if (copy.StrLen() != 0)
                     m_strTempCopy = copy;
                 DeleteOwnFile(replacedCopy);
@@ -249,20 +263,10 @@ void CColorDlg::DeleteTexture(int slot)
             data->SetHoldingStatusOfAlphaImage(false);
             if (keepsFile) {
                 data->SetTextureFormat(current->RefTextureFormat());
-                StrPtr const copy = CopyToTemp(current->RefTmpName());
-                if (copy.StrLen() != 0) {
-                    m_madeFiles.insert(copy.data());
-                    data->SetTmpName(copy);
-                }
+                GiveOwnCopy(*data, current->RefTmpName());
                 name = textures.GetTextureName(static_cast<unsigned>(s_nTextureID));
             }
-            data->SetRepeatS(true);
-            data->SetRepeatT(true);
-            unsigned const id = RegisterTexture(name, data.release());
-            if (id != static_cast<unsigned>(-1)) {
-                TakeTexture(id);
-                m_bHoldsTexture = true;
-            }
+            InstallTexture(name, data.release());
         }
     }
     ApplyIfImmediate();

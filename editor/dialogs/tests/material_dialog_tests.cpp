@@ -22,6 +22,7 @@
 #include "kaxTextureData.h"
 #include "kaxUiToolkit.h"
 #include "kaxWin32CoreKernel.h"
+#include "material_test_support.h"
 
 namespace {
 
@@ -39,27 +40,7 @@ public:
     }
 };
 
-// Four materials with red levels 0, 10, 20, 30; triangle 0 uses material 1, triangle 1 material 3,
-// vertex 5 material 2; `main` is the main material.
-kaxShape *Sample(unsigned main)
-{
-    auto *s = new kaxShape();
-    for (int i = 0; i < 4; ++i)
-        s->Materials().Append(kaxMaterial(kadColor(i * 10 / 255.0f, 0.5f, 0, 1)));
-    for (int i = 0; i < 6; ++i) {
-        s->Positions().Append(kadPosition(float(i), float(i % 2), 0));
-        s->Vertices().Append(kaxVertex(static_cast<unsigned>(i)));
-    }
-    s->Vertices()[5].SetMaterialID(2);
-    auto *a = new kaxTriangle(0, 1, 2);
-    a->SetMaterialID(1);
-    auto *b = new kaxTriangle(3, 4, 5);
-    b->SetMaterialID(3);
-    s->DrawObjects().Append(a);
-    s->DrawObjects().Append(b);
-    s->SetDefaultMaterial(main);
-    return s;
-}
+using materialtest::Sample;
 
 int Red(kaxShape const &s, unsigned i)
 {
@@ -447,34 +428,10 @@ TEST_F(MaterialDialog, ApplyImmediatelyWritesOnCommitAndIsRemembered)
     EXPECT_NEAR(Shape(0).Materials()[2].GetColor().GetG(), 20 / 255.0f, 1e-6);
 }
 
-// A 24-bit BMP of w x h in one colour (blue, green, red bytes).
+// A 24-bit BMP of w x h in one colour.
 std::string Bmp(int w, int h, unsigned char b, unsigned char g, unsigned char r)
 {
-    int const row = (w * 3 + 3) / 4 * 4;
-    std::string s = "BM";
-    auto le = [&s](unsigned v, int n) {
-        for (int i = 0; i < n; ++i)
-            s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    le(54 + row * h, 4);
-    le(0, 4);
-    le(54, 4);
-    le(40, 4);
-    le(static_cast<unsigned>(w), 4);
-    le(static_cast<unsigned>(h), 4);
-    le(1, 2);
-    le(24, 2);
-    for (int i = 0; i < 6; ++i)
-        le(0, 4);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            s += static_cast<char>(b);
-            s += static_cast<char>(g);
-            s += static_cast<char>(r);
-        }
-        s.append(static_cast<std::size_t>(row - w * 3), '\0');
-    }
-    return s;
+    return materialtest::Bmp(w, h, [=](int, int) { return std::array<unsigned char, 3>{b, g, r}; });
 }
 
 class MaterialTextures : public MaterialDialog {
@@ -482,14 +439,7 @@ protected:
     void SetUp() override
     {
         MaterialDialog::SetUp();
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvel\\Stellarix+2.5", 0, nullptr, 0, KEY_ALL_ACCESS,
-                                  nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        std::string const stage = KAX_STAGE_DIR;
-        RegSetValueExA(key, "INSTALLDIR", 0, REG_SZ, reinterpret_cast<BYTE const *>(stage.c_str()),
-                       static_cast<DWORD>(stage.size() + 1));
-        RegCloseKey(key);
+        ASSERT_TRUE(materialtest::UseStagedImageLibrary());
         folder = kaxtest::TestPath("");
         temp = folder + "/temp";
         std::filesystem::create_directories(temp);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "MaterialEdit.h"
+#include "material_test_support.h"
 #include "kaxMaterial.h"
 #include "kaxPolygon.h"
 #include "kaxShape.h"
@@ -11,27 +12,7 @@
 
 namespace {
 
-// Four materials (red levels 0, 10, 20, 30); two triangles using materials 1 and 3; vertex 5 uses
-// material 2; the main material is `main`.
-kaxShape *Sample(unsigned main = 0)
-{
-    auto *s = new kaxShape();
-    for (int i = 0; i < 4; ++i)
-        s->Materials().Append(kaxMaterial(kadColor(i * 10 / 255.0f, 0, 0, 1)));
-    for (int i = 0; i < 6; ++i) {
-        s->Positions().Append(kadPosition(float(i), float(i % 2), 0));
-        s->Vertices().Append(kaxVertex(static_cast<unsigned>(i)));
-    }
-    s->Vertices()[5].SetMaterialID(2);
-    auto *a = new kaxTriangle(0, 1, 2);
-    a->SetMaterialID(1);
-    auto *b = new kaxTriangle(3, 4, 5);
-    b->SetMaterialID(3);
-    s->DrawObjects().Append(a);
-    s->DrawObjects().Append(b);
-    s->SetDefaultMaterial(main);
-    return s;
-}
+using materialtest::Sample;
 
 int Red(kaxShape const &s, unsigned i)
 {

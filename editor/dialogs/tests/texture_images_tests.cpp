@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include "TextureImages.h"
+#include "material_test_support.h"
 #include "kaxPrivateBitmap.h"
 #include "kaxTestFolder.h"
 #include "kaxTextureData.h"
@@ -144,54 +145,19 @@ TEST(TextureImages, PowerOfTwoSides)
         EXPECT_EQ(NextPowerOfTwo(c.n), c.expected) << c.n;
 }
 
-// A 24-bit BMP of w x h, pixel (x, y) blue x, green y, red 200.
-std::string Bmp(int w, int h)
-{
-    int const row = (w * 3 + 3) / 4 * 4;
-    std::string b = "BM";
-    auto le = [&b](unsigned v, int n) {
-        for (int i = 0; i < n; ++i)
-            b += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    le(54 + row * h, 4);
-    le(0, 4);
-    le(54, 4);
-    le(40, 4);
-    le(static_cast<unsigned>(w), 4);
-    le(static_cast<unsigned>(h), 4);
-    le(1, 2);
-    le(24, 2);
-    for (int i = 0; i < 6; ++i)
-        le(0, 4);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            b += static_cast<char>(x);
-            b += static_cast<char>(y);
-            b += static_cast<char>(200);
-        }
-        b.append(static_cast<std::size_t>(row - w * 3), '\0');
-    }
-    return b;
-}
-
 class TextureDecode : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvel\\Stellarix+2.5", 0, nullptr, 0, KEY_ALL_ACCESS,
-                                  nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        std::string const stage = KAX_STAGE_DIR;
-        RegSetValueExA(key, "INSTALLDIR", 0, REG_SZ, reinterpret_cast<BYTE const *>(stage.c_str()),
-                       static_cast<DWORD>(stage.size() + 1));
-        RegCloseKey(key);
+        ASSERT_TRUE(materialtest::UseStagedImageLibrary());
         folder = kaxtest::TestPath("");
     }
     std::string Write(int w, int h)
     {
         std::string const path = folder + "/i" + std::to_string(w) + "x" + std::to_string(h) + ".bmp";
-        std::ofstream(path, std::ios::binary) << Bmp(w, h);
+        std::ofstream(path, std::ios::binary) << materialtest::Bmp(w, h, [](int x, int y) {
+            return std::array<unsigned char, 3>{static_cast<unsigned char>(x), static_cast<unsigned char>(y), 200};
+        });
         return path;
     }
     std::string folder;
