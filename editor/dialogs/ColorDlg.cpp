@@ -449,9 +449,12 @@ BOOL CColorDlg::OnInitDialog()
     m_colorSwatch = RGB(m_values.red & 0xFF, m_values.green & 0xFF, m_values.blue & 0xFF);
     m_brushSwatch.CreateSolidBrush(m_colorSwatch);
 
+    // Ticked from the last dialog: Apply is disabled, but opening the dialog writes nothing (with
+    // several boxes an apply would give each box a new material or overwrite its main one).
     if (GetMaterialDialogSettings().applyImmediately) {
         m_checkApplyImmediately.SetCheck(BST_CHECKED);
-        OnApplyImmediately();
+        m_bApplyImmediately = 1;
+        m_buttons[kApply].EnableButton(false);
     }
     CheckRadioButton(IDC_PREVIEW_NORMAL, IDC_PREVIEW_ALPHA, IDC_PREVIEW_NORMAL);
 

@@ -426,6 +426,18 @@ TEST_F(MaterialDialog, ApplyImmediatelyWritesOnCommitAndIsRemembered)
     EXPECT_EQ(redInPicker, 50);
     EXPECT_EQ(Red(Shape(0), 2), 10);
     EXPECT_NEAR(Shape(0).Materials()[2].GetColor().GetG(), 20 / 255.0f, 1e-6);
+
+    // Opening the dialog with the box ticked writes nothing, not even for several boxes.
+    kernel.SetFocus(nullptr);
+    kernel.RefPickManager().SetPickMode(KAX_PICK_FACE);
+    kernel.RefSelectManager().Select(kaxPickElement(boxes[0], 0));
+    kernel.RefSelectManager().Select(kaxPickElement(boxes[1], 0));
+    Open(false, [&](CColorDlg &d) {
+        EXPECT_EQ(d.EditMode(), 2);
+        EXPECT_FALSE(Enabled(d, IDC_MATERIAL_APPLY));
+    });
+    EXPECT_EQ(Shape(0).Materials().GetLength(), 4u);
+    EXPECT_EQ(Shape(1).Materials().GetLength(), 4u);
 }
 
 // A 24-bit BMP of w x h in one colour.
