@@ -18,6 +18,8 @@ kax_add_module(lulospinDialogs
 include(${CMAKE_CURRENT_LIST_DIR}/base_controls.cmake)
 # The colour list, the colour picker and the scene-environment dialog.
 include(${CMAKE_CURRENT_LIST_DIR}/colour_dialogs.cmake)
+# The material dialog, with its list and textures.
+include(${CMAKE_CURRENT_LIST_DIR}/material_dialog.cmake)
 
 kax_add_test(lulospin_dialogs_tests
   SOURCES
