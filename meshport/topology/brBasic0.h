@@ -312,6 +312,22 @@ inline int Id(brElem const *e) { return e ? e->ElID() : 0; }
 
 // A new element takes the next number of its kind and enters the element table.
 inline void Number(brModel *m, brElem *e) { brTpBuild::Register(m, e); }
+// A new edge and a new vertex of the shell, numbered in its model; the edge goes again when the
+// vertex cannot be made.
+inline void NewEdgeVertex(brShell *s, brEdge *&e, brVertex *&v) {
+  brEdge *edge = new brEdge(s);
+  brVertex *vertex;
+  try {
+    vertex = new brVertex(s);
+  } catch (...) {
+    delete edge;
+    throw;
+  }
+  Number(s->ShlMdl(), edge);
+  Number(s->ShlMdl(), vertex);
+  e = edge;
+  v = vertex;
+}
 // Leaves the element table and is destroyed.
 template <class T> void Kill(brModel *m, T *e) {
   brTpBuild::Unregister(m, e);

@@ -214,16 +214,9 @@ void brBasic0::MEV(brHalf *h) {
   Check(v->VxHf() == h, 51);
   brShell *s = v->VxShl();
   brModel *m = s->ShlMdl();
-  brEdge *e = new brEdge(s);
+  brEdge *e;
   brVertex *nv;
-  try {
-    nv = new brVertex(s);
-  } catch (...) {
-    delete e;
-    throw;
-  }
-  Number(m, e);
-  Number(m, nv);
+  NewEdgeVertex(s, e, nv);
   Mark(v);
   Mark(L->LpFc());
   Mark(s);
@@ -279,16 +272,9 @@ void brBasic0::MVE(brHalf *h) {
   brHalf *mt = e1->RtHf();
   brShell *s = va->VxShl();
   brModel *m = s->ShlMdl();
-  brEdge *e2 = new brEdge(s);
+  brEdge *e2;
   brVertex *nv;
-  try {
-    nv = new brVertex(s);
-  } catch (...) {
-    delete e2;
-    throw;
-  }
-  Number(m, e2);
-  Number(m, nv);
+  NewEdgeVertex(s, e2, nv);
   Mark(va);
   Mark(e1);
   Mark(h->HfLp()->LpFc());
@@ -345,16 +331,9 @@ void brBasic0::SVME(brHalf *h1, brHalf *h2) {
   Check(v->VxHf() == h1, 90);
   brShell *s = v->VxShl();
   brModel *m = s->ShlMdl();
-  brEdge *e = new brEdge(s);
+  brEdge *e;
   brVertex *nv;
-  try {
-    nv = new brVertex(s);
-  } catch (...) {
-    delete e;
-    throw;
-  }
-  Number(m, e);
-  Number(m, nv);
+  NewEdgeVertex(s, e, nv);
   Mark(v);
   Mark(h1->HfLp()->LpFc());
   Mark(h2->HfLp()->LpFc());

@@ -2,11 +2,11 @@
 // range in red and the outline in yellow around the focus box, and nothing without a texture.
 #include "MappingControls.h"
 #include "MappingGuide.h"
-#include "OffscreenGL.h"
 #include "kaxBoolean.h"
 #include "kaxColor.h"
 #include "kaxCommonSceneBox.h"
 #include "kaxCoreKernel.h"
+#include "kaxOffscreenKernel.h"
 #include "kaxPrivateBitmap.h"
 #include "kaxShape.h"
 #include "kaxSimpleBox.h"
@@ -27,33 +27,9 @@ namespace {
 
 constexpr int kSize = 128;
 
-struct OffscreenWindow : kaxWindow {
-    OffscreenGL gl{kSize, kSize};
-    bool attached = false;
-
-protected:
-    bool onSetWindowHandle(void *hwnd) override { return hwnd && gl.ok(); }
-    void onGetWindowRect(kaxRect &r) const override { r.Set(0, 0, kSize, kSize); }
-    bool onAttach(void *, bool) override
-    {
-        if (attached || !gl.makeCurrent())
-            return false;
-        attached = true;
-        return true;
-    }
-    bool onDetach() override
-    {
-        bool const was = attached;
-        attached = false;
-        return was;
-    }
-    bool onSwap() override { return attached; }
-    void *onRefWindowHandle() const override { return reinterpret_cast<void *>(0x100); }
-};
-
 class OffscreenKernel : public kaxCoreKernel {
 protected:
-    kaxWindow *createWindow() override { return new OffscreenWindow(); }
+    kaxWindow *createWindow() override { return new kaxtest::OffscreenWindow(kSize, kSize); }
     kaxEventGenerator *createEventGenerator() override { return nullptr; }
     void shareDrawResource(kaxWindow *) override {}
 };
@@ -79,7 +55,7 @@ protected:
     void SetUp() override
     {
         unsetenv("DISPLAY");
-        window = static_cast<OffscreenWindow *>(kernel.CreateIBWindow(reinterpret_cast<void *>(0x100)));
+        window = static_cast<kaxtest::OffscreenWindow *>(kernel.CreateIBWindow(reinterpret_cast<void *>(0x100)));
         ASSERT_NE(window, nullptr);
         scene = new kaxCommonSceneBox(&kernel);
         scene->Initialize();
@@ -127,7 +103,7 @@ protected:
     }
 
     OffscreenKernel kernel;
-    OffscreenWindow *window = nullptr;
+    kaxtest::OffscreenWindow *window = nullptr;
     kaxCommonSceneBox *scene = nullptr;
     kaxSimpleBox *box = nullptr;
     GuideHost host;
