@@ -150,8 +150,8 @@ public:
                                 brModel *m) override;
   brArray<brSfSet *> GenSfSets(brPolygon const &pg, int type, brArray<brPoint *> *points,
                                int nonManifold, brModel *m) override;
-  void ChkSegMode(brShell *) override {}
-  void MakeSegs(brShell *) override {}
+  void ChkSegMode(brShell *s) override;
+  void MakeSegs(brShell *s) override;
 
   // Replay bodies: the recorded raw operation again, every number checked, recorded numbers
   // forced on what it makes.

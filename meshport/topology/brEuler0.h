@@ -54,6 +54,8 @@ public:
   int KillEdge(brHalf *p, brHalf *q, brCurve *c, brHalf **out1, brHalf **out2) override;
   brArray<brSfSet *> GenSfSets(brPolygon const &pg, int type, brArray<brPoint *> *points,
                                brArray<brSurface *> *surfaces, int nonManifold) override;
+  void ChkSegMode(brShell *s) override;
+  void MakeSegs(brShell *s) override;
 
   // Registered copies of geometry in the current model.
   brSurface *RegSf(brSurface const *s, int reverse);

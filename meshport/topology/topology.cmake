@@ -11,6 +11,7 @@ add_library(MeshportTopology STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Mdl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Copy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Gen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brBasic0Seg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Replay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0File.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Migrate.cpp
@@ -31,6 +32,8 @@ kax_add_test(meshtopo_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_gen_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_undo_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_file_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/topo_fcset_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/topo_seg_test.cpp
   LIBS MeshportTopology)
 
 if(NOT KAX_FUZZ)

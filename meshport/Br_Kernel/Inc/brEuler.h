@@ -28,6 +28,7 @@ class brCvSeq;
 class brMatrix;
 class brVector;
 class brPolygon;
+class brPolyln;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -115,6 +116,24 @@ public:
   }
   virtual void ChkSegMode(brShell *) {}
   virtual void MakeSegs(brShell *) {}
+
+  // ---- wire shells, polygon-mesh data shells, repeated geometry ----
+  virtual brArray<brCvSeq *> GenCvSeqs(brPolyln const &lines, int type, brArray<brPoint *> *points,
+                                       brArray<brCurve *> *curves) {
+    return NoModule(), brArray<brCvSeq *>();
+  }
+  virtual brEdge *GenPmdCvSeqs(brShell *s, brPolyln const &lines, int start, int end) {
+    return NoModule(), nullptr;
+  }
+  virtual brFace *GenPmdSets(brShell *s, brPolygon const &pg, int first, int end, int mode) {
+    return NoModule(), nullptr;
+  }
+  virtual int FindRepFcs(brShell *s, char const *instName, char const *trsName, int first) {
+    return NoModule(), 0;
+  }
+  virtual int FindRepEds(brShell *s, char const *instName, char const *trsName, int first) {
+    return NoModule(), 0;
+  }
 
 protected:
   [[noreturn]] static void NoModule() { throw brErrNoModule("brEuler", 0); }

@@ -465,6 +465,8 @@ public:
   static void SetMdlTol(brModel *m, double tol) { m->m_tol = tol; }
   static void SetSeg(brFace *f, brTpSeg *seg) { f->m_seg = seg; }
   static void SetFcSeg(brShell *s, brFace *f) { s->m_seg = f; }
+  static brTpSeg *SegOf(brFace const *f) { return f->m_seg; }
+  static brFace *FcSegOf(brShell const *s) { return s->m_seg; }
   // The model's running maximum id of a kind, and its local history (the history's own
   // construction and destruction, the history operations and record replay set them).
   static void SetMaxID(brModel *m, brElType t, int id) { MaxIDOf(m, t) = id; }
