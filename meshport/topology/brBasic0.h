@@ -152,6 +152,8 @@ public:
                                int nonManifold, brModel *m) override;
   void ChkSegMode(brShell *s) override;
   void MakeSegs(brShell *s) override;
+  brArray<brCvSeq *> GenCvSeqs(brPolyln const &lines, int type, brArray<brPoint *> *points,
+                               brModel *m) override;
 
   // Replay bodies: the recorded raw operation again, every number checked, recorded numbers
   // forced on what it makes.

@@ -56,6 +56,8 @@ public:
                                brArray<brSurface *> *surfaces, int nonManifold) override;
   void ChkSegMode(brShell *s) override;
   void MakeSegs(brShell *s) override;
+  brArray<brCvSeq *> GenCvSeqs(brPolyln const &lines, int type, brArray<brPoint *> *points,
+                               brArray<brCurve *> *curves) override;
 
   // Registered copies of geometry in the current model.
   brSurface *RegSf(brSurface const *s, int reverse);

@@ -12,6 +12,7 @@ add_library(MeshportTopology STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Copy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Gen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Seg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brBasic0CvSeq.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Replay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0File.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Migrate.cpp
@@ -34,6 +35,7 @@ kax_add_test(meshtopo_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_file_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_fcset_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_seg_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/topo_cvseq_test.cpp
   LIBS MeshportTopology)
 
 if(NOT KAX_FUZZ)

@@ -1,0 +1,161 @@
+// Wire shells from points and index lists: shells, vertices, edges and faces per list, the
+// joining of shells that a later polyline connects, the outputs, and lists that name no point.
+#include <vector>
+
+#include "brPolyln.h"
+#include "topo_fixture.h"
+
+namespace {
+
+brPolyln Lines(int nPnt, std::vector<int> const &idx) {
+  brPolyln l;
+  for (int i = 0; i < nPnt; i++) l.AddPnt(brVector(i, i * i, 1));
+  for (int k : idx) l.AddIdx(k);
+  return l;
+}
+
+struct CvCase {
+  char const *name;
+  int nPnt;
+  std::vector<int> idx;
+  int shells, faces, edges, verts, halves;
+};
+
+void PrintTo(CvCase const &c, std::ostream *o) { *o << c.name; }
+
+class CvSeqTest : public TopoTest, public ::testing::WithParamInterface<CvCase> {};
+
+TEST_P(CvSeqTest, WireShellsFromIndexLists) {
+  CvCase const &c = GetParam();
+  brArray<brPoint *> pts;
+  int maxShl = m->MaxShlID(), maxCs = m->MaxCsID();
+  // Only the low three bits of the type count.
+  brArray<brCvSeq *> r = bas->GenCvSeqs(Lines(c.nPnt, c.idx), 8 + 2, &pts, m);
+  EXPECT_EQ(r.Size(), c.shells);
+  EXPECT_EQ(pts.Size(), c.nPnt);
+  Counts n = Count();
+  EXPECT_EQ(n.s, c.shells);
+  EXPECT_EQ(n.f, c.faces);
+  EXPECT_EQ(n.l, c.faces);
+  EXPECT_EQ(n.e, c.edges);
+  EXPECT_EQ(n.v, c.verts);
+  EXPECT_EQ(n.h, c.halves);
+  EXPECT_EQ(Invariants(), "");
+  EXPECT_EQ(m->Check(), 0);
+  if (c.shells == 0) {
+    EXPECT_EQ(m->MaxShlID(), maxShl);
+    EXPECT_EQ(m->MaxCsID(), maxCs);
+    for (int i = 0; i < pts.Size(); i++) EXPECT_EQ(pts[i], nullptr);
+  }
+  for (int i = 0; i < r.Size(); i++) {
+    brShell *s = r[i]->CsShl();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->ShlGm(), r[i]);
+    EXPECT_EQ(r[i]->CsType(), 2);
+    EXPECT_EQ(m->FindElem(r[i]->ElID(), EL_CVSEQ), r[i]);
+    for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
+      ASSERT_NE(e->EdCv(), nullptr);
+      EXPECT_TRUE(e->EdCv()->TstAuto());
+      EXPECT_EQ(e->EdCv()->CvEd(), e);
+    }
+    for (brVertex *v = s->TopVx(); v; v = v->NextVx()) {
+      ASSERT_NE(v->VxPt(), nullptr);
+      EXPECT_EQ(v->VxPt()->PtVx(), v);
+      EXPECT_EQ(v->VxPt(), pts[static_cast<int>(v->VxPt()->X())]);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, CvSeqTest,
+    ::testing::Values(
+        // An open polyline: one ring along it and back.
+        CvCase{"open", 3, {0, 1, 2, -1}, 1, 1, 2, 3, 4},
+        // A closed triangle: a ring on each side.
+        CvCase{"closed", 3, {0, 1, 2, 0, -1}, 1, 2, 3, 3, 6},
+        CvCase{"two_apart", 4, {0, 1, -1, 2, 3, -1}, 2, 2, 2, 4, 4},
+        CvCase{"two_joined", 4, {0, 1, -1, 2, 3, -1, 1, 2, -1}, 1, 1, 3, 4, 6},
+        CvCase{"star", 4, {0, 1, -1, 0, 2, -1, 0, 3}, 1, 1, 3, 4, 6},
+        CvCase{"unused_point", 5, {0, 1, -1, 3, 4}, 2, 2, 2, 4, 4},
+        CvCase{"repeated_index", 3, {0, 0, 1, 1, -1}, 1, 1, 1, 2, 2},
+        CvCase{"only_repeats", 2, {1, 1, -1}, 0, 0, 0, 0, 0},
+        CvCase{"single_indices", 3, {0, -1, 1, -1, 2}, 0, 0, 0, 0, 0},
+        CvCase{"index_beyond_points", 3, {0, 1, 3, -1}, 0, 0, 0, 0, 0},
+        CvCase{"index_beyond_after_good", 3, {0, 1, -1, 1, 2, -1, 2, 7}, 0, 0, 0, 0, 0},
+        CvCase{"no_points", 0, {0, 1}, 0, 0, 0, 0, 0},
+        CvCase{"empty", 3, {}, 0, 0, 0, 0, 0}),
+    [](::testing::TestParamInfo<CvCase> const &i) { return std::string(i.param.name); });
+
+TEST_F(TopoTest, JoinedShellsKeepTheFirstSequenceAndTheNumbersGoOn) {
+  std::vector<brVertex *> v;
+  brShell *cube = Cube(v);
+  int shl = m->MaxShlID(), cs = m->MaxCsID(), vx = m->MaxVxID(), ed = m->MaxEdID();
+  brArray<brPoint *> pts;
+  brArray<brCvSeq *> r = bas->GenCvSeqs(Lines(4, {0, 1, -1, 2, 3, -1, 1, 2, -1}), 0, &pts, m);
+  ASSERT_EQ(r.Size(), 1);
+  EXPECT_EQ(r[0]->ElID(), cs + 1);
+  EXPECT_EQ(r[0]->CsShl()->ElID(), shl + 1);
+  // The joined shell and its sequence used their numbers and went.
+  EXPECT_EQ(m->MaxShlID(), shl + 2);
+  EXPECT_EQ(m->MaxCsID(), cs + 2);
+  EXPECT_EQ(m->FindElem(shl + 2, EL_SHELL), nullptr);
+  EXPECT_EQ(m->FindElem(cs + 2, EL_CVSEQ), nullptr);
+  EXPECT_EQ(m->MaxVxID(), vx + 4);
+  EXPECT_EQ(m->MaxEdID(), ed + 3);
+  // Point k's vertex is the k-th made.
+  for (int k = 0; k < 4; k++) EXPECT_EQ(pts[k]->PtVx()->ElID(), vx + 1 + k);
+  int shells = 0;
+  bool seen = false;
+  for (brShell *s = m->TopShl(); s; s = s->NextShl()) {
+    shells++;
+    seen = seen || s == cube;
+  }
+  EXPECT_EQ(shells, 2);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(Invariants(), "");
+  EXPECT_EQ(m->Check(), 0);
+  // Model ring in both directions.
+  brShell *top = m->TopShl();
+  EXPECT_EQ(brTpBuild::NextOf(brTpBuild::NextOf(top)), top);
+  EXPECT_EQ(brTpBuild::PrevOf(brTpBuild::NextOf(top)), top);
+}
+
+TEST_F(TopoTest, EulerGenCvSeqsGivesTheCurveOfEverySegment) {
+  brArray<brPoint *> pts;
+  brArray<brCurve *> cvs;
+  cvs.Insert(nullptr, -1);
+  brPolyln l = Lines(4, {0, 1, 2, -1, 3, 1, -1});
+  brArray<brCvSeq *> r = eu->GenCvSeqs(l, 0, &pts, &cvs);
+  ASSERT_EQ(r.Size(), 1);
+  ASSERT_EQ(cvs.Size(), 3);
+  int ends[3][2] = {{0, 1}, {1, 2}, {3, 1}};
+  for (int i = 0; i < 3; i++) {
+    brEdge *e = cvs[i]->CvEd();
+    ASSERT_NE(e, nullptr);
+    brVertex *a = pts[ends[i][0]]->PtVx(), *b = pts[ends[i][1]]->PtVx();
+    brVertex *p = e->LfHf()->HfVx(), *q = e->RtHf()->HfVx();
+    EXPECT_TRUE((p == a && q == b) || (p == b && q == a)) << i;
+  }
+  // Without a point array the build still runs; a failed one empties the curves.
+  EXPECT_EQ(eu->GenCvSeqs(Lines(2, {0, 1}), 0, nullptr, nullptr).Size(), 1);
+  EXPECT_EQ(eu->GenCvSeqs(Lines(2, {0, 2}), 0, nullptr, &cvs).Size(), 0);
+  EXPECT_EQ(cvs.Size(), 0);
+}
+
+TEST_F(TopoTest, LongChainsAndManyJoinsBuildOneShell) {
+  // Many short pieces first, then joins that each bring the whole grown shell into a short
+  // piece: each join must not cost the size of what it moves.
+  const int n = 200000;
+  std::vector<int> idx;
+  for (int i = 0; i < n; i += 2) idx.insert(idx.end(), {i, i + 1, -1});
+  for (int i = 2; i < n; i += 2) idx.insert(idx.end(), {i, i - 1, -1});
+  brArray<brPoint *> pts;
+  brArray<brCvSeq *> r = bas->GenCvSeqs(Lines(n, idx), 0, &pts, m);
+  ASSERT_EQ(r.Size(), 1);
+  Counts c = Count();
+  EXPECT_EQ(c.s, 1);
+  EXPECT_EQ(c.v, n);
+  EXPECT_EQ(Invariants(), "");
+}
+
+}  // namespace
