@@ -58,6 +58,8 @@ public:
   void MakeSegs(brShell *s) override;
   brArray<brCvSeq *> GenCvSeqs(brPolyln const &lines, int type, brArray<brPoint *> *points,
                                brArray<brCurve *> *curves) override;
+  brEdge *GenPmdCvSeqs(brShell *s, brPolyln const &lines, int start, int end) override;
+  brFace *GenPmdSets(brShell *s, brPolygon const &pg, int first, int end, int mode) override;
 
   // Registered copies of geometry in the current model.
   brSurface *RegSf(brSurface const *s, int reverse);
