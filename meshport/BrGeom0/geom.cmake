@@ -3,7 +3,9 @@
 target_sources(MeshportModel0 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/brGmData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brCvLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brAdptTess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brCvDiv.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSfDiv.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSfPlane.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brPoint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brCurve.cpp
@@ -17,4 +19,5 @@ kax_add_test(meshgeomelem_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_data_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_curve_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_surface_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_griddiv_test.cpp
   LIBS MeshportModel0)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "brAdptTess.h"
 #include "brAtData.h"
 #include "brElHash.h"
 #include "brError.h"
@@ -141,6 +142,7 @@ void brWorld::FlushPools() {
   brVecFlush();
   brElem::FlushPools();
   brCurve::ArrayPoolFlush();
+  brAdptNode::ReleasePool();
   brGrpHash::FlushPool();
   brAtHash::FlushPool();
   brElHash::FlushPool();

@@ -23,6 +23,7 @@ class brEdge;
 class brFace;
 class brSfPlane;
 class brBound;
+class brAdptQueue;
 
 typedef int brCvType;
 typedef int brSfType;
@@ -140,6 +141,8 @@ public:
   // Adaptive division into parameters and points through Eval and Knots only: dense where the
   // curve bends, within a budget of evaluations set by count (the Divide of the curved kinds).
   void PllnDiv(brArray<double> *params, brArray<brVector> *points, int mode, int count, double tol) const;
+  // Up to steps refinements of the queue's spans (each one evaluation); the steps done.
+  int RefineSpans(brAdptQueue *queue, int steps, double tol, double step, double chord) const;
 
 protected:
   brCvData() : brGmData(EL_CVDATA) {}
@@ -258,6 +261,12 @@ public:
   virtual brSfData *Trans(brMatrix const &m) = 0;
   virtual brSfData *Reverse() = 0;
   virtual brSfData *TurnPrm(int n) = 0;
+
+  // Adaptive tensor-grid sampling of the whole parameter square through Eval and Knots only
+  // (the Divide of the curved kinds): counts, and row by row in v the (u, v, 0) parameters,
+  // points and normals (normals evaluated only when asked for). Hint bits 0x10-0x80 in flags.
+  void GridDiv(int *nu, int *nv, brArray<brVector> *params, brArray<brVector> *points,
+               brArray<brVector> *normals, int mode, int count, double tol, int flags) const;
 
 protected:
   brSfData() : brGmData(EL_SFDATA) {}
