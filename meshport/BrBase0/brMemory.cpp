@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 namespace {
 
 // Throw sites of this module.
@@ -17,14 +19,55 @@ constexpr std::size_t kSlotAlign = alignof(void *);
 
 }  // namespace
 
-// Trailer that follows the slots of a chunk. Free slots are linked through their
+// Trailer that follows the slots of a chunk. Freed slots are linked through their
 // header words by index + 1 (0 ends the list): 64-bit addresses do not fit the word.
+// Slots from Fresh on were never handed out; they are taken in order, so a new chunk
+// costs no pass over its storage and its pages are only touched when used.
 struct brMemChunk {
   int FreeCnt;
   unsigned FirstFree;
+  unsigned Fresh;
   brMemChunk *Prev;
   brMemChunk *Next;
+  brMemSlab *Slab;  // the slab the chunk was carved from, null for a heap block of its own
 };
+
+// A slab: one heap block cut into chunks of one pool. Chunks are carved in order; a chunk
+// given back waits on the slab's list for the pool's next one; the slab goes back to the heap
+// with its last chunk. A pool takes slabs once it holds kSlabAfter chunks, so small pools keep
+// a heap block per chunk.
+struct brMemSlab {
+  int Live;          // chunks handed to the pool
+  int Carved;        // chunk places cut so far
+  int Room;          // chunk places in the slab
+  void *FreeChunks;  // bases of chunks given back, linked through their first word
+  brMemSlab *Prev;   // the pool's list of slabs with room
+  brMemSlab *Next;
+  bool Listed;
+};
+
+namespace {
+
+constexpr int kSlabAfter = 16;
+constexpr std::size_t kSlabBytes = std::size_t(4) << 20;
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+std::size_t SlabHeader() { return (sizeof(brMemSlab) + 63) / 64 * 64; }
+
+// Large pages for the whole-page interior of a slab: a model of a million faces otherwise
+// spends much of its build in page faults. Only advice: refused, nothing changes.
+void AdviseHuge(char *p, std::size_t n) {
+#ifdef MADV_HUGEPAGE
+  std::uintptr_t lo = (reinterpret_cast<std::uintptr_t>(p) + kHugePage - 1) & ~(kHugePage - 1);
+  std::uintptr_t hi = (reinterpret_cast<std::uintptr_t>(p) + n) & ~(kHugePage - 1);
+  if (hi > lo) madvise(reinterpret_cast<void *>(lo), hi - lo, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)n;
+#endif
+}
+
+}  // namespace
 
 void *brMemory::FreeNextHigh(void *obj) {
   void *next;
@@ -87,21 +130,96 @@ struct brMemPoolOps {
     ++c->FreeCnt;
     if (c->FreeCnt == pool.PerChunk) {
       Unlink(c, pool);
-      std::free(base);
+      ReleaseChunk(base, c->Slab, pool);
     }
   }
 
+  static std::size_t ChunkBytes(brMemPool const &pool) {
+    std::size_t n = static_cast<std::size_t>(pool.PerChunk) * static_cast<std::size_t>(pool.SlotSize);
+    return (n + sizeof(brMemChunk) + 63) / 64 * 64;
+  }
+
+  static void ListSlab(brMemSlab *s, brMemPool &pool) {
+    s->Prev = nullptr;
+    s->Next = pool.Slabs;
+    if (pool.Slabs) pool.Slabs->Prev = s;
+    pool.Slabs = s;
+    s->Listed = true;
+  }
+
+  static void UnlistSlab(brMemSlab *s, brMemPool &pool) {
+    if (s->Prev)
+      s->Prev->Next = s->Next;
+    else
+      pool.Slabs = s->Next;
+    if (s->Next) s->Next->Prev = s->Prev;
+    s->Prev = s->Next = nullptr;
+    s->Listed = false;
+  }
+
+  // A chunk place from the pool's slabs, a new slab once the pool is large, else null.
+  static char *FromSlab(brMemPool &pool, brMemSlab **from) {
+    std::size_t bytes = ChunkBytes(pool);
+    brMemSlab *s = pool.Slabs;
+    if (!s) {
+      if (pool.Chunks < kSlabAfter) return nullptr;
+      std::size_t room = (kSlabBytes - SlabHeader()) / bytes;
+      if (room < 8) return nullptr;
+      char *block = static_cast<char *>(std::malloc(kSlabBytes));
+      if (!block) throw brErrNoMemory(kSrc, kLineChunk);
+      AdviseHuge(block, kSlabBytes);
+      s = reinterpret_cast<brMemSlab *>(block);
+      s->Live = 0;
+      s->Carved = 0;
+      s->Room = static_cast<int>(room);
+      s->FreeChunks = nullptr;
+      ListSlab(s, pool);
+    }
+    char *base;
+    if (s->FreeChunks) {
+      base = static_cast<char *>(s->FreeChunks);
+      std::memcpy(&s->FreeChunks, base, sizeof(void *));
+    } else {
+      base = reinterpret_cast<char *>(s) + SlabHeader() + static_cast<std::size_t>(s->Carved++) * bytes;
+    }
+    ++s->Live;
+    if (!s->FreeChunks && s->Carved == s->Room) UnlistSlab(s, pool);
+    *from = s;
+    return base;
+  }
+
+  static void ReleaseChunk(char *base, brMemSlab *s, brMemPool &pool) {
+    --pool.Chunks;
+    if (!s) {
+      std::free(base);
+      return;
+    }
+    std::memcpy(base, &s->FreeChunks, sizeof(void *));
+    s->FreeChunks = base;
+    if (--s->Live == 0) {
+      if (s->Listed) UnlistSlab(s, pool);
+      std::free(s);
+      return;
+    }
+    if (!s->Listed) ListSlab(s, pool);
+  }
+
   static brMemChunk *NewChunk(brMemPool &pool) {
-    std::size_t slot = static_cast<std::size_t>(pool.SlotSize);
     std::size_t n = static_cast<std::size_t>(pool.PerChunk);
-    char *base = static_cast<char *>(std::malloc(n * slot + sizeof(brMemChunk)));
-    if (!base) throw brErrNoMemory(kSrc, kLineChunk);
-    for (std::size_t i = 0; i < n; ++i)
-      brMemory::SetFreeNextLow(base + i * slot, i + 1 < n ? static_cast<unsigned>(i + 2) : 0u);
+    std::size_t slot = static_cast<std::size_t>(pool.SlotSize);
+    brMemSlab *slab = nullptr;
+    char *base = FromSlab(pool, &slab);
+    if (!base) {
+      base = static_cast<char *>(std::malloc(n * slot + sizeof(brMemChunk)));
+      if (!base) throw brErrNoMemory(kSrc, kLineChunk);
+    }
     brMemChunk *c = reinterpret_cast<brMemChunk *>(base + n * slot);
     c->FreeCnt = pool.PerChunk;
-    c->FirstFree = 1;
+    c->FirstFree = 0;
+    c->Fresh = 0;
     c->Prev = c->Next = nullptr;
+    c->Slab = slab;
+    ++pool.Chunks;
     return c;
   }
 };
@@ -127,9 +245,16 @@ void *brMemory::PoolNew(std::size_t size, brMemPool &pool) {
   }
   if (!pool.CurChunk) pool.CurChunk = brMemPoolOps::NewChunk(pool);
   brMemChunk *c = pool.CurChunk;
-  unsigned idx = c->FirstFree - 1;
-  char *slot = brMemPoolOps::ChunkBase(c, pool) + static_cast<std::size_t>(idx) * pool.SlotSize;
-  c->FirstFree = FreeNextLow(slot);
+  unsigned idx;
+  char *slot;
+  if (c->FirstFree) {
+    idx = c->FirstFree - 1;
+    slot = brMemPoolOps::ChunkBase(c, pool) + static_cast<std::size_t>(idx) * pool.SlotSize;
+    c->FirstFree = FreeNextLow(slot);
+  } else {
+    idx = c->Fresh++;
+    slot = brMemPoolOps::ChunkBase(c, pool) + static_cast<std::size_t>(idx) * pool.SlotSize;
+  }
   SetFreeNextLow(slot, 0u);
   SetMemIndexLow(slot, idx);
   if (--c->FreeCnt == 0) brMemPoolOps::Unlink(c, pool);
@@ -289,5 +414,11 @@ void brDblFlush() { kDbl.Flush(); }
 void *brVecAlloc(std::size_t bytes) { return kVec.Alloc(bytes); }
 void brVecFree(void *block) { kVec.Free(block); }
 void brVecFlush() { kVec.Flush(); }
+
+void *brZeroAlloc(std::size_t count, std::size_t size) {
+  void *p = std::calloc(count, size);
+  if (p && count * size >= 2 * kHugePage) AdviseHuge(static_cast<char *>(p), count * size);
+  return p;
+}
 
 char const *brFileName(char * /*work*/, char const *name, int /*use*/) { return name; }

@@ -1,6 +1,7 @@
 // The element hash: double hashing over (kind, id).
 #include "brElHash.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -31,7 +32,7 @@ brElHash::brElHash() : m_cap(kInline), m_slots(m_inl), m_live(0), m_del(0) {
 }
 
 brElHash::~brElHash() {
-  if (m_slots != m_inl) delete[] m_slots;
+  if (m_slots != m_inl) std::free(m_slots);
 }
 
 int brElHash::KeyNum(int kind, int id, int m) {
@@ -57,7 +58,8 @@ brElem *brElHash::Find(brElType kind, int id) const {
     brElem *e = m_slots[s];
     if (!e) return nullptr;
     if (e != Deleted_() && e->ElType() == kind && e->ElID() == id) return e;
-    s = (s + step) % m;
+    s += step;
+    if (s >= m) s -= m;
   }
   throw brErrOverflow(kSrc, kLineOverflow);
 }
@@ -95,7 +97,8 @@ int brElHash::Probe(brElem *e, bool raw) {
     } else if (!raw && x == e) {
       return 0;
     }
-    s = (s + step) % m;
+    s += step;
+    if (s >= m) s -= m;
   }
   if (firstDel >= 0) {
     m_slots[firstDel] = e;
@@ -109,14 +112,25 @@ int brElHash::Probe(brElem *e, bool raw) {
   return 2;
 }
 
+// Ids of a kind are handed out in sequence: the home slot of an id a few ahead is fetched
+// into the cache now, so that its registration does not wait on memory. Only a hint.
+void brElHash::FetchAhead(brElem const *e) const {
+  if (m_cap <= kInline) return;
+  __builtin_prefetch(m_slots + KeyNum(e->ElType(), e->ElID() + 4, m_cap), 1);
+}
+
 // An insertion only ever grows the table: room made ahead for a bulk of registrations stays.
 int brElHash::Insert(brElem *e) {
   int r = Probe(e, false);
   if (r == 2 && 3LL * (m_live + m_del) >= 2LL * m_cap) Rehash(0, nullptr, nullptr, 0);
+  FetchAhead(e);
   return r ? 1 : 0;
 }
 
-void brElHash::InsertRaw(brElem *e) { Probe(e, true); }
+void brElHash::InsertRaw(brElem *e) {
+  Probe(e, true);
+  FetchAhead(e);
+}
 
 int brElHash::Remove(brElem *e) {
   int m = m_cap;
@@ -131,7 +145,8 @@ int brElHash::Remove(brElem *e) {
       Rehash(0, nullptr, nullptr, 0);
       return 1;
     }
-    s = (s + step) % m;
+    s += step;
+    if (s >= m) s -= m;
   }
   throw brErrOverflow(kSrc, kLineOverflow);
 }
@@ -167,29 +182,28 @@ int brElHash::Rehash(int flag, int *geo, int *other, int adding) {
   }
   brElem **fresh;
   brElem **tmp = nullptr;
-  if (n > kInline) {
-    fresh = new (std::nothrow) brElem *[n];
-    if (!fresh) throw brErrNoMemory(kSrc, kLineNoMem);
-  } else {
-    tmp = new (std::nothrow) brElem *[kInline];
-    if (!tmp) throw brErrNoMemory(kSrc, kLineNoMem);
-    fresh = tmp;
-  }
-  std::memset(fresh, 0, sizeof(brElem *) * static_cast<std::size_t>(n));
+  // Zeroed by the heap: a large table comes as fresh pages, cleared without a pass over them.
+  std::size_t want = n > kInline ? static_cast<std::size_t>(n) : static_cast<std::size_t>(kInline);
+  fresh = static_cast<brElem **>(brZeroAlloc(want, sizeof(brElem *)));
+  if (!fresh) throw brErrNoMemory(kSrc, kLineNoMem);
+  if (n <= kInline) tmp = fresh;
   int placed = 0;
   for (int i = 0; i < m_cap; i++) {
     brElem *e = m_slots[i];
     if (!e || e == Deleted_()) continue;
     if (geo) collect(e);
     int s = KeyNum(e->ElType(), e->ElID(), n), step = Step(s, n);
-    while (fresh[s]) s = (s + step) % n;
+    while (fresh[s]) {
+      s += step;
+      if (s >= n) s -= n;
+    }
     fresh[s] = e;
     ++placed;
   }
-  if (m_slots != m_inl) delete[] m_slots;
+  if (m_slots != m_inl) std::free(m_slots);
   if (tmp) {
     std::memcpy(m_inl, tmp, sizeof m_inl);
-    delete[] tmp;
+    std::free(tmp);
     m_slots = m_inl;
   } else {
     m_slots = fresh;

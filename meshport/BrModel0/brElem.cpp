@@ -18,11 +18,13 @@ constexpr char kSrc[] = "brElem.cpp";
 constexpr int kLineHeap = 311;
 constexpr int kClasses = 160;  // 4 to 640 bytes
 
+// Chunks of the full 256 slots: a model of a million faces takes its elements from a few
+// tens of thousands of heap blocks rather than per element.
 constexpr brMemPool MakePool(int k) {
   int size = 4 * (k + 1);
-  if (size <= 64) return brMemPool(128, 4096);
+  if (size <= 64) return brMemPool(256, 4096);
   if (size == 152) return brMemPool(16, 16);
-  if (size <= 256) return brMemPool(128, 1024);
+  if (size <= 256) return brMemPool(256, 1024);
   return brMemPool(128, 512);
 }
 

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "brMemory.h"
 
 namespace {
@@ -93,6 +95,36 @@ TEST(BaseMemory, ChunkSlotsCarryTheirIndexAndEmptyChunksGoBack) {
   delete b0;
   EXPECT_EQ(gProbePool.CurChunk, nullptr);
   EXPECT_EQ(gProbePool.Live, 0);
+}
+
+// A pool with many chunks carves them out of slabs: chunks given back are reused in place,
+// slots are handed out in order, and the last chunk given back takes its slab with it.
+TEST(BaseMemory, LargePoolsCarveChunksFromSlabsAndGiveThemBack) {
+  gProbePool = brMemPool(4, 0);
+  std::vector<Probe *> objs;
+  for (int i = 0; i < 4 * 64; i++) objs.push_back(new Probe);
+  EXPECT_EQ(gProbePool.Chunks, 64);
+  EXPECT_NE(gProbePool.Slabs, nullptr);  // the slab still has room
+  for (int i = 0; i < 4 * 64; i++) {
+    EXPECT_EQ(objs[i]->Header() >> 24, static_cast<unsigned>(i % 4)) << i;
+    if (i % 4) {
+      EXPECT_EQ(reinterpret_cast<char *>(objs[i]) - reinterpret_cast<char *>(objs[i - 1]), gProbePool.SlotSize);
+    }
+  }
+  // Give back one chunk from inside the slab; the next chunk takes its place.
+  Probe *inSlab = objs[4 * 40];
+  for (int i = 4 * 40; i < 4 * 41; i++) delete objs[i];
+  EXPECT_EQ(gProbePool.Chunks, 63);
+  for (int i = 4 * 40; i < 4 * 41; i++) objs[i] = new Probe;
+  EXPECT_EQ(objs[4 * 40], inSlab);
+  EXPECT_EQ(gProbePool.Chunks, 64);
+  // Freed in an order other than the carving one: every slot comes back out again.
+  for (int i = 4 * 64 - 1; i >= 0; i -= 2) delete objs[i];
+  for (int i = 0; i < 4 * 64; i += 2) delete objs[i];
+  EXPECT_EQ(gProbePool.Live, 0);
+  EXPECT_EQ(gProbePool.Chunks, 0);
+  EXPECT_EQ(gProbePool.Slabs, nullptr);
+  EXPECT_EQ(gProbePool.CurChunk, nullptr);
 }
 
 TEST(BaseMemory, CacheKeepsFreedObjectsUpToItsCap) {

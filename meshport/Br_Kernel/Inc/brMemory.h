@@ -9,13 +9,15 @@
 #include "brError.h"
 
 struct brMemChunk;
+struct brMemSlab;
 
 // Descriptor of one fixed-size pool: static data of its class (or size class).
 // PerChunk 0 takes every object from the heap; CacheCap 0 keeps no freed objects.
+// A pool that holds many chunks carves further ones out of large slabs.
 struct brMemPool {
   constexpr brMemPool(int perChunk, int cacheCap)
       : Live(0), PerChunk(perChunk), SlotSize(0), CurChunk(nullptr), CacheCap(cacheCap),
-        Cached(0), CacheHead(nullptr) {}
+        Cached(0), CacheHead(nullptr), Chunks(0), Slabs(nullptr) {}
   int Live;              // objects handed out and not returned
   int PerChunk;          // slots per chunk, at most 256
   int SlotSize;          // 0 until the first request, then that request's size
@@ -23,6 +25,8 @@ struct brMemPool {
   int CacheCap;
   int Cached;
   void *CacheHead;       // freed objects, linked through their first word
+  int Chunks;            // chunks held, from slabs or the heap
+  brMemSlab *Slabs;      // slabs with room for another chunk
 };
 
 // Root of every pooled kernel object. One 32-bit header word:
@@ -132,6 +136,10 @@ void brDblFlush();
 void *brVecAlloc(std::size_t bytes);  // array storage of brVector (24-byte elements)
 void brVecFree(void *block);
 void brVecFlush();
+
+// Zeroed heap storage for large tables (free it with std::free); null when the heap refuses.
+// Blocks of several megabytes are advised onto large pages.
+void *brZeroAlloc(std::size_t count, std::size_t size);
 
 // Name of a new temporary file, created atomically, into buf (room for 260
 // characters); returns buf, or null on failure. The flag has no effect.
