@@ -2,7 +2,8 @@
 // through the Euler set's surface-set generation, against OpenMesh adding the same faces; a
 // sheet of about a million triangles built through the Euler operators one by one (history off
 // and on), against OpenMesh adding the same faces, and its undo and redo as a whole; the native
-// model file of the torus written and read. Counters: faces, heap bytes per face held by the built mesh,
+// model file of the torus written and read. Counters: faces, heap bytes per face held by the built
+// mesh, peak resident bytes per face while it is built (the same measure for ours and the peer),
 // bytes per second of the file.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -11,6 +12,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <string>
 #include <vector>
@@ -57,6 +60,40 @@ constexpr int kNu = 1000, kNv = 500;
 
 std::size_t HeapInUse() { return mallinfo2().uordblks; }
 
+// A line "Name: N kB" of /proc/self/status, in bytes (0 when it cannot be read).
+double StatusBytes(char const *name) {
+  std::FILE *f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0.0;
+  char line[256];
+  double r = 0.0;
+  std::size_t n = std::strlen(name);
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, name, n) == 0) {
+      r = std::atof(line + n) * 1024.0;
+      break;
+    }
+  std::fclose(f);
+  return r;
+}
+
+// Peak resident memory of what runs after it: free heap pages go back to the system and the
+// high-water mark is reset, so that the peak counts what the work in between held at once.
+class PeakMem {
+public:
+  PeakMem() {
+    malloc_trim(0);
+    if (std::FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
+      std::fputs("5", f);
+      std::fclose(f);
+    }
+    m_base = StatusBytes("VmRSS:");
+  }
+  double Bytes() const { return StatusBytes("VmHWM:") - m_base; }
+
+private:
+  double m_base;
+};
+
 // A started kernel with a current model (with a history when asked) that the torus is built in.
 struct Kernel {
   brBasic *b = nullptr;
@@ -89,21 +126,24 @@ struct Kernel {
 void BM_GenSfSets(benchmark::State &state) {
   Torus in(kNu, kNv);
   brPolygon pg(in.pts, in.idx, 1, 0);
-  double perFace = 0.0;
+  double perFace = 0.0, peak = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     {
       Kernel k(state.range(0) != 0);
       std::size_t before = HeapInUse();
+      PeakMem pm;
       state.ResumeTiming();
       if (!k.Build(pg)) state.SkipWithError("the torus was not built");
       state.PauseTiming();
+      peak = pm.Bytes() / in.Faces();
       perFace = static_cast<double>(HeapInUse() - before) / in.Faces();
     }
     state.ResumeTiming();
   }
   state.counters["faces"] = in.Faces();
   state.counters["bytes_per_face"] = perFace;
+  state.counters["peak_bytes_per_face"] = peak;
 }
 BENCHMARK(BM_GenSfSets)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -221,15 +261,18 @@ constexpr int kSide = 708;  // 2 x 707 x 707 = 999,698 triangles
 // step.
 void BM_EulerSheet(benchmark::State &state) {
   Sheet in(kSide, kSide);
+  double peak = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     {
       Kernel k(state.range(0) != 0);
+      PeakMem pm;
       state.ResumeTiming();
       if (k.m->LcHst()) k.hop->OpenHst(k.m, 0, 0);
       bool ok = in.Build(k.eu);
       if (k.m->LcHst()) k.hop->CloseHst(k.m, nullptr);
       state.PauseTiming();
+      peak = pm.Bytes() / in.Faces();
       int faces = 0;
       for (brFace *f = k.m->TopShl() ? k.m->TopShl()->TopFc() : nullptr; f; f = f->NextFc()) faces++;
       if (!ok || faces != in.Faces() + 1) state.SkipWithError("the sheet was not built");
@@ -237,6 +280,7 @@ void BM_EulerSheet(benchmark::State &state) {
     state.ResumeTiming();
   }
   state.counters["faces"] = in.Faces();
+  state.counters["peak_bytes_per_face"] = peak;
 }
 BENCHMARK(BM_EulerSheet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -303,9 +347,12 @@ typedef OpenMesh::TriMesh_ArrayKernelT<Traits> OmMesh;
 
 void BM_OpenMeshAddFaces(benchmark::State &state) {
   Torus in(kNu, kNv);
-  double perFace = 0.0;
+  double perFace = 0.0, peak = 0.0;
   for (auto _ : state) {
+    state.PauseTiming();
     std::size_t before = HeapInUse();
+    PeakMem pm;
+    state.ResumeTiming();
     auto *mesh = new OmMesh;
     std::vector<OmMesh::VertexHandle> vh;
     vh.reserve(static_cast<size_t>(in.pts.Size()));
@@ -315,19 +362,25 @@ void BM_OpenMeshAddFaces(benchmark::State &state) {
     }
     for (int f = 0; f < in.Faces(); f++)
       mesh->add_face(vh[in.tri[3 * f]], vh[in.tri[3 * f + 1]], vh[in.tri[3 * f + 2]]);
-    perFace = static_cast<double>(HeapInUse() - before) / in.Faces();
     state.PauseTiming();
+    peak = pm.Bytes() / in.Faces();
+    perFace = static_cast<double>(HeapInUse() - before) / in.Faces();
     delete mesh;
     state.ResumeTiming();
   }
   state.counters["faces"] = in.Faces();
   state.counters["bytes_per_face"] = perFace;
+  state.counters["peak_bytes_per_face"] = peak;
 }
 BENCHMARK(BM_OpenMeshAddFaces)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_OpenMeshSheet(benchmark::State &state) {
   Sheet in(kSide, kSide);
+  double peak = 0.0;
   for (auto _ : state) {
+    state.PauseTiming();
+    PeakMem pm;
+    state.ResumeTiming();
     auto *mesh = new OmMesh;
     std::vector<OmMesh::VertexHandle> vh;
     vh.reserve(static_cast<size_t>(in.rows * in.cols));
@@ -336,10 +389,12 @@ void BM_OpenMeshSheet(benchmark::State &state) {
     for (int f = 0; f < in.Faces(); f++)
       mesh->add_face(vh[in.tri[3 * f]], vh[in.tri[3 * f + 1]], vh[in.tri[3 * f + 2]]);
     state.PauseTiming();
+    peak = pm.Bytes() / in.Faces();
     delete mesh;
     state.ResumeTiming();
   }
   state.counters["faces"] = in.Faces();
+  state.counters["peak_bytes_per_face"] = peak;
 }
 BENCHMARK(BM_OpenMeshSheet)->Unit(benchmark::kMillisecond)->Iterations(2);
 #endif

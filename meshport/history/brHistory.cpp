@@ -3,6 +3,7 @@
 #include "brHistory.h"
 
 #include <climits>
+#include <new>
 #include <vector>
 
 #include "brError.h"
@@ -20,12 +21,23 @@ constexpr int kLineLocked = 330;
 constexpr int kLineRoot = 340;
 constexpr int kLineLeaf = 350;
 constexpr int kLineRestore = 360;  // stored steps without a current one
+constexpr int kLineNoMemory = 370;
 
 // The NdMax entries of the sixteen element kinds that have running maximum ids.
 constexpr brElType kCounted[16] = {EL_PTDATA, EL_CVDATA, EL_SFDATA, EL_POINT, EL_CURVE,
                                    EL_SURFACE, EL_CVSEQ,  EL_SFSET,  EL_VERTEX, EL_HALF,
                                    EL_EDGE,    EL_LOOP,   EL_FACE,   EL_LAYER,  EL_SHELL,
                                    EL_GROUP};
+
+// The records of from inserted at pos of to.
+void Splice(std::vector<brPtr<brOpData>> &to, std::vector<brPtr<brOpData>>::iterator pos,
+            std::vector<brPtr<brOpData>> const &from) {
+  try {
+    to.insert(pos, from.begin(), from.end());
+  } catch (std::bad_alloc const &) {
+    throw brErrNoMemory(kSrc, kLineNoMemory);
+  }
+}
 
 }  // namespace
 
@@ -58,7 +70,28 @@ void brNode::SetNdMax(int const *max32) {
   for (int i = 0; i < 32; ++i) m_max[i] = max32[i];
 }
 
-void brNode::Append(brOpData *op) { m_ops.Insert(brPtr<brOpData>(op), -1); }
+void brNode::Append(brOpData *op) {
+  brPtr<brOpData> keep(op);  // released again when the vector cannot grow
+  try {
+    m_ops.push_back(keep);
+  } catch (std::bad_alloc const &) {
+    throw brErrNoMemory(kSrc, kLineNoMemory);
+  }
+}
+
+void brNode::SetOps(brArray<brPtr<brOpData>> const &ops) {
+  try {
+    m_ops.assign(ops.Data(), ops.Data() + ops.Size());
+  } catch (std::bad_alloc const &) {
+    throw brErrNoMemory(kSrc, kLineNoMemory);
+  }
+}
+
+brArray<brPtr<brOpData>> brNode::NdOps() const {
+  brArray<brPtr<brOpData>> r;
+  if (!m_ops.empty()) r.Insert(m_ops.data(), static_cast<int>(m_ops.size()), 0);
+  return r;
+}
 
 // ---- history -------------------------------------------------------------------------------------
 
@@ -128,13 +161,13 @@ void brHistory::DropChain(brNode *first, brNode *fallback) {
 }
 
 void brHistory::Purge(brNode *n) {
-  for (int i = n->m_ops.Size(); i-- > 0;)
-    if (!n->m_ops[i]->IsValid()) n->m_ops.Remove(i);
+  std::erase_if(n->m_ops, [](brPtr<brOpData> const &r) { return !r->IsValid(); });
 }
 
 void brHistory::Replay(brNode *n, bool undo) {
-  brArray<brPtr<brOpData>> ops = n->m_ops;  // the count is taken once
-  int count = ops.Size();
+  // Nothing appends while the history is locked; the count is taken once all the same.
+  std::vector<brPtr<brOpData>> const &ops = n->m_ops;
+  int count = static_cast<int>(ops.size());
   int before = HstStat();
   SetHstStat(brHstLocked);
   int i = undo ? count - 1 : 0;
@@ -261,7 +294,8 @@ void brHistory::Truncate(brBool undoSide, int n) {
     delete old;
     old = p;
   }
-  x->m_ops.Clear();
+  x->m_ops.clear();
+  x->m_ops.shrink_to_fit();
 }
 
 void brHistory::Restore(int count, brArray<brPtr<brOpData>> const *steps, int const *max,
@@ -272,12 +306,12 @@ void brHistory::Restore(int count, brArray<brPtr<brOpData>> const *steps, int co
   if (m_rt->m_sv) DropChain(m_rt->m_sv, m_rt);
   m_rt->m_sv = nullptr;
   m_ct = m_rt;
-  m_rt->m_ops = steps[0];
+  m_rt->SetOps(steps[0]);
   m_rt->SetNdMax(max);
   brNode *cur = m_rt;
   for (int k = 1; k < count; ++k) {
     brNode *n = NewNode();  // linked behind the last one, which it makes current
-    n->m_ops = steps[k];
+    n->SetOps(steps[k]);
     n->SetNdMax(max + 32 * k);
     if (k == current) cur = n;
   }
@@ -289,14 +323,11 @@ void brHistory::Merge(int n) {
   if (n < 1 || m_ct == m_rt || m_ct->m_pr == m_rt) return;
   brNode *target = m_ct;
   for (int i = 0; i < n && target->m_pr != m_rt; ++i) target = target->m_pr;
-  auto counters = [](brNode *t) {
-    brPtr<brOpData> r(new brOpSETMAX(brOpFields{}, t->m_max));
-    t->m_ops.Insert(r, -1);
-  };
+  auto counters = [](brNode *t) { t->Append(new brOpSETMAX(brOpFields{}, t->m_max)); };
   while (target->m_ch != m_ct) {
     brNode *x = target->m_ch;
     counters(target);
-    if (x->m_ops.Size() > 0) target->m_ops.Insert(x->m_ops.Data(), x->m_ops.Size(), -1);
+    Splice(target->m_ops, target->m_ops.end(), x->m_ops);
     target->SetNdMax(x->m_max);
     target->m_ch = x->m_ch;
     x->m_ch->m_pr = target;
@@ -309,7 +340,7 @@ void brHistory::Merge(int n) {
   brNode *before = target->m_pr;
   m_ct->m_pr = before;
   before->m_ch = m_ct;
-  if (target->m_ops.Size() > 0) m_ct->m_ops.Insert(target->m_ops.Data(), target->m_ops.Size(), 0);
+  Splice(m_ct->m_ops, m_ct->m_ops.begin(), target->m_ops);
   target->m_ch = target->m_pr = nullptr;
   if (target->m_sv) DropChain(target->m_sv, m_ct);
   target->m_sv = nullptr;
@@ -344,8 +375,8 @@ int brHistory::PutMark() {
 
 brHistory &brHistory::ClrMark(int mark) {
   Check(true, false);
-  brArray<brPtr<brOpData>> &ops = m_ct->m_ops;
-  for (int i = ops.Size(); i-- > 0;) {
+  std::vector<brPtr<brOpData>> &ops = m_ct->m_ops;
+  for (std::size_t i = ops.size(); i-- > 0;) {
     if (ops[i]->OpCode(0) != 0) continue;
     int m = static_cast<brOpNOP *>(static_cast<brOpData *>(ops[i]))->Field(0);
     if (m > 0 && m == mark) {
@@ -360,14 +391,15 @@ brHistory &brHistory::ClrMark(int mark) {
 brHistory &brHistory::UndoMark(int mark) {
   Check(true, false);
   SetHstStat(brHstLocked);
-  brArray<brPtr<brOpData>> &ops = m_ct->m_ops;
-  while (ops.Size() > 0) {
-    brPtr<brOpData> op = ops.Remove(-1);
+  std::vector<brPtr<brOpData>> &ops = m_ct->m_ops;
+  while (!ops.empty()) {
+    brPtr<brOpData> op = ops.back();
+    ops.pop_back();
     int r;
     try {
       r = op->Undo();
     } catch (...) {
-      ops.Insert(op, -1);
+      ops.push_back(op);  // the slot it came from is still there
       SetHstStat(brHstOpened);
       throw;
     }

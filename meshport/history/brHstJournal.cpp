@@ -56,11 +56,11 @@ void brHistory::WriteBlock(brNode *step, int mode, brArray<char> &out) {
         w.Put(brStrInt, 8, max + 16) && w.Put(brStrInt, 8, max + 24)))
     throw brErrNoMemory(kSrc, kLineNoBuf);
   out.Insert(work, w.pos, -1);
-  brArray<brPtr<brOpData>> &ops = step->m_ops;
-  for (int i = 0; i < ops.Size();) {
+  std::vector<brPtr<brOpData>> &ops = step->m_ops;
+  for (std::size_t i = 0; i < ops.size();) {
     brOpData *op = ops[i];
     if (!op->IsValid()) {
-      ops.Remove(i);
+      ops.erase(ops.begin() + static_cast<std::ptrdiff_t>(i));
       continue;
     }
     int len = 0;
@@ -75,7 +75,7 @@ void brHistory::WriteBlock(brNode *step, int mode, brArray<char> &out) {
     }
     std::free(buf);
     if (op->IsTemp())
-      ops.Remove(i);
+      ops.erase(ops.begin() + static_cast<std::ptrdiff_t>(i));
     else
       ++i;
   }
@@ -147,7 +147,7 @@ void brHistory::Apply(brArray<brPtr<brOpData>> const &recs, brBool transient) {
   brNode *saved = prev->m_ch;
   brNode *step = NewNode();
   prev->m_sv = saved;
-  step->m_ops = recs;
+  step->SetOps(recs);
   m_mark = m_nest = 0;
   m_ct = prev;
   try {

@@ -10,6 +10,8 @@
 #include "brOpList.h"
 #include "brPtr.h"
 
+#include <vector>
+
 class brModel;
 class brHistory;
 class brVector;
@@ -35,9 +37,10 @@ public:
   brNode *PrNode() const { return m_pr; }
   brNode *ChNode() const { return m_ch; }
   brNode *SvNode() const { return m_sv; }
-  brArray<brPtr<brOpData>> const &NdOps() const { return m_ops; }
-  int OpNum() const { return m_ops.Size(); }
-  brOpData *Op(int i) const { return m_ops[i]; }
+  // The records as an array of their own (shared records, not copies).
+  brArray<brPtr<brOpData>> NdOps() const;
+  int OpNum() const { return static_cast<int>(m_ops.size()); }
+  brOpData *Op(int i) const { return m_ops[static_cast<std::size_t>(i)]; }
   int const *NdMax() const { return m_max; }
   // The model's sixteen running maximum ids into NdMax (the other entries 0).
   void SetNdMax(brModel const *m);
@@ -47,12 +50,14 @@ public:
 
 private:
   void Append(brOpData *op);
+  void SetOps(brArray<brPtr<brOpData>> const &ops);
 
   brHistory *m_hst;
   brNode *m_pr;
   brNode *m_ch;
   brNode *m_sv;
-  brArray<brPtr<brOpData>> m_ops;
+  // A growing vector: a step of millions of records must not be copied as it fills.
+  std::vector<brPtr<brOpData>> m_ops;
   int m_max[32];
 
   friend class brHistory;
