@@ -1,12 +1,16 @@
 // Writing and reading a scene text of about 10 MB made of value elements (numbers, vectors,
 // matrices, dictionaries, lists) in memory; the byte rates are the figures to watch. pugixml
-// parses the same bytes and saves the tree it parsed, as the peer of the two.
+// parses the same bytes and saves the tree it parsed, as the peer of the two. The goals: reading at
+// least 0.2 of pugixml's speed, writing at least 0.5 (the "ratio" of the paired runs).
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "kaxColor.h"
 #include "kaxDictionary.h"
@@ -132,6 +136,82 @@ void BM_PugixmlSave(benchmark::State &state)
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 BENCHMARK(BM_PugixmlSave)->Unit(benchmark::kMillisecond);
+
+// Ours and the peer's, turn about within each iteration, so that both meet the same load on a busy
+// machine. "ratio" is the peer's time over ours (the median of the pairs): 1 means as fast as the
+// peer, 0.5 half as fast.
+template <class Ours, class Peer>
+void RunPaired(benchmark::State &state, Ours const &ours, Peer const &peer)
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> oursMs, peerMs, ratios;
+    for (auto _ : state) {
+        auto const t0 = Clock::now();
+        ours();
+        auto const t1 = Clock::now();
+        peer();
+        auto const t2 = Clock::now();
+        double const a = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        double const b = std::chrono::duration<double, std::milli>(t2 - t1).count();
+        oursMs.push_back(a);
+        peerMs.push_back(b);
+        ratios.push_back(b / a);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["ours_ms"] = median(oursMs);
+    state.counters["peer_ms"] = median(peerMs);
+    state.counters["ratio"] = median(ratios);
+}
+
+void BM_ReadVsPugixml(benchmark::State &state)
+{
+    std::string const &text = SceneText();
+    kaxStream io(reinterpret_cast<unsigned char const *>(text.data()), static_cast<unsigned>(text.size()));
+    io.Open();
+    RunPaired(
+        state,
+        [&] {
+            io.SetCurrentPos(0);
+            kaxSerializer s;
+            s.SetIO(&io);
+            s.ReadTag();
+            kaxObject *o = s.CreateObject();
+            benchmark::DoNotOptimize(o);
+            delete o;
+        },
+        [&] {
+            pugi::xml_document doc;
+            doc.load_buffer(text.data(), text.size());
+            benchmark::DoNotOptimize(doc.first_child());
+        });
+}
+BENCHMARK(BM_ReadVsPugixml)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_WriteVsPugixml(benchmark::State &state)
+{
+    kaxList const &scene = Scene();
+    pugi::xml_document doc;
+    doc.load_buffer(SceneText().data(), SceneText().size());
+    RunPaired(
+        state,
+        [&] {
+            kaxTextBufferIO io;
+            io.Open();
+            kaxSerializer s;
+            s.SetIO(&io);
+            bool ok = s.Write(&scene);
+            benchmark::DoNotOptimize(ok);
+        },
+        [&] {
+            StringWriter w;
+            doc.save(w, "\t");
+            benchmark::DoNotOptimize(w.out.data());
+        });
+}
+BENCHMARK(BM_WriteVsPugixml)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

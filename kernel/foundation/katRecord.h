@@ -4,6 +4,8 @@
 // record owns its nodes; a pointer value is only forgotten when its node goes.
 #pragma once
 
+#include <utility>
+
 #include "katArray.h"
 #include "katCompare.h"
 #include "katSmartPointer.h"
@@ -13,6 +15,9 @@ class katRecord {
 public:
     struct RecordNode {
         RecordNode(K const &k, V const &v) : key(k), value(v) {}
+        // The key made straight from what it is made of (a text for a string key), without a copy.
+        template <class A>
+        RecordNode(std::in_place_t, A const &k, V const &v) : key(k), value(v) {}
         K key;
         V value;
     };
@@ -42,6 +47,27 @@ public:
         if (katEqual(m_nodes[p]->key, key))
             return false;
         Place(p, key, value);
+        return true;
+    }
+
+    // Takes a node made by the caller and places it by its key; false, with the node left to the
+    // caller, when the key is there already. Keys that come in ascending order are appended
+    // without a search.
+    bool InsertNode(RecordNode *node)
+    {
+        unsigned const n = m_nodes.GetLength();
+        if (n == 0 || katGreater(node->key, m_nodes[n - 1]->key)) {
+            m_nodes.Append(node);
+            return true;
+        }
+        unsigned p = Locate(node->key);
+        if (katEqual(m_nodes[p]->key, node->key))
+            return false;
+        unsigned const i = katLess(m_nodes[p]->key, node->key) ? p + 1 : p;
+        if (i < n)
+            m_nodes.Insert(i, node);
+        else
+            m_nodes.Append(node);
         return true;
     }
 

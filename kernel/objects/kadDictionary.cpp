@@ -62,6 +62,18 @@ bool kadDictionary::AddOwned(StrPtr const &key, std::unique_ptr<kaxObject> &valu
     return true;
 }
 
+bool kadDictionary::AddOwned(char const *key, std::unique_ptr<kaxObject> &value)
+{
+    if (!value)
+        return false;
+    auto node = std::make_unique<kaxDicRecord::RecordNode>(std::in_place, key, value.get());
+    if (!m_record.InsertNode(node.get()))
+        return false;
+    node.release();
+    value.release();
+    return true;
+}
+
 bool kadDictionary::Update(StrPtr const &key, kaxObject const &value)
 {
     kaxObject **slot = m_record.Find(key);

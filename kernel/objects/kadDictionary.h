@@ -33,6 +33,8 @@ public:
     bool Add(StrPtr const &key, kaxObject const &value);
     // As Add, but the dictionary takes the object itself; when the key exists the caller keeps it.
     bool AddOwned(StrPtr const &key, std::unique_ptr<kaxObject> &value);
+    // The same with the key given as text; the entry's key is made from it directly.
+    bool AddOwned(char const *key, std::unique_ptr<kaxObject> &value);
     // False, with nothing stored, when the key is absent.
     bool Update(StrPtr const &key, kaxObject const &value);
     // True when the key was new, false when an existing entry received the value.

@@ -1,5 +1,6 @@
 #include "kaxDictionary.h"
 
+#include <cstring>
 #include <memory>
 
 #include "kaxCommand.h"
@@ -69,7 +70,19 @@ bool kaxDictionary::ReadStart(kaxSerializer &s)
 bool kaxDictionary::read_entry(kaxSerializer &s)
 {
     s.SetCurrentInstance(this);
-    StrPtr key(s.GetCurrentAttr(kKeyID));
+    // The key is kept aside while the value's tags are read; most keys fit the local buffer.
+    std::string const *text = s.GetCurrentAttrText("KEY");
+    std::size_t const length = text ? text->size() : 0;
+    char local[64];
+    std::unique_ptr<char[]> large;
+    char *key = local;
+    if (length >= sizeof local) {
+        large.reset(new char[length + 1]);
+        key = large.get();
+    }
+    if (length > 0)
+        std::memcpy(key, text->data(), length);
+    key[length] = '\0';
     s.ReadTag();
     // Held so that it goes when it cannot be entered (the key is there, or memory runs out).
     std::unique_ptr<kaxObject> value(s.CreateObject());

@@ -269,7 +269,8 @@ bool kaxNumber::ReadStart(kaxSerializer &s)
 bool kaxNumber::ReadInternal(kaxSerializer &s)
 {
     // Any non-empty MODE means real mode.
-    if (s.GetCurrentAttr(kModeID).StrLen() > 0) {
+    std::string const *mode = s.GetCurrentAttrText("MODE");
+    if (mode && !mode->empty()) {
         double d = static_cast<double>(*this);
         s.Read(d);
         operator=(d);

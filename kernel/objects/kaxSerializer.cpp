@@ -246,7 +246,7 @@ kaxSerializer::kaxStackElement::~kaxStackElement() = default;
 StrPtr const *kaxSerializer::kaxStackElement::Find(StrPtr const &name) const
 {
     std::size_t const length = name.StrLen();
-    if (length == 3 && kaxStrICmp("TAG", name.data()) == 0)
+    if (length == 3 && (name.data()[0] | 0x20) == 't' && kaxStrICmp("TAG", name.data()) == 0)
         return &Tag();
     // An element holds a handful of attributes: a case-blind scan finds the one named so (folding
     // case keeps the length).
@@ -278,6 +278,29 @@ void kaxSerializer::kaxStackElement::Add(std::string const &name, std::string co
     a.name = name;
     a.value = value;
     a.made = false;
+}
+
+void kaxSerializer::kaxStackElement::Keep()
+{
+    Attribute &a = m_attrs[m_count];
+    std::string const &name = a.name;
+    if (name.size() == 3 && name == "TAG")
+        return;
+    for (unsigned i = 0; i < m_count; ++i)
+        if (m_attrs[i].name == name)
+            return;
+    a.made = false;
+    ++m_count;
+}
+
+std::string const *kaxSerializer::kaxStackElement::FindText(char const *upper, std::size_t length) const
+{
+    for (unsigned i = 0; i < m_count; ++i) {
+        Attribute const &a = m_attrs[i];
+        if (a.name.size() == length && std::memcmp(a.name.data(), upper, length) == 0)
+            return &a.value;
+    }
+    return nullptr;
 }
 
 void kaxSerializer::kaxStackElement::Assign(kaxStackElement const &o)
@@ -1300,9 +1323,10 @@ char const *TagNameRange(char const *rest, char const *end, char const *&name, s
 }
 
 // Splits the attributes of a tag's text (no zero bytes in it), in place: each attribute, its
-// name unescaped and in capitals and its value unescaped, handed to `add` in the order written.
-template <class Add>
-void SplitAttributes(char const *rest, char const *end, std::string &name, std::string &value, Add const &add)
+// name unescaped and in capitals and its value unescaped, written into the sink's Name and Value
+// buffers and handed over by its Done, in the order written.
+template <class Sink>
+void SplitAttributes(char const *rest, char const *end, Sink &sink)
 {
     std::size_t n = 0;
     while (rest < end) {
@@ -1318,11 +1342,12 @@ void SplitAttributes(char const *rest, char const *end, std::string &name, std::
         rest = eq + 1;
         SplitAt(rest, end, kQuote, n);
         char const *const begin = SplitAt(rest, end, kQuote, n);
-        Unescape(begin, n, value);
+        Unescape(begin, n, sink.Value());
         SplitAt(rest, end, kEdge, n);
+        std::string &name = sink.Name();
         Unescape(a, static_cast<std::size_t>(ae - a), name);
         ToUpper(name);
-        add(name, value);
+        sink.Done();
     }
 }
 
@@ -1335,18 +1360,26 @@ void kaxSerializer::analyze_token(StrPtr const &token, katRecord<NCStrPtr, StrPt
     std::size_t nameLength = 0;
     char const *const end = token.data() + token.StrLen();
     char const *const rest = TagNameRange(token.data(), end, nameBegin, nameLength);
-    std::string tagName(nameBegin, nameLength), name, value;
+    std::string tagName(nameBegin, nameLength);
     ToUpper(tagName);
-    bool first = true;
-    auto add = [&](std::string const &n, std::string const &v) {
-        if (first) {
-            record.Insert(tagKey, StrPtr(tagName.c_str()));
-            first = false;
+    struct Sink {
+        katRecord<NCStrPtr, StrPtr> &record;
+        std::string const &tagName;
+        std::string name, value;
+        bool first = true;
+        std::string &Name() { return name; }
+        std::string &Value() { return value; }
+        void Done()
+        {
+            if (first) {
+                record.Insert(tagKey, StrPtr(tagName.c_str()));
+                first = false;
+            }
+            record.Insert(NCStrPtr(name.c_str()), StrPtr(value.c_str()));
         }
-        record.Insert(NCStrPtr(n.c_str()), StrPtr(v.c_str()));
-    };
-    SplitAttributes(rest, end, name, value, add);
-    if (first)
+    } sink{record, tagName, {}, {}};
+    SplitAttributes(rest, end, sink);
+    if (sink.first)
         record.Insert(tagKey, StrPtr(tagName.c_str()));
 }
 
@@ -1369,8 +1402,14 @@ void kaxSerializer::split_tag(char const *text, char const *end, kaxStackElement
     std::size_t const nameLength = static_cast<std::size_t>(text - nameBegin);
     if (text < end)
         ++text;
-    SplitAttributes(text, end, m_attrName, m_attrValue,
-                    [&e](std::string const &n, std::string const &v) { e.Add(n, v); });
+    // Straight into the element's attribute buffers.
+    struct Sink {
+        kaxStackElement &e;
+        std::string &Name() { return e.SlotName(); }
+        std::string &Value() { return e.SlotValue(); }
+        void Done() { e.Keep(); }
+    } sink{e};
+    SplitAttributes(text, end, sink);
 
     // The names met last, by that hash, before the table of all.
     RecentTag &recent = m_recentTags[(hash + nameLength) % kRecentTags];
@@ -1915,6 +1954,11 @@ StrPtr const &kaxSerializer::GetCurrentAttr(int id) const
         return EmptyText();
     StrPtr const *v = m_current->Find(CvtIDToTag(id, m_current->instance));
     return v ? *v : EmptyText();
+}
+
+std::string const *kaxSerializer::GetCurrentAttrText(std::string_view upperName) const
+{
+    return m_current ? m_current->FindText(upperName.data(), upperName.size()) : nullptr;
 }
 
 kaxObject *kaxSerializer::GetCurrentInstance() const

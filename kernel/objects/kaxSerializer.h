@@ -51,6 +51,14 @@ public:
         StrPtr const *Find(StrPtr const &name) const;
         // Enters an attribute (name in capitals) unless one of that name is there: the first wins.
         void Add(std::string const &name, std::string const &value);
+        // The same in place: the splitter writes the next attribute's name and value into the
+        // slot's buffers, and Keep enters it under the same rule.
+        std::string &SlotName() { return slot().name; }
+        std::string &SlotValue() { return slot().value; }
+        void Keep();
+        // The value text of an attribute (name in capitals), without making a string of it; null
+        // when absent.
+        std::string const *FindText(char const *upper, std::size_t length) const;
         void Assign(kaxStackElement const &o);
         void Clear();
         StrPtr const &Tag() const { return m_tag ? *m_tag : m_ownTag; }
@@ -71,6 +79,12 @@ public:
             mutable kaxTextBuffer text;
             mutable bool made = false;
         };
+        Attribute &slot()
+        {
+            if (m_count == m_attrs.size())
+                m_attrs.emplace_back();
+            return m_attrs[m_count];
+        }
         std::vector<Attribute> m_attrs;
         unsigned m_count = 0;
         StrPtr const *m_tag = nullptr;
@@ -165,6 +179,10 @@ public:
     int GetCurrentID() const;
     StrPtr const &GetCurrentTag() const;
     StrPtr const &GetCurrentAttr(int id) const;
+    // The value text of the current start tag's attribute of that name (written in capitals),
+    // without making a string of it; null when absent. For a class that knows its own attribute
+    // names; valid until the next tag is read.
+    std::string const *GetCurrentAttrText(std::string_view upperName) const;
     kaxObject *GetCurrentInstance() const;
     void SetCurrentID(int id);
     void SetCurrentInstance(kaxObject *object);
@@ -372,8 +390,6 @@ private:
     static constexpr std::size_t kRecentTags = 64;
     RecentTag m_recentTags[kRecentTags];
     std::string m_tagText;
-    std::string m_attrName;
-    std::string m_attrValue;
     // Work buffers of the token and tag scanners and of the number readers.
     std::string m_scratch;
     std::string m_number;
