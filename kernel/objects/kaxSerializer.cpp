@@ -241,17 +241,13 @@ kaxObject *NewText(StrPtr const &text)
 // ---------------------------------------------------------------------------------------------
 // The element record
 
-kaxSerializer::kaxStackElement::~kaxStackElement() = default;
-
-StrPtr const *kaxSerializer::kaxStackElement::Find(StrPtr const &name) const
+StrPtr const *kaxSerializer::kaxAttributes::Find(StrPtr const &name) const
 {
     std::size_t const length = name.StrLen();
-    if (length == 3 && (name.data()[0] | 0x20) == 't' && kaxStrICmp("TAG", name.data()) == 0)
-        return &Tag();
     // An element holds a handful of attributes: a case-blind scan finds the one named so (folding
     // case keeps the length).
     for (unsigned i = 0; i < m_count; ++i) {
-        Attribute const &a = m_attrs[i];
+        Attribute const &a = m_list[i];
         if (a.name.size() != length ||
             (std::memcmp(a.name.data(), name.data(), length) != 0 && kaxStrICmp(a.name.c_str(), name.data()) != 0))
             continue;
@@ -264,43 +260,61 @@ StrPtr const *kaxSerializer::kaxStackElement::Find(StrPtr const &name) const
     return nullptr;
 }
 
-void kaxSerializer::kaxStackElement::Add(std::string const &name, std::string const &value)
+std::string const *kaxSerializer::kaxAttributes::FindText(char const *upper, std::size_t length) const
 {
-    // The tag's own name stands under "TAG": an attribute of that name is ignored.
-    if (name == "TAG")
-        return;
-    for (unsigned i = 0; i < m_count; ++i)
-        if (m_attrs[i].name == name)
-            return;
-    if (m_count == m_attrs.size())
-        m_attrs.emplace_back();
-    Attribute &a = m_attrs[m_count++];
-    a.name = name;
-    a.value = value;
-    a.made = false;
+    for (unsigned i = 0; i < m_count; ++i) {
+        Attribute const &a = m_list[i];
+        if (a.name.size() == length && std::memcmp(a.name.data(), upper, length) == 0)
+            return &a.value;
+    }
+    return nullptr;
 }
 
-void kaxSerializer::kaxStackElement::Keep()
+void kaxSerializer::kaxAttributes::Add(std::string const &name, std::string const &value)
 {
-    Attribute &a = m_attrs[m_count];
+    Attribute &a = slot();
+    a.name = name;
+    a.value = value;
+    Keep();
+}
+
+void kaxSerializer::kaxAttributes::Keep()
+{
+    Attribute &a = m_list[m_count];
     std::string const &name = a.name;
+    // The tag's own name stands under "TAG": an attribute of that name is ignored.
     if (name.size() == 3 && name == "TAG")
         return;
     for (unsigned i = 0; i < m_count; ++i)
-        if (m_attrs[i].name == name)
+        if (m_list[i].name == name)
             return;
     a.made = false;
     ++m_count;
 }
 
-std::string const *kaxSerializer::kaxStackElement::FindText(char const *upper, std::size_t length) const
+kaxSerializer::kaxStackElement::~kaxStackElement()
 {
-    for (unsigned i = 0; i < m_count; ++i) {
-        Attribute const &a = m_attrs[i];
-        if (a.name.size() == length && std::memcmp(a.name.data(), upper, length) == 0)
-            return &a.value;
-    }
-    return nullptr;
+    if (m_shared)
+        --m_shared->refs;
+}
+
+StrPtr const *kaxSerializer::kaxStackElement::Find(StrPtr const &name) const
+{
+    std::size_t const length = name.StrLen();
+    if (length == 3 && (name.data()[0] | 0x20) == 't' && kaxStrICmp("TAG", name.data()) == 0)
+        return &Tag();
+    return m_attrs->Find(name);
+}
+
+void kaxSerializer::kaxStackElement::Share(kaxSplitTag &split)
+{
+    if (m_shared)
+        --m_shared->refs;
+    m_shared = &split;
+    ++split.refs;
+    m_attrs = &split.attrs;
+    m_tag = split.tag;
+    id = split.id;
 }
 
 void kaxSerializer::kaxStackElement::Assign(kaxStackElement const &o)
@@ -308,8 +322,8 @@ void kaxSerializer::kaxStackElement::Assign(kaxStackElement const &o)
     if (&o == this)
         return;
     Clear();
-    for (unsigned i = 0; i < o.m_count; ++i)
-        Add(o.m_attrs[i].name, o.m_attrs[i].value);
+    for (unsigned i = 0; i < o.m_attrs->GetLength(); ++i)
+        m_own.Add(o.m_attrs->NameAt(i), o.m_attrs->ValueAt(i));
     if (o.m_tag)
         SetTag(o.m_tag, nullptr);
     else
@@ -320,7 +334,12 @@ void kaxSerializer::kaxStackElement::Assign(kaxStackElement const &o)
 
 void kaxSerializer::kaxStackElement::Clear()
 {
-    m_count = 0;
+    if (m_shared) {
+        --m_shared->refs;
+        m_shared = nullptr;
+        m_attrs = &m_own;
+    }
+    m_own.Clear();
     instance = nullptr;
     id = -1;
 }
@@ -1390,8 +1409,27 @@ char UpperCase(char c)
 }
 } // namespace
 
-void kaxSerializer::split_tag(char const *text, char const *end, kaxStackElement &e)
+namespace {
+// A hash of a tag's text from its length and its first and last eight bytes: cheap, and enough
+// to tell apart the texts that stand near one another.
+std::uint64_t TagTextHash(char const *text, std::size_t length)
 {
+    std::uint64_t head = 0, tail = 0;
+    if (length >= 8) {
+        std::memcpy(&head, text, 8);
+        std::memcpy(&tail, text + length - 8, 8);
+    } else {
+        std::memcpy(&head, text, length);
+    }
+    std::uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ length;
+    return h ^ (h >> 29) ^ (h >> 47);
+}
+} // namespace
+
+kaxSerializer::TagName const *kaxSerializer::split_into(char const *text, char const *end, kaxAttributes &attrs,
+                                                        int &id)
+{
+    attrs.Clear();
     // The name, and with it a small hash of its text in capitals.
     while (text < end && (kTagBytes.of[static_cast<unsigned char>(*text)] & kBlank))
         ++text;
@@ -1402,13 +1440,13 @@ void kaxSerializer::split_tag(char const *text, char const *end, kaxStackElement
     std::size_t const nameLength = static_cast<std::size_t>(text - nameBegin);
     if (text < end)
         ++text;
-    // Straight into the element's attribute buffers.
+    // Straight into the attribute buffers.
     struct Sink {
-        kaxStackElement &e;
-        std::string &Name() { return e.SlotName(); }
-        std::string &Value() { return e.SlotValue(); }
-        void Done() { e.Keep(); }
-    } sink{e};
+        kaxAttributes &a;
+        std::string &Name() { return a.SlotName(); }
+        std::string &Value() { return a.SlotValue(); }
+        void Done() { a.Keep(); }
+    } sink{attrs};
     SplitAttributes(text, end, sink);
 
     // The names met last, by that hash, before the table of all.
@@ -1420,9 +1458,8 @@ void kaxSerializer::split_tag(char const *text, char const *end, kaxStackElement
         while (i < nameLength && recent.name[i] == UpperCase(nameBegin[i]))
             ++i;
         if (i == nameLength) {
-            e.SetTag(&recent.tag->text, nullptr);
-            e.id = recent.tag->id;
-            return;
+            id = recent.tag->id;
+            return recent.tag;
         }
     }
     std::string &tagName = m_tagText;
@@ -1434,15 +1471,50 @@ void kaxSerializer::split_tag(char const *text, char const *end, kaxStackElement
         entry->id = CvtTagToID(entry->text, nullptr);
         it = m_tagNames.emplace(tagName, std::move(entry)).first;
     }
-    if (it != m_tagNames.end()) {
-        e.SetTag(&it->second->text, nullptr);
-        e.id = it->second->id;
-        recent.name = tagName;
-        recent.tag = it->second.get();
-    } else {
-        e.SetTag(nullptr, tagName.c_str());
-        e.id = CvtTagToID(e.Tag(), nullptr);
+    if (it == m_tagNames.end()) {
+        id = CvtTagToID(StrPtr(tagName.c_str()), nullptr);
+        return nullptr;
     }
+    id = it->second->id;
+    recent.name = tagName;
+    recent.tag = it->second.get();
+    return recent.tag;
+}
+
+void kaxSerializer::split_tag(char const *text, char const *end, kaxStackElement &e)
+{
+    std::size_t const length = static_cast<std::size_t>(end - text);
+    if (length <= kSplitTagBytes) {
+        // A text split before is shared; a new one is split into a kept entry when its place is
+        // free or no element uses what is there.
+        std::unique_ptr<kaxSplitTag> &place = m_splitTags[TagTextHash(text, length) % kSplitTags];
+        kaxSplitTag *split = place.get();
+        if (split && split->valid && split->text.size() == length && std::memcmp(split->text.data(), text, length) == 0) {
+            e.Share(*split);
+            return;
+        }
+        if (!split || split->refs == 0) {
+            if (!split) {
+                place = std::make_unique<kaxSplitTag>();
+                split = place.get();
+            }
+            split->valid = false;
+            int id = 1;
+            if (TagName const *name = split_into(text, end, split->attrs, id)) {
+                split->text.assign(text, length);
+                split->tag = &name->text;
+                split->id = id;
+                split->valid = true;
+                e.Share(*split);
+                return;
+            }
+        }
+    }
+    e.Clear();
+    int id = 1;
+    TagName const *name = split_into(text, end, e.Own(), id);
+    e.SetTag(name ? &name->text : nullptr, m_tagText.c_str());
+    e.id = id;
 }
 
 bool kaxSerializer::next_tag(char const *&begin, char const *&end)

@@ -33,10 +33,58 @@ class kaxSerializer {
 public:
     enum RADIX { DEC = 10, HEX = 16 };
 
-    // One start (or end) tag: attribute name (capitals) to value text (entities replaced), with the
-    // tag name also under "TAG"; beside it the tag name, its id and the object read into it. The
-    // texts are kept as read and made into strings only when asked for, and elements are used
-    // again from tag to tag, so reading a tag costs no allocation once the first few are made.
+    // The attributes of one tag: names in capitals, values with their entities replaced, in the
+    // order written. The texts are kept as read and made into strings only when asked for; the
+    // buffers serve tag after tag, so reading a tag costs no allocation once the first are made.
+    class kaxAttributes {
+    public:
+        // The value of an attribute, or null when absent.
+        StrPtr const *Find(StrPtr const &name) const;
+        std::string const *FindText(char const *upper, std::size_t length) const;
+        // Enters an attribute unless one of that name is there: the first wins.
+        void Add(std::string const &name, std::string const &value);
+        // The same in place: the splitter writes the next attribute's name and value into the
+        // slot's buffers, and Keep enters it under the same rule.
+        std::string &SlotName() { return slot().name; }
+        std::string &SlotValue() { return slot().value; }
+        void Keep();
+        void Clear() { m_count = 0; }
+        unsigned GetLength() const { return m_count; }
+        std::string const &NameAt(unsigned i) const { return m_list[i].name; }
+        std::string const &ValueAt(unsigned i) const { return m_list[i].value; }
+
+    private:
+        struct Attribute {
+            std::string name;
+            std::string value;
+            // The value as a string, made when asked for (its buffer serves tag after tag).
+            mutable kaxTextBuffer text;
+            mutable bool made = false;
+        };
+        Attribute &slot()
+        {
+            if (m_count == m_list.size())
+                m_list.emplace_back();
+            return m_list[m_count];
+        }
+        std::vector<Attribute> m_list;
+        unsigned m_count = 0;
+    };
+
+    // A tag text split once and kept, so that the same text met again (the same end tag, the
+    // same start tag with the same attributes) is not split again: elements share its attributes.
+    struct kaxSplitTag {
+        std::string text;
+        bool valid = false;
+        StrPtr const *tag = nullptr;
+        int id = 1;
+        kaxAttributes attrs;
+        // The elements that share it; it is used for another text only when none does.
+        unsigned refs = 0;
+    };
+
+    // One start (or end) tag: its attributes, with the tag name also under "TAG"; beside them the
+    // tag name, its id and the object read into it. Elements are used again from tag to tag.
     class kaxStackElement {
     public:
         kaxStackElement() = default;
@@ -49,16 +97,15 @@ public:
         ~kaxStackElement();
         // The value of an attribute, or null when absent.
         StrPtr const *Find(StrPtr const &name) const;
-        // Enters an attribute (name in capitals) unless one of that name is there: the first wins.
-        void Add(std::string const &name, std::string const &value);
-        // The same in place: the splitter writes the next attribute's name and value into the
-        // slot's buffers, and Keep enters it under the same rule.
-        std::string &SlotName() { return slot().name; }
-        std::string &SlotValue() { return slot().value; }
-        void Keep();
-        // The value text of an attribute (name in capitals), without making a string of it; null
-        // when absent.
-        std::string const *FindText(char const *upper, std::size_t length) const;
+        std::string const *FindText(char const *upper, std::size_t length) const
+        {
+            return m_attrs->FindText(upper, length);
+        }
+        void Add(std::string const &name, std::string const &value) { m_own.Add(name, value); }
+        // The element's own attributes, for the splitter to fill.
+        kaxAttributes &Own() { return m_own; }
+        // Takes the attributes, name and id of a split tag, which must outlive the sharing.
+        void Share(kaxSplitTag &split);
         void Assign(kaxStackElement const &o);
         void Clear();
         StrPtr const &Tag() const { return m_tag ? *m_tag : m_ownTag; }
@@ -72,21 +119,9 @@ public:
         unsigned stacked = 0;
 
     private:
-        struct Attribute {
-            std::string name;
-            std::string value;
-            // The value as a string, made when asked for (its buffer serves tag after tag).
-            mutable kaxTextBuffer text;
-            mutable bool made = false;
-        };
-        Attribute &slot()
-        {
-            if (m_count == m_attrs.size())
-                m_attrs.emplace_back();
-            return m_attrs[m_count];
-        }
-        std::vector<Attribute> m_attrs;
-        unsigned m_count = 0;
+        kaxAttributes m_own;
+        kaxAttributes const *m_attrs = &m_own;
+        kaxSplitTag *m_shared = nullptr;
         StrPtr const *m_tag = nullptr;
         StrPtr m_ownTag{""};
     };
@@ -263,6 +298,10 @@ private:
     void recycle(kaxStackElement *e);
     // Splits a tag's text into the element: its name, id and attributes.
     void split_tag(char const *text, char const *end, kaxStackElement &e);
+    struct TagName;
+    // Splits a tag's text into `attrs`; answers the shared name, or null when the name is held
+    // in m_tagText only (the table of names is full), and the id.
+    TagName const *split_into(char const *text, char const *end, kaxAttributes &attrs, int &id);
     // The text of the next tag, from after its "<" up to its ">", and the input moved past it; in
     // the channel's bytes when it can be, else in m_scratch. False when the input ends first.
     bool next_tag(char const *&begin, char const *&end);
@@ -390,6 +429,10 @@ private:
     static constexpr std::size_t kRecentTags = 64;
     RecentTag m_recentTags[kRecentTags];
     std::string m_tagText;
+    // Tag texts split lately, by a hash of the text; short texts only.
+    static constexpr std::size_t kSplitTags = 256;
+    static constexpr std::size_t kSplitTagBytes = 96;
+    std::unique_ptr<kaxSplitTag> m_splitTags[kSplitTags];
     // Work buffers of the token and tag scanners and of the number readers.
     std::string m_scratch;
     std::string m_number;
