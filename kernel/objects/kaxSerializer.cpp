@@ -1797,9 +1797,70 @@ bool kaxSerializer::Read(unsigned short &v)
     return read_integer(v, false);
 }
 
+bool kaxSerializer::plain_real_in_place(double &v)
+{
+    if (!m_viewing || m_view.dropCR || !text_before_tag())
+        return false;
+    // One pass over a number of plain form ending where a number ends; anything else (and any
+    // number one scaling cannot read exactly) goes the general way.
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    unsigned char const *const data = m_view.data;
+    unsigned char const *const tag = data + m_ltAt;
+    unsigned char const *p = data + m_pos;
+    while (p < tag && IsNumberEnd(*p))
+        ++p;
+    bool const negative = *p == '-';
+    if (negative)
+        ++p;
+    std::uint64_t m = 0;
+    int digits = 0, scale = 0;
+    unsigned char const *const first = p;
+    for (; static_cast<unsigned>(*p - '0') < 10; ++p, ++digits)
+        m = m * 10 + static_cast<unsigned>(*p - '0');
+    if (p == first)
+        return false;
+    if (*p == '.') {
+        unsigned char const *const fraction = ++p;
+        for (; static_cast<unsigned>(*p - '0') < 10; ++p, ++digits, --scale)
+            m = m * 10 + static_cast<unsigned>(*p - '0');
+        if (p == fraction)
+            return false;
+    }
+    if (digits > 15)
+        return false;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        bool const down = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        unsigned char const *const exponent = p;
+        int e = 0;
+        for (; static_cast<unsigned>(*p - '0') < 10 && e < 1000; ++p)
+            e = e * 10 + (*p - '0');
+        if (p == exponent)
+            return false;
+        scale += down ? -e : e;
+    }
+    // The "<" ahead ends every scan above, so p stands at or before it.
+    if (!IsNumberEnd(*p) || scale < -22 || scale > 22)
+        return false;
+    double const x = static_cast<double>(m);
+    v = scale >= 0 ? x * kPowers[scale] : x / kPowers[-scale];
+    if (negative)
+        v = -v;
+    m_pos = static_cast<unsigned long>(p - data);
+    return true;
+}
+
 template <typename T>
 bool kaxSerializer::read_real(T &v)
 {
+    double d = 0.0;
+    if (plain_real_in_place(d)) {
+        v = static_cast<T>(d);
+        return true;
+    }
     std::string_view word;
     if (plain_number_in_place(word)) {
         char const *const end = word.data() + word.size();
@@ -1889,6 +1950,35 @@ bool kaxSerializer::Read(StrPtr &v)
     Scan scan(*this);
     if (!m_io)
         return false;
+    if (m_viewing && !m_view.dropCR && m_pos < m_view.size) {
+        // In place up to the "<", where the input is left: the text without blanks and zero
+        // bytes, then its entities replaced.
+        unsigned char const *const data = m_view.data;
+        auto const *lt = static_cast<unsigned char const *>(std::memchr(data + m_pos, '<', m_view.size - m_pos));
+        if (lt) {
+            std::string &kept = m_scratch;
+            kept.clear();
+            for (unsigned char const *p = data + m_pos; p < lt;) {
+                unsigned char const *q = p;
+                while (q < lt && !IsBlankOrZero(*q))
+                    ++q;
+                kept.append(reinterpret_cast<char const *>(p), static_cast<std::size_t>(q - p));
+                while (q < lt && IsBlankOrZero(*q))
+                    ++q;
+                p = q;
+            }
+            m_pos = static_cast<unsigned long>(lt - data);
+            if (!kept.empty()) {
+                if (kept.find('&') != std::string::npos) {
+                    Unescape(kept.data(), kept.size(), m_number);
+                    v = m_number.c_str();
+                } else {
+                    v = kept.c_str();
+                }
+            }
+            return true;
+        }
+    }
     StrPtr text(1u);
     SeekToken(text, "<");
     if (text.StrLen() > 0) {

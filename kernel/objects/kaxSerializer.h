@@ -353,6 +353,9 @@ private:
     // The word of a plain number (no "#", no zero byte) standing before the next "<" in the
     // channel's bytes; the input does not move. False: read it the general way.
     bool plain_number_in_place(std::string_view &word);
+    // A plain decimal number standing before the next "<" in the channel's bytes, read exactly
+    // and passed over. False: the input did not move; read it another way.
+    bool plain_real_in_place(double &v);
     // The number text before the next "<" handed to `parse`; what it refuses is left unread.
     template <typename Parse> bool read_number(Parse const &parse);
     template <typename T> bool read_integer(T &v, bool is_signed);
