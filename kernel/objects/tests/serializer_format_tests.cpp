@@ -438,6 +438,98 @@ TEST(SceneReading, TextBeforeTheFirstChildIsNoChild)
     ASSERT_TRUE(d);
 }
 
+// An element that reads every tag inside it and checks, at each, its own start tag's attribute
+// and the attribute of the tag just read.
+class AttributeWatcher : public kaxObject {
+public:
+    int seen = 0;
+    int wrong = 0;
+
+protected:
+    bool ReadStart(kaxSerializer &s) override { return s.GetCurrentID() == KAX_ID_LIST; }
+    bool ReadInternal(kaxSerializer &s) override
+    {
+        if (std::strcmp(s.GetStackAttr(KAX_ID_ATTR_ID).data(), "outer") != 0)
+            ++wrong;
+        if (s.GetCurrentID() > 0) {
+            std::string const *n = s.GetCurrentAttrText("N");
+            std::string const expected = std::to_string(seen % 7 == 0 ? 0 : seen);
+            if (!n || *n != expected || std::strcmp(s.GetCurrentAttr(KAX_ID_ATTR_ID).data(), "") != 0)
+                ++wrong;
+            ++seen;
+        }
+        return s.ReadTag();
+    }
+    bool ReadEnd(kaxSerializer &s) override { return s.GetCurrentID() == -KAX_ID_LIST; }
+};
+
+TEST(SceneReading, TagsMetAgainKeepTheirOwnAttributes)
+{
+    // Thousands of different tags (and some met again) while the outer element's tag is held:
+    // tags read once and shared must neither lose nor mix up attributes.
+    std::string text = "<LIST ID=\"outer\">";
+    for (int i = 0; i < 3000; ++i)
+        text += "<X N=\"" + std::to_string(i % 7 == 0 ? 0 : i) + "\"></X>";
+    text += "</LIST>";
+    Reader r(text);
+    ASSERT_TRUE(r.s.ReadTag());
+    AttributeWatcher w;
+    EXPECT_TRUE(r.s.Read(&w));
+    EXPECT_EQ(w.seen, 3000);
+    EXPECT_EQ(w.wrong, 0);
+
+    // More different tag names than are kept shared: each still reads with its own name and id.
+    std::string names;
+    for (int i = 0; i < 1500; ++i)
+        names += "<Tag" + std::to_string(i) + " A=\"" + std::to_string(i) + "\"></tag" + std::to_string(i) + ">";
+    names += "<NUM>1 </NUM>";
+    Reader many(names);
+    for (int i = 0; i < 1500; ++i) {
+        ASSERT_TRUE(many.s.ReadTag());
+        ASSERT_EQ(many.s.GetCurrentTag().data(), "TAG" + std::to_string(i));
+        ASSERT_EQ(many.s.GetCurrentID(), 1);
+        ASSERT_STREQ(many.s.GetCurrentAttr(202).data(), "") << i;
+        std::string const *a = many.s.GetCurrentAttrText("A");
+        ASSERT_TRUE(a && *a == std::to_string(i));
+        ASSERT_TRUE(many.s.ReadTag());
+        ASSERT_EQ(many.s.GetCurrentID(), -1);
+    }
+    ASSERT_TRUE(many.s.ReadTag());
+    EXPECT_EQ(many.s.GetCurrentID(), KAX_ID_NUM);
+}
+
+TEST(SceneReading, StringsDropBlanksAndZeroBytes)
+{
+    std::string text("a b\0c\t&ltd&nbsp<X>", 18);
+    Reader r(text);
+    StrPtr back("old");
+    EXPECT_TRUE(r.s.Read(back));
+    EXPECT_STREQ(back.data(), "abc<d ");
+    EXPECT_EQ(r.rest(), "<X>");
+    // Without a tag ahead the text is still taken.
+    Reader open("x y");
+    EXPECT_TRUE(open.s.Read(back));
+    EXPECT_STREQ(back.data(), "xy");
+}
+
+TEST(SceneReading, DictionaryKeysInAnyOrder)
+{
+    auto d = kaxtest::ReadAs<kaxDictionary>(
+        "<DICT><DICTNODE KEY=\"b\"><NUM>1 </NUM></DICTNODE><DICTNODE KEY=\"a\"><NUM>2 </NUM></DICTNODE>"
+        "<DICTNODE KEY=\"c\"><NUM>3 </NUM></DICTNODE><DICTNODE KEY=\"a\"><NUM>4 </NUM></DICTNODE>"
+        "<DICTNODE KEY=\"" + std::string(100, 'k') + "\"><NUM>5 </NUM></DICTNODE><DICTNODE><NUM>6 </NUM></DICTNODE></DICT>");
+    ASSERT_TRUE(d);
+    kadDictionary const &v = d->data();
+    ASSERT_EQ(v.GetLength(), 5u);
+    char const *keys[] = {"", "a", "b", "c"};
+    int const values[] = {6, 2, 1, 3};
+    for (unsigned i = 0; i < 4; ++i) {
+        EXPECT_STREQ(v.KeyAt(i).data(), keys[i]);
+        EXPECT_TRUE(*v.ValueAt(i) == kaxNumber(values[i])) << keys[i];
+    }
+    EXPECT_EQ(v.KeyAt(4).StrLen(), 100u);
+}
+
 TEST(SceneReading, CharacterLevelOperations)
 {
     Reader r("ab;cd  ef|gh");
