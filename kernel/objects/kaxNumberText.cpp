@@ -117,6 +117,95 @@ bool FormatScaled(char *buf, double v, Real slack, std::size_t &length)
     return true;
 }
 
+// "%.<Digits>g" of a normal v from 1e-7 up to 10^Digits in whole-number arithmetic: v is m * 2^e
+// exactly, so v * 10^shift is m * 10^shift (below 2^127 for shift up to 22) moved right by -e,
+// and its whole part, remainder and half are exact. False (the caller decides) outside that range
+// and for an exact half, where printf's own rule of rounding applies.
+template <int Digits>
+bool FormatExact(char *buf, double v, std::size_t &length)
+{
+    static constexpr unsigned __int128 kPow10Exact[] = {
+        1ull,
+        10ull,
+        100ull,
+        1000ull,
+        10000ull,
+        100000ull,
+        1000000ull,
+        10000000ull,
+        100000000ull,
+        1000000000ull,
+        10000000000ull,
+        100000000000ull,
+        1000000000000ull,
+        10000000000000ull,
+        100000000000000ull,
+        1000000000000000ull,
+        10000000000000000ull,
+        100000000000000000ull,
+        1000000000000000000ull,
+        10000000000000000000ull,
+        static_cast<unsigned __int128>(10000000000000000000ull) * 10,
+        static_cast<unsigned __int128>(10000000000000000000ull) * 100,
+        static_cast<unsigned __int128>(10000000000000000000ull) * 1000,
+    };
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    int const biased = static_cast<int>((bits >> 52) & 0x7FF);
+    if (biased == 0 || biased == 0x7FF)
+        return false;
+    std::uint64_t const m = (bits & ((1ull << 52) - 1)) | (1ull << 52);
+    int const e2 = biased - 1075;
+    // floor(exp2 * log10(2)): the decimal exponent of v or one below it.
+    int exp10 = ((biased - 1023) * 78913) >> 18;
+    std::uint64_t q = 0;
+    for (int tries = 0;; ++tries) {
+        int const shift = Digits - 1 - exp10;
+        if (shift < 0 || shift > 22 || tries == 2)
+            return false;
+        unsigned __int128 const p = static_cast<unsigned __int128>(m) * kPow10Exact[shift];
+        unsigned __int128 whole;
+        bool up = false;
+        if (e2 >= 0) {
+            if (e2 > 10)
+                return false;
+            whole = p << e2;
+        } else {
+            int const down = -e2;
+            if (down >= 127)
+                return false;
+            whole = p >> down;
+            unsigned __int128 const rest = p & ((static_cast<unsigned __int128>(1) << down) - 1);
+            unsigned __int128 const half = static_cast<unsigned __int128>(1) << (down - 1);
+            if (rest == half)
+                return false;
+            up = rest > half;
+        }
+        if (whole < kPow10Exact[Digits - 1]) {
+            --exp10;
+            continue;
+        }
+        if (whole >= kPow10Exact[Digits]) {
+            ++exp10;
+            continue;
+        }
+        q = static_cast<std::uint64_t>(whole) + (up ? 1 : 0);
+        break;
+    }
+    if (q == static_cast<std::uint64_t>(kPow10Exact[Digits])) {
+        q /= 10;
+        ++exp10;
+    }
+    char digits[Digits];
+    for (int i = Digits - 1; i >= 0; --i, q /= 10)
+        digits[i] = static_cast<char>('0' + q % 10);
+    int count = Digits;
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    length = PutG(buf, v < 0, digits, count, exp10, Digits);
+    return true;
+}
+
 } // namespace
 
 std::size_t kaxFormatG(char *buf, std::size_t size, double v, int precision)
@@ -125,8 +214,10 @@ std::size_t kaxFormatG(char *buf, std::size_t size, double v, int precision)
     // decides the digits surely. Below the normal range the exponent bits say nothing.
     if (size >= 32 && std::isfinite(v) && std::fabs(v) >= DBL_MIN) {
         std::size_t length = 0;
+        if (precision == 16 && FormatExact<16>(buf, v, length))
+            return length;
         if (precision == 8 && static_cast<double>(static_cast<float>(v)) == v &&
-            FormatScaled<8, double>(buf, v, 1e-6, length))
+            (FormatExact<8>(buf, v, length) || FormatScaled<8, double>(buf, v, 1e-6, length)))
             return length;
         if constexpr (std::numeric_limits<long double>::digits >= 64)
             if (precision == 16 && FormatScaled<16, long double>(buf, v, 1e-3L, length))

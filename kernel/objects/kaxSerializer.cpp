@@ -435,6 +435,21 @@ StrPtr const &kaxSerializer::CvtIDToTag(int id, kaxObject const *object) const
 // ---------------------------------------------------------------------------------------------
 // Writing
 
+char *kaxSerializer::kaxOutBuffer::Room(std::size_t n)
+{
+    if (m_capacity - m_size < n) {
+        std::size_t capacity = m_capacity < 4096 ? 4096 : m_capacity * 2;
+        while (capacity - m_size < n)
+            capacity *= 2;
+        std::unique_ptr<char[]> bigger(new char[capacity]);
+        if (m_size > 0)
+            std::memcpy(bigger.get(), m_data.get(), m_size);
+        m_data = std::move(bigger);
+        m_capacity = capacity;
+    }
+    return m_data.get() + m_size;
+}
+
 bool kaxSerializer::output(char const *text, unsigned long length)
 {
     if (!m_io)
@@ -444,8 +459,10 @@ bool kaxSerializer::output(char const *text, unsigned long length)
     if (length == 0)
         return true;
     if (m_batching) {
-        m_out.append(text, length);
-        return m_out.size() < kBatchBytes || flush();
+        char *p = m_out.Room(length);
+        std::memcpy(p, text, length);
+        m_out.Done(p + length);
+        return m_out.Size() < kBatchBytes || flush();
     }
     unsigned long written = 0;
     return m_io->Output(text, length, written) && written == length;
@@ -453,45 +470,37 @@ bool kaxSerializer::output(char const *text, unsigned long length)
 
 bool kaxSerializer::flush()
 {
-    if (m_out.empty())
+    if (m_out.Size() == 0)
         return true;
-    unsigned long length = m_out.size();
+    unsigned long length = m_out.Size();
     unsigned long written = 0;
-    bool const ok = m_io && m_io->Output(m_out.data(), length, written) && written == length;
-    m_out.clear();
+    bool const ok = m_io && m_io->Output(m_out.Data(), length, written) && written == length;
+    m_out.Clear();
     return ok;
 }
 
-bool kaxSerializer::write_number(char const *text, std::size_t length)
-{
-    if (!m_io)
-        return false;
-    char buf[64];
-    std::memcpy(buf, text, length);
-    buf[length] = ' ';
-    return output(buf, length + 1);
-}
-
-std::string &kaxSerializer::begin_piece()
+char *kaxSerializer::begin_piece(std::size_t room)
 {
     // Writing moves the channel and may move its bytes: reading goes on through the channel.
     close_view();
-    if (m_batching)
-        return m_out;
-    m_piece.clear();
-    return m_piece;
+    return m_out.Room(room);
 }
 
-bool kaxSerializer::end_piece()
+bool kaxSerializer::end_piece(char *end)
 {
-    if (m_batching)
-        return m_out.size() < kBatchBytes || flush();
-    unsigned long length = m_piece.size();
-    unsigned long written = 0;
-    return length == 0 || (m_io->Output(m_piece.data(), length, written) && written == length);
+    m_out.Done(end);
+    // While an object is written the text goes out in blocks, else at once.
+    if (m_batching && m_out.Size() < kBatchBytes)
+        return true;
+    return flush();
 }
 
-void kaxSerializer::put_line_start(std::string &out) const
+std::size_t kaxSerializer::line_start_room() const
+{
+    return 1 + static_cast<std::size_t>(m_depth > 0 ? m_depth : 0);
+}
+
+char *kaxSerializer::put_line_start(char *p) const
 {
     // A line feed and up to 64 tabs copied at once.
     static constexpr char kLineStart[] = "\n\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
@@ -499,27 +508,41 @@ void kaxSerializer::put_line_start(std::string &out) const
     constexpr int kTabs = static_cast<int>(sizeof kLineStart) - 2;
     static_assert(kTabs == 64);
     int const depth = m_depth > 0 ? m_depth : 0;
-    out.append(kLineStart, static_cast<std::size_t>(1 + (depth < kTabs ? depth : kTabs)));
-    if (depth > kTabs)
-        out.append(static_cast<std::size_t>(depth - kTabs), '\t');
+    std::size_t const first = static_cast<std::size_t>(1 + (depth < kTabs ? depth : kTabs));
+    std::memcpy(p, kLineStart, first);
+    p += first;
+    if (depth > kTabs) {
+        std::memset(p, '\t', static_cast<std::size_t>(depth - kTabs));
+        p += depth - kTabs;
+    }
+    return p;
 }
 
 bool kaxSerializer::WriteTab()
 {
     if (!m_io)
         return false;
-    std::string &out = begin_piece();
-    if (m_depth > 0)
-        out.append(static_cast<std::size_t>(m_depth), '\t');
-    return end_piece();
+    std::size_t const tabs = m_depth > 0 ? static_cast<std::size_t>(m_depth) : 0;
+    char *p = begin_piece(tabs);
+    std::memset(p, '\t', tabs);
+    return end_piece(p + tabs);
 }
 
 bool kaxSerializer::WriteReturn()
 {
     if (!m_io)
         return false;
-    put_line_start(begin_piece());
-    return end_piece();
+    return end_piece(put_line_start(begin_piece(line_start_room())));
+}
+
+bool kaxSerializer::write_number(char const *text, std::size_t length)
+{
+    if (!m_io)
+        return false;
+    char *p = begin_piece(length + 1);
+    std::memcpy(p, text, length);
+    p[length] = ' ';
+    return end_piece(p + length + 1);
 }
 
 bool kaxSerializer::Write(bool v)
@@ -530,29 +553,33 @@ bool kaxSerializer::Write(bool v)
 template <typename T>
 bool kaxSerializer::write_real(T v, RADIX radix)
 {
-    char buf[48];
-    std::size_t n;
     if (radix == DEC) {
-        // Enough digits to read the same value back.
-        n = kaxFormatG(buf, sizeof buf, static_cast<double>(v), sizeof(T) == 4 ? 8 : 16);
-    } else if (radix == HEX) {
-        // The bits: eight hexadecimal digits for each 32-bit half, high half first.
-        uint64_t bits = 0;
-        if constexpr (sizeof(T) == 4) {
-            uint32_t narrow;
-            std::memcpy(&narrow, &v, sizeof narrow);
-            bits = narrow;
-        } else {
-            std::memcpy(&bits, &v, sizeof bits);
-        }
-        buf[0] = '#';
-        n = 1;
-        for (std::size_t half = sizeof(T) / 4; half-- > 0;)
-            n += static_cast<std::size_t>(std::snprintf(buf + n, sizeof buf - n, "%08X",
-                                                        static_cast<unsigned>((bits >> (32 * half)) & 0xFFFFFFFFu)));
-    } else {
-        return false;
+        if (!m_io)
+            return false;
+        // Enough digits to read the same value back, formatted where they go.
+        constexpr std::size_t kRoom = 48;
+        char *p = begin_piece(kRoom + 1);
+        std::size_t const n = kaxFormatG(p, kRoom, static_cast<double>(v), sizeof(T) == 4 ? 8 : 16);
+        p[n] = ' ';
+        return end_piece(p + n + 1);
     }
+    if (radix != HEX)
+        return false;
+    // The bits: eight hexadecimal digits for each 32-bit half, high half first.
+    char buf[48];
+    uint64_t bits = 0;
+    if constexpr (sizeof(T) == 4) {
+        uint32_t narrow;
+        std::memcpy(&narrow, &v, sizeof narrow);
+        bits = narrow;
+    } else {
+        std::memcpy(&bits, &v, sizeof bits);
+    }
+    buf[0] = '#';
+    std::size_t n = 1;
+    for (std::size_t half = sizeof(T) / 4; half-- > 0;)
+        n += static_cast<std::size_t>(std::snprintf(buf + n, sizeof buf - n, "%08X",
+                                                    static_cast<unsigned>((bits >> (32 * half)) & 0xFFFFFFFFu)));
     return write_number(buf, n);
 }
 
@@ -609,10 +636,10 @@ bool kaxSerializer::Write(StrPtr const &v)
 {
     if (!m_io)
         return false;
-    std::string &out = begin_piece();
-    put_escaped(out, v.data(), v.StrLen());
-    out += ' ';
-    return end_piece();
+    char *p = begin_piece(kLongestEscape * v.StrLen() + 1);
+    p = put_escaped(p, v.data(), v.StrLen());
+    *p++ = ' ';
+    return end_piece(p);
 }
 
 bool kaxSerializer::Write(kaxObject const *object)
@@ -638,7 +665,7 @@ bool kaxSerializer::Write(kaxObject const *object)
     } catch (...) {
         if (outermost) {
             m_batching = false;
-            m_out.clear();
+            m_out.Clear();
         }
         throw;
     }
@@ -713,21 +740,26 @@ bool kaxSerializer::WriteStartTag(int id, katRecord<int, kaxObject *> &attrs, ka
     }
 
     // The tag goes out after the line start; the depth grows once the tag is whole.
-    std::string &out = begin_piece();
-    put_line_start(out);
-    put_tag_open(out, id, object);
+    std::vector<StrPtr> values;
+    values.reserve(attrs.GetLength());
+    std::size_t room = line_start_room() + 2 + CvtIDToTag(id, &object).StrLen();
     for (unsigned i = 0; i < attrs.GetLength(); ++i) {
-        StrPtr const value = attrs.ValueAt(i) ? attrs.ValueAt(i)->Print() : StrPtr("");
-        put_attribute(out, attrs.KeyAt(i), value.data(), value.StrLen(), object);
+        values.push_back(attrs.ValueAt(i) ? attrs.ValueAt(i)->Print() : StrPtr(""));
+        room += attribute_room(attrs.KeyAt(i), values.back().StrLen(), object);
     }
-    out += '>';
+    char *p = begin_piece(room);
+    p = put_line_start(p);
+    p = put_tag_open(p, id, object);
+    for (unsigned i = 0; i < attrs.GetLength(); ++i)
+        p = put_attribute(p, attrs.KeyAt(i), values[i].data(), values[i].StrLen(), object);
+    *p++ = '>';
     ++m_depth;
 
     for (unsigned i = 0; i < added.GetLength(); ++i)
         attrs.Remove(added[i]);
     for (unsigned i = 0; i < made.GetLength(); ++i)
         delete made[i];
-    return end_piece();
+    return end_piece(p);
 }
 
 bool kaxSerializer::WriteStartTag(int id, kaxObject const &object)
@@ -770,14 +802,17 @@ bool kaxSerializer::write_start_tag(int id, int const *attrs, std::size_t count,
 {
     if (!m_io)
         return false;
-    std::string &out = begin_piece();
-    put_line_start(out);
-    put_tag_open(out, id, object);
+    std::size_t room = line_start_room() + 2 + CvtIDToTag(id, &object).StrLen();
     for (std::size_t i = 0; i < count; ++i)
-        put_attribute(out, attrs[i], values[i].data(), values[i].StrLen(), object);
-    out += '>';
+        room += attribute_room(attrs[i], values[i].StrLen(), object);
+    char *p = begin_piece(room);
+    p = put_line_start(p);
+    p = put_tag_open(p, id, object);
+    for (std::size_t i = 0; i < count; ++i)
+        p = put_attribute(p, attrs[i], values[i].data(), values[i].StrLen(), object);
+    *p++ = '>';
     ++m_depth;
-    return end_piece();
+    return end_piece(p);
 }
 
 bool kaxSerializer::WriteEndTag(int id, kaxObject const &object)
@@ -785,31 +820,43 @@ bool kaxSerializer::WriteEndTag(int id, kaxObject const &object)
     if (!m_io)
         return false;
     --m_depth;
-    std::string &out = begin_piece();
-    put_line_start(out);
-    out += "</";
     StrPtr const &name = CvtIDToTag(id, &object);
-    out.append(name.data(), name.StrLen());
-    out += '>';
-    return end_piece();
+    std::size_t const length = name.StrLen();
+    char *p = put_line_start(begin_piece(line_start_room() + 3 + length));
+    *p++ = '<';
+    *p++ = '/';
+    std::memcpy(p, name.data(), length);
+    p += length;
+    *p++ = '>';
+    return end_piece(p);
 }
 
-void kaxSerializer::put_tag_open(std::string &out, int id, kaxObject const &object) const
+char *kaxSerializer::put_tag_open(char *p, int id, kaxObject const &object) const
 {
     StrPtr const &name = CvtIDToTag(id, &object);
-    out += '<';
-    out.append(name.data(), name.StrLen());
+    std::size_t const length = name.StrLen();
+    *p++ = '<';
+    std::memcpy(p, name.data(), length);
+    return p + length;
 }
 
-void kaxSerializer::put_attribute(std::string &out, int attr, char const *value, std::size_t length,
-                                  kaxObject const &object) const
+std::size_t kaxSerializer::attribute_room(int attr, std::size_t length, kaxObject const &object) const
+{
+    // Each character takes at most five when escaped.
+    return 4 + kLongestEscape * (CvtIDToTag(attr, &object).StrLen() + length);
+}
+
+char *kaxSerializer::put_attribute(char *p, int attr, char const *value, std::size_t length,
+                                   kaxObject const &object) const
 {
     StrPtr const &name = CvtIDToTag(attr, &object);
-    out += ' ';
-    put_escaped(out, name.data(), name.StrLen());
-    out += "=\"";
-    put_escaped(out, value, length);
-    out += '"';
+    *p++ = ' ';
+    p = put_escaped(p, name.data(), name.StrLen());
+    *p++ = '=';
+    *p++ = '"';
+    p = put_escaped(p, value, length);
+    *p++ = '"';
+    return p;
 }
 
 namespace {
@@ -825,18 +872,19 @@ struct EntityIndex {
 constexpr EntityIndex kEntityIndex;
 } // namespace
 
-void kaxSerializer::put_escaped(std::string &out, char const *text, std::size_t length)
+char *kaxSerializer::put_escaped(char *p, char const *text, std::size_t length)
 {
-    std::size_t plain = 0;
     for (std::size_t i = 0; i < length; ++i) {
         unsigned const e = kEntityIndex.of[static_cast<unsigned char>(text[i])];
-        if (e == 0)
+        if (e == 0) {
+            *p++ = text[i];
             continue;
-        out.append(text + plain, i - plain);
-        out.append(kEntities[e - 1].name, kEntities[e - 1].length);
-        plain = i + 1;
+        }
+        Entity const &entity = kEntities[e - 1];
+        std::memcpy(p, entity.name, entity.length);
+        p += entity.length;
     }
-    out.append(text + plain, length - plain);
+    return p;
 }
 
 void kaxSerializer::exchange_escape(StrPtr &text)

@@ -314,22 +314,25 @@ private:
     // Sends the text gathered while an object is written; false when the channel refuses it.
     bool flush();
     bool write_number(char const *text, std::size_t length);
-    // A piece of text is put together where it goes: in the batch while an object is written,
-    // else in m_piece, sent by end_piece.
-    std::string &begin_piece();
-    bool end_piece();
-    // A new line and the tabs of the writing depth.
-    void put_line_start(std::string &out) const;
+    // A piece of text is put together where it goes, in the output buffer: begin_piece gives room
+    // for `room` characters, end_piece takes the text up to `end` and, unless an object is being
+    // written (its text goes out in blocks), sends it.
+    char *begin_piece(std::size_t room);
+    bool end_piece(char *end);
+    // A new line and the tabs of the writing depth, and the room it takes.
+    std::size_t line_start_room() const;
+    char *put_line_start(char *p) const;
+    // "<" and the tag name.
+    char *put_tag_open(char *p, int id, kaxObject const &object) const;
+    // ' name="value"', both escaped, and the most room it can take.
+    static constexpr std::size_t kLongestEscape = 5;
+    std::size_t attribute_room(int attr, std::size_t length, kaxObject const &object) const;
+    char *put_attribute(char *p, int attr, char const *value, std::size_t length, kaxObject const &object) const;
+    static char *put_escaped(char *p, char const *text, std::size_t length);
     // A start tag of an element without the common attributes, with `count` attributes
     // (ascending ids) and their texts.
     bool write_start_tag(int id, int const *attrs, std::size_t count, StrPtr const *values,
                          kaxObject const &object);
-    // "<" and the tag name.
-    void put_tag_open(std::string &out, int id, kaxObject const &object) const;
-    // ' name="value"', both escaped.
-    void put_attribute(std::string &out, int attr, char const *value, std::size_t length,
-                       kaxObject const &object) const;
-    static void put_escaped(std::string &out, char const *text, std::size_t length);
     bool step_back();
     int next_char();
     // The next character (-1 at the end or when the position cannot be told), with `p` the
@@ -414,8 +417,23 @@ private:
     unsigned long m_openStart = kNoOpenElement;
     // Text written while an object is written, sent in blocks of about this size.
     static constexpr std::size_t kBatchBytes = 64 * 1024;
-    std::string m_out;
-    std::string m_piece;
+    // Text being put together; it grows as needed and keeps its room.
+    class kaxOutBuffer {
+    public:
+        // Room for n more characters at the end.
+        char *Room(std::size_t n);
+        // The characters up to `end` (inside the room) are taken.
+        void Done(char *end) { m_size = static_cast<std::size_t>(end - m_data.get()); }
+        char const *Data() const { return m_data.get(); }
+        std::size_t Size() const { return m_size; }
+        void Clear() { m_size = 0; }
+
+    private:
+        std::unique_ptr<char[]> m_data;
+        std::size_t m_size = 0;
+        std::size_t m_capacity = 0;
+    };
+    kaxOutBuffer m_out;
     bool m_batching = false;
     std::vector<kaxStackElement *> m_spare;
     // Tag names met (capitals, "/" before an end tag's) with their common id, shared by the
