@@ -1572,15 +1572,22 @@ bool kaxSerializer::next_tag(char const *&begin, char const *&end)
         unsigned char const *const data = m_view.data;
         unsigned long const size = m_view.size;
         auto const *lt = static_cast<unsigned char const *>(std::memchr(data + m_pos, '<', size - m_pos));
-        // Tags are short: one pass finds the ">" and looks for zero bytes on the way.
         unsigned char const *gt = nullptr;
         bool zero = false;
         if (lt) {
-            unsigned char const *q = lt + 1;
-            unsigned char const *const last = data + size;
-            while (q < last && *q != '>')
-                zero |= *q++ == 0;
-            gt = q < last ? q : nullptr;
+            unsigned char const *const first = lt + 1;
+            gt = static_cast<unsigned char const *>(std::memchr(first, '>', size - (first - data)));
+            // Tags are short: zero bytes are looked for eight at a time.
+            if (gt) {
+                unsigned char const *q = first;
+                for (; gt - q >= 8 && !zero; q += 8) {
+                    std::uint64_t w;
+                    std::memcpy(&w, q, 8);
+                    zero = ((w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull) != 0;
+                }
+                for (; q < gt && !zero; ++q)
+                    zero = *q == 0;
+            }
         }
         if (gt && !zero) {
             begin = reinterpret_cast<char const *>(lt + 1);
