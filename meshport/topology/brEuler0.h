@@ -60,6 +60,8 @@ public:
                                brArray<brCurve *> *curves) override;
   brEdge *GenPmdCvSeqs(brShell *s, brPolyln const &lines, int start, int end) override;
   brFace *GenPmdSets(brShell *s, brPolygon const &pg, int first, int end, int mode) override;
+  int FindRepFcs(brShell *s, char const *instName, char const *trsName, int first) override;
+  int FindRepEds(brShell *s, char const *instName, char const *trsName, int first) override;
 
   // Registered copies of geometry in the current model.
   brSurface *RegSf(brSurface const *s, int reverse);

@@ -14,6 +14,7 @@ add_library(MeshportTopology STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Seg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0CvSeq.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brEuler0Pmd.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brEuler0Rep.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Replay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0File.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Migrate.cpp
@@ -38,6 +39,7 @@ kax_add_test(meshtopo_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_seg_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_cvseq_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_pmd_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/topo_rep_test.cpp
   LIBS MeshportTopology)
 
 if(NOT KAX_FUZZ)
