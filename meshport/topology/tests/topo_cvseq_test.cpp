@@ -159,3 +159,57 @@ TEST_F(TopoTest, LongChainsAndManyJoinsBuildOneShell) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random lists over few points, so that polylines meet, close rings and join shells in every
+// order: the links stay sound and the counts follow from the list.
+TEST_F(TopoTest, RandomListsGiveSoundWires) {
+  unsigned seed = 12345;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+  };
+  for (int round = 0; round < 200; round++) {
+    SCOPED_TRACE(round);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    int np = 2 + next(12);
+    std::vector<int> idx;
+    int len = next(40);
+    for (int i = 0; i < len; i++) idx.push_back(next(5) == 0 ? -1 : next(np));
+    std::vector<char> used(np, 0);
+    int edges = 0;
+    for (size_t i = 0; i + 1 < idx.size(); i++)
+      if (idx[i] >= 0 && idx[i + 1] >= 0 && idx[i] != idx[i + 1]) {
+        used[idx[i]] = used[idx[i + 1]] = 1;
+        edges++;
+      }
+    brArray<brPoint *> pts;
+    brArray<brCvSeq *> r = bas->GenCvSeqs(Lines(np, idx), 0, &pts, m);
+    Counts c = Count();
+    int verts = 0;
+    for (int k = 0; k < np; k++) {
+      verts += used[k];
+      EXPECT_EQ(pts[k] != nullptr, used[k] != 0);
+    }
+    EXPECT_EQ(c.v, verts);
+    EXPECT_EQ(c.e, edges);
+    EXPECT_EQ(c.h, 2 * edges);
+    EXPECT_EQ(c.s, r.Size());
+    EXPECT_EQ(Invariants(), "");
+    EXPECT_EQ(m->Check(), 0);
+    // One shell per connected set of segments.
+    std::vector<int> up(np);
+    for (int k = 0; k < np; k++) up[k] = k;
+    std::function<int(int)> root = [&](int k) { return up[k] == k ? k : up[k] = root(up[k]); };
+    for (size_t i = 0; i + 1 < idx.size(); i++)
+      if (idx[i] >= 0 && idx[i + 1] >= 0) up[root(idx[i])] = root(idx[i + 1]);
+    int parts = 0;
+    for (int k = 0; k < np; k++) parts += used[k] && root(k) == k ? 1 : 0;
+    EXPECT_EQ(c.s, parts);
+    EXPECT_EQ(c.l, c.f);
+  }
+}
+
+}  // namespace
