@@ -142,6 +142,32 @@ TEST(CipherCompressor, StreamIsStable)
     EXPECT_EQ(hex, "e11e01bed53145b37d4392a19dbb57d09a66");
 }
 
+// The same pin over a text long enough to reach every model's rescaling, both the doubling steps and
+// the halving ones, with literals of every value and each match length form; the pinned stream must
+// thaw to the text again, so streams saved before read the same.
+TEST(CipherCompressor, LongStreamIsStable)
+{
+    std::vector<uint8_t> text = Bytes(MakeSceneText(600000, 5));
+    uint8_t runByte = 'p';
+    for (size_t n : {size_t(300), size_t(70000), size_t(17000000)})
+        text.insert(text.end(), n, runByte++);
+    const std::vector<uint8_t> noise = RandomBytes(40000, 11);
+    text.insert(text.end(), noise.begin(), noise.end());
+    const std::vector<uint8_t> scene = Bytes(MakeSceneText(200000, 6));
+    text.insert(text.end(), scene.begin(), scene.end());
+
+    const std::vector<uint8_t> stream = Compress(text);
+    uint64_t hash = 14695981039346656037ull;   // FNV-1a
+    for (uint8_t b : stream)
+        hash = (hash ^ b) * 1099511628211ull;
+    EXPECT_EQ(stream.size(), 227888u);
+    EXPECT_EQ(hash, 17014953592005296591ull);
+
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(kaxCompressor::Decompress(stream.data(), stream.size(), text.size(), back));
+    EXPECT_TRUE(back == text);
+}
+
 // Compression ratio on scene text: the dictionary must actually find the repeated structure.
 TEST(CipherCompressor, SceneTextShrinks)
 {
