@@ -19,11 +19,16 @@ constexpr uint32_t kNormaliseLimit = 1u << 23;
 constexpr size_t kMaxOverread = 64;
 
 // Adaptive frequencies of one alphabet. The coding table changes only at rescaling points, so the
-// encoder and decoder see the same table for every symbol.
+// encoder and decoder see the same table for every symbol. Both alphabets have room for the larger
+// one, so that the decoder can pick either through one pointer.
 class FrequencyModel {
 public:
-    explicit FrequencyModel(unsigned symbols)
-        : symbols_(symbols), count_(symbols, 1), code_(symbols + 1)
+    struct Code {
+        uint32_t cum;
+        uint32_t freq;
+    };
+
+    explicit FrequencyModel(unsigned symbols) : symbols_(symbols)
     {
         // 32768 increments dealt out one per symbol in turn.
         const uint32_t share = kTotalFrequency / symbols;
@@ -34,6 +39,7 @@ public:
             sum += code_[s].freq;
         }
         code_[symbols] = {kTotalFrequency, 0};
+        count_.fill(1);
         total_ = symbols;
         scale_ = 0;
         while (scale_ < 15 && symbols >= (1u << scale_))
@@ -41,49 +47,38 @@ public:
         threshold_ = 1u << scale_;
     }
 
+    unsigned Symbols() const { return symbols_; }
     uint32_t Freq(unsigned s) const { return code_[s].freq; }
     uint32_t Cum(unsigned s) const { return code_[s].cum; }
 
-    void Update(unsigned s)
+    // Counts s; true when the coding table changed.
+    bool Update(unsigned s)
     {
         ++count_[s];
         ++total_;
+        if (scale_ > 14 ? total_ > 32767 : total_ == threshold_) [[unlikely]] {
+            Rescale();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    [[gnu::noinline]] void Rescale()
+    {
         if (scale_ > 14) {
-            if (total_ > 32767) {
-                Rebuild(1);
-                total_ = 0;
-                for (uint32_t &c : count_) {
-                    c = std::max<uint32_t>(1, c >> 1);
-                    total_ += c;
-                }
+            Rebuild(1);
+            total_ = 0;
+            for (unsigned s = 0; s < symbols_; ++s) {
+                count_[s] = std::max<uint32_t>(1, count_[s] >> 1);
+                total_ += count_[s];
             }
-        } else if (total_ == threshold_) {
+        } else {
             Rebuild(1u << (15 - scale_));
             ++scale_;
             threshold_ = 1u << scale_;
         }
     }
-
-    // Symbol whose cumulative range holds t (t below kTotalFrequency). A coarse index of where
-    // each block of cumulative values starts is small enough to stay in the cache and cheap to
-    // rebuild; a short walk from there finds the symbol.
-    unsigned Lookup(uint32_t t)
-    {
-        if (indexStale_)
-            BuildIndex();
-        unsigned s = index_[t >> kBucketShift];
-        while (code_[s + 1].cum <= t)
-            ++s;
-        return s;
-    }
-
-private:
-    static constexpr unsigned kBucketShift = 2;
-
-    struct Code {
-        uint32_t cum;
-        uint32_t freq;
-    };
 
     void Rebuild(uint32_t factor)
     {
@@ -92,28 +87,12 @@ private:
             code_[s] = {sum, count_[s] * factor};
             sum += code_[s].freq;
         }
-        indexStale_ = true;
-    }
-
-    void BuildIndex()
-    {
-        index_.resize(kTotalFrequency >> kBucketShift);
-        unsigned s = 0;
-        for (uint32_t b = 0; b < index_.size(); ++b) {
-            const uint32_t start = b << kBucketShift;
-            while (code_[s + 1].cum <= start)
-                ++s;
-            index_[b] = static_cast<uint16_t>(s);
-        }
-        indexStale_ = false;
     }
 
     unsigned symbols_;
-    std::vector<uint32_t> count_;
+    std::array<uint32_t, kPhraseSymbols> count_;
     // Cumulative frequency and frequency of each symbol, and behind the last one the total.
-    std::vector<Code> code_;
-    std::vector<uint16_t> index_;
-    bool indexStale_ = true;
+    std::array<Code, kPhraseSymbols + 1> code_;
     uint32_t total_;
     unsigned scale_;
     uint32_t threshold_;
@@ -170,45 +149,134 @@ private:
     uint32_t range_ = 1u << 31;
 };
 
-class RangeDecoder {
+// Decoding side of one alphabet: its model and the lookup from a cumulative value to a symbol.
+// For every block of 8 cumulative values the lookup holds the symbol where the block starts with
+// that symbol's cumulative frequency and frequency, in a table small enough to stay in the cache,
+// so that one load gives what the arithmetic needs; a value beyond that symbol (only in a block
+// where one symbol ends and another begins) walks on from there.
+class DecoderAlphabet {
 public:
-    RangeDecoder(const uint8_t *in, size_t size) : in_(in), size_(size)
+    struct Hit {
+        unsigned symbol;
+        uint32_t cum;
+        uint32_t freq;
+    };
+
+    explicit DecoderAlphabet(unsigned symbols) : model_(symbols) { Index(); }
+
+    // Symbol whose cumulative range holds t (t below kTotalFrequency).
+    Hit Find(uint32_t t) const
     {
-        code_ = NextByte();
-        range_ = 128;
+        const Block block = block_[t >> kShift];
+        if (t - block.cum < block.freq) [[likely]]
+            return {symbol_[t >> kShift], block.cum, block.freq};
+        return Walk(t);
     }
 
-    bool Decode(FrequencyModel &model, unsigned &s)
+    void Update(unsigned s)
     {
-        while (range_ <= kNormaliseLimit) {
-            code_ = (code_ << 8) | NextByte();
-            range_ <<= 8;
-        }
-        if (read_ > size_ + kMaxOverread)
-            return false;
-        const uint32_t r = range_ >> 14;
-        const uint32_t t = code_ / r;
-        if (t >= kTotalFrequency)   // beyond every symbol: not a stream of ours
-            return false;
-        s = model.Lookup(t);
-        code_ -= model.Cum(s) * r;
-        range_ = static_cast<uint32_t>((uint64_t(model.Freq(s)) * r) >> 1);
-        model.Update(s);
-        return true;
+        if (model_.Update(s)) [[unlikely]]
+            Index();
     }
 
 private:
-    uint32_t NextByte()
+    static constexpr unsigned kShift = 3;
+    struct Block {
+        uint16_t cum;
+        uint16_t freq;
+    };
+
+    [[gnu::noinline]] Hit Walk(uint32_t t) const
     {
-        const size_t at = read_++;
-        return at < size_ ? in_[at] : 0;
+        unsigned s = symbol_[t >> kShift];
+        while (model_.Cum(s + 1) <= t)
+            ++s;
+        return {s, model_.Cum(s), model_.Freq(s)};
+    }
+
+    [[gnu::noinline]] void Index()
+    {
+        unsigned s = 0;
+        for (uint32_t b = 0; b < block_.size(); ++b) {
+            while (model_.Cum(s + 1) <= (b << kShift))
+                ++s;
+            // Every frequency is below 32768: the other symbols keep at least 1 each.
+            block_[b] = {static_cast<uint16_t>(model_.Cum(s)), static_cast<uint16_t>(model_.Freq(s))};
+            symbol_[b] = static_cast<uint16_t>(s);
+        }
+    }
+
+    FrequencyModel model_;
+    std::array<Block, (kTotalFrequency >> kShift)> block_;
+    std::array<uint16_t, (kTotalFrequency >> kShift)> symbol_;
+};
+
+// Range decoder; bytes past the end of the stream read as zero. The state is normalised right after
+// each symbol, so that the next one can start at once.
+class RangeDecoder {
+public:
+    // Stands for the symbol of a failed Decode.
+    static constexpr unsigned kFailed = 0xFFFF;
+
+    RangeDecoder(const uint8_t *in, size_t size)
+        : in_(in), size_(size), at_(1), fastLimit_(size >= 4 ? size - 4 : 0),
+          code_(size > 0 ? in[0] : 0)
+    {
+        SlowNormalise();
+    }
+
+    // The symbol whose range holds the coded value, or kFailed on a value beyond every symbol or a
+    // stream read far past its end.
+    [[gnu::always_inline]] unsigned Decode(DecoderAlphabet &alphabet)
+    {
+        if (at_ > fastLimit_ && Overrun()) [[unlikely]]
+            return kFailed;
+        const uint32_t r = range_ >> 14;
+        const uint32_t t = code_ / r;
+        if (t >= kTotalFrequency) [[unlikely]]   // beyond every symbol: not a stream of ours
+            return kFailed;
+        const DecoderAlphabet::Hit hit = alphabet.Find(t);
+        code_ -= hit.cum * r;
+        // Twice the new range (plus its lowest bit): below 2^32 as the frequency is below 2^15 and
+        // r at most 2^17, and at least 2^9 as r is.
+        const uint32_t twice = hit.freq * r;
+        range_ = twice >> 1;
+        alphabet.Update(hit.symbol);
+        if (at_ <= fastLimit_) [[likely]] {
+            // The bytes wanted to bring range above 2^23 (range <= 2^23 is twice - 2 < 2^24; at
+            // most two, as range is at least 2^8), all taken from one word: a loop over them would
+            // be badly predicted.
+            const unsigned bits = ((twice - 2 < (1u << 24)) + (twice - 2 < (1u << 16))) * 8;
+            const uint8_t *at = in_ + at_;
+            const uint32_t word = uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
+            code_ = static_cast<uint32_t>((uint64_t(code_) << bits) | (uint64_t(word) >> (32 - bits)));
+            range_ <<= bits;
+            at_ += bits / 8;
+        } else {
+            SlowNormalise();
+        }
+        return hit.symbol;
+    }
+
+private:
+    // at_ counts the bytes read, past the fast limit only on the slow path.
+    bool Overrun() const { return at_ > size_ + kMaxOverread; }
+
+    void SlowNormalise()
+    {
+        while (range_ <= kNormaliseLimit) {
+            code_ = (code_ << 8) | (at_ < size_ ? in_[at_] : 0);
+            ++at_;
+            range_ <<= 8;
+        }
     }
 
     const uint8_t *in_;
     size_t size_;
-    size_t read_ = 0;
+    size_t at_;
+    size_t fastLimit_;   // while at_ is at most this, four bytes remain
     uint32_t code_;
-    uint32_t range_;
+    uint32_t range_ = 128;
 };
 
 // Dictionary of one context (the byte before a phrase): the last 512 phrase starts.
@@ -311,98 +379,200 @@ void EncodeLength(RangeEncoder &coder, FrequencyModel &model, uint32_t length)
     }
 }
 
-bool DecodeLength(RangeDecoder &coder, FrequencyModel &model, uint64_t &length)
+// Spare bytes behind the text being thawed: a phrase is copied in whole blocks of 16, the last of
+// which may run past the phrase into bytes the next phrases overwrite.
+constexpr size_t kCopySlack = 32;
+constexpr uint32_t kCopyBlock = 16;
+
+// Copies `length` bytes from `source` to `to` (below it) within one buffer that has kCopySlack bytes
+// to spare behind `to + length`.
+inline void CopyPhrase(uint8_t *bytes, uint32_t source, uint32_t to, uint32_t length)
 {
-    unsigned d;
-    if (!coder.Decode(model, d))
-        return false;
-    uint64_t v = d;
-    if (d < 3) {
-        const unsigned extra = 4 - d;   // 2 -> two bytes, 1 -> three, 0 -> four
-        v = 0;
-        for (unsigned i = 0; i < extra; ++i) {
-            unsigned b;
-            if (!coder.Decode(model, b))
-                return false;
-            v = (v << 8) | b;
-        }
+    const uint32_t distance = to - source;
+    if (distance >= kCopyBlock) [[likely]] {
+        // Every block reads bytes written before it.
+        uint32_t done = 0;
+        do {
+            std::memcpy(bytes + to + done, bytes + source + done, kCopyBlock);
+            done += kCopyBlock;
+        } while (done < length);
+        return;
     }
-    if (v == 0)
-        return false;
-    length = v - 1;
-    return true;
+    // The source overlaps the bytes being written, which repeat every `distance` bytes: copied in
+    // steps of that many, each step's source already written.
+    uint32_t done = 0;
+    if (distance == 1) {
+        std::memset(bytes + to, bytes[source], length);
+        done = length;
+    }
+    while (done < length) {
+        const uint32_t step = static_cast<uint32_t>(std::min<uint64_t>(length - done, uint64_t(distance) + done));
+        std::memcpy(bytes + to + done, bytes + source, step);
+        done += step;
+    }
 }
 
+// What a symbol is: 0 a phrase symbol, 1 the first byte of a match length, k >= 2 one of the further
+// bytes of a long length with k - 2 more after it. kFollow[what the current symbol is][its value] is
+// what the next one is: a first length byte after a match symbol below 512; after a first length
+// byte below 3, 4 - that many more bytes; else a phrase symbol. A table rather than tests, as a
+// branch there would be badly predicted and hold up the decoding.
+constexpr unsigned kWants = 6;
+constexpr auto kFollow = [] {
+    std::array<std::array<uint8_t, kPhraseSymbols>, kWants> follow{};
+    for (unsigned s = 0; s < kPhraseSymbols; ++s) {
+        follow[0][s] = s < 512 ? 1 : 0;
+        follow[1][s] = s < 3 ? static_cast<uint8_t>(5 - s) : 0;
+        for (unsigned want = 2; want < kWants; ++want)
+            follow[want][s] = want > 2 ? static_cast<uint8_t>(want - 1) : 0;
+    }
+    return follow;
+}();
+
+// The text being thawed, built phrase by phrase from the symbols of the range decoder.
+class Thawing {
+public:
+    enum class Step { kMore, kDone, kBroken };
+
+    // The buffer grows with what the stream really gives: a lying size field must not cost its claim.
+    Thawing(std::vector<uint8_t> &out, uint32_t n, size_t inSize) : out_(out), n_(n)
+    {
+        out_.resize(std::min<size_t>(n, inSize * 8 + 4096) + kCopySlack);
+        bytes_ = out_.data();
+        room_ = out_.size() - kCopySlack;
+    }
+
+    // Acts on the symbol s, which is `want` (see kFollow) and followed by a `nextWant` one. Kept
+    // out of line: the decoding loop then keeps the range decoder's state in registers.
+    [[gnu::noinline]] Step Take(unsigned want, unsigned s, unsigned nextWant)
+    {
+        if (want == 0) {
+            if (s >= 1024) {
+                const uint8_t byte = static_cast<uint8_t>(s - 1024);
+                if (p_ >= room_) [[unlikely]]
+                    Grow(uint64_t(p_) + 1);
+                bytes_[p_] = byte;
+                // The first phrase has no preceding byte, so no dictionary: nothing is entered.
+                if (p_ > 0)
+                    Enter(p_, 1);
+                ++p_;
+                context_ = byte;
+                return Finished();
+            }
+            if (p_ == 0)   // and so no dictionary to refer to
+                return Step::kBroken;
+            const Fill fill = fill_[context_];
+            const unsigned slot = (fill.head + (s & kSlotMask)) & kSlotMask;
+            if (slot >= fill.used)
+                return Step::kBroken;
+            const DecoderTable::Phrase phrase = slots_[context_ * kSlots + slot];
+            source_ = phrase.pos;
+            value_ = uint64_t(phrase.len) + 1;
+            if (s < 512)
+                return Step::kMore;   // the length follows
+        } else {
+            value_ = want == 1 ? (s >= 3 ? s : 0) : (value_ << 8) | s;
+            if (nextWant != 0)
+                return Step::kMore;
+        }
+        // A match is complete; its length is value_ - 1.
+        if (value_ < 2 || value_ - 1 > n_ - p_ || source_ >= p_)
+            return Step::kBroken;
+        const uint32_t length = static_cast<uint32_t>(value_ - 1);
+        if (uint64_t(p_) + length > room_) [[unlikely]]
+            Grow(uint64_t(p_) + length);
+        // The next phrase's context is the match's last byte: read from the source, where it is
+        // already written, rather than from the copy just stored.
+        const uint32_t last = source_ + length - 1;
+        const bool overlaps = last >= p_;
+        const uint8_t context = bytes_[overlaps ? source_ : last];
+        CopyPhrase(bytes_, source_, p_, length);
+        Enter(p_, length);
+        p_ += length;
+        context_ = overlaps ? bytes_[p_ - 1] : context;
+        return Finished();
+    }
+
+private:
+    Step Finished()
+    {
+        if (p_ < n_)
+            return Step::kMore;
+        out_.resize(n_);   // drops the spare bytes
+        return Step::kDone;
+    }
+
+    void Grow(uint64_t need)
+    {
+        out_.resize(static_cast<size_t>(std::min<uint64_t>(n_, std::max(need, room_ * 2))) + kCopySlack);
+        bytes_ = out_.data();
+        room_ = out_.size() - kCopySlack;
+    }
+
+    // The phrase starting at `position` goes into the dictionary of the byte before it.
+    void Enter(uint32_t position, uint32_t length)
+    {
+        Fill &fill = fill_[context_];
+        slots_[context_ * kSlots + fill.head] = {position, length};
+        fill.used = std::max<uint16_t>(fill.used, fill.head + 1);
+        fill.head = (fill.head + 1) & kSlotMask;
+    }
+
+    std::vector<uint8_t> &out_;
+    uint8_t *bytes_;
+    uint64_t room_;   // bytes that may be written before the buffer grows
+    uint32_t n_;
+    uint32_t p_ = 0;
+    uint8_t context_ = 0;   // the byte before p_
+    // The 256 dictionaries, one per preceding byte, side by side: the slot each writes next and
+    // how many it has filled, and their slots. Slots are read only below that count, so they start
+    // unwritten: the pages of dictionaries a text never uses are never touched.
+    struct Fill {
+        uint16_t head = 0;
+        uint16_t used = 0;
+    };
+    std::array<Fill, 256> fill_{};
+    std::unique_ptr<DecoderTable::Phrase[]> slots_ = std::make_unique_for_overwrite<DecoderTable::Phrase[]>(256 * kSlots);
+    // The match under way: its source and its length + 1 as gathered so far.
+    uint32_t source_ = 0;
+    uint64_t value_ = 0;
+};
 
 // Decoder proper; `out` holds exactly n bytes when it succeeds.
+//
+// The range decoder's symbols form one long chain of dependent steps (a division, a table load, a
+// multiplication each), and the loop is shaped so that nothing else holds that chain up: every
+// turn first decodes the symbol after the current one, with the alphabet picked by a table rather
+// than by a branch, and only then acts on the current symbol. The badly predicted branches of that
+// action (literal or match, stored or coded length) then no longer stall the decoding. The symbol
+// decoded ahead may lie beyond the end of the stream; its failure counts only once the text needs it.
 bool Thaw(const uint8_t *in, size_t inSize, uint32_t n, std::vector<uint8_t> &out)
 {
     if (n == 0)
         return true;
-    // The buffer grows with what the stream really gives: a lying size field must not cost its claim.
-    out.resize(std::min<size_t>(n, inSize * 8 + 4096));
-    auto room = [&out, n](uint64_t need) {
-        if (need > out.size())
-            out.resize(static_cast<size_t>(std::min<uint64_t>(n, std::max<uint64_t>(need, uint64_t(out.size()) * 2))));
-        return out.data();
-    };
-
-    ContextTables<DecoderTable> tables;
-    FrequencyModel phrases(kPhraseSymbols);
-    FrequencyModel lengths(kLengthSymbols);
+    Thawing text(out, n, inSize);
+    const auto phrases = std::make_unique<DecoderAlphabet>(kPhraseSymbols);
+    const auto lengths = std::make_unique<DecoderAlphabet>(kLengthSymbols);
+    DecoderAlphabet *const alphabets[2] = {phrases.get(), lengths.get()};
     RangeDecoder coder(in, inSize);
 
-    uint32_t p = 0;
-    uint32_t last = 0;
-    while (p < n) {
-        unsigned s;
-        if (!coder.Decode(phrases, s))
+    unsigned want = 0;
+    unsigned s = coder.Decode(*phrases);
+    while (s != RangeDecoder::kFailed) {
+        const unsigned nextWant = kFollow[want][s];
+        const unsigned next = coder.Decode(*alphabets[nextWant != 0 ? 1 : 0]);
+        switch (text.Take(want, s, nextWant)) {
+        case Thawing::Step::kMore:
+            break;
+        case Thawing::Step::kDone:
+            return true;
+        case Thawing::Step::kBroken:
             return false;
-        uint64_t length;
-        if (s >= 1024) {
-            room(uint64_t(p) + 1)[p] = static_cast<uint8_t>(s - 1024);
-            length = 1;
-        } else {
-            if (p == 0)   // no preceding byte, so no dictionary to refer to
-                return false;
-            const DecoderTable &table = tables.Ref(out[last]);
-            const unsigned slot = (table.head + (s & kSlotMask)) & kSlotMask;
-            if (slot >= table.used)
-                return false;
-            if (s >= 512) {
-                length = table.slot[slot].len;
-            } else if (!DecodeLength(coder, lengths, length)) {
-                return false;
-            }
-            const uint32_t source = table.slot[slot].pos;
-            if (length == 0 || length > n - p || source >= p)
-                return false;
-            uint8_t *bytes = room(p + length);
-            if (source + length <= p) {
-                std::memcpy(bytes + p, bytes + source, static_cast<size_t>(length));
-            } else {
-                // The source overlaps the bytes being written, which repeat every `distance`
-                // bytes: copied in steps of that many, each step's source already written.
-                const uint32_t distance = p - source;
-                uint64_t done = 0;
-                if (distance == 1) {
-                    std::memset(bytes + p, bytes[source], static_cast<size_t>(length));
-                    done = length;
-                }
-                while (done < length) {
-                    const uint64_t step = std::min<uint64_t>(length - done, uint64_t(distance) + done);
-                    std::memcpy(bytes + p + done, bytes + source, static_cast<size_t>(step));
-                    done += step;
-                }
-            }
         }
-        p += static_cast<uint32_t>(length);
-        if (last < p - 1) {
-            tables.Ref(out[last]).Enter(last + 1, static_cast<uint32_t>(length));
-            last = p - 1;
-        }
+        want = nextWant;
+        s = next;
     }
-    return true;
+    return false;
 }
 
 } // namespace
