@@ -5,6 +5,7 @@
 #include <new>
 
 #include "brEps.h"
+#include "brGeomEps.h"
 
 namespace {
 
@@ -12,13 +13,11 @@ constexpr char kSrc[] = "brAdptTess";
 constexpr int kLineSplit = 453;  // a node for a curve span split
 constexpr int kLineGrid = 487;   // a grid node
 
-double DistTol() { return brCurEps ? brCurEps->DistTol() : 1e-6; }
-double DistTol2() { return brCurEps ? brCurEps->DistTol2() : 1e-12; }
 
 // Unit vector, zero when degenerate by the squared distance tolerance.
 brVector UnitOrZero(brVector v) {
   double l2 = v.Length2();
-  if (l2 <= DistTol2()) return brVector();
+  if (l2 <= brGeomEps::Dist2()) return brVector();
   return v / std::sqrt(l2);
 }
 
@@ -165,8 +164,8 @@ int brAdptQueue::TestCvSeg(brVector const &m, double t, brAdptNode *a, brAdptNod
     split = false;
   } else {
     brVector foot = (a->Pnt + b->Pnt) / 2.0;
-    double dt = DistTol();
-    if (f < -DistTol2() || f > DistTol2()) {
+    double dt = brGeomEps::Dist();
+    if (f < -brGeomEps::Dist2() || f > brGeomEps::Dist2()) {
       double s = ((m - a->Pnt) * d) / f;
       if (s > dt && 1.0 - s > dt) foot = a->Pnt + s * d;
     }

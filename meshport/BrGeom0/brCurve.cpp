@@ -12,6 +12,10 @@
 namespace {
 
 constexpr char kSrc[] = "brCurve";
+constexpr char kSrcLib[] = "brCvLib0";  // the curve library's checks of the Bezier builders
+constexpr int kLineLibEnds = 301;
+constexpr int kLineLibThrough = 318;
+constexpr int kLineLibNull = 296;
 
 double DistTol() { return brCurEps ? brCurEps->DistTol() : 1e-6; }
 double MdlTol() { return brCurEps ? brCurEps->MdlTol() : 1e-6; }
@@ -580,6 +584,53 @@ brCurve *brCurve::Reverse() {
 brCurve &brCurve::SetLine(brVector const &s, brVector const &e, double tol) {
   if (ElID() != 0) throw brErrPermElem(kSrc, 2618);
   brCurve c(new brCvLine(s, e, 0), tol);
+  *this = c;
+  return *this;
+}
+
+brCurve &brCurve::SetBez3(brVector const *pts, double tol) {
+  if (ElID() != 0) throw brErrPermElem(kSrc, 2639);
+  if (!pts) throw brErrInvVector(kSrcLib, kLineLibNull);
+  brCurve c(new brCvBez3(pts, 0), tol);
+  *this = c;
+  return *this;
+}
+
+// A cubic from P0 to P2 whose end tangents point at the corner P1 and which passes near X:
+// the weight of the conic arc through X sets how far the inner control points reach.
+brCurve &brCurve::SetBez3Vec(brVector const &P0, brVector const &P1, brVector const &P2, brVector const &X,
+                             double tol) {
+  if (ElID() != 0) throw brErrPermElem(kSrc, 2661);
+  double dt = brCurEps ? brCurEps->DistTol() : 1e-6, h = brCurEps ? brCurEps->DistTol2() : 1e-12;
+  if ((P2 - P0).IsZero(dt)) throw brErrInvVector(kSrcLib, kLineLibEnds);
+  brVector n = (P0 - P1) % (P2 - P1);
+  n = n.Length2() <= h * h ? brVector() : n / n.Length();
+  brVector q[4];
+  if (P1.IsOnLine(P0, P2, dt) || n.IsZero(dt)) {
+    if (!X.IsOnLine(P0, P2, dt)) throw brErrInvVector(kSrcLib, kLineLibThrough);
+    q[0] = P0;
+    q[1] = (P0 + 2.0 * P1) / 3.0;
+    q[2] = (2.0 * P1 + P2) / 3.0;
+    q[3] = P2;
+  } else {
+    double G = n * ((P2 - X) % (P1 - X)), S = n * ((P0 - X) % (P2 - X)), I = n * ((P1 - X) % (P0 - X));
+    if (G > h) {
+      if (!(S > h && I >= -h)) throw brErrInvVector(kSrcLib, kLineLibThrough);
+    } else if (G < -h) {
+      if (!(S < -h && I <= h)) throw brErrInvVector(kSrcLib, kLineLibThrough);
+      G = -G;
+      S = -S;
+      I = -I;
+    }
+    // X on the line through P1 and P2 (or P0 and P1) leaves no finite weight.
+    if (!(I * G > 0.0)) throw brErrInvVector(kSrcLib, kLineLibThrough);
+    double w = S * 0.5 / std::sqrt(I * G), k = w / (w + 1.0) * (4.0 / 3.0);
+    q[0] = P0;
+    q[1] = (1.0 - k) * P0 + k * P1;
+    q[2] = k * P1 + (1.0 - k) * P2;
+    q[3] = P2;
+  }
+  brCurve c(new brCvBez3(q, 0), tol);
   *this = c;
   return *this;
 }

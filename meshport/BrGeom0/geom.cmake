@@ -3,6 +3,7 @@
 target_sources(MeshportModel0 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/brGmData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brCvLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brCvBez3.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brAdptTess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brCvDiv.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSfDiv.cpp
@@ -20,4 +21,5 @@ kax_add_test(meshgeomelem_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_curve_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_surface_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_griddiv_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_bez3_test.cpp
   LIBS MeshportModel0)

@@ -5,6 +5,7 @@
 #include "brAtValue.h"
 #include "brError.h"
 #include "brGeomElem.h"
+#include "brLpCross.h"
 #include "brTopo.h"
 
 namespace {
@@ -189,16 +190,14 @@ int brLoop::LpOrient() const {
 
 brBound brLoop::Bound(brBool round, brBool tex) const { return GetBound(round, tex ? 2 : 0); }
 
-// Cross-boundary curves of control-mesh and Gregory faces need the cubic curves; until those
-// exist the rounding switch leaves them empty.
 brBound brLoop::GetBound(int round, int flags) const {
-  (void)round;
   if (!m_hf || !m_hf->HfEd()) return brBound();
   int type = -1;
   if (m_fc && m_fc->FcSf()) {
     if (brSfSet *ss = m_fc->FcShl()->ShlSs()) type = ss->SsType();
   } else {
     flags = 0;
+    round = 0;
   }
   brVector nrm;
   if (flags & 1) LpNrm(nrm, nullptr, nullptr);
@@ -233,6 +232,8 @@ brBound brLoop::GetBound(int round, int flags) const {
       if (a && a->AtClass() == 3 && a->AtSize() > 0) b.Color(i) = *static_cast<brVector const *>(a->AtData());
     }
   }
+  // Control meshes and Gregory sets: cross-boundary tangents on the sides.
+  if (round && (type == 1 || type == 2)) brLpCross(this).Build(b);
   return b;
 }
 

@@ -20,6 +20,7 @@ add_library(MeshportModel0 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brFace.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brFaceSf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brLoop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brLpCross.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brEdge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brTpBuild.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brEdSeq.cpp
@@ -40,6 +41,7 @@ kax_add_test(meshmodel_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/model_atid_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/model_inst_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/model_hooks_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/model_lpcross_test.cpp
   LIBS MeshportModel0)
 
 kax_add_fuzzer(meshmodel_attr_fuzz

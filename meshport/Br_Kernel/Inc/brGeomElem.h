@@ -211,6 +211,98 @@ private:
   brVector m_e;
 };
 
+// The cubic Bezier datum (kind 2) over four control points it does not own: patch and
+// composite code view their own point storage through it. Operations that make a new datum
+// need the owning form and throw brErrNoSupport on a view.
+class brCvBez3Base : public brCvData {
+public:
+  explicit brCvBez3Base(brVector *pts, brSpType t = 0) : m_p(pts) { SetKind(2, t); }
+  brCvBez3Base(brCvBez3Base const &b) : brCvData(b), m_p(b.m_p) {}
+
+  brVector const *Pnts() const { return m_p; }
+  // A new owning datum on the four points; null when no storage can be had.
+  virtual brCvBez3Base *NewData(brVector const *pts, brSpType t) const;
+
+  char *Print(int mode, int *length) const override;
+  brVector StrPnt() const override { return m_p[0]; }
+  brVector EndPnt() const override { return m_p[3]; }
+  brVector StrVec() const override { return 3.0 * (m_p[1] - m_p[0]); }
+  brVector EndVec() const override { return 3.0 * (m_p[3] - m_p[2]); }
+  void Eval(double t, brVector *p, brVector *d1, brVector *d2) const override;
+  void Curvature(double t, brVector *out) const override;
+  int Project(brVector const &p, brVector *foot, double *t, double *dist, int clamp,
+              double maxDist, int hint, double start) const override;
+  void Divide(int mode, int count, brArray<double> *params, brArray<brVector> *points,
+              double tol) const override;
+  brPolyln Polyln(int mode, int count, double tol) const override;
+  double Length(double t0, double t1) const override;
+  brVector AreaVec(double t0, double t1) const override;
+  int Degree() const override { return 3; }
+  brBox BndBox(double tol) const override;
+  brBool IsClosed() const override { return 0; }
+  brBool IsOnPlane(brVector const &p, brVector const &n, double tol) const override;
+  brBool IsPlanar(brVector *p, brVector *n, double tol) const override;
+  brBool IsPoint(brVector *p, double tol) const override;
+  brBool IsLine(brVector *s, brVector *e, double tol) const override;
+  brBool IsArc(brVector *centre, brVector *xAxis, brVector *yAxis, brVector *normal, double *radius,
+               double *angle, double tol) const override;
+  brBool IsSame(brCvData const *o, double tol) const override;
+  int CrossLine(brCvData *line, brArray<brVector> *here, brArray<brVector> *there,
+                brArray<double> *tHere, brArray<double> *tThere, double tol) const override;
+  brCvData *Copy() const override { return NewData(m_p, SpType()); }
+  brCvData *ProjPlane(brVector const &p, brVector const &n) const override;
+  brCvData *ChgPnt(int end, brVector const &p, int keepVec, int inPlace) override;
+  brCvData *ChgVec(int end, brVector const &v) override;
+  brCvData *Split(double t0, double t1, int *count, brCvData **before,
+                  brCvData **after) const override;
+  brCvData *Part(double t0, double t1, int *count, double *s0, double *s1) const override;
+  brCvData *Join(brCvData *prev, brCvData *next, int *ok, double *s0, double *s1) const override;
+  int CtlNum() const override { return 4; }
+  brVector CtlPnt(int i) const override { return m_p[i]; }
+  brArray<brVector> CtlPnts() const override;
+  brCvData *Move(brVector const &v) override;
+  brCvData *Rotate(brVector const &p, brVector const &axis, double angle) override;
+  brCvData *Scale(brVector const &c, double s) override;
+  brCvData *Mirror(brVector const &p, brVector const &n) override;
+  brCvData *Trans(brMatrix const &m) override;
+  brCvData *Reverse() override;
+
+  // The point routines of split, part and join (ok = 1 for split and part).
+  void SplitPnts(brVector *mid, double t0, double t1, int *ok, brVector *before, brVector *after) const;
+  void PartPnts(brVector *out, double t0, double t1, int *ok, double *s0, double *s1) const;
+  int JoinPnts(brVector *out, brVector const *prev, brVector const *next, int *ok, double *tStart,
+               double *tEnd) const;
+
+protected:
+  void SetPnts(brVector *pts) { m_p = pts; }
+  // The arc test's cache: bit 4 the test has run, bit 5 it found an arc.
+  void ClrArcBits() { ClrWork(0x30u); }
+
+private:
+  brVector *m_p;
+};
+
+// The owning cubic Bezier datum.
+class brCvBez3 : public brCvBez3Base {
+public:
+  brCvBez3(brVector const *pts, brSpType t);
+  brCvBez3(brCvBez3 const &b);
+  // Reads a "bez3   " record; used 0 when the record is cut short.
+  brCvBez3(int mode, char const *buf, int len, int *used);
+  brCvBez3 &operator=(brCvBez3 const &) = delete;
+  brCvBez3Base *NewData(brVector const *pts, brSpType t) const override;
+  char *Print(int mode, int *length) const override;
+
+private:
+  brVector m_own[4];
+};
+
+// Evaluation on four bare control points (outputs may be null); de Casteljau split at t; the
+// test that two cubics are the pieces of one, rebuilding it (out may alias a or b).
+void brBez3Eval(brVector const *p, double t, brVector *pnt, brVector *d1, brVector *d2);
+void brBez3Split(brVector const *p, double t, brVector *left, brVector *right);
+bool brBez3Join(double tol, brVector const *a, brVector const *b, brVector *out, double *u);
+
 // The surface datum over the unit parameter square; kind in flag bits 0-5.
 class brSfData : public brGmData {
 public:
@@ -494,6 +586,11 @@ public:
   brCurve *Reverse();
   // A straight line from s to e.
   brCurve &SetLine(brVector const &s, brVector const &e, double tol);
+  // A cubic Bezier on four control points.
+  brCurve &SetBez3(brVector const *pts, double tol);
+  // A cubic from P0 to P2 whose end tangents point at the corner P1 and which passes near X;
+  // brErrInvVector for coinciding ends or a through point outside the corner's triangle.
+  brCurve &SetBez3Vec(brVector const &P0, brVector const &P1, brVector const &P2, brVector const &X, double tol);
 
   int Check() const;
   // The curve record and its reading (lines; a temporary curve only).
