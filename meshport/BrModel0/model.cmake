@@ -19,6 +19,7 @@ add_library(MeshportModel0 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brLayer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brFace.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brFaceSf.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brFaceArea.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brLoop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brLpCross.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brEdge.cpp
@@ -42,6 +43,7 @@ kax_add_test(meshmodel_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/model_inst_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/model_hooks_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/model_lpcross_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/model_facearea_test.cpp
   LIBS MeshportModel0)
 
 kax_add_fuzzer(meshmodel_attr_fuzz
