@@ -74,39 +74,75 @@ void MaxFromUse(brModel *m, int *table) {
 
 // ---- writing -------------------------------------------------------------------------------
 
-struct Out {
-  int text;
-  std::string bytes;
+// The bytes go out as they are made, into a new file beside the target that Commit renames over
+// the target, so that a failed save leaves the earlier file whole; a writer given up before
+// Commit removes its file.
+class Out {
+public:
+  Out(char const *path, int textForm) : text(textForm), m_fresh(std::string(path) + ".~new") {
+    m_file = std::fopen(m_fresh.c_str(), text ? "wt" : "wb");
+    if (!m_file) throw brErrFileNoOpen(kSrc, 110);
+    try {
+      m_buf.resize(kBuffer);
+    } catch (std::bad_alloc const &) {
+      Drop();
+      throw brErrNoMemory(kSrc, 112);
+    }
+    std::setvbuf(m_file, m_buf.data(), _IOFBF, m_buf.size());
+  }
+  ~Out() { Drop(); }
+  Out(Out const &) = delete;
+  Out &operator=(Out const &) = delete;
 
+  void Raw(char const *p, std::size_t n) {
+    if (n > 0 && std::fwrite(p, 1, n, m_file) != n) throw brErrFileNoWrite(kSrc, 111);
+  }
+  void Raw(std::string const &s) { Raw(s.data(), s.size()); }
   void Put(int code, int count, void const *v, int room) {
-    std::vector<char> buf(static_cast<size_t>(room));
-    int n = brCurStr->Encode(text, buf.data(), room, code, count, v);
+    char local[512];
+    std::vector<char> big;
+    char *buf = local;
+    if (room > static_cast<int>(sizeof local)) {
+      big.resize(static_cast<size_t>(room));
+      buf = big.data();
+    }
+    int n = brCurStr->Encode(text, buf, room, code, count, v);
     if (n <= 0) throw brErrFileNoWrite(kSrc, 100);
-    bytes.append(buf.data(), static_cast<size_t>(n));
+    Raw(buf, static_cast<size_t>(n));
   }
   void Chars(char const *s, int n) { Put(0, n, s, n + 8); }
   void Ints(int const *v, int n) { Put(1, n, v, 32 * n + 32); }
   void Dbl(double d) { Put(2, 1, &d, 64); }
   void Sep(char c) {
-    if (text) bytes += c;
+    if (text) Raw(&c, 1);
   }
-};
+  void Commit(char const *path) {
+    std::FILE *f = m_file;
+    m_file = nullptr;
+    bool ok = std::fflush(f) == 0;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok) ok = std::rename(m_fresh.c_str(), path) == 0;
+    if (!ok) {
+      std::remove(m_fresh.c_str());
+      throw brErrFileNoWrite(kSrc, 111);
+    }
+  }
 
-// Writes the bytes to a new file beside the target and renames it over the target, so that a
-// failed save leaves the earlier file whole.
-void Commit(std::string const &bytes, char const *path, int text) {
-  std::string fresh = std::string(path) + ".~new";
-  std::FILE *f = std::fopen(fresh.c_str(), text ? "wt" : "wb");
-  if (!f) throw brErrFileNoOpen(kSrc, 110);
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok) ok = std::rename(fresh.c_str(), path) == 0;
-  if (!ok) {
-    std::remove(fresh.c_str());
-    throw brErrFileNoWrite(kSrc, 111);
+  int const text;
+
+private:
+  static constexpr std::size_t kBuffer = 1 << 20;
+  void Drop() {
+    if (!m_file) return;
+    std::fclose(m_file);
+    m_file = nullptr;
+    std::remove(m_fresh.c_str());
   }
-}
+
+  std::string m_fresh;
+  std::FILE *m_file = nullptr;
+  std::vector<char> m_buf;
+};
 
 void WriteOps(Out &o, brNode const *step, bool inverse) {
   int n = step->OpNum();
@@ -118,7 +154,12 @@ void WriteOps(Out &o, brNode const *step, bool inverse) {
       std::free(buf);
       throw brErrFileNoWrite(kSrc, 120);
     }
-    o.bytes.append(buf, static_cast<size_t>(len));
+    try {
+      o.Raw(buf, static_cast<size_t>(len));
+    } catch (...) {
+      std::free(buf);
+      throw;
+    }
     std::free(buf);
     o.Sep('\n');
   }
@@ -195,7 +236,7 @@ void brBasic0::WriteMdlFile(brModel *m, brArray<brShell *> const *shells, char c
   if (!m || !path || !path[0]) throw brErrFileNoOpen(kSrc, 200);
   brWorld *w = brCurWorld;
   brModel *prev = w->CurMdl();
-  Out o{text ? 1 : 0, std::string()};
+  Out o(path, text ? 1 : 0);
   brModel *copy = CopyMdl(m, shells);
   try {
     int h = copy->MdlType() == 1 ? 1 : 0;
@@ -205,7 +246,7 @@ void brBasic0::WriteMdlFile(brModel *m, brArray<brShell *> const *shells, char c
     char top[96];
     std::snprintf(top, sizeof top, "%s  Release %d, Format %d, History %d;", kTop, m_release,
                   2 * (order ? 1 : 0) + o.text, h);
-    o.bytes = BlockLine(top);
+    o.Raw(BlockLine(top));
     CodecGuard codec(order ? 1 : 0);
     brHistory *hs = copy->LcHst();
     hs->Open(0, 0);
@@ -240,7 +281,7 @@ void brBasic0::WriteMdlFile(brModel *m, brArray<brShell *> const *shells, char c
     if (withHistory && !shells && m->LcHst()) {
       brHistory *mh = m->LcHst();
       for (brNode *n = mh->RtNode(); n; n = n->ChNode()) {
-        o.bytes += BlockLine(kNode);
+        o.Raw(BlockLine(kNode));
         o.Chars(n == mh->CtNode() ? "CNode  " : "NNode  ", 7);
         for (int r = 0; r < 4; r++) {
           o.Ints(n->NdMax() + 8 * r, 8);
@@ -262,8 +303,8 @@ void brBasic0::WriteMdlFile(brModel *m, brArray<brShell *> const *shells, char c
   }
   SetCurMdl(prev);
   DelMdl(copy);
-  o.bytes += BlockLine(kEnd);
-  Commit(o.bytes, path, o.text);
+  o.Raw(BlockLine(kEnd));
+  o.Commit(path);
 }
 
 void brBasic0::WriteMdl(brModel *m, char const *path, int text, int order, int withHistory) {
@@ -341,7 +382,7 @@ struct brBasic0::Parsed {
   struct Step {
     bool current;
     int max[32];
-    brArray<brPtr<brOpData>> ops;
+    std::vector<brPtr<brOpData>> ops;
   };
   std::vector<Step> steps;
 };
@@ -428,7 +469,13 @@ void ReadSection(brReplay *rp, In &in, Ops &ops, brBasic0::Parsed *model, NewNam
 struct OpList {
   std::vector<brPtr<brOpData>> &v;
   int Size() const { return static_cast<int>(v.size()); }
-  void Insert(brPtr<brOpData> const &p, int) { v.push_back(p); }
+  void Insert(brPtr<brOpData> const &p, int) {
+    try {
+      v.push_back(p);
+    } catch (std::bad_alloc const &) {
+      throw brErrNoMemory(kSrc, 352);
+    }
+  }
 };
 
 bool LineIs(In &in, char const *text) {
@@ -456,7 +503,8 @@ void ParseBody(brReplay *rp, In &in, brBasic0::Parsed &out, NewNames &reg, bool 
     in.Get(1, 32, st.max, 402);
     for (int v : st.max)
       if (v < 0) BadFormat(403);
-    ReadSection(rp, in, st.ops, nullptr, reg, false, nullptr);
+    OpList stOps{st.ops};
+    ReadSection(rp, in, stOps, nullptr, reg, false, nullptr);
     out.steps.push_back(std::move(st));
   }
   if (!LineIs(in, kNode) && !LineIs(in, kEnd)) BadFormat(410);
@@ -499,6 +547,13 @@ std::vector<char> Slurp(char const *path) {
   if (!f) throw brErrFileNoOpen(kSrc, 601);
   std::vector<char> bytes;
   try {
+    // One read of the whole size when it is known; whatever follows (a file that grew) in chunks.
+    long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1L;
+    std::rewind(f);
+    if (size > 0) {
+      bytes.resize(static_cast<size_t>(size));
+      bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    }
     char chunk[4096];
     size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
@@ -608,7 +663,8 @@ brModel *brBasic0::ReadMdlMem(char const *bytes, size_t size, int *text, int *or
       brArray<brArray<brPtr<brOpData>>> ops(static_cast<int>(parsed.steps.size()));
       std::vector<int> maxes;
       for (size_t k = 0; k < parsed.steps.size(); k++) {
-        ops[static_cast<int>(k)] = parsed.steps[k].ops;
+        auto const &v = parsed.steps[k].ops;
+        ops[static_cast<int>(k)] = brArray<brPtr<brOpData>>(v.data(), static_cast<int>(v.size()));
         maxes.insert(maxes.end(), parsed.steps[k].max, parsed.steps[k].max + 32);
       }
       h->Restore(ops.Size(), ops.Data(), maxes.data(), current);

@@ -514,26 +514,34 @@ brArray<brSfSet *> Build(FcTab const &ft, Topo const &t, PntMap const &pm, brPol
   }
   if (copies && pointList) {
     copies->Resize(np);
-    pointList->Resize(0);
     std::vector<int> firstSplit(pm.used.size(), 0);
     for (size_t u = 0, next = pm.used.size(); u < pm.used.size(); u++) {
       firstSplit[u] = static_cast<int>(next);
       next += pm.extra[u];
     }
+    // Sized once: a brArray grown one by one is copied again every 65536 entries.
+    int listed = 0;
     for (int k = 0; k < np; k++) {
       int u = pm.toV[k];
       (*copies)[k] = u < 0 ? 0 : 1 + pm.extra[u];
+      if (u >= 0) listed += 1 + pm.extra[u];
+    }
+    pointList->Resize(0);
+    pointList->Resize(listed);
+    int at = 0;
+    for (int k = 0; k < np; k++) {
+      int u = pm.toV[k];
       if (u < 0) continue;
-      pointList->Insert(pt[u], -1);
-      for (int x = 0; x < pm.extra[u]; x++) pointList->Insert(pt[firstSplit[u] + x], -1);
+      (*pointList)[at++] = pt[u];
+      for (int x = 0; x < pm.extra[u]; x++) (*pointList)[at++] = pt[firstSplit[u] + x];
     }
   }
   if (surfaces) {
     surfaces->Resize(nInput);
     for (int j = 0; j < nInput; j++) (*surfaces)[j] = sf[j];
   }
-  brArray<brSfSet *> r;
-  for (int i = 0; i < ns; i++) r.Insert(set[i], -1);
+  brArray<brSfSet *> r(ns);
+  for (int i = 0; i < ns; i++) r[i] = set[i];
   return r;
 }
 

@@ -171,6 +171,20 @@ TEST_F(FileTest, FailedSaveLeavesTheEarlierFileWhole) {
   rmdir((p + ".~new").c_str());
   bas->WriteMdl(m, p.c_str(), 1, 1, 0);
   EXPECT_EQ(Slurp(p).substr(0, 29), "Brevane Solid Data File: TOP;");
+  // A write refused once the new file is open (a shell of another model in the list) takes
+  // that file away again and leaves the target alone.
+  brModel *other = bas->NewMdl(0);
+  bas->SetCurMdl(other);
+  brHalf *lone = eu->MVFSS(0, nullptr, nullptr);
+  bas->SetCurMdl(m);
+  brArray<brShell *> mixed;
+  mixed.Insert(v[0]->VxShl(), -1);
+  mixed.Insert(lone->HfVx()->VxShl(), -1);
+  EXPECT_THROW(bas->WriteMdlList(mixed, p.c_str(), 0, 1), brError);
+  EXPECT_EQ(Slurp(p).substr(0, 29), "Brevane Solid Data File: TOP;");
+  struct stat st;
+  EXPECT_NE(stat((p + ".~new").c_str(), &st), 0);
+  bas->DelMdl(other);
   // The write leaves no working copy, current model or byte order behind.
   int models = 0;
   for (brModel *x = w->TopMdl(); x; x = x->NextMdl()) models++;
