@@ -86,6 +86,7 @@ int brElHash::Probe(brElem *e, bool raw) {
   int m = m_cap;
   int kind = e->ElType(), id = e->ElID();
   int s = KeyNum(kind, id, m), step = Step(s, m), firstDel = -1, empty = -1;
+  if (static_cast<unsigned>(id) < (1u << 24) - 4) FetchAhead(s);
   for (int k = 0; k < m; k++) {
     brElem *x = m_slots[s];
     if (!x) {
@@ -114,23 +115,22 @@ int brElHash::Probe(brElem *e, bool raw) {
 
 // Ids of a kind are handed out in sequence: the home slot of an id a few ahead is fetched
 // into the cache now, so that its registration does not wait on memory. Only a hint.
-void brElHash::FetchAhead(brElem const *e) const {
+void brElHash::FetchAhead(int home) const {
   if (m_cap <= kInline) return;
-  __builtin_prefetch(m_slots + KeyNum(e->ElType(), e->ElID() + 4, m_cap), 1);
+  // Four ids on, the key is 1024 more (the capacity is larger than that).
+  int s = home + 1024;
+  if (s >= m_cap) s -= m_cap;
+  __builtin_prefetch(m_slots + s, 1);
 }
 
 // An insertion only ever grows the table: room made ahead for a bulk of registrations stays.
 int brElHash::Insert(brElem *e) {
   int r = Probe(e, false);
   if (r == 2 && 3LL * (m_live + m_del) >= 2LL * m_cap) Rehash(0, nullptr, nullptr, 0);
-  FetchAhead(e);
   return r ? 1 : 0;
 }
 
-void brElHash::InsertRaw(brElem *e) {
-  Probe(e, true);
-  FetchAhead(e);
-}
+void brElHash::InsertRaw(brElem *e) { Probe(e, true); }
 
 int brElHash::Remove(brElem *e) {
   int m = m_cap;

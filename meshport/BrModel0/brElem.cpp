@@ -3,6 +3,7 @@
 #include "brElem.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -37,6 +38,93 @@ std::array<brMemPool, kClasses> gPools = MakePools(std::make_index_sequence<kCla
 
 brEuler *CurEuler() { return brCurWorld ? brCurWorld->EulerCell.InUse : nullptr; }
 
+constexpr int kLineTables = 120;  // no room for the table of tables
+
+// The attribute tables of the elements that have one, by element address: open addressing
+// with linear probes, between an eighth and seven tenths full; empty, it holds no storage.
+// Plain data, so that elements destroyed late still find it in place.
+struct TableSlot {
+  brElem const *Elem;
+  brAtHash *Table;
+};
+
+struct TableMap {
+  TableSlot *Slots;
+  std::size_t Cap;  // a power of two, or 0
+  std::size_t Live;
+
+  std::size_t Home(brElem const *e) const {
+    std::uint64_t x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(e));
+    x *= 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(x >> 32) & (Cap - 1);
+  }
+
+  std::size_t Slot(brElem const *e) const {
+    std::size_t i = Home(e);
+    while (Slots[i].Elem && Slots[i].Elem != e) i = (i + 1) & (Cap - 1);
+    return i;
+  }
+
+  brAtHash *Find(brElem const *e) const {
+    if (!Cap) return nullptr;
+    return Slots[Slot(e)].Table;
+  }
+
+  // To cap slots (a power of two above Live); false when the heap refuses, the map unchanged.
+  bool Resize(std::size_t cap) {
+    TableSlot *fresh = nullptr;
+    if (cap) {
+      fresh = static_cast<TableSlot *>(std::calloc(cap, sizeof(TableSlot)));
+      if (!fresh) return false;
+    }
+    TableSlot *old = Slots;
+    std::size_t oldCap = Cap;
+    Slots = fresh;
+    Cap = cap;
+    for (std::size_t i = 0; i < oldCap; i++)
+      if (old[i].Elem) Slots[Slot(old[i].Elem)] = old[i];
+    std::free(old);
+    return true;
+  }
+
+  // Enters a table for an element without one; throws brErrNoMemory before any change.
+  void Put(brElem const *e, brAtHash *t) {
+    if (10 * (Live + 1) > 7 * Cap) {
+      std::size_t cap = Cap ? 2 * Cap : 16;
+      if (cap <= Cap || !Resize(cap)) throw brErrNoMemory(kSrc, kLineTables);
+    }
+    Slots[Slot(e)] = TableSlot{e, t};
+    ++Live;
+  }
+
+  brAtHash *Take(brElem const *e) {
+    if (!Cap) return nullptr;
+    std::size_t i = Slot(e);
+    brAtHash *t = Slots[i].Table;
+    if (!Slots[i].Elem) return nullptr;
+    // Backward shift: later members of the run move up where their home allows.
+    std::size_t j = i;
+    for (;;) {
+      j = (j + 1) & (Cap - 1);
+      if (!Slots[j].Elem) break;
+      std::size_t h = Home(Slots[j].Elem);
+      bool between = i <= j ? (i < h && h <= j) : (i < h || h <= j);
+      if (between) continue;
+      Slots[i] = Slots[j];
+      i = j;
+    }
+    Slots[i] = TableSlot{nullptr, nullptr};
+    --Live;
+    if (Live == 0)
+      Resize(0);
+    else if (Cap > 16 && 8 * Live < Cap)
+      Resize(Cap / 2);  // refused: the map stays as large as it is
+    return t;
+  }
+};
+
+TableMap gTables = {nullptr, 0, 0};
+
 brElem::HstRecording gHstRecording = nullptr;
 
 }  // namespace
@@ -62,7 +150,23 @@ void brElem::FlushPools() {
   for (auto &p : gPools) PoolFlush(p);
 }
 
-brElem::~brElem() { delete m_tab; }
+brElem::~brElem() {
+  if (m_id & kHasTable) DropTable();
+}
+
+brAtHash *brElem::KeptTable() const { return gTables.Find(this); }
+
+brAtHash *brElem::MakeTable() {
+  brAtHash *t = new brAtHash;
+  try {
+    gTables.Put(this, t);
+  } catch (...) {
+    delete t;
+    throw;
+  }
+  m_id |= kHasTable;
+  return t;
+}
 
 // A change goes through the journal unless mode bit 0 asks for the table: names of kind 1
 // always, other names registered with the world on a topological element whose model records
@@ -79,18 +183,20 @@ bool brElem::Journalled(char const *name, int flags) const {
 void brElem::SetHstRecording(HstRecording rule) { gHstRecording = rule; }
 
 void brElem::DropTable() {
-  delete m_tab;
-  m_tab = nullptr;
+  m_id &= ~kHasTable;
+  delete gTables.Take(this);
 }
 
 brPtr<brAtData> brElem::FindAttr(char const *name) const {
-  if (!m_tab || !name) return brPtr<brAtData>();
-  return m_tab->FindAttr(name);
+  brAtHash *t = AtTab();
+  if (!t || !name) return brPtr<brAtData>();
+  return t->FindAttr(name);
 }
 
 brArray<brPtr<brAtData>> brElem::AllAttr() const {
-  if (!m_tab) return brArray<brPtr<brAtData>>();
-  return m_tab->AllAttr();
+  brAtHash *t = AtTab();
+  if (!t) return brArray<brPtr<brAtData>>();
+  return t->AllAttr();
 }
 
 brPtr<brAtData> brElem::SetAttr(brPtr<brAtData> attr, int flags) {
@@ -98,16 +204,18 @@ brPtr<brAtData> brElem::SetAttr(brPtr<brAtData> attr, int flags) {
   char const *name = attr->AtName();
   if (Journalled(name, flags)) return CurEuler()->SetAttr(this, attr);
   if (!(flags & 2) && attr->AtType() == 1) attr->OnSetAttr(this);
-  if (!m_tab) m_tab = new brAtHash;
-  if (brAtData::IsTemp(name)) m_tab->SetTemp();
-  return m_tab->SetAttr(attr);
+  brAtHash *t = AtTab();
+  if (!t) t = MakeTable();
+  if (brAtData::IsTemp(name)) t->SetTemp();
+  return t->SetAttr(attr);
 }
 
 brPtr<brAtData> brElem::DelAttr(char const *name, int flags) {
-  if (!m_tab || !name) return brPtr<brAtData>();
+  brAtHash *t = AtTab();
+  if (!t || !name) return brPtr<brAtData>();
   if (Journalled(name, flags)) return CurEuler()->DelAttr(this, name);
-  brPtr<brAtData> old = m_tab->DelAttr(name);
-  if (m_tab->AtNum() < 1) DropTable();
+  brPtr<brAtData> old = t->DelAttr(name);
+  if (t->AtNum() < 1) DropTable();
   if (old && !(flags & 2) && old->AtType() == 1) old->OnDelAttr(this);
   return old;
 }
@@ -126,8 +234,9 @@ brPtr<brAtData> brElem::ChgAttr(brPtr<brAtData> attr, int pos, int n, int flags)
     }
     return eu->ChgAttr(this, attr, pos, n);
   }
-  if (!m_tab) return brPtr<brAtData>();
-  brPtr<brAtData> cur = m_tab->FindAttr(name);
+  brAtHash *t = AtTab();
+  if (!t) return brPtr<brAtData>();
+  brPtr<brAtData> cur = t->FindAttr(name);
   if (!cur) return brPtr<brAtData>();
   if (!(flags & 2) && attr->AtType() == 1) attr->OnChgAttr(this, pos, n);
   bool copied = false;
@@ -139,28 +248,34 @@ brPtr<brAtData> brElem::ChgAttr(brPtr<brAtData> attr, int pos, int n, int flags)
   brPtr<brAtData> result = attr;
   if (attr->AtData()) result = cur->ChgData(attr->AtData(), attr->AtSize(), pos);
   if (n < 0) cur->ChgSize(cur->AtSize() + n);
-  if (copied) m_tab->SetAttr(cur);
+  if (copied) {
+    // The notification may have changed this element's attributes: look the table up again.
+    if (brAtHash *now = AtTab()) now->SetAttr(cur);
+  }
   return result;
 }
 
 void brElem::CopyAttr(brElem const *src, int kind, int flags) {
-  if (!src || !src->m_tab) return;
-  brArray<brPtr<brAtData>> all = src->m_tab->AllAttr();
+  brAtHash *from = src ? src->AtTab() : nullptr;
+  if (!from) return;
+  brArray<brPtr<brAtData>> all = from->AllAttr();
   for (int i = 0; i < all.Size(); i++) {
     brAtData *a = all[i];
     if (kind != -1 && a->AtType() != kind) continue;
     if ((flags & 1) && !a->CopyOk()) continue;
-    if (!m_tab) m_tab = new brAtHash;
-    if (a->IsTemp()) m_tab->SetTemp();
-    m_tab->SetAttr(brPtr<brAtData>(a->Copy()));
+    brAtHash *t = AtTab();
+    if (!t) t = MakeTable();
+    if (a->IsTemp()) t->SetTemp();
+    t->SetAttr(brPtr<brAtData>(a->Copy()));
   }
 }
 
 void brElem::ClrAttr(int kind, int flags) {
-  if (!m_tab) return;
-  if ((flags & 1) && !m_tab->HasTemp()) return;
-  if (!(flags & 2)) m_tab->ClrTemp();
-  brArray<brPtr<brAtData>> all = m_tab->AllAttr();
+  brAtHash *t = AtTab();
+  if (!t) return;
+  if ((flags & 1) && !t->HasTemp()) return;
+  if (!(flags & 2)) t->ClrTemp();
+  brArray<brPtr<brAtData>> all = t->AllAttr();
   for (int i = 0; i < all.Size(); i++) {
     brAtData *a = all[i];
     if ((flags & 1) && !a->IsTemp()) continue;
@@ -171,8 +286,9 @@ void brElem::ClrAttr(int kind, int flags) {
 }
 
 void brElem::TrsAttr(brMatrix const &m, int kind) {
-  if (!m_tab) return;
-  brArray<brPtr<brAtData>> all = m_tab->AllAttr();
+  brAtHash *t = AtTab();
+  if (!t) return;
+  brArray<brPtr<brAtData>> all = t->AllAttr();
   for (int i = 0; i < all.Size(); i++) {
     brAtData *a = all[i];
     if (kind != -1 && a->AtType() != kind) continue;

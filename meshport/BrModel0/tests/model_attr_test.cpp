@@ -277,6 +277,50 @@ TEST_F(ElemAttrTest, TablesComeAndGoWithTheirAttributes) {
   EXPECT_EQ(a->RefCnt(), 2u);  // a, old
 }
 
+// Tables are kept aside by element: many elements with tables, some dropping theirs or
+// going away, each keeps finding its own; an element's id is untouched by its table.
+TEST_F(ElemAttrTest, ManyElementsEachKeepTheirOwnTable) {
+  auto valueOf = [](brElem const *e) {
+    brPtr<brAtData> a = e->FindAttr("S!N");
+    return a ? static_cast<int const *>(a->AtData())[0] : -1;
+  };
+  std::vector<brShell *> shells;
+  for (int i = 0; i < 3000; i++) {
+    brShell *s = new brShell(model);
+    brTpBuild::Register(model, s);
+    brAtInt *a = new brAtInt("S!N");
+    a->SetData(&i, 1);
+    s->SetAttr(Make(a), 1);
+    shells.push_back(s);
+  }
+  for (int i = 0; i < 3000; i++) {
+    ASSERT_EQ(valueOf(shells[i]), i);
+    EXPECT_EQ(shells[i]->ElID(), i + 1);
+  }
+  for (int i = 0; i < 3000; i += 3) shells[i]->DelAttr("S!N", 1);
+  for (int i = 1; i < 3000; i += 3) {
+    brTpBuild::Unregister(model, shells[i]);
+    delete shells[i];
+    shells[i] = nullptr;
+  }
+  for (int i = 0; i < 3000; i++) {
+    if (!shells[i]) continue;
+    EXPECT_EQ(valueOf(shells[i]), i % 3 == 0 ? -1 : i) << i;
+    EXPECT_EQ(shells[i]->AllAttr().Size(), i % 3 == 0 ? 0 : 1) << i;
+    EXPECT_EQ(shells[i]->ElID(), i + 1);
+  }
+  // A new element at a freed address starts without attributes.
+  brShell *fresh = new brShell(model);
+  EXPECT_FALSE(fresh->FindAttr("S!N"));
+  EXPECT_EQ(fresh->ElID(), 0);
+  delete fresh;
+  for (brShell *s : shells)
+    if (s) {
+      brTpBuild::Unregister(model, s);
+      delete s;
+    }
+}
+
 TEST_F(ElemAttrTest, CopyClearAndChange) {
   brShell *s = new brShell(model), *t = new brShell(model);
   int v[] = {1, 2, 3};

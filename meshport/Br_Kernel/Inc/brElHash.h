@@ -43,7 +43,7 @@ public:
 
 private:
   int Probe(brElem *e, bool raw);
-  void FetchAhead(brElem const *e) const;
+  void FetchAhead(int home) const;
   static brElem *Deleted_() { return reinterpret_cast<brElem *>(~std::uintptr_t(0)); }
 
   int m_cap;

@@ -61,7 +61,7 @@ public:
   // elements first, n < 0 shrinks it by -n afterwards. Returns the overwritten values.
   virtual brPtr<brAtData> ChgAttr(brPtr<brAtData> attr, int pos, int n, int flags);
 
-  int ElID() const { return m_id; }
+  int ElID() const { return static_cast<int>(m_id & kIdMask); }
 
   // Whether a model's history records changes (its recording mode is not 0); installed by the
   // history module. Then changes of names registered with the world, on topological elements of
@@ -82,12 +82,12 @@ public:
   static void FlushPools();
 
 protected:
-  explicit brElem(brElType = EL_NONE) : m_id(0), m_tab(nullptr) {}
-  brElem(brElem const &) : brMemory(), m_id(0), m_tab(nullptr) {}
+  explicit brElem(brElType = EL_NONE) : m_id(0) {}
+  brElem(brElem const &) : brMemory(), m_id(0) {}
   brElem &operator=(brElem const &) { return *this; }
 
-  void SetID(int id) { m_id = id; }
-  brAtHash *AtTab() const { return m_tab; }
+  void SetID(int id) { m_id = (m_id & kHasTable) | (static_cast<unsigned>(id) & kIdMask); }
+  brAtHash *AtTab() const { return (m_id & kHasTable) ? KeptTable() : nullptr; }
   unsigned Flags() const { return TstFlag(0xFFu); }
   void SetFlags(unsigned f) { ClrFlag(0xFFu); SetFlag(f); }
   using brMemory::TstFlag;
@@ -100,10 +100,15 @@ protected:
 
 private:
   bool Journalled(char const *name, int flags) const;
+  brAtHash *KeptTable() const;
+  brAtHash *MakeTable();
   void DropTable();
 
-  int m_id;
-  brAtHash *m_tab;
+  // Few elements carry attributes: their tables are kept aside by element, and the top bit
+  // of the id word tells which elements have one.
+  static constexpr unsigned kIdMask = 0x7FFFFFFFu;
+  static constexpr unsigned kHasTable = 0x80000000u;
+  unsigned m_id;
 
   friend class brTpBuild;
   friend class brModel;
