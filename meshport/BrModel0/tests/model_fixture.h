@@ -30,6 +30,11 @@ struct ModelFixture {
     // Every half-edge in build order as (from, to); the edge of each is the one made by the
     // first earlier half-edge running the other way that no other has joined yet.
     std::vector<std::uint32_t> from, to;
+    std::size_t corners = 0;
+    for (Face const &fc : faces)
+      for (std::vector<int> const &lp : fc) corners += lp.size();
+    from.reserve(corners);
+    to.reserve(corners);
     for (Face const &fc : faces)
       for (std::vector<int> const &lp : fc)
         for (std::size_t k = 0, n = lp.size(); k < n; k++) {
