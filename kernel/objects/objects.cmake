@@ -4,6 +4,7 @@
 kax_add_module(kaxObjects
   SOURCES
     kaxObject.cpp
+    kaxObjectPool.cpp
     kaxNumberText.cpp
     kadValueIO.cpp
     kadDictionary.cpp
