@@ -3,6 +3,7 @@
 kax_add_module(kaxFoundation
   SOURCES
     StrPtr.cpp
+    katPool.cpp
     SortIndexList.cpp
     katArrayInstances.cpp
     kadTuple4.cpp

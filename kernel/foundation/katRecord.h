@@ -8,12 +8,14 @@
 
 #include "katArray.h"
 #include "katCompare.h"
+#include "katPool.h"
 #include "katSmartPointer.h"
 
 template <class K, class V>
 class katRecord {
 public:
     struct RecordNode {
+        KAT_POOLED_ALLOCATION
         RecordNode(K const &k, V const &v) : key(k), value(v) {}
         // The key made straight from what it is made of (a text for a string key), without a copy.
         template <class A>

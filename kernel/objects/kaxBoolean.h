@@ -1,12 +1,12 @@
 #pragma once
 // The value of a boolean slot; the "BOOL" element of the scene text.
-#include "kaxObjectPool.h"
+#include "katPool.h"
 #include "kaxObject.h"
 
 class kaxBoolean : public kaxObject {
     KAX_DECLARE_TYPE(kaxBoolean)
 public:
-    KAX_POOLED_ALLOCATION
+    KAT_POOLED_ALLOCATION
     kaxBoolean() : m_value(false) {}
     kaxBoolean(bool v) : m_value(v) {}
     kaxBoolean(kaxBoolean const &o) : kaxObject(o), m_value(o.m_value) {}

@@ -1,12 +1,12 @@
 #pragma once
 // The value of a slot that carries no value (a command slot). It writes nothing to the scene text.
-#include "kaxObjectPool.h"
+#include "katPool.h"
 #include "kaxObject.h"
 
 class kaxCommand : public kaxObject {
     KAX_DECLARE_TYPE(kaxCommand)
 public:
-    KAX_POOLED_ALLOCATION
+    KAT_POOLED_ALLOCATION
     kaxCommand() = default;
     kaxCommand(kaxCommand const &o) : kaxObject(o) {}
     ~kaxCommand() override;

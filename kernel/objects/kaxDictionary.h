@@ -2,13 +2,13 @@
 // A kadDictionary as a slot value: objects owned under unique string keys. The "DICT" element of
 // the scene text, with one "DICTNODE" child per entry carrying the key in a "KEY" attribute.
 #include "kadDictionary.h"
-#include "kaxObjectPool.h"
+#include "katPool.h"
 #include "kaxObject.h"
 
 class kaxDictionary : public kaxObject {
     KAX_DECLARE_TYPE(kaxDictionary)
 public:
-    KAX_POOLED_ALLOCATION
+    KAT_POOLED_ALLOCATION
     kaxDictionary() = default;
     kaxDictionary(kadDictionary const &d) : m_value(d) {}
     kaxDictionary(kaxDictionary const &o) : kaxObject(o), m_value(o.m_value) {}

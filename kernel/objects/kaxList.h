@@ -2,13 +2,13 @@
 // An ordered list of objects that the list owns: every object handed to it is copied in. The
 // "LIST" element of the scene text, whose children are the elements' own elements.
 #include "katArray.h"
-#include "kaxObjectPool.h"
+#include "katPool.h"
 #include "kaxObject.h"
 
 class kaxList : public kaxObject {
     KAX_DECLARE_TYPE(kaxList)
 public:
-    KAX_POOLED_ALLOCATION
+    KAT_POOLED_ALLOCATION
     // The element pointers; the list, not the array, deletes what they point to.
     class kaxObjectArray : public katArray<kaxObject *> {
     public:

@@ -4,13 +4,13 @@
 // scene text ("NUM" element; the attribute MODE marks a real number).
 #include <cstdint>
 
-#include "kaxObjectPool.h"
+#include "katPool.h"
 #include "kaxObject.h"
 
 class kaxNumber : public kaxObject {
     KAX_DECLARE_TYPE(kaxNumber)
 public:
-    KAX_POOLED_ALLOCATION
+    KAT_POOLED_ALLOCATION
     kaxNumber() : m_int(0), m_isInt(true) {}
     kaxNumber(int n) : m_int(n), m_isInt(true) {}
     kaxNumber(float f) : m_real(static_cast<double>(f)), m_isInt(false) {}

@@ -1472,6 +1472,26 @@ std::uint64_t TagTextHash(char const *text, std::size_t length)
     std::uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ length;
     return h ^ (h >> 29) ^ (h >> 47);
 }
+// Whether two short texts of `length` bytes are the same, eight bytes at a time.
+bool SameBytes(char const *a, char const *b, std::size_t length)
+{
+    if (length < 8) {
+        for (std::size_t i = 0; i < length; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    std::uint64_t x, y;
+    for (std::size_t i = 0; i + 8 < length; i += 8) {
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            return false;
+    }
+    std::memcpy(&x, a + length - 8, 8);
+    std::memcpy(&y, b + length - 8, 8);
+    return x == y;
+}
 } // namespace
 
 kaxSerializer::TagName const *kaxSerializer::split_into(char const *text, char const *end, kaxAttributes &attrs,
@@ -1537,7 +1557,7 @@ void kaxSerializer::split_tag(char const *text, char const *end, kaxStackElement
         // free or no element uses what is there.
         std::unique_ptr<kaxSplitTag> &place = m_splitTags[TagTextHash(text, length) % kSplitTags];
         kaxSplitTag *split = place.get();
-        if (split && split->valid && split->text.size() == length && std::memcmp(split->text.data(), text, length) == 0) {
+        if (split && split->valid && split->text.size() == length && SameBytes(split->text.data(), text, length)) {
             e.Share(*split);
             return;
         }
@@ -1571,7 +1591,12 @@ bool kaxSerializer::next_tag(char const *&begin, char const *&end)
         // In place, when the tag is whole and holds no zero byte (which never enters a string).
         unsigned char const *const data = m_view.data;
         unsigned long const size = m_view.size;
-        auto const *lt = static_cast<unsigned char const *>(std::memchr(data + m_pos, '<', size - m_pos));
+        // The "<" is often known already: the text before it was looked at (numbers, strings).
+        long const at = static_cast<long>(m_pos);
+        auto const *lt = m_ltIO == m_io && m_ltAt >= 0 && at >= m_ltFrom && at <= m_ltAt &&
+                                 static_cast<unsigned long>(m_ltAt) < size
+                             ? data + m_ltAt
+                             : static_cast<unsigned char const *>(std::memchr(data + m_pos, '<', size - m_pos));
         unsigned char const *gt = nullptr;
         bool zero = false;
         if (lt) {

@@ -1,13 +1,13 @@
 #pragma once
 // The value of a text slot; the "STR" element of the scene text. Also the object the kernel puts
 // into attribute records when a start tag carries a text attribute.
-#include "kaxObjectPool.h"
+#include "katPool.h"
 #include "kaxObject.h"
 
 class kaxString : public kaxObject {
     KAX_DECLARE_TYPE(kaxString)
 public:
-    KAX_POOLED_ALLOCATION
+    KAT_POOLED_ALLOCATION
     kaxString() : m_value(128u) {}
     kaxString(StrPtr const &v) : m_value(v) {}
     kaxString(kaxString const &o) : kaxObject(o), m_value(o.m_value) {}

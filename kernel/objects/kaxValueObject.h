@@ -6,7 +6,7 @@
 // specialisation in the class's source, which instantiates the members from kaxValueObjectImpl.h.
 #include <utility>
 
-#include "kaxObjectPool.h"
+#include "katPool.h"
 #include "kaxObject.h"
 
 template <class Self>
@@ -15,7 +15,7 @@ struct kaxValueTraits;
 template <class Self, class Value>
 class kaxValueObject : public kaxObject {
 public:
-    KAX_POOLED_ALLOCATION
+    KAT_POOLED_ALLOCATION
     StrPtr GetSlotCaption() const override;
     // Equal only to an object of the same class holding an equal value.
     bool operator==(kaxObject const &o) const override;

@@ -4,7 +4,6 @@
 kax_add_module(kaxObjects
   SOURCES
     kaxObject.cpp
-    kaxObjectPool.cpp
     kaxNumberText.cpp
     kadValueIO.cpp
     kadDictionary.cpp

@@ -1,14 +1,14 @@
-#include "kaxObjectPool.h"
+#include "katPool.h"
 
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
-#define KAX_POOL_OFF 1
+#define KAT_POOL_OFF 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define KAX_POOL_OFF 1
+#define KAT_POOL_OFF 1
 #endif
 #endif
 
@@ -69,9 +69,9 @@ thread_local ThreadPool t_pool;
 
 } // namespace
 
-void *kaxPoolAllocate(std::size_t size)
+void *katPoolAllocate(std::size_t size)
 {
-#ifdef KAX_POOL_OFF
+#ifdef KAT_POOL_OFF
     return ::operator new(size);
 #else
     if (size == 0 || size > kLargest)
@@ -86,11 +86,11 @@ void *kaxPoolAllocate(std::size_t size)
 #endif
 }
 
-void kaxPoolFree(void *p, std::size_t size) noexcept
+void katPoolFree(void *p, std::size_t size) noexcept
 {
     if (!p)
         return;
-#ifdef KAX_POOL_OFF
+#ifdef KAT_POOL_OFF
     (void)size;
     ::operator delete(p);
 #else
