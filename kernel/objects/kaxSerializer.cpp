@@ -76,6 +76,10 @@ constexpr Entity kEntities[] = {
 
 kaxSerializer::kaxBoxLayer g_layer;
 
+// The names of the common ids straight by id, filled with the common table.
+constexpr int kCommonIDs = 256;
+StrPtr const *g_commonByID[kCommonIDs] = {};
+
 // The common tag table, shared by every serializer and built by the first one.
 kaxTagList const &CommonTags()
 {
@@ -90,6 +94,11 @@ kaxTagList const &CommonTags()
         StrPtr const *attrs[] = {&ATTR_ID, &ATTR_CLASSNAME, &ATTR_SLOTNAME, &ATTR_NICKNAME, &ATTR_DEFAULTSLOT};
         for (int i = 0; i < 5; ++i)
             t->TagEntry(NCStrPtr(*attrs[i]), 201 + i);
+        for (int id = 0; id < kCommonIDs; ++id) {
+            StrPtr const &name = t->CvtIDToTag(id);
+            if (name.StrLen() > 0)
+                g_commonByID[id] = &name;
+        }
         return t;
     }();
     return *table;
@@ -426,6 +435,9 @@ int kaxSerializer::CvtTagToID(StrPtr const &name, kaxObject const *) const
 
 StrPtr const &kaxSerializer::CvtIDToTag(int id, kaxObject const *object) const
 {
+    if (id >= 0 && id < kCommonIDs)
+        if (StrPtr const *common = g_commonByID[id])
+            return *common;
     StrPtr const &name = CommonTags().CvtIDToTag(id);
     if (name.StrLen() == 0 && object)
         return object->CvtIDToTag(id);
@@ -802,14 +814,37 @@ bool kaxSerializer::write_start_tag(int id, int const *attrs, std::size_t count,
 {
     if (!m_io)
         return false;
-    std::size_t room = line_start_room() + 2 + CvtIDToTag(id, &object).StrLen();
-    for (std::size_t i = 0; i < count; ++i)
-        room += attribute_room(attrs[i], values[i].StrLen(), object);
-    char *p = begin_piece(room);
-    p = put_line_start(p);
-    p = put_tag_open(p, id, object);
-    for (std::size_t i = 0; i < count; ++i)
-        p = put_attribute(p, attrs[i], values[i].data(), values[i].StrLen(), object);
+    if (count > 1) {
+        // Rare: the names are looked up again as they are written.
+        std::size_t room = line_start_room() + 2 + CvtIDToTag(id, &object).StrLen();
+        for (std::size_t i = 0; i < count; ++i)
+            room += attribute_room(attrs[i], values[i].StrLen(), object);
+        char *p = put_tag_open(put_line_start(begin_piece(room)), id, object);
+        for (std::size_t i = 0; i < count; ++i)
+            p = put_attribute(p, attrs[i], values[i].data(), values[i].StrLen(), object);
+        *p++ = '>';
+        ++m_depth;
+        return end_piece(p);
+    }
+    // No attribute or one: each name is looked up once.
+    StrPtr const &tag = CvtIDToTag(id, &object);
+    std::size_t const tagLength = tag.StrLen();
+    StrPtr const *name = count ? &CvtIDToTag(attrs[0], &object) : nullptr;
+    std::size_t const nameLength = name ? name->StrLen() : 0;
+    std::size_t const valueLength = count ? values[0].StrLen() : 0;
+    char *p = put_line_start(begin_piece(line_start_room() + 6 + tagLength +
+                                         kLongestEscape * (nameLength + valueLength)));
+    *p++ = '<';
+    std::memcpy(p, tag.data(), tagLength);
+    p += tagLength;
+    if (name) {
+        *p++ = ' ';
+        p = put_escaped(p, name->data(), nameLength);
+        *p++ = '=';
+        *p++ = '"';
+        p = put_escaped(p, values[0].data(), valueLength);
+        *p++ = '"';
+    }
     *p++ = '>';
     ++m_depth;
     return end_piece(p);
@@ -984,18 +1019,6 @@ void kaxSerializer::close_view()
         m_io->InputChar(), m_io->InputChar();
     for (int i = 0; i < 2 && m_io->GetCurrentPos(cur) && cur < want; ++i)
         m_io->InputChar();
-}
-
-kaxSerializer::Scan::Scan(kaxSerializer &s) : m_s(s)
-{
-    if (m_s.m_scanDepth++ == 0)
-        m_s.open_view();
-}
-
-kaxSerializer::Scan::~Scan()
-{
-    if (--m_s.m_scanDepth == 0)
-        m_s.close_view();
 }
 
 bool kaxSerializer::LendInput(kaxIOView &view, unsigned long &pos)
@@ -2178,11 +2201,6 @@ bool kaxSerializer::SkipSection()
     if (!skip_section(1))
         return false;
     return ReadTag();
-}
-
-int kaxSerializer::GetCurrentID() const
-{
-    return m_current ? m_current->id : -1;
 }
 
 StrPtr const &kaxSerializer::GetCurrentTag() const

@@ -211,7 +211,7 @@ public:
     StrPtr const &CvtIDToTag(int id, kaxObject const *object) const;
 
     // The current element (the tag read last). The references stay valid until the next tag is read.
-    int GetCurrentID() const;
+    int GetCurrentID() const { return m_current ? m_current->id : -1; }
     StrPtr const &GetCurrentTag() const;
     StrPtr const &GetCurrentAttr(int id) const;
     // The value text of the current start tag's attribute of that name (written in capitals),
@@ -279,8 +279,16 @@ private:
     // offers them, and the channel's position is brought up to date when the outermost ends.
     class Scan {
     public:
-        explicit Scan(kaxSerializer &s);
-        ~Scan();
+        explicit Scan(kaxSerializer &s) : m_s(s)
+        {
+            if (m_s.m_scanDepth++ == 0)
+                m_s.open_view();
+        }
+        ~Scan()
+        {
+            if (--m_s.m_scanDepth == 0)
+                m_s.close_view();
+        }
         Scan(Scan const &) = delete;
         Scan &operator=(Scan const &) = delete;
 
