@@ -138,21 +138,30 @@ void BM_PugixmlSave(benchmark::State &state)
 BENCHMARK(BM_PugixmlSave)->Unit(benchmark::kMillisecond);
 
 // Ours and the peer's, turn about within each iteration, so that both meet the same load on a busy
-// machine. "ratio" is the peer's time over ours (the median of the pairs): 1 means as fast as the
-// peer, 0.5 half as fast.
+// machine; which goes first alternates, so neither always finds the memory the other left.
+// "ratio" is the peer's time over ours (the median of the pairs): 1 means as fast as the peer,
+// 0.5 half as fast.
 template <class Ours, class Peer>
 void RunPaired(benchmark::State &state, Ours const &ours, Peer const &peer)
 {
     using Clock = std::chrono::steady_clock;
-    std::vector<double> oursMs, peerMs, ratios;
-    for (auto _ : state) {
+    auto timed = [](auto const &run) {
         auto const t0 = Clock::now();
-        ours();
-        auto const t1 = Clock::now();
-        peer();
-        auto const t2 = Clock::now();
-        double const a = std::chrono::duration<double, std::milli>(t1 - t0).count();
-        double const b = std::chrono::duration<double, std::milli>(t2 - t1).count();
+        run();
+        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    };
+    std::vector<double> oursMs, peerMs, ratios;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        double a, b;
+        if (oursFirst) {
+            a = timed(ours);
+            b = timed(peer);
+        } else {
+            b = timed(peer);
+            a = timed(ours);
+        }
+        oursFirst = !oursFirst;
         oursMs.push_back(a);
         peerMs.push_back(b);
         ratios.push_back(b / a);

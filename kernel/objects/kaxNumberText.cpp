@@ -196,9 +196,18 @@ bool FormatExact(char *buf, double v, std::size_t &length)
         q /= 10;
         ++exp10;
     }
+    // Two digits at a time.
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
     char digits[Digits];
-    for (int i = Digits - 1; i >= 0; --i, q /= 10)
-        digits[i] = static_cast<char>('0' + q % 10);
+    int i = Digits;
+    for (; i >= 2; q /= 100) {
+        i -= 2;
+        std::memcpy(digits + i, kPairs + 2 * (q % 100), 2);
+    }
+    if (i > 0)
+        digits[0] = static_cast<char>('0' + q);
     int count = Digits;
     while (count > 1 && digits[count - 1] == '0')
         --count;

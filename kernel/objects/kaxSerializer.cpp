@@ -435,9 +435,12 @@ int kaxSerializer::CvtTagToID(StrPtr const &name, kaxObject const *) const
 
 StrPtr const &kaxSerializer::CvtIDToTag(int id, kaxObject const *object) const
 {
-    if (id >= 0 && id < kCommonIDs)
+    if (id >= 0 && id < kCommonIDs) {
         if (StrPtr const *common = g_commonByID[id])
             return *common;
+        // Every common id is below kCommonIDs: the table has no name for this one.
+        return object ? object->CvtIDToTag(id) : EmptyText();
+    }
     StrPtr const &name = CommonTags().CvtIDToTag(id);
     if (name.StrLen() == 0 && object)
         return object->CvtIDToTag(id);
@@ -447,9 +450,9 @@ StrPtr const &kaxSerializer::CvtIDToTag(int id, kaxObject const *object) const
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-char *kaxSerializer::kaxOutBuffer::Room(std::size_t n)
+void kaxSerializer::kaxOutBuffer::Grow(std::size_t n)
 {
-    if (m_capacity - m_size < n) {
+    {
         std::size_t capacity = m_capacity < 4096 ? 4096 : m_capacity * 2;
         while (capacity - m_size < n)
             capacity *= 2;
@@ -459,7 +462,6 @@ char *kaxSerializer::kaxOutBuffer::Room(std::size_t n)
         m_data = std::move(bigger);
         m_capacity = capacity;
     }
-    return m_data.get() + m_size;
 }
 
 bool kaxSerializer::output(char const *text, unsigned long length)
@@ -491,13 +493,6 @@ bool kaxSerializer::flush()
     return ok;
 }
 
-char *kaxSerializer::begin_piece(std::size_t room)
-{
-    // Writing moves the channel and may move its bytes: reading goes on through the channel.
-    close_view();
-    return m_out.Room(room);
-}
-
 bool kaxSerializer::end_piece(char *end)
 {
     m_out.Done(end);
@@ -505,11 +500,6 @@ bool kaxSerializer::end_piece(char *end)
     if (m_batching && m_out.Size() < kBatchBytes)
         return true;
     return flush();
-}
-
-std::size_t kaxSerializer::line_start_room() const
-{
-    return 1 + static_cast<std::size_t>(m_depth > 0 ? m_depth : 0);
 }
 
 char *kaxSerializer::put_line_start(char *p) const

@@ -325,10 +325,16 @@ private:
     // A piece of text is put together where it goes, in the output buffer: begin_piece gives room
     // for `room` characters, end_piece takes the text up to `end` and, unless an object is being
     // written (its text goes out in blocks), sends it.
-    char *begin_piece(std::size_t room);
+    char *begin_piece(std::size_t room)
+    {
+        // Writing moves the channel and may move its bytes: reading goes on through the channel.
+        if (m_viewing)
+            close_view();
+        return m_out.Room(room);
+    }
     bool end_piece(char *end);
     // A new line and the tabs of the writing depth, and the room it takes.
-    std::size_t line_start_room() const;
+    std::size_t line_start_room() const { return 1 + static_cast<std::size_t>(m_depth > 0 ? m_depth : 0); }
     char *put_line_start(char *p) const;
     // "<" and the tag name.
     char *put_tag_open(char *p, int id, kaxObject const &object) const;
@@ -429,7 +435,12 @@ private:
     class kaxOutBuffer {
     public:
         // Room for n more characters at the end.
-        char *Room(std::size_t n);
+        char *Room(std::size_t n)
+        {
+            if (m_capacity - m_size < n)
+                Grow(n);
+            return m_data.get() + m_size;
+        }
         // The characters up to `end` (inside the room) are taken.
         void Done(char *end) { m_size = static_cast<std::size_t>(end - m_data.get()); }
         char const *Data() const { return m_data.get(); }
@@ -437,6 +448,7 @@ private:
         void Clear() { m_size = 0; }
 
     private:
+        void Grow(std::size_t n);
         std::unique_ptr<char[]> m_data;
         std::size_t m_size = 0;
         std::size_t m_capacity = 0;
