@@ -6,12 +6,15 @@
 #include "katPair.h"
 #include "katPtrArray.h"
 #include "katRecord.h"
+#include "katPool.h"
 #include "katRegularArray.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 // Every member of the templates compiles for the kinds of element the kernel uses.
@@ -115,6 +118,59 @@ TEST(katRecordTest, ManyKeysInAnyOrder)
         EXPECT_TRUE(r.Remove(inserted[k]));
     for (size_t k = 0; k < inserted.size(); ++k)
         EXPECT_EQ(r.Find(inserted[k]) != nullptr, k % 2 == 1);
+}
+
+TEST(katRecordTest, NodesPlacedByTheCallerKeepTheOrder)
+{
+    katRecord<StrPtr, int> r;
+    char const *keys[] = {"b", "d", "a", "c", "e", "d", "a"};
+    bool const fresh[] = {true, true, true, true, true, false, false};
+    for (int k = 0; k < 7; ++k) {
+        auto *node = new katRecord<StrPtr, int>::RecordNode(std::in_place, keys[k], k);
+        bool const placed = r.InsertNode(node);
+        EXPECT_EQ(placed, fresh[k]) << keys[k];
+        if (!placed)
+            delete node;
+    }
+    ASSERT_EQ(r.GetLength(), 5u);
+    for (unsigned i = 0; i < 5; ++i)
+        EXPECT_EQ(r.KeyAt(i).data()[0], static_cast<char>('a' + i));
+    EXPECT_EQ(*r.Find(StrPtr("d")), 1);
+}
+
+TEST(katPoolTest, BlocksAreDistinctAndReusedBySize)
+{
+    // Blocks of every size live at once hold their own bytes; freed ones come back for their size.
+    std::vector<std::pair<unsigned char *, std::size_t>> live;
+    for (std::size_t size = 1; size <= 300; ++size)
+        for (int k = 0; k < 20; ++k) {
+            auto *p = static_cast<unsigned char *>(katPoolAllocate(size));
+            std::fill(p, p + size, static_cast<unsigned char>(size + k));
+            live.emplace_back(p, size);
+        }
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        auto const [p, size] = live[i];
+        unsigned char const expected = static_cast<unsigned char>(size + i % 20);
+        ASSERT_TRUE(std::all_of(p, p + size, [&](unsigned char c) { return c == expected; })) << size;
+    }
+    for (std::size_t i = 0; i < live.size(); i += 2)
+        katPoolFree(live[i].first, live[i].second);
+    for (std::size_t i = 0; i < live.size(); i += 2) {
+        live[i].first = static_cast<unsigned char *>(katPoolAllocate(live[i].second));
+        std::fill(live[i].first, live[i].first + live[i].second, 0xAB);
+    }
+    for (std::size_t i = 1; i < live.size(); i += 2) {
+        auto const [p, size] = live[i];
+        unsigned char const expected = static_cast<unsigned char>(size + i % 20);
+        ASSERT_TRUE(std::all_of(p, p + size, [&](unsigned char c) { return c == expected; })) << size;
+    }
+    // Blocks may be freed by another thread than the one that made them.
+    std::thread other([&] {
+        for (auto const &[p, size] : live)
+            katPoolFree(p, size);
+    });
+    other.join();
+    katPoolFree(nullptr, 8);
 }
 
 TEST(katRecordTest, JointCopyAndKeys)
