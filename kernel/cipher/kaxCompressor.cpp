@@ -454,20 +454,19 @@ public:
                 bytes_[p_] = byte;
                 // The first phrase has no preceding byte, so no dictionary: nothing is entered.
                 if (p_ > 0)
-                    Enter(p_, 1);
+                    tables_.Ref(context_).Enter(p_, 1);
                 ++p_;
                 context_ = byte;
                 return Finished();
             }
             if (p_ == 0)   // and so no dictionary to refer to
                 return Step::kBroken;
-            const Fill fill = fill_[context_];
-            const unsigned slot = (fill.head + (s & kSlotMask)) & kSlotMask;
-            if (slot >= fill.used)
+            table_ = &tables_.Ref(context_);
+            const unsigned slot = (table_->head + (s & kSlotMask)) & kSlotMask;
+            if (slot >= table_->used)
                 return Step::kBroken;
-            const DecoderTable::Phrase phrase = slots_[context_ * kSlots + slot];
-            source_ = phrase.pos;
-            value_ = uint64_t(phrase.len) + 1;
+            source_ = table_->slot[slot].pos;
+            value_ = uint64_t(table_->slot[slot].len) + 1;
             if (s < 512)
                 return Step::kMore;   // the length follows
         } else {
@@ -487,7 +486,7 @@ public:
         const bool overlaps = last >= p_;
         const uint8_t context = bytes_[overlaps ? source_ : last];
         CopyPhrase(bytes_, source_, p_, length);
-        Enter(p_, length);
+        table_->Enter(p_, length);
         p_ += length;
         context_ = overlaps ? bytes_[p_ - 1] : context;
         return Finished();
@@ -509,31 +508,16 @@ private:
         room_ = out_.size() - kCopySlack;
     }
 
-    // The phrase starting at `position` goes into the dictionary of the byte before it.
-    void Enter(uint32_t position, uint32_t length)
-    {
-        Fill &fill = fill_[context_];
-        slots_[context_ * kSlots + fill.head] = {position, length};
-        fill.used = std::max<uint16_t>(fill.used, fill.head + 1);
-        fill.head = (fill.head + 1) & kSlotMask;
-    }
-
     std::vector<uint8_t> &out_;
     uint8_t *bytes_;
     uint64_t room_;   // bytes that may be written before the buffer grows
     uint32_t n_;
     uint32_t p_ = 0;
     uint8_t context_ = 0;   // the byte before p_
-    // The 256 dictionaries, one per preceding byte, side by side: the slot each writes next and
-    // how many it has filled, and their slots. Slots are read only below that count, so they start
-    // unwritten: the pages of dictionaries a text never uses are never touched.
-    struct Fill {
-        uint16_t head = 0;
-        uint16_t used = 0;
-    };
-    std::array<Fill, 256> fill_{};
-    std::unique_ptr<DecoderTable::Phrase[]> slots_ = std::make_unique_for_overwrite<DecoderTable::Phrase[]>(256 * kSlots);
-    // The match under way: its source and its length + 1 as gathered so far.
+    ContextTables<DecoderTable> tables_;
+    // The match under way: the table of the byte before it (the one it refers to and is entered
+    // into), its source and its length + 1 as gathered so far.
+    DecoderTable *table_ = nullptr;
     uint32_t source_ = 0;
     uint64_t value_ = 0;
 };
