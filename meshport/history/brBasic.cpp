@@ -203,6 +203,8 @@ void brReplay::HfNumbers::Give(brHalf *h, int id) {
 BR_OP_INT_LIST(BR_REPLAY_INT_DEFAULT)
 #undef BR_REPLAY_INT_DEFAULT
 
+int brReplay::TrialReplay(brArray<brPtr<brOpData>> const &) { return 0; }
+
 void brReplay::ReplaySETAT(int, int, brAtData const *) { NoBody(); }
 void brReplay::ReplayDELAT(int, int, brAtData const *) { NoBody(); }
 void brReplay::ReplayCHGAT(int, int, char const *, int, int, brAtData const *, brAtData const *) {

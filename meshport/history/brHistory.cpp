@@ -415,7 +415,7 @@ brHistory &brHistory::UndoMark(int mark) {
 // ---- recorders --------------------------------------------------------------------------------
 
 void brHistory::ChkRec() const {
-  if (HstStat() == brHstClosed) throw brErrHstClosed(kSrc, kLineClosed);
+  if (!m_sink && HstStat() == brHstClosed) throw brErrHstClosed(kSrc, kLineClosed);
 }
 
 bool brHistory::Recording() const {
@@ -427,6 +427,10 @@ bool brHistory::Recording() const {
 }
 
 template <class R, class... A> void brHistory::Rec(A const &...a) {
+  if (m_sink) {
+    m_sink->Insert(brPtr<brOpData>(new R(a...)), -1);
+    return;
+  }
   if (!Recording()) return;
   m_ct->Append(new R(a...));
 }

@@ -141,6 +141,15 @@ void brHistory::Read(brArray<char> const &text) {
 
 void brHistory::Apply(brArray<brPtr<brOpData>> const &recs, brBool transient) {
   Check(false, true);
+  // The records are tried on a copy of the model first: a record that fits the format but not
+  // the model fails there, before anything here has changed. Taking back a replay that failed
+  // half way (below) is only the fallback for an object that makes no copy; it cannot put back
+  // what a record that does not fit did before a later one failed.
+  try {
+    if (recs.Size() > 0) brReplay::World()->TrialReplay(recs);
+  } catch (brErrInvBasic const &) {
+    throw brErrInvFormat(kSrc, kLineReplay);
+  }
   // Nothing has changed so far. The redo side is kept aside until the records have replayed,
   // so that a replay that fails can leave the history as it was.
   brNode *prev = m_ct;

@@ -155,6 +155,10 @@ public:
   brArray<brCvSeq *> GenCvSeqs(brPolyln const &lines, int type, brArray<brPoint *> *points,
                                brModel *m) override;
 
+  // The records redone and undone again on an id-for-id copy of the current model without a
+  // history, which is deleted again; the current model is untouched whatever happens.
+  int TrialReplay(brArray<brPtr<brOpData>> const &recs) override;
+
   // Replay bodies: the recorded raw operation again, every number checked, recorded numbers
   // forced on what it makes.
   void ReplayNOP(int const *p) override;

@@ -2,13 +2,19 @@
 // journals again on the current model, with every recorded number checked before use and the
 // recorded numbers forced on what it makes.
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "brBasic0.h"
+#include "brHstOp0.h"
 #include "brMatrix.h"
 
 using namespace brOps;
+using B = brTpBuild;
 
 namespace {
+
+constexpr char kSrcReplay[] = "brBasic0Replay";
 
 // New half-edges are first made above every number they are to get, so that giving one its
 // recorded number never meets a number another new half-edge was made with.
@@ -36,6 +42,67 @@ void NewHfIds(int a, brHalf const *x, int b, brHalf const *y) {
 }
 
 }  // namespace
+
+namespace {
+
+// The makers whose bodies give the new half-edges their recorded numbers only after the
+// operation has recorded; their other numbers are forced, so what they record is not compared.
+bool Renumbers(brOpData const *r) {
+  static char const *const kNames[] = {"MEV    ", "MVE    ", "SVME   ", "MEF    ", "MEKR   "};
+  for (char const *n : kNames)
+    if (std::strcmp(r->OpName(0), n) == 0) return true;
+  return false;
+}
+
+bool SameRecord(brOpData const *a, brOpData const *b) {
+  if (a->OpCode(0) != b->OpCode(0)) return false;
+  int la = 0, lb = 0;
+  char *ea = a->Encode(0, 0, &la);
+  char *eb = b->Encode(0, 0, &lb);
+  bool same = ea && eb && la == lb && std::memcmp(ea, eb, static_cast<size_t>(la)) == 0;
+  std::free(ea);
+  std::free(eb);
+  return same;
+}
+
+}  // namespace
+
+int brBasic0::TrialReplay(brArray<brPtr<brOpData>> const &recs) {
+  brModel *m = Model();
+  brModel *copy = CopyMdl(m, nullptr);
+  // What each replayed operation records on the copy must be the record replayed: a record
+  // whose numbers or values name other elements or values than the ones its operation takes
+  // would replay, but its undo would not give the model back.
+  brArray<brPtr<brOpData>> sink;
+  try {
+    brHstOp0::NewLcHst(copy)->SetSink(&sink);
+  } catch (...) {
+    DelMdl(copy);
+    throw;
+  }
+  SetCurMdl(copy);
+  // Forward, then back again: a step that replays but cannot be undone is refused as well.
+  try {
+    for (int i = 0; i < recs.Size(); i++) {
+      sink.Clear();
+      recs[i]->Redo();
+      if (sink.Size() == 1 && !Renumbers(recs[i]) && !SameRecord(sink[0], recs[i])) {
+        brErrInvBasic e(kSrcReplay, 20);
+        throw e;
+      }
+    }
+    for (int i = recs.Size(); i-- > 0;) recs[i]->Undo();
+  } catch (...) {
+    copy->LcHst()->SetSink(nullptr);
+    SetCurMdl(m);
+    DelMdl(copy);
+    throw;
+  }
+  copy->LcHst()->SetSink(nullptr);
+  SetCurMdl(m);
+  DelMdl(copy);
+  return 1;
+}
 
 #define HF(i) Need<brHalf>(p[i], EL_HALF)
 

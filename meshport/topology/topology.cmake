@@ -40,6 +40,7 @@ kax_add_test(meshtopo_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_cvseq_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_pmd_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_rep_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/topo_journal_test.cpp
   LIBS MeshportTopology)
 
 if(NOT KAX_FUZZ)

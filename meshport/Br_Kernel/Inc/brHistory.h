@@ -119,6 +119,9 @@ public:
   // For a raw operation before it changes anything: brErrHstClosed while the history is
   // closed, so that a change the history would refuse is refused before it is made.
   void ChkRec() const;
+  // While a sink is set, the recorders hand every record to it instead of a step, whatever
+  // the state (a trial replay compares what the operations record with what it replays).
+  void SetSink(brArray<brPtr<brOpData>> *sink) { m_sink = sink; }
 
   // Recorders: one record appended to the open step (nothing while locked, brErrHstClosed while
   // closed).
@@ -263,6 +266,7 @@ private:
   int m_cnt;
   int m_mark;
   int m_nest;
+  brArray<brPtr<brOpData>> *m_sink = nullptr;
 
   friend class brNode;
   friend class brHstOp0;

@@ -6,6 +6,7 @@
 #ifndef BR_REPLAY_H
 #define BR_REPLAY_H
 
+#include "brArray.h"
 #include "brElem.h"
 #include "brOpList.h"
 #include "brPtr.h"
@@ -55,6 +56,12 @@ public:
   virtual void ReplayMIRSHL(int shl, brVector const &pnt, brVector const &nrm);
   virtual void ReplayTRSSHL(int shl, brMatrix const &m);
   virtual void ReplayTRSGRP(int grp, brMatrix const &m);
+
+  // Redoes the records on a copy of the current model that is thrown away afterwards, so that
+  // records that do not fit the model fail there and nothing of the model changes: throws what
+  // the replay throws. 0 when this object makes no such copy (the caller must then rely on
+  // taking back what a failed replay did), 1 after a trial that passed.
+  virtual int TrialReplay(brArray<brPtr<brOpData>> const &recs);
 
   // Record prototype table: cell 0 is the built marker (the reserved pointer until built),
   // cells 1-255 the buckets of an open-addressing table keyed by the record name.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -201,6 +202,81 @@ protected:
     for (auto &kv : faces) o << "F" << kv.first << "{" << kv.second << "}";
     for (auto &kv : edges) o << "E" << kv.first << "=" << kv.second << " ";
     for (auto &kv : verts) o << "V" << kv.first << kv.second << " ";
+    return o.str();
+  }
+
+  // The whole state of a model element by element, rings in their order from their anchors:
+  // numbers, links, designations, geometry with its data, flags and coordinates, attribute
+  // names, groups and layers, and the running maximum ids; equal strings mean equal models.
+  static std::string State(brModel *of) {
+    std::ostringstream o;
+    auto attrs = [&](brElem const *e) {
+      brArray<brPtr<brAtData>> a = e->AllAttr();
+      std::vector<std::string> names;
+      for (int i = 0; i < a.Size(); i++)
+        names.push_back(std::string(a[i]->AtName()) + ":" + std::to_string(a[i]->AtSize()));
+      std::sort(names.begin(), names.end());
+      for (auto const &n : names) o << "@" << n;
+    };
+    auto sf = [&](brSurface const *x) {
+      if (!x) return;
+      o << " sf" << x->ElID() << (x->TstAuto() ? "a" : "") << (x->TstNorm() ? "n" : "");
+      if (x->SfData()) o << "d" << x->SfData()->ElID();
+      attrs(x);
+    };
+    auto cv = [&](brCurve const *x) {
+      if (!x) return;
+      o << " cv" << x->ElID() << (x->TstAuto() ? "a" : "") << (x->TstDir() ? "r" : "");
+      if (x->CvData()) o << "d" << x->CvData()->ElID();
+      attrs(x);
+    };
+    for (int t = 16; t < 48; t++) o << of->MaxID(static_cast<brElType>(t)) << ",";
+    attrs(of);
+    for (brShell *s = of->TopShl(); s; s = s->NextShl()) {
+      o << "\nS" << s->ElID() << " g" << (s->ShlGrp() ? s->ShlGrp()->ElID() : 0) << " l"
+        << s->ShlLyrNum() << " gm" << (s->ShlGm() ? s->ShlGm()->ElID() : 0);
+      attrs(s);
+      for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+        o << "\n F" << f->ElID() << " o" << (f->OutLp() ? f->OutLp()->ElID() : 0);
+        sf(f->FcSf());
+        attrs(f);
+        for (brLoop *l = f->TopLp(); l; l = l->NextLp()) {
+          o << " L" << l->ElID();
+          attrs(l);
+          o << ":";
+          brHalf *h0 = l->LpHf(), *h = h0;
+          do {
+            o << " " << h->ElID() << "/" << h->HfVx()->ElID() << "/"
+              << (h->HfEd() ? h->HfEd()->ElID() : 0);
+            attrs(h);
+            h = h->NextHf();
+          } while (h != h0);
+        }
+      }
+      for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
+        o << "\n E" << e->ElID() << "=" << e->LfHf()->ElID() << "," << e->RtHf()->ElID();
+        cv(e->EdCv());
+        attrs(e);
+      }
+      for (brVertex *v = s->TopVx(); v; v = v->NextVx()) {
+        o << "\n V" << v->ElID() << " h" << v->VxHf()->ElID();
+        if (brPoint *p = v->VxPt()) {
+          o << " pt" << p->ElID() << "d" << (p->PtData() ? p->PtData()->ElID() : 0) << Xyz(p);
+          attrs(p);
+        }
+        attrs(v);
+      }
+    }
+    for (brGroup *g = of->TopGrp(); g; g = g->NextGrp()) {
+      o << "\nG" << g->ElID() << " t" << g->GrpType() << ":";
+      brArray<brShell *> shl = g->AllShl();
+      for (int i = 0; i < shl.Size(); i++) o << " " << shl[i]->ElID();
+      attrs(g);
+    }
+    for (brLayer *l = of->TopLyr(); l; l = l->NextLyr()) {
+      o << "\nY" << l->ElID();
+      attrs(l);
+    }
     return o.str();
   }
 
