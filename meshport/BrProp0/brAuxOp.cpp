@@ -132,10 +132,21 @@ brShell *brAuxOp::MakeLnkShl(brGroup *parent, brGroup *group, brVector const *po
   return shell;
 }
 
+namespace {
+
+// The vertex moved to a new point element at pos (of the model's tolerance).
+void MoveVertex(brVertex *v, brVector const &pos) {
+  brPoint pt;
+  pt.SetPnt(pos, v->VxShl()->ShlMdl()->MdlTol());
+  Euler()->ChgPtData(v, &pt);
+}
+
+}  // namespace
+
 void brAuxOp::MoveLnkShl(brShell *shell, brVector const *point, brVector const *linkPos) {
   brPropOp *op = brPropOp::Cur();
   if (!shell || !op) return;
-  if (point) throw brErrNoModule("brAuxOp", 5);
+  if (point && shell->TopVx()) MoveVertex(shell->TopVx(), *point);
   if (linkPos) op->SetLnkPos(shell, *linkPos);
 }
 
@@ -496,7 +507,16 @@ brShell *brAuxOp::MakeDimShl(brGroup *parent, brGroup *group, int kind, DimPoint
 void brAuxOp::MoveDimShl(brShell *shell, DimPoints const *pts, brVector const *dimPos) {
   brPropOp *op = brPropOp::Cur();
   if (!shell || !op) return;
-  if (pts) throw brErrNoModule("brAuxOp", 6);
+  int kind = 0;
+  if (pts && GetDimShl(shell, &kind, nullptr, nullptr, nullptr, nullptr, nullptr)) {
+    brArray<brVector> P;
+    brArray<int> I;
+    brArray<brVertex *> vx;
+    // The new points lie as the shell's vertices do: the i-th vertex goes to the i-th point.
+    if (DimPolyln(kind, pts, &P, &I) && GetDimVtx(shell, kind, &vx, nullptr) &&
+        vx.Size() == P.Size())
+      for (int i = 0; i < vx.Size(); i++) MoveVertex(vx[i], P[i]);
+  }
   if (dimPos) op->SetDimPos(shell, *dimPos);
 }
 

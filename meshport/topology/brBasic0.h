@@ -128,8 +128,20 @@ public:
   void ADDLSHL(brLayer *l, brShell *s, brShell *before) override;
   brShell *RELLSHL(brLayer *l, brShell *s) override;
 
+  void MVSHL(brShell *s, brVector const &v) override;
+  void ROTSHL(brShell *s, brVector const &o, brVector const &axis, double angle) override;
+  void SCLSHL(brShell *s, brVector const &ctr, double factor) override;
+  void MIRSHL(brShell *s, brVector const &q, brVector const &n) override;
+  void NEGSHL(brShell *s) override;
+  void TRSSHL(brShell *s, brMatrix const &m) override;
   brShell *SEPSHL(brFace *f) override;
   void MRGSHL(brShell *s, brFace *f) override;
+  brShell *CPYSHL(brShell *s) override;
+  void UNISHL(brShell *s, brShell *copy) override;
+  // Takes a shell apart with everything it owns but its geometry element and its layers; the
+  // counters of its element kinds go back to the lowest number taken. table false (the whole
+  // model going) leaves the element table alone.
+  void DeleteShl(brShell *s, bool table);
 
   brModel *NewMdl(int type) override;
   int DelMdl(brModel *m) override;
@@ -205,6 +217,14 @@ public:
   void ReplayDTYCS(int const *p) override;
   void ReplaySEPSHL(int const *p) override;
   void ReplayMRGSHL(int const *p) override;
+  void ReplayNEGSHL(int const *p) override;
+  void ReplayCPYSHL(int const *p) override;
+  void ReplayUNISHL(int const *p) override;
+  void ReplayMVSHL(int shl, brVector const &v) override;
+  void ReplayROTSHL(int shl, brVector const &pnt, brVector const &axis, double angle) override;
+  void ReplaySCLSHL(int shl, brVector const &ctr, double factor) override;
+  void ReplayMIRSHL(int shl, brVector const &pnt, brVector const &nrm) override;
+  void ReplayTRSSHL(int shl, brMatrix const &m) override;
   void ReplayMRKLYR(int const *p) override;
   void ReplayMRKGRP(int const *p) override;
   void ReplayMRKSHL(int const *p) override;
@@ -334,6 +354,32 @@ inline void NewEdgeVertex(brShell *s, brEdge *&e, brVertex *&v) {
   e = edge;
   v = vertex;
 }
+// A new half-edge at the end of the ring of loop y (first and last: the ring so far) standing
+// for h with the copies vx of its vertex and ex of its edge (null when it has none).
+inline brHalf *CopyHalf(brLoop *y, brHalf const *h, brVertex *vx, brEdge *ex, brHalf *&first,
+                        brHalf *&last) {
+  using B = brTpBuild;
+  brHalf *z = B::NewHalfRaw();
+  B::HfLpOf(z) = y;
+  if (!first) {
+    first = z;
+    B::NextOf(z) = B::PrevOf(z) = z;
+  } else {
+    B::NextOf(z) = first;
+    B::PrevOf(z) = last;
+    B::NextOf(last) = z;
+    B::PrevOf(first) = z;
+  }
+  last = z;
+  B::HfVxOf(z) = vx;
+  if (h->HfVx()->VxHf() == h) B::VxHfOf(vx) = z;
+  if (brEdge *e = h->HfEd()) {
+    B::HfEdOf(z) = ex;
+    (e->LfHf() == h ? B::LfHfOf(ex) : B::RtHfOf(ex)) = z;
+  }
+  return z;
+}
+
 // Leaves the element table and is destroyed.
 template <class T> void Kill(brModel *m, T *e) {
   brTpBuild::Unregister(m, e);

@@ -171,28 +171,9 @@ brModel *brBasic0::CopyMdl(brModel *m, brArray<brShell *> const *selection) {
           brHalf *h0 = l->LpHf(), *hh = h0;
           brHalf *first = nullptr, *last = nullptr;
           do {
-            brHalf *z = B::NewHalfRaw();
+            brHalf *z = CopyHalf(y, hh, c.Find(hh->HfVx()), c.Find(hh->HfEd()), first, last);
             z->CopyAttr(hh, -1, 0);
             c.Enter(z, hh->ElID());
-            B::HfLpOf(z) = y;
-            if (!first) {
-              first = z;
-              B::NextOf(z) = B::PrevOf(z) = z;
-            } else {
-              B::NextOf(z) = first;
-              B::PrevOf(z) = last;
-              B::NextOf(last) = z;
-              B::PrevOf(first) = z;
-            }
-            last = z;
-            brVertex *vx = c.Find(hh->HfVx());
-            B::HfVxOf(z) = vx;
-            if (hh->HfVx()->VxHf() == hh) B::VxHfOf(vx) = z;
-            if (brEdge *e = hh->HfEd()) {
-              brEdge *ex = c.Find(e);
-              B::HfEdOf(z) = ex;
-              (e->LfHf() == hh ? B::LfHfOf(ex) : B::RtHfOf(ex)) = z;
-            }
             hh = hh->NextHf();
           } while (hh != h0);
           B::LpHfOf(y) = first;

@@ -244,6 +244,27 @@ void brBasic0::ReplaySEPSHL(int const *p) {
 }
 void brBasic0::ReplayMRGSHL(int const *p) { MRGSHL(Need<brShell>(p[1], EL_SHELL), Need<brFace>(p[0], EL_FACE)); }
 
+void brBasic0::ReplayNEGSHL(int const *p) { NEGSHL(Need<brShell>(p[0], EL_SHELL)); }
+void brBasic0::ReplayCPYSHL(int const *p) {
+  brShell *s = Need<brShell>(p[0], EL_SHELL);
+  Forced c(EL_SHELL, p[1]);
+  CPYSHL(s);
+}
+void brBasic0::ReplayUNISHL(int const *p) {
+  UNISHL(Need<brShell>(p[0], EL_SHELL), Need<brShell>(p[1], EL_SHELL));
+}
+void brBasic0::ReplayMVSHL(int shl, brVector const &v) { MVSHL(Need<brShell>(shl, EL_SHELL), v); }
+void brBasic0::ReplayROTSHL(int shl, brVector const &pnt, brVector const &axis, double angle) {
+  ROTSHL(Need<brShell>(shl, EL_SHELL), pnt, axis, angle);
+}
+void brBasic0::ReplaySCLSHL(int shl, brVector const &ctr, double factor) {
+  SCLSHL(Need<brShell>(shl, EL_SHELL), ctr, factor);
+}
+void brBasic0::ReplayMIRSHL(int shl, brVector const &pnt, brVector const &nrm) {
+  MIRSHL(Need<brShell>(shl, EL_SHELL), pnt, nrm);
+}
+void brBasic0::ReplayTRSSHL(int shl, brMatrix const &m) { TRSSHL(Need<brShell>(shl, EL_SHELL), m); }
+
 void brBasic0::ReplayMRKLYR(int const *p) { MRKLYR(Need<brLayer>(p[0], EL_LAYER)); }
 void brBasic0::ReplayMRKGRP(int const *p) { MRKGRP(Need<brGroup>(p[0], EL_GROUP)); }
 void brBasic0::ReplayMRKSHL(int const *p) { MRKSHL(Need<brShell>(p[0], EL_SHELL)); }

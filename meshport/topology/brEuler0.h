@@ -39,6 +39,15 @@ public:
 
   void MkFcSf(brFace *f, brSurface const *s) override;
   brSurface SetFcSfData(brFace *f);
+  brPoint ChgPtData(brVertex *v, brPoint const *p) override;
+  void MVSHL(brShell *s, brVector const &v) override;
+  void ROTSHL(brShell *s, brVector const &o, brVector const &axis, double angle) override;
+  void SCLSHL(brShell *s, brVector const &ctr, double factor) override;
+  void MIRSHL(brShell *s, brVector const &q, brVector const &n) override;
+  void NEGSHL(brShell *s) override;
+  void TRSSHL(brShell *s, brMatrix const &m) override;
+  brShell *CPYSHL(brShell *s) override;
+  void ChgSetType(brShell *s, int ct, int st, int, int) override;
   void KillShl(brShell *s) override;
 
   brModel *NewMdl(int type) override;
@@ -69,6 +78,20 @@ public:
   brPoint *RegPt(brPoint const *p);
   // When the faces connected to the face are not all of its shell, moves them into a new shell.
   int SplitShl(brFace *f);
+  // Gives the shell its own copy of every datum it shares with elements outside it, by
+  // journalled operations; 1 when anything was copied.
+  int UnshareShl(brShell *s);
+
+  // An element given the datum of another (none: no datum) by journalled operations; the
+  // value it had is returned.
+  brSurface SwapSfData(brSurface *e, brSurface const *n);
+  brCurve SwapCvData(brCurve *e, brCurve const *n);
+  brPoint SwapPtData(brPoint *e, brPoint const *n);
+  // The edge's curve or the vertex's point gets the datum of c or p; a vertex moved so takes
+  // the curves with data that end at it along.
+  brSurface ReplaceFcSf(brFace *f, brSurface const *s);
+  brCurve ReplaceEdCv(brEdge *e, brCurve const *c);
+  brPoint ReplaceVxPt(brVertex *v, brPoint const *p);
 
   // The bodies of KEV and SVME without hooks or outs (also run inside KEF).
   void KevBody(brHalf *h);

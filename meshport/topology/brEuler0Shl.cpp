@@ -1,9 +1,11 @@
 // The shell operators of the Euler layer: killing a shell, and splitting off the part of a shell
 // that a new face no longer connects to the rest.
+#include <cmath>
 #include <vector>
 
 #include "brBasic0.h"
 #include "brEuler0.h"
+#include "brMatrix.h"
 
 namespace {
 
@@ -79,4 +81,161 @@ int brEuler0::SplitShl(brFace *f) {
   b->SetFcFlag(f, 0);
   b->SEPSHL(s->TopFc());
   return 1;
+}
+
+// ---- whole-shell operators ---------------------------------------------------------------------
+
+namespace {
+
+// |a|^2 - 1 within twice the zero tolerance (the distance tolerance when that is negative).
+bool IsUnit(brVector const &a) {
+  brEps const *e = brCurEps;
+  double z = e ? e->ZeroTol() : 1e-14;
+  if (z < 0.0) z = e ? e->DistTol() : 1e-6;
+  double d = a.Length2() - 1.0;
+  return d <= 2.0 * z && d >= -2.0 * z;
+}
+
+double DistTol() { return brCurEps ? brCurEps->DistTol() : 1e-6; }
+double PrmTol() { return brCurEps ? brCurEps->PrmTol() : 1e-9; }
+
+}  // namespace
+
+void brEuler0::MVSHL(brShell *s, brVector const &v) {
+  brBasic0 *b = Bas();
+  Need(s && b->ChkElem(s), 20);
+  UnshareShl(s);
+  b->MVSHL(s, v);
+}
+
+void brEuler0::ROTSHL(brShell *s, brVector const &o, brVector const &axis, double angle) {
+  brBasic0 *b = Bas();
+  Need(s && b->ChkElem(s), 21);
+  Need(IsUnit(axis), 22);
+  UnshareShl(s);
+  b->ROTSHL(s, o, axis, angle);
+}
+
+void brEuler0::SCLSHL(brShell *s, brVector const &ctr, double factor) {
+  brBasic0 *b = Bas();
+  Need(s && b->ChkElem(s), 23);
+  Need(factor > DistTol(), 24);
+  UnshareShl(s);
+  b->SCLSHL(s, ctr, factor);
+}
+
+// A mirrored shell would be inside out: its orientation is reversed after the mirroring.
+void brEuler0::MIRSHL(brShell *s, brVector const &q, brVector const &n) {
+  brBasic0 *b = Bas();
+  Need(s && b->ChkElem(s), 25);
+  Need(IsUnit(n), 26);
+  UnshareShl(s);
+  b->MIRSHL(s, q, n);
+  b->NEGSHL(s);
+}
+
+void brEuler0::NEGSHL(brShell *s) {
+  brBasic0 *b = Bas();
+  Need(s && b->ChkElem(s), 27);
+  b->NEGSHL(s);
+}
+
+void brEuler0::TRSSHL(brShell *s, brMatrix const &m) {
+  brBasic0 *b = Bas();
+  Need(s && b->ChkElem(s), 28);
+  // The journal undoes the change with the inverse matrix: one that does not invert is refused.
+  brMatrix inv = m;
+  try {
+    inv.Inverse(std::sqrt(PrmTol()));
+  } catch (brErrInvMatrix const &) {
+    throw brErrInvEuler(kSrc, 29);
+  }
+  UnshareShl(s);
+  b->TRSSHL(s, m);
+}
+
+// The copy shares its source's data until a transforming operator gives it its own; it gets a
+// surface set or curve sequence of the source's kind and type (none when the source has none).
+brShell *brEuler0::CPYSHL(brShell *s) {
+  brBasic0 *b = Bas();
+  Need(s && b->ChkElem(s), 30);
+  brShell *c = b->CPYSHL(s);
+  if (brSfSet *ss = s->ShlSs()) {
+    brSfSet *n = b->MSS(Cur());
+    b->TTYSS(n, ss->SsType());
+    b->TSS(c, n);
+  } else if (brCvSeq *cs = s->ShlCs()) {
+    brCvSeq *n = b->MCS(Cur());
+    b->TTYCS(n, cs->CsType());
+    b->TCS(c, n);
+  }
+  brWorld *w = brCurWorld;
+  for (int i = w->AttrSize(1); i-- > 0;)
+    if (brPtr<brAtData> p = w->FindAttr(i, 1)) p->PostCPYSHL(s, c);
+  return c;
+}
+
+// ---- the kind of a shell's set ------------------------------------------------------------------
+
+namespace {
+
+// A wire without branches and without faces of several loops can bound faces.
+bool PlainWire(brCvSeq const *cs) {
+  int r = cs->CsPnts(nullptr, nullptr);
+  return r == 0 || r == 1;
+}
+
+}  // namespace
+
+void brEuler0::ChgSetType(brShell *s, int ct, int st, int, int) {
+  brBasic0 *b = Bas();
+  Need(s && b->ChkElem(s), 40);
+  Need(ct == -1 || st == -1, 41);
+  if (ct == 3 || st == 3) throw brErrNoModule(kSrc, 42);
+  Need(ct != -1 || st != -1, 43);
+  Need(ct >= -1 && ct <= 2 && st >= -1 && st <= 2, 44);
+  brCvSeq *cs = s->ShlCs();
+  brSfSet *ss = s->ShlSs();
+  // A shell with neither set has no kind to change.
+  Need(cs || ss, 45);
+  int u = cs ? cs->CsType() : -1, w = ss ? ss->SsType() : -1;
+  if (cs && ct != -1) Need(u >= 0 && u <= 2, 46);
+  if (cs && st != -1) Need(PlainWire(cs), 47);
+  if (ss) Need(ct == -1, 48);
+  if (ct == u && st == w) return;
+  bool keep = u == 0 || w == 0 || (w == 1 && st == 2) ||
+              (u == 1 && (ct == 2 || st == 1 || st == 2)) || (u == 2 && st == 2);
+  if (!keep) {
+    if (IsLevel1() && w == 2) {
+      brSurface none;
+      for (brFace *f = s->TopFc(); f; f = f->NextFc())
+        if (brSurface *sf = f->FcSf(); sf && !sf->TstAuto() && sf->SfData()) ReplaceFcSf(f, &none);
+    }
+    if (IsLevel1() && (u == 2 || w == 2))
+      for (brEdge *e = s->TopEd(); e; e = e->NextEd())
+        if (brCurve *c = e->EdCv(); c && !c->TstAuto() && c->CvData() && c->CvType() != 1 &&
+                                    c->CvType() != 2)
+          // Bezier chains need the curve library of a higher level.
+          throw brErrNoModule(kSrc, 49);
+    if (ct == 0 || st == 0) {
+      brCurve none;
+      for (brEdge *e = s->TopEd(); e; e = e->NextEd())
+        if (brCurve *c = e->EdCv(); c && !c->TstAuto()) ReplaceEdCv(e, &none);
+    }
+  }
+  if (cs && ct != -1) {
+    b->DTYCS(cs);
+    b->TTYCS(cs, ct);
+  } else if (ss) {
+    b->DTYSS(ss);
+    b->TTYSS(ss, st);
+  } else {
+    b->DCS(cs);
+    b->DTYCS(cs);
+    b->MRKCS(cs);
+    b->KCS(cs);
+    brSfSet *n = b->MSS(Cur());
+    b->TTYSS(n, st);
+    b->TSS(s, n);
+  }
 }

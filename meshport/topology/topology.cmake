@@ -8,6 +8,8 @@ add_library(MeshportTopology STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Geom.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Grp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Shl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brBasic0ShlGeom.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brBasic0ShlCopy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Mdl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Copy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Gen.cpp
@@ -21,6 +23,7 @@ add_library(MeshportTopology STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brEuler0Topo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brEuler0Geom.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brEuler0Shl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brEuler0Swap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brEuler0Mdl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brMdlOp0.cpp)
 target_include_directories(MeshportTopology PUBLIC ${CMAKE_CURRENT_LIST_DIR})
@@ -41,6 +44,7 @@ kax_add_test(meshtopo_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_pmd_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_rep_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_journal_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/topo_shell_test.cpp
   LIBS MeshportTopology)
 
 if(NOT KAX_FUZZ)

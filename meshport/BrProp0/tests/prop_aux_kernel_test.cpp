@@ -75,14 +75,45 @@ TEST_F(AuxKernelTest, TextNodeBecomesALinkShellWithANewRecord) {
   EXPECT_EQ(Str(str), "again");
   EXPECT_EQ(Str(data), "d");
 
-  // Moving the position; moving the vertex is refused before anything changes.
+  // Moving the position alone, then the vertex with it.
   brVector to(4, 5, 6);
   aux->MoveLnkShl(u, nullptr, &to);
-  ASSERT_EQ(aux->GetLnkShl(u, nullptr, &pos, nullptr, nullptr, nullptr), 1);
+  ASSERT_EQ(aux->GetLnkShl(u, &pt, &pos, nullptr, nullptr, nullptr), 1);
   EXPECT_TRUE(pos.IsSame(to, 0.0));
-  EXPECT_THROW(aux->MoveLnkShl(u, &to, &zero), brErrNoModule);
-  ASSERT_EQ(aux->GetLnkShl(u, nullptr, &pos, nullptr, nullptr, nullptr), 1);
-  EXPECT_TRUE(pos.IsSame(to, 0.0));
+  EXPECT_TRUE(pt.IsSame(at, 0.0));
+  aux->MoveLnkShl(u, &to, &zero);
+  ASSERT_EQ(aux->GetLnkShl(u, &pt, &pos, nullptr, nullptr, nullptr), 1);
+  EXPECT_TRUE(pos.IsSame(zero, 0.0));
+  EXPECT_TRUE(pt.IsSame(to, 0.0));
+  EXPECT_EQ(u->TopVx()->VxPt()->PtData()->ElID() > 0, true);
+}
+
+// A dimension shell moved to new points keeps its kind and texts; every vertex stands on the
+// point of the new layout with its place.
+TEST_F(AuxKernelTest, DimensionShellsMoveTheirVertices) {
+  brAuxOp::DimPoints dp, moved;
+  brVector const p[5] = {brVector(0, 0, 0), brVector(2, 0, 0), brVector(1, 3, 0), brVector(0, 3, 0), brVector(0, 4, 0)};
+  for (int i = 0; i < 5; i++) {
+    dp.p[i] = p[i];
+    moved.p[i] = p[i] + brVector(1, 1, i);
+  }
+  brVector pos(1, 1, 1), pos2(2, 2, 2);
+  for (int kind = 0; kind < 4; kind++) {
+    brShell *s = aux->MakeDimShl(nullptr, nullptr, kind, &dp, &pos, "7", nullptr, nullptr);
+    ASSERT_NE(s, nullptr);
+    aux->MoveDimShl(s, &moved, &pos2);
+    brArray<brVector> want, got;
+    brAuxOp::DimPolyln(kind, &moved, &want, nullptr);
+    int k = -1;
+    brVector gp;
+    brArray<char> v;
+    ASSERT_EQ(aux->GetDimShl(s, &k, &got, &gp, &v, nullptr, nullptr), 1) << kind;
+    EXPECT_EQ(k, kind);
+    ASSERT_EQ(got.Size(), want.Size());
+    for (int i = 0; i < got.Size(); i++) EXPECT_TRUE(got[i].IsSame(want[i], 1e-9)) << kind << " " << i;
+    EXPECT_TRUE(gp.IsSame(pos2, 0.0));
+    EXPECT_EQ(Str(v), "7");
+  }
 }
 
 TEST_F(AuxKernelTest, ShellsArePlacedInGroups) {

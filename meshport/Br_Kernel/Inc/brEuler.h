@@ -9,6 +9,7 @@
 #include "brAtData.h"
 #include "brElem.h"
 #include "brError.h"
+#include "brGeomElem.h"
 #include "brPtr.h"
 
 class brModel;
@@ -71,7 +72,24 @@ public:
   // ---- geometry of faces, edges and vertices ----
   virtual void MkFcSf(brFace *f, brSurface const *s) { NoModule(); }
 
+  // ---- geometry of vertices ----
+  // Moves the vertex to the point (a new point element; curves with data that end at the
+  // vertex follow); the former point's value is returned.
+  virtual brPoint ChgPtData(brVertex *v, brPoint const *p) { return NoModule(), brPoint(); }
+
   // ---- shells ----
+  virtual void MVSHL(brShell *s, brVector const &v) { NoModule(); }
+  virtual void ROTSHL(brShell *s, brVector const &o, brVector const &axis, double angle) {
+    NoModule();
+  }
+  virtual void SCLSHL(brShell *s, brVector const &ctr, double factor) { NoModule(); }
+  virtual void MIRSHL(brShell *s, brVector const &q, brVector const &n) { NoModule(); }
+  virtual void NEGSHL(brShell *s) { NoModule(); }
+  virtual void TRSSHL(brShell *s, brMatrix const &m) { NoModule(); }
+  virtual brShell *CPYSHL(brShell *s) { return NoModule(), nullptr; }
+  // The curve-sequence type ct or the surface-set type st (the other -1) for the shell's set;
+  // the last two arguments are not used.
+  virtual void ChgSetType(brShell *s, int ct, int st, int, int) { NoModule(); }
   virtual void KillShl(brShell *s) { NoModule(); }
 
   // ---- models ----

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -411,7 +412,12 @@ protected:
 
   static std::string Xyz(brPoint const *p) {
     std::ostringstream o;
-    o << "(" << p->PosPrm().X() << "," << p->PosPrm().Y() << "," << p->PosPrm().Z() << ")";
+    // Rounded, so that a change and its inverse compare equal in spite of rounding errors.
+    auto r = [](double d) {
+      double x = std::round(d * 1e9) / 1e9;
+      return x == 0.0 ? 0.0 : x;
+    };
+    o << "(" << r(p->PosPrm().X()) << "," << r(p->PosPrm().Y()) << "," << r(p->PosPrm().Z()) << ")";
     return o.str();
   }
 
