@@ -147,6 +147,31 @@ TEST_F(UndoTest, BlockNamingMissingElementsIsRefusedWithoutATrace) {
   EXPECT_EQ(Signature(other), sigs[2]);
 }
 
+// Two vertices built from one temporary point share its datum; undoing the second build ends
+// the share (its point was not the datum's designated one) and redo shares it again.
+TEST_F(UndoTest, SharedPointDatumUndoesAndRedoes) {
+  Start();
+  brPoint p = P(1, 2, 3);
+  brHalf *h = eu->MVFCS(0, &p);
+  afterOp();
+  eu->MEV(h, &p, nullptr);
+  Finish();
+  brVertex *a = h->HfVx();
+  brVertex *b = h->PrevHf()->HfVx() == a ? h->NextHf()->HfVx() : h->PrevHf()->HfVx();
+  ASSERT_NE(a, b);
+  ASSERT_EQ(a->VxPt()->PtData(), b->VxPt()->PtData()) << "the two points share one datum";
+  int n = static_cast<int>(blocks.size());
+  for (int k = n; k > 0; k--) {
+    ASSERT_NO_THROW(hop->UndoHst(m)) << "undoing step " << k;
+    ASSERT_EQ(Signature(), sigs[k - 1]) << "after undoing step " << k;
+  }
+  for (int k = 1; k <= n; k++) {
+    ASSERT_NO_THROW(hop->RedoHst(m)) << "redoing step " << k;
+    ASSERT_EQ(Signature(), sigs[k]) << "after redoing step " << k;
+  }
+  EXPECT_EQ(m->Check(), 0);
+}
+
 // A model file written with its history gives back the steps: the model as it stood, the
 // current step the one it stood at, undo back to the empty model and redo past it. A file of an
 // older release is read without its steps.
