@@ -5,6 +5,10 @@
 #ifndef BR_KERNEL_OBJ_H
 #define BR_KERNEL_OBJ_H
 
+#include "brCross0.h"
+#include "brCvLib0.h"
+#include "brPtLib0.h"
+#include "brSfLib0.h"
 #include "brWorld.h"
 
 class brGeom0 : public brGeom {
@@ -74,14 +78,6 @@ public:
 };
 
 // Products whose operations belong to other libraries; here they are the cells' holders.
-class brPtLib0 : public brPtLib {};
-class brPtLib1 : public brPtLib0 {};
-class brCvLib0 : public brCvLib {};
-class brCvLib1 : public brCvLib0 {};
-class brSfLib0 : public brSfLib {};
-class brSfLib1 : public brSfLib0 {};
-class brCross0 : public brCross {};
-class brCross1 : public brCross0 {};
 class brCsOp0 : public brCsOp {};
 class brCsOp1 : public brCsOp0 {};
 class brSsOp0 : public brSsOp {};

@@ -23,37 +23,11 @@ class brPolygon;
 class brVector;
 class brShell;
 
-// Library interfaces held in the geometry cells; their implementations come with the
-// geometry libraries.
-class brPtLib {
-public:
-  virtual ~brPtLib() {}
-};
-
-class brCvLib {
-public:
-  virtual ~brCvLib() {}
-  double GetPllnSize() const { return m_plln; }
-  void SetPllnSize(double s) { m_plln = s; }
-
-private:
-  double m_plln = 0.0;
-};
-
-class brSfLib {
-public:
-  virtual ~brSfLib() {}
-  double GetPlgnSize() const { return m_plgn; }
-  void SetPlgnSize(double s) { m_plgn = s; }
-
-private:
-  double m_plgn = 0.0;
-};
-
-class brCross {
-public:
-  virtual ~brCross() {}
-};
+// Library interfaces held in the geometry cells (one header each).
+#include "brCross.h"
+#include "brCvLib.h"
+#include "brPtLib.h"
+#include "brSfLib.h"
 
 class brCsOp {
 public:
