@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "../BrModel0/brCodecIO.h"
 #include "brError.h"
@@ -18,7 +20,6 @@ constexpr char kSrcBase[] = "brCvBez3Base";
 constexpr int kLineMem = 112;
 constexpr int kLineTag = 1010;
 constexpr int kLineView = 140;
-constexpr int kLineCross = 1400;
 constexpr double kFourThirds = 4.0 / 3.0;
 
 
@@ -514,9 +515,117 @@ brBool brCvBez3Base::IsArc(brVector *centre, brVector *xAxis, brVector *yAxis, b
 }
 
 // The crossing with a straight line is not provided by this datum yet.
-int brCvBez3Base::CrossLine(brCvData *, brArray<brVector> *, brArray<brVector> *, brArray<double> *,
-                            brArray<double> *, double) const {
-  throw brErrNoModule(kSrcBase, kLineCross);
+int brCrossIsNew(brVector const &cp, brVector const &lp, brArray<brVector> const &cps,
+                 brArray<brVector> const &lps, double tol) {
+  double t = 0.01 * tol;
+  int n = std::min(cps.Size(), lps.Size());
+  for (int i = 0; i < n; i++)
+    if (cp.IsSame(cps[i], t) && lp.IsSame(lps[i], t)) return 0;
+  return 1;
+}
+
+namespace {
+
+// Start values of the crossing with the line L0-L1: where the legs of the control polygon
+// cross it. 1 when the whole curve lies along the line (no candidates then).
+int CrossLineInit(brVector const *P, brSpType sp, brVector const &L0, brVector const &L1, double td,
+                  std::vector<std::pair<double, double>> &cands) {
+  if (P[0].IsOnLine(L0, L1, td) && P[1].IsOnLine(L0, L1, td) && P[2].IsOnLine(L0, L1, td) &&
+      P[3].IsOnLine(L0, L1, td))
+    return 1;
+  brCvLine line(L0, L1, sp);
+  for (int i = 0; i < 3; i++) {
+    brCvLine leg(P[i], P[i + 1], sp);
+    brVector A;
+    double a = 0.0, b = 0.0;
+    int st = leg.Cross(&line, &A, nullptr, &a, &b, 0);
+    if (st == 0 || st == 1) continue;
+    if (a < 0.0) {
+      if (!(A - P[i]).IsZero(td)) continue;
+      a = 0.0;
+    } else if (a > 1.0) {
+      if (!(A - P[i + 1]).IsZero(td)) continue;
+      a = 1.0;
+    }
+    cands.emplace_back((i + a) * (1.0 / 3.0), b);
+  }
+  return 0;
+}
+
+// Newton steps from a candidate (t on the curve, u on the line): the curve's tangent line is
+// crossed with the line at each step. False when the candidate does not settle.
+bool CrossLineNewton(brCvBez3Base const &c, brVector const &L0, brVector const &L1, double td, double &t,
+                     double &u, brVector &E, brVector &F) {
+  brVector const *P = c.Pnts();
+  double ft = 0.01 * td;
+  brVector W = L1 - L0;
+  int trouble = 0;
+  for (int it = 0; it < 16; it++) {
+    brVector T;
+    brBez3Eval(P, t, &E, &T, nullptr);
+    F = L0 + u * W;
+    brCvLine tan(E, E + T, c.SpType()), piece(F, F + W, c.SpType());
+    brVector A, B;
+    double da = 0.0, db = 0.0;
+    int st = tan.Cross(&piece, &A, &B, &da, &db, 0);
+    if (st == 0 || st == 1) {
+      if (++trouble >= 9) return false;
+      t += t > 0.5 ? -0.05 : 0.05;
+      u += u > 0.5 ? -0.05 : 0.05;
+      continue;
+    }
+    if ((A - E).IsZero(ft) && (B - F).IsZero(ft)) {
+      if (t < 0.0 || t > 1.0) {
+        double end = t < 0.0 ? 0.0 : 1.0;
+        brVector Q = P[t < 0.0 ? 0 : 3];
+        if (!(Q - E).IsZero(td)) return false;
+        E = Q;
+        t = end;
+      }
+      return true;
+    }
+    t += da;
+    u += db;
+    if (t < -0.01 || t > 1.01) {
+      if (++trouble >= 9) return false;
+      t = t < -0.01 ? -0.01 : 1.01;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int brCvBez3Base::CrossLine(brCvData *line, brArray<brVector> *here, brArray<brVector> *there,
+                            brArray<double> *tHere, brArray<double> *tThere, double tol) const {
+  if (here) here->Clear();
+  if (there) there->Clear();
+  if (tHere) tHere->Clear();
+  if (tThere) tThere->Clear();
+  double td = DefTol(0.0);
+  if (tol <= 0.0) tol = td;
+  if (!line || line->CvType() != 1) return 0;
+  brVector L0 = line->StrPnt(), L1 = line->EndPnt();
+  if (!BndBox(tol).IsCrossSeg(L0, L1, 0)) return 0;
+  std::vector<std::pair<double, double>> cands;
+  if (CrossLineInit(m_p, SpType(), L0, L1, td, cands)) return 1;
+  brArray<brVector> cps, lps;
+  brArray<double> cts, lts;
+  for (auto [t, u] : cands) {
+    brVector E, F;
+    if (!CrossLineNewton(*this, L0, L1, td, t, u, E, F)) continue;
+    if (!brCrossIsNew(E, F, cps, lps, td) || !E.IsSame(F, tol)) continue;
+    cps.Insert(E, -1);
+    lps.Insert(F, -1);
+    cts.Insert(t, -1);
+    lts.Insert(u, -1);
+  }
+  if (cps.Size() == 0) return 0;
+  if (here) *here = cps;
+  if (there) *there = lps;
+  if (tHere) *tHere = cts;
+  if (tThere) *tThere = lts;
+  return 3;
 }
 
 // ---- derived curves ----------------------------------------------------------------------

@@ -136,32 +136,3 @@ char *brSurface::Print(int mode, int *length) const {
   char *d = own ? m_data->Print(mode, &dlen) : nullptr;
   return Join(w, d, dlen, mode, length, "brSurface", 1820);
 }
-
-brSurface &brSurface::Read(int mode, char const *buf, int len, int *used) {
-  if (ElID() != 0) throw brErrPermElem("brSurface", 3202);
-  if (used) *used = 0;
-  brIO::Reader r{mode, buf, len};
-  SkipFrame(r);
-  int flags[2] = {0, 0}, type = 0;
-  if (!r.Tag("surface", "brSfLib0", 50) || r.Left() < 1 || !r.Get(brStrInt, 2, flags) || r.Left() < 1 ||
-      !r.Int(type))
-    return *this;
-  brSurface s;
-  if (type != 0) {
-    if (type != 1) throw brErrNoModule("brSfLib0", 60);
-    if (r.Left() < 1) return *this;
-    SkipFrame(r);
-    int n = 0;
-    brSfPlane *d = new brSfPlane(mode, buf + r.pos, r.Left(), &n);
-    if (n == 0) {
-      delete d;
-      return *this;
-    }
-    r.pos += n;
-    s = brSurface(d);
-    if (flags[1]) s.SetNorm();
-  }
-  *this = s;
-  if (used) *used = r.pos;
-  return *this;
-}

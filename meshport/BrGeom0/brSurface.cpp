@@ -7,6 +7,7 @@
 #include "brAtValue.h"
 #include "brError.h"
 #include "brGeomElem.h"
+#include "brSfLib0.h"
 #include "brTopo.h"
 
 namespace {
@@ -508,21 +509,69 @@ brSurface *brSurface::TurnPrm(int n) {
   return this;
 }
 
-// Until a surface library is installed the plane datum is made here, as the level-0 library
-// would make it.
-brSurface &brSurface::SetPlane(brVector const &p, brVector const &n) {
-  if (ElID() != 0) throw brErrPermElem(kSrc, 3215);
-  brSurface s(new brSfPlane(p, n));
+// Builders: the world's surface library makes the new shape; this element takes it only once
+// the library has answered, so a refusal leaves the element as it was.
+template <class Make> brSurface &brSurface::Build(int line, Make make) {
+  if (ElID() != 0) throw brErrPermElem(kSrc, line);
+  brSurface s = make(brSfLib0::InUse());
   *this = s;
   return *this;
 }
 
+brSurface &brSurface::SetPlane(brVector const &p, brVector const &n) {
+  return Build(3215, [&](brSfLib &l) { return l.Plane(p, n); });
+}
+
 brSurface &brSurface::SetPlane(double su, double sv, brVector const &o, brVector const &u, brVector const &v,
                                brVector const &n, double u0, double v0, double u1, double v1) {
-  if (ElID() != 0) throw brErrPermElem(kSrc, 3233);
-  brSurface s(new brSfPlane(su, sv, o, u, v, n, u0, v0, u1, v1));
-  *this = s;
-  return *this;
+  return Build(3233, [&](brSfLib &l) { return l.Plane(su, sv, o, u, v, n, u0, v0, u1, v1); });
+}
+
+brSurface &brSurface::SetGreg3(brVector const *v, int bicubic) {
+  return Build(3245, [&](brSfLib &l) { return l.Greg3(v, bicubic); });
+}
+
+brSurface &brSurface::SetCompoPrm(brArray<double> const &u, brArray<double> const &v, brArray<brVector> const &pts,
+                                  brArray<brVector> const &du, brArray<brVector> const &dv,
+                                  brArray<brVector> const &duv, double tol) {
+  return Build(3263, [&](brSfLib &l) { return l.CompoPrm(u, v, pts, du, dv, duv, tol); });
+}
+
+brSurface &brSurface::SetCompoPrmEx(brArray<double> const &u, brArray<double> const &v,
+                                    brArray<brVector> const &pts, brArray<brVector> const &du,
+                                    brArray<brVector> const &dv, brArray<brVector> const &duv,
+                                    brArray<int> const &uCond, brArray<int> const &vCond, double tol) {
+  return Build(3280, [&](brSfLib &l) { return l.CompoPrmEx(u, v, pts, du, dv, duv, uCond, vCond, tol); });
+}
+
+brSurface &brSurface::SetCompoCnt(int n, int m, brArray<int> const &patches, brArray<double> const &a,
+                                  brArray<double> const &b, brArray<double> const &c, brArray<int> const &conds,
+                                  brArray<brVector> const &vecs, double tol) {
+  return Build(3300, [&](brSfLib &l) { return l.CompoCnt(n, m, patches, a, b, c, conds, vecs, tol); });
+}
+
+brSurface &brSurface::SetCompoIdx(int nu, int nv, double const *uKnots, double const *vKnots, brVector const *pts,
+                                  double tol) {
+  return Build(3315, [&](brSfLib &l) { return l.CompoIdx(nu, nv, uKnots, vKnots, pts, tol); });
+}
+
+brSurface &brSurface::SetCompoVec(brCurve const &c, brVector const &a, brVector const &b,
+                                  brArray<double> const &params, double tol) {
+  return Build(3329, [&](brSfLib &l) { return l.CompoVec(c, a, b, params, tol); });
+}
+
+// A record of an automatic surface names no datum, and a free element cannot make one (it has
+// no face): it reads as an empty surface that keeps the normal flag.
+brSurface &brSurface::Read(int mode, char const *buf, int len, int *used) {
+  return Build(3202, [&](brSfLib &l) {
+    brSurface s = l.Read(mode, buf, len, used);
+    if (s.TstAuto() && !s.m_data) {
+      brSurface e;
+      if (s.TstNorm()) e.SetNorm();
+      return e;
+    }
+    return s;
+  });
 }
 
 void brSurface::LinkSd() {

@@ -15,6 +15,10 @@ target_sources(MeshportModel0 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/brGmWalk.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brGmRecord.cpp)
 
+# The surface and crossing libraries of levels 0 and 1, and the elements' crossing forwards.
+target_sources(MeshportModel0 PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/brSfLib0Base.cpp)
+
 kax_add_test(meshgeomelem_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_data_test.cpp
@@ -22,4 +26,5 @@ kax_add_test(meshgeomelem_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_surface_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_griddiv_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_bez3_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_sflib_test.cpp
   LIBS MeshportModel0)

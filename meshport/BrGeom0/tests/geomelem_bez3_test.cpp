@@ -225,7 +225,8 @@ TEST_F(Bez3Test, ShapeTests) {
   EXPECT_FALSE(brCvBez3(half, 0).IsArc(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0));
   brCvLine l(brVector(), brVector(3, 0, 0), 0);
   EXPECT_FALSE(brCvBez3(line, 0).IsSame(&l, 0));
-  EXPECT_THROW(brCvBez3(line, 0).CrossLine(&l, nullptr, nullptr, nullptr, nullptr, 0), brErrNoModule);
+  // A curve lying along the line overlaps it.
+  EXPECT_EQ(brCvBez3(line, 0).CrossLine(&l, nullptr, nullptr, nullptr, nullptr, 0), 1);
 }
 
 TEST_F(Bez3Test, ProjectionLengthAreaAndDivision) {

@@ -302,6 +302,10 @@ private:
 void brBez3Eval(brVector const *p, double t, brVector *pnt, brVector *d1, brVector *d2);
 void brBez3Split(brVector const *p, double t, brVector *left, brVector *right);
 bool brBez3Join(double tol, brVector const *a, brVector const *b, brVector *out, double *u);
+// 0 when the pair (curve point, line point) is already among the crossings found (both
+// points the same within 0.01 x tol), else 1.
+int brCrossIsNew(brVector const &cp, brVector const &lp, brArray<brVector> const &cps,
+                 brArray<brVector> const &lps, double tol);
 
 // The surface datum over the unit parameter square; kind in flag bits 0-5.
 class brSfData : public brGmData {
@@ -724,6 +728,23 @@ public:
   brSurface &SetPlane(double su, double sv, brVector const &o, brVector const &u,
                       brVector const &v, brVector const &n, double u0, double v0, double u1,
                       double v1);
+  // A Gregory patch on 20 control vectors (bicubic: the 16 net points alone), and composite
+  // surfaces; made by the world's surface library, which decides which kinds it can make.
+  brSurface &SetGreg3(brVector const *v, int bicubic);
+  brSurface &SetCompoPrm(brArray<double> const &u, brArray<double> const &v, brArray<brVector> const &pts,
+                         brArray<brVector> const &du, brArray<brVector> const &dv, brArray<brVector> const &duv,
+                         double tol);
+  brSurface &SetCompoPrmEx(brArray<double> const &u, brArray<double> const &v, brArray<brVector> const &pts,
+                           brArray<brVector> const &du, brArray<brVector> const &dv,
+                           brArray<brVector> const &duv, brArray<int> const &uCond, brArray<int> const &vCond,
+                           double tol);
+  brSurface &SetCompoCnt(int n, int m, brArray<int> const &patches, brArray<double> const &a,
+                         brArray<double> const &b, brArray<double> const &c, brArray<int> const &conds,
+                         brArray<brVector> const &vecs, double tol);
+  brSurface &SetCompoIdx(int nu, int nv, double const *uKnots, double const *vKnots, brVector const *pts,
+                         double tol);
+  brSurface &SetCompoVec(brCurve const &c, brVector const &a, brVector const &b, brArray<double> const &params,
+                         double tol);
 
   int Check() const;
   // The surface record and its reading (planes; a temporary surface only).
@@ -750,6 +771,7 @@ private:
   brSfData *Private();
   bool Forwards() const { return ElID() > 0 && IsAttached() && m_link; }
   brSfData *Need() const;
+  template <class Make> brSurface &Build(int line, Make make);
 
   brSurface *m_next;
   brSurface *m_prev;

@@ -1,0 +1,287 @@
+// The surface library: the interface's defaults, and the front of levels 0 and 1 (planes from
+// arguments and records; the hand-over of face boundaries to the tessellation routines).
+#include <cmath>
+
+#include "../BrModel0/brCodecIO.h"
+#include "brError.h"
+#include "brGeomElem.h"
+#include "brSfLib0.h"
+#include "brWorld.h"
+
+namespace {
+
+constexpr char kIfc[] = "brSfLib";
+constexpr char kSrc0[] = "brSfLib0Base";
+constexpr char kSrc1[] = "brSfLib1Base";
+constexpr char kSrcPrep[] = "brSfLib0";
+
+// The interface's defaults (operations no level-0 object provides).
+constexpr int kLinePolyBound = 121;
+constexpr int kLinePolyBoundSet = 109;
+constexpr int kLineCompoPrmExKnot = 206;
+constexpr int kLineCompoPrmKnot = 185;
+constexpr int kLineCompoIdx = 85;
+constexpr int kLineCompoCnt = 73;
+constexpr int kLineCompoPrmEx = 56;
+constexpr int kLineCompoPrm = 41;
+constexpr int kLineCompoVec = 97;
+constexpr int kLineTPolyFaces = 163;
+constexpr int kLineTPolyA = 153;
+constexpr int kLineTPolyBound = 143;
+constexpr int kLineTPolyB = 132;
+
+// The front's own refusals.
+constexpr int kLineTag = 50;
+constexpr int kLineType = 60;
+constexpr int kLineTypeSupport = 62;
+constexpr int kLineGreg3 = 120;
+// Level-0 tessellation routines (not part of this module yet).
+constexpr int kLinePolyFace = 300;
+constexpr int kLinePolyFaceSf = 310;
+constexpr int kLinePolyBoundArr = 320;
+constexpr int kLinePolyFaceArr = 330;
+constexpr int kLineSeveralFaceB = 340;
+constexpr int kLineSeveral = 350;
+// Level 1.
+constexpr int kLineNoSide = 400;
+constexpr int kLineFill = 410;
+constexpr int kLineSurfMode = 420;
+constexpr int kLineSurfNormal = 430;
+constexpr int kLineOneOnly = 440;
+
+[[noreturn]] void NoModule(int line) { throw brErrNoModule(kIfc, line); }
+
+// Text records carry a TAB before the tag and a LF before the datum's record.
+void SkipFrame(brIO::Reader &r) {
+  if (!r.text) return;
+  while (r.Left() > 0 && (r.buf[r.pos] == '\t' || r.buf[r.pos] == ' ' || r.buf[r.pos] == '\n' || r.buf[r.pos] == '\r'))
+    ++r.pos;
+}
+
+// Holds a boundary side's tolerance as the model tolerance for the time of a slot.
+struct TolScope {
+  explicit TolScope(double t) : on(brCurEps && t != brCurEps->MdlTol()) {
+    if (on) brCurEps->PushMdlTol(t);
+  }
+  ~TolScope() {
+    if (on) brCurEps->PopMdlTol();
+  }
+  TolScope(TolScope const &) = delete;
+  TolScope &operator=(TolScope const &) = delete;
+  bool on;
+};
+
+// Steps 1 and 2 of the level-1 boundary preparation. Sides made of composite curves would be
+// split per cubic segment here; no composite curve kind exists yet, so every side stands.
+double PrepTol(brBound const &b) {
+  if (b.Size(0) < 1) throw brErrInvSurface(kSrcPrep, kLineNoSide);
+  return b[0].CvTol();
+}
+
+int MapMode(int mode, bool eightToFour) {
+  if (mode == 9) return 5;
+  if (mode == 10) return 6;
+  if (mode == 8 && eightToFour) return 4;
+  return mode;
+}
+
+}  // namespace
+
+// ---- interface defaults ---------------------------------------------------------------------
+
+brPolygon brSfLib::PolyBound(brArray<brBound> const &, brSurface const *, int, int, int, int, double) {
+  NoModule(kLinePolyBound);
+}
+brArray<brPolygon> brSfLib::PolyBoundSet(brArray<brArray<brBound>> const &, brSurface const *, int, int, int, int,
+                                         double) {
+  NoModule(kLinePolyBoundSet);
+}
+brArray<brSurface> brSfLib::CompoPrmExKnot(brArray<double> const &, brArray<double> const &,
+                                           brArray<brVector> const &, brArray<brVector> const &,
+                                           brArray<brVector> const &, brArray<brVector> const &,
+                                           brArray<int> const &, brArray<int> const &, double, brArray<double> *,
+                                           brArray<double> *, brArray<brVector> *, brArray<brVector> *,
+                                           brArray<brVector> *, brArray<brVector> *) {
+  NoModule(kLineCompoPrmExKnot);
+}
+brArray<brSurface> brSfLib::CompoPrmKnot(brArray<double> const &, brArray<double> const &,
+                                         brArray<brVector> const &, brArray<brVector> const &,
+                                         brArray<brVector> const &, brArray<brVector> const &, double,
+                                         brArray<double> *, brArray<double> *, brArray<brVector> *,
+                                         brArray<brVector> *, brArray<brVector> *, brArray<brVector> *) {
+  NoModule(kLineCompoPrmKnot);
+}
+brSurface brSfLib::CompoIdx(int, int, double const *, double const *, brVector const *, double) {
+  NoModule(kLineCompoIdx);
+}
+brSurface brSfLib::CompoCnt(int, int, brArray<int> const &, brArray<double> const &, brArray<double> const &,
+                            brArray<double> const &, brArray<int> const &, brArray<brVector> const &, double) {
+  NoModule(kLineCompoCnt);
+}
+brSurface brSfLib::CompoPrmEx(brArray<double> const &, brArray<double> const &, brArray<brVector> const &,
+                              brArray<brVector> const &, brArray<brVector> const &, brArray<brVector> const &,
+                              brArray<int> const &, brArray<int> const &, double) {
+  NoModule(kLineCompoPrmEx);
+}
+brSurface brSfLib::CompoPrm(brArray<double> const &, brArray<double> const &, brArray<brVector> const &,
+                            brArray<brVector> const &, brArray<brVector> const &, brArray<brVector> const &,
+                            double) {
+  NoModule(kLineCompoPrm);
+}
+brSurface brSfLib::CompoVec(brCurve const &, brVector const &, brVector const &, brArray<double> const &, double) {
+  NoModule(kLineCompoVec);
+}
+brPolygon brSfLib::TPolyFaces(brArray<brFace *> const &, int, int, double) { NoModule(kLineTPolyFaces); }
+brPolygon brSfLib::TPolyA(brBound const &, brSurface const &, int, int, double) { NoModule(kLineTPolyA); }
+int brSfLib::TPolyBound(brArray<brBound> *, brArray<brBound> const &, brSurface const &, int, int, double) {
+  NoModule(kLineTPolyBound);
+}
+brBound brSfLib::TPolyB(brBound const &, brSurface const &, int, int, int, double) { NoModule(kLineTPolyB); }
+
+// ---- level 0: builders ----------------------------------------------------------------------
+
+brSfLib &brSfLib0::InUse() {
+  static brSfLib0 own;
+  if (brCurWorld && brCurWorld->SfLibCell.InUse) return *brCurWorld->SfLibCell.InUse;
+  return own;
+}
+
+brSurface brSfLib0::ReadAt(int mode, char const *buf, int len, int *used, int level) {
+  char const *src = level ? kSrc1 : kSrc0;
+  if (used) *used = 0;
+  // One result object on every path, so that it is handed back without a copy (a copy of an
+  // automatic surface would try to make its datum).
+  brSurface s;
+  brIO::Reader r{mode, buf, len};
+  SkipFrame(r);
+  int flags[2] = {0, 0}, type = 0;
+  if (!r.Tag("surface", src, kLineTag) || r.Left() < 1 || !r.Get(brStrInt, 2, flags) || r.Left() < 1 ||
+      !r.Int(type))
+    return s;
+  if (type == 0) {
+    brGmBuild::SetGmFlag(&s, 1u, flags[0] != 0);
+    brGmBuild::SetGmFlag(&s, 2u, flags[1] != 0);
+    if (used) *used = r.pos;
+    return s;
+  }
+  if (level && (type == 4 || type == 5)) throw brErrNoSupport(src, kLineTypeSupport);
+  // Gregory patches (2) and, at level 1, composite surfaces (3) await their data types.
+  if (type != 1) throw brErrNoModule(src, kLineType);
+  if (r.Left() < 1) return s;
+  SkipFrame(r);
+  int n = 0;
+  brSfPlane *d = new brSfPlane(mode, buf + r.pos, r.Left(), &n);
+  if (n <= 0) {
+    delete d;
+    return s;
+  }
+  r.pos += n;
+  s = brSurface(d);
+  brGmBuild::SetGmFlag(&s, 2u, flags[1] != 0);
+  if (used) *used = r.pos;
+  return s;
+}
+
+brSurface brSfLib0::Read(int mode, char const *buf, int len, int *used) { return ReadAt(mode, buf, len, used, 0); }
+
+brSurface brSfLib0::Plane(double su, double sv, brVector const &o, brVector const &u, brVector const &v,
+                          brVector const &n, double u0, double v0, double u1, double v1) {
+  return brSurface(new brSfPlane(su, sv, o, u, v, n, u0, v0, u1, v1));
+}
+
+brSurface brSfLib0::Plane(brVector const &p, brVector const &n) { return brSurface(new brSfPlane(p, n)); }
+
+// The Gregory patch datum is not part of the kernel yet.
+brSurface brSfLib0::Greg3(brVector const *, int) { throw brErrNoModule(kSrc0, kLineGreg3); }
+
+// ---- level 0: tessellation hand-over --------------------------------------------------------
+// The level-0 routines behind slots 8, 10, 12 and 16 are the polygonizer's, which the kernel
+// does not hold yet; the slots that take arrays serve exactly one boundary through them.
+
+brPolygon brSfLib0::PolyFace(brBound const &, int, int, int, int, int, brSurface const *, double) {
+  throw brErrNoModule(kSrc0, kLinePolyFace);
+}
+brPolygon brSfLib0::PolyFaceSf(brBound const &, int, int, int, int, double) {
+  throw brErrNoModule(kSrc0, kLinePolyFaceSf);
+}
+brArray<brBound> brSfLib0::PolyBoundArr(brBound const &, int) { throw brErrNoModule(kSrc0, kLinePolyBoundArr); }
+brArray<brSurface> brSfLib0::PolyFaceArr(brBound const &, int) { throw brErrNoModule(kSrc0, kLinePolyFaceArr); }
+
+brPolygon brSfLib0::PolyFaceB(brArray<brBound> const &bounds, int mode, int a, int b, int c, int d,
+                              brSurface const *sf, double tol) {
+  if (bounds.Size() != 1) throw brErrNoModule(kSrc0, kLineSeveralFaceB);
+  return brSfLib0::PolyFace(bounds[0], mode, a, b, c, d, sf, tol);
+}
+brPolygon brSfLib0::PolySurface(brArray<brBound> const &bounds, int mode, int div, int normals, int count,
+                                double tol) {
+  if (bounds.Size() != 1) throw brErrNoIntpl(kSrc0, kLineSeveral);
+  return brSfLib0::PolyFaceSf(bounds[0], mode, div, normals, count, tol);
+}
+brArray<brBound> brSfLib0::PolyCurve(brArray<brBound> const &bounds, int mode) {
+  if (bounds.Size() != 1) throw brErrNoIntpl(kSrc0, kLineSeveral);
+  return brSfLib0::PolyBoundArr(bounds[0], mode);
+}
+brArray<brSurface> brSfLib0::IntplBound(brArray<brBound> const &bounds, int mode) {
+  if (bounds.Size() != 1) throw brErrNoIntpl(kSrc0, kLineSeveral);
+  return brSfLib0::PolyFaceArr(bounds[0], mode);
+}
+
+// ---- level 1 ----------------------------------------------------------------------------------
+
+brSurface brSfLib1::Read(int mode, char const *buf, int len, int *used) { return ReadAt(mode, buf, len, used, 1); }
+
+brPolygon brSfLib1::PolyFace(brBound const &bound, int mode, int a, int b, int c, int d, brSurface const *sf,
+                             double tol) {
+  TolScope scope(PrepTol(bound));
+  return brSfLib0::PolyFace(bound, MapMode(mode, true), a, b, c, d, sf, tol);
+}
+
+brPolygon brSfLib1::PolyFaceSf(brBound const &bound, int mode, int div, int normals, int count, double tol) {
+  TolScope scope(PrepTol(bound));
+  // Mode 8 covers the boundary with one filling surface, which needs the composite surfaces.
+  if (mode == 8) throw brErrNoModule(kSrc1, kLineFill);
+  return brSfLib0::PolyFaceSf(bound, MapMode(mode, false), div, normals, count, tol);
+}
+
+brArray<brBound> brSfLib1::PolyBoundArr(brBound const &bound, int mode) {
+  TolScope scope(PrepTol(bound));
+  return brSfLib0::PolyBoundArr(bound, MapMode(mode, true));
+}
+
+brArray<brSurface> brSfLib1::PolyFaceArr(brBound const &bound, int mode) {
+  TolScope scope(PrepTol(bound));
+  if (mode == 8) throw brErrNoModule(kSrc1, kLineFill);
+  return brSfLib0::PolyFaceArr(bound, MapMode(mode, false));
+}
+
+brPolygon brSfLib1::PolyFaceB(brArray<brBound> const &bounds, int mode, int a, int b, int c, int d,
+                              brSurface const *sf, double tol) {
+  if (bounds.Size() == 1) return PolyFace(bounds[0], mode, a, b, c, d, sf, tol);
+  return PolyBound(bounds, sf, a, b, c, d, tol);
+}
+
+brPolygon brSfLib1::PolySurface(brArray<brBound> const &bounds, int mode, int div, int normals, int count,
+                                double tol) {
+  if (bounds.Size() == 1) return PolyFaceSf(bounds[0], mode, div, normals, count, tol);
+  // Several boundaries are tessellated together on the plane of the first one.
+  if (mode != 2 || bounds.Size() < 1) throw brErrNoIntpl(kSrc1, kLineSurfMode);
+  if (div == 3) {
+    div = 0;
+    if (tol > 0.0) tol *= 10.0;
+  }
+  brVector centre = bounds[0].CenPnt(), normal = bounds[0].Normal(nullptr);
+  if (normal.IsZero(brCurEps ? brCurEps->DistTol() : -1.0)) throw brErrNoIntpl(kSrc1, kLineSurfNormal);
+  brSurface plane;
+  plane.SetPlane(centre, normal);
+  return PolyBound(bounds, &plane, 1, div, normals, count, tol);
+}
+
+brArray<brBound> brSfLib1::PolyCurve(brArray<brBound> const &bounds, int mode) {
+  if (bounds.Size() != 1) throw brErrNoIntpl(kSrc1, kLineOneOnly);
+  return PolyBoundArr(bounds[0], mode);
+}
+
+brArray<brSurface> brSfLib1::IntplBound(brArray<brBound> const &bounds, int mode) {
+  if (bounds.Size() != 1) throw brErrNoIntpl(kSrc1, kLineOneOnly);
+  return PolyFaceArr(bounds[0], mode);
+}
