@@ -28,3 +28,8 @@ kax_add_test(meshgeomelem_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_bez3_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_sflib_test.cpp
   LIBS MeshportModel0)
+
+kax_add_fuzzer(meshgeom_sfrecord_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshgeom_sfrecord_fuzz.cpp
+  LIBS MeshportModel0
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshgeom_sfrecord_fuzz)

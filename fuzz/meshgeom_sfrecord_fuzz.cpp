@@ -1,0 +1,60 @@
+// Fuzz target for surface records as native model files carry them: the surface library's
+// reader at levels 0 and 1 and the element's own reader. What was read prints and reads back
+// as the same record.
+// Input: byte 0 bit 0 the form (text when set), bit 1 the level, bit 2 the element's reader;
+// the rest is the buffer handed to the reader.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "brError.h"
+#include "brGeomElem.h"
+#include "brSfLib0.h"
+#include "brWorld.h"
+
+namespace {
+
+std::string Print(brSurface const &s, int mode) {
+  int n = 0;
+  char *b = s.Print(mode, &n);
+  std::string r(b, static_cast<std::size_t>(n));
+  std::free(b);
+  return r;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  static int const opened = brWorld::Open(nullptr);
+  if (opened != 0 || size < 1) return 0;
+  int mode = data[0] & 1;
+  static brSfLib0 l0;
+  static brSfLib1 l1;
+  brSfLib &lib = (data[0] & 2) ? static_cast<brSfLib &>(l1) : l0;
+  std::vector<char> buf(data + 1, data + size);  // exactly sized: over-reads are caught
+  int len = static_cast<int>(buf.size());
+  int used = -1;
+  brSurface s;
+  try {
+    if (data[0] & 4)
+      s.Read(mode, buf.data(), len, &used);
+    else
+      s = lib.Read(mode, buf.data(), len, &used);
+  } catch (brError const &) {
+    return 0;
+  }
+  if (used < 0 || used > len) std::abort();
+  if (used == 0 || !s.SfData()) return 0;
+  if (s.Check() != 0) std::abort();
+  std::string again = Print(s, mode) + "\t";  // more of the file follows
+  int used2 = 0;
+  brSurface t;
+  try {
+    t = lib.Read(mode, again.data(), static_cast<int>(again.size()), &used2);
+  } catch (brError const &) {
+    std::abort();
+  }
+  if (used2 != static_cast<int>(again.size()) - 1 || !t.SfData() || t.TstNorm() != s.TstNorm()) std::abort();
+  return 0;
+}
