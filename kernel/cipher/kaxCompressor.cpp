@@ -40,11 +40,10 @@ public:
         }
         code_[symbols] = {kTotalFrequency, 0};
         count_.fill(1);
-        total_ = symbols;
         scale_ = 0;
         while (scale_ < 15 && symbols >= (1u << scale_))
             ++scale_;
-        threshold_ = 1u << scale_;
+        left_ = (1u << scale_) - symbols;
     }
 
     unsigned Symbols() const { return symbols_; }
@@ -55,8 +54,7 @@ public:
     bool Update(unsigned s)
     {
         ++count_[s];
-        ++total_;
-        if (scale_ > 14 ? total_ > 32767 : total_ == threshold_) [[unlikely]] {
+        if (--left_ == 0) [[unlikely]] {
             Rescale();
             return true;
         }
@@ -64,19 +62,22 @@ public:
     }
 
 private:
+    // Until the counts reach 2^15 the table is the counts scaled up to 2^15, rebuilt whenever their
+    // total doubles; from then on the counts are halved each time their total reaches 2^15.
     [[gnu::noinline]] void Rescale()
     {
         if (scale_ > 14) {
             Rebuild(1);
-            total_ = 0;
+            uint32_t total = 0;
             for (unsigned s = 0; s < symbols_; ++s) {
                 count_[s] = std::max<uint32_t>(1, count_[s] >> 1);
-                total_ += count_[s];
+                total += count_[s];
             }
+            left_ = kTotalFrequency - total;
         } else {
             Rebuild(1u << (15 - scale_));
             ++scale_;
-            threshold_ = 1u << scale_;
+            left_ = 1u << (scale_ - 1);
         }
     }
 
@@ -93,9 +94,8 @@ private:
     std::array<uint32_t, kPhraseSymbols> count_;
     // Cumulative frequency and frequency of each symbol, and behind the last one the total.
     std::array<Code, kPhraseSymbols + 1> code_;
-    uint32_t total_;
     unsigned scale_;
-    uint32_t threshold_;
+    uint32_t left_;   // counts until the next rescaling
 };
 
 class RangeEncoder {
@@ -149,28 +149,39 @@ private:
     uint32_t range_ = 1u << 31;
 };
 
-// Decoding side of one alphabet: its model and the lookup from a cumulative value to a symbol.
-// For every block of 8 cumulative values the lookup holds the symbol where the block starts with
-// that symbol's cumulative frequency and frequency, in a table small enough to stay in the cache,
-// so that one load gives what the arithmetic needs; a value beyond that symbol (only in a block
-// where one symbol ends and another begins) walks on from there.
+// Decoding side of one alphabet: its model and the lookup from a cumulative value t to a symbol.
+// The cumulative values are cut into blocks of 2^shift; the entry of a block holds the symbol where
+// it starts with that symbol's cumulative frequency and frequency, and the frequency of the symbol
+// after it, so that one load gives what the arithmetic needs for either. Only a value beyond those
+// two (a block holding three or more symbols, all rare) walks on through the model. The entries are
+// 8 bytes and the table small enough to stay in the cache.
 class DecoderAlphabet {
 public:
+    struct Entry {
+        uint16_t cum;
+        uint16_t freq;
+        uint16_t nextFreq;
+        uint16_t symbol;
+    };
     struct Hit {
         unsigned symbol;
         uint32_t cum;
         uint32_t freq;
     };
 
-    explicit DecoderAlphabet(unsigned symbols) : model_(symbols) { Index(); }
+    // 2^shift cumulative values a block: 16 walks past the second symbol of a block in under 1% of
+    // the phrase symbols of scene text, 32 likewise for the length bytes, which are fewer.
+    DecoderAlphabet(unsigned symbols, unsigned shift) : model_(symbols), shift_(shift) { Index(); }
+
+    const Entry &EntryOf(uint32_t t) const { return entries_[t >> shift_]; }
 
     // Symbol whose cumulative range holds t (t below kTotalFrequency).
-    Hit Find(uint32_t t) const
+    [[gnu::noinline]] Hit Walk(uint32_t t) const
     {
-        const Block block = block_[t >> kShift];
-        if (t - block.cum < block.freq) [[likely]]
-            return {symbol_[t >> kShift], block.cum, block.freq};
-        return Walk(t);
+        unsigned s = EntryOf(t).symbol;
+        while (model_.Cum(s + 1) <= t)
+            ++s;
+        return {s, model_.Cum(s), model_.Freq(s)};
     }
 
     void Update(unsigned s)
@@ -180,43 +191,44 @@ public:
     }
 
 private:
-    static constexpr unsigned kShift = 3;
-    struct Block {
-        uint16_t cum;
-        uint16_t freq;
-    };
-
-    [[gnu::noinline]] Hit Walk(uint32_t t) const
-    {
-        unsigned s = symbol_[t >> kShift];
-        while (model_.Cum(s + 1) <= t)
-            ++s;
-        return {s, model_.Cum(s), model_.Freq(s)};
-    }
+    static constexpr unsigned kMinShift = 4;
 
     [[gnu::noinline]] void Index()
     {
+        // The symbol of a block is the last one that begins at or before the block's start: each
+        // symbol is marked at the first block that starts inside it and the marks carried forward,
+        // without the badly predicted loop of a walk.
+        std::array<uint16_t, (kTotalFrequency >> kMinShift) + 1> first{};
+        const uint32_t round = (1u << shift_) - 1;
+        for (unsigned s = 0; s < model_.Symbols(); ++s)
+            first[(model_.Cum(s) + round) >> shift_] = static_cast<uint16_t>(s);
         unsigned s = 0;
-        for (uint32_t b = 0; b < block_.size(); ++b) {
-            while (model_.Cum(s + 1) <= (b << kShift))
-                ++s;
-            // Every frequency is below 32768: the other symbols keep at least 1 each.
-            block_[b] = {static_cast<uint16_t>(model_.Cum(s)), static_cast<uint16_t>(model_.Freq(s))};
-            symbol_[b] = static_cast<uint16_t>(s);
+        for (uint32_t b = 0; b < (kTotalFrequency >> shift_); ++b) {
+            s = std::max<unsigned>(s, first[b]);
+            // Behind the last symbol the model holds a frequency of 0.
+            entries_[b] = {static_cast<uint16_t>(model_.Cum(s)), static_cast<uint16_t>(model_.Freq(s)),
+                           static_cast<uint16_t>(model_.Freq(s + 1)), static_cast<uint16_t>(s)};
         }
     }
 
     FrequencyModel model_;
-    std::array<Block, (kTotalFrequency >> kShift)> block_;
-    std::array<uint16_t, (kTotalFrequency >> kShift)> symbol_;
+    unsigned shift_;
+    std::array<Entry, (kTotalFrequency >> kMinShift)> entries_;
 };
 
 // Range decoder; bytes past the end of the stream read as zero. The state is normalised right after
 // each symbol, so that the next one can start at once.
+//
+// The symbols form one long chain of dependent steps: a division, a table load, a multiplication
+// and the normalisation each. Its choices (which of a block's two symbols, how many bytes to
+// shift in) are as good as random, and a wrongly guessed branch there stalls the whole chain, so
+// they are made by conditional moves: every candidate is worked out beside the others and the
+// right one picked once the condition is known. Compilers turn a plain `?:` on values this dear
+// into a branch, hence the x86-64 form.
 class RangeDecoder {
 public:
-    // Stands for the symbol of a failed Decode.
-    static constexpr unsigned kFailed = 0xFFFF;
+    // Stands for the symbol of a failed Decode; after one, every further Decode fails alike.
+    static constexpr unsigned kFailed = kPhraseSymbols;
 
     RangeDecoder(const uint8_t *in, size_t size)
         : in_(in), size_(size), at_(1), fastLimit_(size >= 4 ? size - 4 : 0),
@@ -231,34 +243,118 @@ public:
     {
         if (at_ > fastLimit_ && Overrun()) [[unlikely]]
             return kFailed;
-        const uint32_t r = range_ >> 14;
+        const uint32_t r = r_;
         const uint32_t t = code_ / r;
         if (t >= kTotalFrequency) [[unlikely]]   // beyond every symbol: not a stream of ours
             return kFailed;
-        const DecoderAlphabet::Hit hit = alphabet.Find(t);
-        code_ -= hit.cum * r;
-        // Twice the new range (plus its lowest bit): below 2^32 as the frequency is below 2^15 and
-        // r at most 2^17, and at least 2^9 as r is.
-        const uint32_t twice = hit.freq * r;
-        range_ = twice >> 1;
-        alphabet.Update(hit.symbol);
+        const DecoderAlphabet::Entry &entry = alphabet.EntryOf(t);
+        // The range of the block's symbol and of the one after it; products below 2^32 as the
+        // frequencies are below 2^15 and r at most 2^17 (the second's start only matters when it is
+        // below 2^15).
+        const uint32_t low0 = entry.cum * r;
+        const uint32_t twice0 = entry.freq * r;
+        const uint32_t low1 = low0 + twice0;
+        const uint32_t twice1 = entry.nextFreq * r;
+        Pick pick{low0, twice0, entry.symbol};
+        pick.Second(t - entry.cum, entry.freq, low1, twice1);
+        uint32_t low = pick.low;
+        uint32_t twice = pick.twice;
+        unsigned symbol = pick.symbol;
+        if (code_ - low >= twice) [[unlikely]] {   // beyond both (the difference wraps below low)
+            const DecoderAlphabet::Hit hit = alphabet.Walk(t);
+            symbol = hit.symbol;
+            low = hit.cum * r;
+            twice = hit.freq * r;
+        }
+        alphabet.Update(symbol);
+        // The new range is twice >> 1. Its normalisation wants no byte, one or two (range <= 2^23
+        // is twice <= 2^24 + 1; two when range <= 2^15, at most two as range is at least 2^8).
         if (at_ <= fastLimit_) [[likely]] {
-            // The bytes wanted to bring range above 2^23 (range <= 2^23 is twice - 2 < 2^24; at
-            // most two, as range is at least 2^8), all taken from one word: a loop over them would
-            // be badly predicted.
-            const unsigned bits = ((twice - 2 < (1u << 24)) + (twice - 2 < (1u << 16))) * 8;
             const uint8_t *at = in_ + at_;
-            const uint32_t word = uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
-            code_ = static_cast<uint32_t>((uint64_t(code_) << bits) | (uint64_t(word) >> (32 - bits)));
-            range_ <<= bits;
-            at_ += bits / 8;
+            const uint32_t half = twice >> 1;
+            // The code with its low part taken away, shifted by none, one or two bytes: the shifts
+            // are worked out on the code before the subtraction, which wraps the same way.
+            Normalised n{code_ - low, half, twice >> 15, 0};
+            const Normalised one{((code_ << 8) | at[0]) - (low << 8), half << 8, twice >> 7, 1};
+            const Normalised two{((code_ << 16) | uint32_t(at[0]) << 8 | at[1]) - (low << 16), half << 16,
+                                 half << 2, 2};
+            n.Take(twice, one, two);
+            code_ = n.code;
+            range_ = n.range;
+            r_ = n.r;
+            at_ += n.step;
         } else {
+            code_ -= low;
+            range_ = twice >> 1;
             SlowNormalise();
         }
-        return hit.symbol;
+        return symbol;
     }
 
 private:
+    // The symbol of a block and its range, or those of the symbol after it.
+    struct Pick {
+        uint32_t low;
+        uint32_t twice;
+        unsigned symbol;
+
+        // Becomes the symbol after when `offset` (t less the block symbol's start) is not below
+        // the block symbol's frequency.
+        [[gnu::always_inline]] void Second(uint32_t offset, uint32_t freq, uint32_t low1, uint32_t twice1)
+        {
+#if defined(__x86_64__) && defined(__GNUC__)
+            asm("cmpl %[freq], %[offset]\n\t"
+                "cmovae %[low1], %[low]\n\t"
+                "cmovae %[twice1], %[twice]\n\t"
+                "sbbl $-1, %[symbol]"   // + 1 unless offset < freq
+                : [low] "+&r"(low), [twice] "+&r"(twice), [symbol] "+&r"(symbol)
+                : [offset] "r"(offset), [freq] "r"(freq), [low1] "r"(low1), [twice1] "r"(twice1)
+                : "cc");
+#else
+            const bool second = offset >= freq;
+            low = second ? low1 : low;
+            twice = second ? twice1 : twice;
+            symbol += second;
+#endif
+        }
+    };
+
+    // The decoder's state after a symbol, with the bytes it took in.
+    struct Normalised {
+        uint32_t code;
+        uint32_t range;
+        uint32_t r;   // range >> 14
+        size_t step;
+
+        // Becomes `one` when twice <= 2^24 + 1 and `two` when twice <= 2^16 + 1.
+        [[gnu::always_inline]] void Take(uint32_t twice, const Normalised &one, const Normalised &two)
+        {
+#if defined(__x86_64__) && defined(__GNUC__)
+            Normalised pick = one;
+            asm("cmpl $0x10001, %[twice]\n\t"
+                "cmovbe %[code2], %[code]\n\t"
+                "cmovbe %[range2], %[range]\n\t"
+                "cmovbe %[r2], %[r]\n\t"
+                "cmovbe %[step2], %[step]\n\t"
+                "cmpl $0x1000001, %[twice]\n\t"
+                "cmova %[code0], %[code]\n\t"
+                "cmova %[range0], %[range]\n\t"
+                "cmova %[r0], %[r]\n\t"
+                "cmova %[step0], %[step]"
+                : [code] "+&r"(pick.code), [range] "+&r"(pick.range), [r] "+&r"(pick.r), [step] "+&r"(pick.step)
+                : [twice] "r"(twice), [code2] "r"(two.code), [range2] "r"(two.range), [r2] "r"(two.r),
+                  [step2] "r"(two.step), [code0] "r"(code), [range0] "r"(range), [r0] "r"(r), [step0] "r"(step)
+                : "cc");
+            *this = pick;
+#else
+            if (twice <= (1u << 16) + 1)
+                *this = two;
+            else if (twice <= (1u << 24) + 1)
+                *this = one;
+#endif
+        }
+    };
+
     // at_ counts the bytes read, past the fast limit only on the slow path.
     bool Overrun() const { return at_ > size_ + kMaxOverread; }
 
@@ -269,6 +365,7 @@ private:
             ++at_;
             range_ <<= 8;
         }
+        r_ = range_ >> 14;
     }
 
     const uint8_t *in_;
@@ -277,6 +374,7 @@ private:
     size_t fastLimit_;   // while at_ is at most this, four bytes remain
     uint32_t code_;
     uint32_t range_ = 128;
+    uint32_t r_ = 0;     // range_ >> 14, the divisor of the next symbol
 };
 
 // Dictionary of one context (the byte before a phrase): the last 512 phrase starts.
@@ -416,10 +514,11 @@ inline void CopyPhrase(uint8_t *bytes, uint32_t source, uint32_t to, uint32_t le
 // bytes of a long length with k - 2 more after it. kFollow[what the current symbol is][its value] is
 // what the next one is: a first length byte after a match symbol below 512; after a first length
 // byte below 3, 4 - that many more bytes; else a phrase symbol. A table rather than tests, as a
-// branch there would be badly predicted and hold up the decoding.
+// branch there would be badly predicted and hold up the decoding. The failed symbol is followed by a
+// phrase symbol, which fails again.
 constexpr unsigned kWants = 6;
 constexpr auto kFollow = [] {
-    std::array<std::array<uint8_t, kPhraseSymbols>, kWants> follow{};
+    std::array<std::array<uint8_t, RangeDecoder::kFailed + 1>, kWants> follow{};
     for (unsigned s = 0; s < kPhraseSymbols; ++s) {
         follow[0][s] = s < 512 ? 1 : 0;
         follow[1][s] = s < 3 ? static_cast<uint8_t>(5 - s) : 0;
@@ -442,9 +541,8 @@ public:
         room_ = out_.size() - kCopySlack;
     }
 
-    // Acts on the symbol s, which is `want` (see kFollow) and followed by a `nextWant` one. Kept
-    // out of line: the decoding loop then keeps the range decoder's state in registers.
-    [[gnu::noinline]] Step Take(unsigned want, unsigned s, unsigned nextWant)
+    // Acts on the symbol s, which is `want` (see kFollow) and followed by a `nextWant` one.
+    [[gnu::always_inline]] Step Take(unsigned want, unsigned s, unsigned nextWant)
     {
         if (want == 0) {
             if (s >= 1024) {
@@ -524,28 +622,34 @@ private:
 
 // Decoder proper; `out` holds exactly n bytes when it succeeds.
 //
-// The range decoder's symbols form one long chain of dependent steps (a division, a table load, a
-// multiplication each), and the loop is shaped so that nothing else holds that chain up: every
-// turn first decodes the symbol after the current one, with the alphabet picked by a table rather
-// than by a branch, and only then acts on the current symbol. The badly predicted branches of that
-// action (literal or match, stored or coded length) then no longer stall the decoding. The symbol
-// decoded ahead may lie beyond the end of the stream; its failure counts only once the text needs it.
+// The range decoder's symbols form one long chain of dependent steps, and the loop is shaped so that
+// nothing else holds that chain up: the alphabet of each symbol is picked by a table from the
+// symbols before it rather than by a branch, and the decoder runs two symbols ahead of the text.
+// A badly predicted branch of the text's side (literal or match, stored or coded length) throws away
+// the work begun after it; two symbols ahead, the decoding in flight is older than the branch and
+// the refetched code is back before that decoding ends. The symbols decoded ahead may lie beyond the
+// end of the stream; a failure counts only once the text needs the symbol.
 bool Thaw(const uint8_t *in, size_t inSize, uint32_t n, std::vector<uint8_t> &out)
 {
     if (n == 0)
         return true;
     Thawing text(out, n, inSize);
-    const auto phrases = std::make_unique<DecoderAlphabet>(kPhraseSymbols);
-    const auto lengths = std::make_unique<DecoderAlphabet>(kLengthSymbols);
-    DecoderAlphabet *const alphabets[2] = {phrases.get(), lengths.get()};
+    // Side by side, so that the alphabet of a symbol is an offset rather than a pointer to load.
+    struct Alphabets {
+        DecoderAlphabet a[2] = {{kPhraseSymbols, 4}, {kLengthSymbols, 5}};
+    };
+    const auto alphabets = std::make_unique<Alphabets>();
+    DecoderAlphabet *const base = alphabets->a;
     RangeDecoder coder(in, inSize);
 
-    unsigned want = 0;
-    unsigned s = coder.Decode(*phrases);
-    while (s != RangeDecoder::kFailed) {
-        const unsigned nextWant = kFollow[want][s];
-        const unsigned next = coder.Decode(*alphabets[nextWant != 0 ? 1 : 0]);
-        switch (text.Take(want, s, nextWant)) {
+    unsigned want0 = 0;
+    unsigned s0 = coder.Decode(base[0]);
+    unsigned want1 = kFollow[want0][s0];
+    unsigned s1 = coder.Decode(base[want1 != 0]);
+    while (s0 != RangeDecoder::kFailed) {
+        const unsigned want2 = kFollow[want1][s1];
+        const unsigned s2 = coder.Decode(base[want2 != 0]);
+        switch (text.Take(want0, s0, want1)) {
         case Thawing::Step::kMore:
             break;
         case Thawing::Step::kDone:
@@ -553,8 +657,10 @@ bool Thaw(const uint8_t *in, size_t inSize, uint32_t n, std::vector<uint8_t> &ou
         case Thawing::Step::kBroken:
             return false;
         }
-        want = nextWant;
-        s = next;
+        want0 = want1;
+        s0 = s1;
+        want1 = want2;
+        s1 = s2;
     }
     return false;
 }
