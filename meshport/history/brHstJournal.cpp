@@ -139,14 +139,15 @@ void brHistory::Read(brArray<char> const &text) {
   Apply(recs, mode == 2);
 }
 
-void brHistory::Apply(brArray<brPtr<brOpData>> const &recs, brBool transient) {
+void brHistory::Apply(brArray<brPtr<brOpData>> const &recs, brBool transient, brBool tryFirst) {
   Check(false, true);
   // The records are tried on a copy of the model first: a record that fits the format but not
   // the model fails there, before anything here has changed. Taking back a replay that failed
   // half way (below) is only the fallback for an object that makes no copy; it cannot put back
-  // what a record that does not fit did before a later one failed.
+  // what a record that does not fit did before a later one failed. A scratch model that is
+  // thrown away when this fails needs no copy.
   try {
-    if (recs.Size() > 0) brReplay::World()->TrialReplay(recs);
+    if (tryFirst && recs.Size() > 0) brReplay::World()->TrialReplay(recs);
   } catch (brErrInvBasic const &) {
     throw brErrInvFormat(kSrc, kLineReplay);
   }

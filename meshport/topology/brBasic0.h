@@ -292,7 +292,10 @@ public:
 private:
   void WriteMdlFile(brModel *m, brArray<brShell *> const *shells, char const *path, int text,
                     int order, int withHistory);
-  void ReadMdlBody(brModel *m, Parsed const &in, int grpBase, int lyrBase, bool merge);
+  // scratch: m is a model of the read's own, deleted when the read fails, so the records are
+  // not tried on a copy of it first.
+  void ReadMdlBody(brModel *m, Parsed const &in, int grpBase, int lyrBase, bool merge,
+                   bool scratch);
 
   bool m_migrated = false;
 };

@@ -582,13 +582,15 @@ void ReadTop(char const *p, size_t n, int *release, int *format, int *history) {
 // Builds the parsed content in the current model m (which has a history, closed) as one step:
 // the records up to the mark become the step and are replayed through the history; those after
 // it (attributes of kind 0) are done without being recorded. The step is then opened again for
-// the attribute migration and the step-end hooks. A failure leaves m as it was and throws.
-void brBasic0::ReadMdlBody(brModel *m, Parsed const &in, int grpBase, int lyrBase, bool merge) {
+// the attribute migration and the step-end hooks. A failure leaves m as it was and throws; a
+// scratch model, which the caller deletes then, is built without a trial on a copy of it.
+void brBasic0::ReadMdlBody(brModel *m, Parsed const &in, int grpBase, int lyrBase, bool merge,
+                           bool scratch) {
   brHistory *h = m->LcHst();
   size_t cut = in.lastMark >= 0 ? static_cast<size_t>(in.lastMark) + 1 : in.ops.size();
   brArray<brPtr<brOpData>> step(static_cast<int>(cut));
   for (size_t i = 0; i < cut; i++) step[static_cast<int>(i)] = in.ops[i];
-  h->Apply(step, 0);
+  h->Apply(step, 0, scratch ? 0 : 1);
   try {
     if (cut < in.ops.size()) {
       B::SetLcHst(m, nullptr);
@@ -652,7 +654,7 @@ brModel *brBasic0::ReadMdlMem(char const *bytes, size_t size, int *text, int *or
     if (parsed.tol > 0.0) SetMdlTol(m, parsed.tol);
     NewLcHst(m);
     m_migrated = false;
-    ReadMdlBody(m, parsed, 0, 0, false);
+    ReadMdlBody(m, parsed, 0, 0, false, true);
     Sound(m);
     brHistory *h = m->LcHst();
     int table[32];
@@ -716,7 +718,7 @@ brArray<brShell *> brBasic0::ReadMdlShlMem(brModel *m, char const *bytes, size_t
       SetCurMdl(scratch);
       ParseBody(this, trial, alone, reg, false, false);
       NewLcHst(scratch);
-      ReadMdlBody(scratch, alone, 0, 0, true);
+      ReadMdlBody(scratch, alone, 0, 0, true, true);
       Sound(scratch);
     } catch (...) {
       SetCurMdl(prev);
@@ -741,7 +743,7 @@ brArray<brShell *> brBasic0::ReadMdlShlMem(brModel *m, char const *bytes, size_t
     int shlBase = m->MaxShlID();
     double tol = m->MdlTol();
     m_migrated = false;
-    ReadMdlBody(m, parsed, m->MaxGrpID(), m->MaxLyrID(), true);
+    ReadMdlBody(m, parsed, m->MaxGrpID(), m->MaxLyrID(), true, false);
     for (brShell *s = m->TopShl(); s; s = s->NextShl())
       if (s->ElID() > shlBase) made.Insert(s, -1);
     int table[32];

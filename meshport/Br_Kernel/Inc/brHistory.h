@@ -109,8 +109,10 @@ public:
   void Read(brArray<char> const &text);
   // Records from outside (a journal block, a model file) replayed as a new step after the
   // current one (no step kept when transient); a record that names what the model does not have
-  // throws brErrInvFormat, and any failure leaves model and history as they were.
-  void Apply(brArray<brPtr<brOpData>> const &recs, brBool transient);
+  // throws brErrInvFormat, and any failure leaves model and history as they were. The records
+  // are first tried on a copy of the model; tryFirst 0 leaves that out, for a reader that
+  // builds into a scratch model of its own and deletes it when the read fails.
+  void Apply(brArray<brPtr<brOpData>> const &recs, brBool transient, brBool tryFirst = 1);
   // Stored steps (a model file) become the history without being replayed: steps[0] the root,
   // steps[current] the current step, the model being in the state after it. max holds 32
   // counters per step. The history must be closed.

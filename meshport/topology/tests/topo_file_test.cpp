@@ -121,6 +121,9 @@ TEST_F(FileTest, DamagedFilesAreRefusedAndLeaveTheWorldAsItWas) {
   garbage.insert(text.find("Brevane Solid Data File: END"), "XYZ no record here\n");
   std::string badTol = text;
   badTol.replace(text.find("MDLTOL ") + 7, 22, "\t-1.000000000000000e+00");
+  // The whole construction replays before the last record of the step fails.
+  std::string lateMissing = text;
+  lateMissing.insert(text.find("NOP    "), "XCHGHF \t999\n");
   std::vector<Case> cases = {
       {"empty", ""},
       {"short top line", text.substr(0, 40)},
@@ -131,22 +134,35 @@ TEST_F(FileTest, DamagedFilesAreRefusedAndLeaveTheWorldAsItWas) {
       {"unknown class code", badClass},
       {"bytes that are neither a record nor a line", garbage},
       {"negative tolerance", badTol},
+      {"last record of the construction names nothing", lateMissing},
       {"top line of another file", "Brevane Solid Data File: NOP;" + text.substr(29)},
   };
   int attrs0 = w->AttrSize(0), attrs1 = w->AttrSize(1);
+  double tol = brCurEps->MdlTol();
+  int order = brCurStr->SetOrder(1);
+  brCurStr->SetOrder(order);
+  std::string state = State(m);
+  auto worldAsItWas = [&] {
+    int after = 0;
+    for (brModel *x = w->TopMdl(); x; x = x->NextMdl()) after++;
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(w->CurMdl(), m);
+    EXPECT_EQ(w->AttrSize(0), attrs0);
+    EXPECT_EQ(w->AttrSize(1), attrs1);
+    EXPECT_EQ(brCurEps->MdlTol(), tol);
+    EXPECT_EQ(brCurStr->SetOrder(order), order);
+    EXPECT_EQ(State(m), state);
+    EXPECT_EQ(m->LcHst(), nullptr);
+  };
   for (auto const &c : cases) {
     SCOPED_TRACE(c.name);
     std::string p = Path("bad.mdl");
     Spit(p, c.bytes);
-    int models = 0;
-    for (brModel *x = w->TopMdl(); x; x = x->NextMdl()) models++;
     EXPECT_THROW(Read(p), brError);
-    int after = 0;
-    for (brModel *x = w->TopMdl(); x; x = x->NextMdl()) after++;
-    EXPECT_EQ(after, models);
-    EXPECT_EQ(w->CurMdl(), m);
-    EXPECT_EQ(w->AttrSize(0), attrs0);
-    EXPECT_EQ(w->AttrSize(1), attrs1);
+    worldAsItWas();
+    // Read into the model itself, the file changes nothing of it either.
+    EXPECT_THROW(bas->ReadMdlShl(m, p.c_str(), nullptr, nullptr), brError);
+    worldAsItWas();
   }
   std::string p = Path("release.mdl");
   std::string rel = text;
