@@ -1,6 +1,7 @@
 // What the basic-operation object offers the records: the record prototype table with its name
 // hash, the checked element access of the replay bodies, and bodies that answer brErrNoModule
 // until the object provides them.
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -180,7 +181,23 @@ brReplay::HfNumbers::~HfNumbers() {
   brTpBuild::SetMaxID(m_mdl, EL_HALF, m_max);
 }
 
+void brReplay::HfNumbers::Make(int a, brBool aMade, int b, brBool bMade) {
+  int from;
+  if (aMade && bMade && b == a + 1)
+    from = a - 1;
+  else if (!aMade != !bMade)
+    from = (aMade ? a : b) - 1;
+  else
+    from = std::max(m_mdl->MaxHfID(), std::max(a, b));
+  brTpBuild::SetMaxID(m_mdl, EL_HALF, from);
+}
+
 void brReplay::HfNumbers::Give(brHalf *h, int id) {
+  // Made under its number already: nothing to look up.
+  if (h && id > 0 && h->ElID() == id) {
+    if (id > m_max) m_max = id;
+    return;
+  }
   brElem *e = h;
   brElem *there = id > 0 ? m_mdl->FindElem(id, EL_HALF) : nullptr;
   if (!h || id < 1 || (there && there != e)) {

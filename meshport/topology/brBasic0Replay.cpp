@@ -1,7 +1,6 @@
 // The replay bodies: a record's Redo (or its inverse's Undo) runs the raw operation that it
 // journals again on the current model, with every recorded number checked before use and the
 // recorded numbers forced on what it makes.
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,14 +14,6 @@ using B = brTpBuild;
 namespace {
 
 constexpr char kSrcReplay[] = "brBasic0Replay";
-
-// New half-edges are first made above every number they are to get, so that giving one its
-// recorded number never meets a number another new half-edge was made with.
-void HfAbove(int a, int b) {
-  brModel *m = brCurWorld->CurMdl();
-  int top = std::max(m->MaxHfID(), std::max(a, b));
-  brTpBuild::SetMaxID(m, EL_HALF, top);
-}
 
 // The recorded numbers a and b of the two half-edges an operation makes are checked before
 // anything changes: positive, distinct and free, except that the lone half-edge the operation
@@ -134,15 +125,17 @@ void brBasic0::ReplayKVFS(int const *p) { KVFS(HF(0)); }
 void brBasic0::ReplayMEV(int const *p) {
   brHalf *h = HF(0);
   NewHfIds(p[1], nullptr, p[2], h);
+  // MEV makes the half-edge at h's vertex (unless h is a lone one it takes over), then the
+  // one at the new vertex.
   HfNumbers hn;
-  HfAbove(p[1], p[2]);
+  hn.Make(p[2], h->HfEd() != nullptr, p[1], 1);
   {
     Forced e(EL_EDGE, p[3]), v(EL_VERTEX, p[4]);
     MEV(h);
   }
   brHalf *hB = h->PrevHf(), *hA = hB->PrevHf();
-  if (hB->ElID() != p[1]) hn.Give(hB, p[1]);
-  if (hA->ElID() != p[2]) hn.Give(hA, p[2]);
+  hn.Give(hB, p[1]);
+  hn.Give(hA, p[2]);
 }
 void brBasic0::ReplayKEV(int const *p) { KEV(HF(1)); }
 
@@ -150,14 +143,14 @@ void brBasic0::ReplayMVE(int const *p) {
   brHalf *h = HF(0);
   NewHfIds(p[2], nullptr, p[1], nullptr);
   HfNumbers hn;
-  HfAbove(p[2], p[1]);
+  hn.Make(p[2], 1, p[1], 1);
   {
     Forced e(EL_EDGE, p[3]), v(EL_VERTEX, p[4]);
     MVE(h);
   }
   brHalf *n = h->PrevHf(), *mt = n->MateHf();
-  if (n->ElID() != p[2]) hn.Give(n, p[2]);
-  if (mt->ElID() != p[1]) hn.Give(mt, p[1]);
+  hn.Give(n, p[2]);
+  hn.Give(mt, p[1]);
 }
 void brBasic0::ReplayKVE(int const *p) { KVE(HF(1)); }
 
@@ -165,14 +158,14 @@ void brBasic0::ReplaySVME(int const *p) {
   brHalf *h1 = HF(0), *h2 = HF(1);
   NewHfIds(p[2], h1 != h2 ? h2 : nullptr, p[3], h1);
   HfNumbers hn;
-  HfAbove(p[2], p[3]);
+  hn.Make(p[3], h1->HfEd() != nullptr, p[2], h2->HfEd() != nullptr || h2 == h1);
   {
     Forced e(EL_EDGE, p[4]), v(EL_VERTEX, p[5]);
     SVME(h1, h2);
   }
   brHalf *hB = h2->PrevHf(), *hA = h1->PrevHf();
-  if (hB->ElID() != p[2]) hn.Give(hB, p[2]);
-  if (hA->ElID() != p[3]) hn.Give(hA, p[3]);
+  hn.Give(hB, p[2]);
+  hn.Give(hA, p[3]);
 }
 void brBasic0::ReplayJVKE(int const *p) { JVKE(HF(2), HF(3)); }
 
@@ -180,14 +173,14 @@ void brBasic0::ReplayMEF(int const *p) {
   brHalf *h1 = HF(0), *h2 = HF(1);
   NewHfIds(p[2], h1, p[3], h1 != h2 ? h2 : nullptr);
   HfNumbers hn;
-  HfAbove(p[2], p[3]);
+  hn.Make(p[2], h1->HfEd() != nullptr, p[3], h2->HfEd() != nullptr || h2 == h1);
   {
     Forced f(EL_FACE, p[4]), l(EL_LOOP, p[5]), e(EL_EDGE, p[6]);
     MEF(h1, h2);
   }
   brHalf *n = h2->PrevHf(), *mt = n->MateHf();
-  if (n->ElID() != p[2]) hn.Give(n, p[2]);
-  if (mt->ElID() != p[3]) hn.Give(mt, p[3]);
+  hn.Give(n, p[2]);
+  hn.Give(mt, p[3]);
 }
 void brBasic0::ReplayKEF(int const *p) { KEF(HF(2), HF(3)); }
 
@@ -200,14 +193,14 @@ void brBasic0::ReplayMEKR(int const *p) {
   brHalf *h1 = HF(0), *h2 = HF(1);
   NewHfIds(p[2], h1, p[3], h2);
   HfNumbers hn;
-  HfAbove(p[2], p[3]);
+  hn.Make(p[2], h1->HfEd() != nullptr, p[3], h2->HfEd() != nullptr || h2 == h1);
   {
     Forced e(EL_EDGE, p[5]);
     MEKR(h1, h2);
   }
   brHalf *hA = h2->PrevHf(), *hB = h1->PrevHf();
-  if (hA->ElID() != p[2]) hn.Give(hA, p[2]);
-  if (hB->ElID() != p[3]) hn.Give(hB, p[3]);
+  hn.Give(hA, p[2]);
+  hn.Give(hB, p[3]);
 }
 void brBasic0::ReplayKFMRH(int const *p) { KFMRH(Need<brFace>(p[0], EL_FACE), Need<brLoop>(p[1], EL_LOOP)); }
 void brBasic0::ReplayMFKRH(int const *p) {

@@ -110,6 +110,11 @@ protected:
     ~HfNumbers();
     HfNumbers(HfNumbers const &) = delete;
     HfNumbers &operator=(HfNumbers const &) = delete;
+    // Before an operation that makes the half-edges to be numbered a and then b (each only
+    // when made; the numbers checked free): the counter goes just below the first made when
+    // those made follow one another, so that they are made under their numbers, else above
+    // every number, so that giving them theirs afterwards meets no half-edge.
+    void Make(int a, brBool aMade, int b, brBool bMade);
     void Give(brHalf *h, int id);
 
   private:

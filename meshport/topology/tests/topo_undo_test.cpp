@@ -232,4 +232,51 @@ TEST_F(UndoTest, SecondWorldAfterAFirstBuildsJournalsAndReads) {
   }
 }
 
+// A replayed make-edge record gives the two new half-edges their recorded numbers, whether they
+// follow one another below or above the counter, stand in reverse order or far apart, or one
+// of them is the lone half-edge that the edge takes over; the counter ends at the larger of its
+// value and the numbers given, and the element hash finds each under its number.
+TEST_F(UndoTest, ReplayedEdgesTakeTheirRecordedHalfEdgeNumbers) {
+  struct Case {
+    char const *what;
+    bool lone;
+    int hB, hA;  // the record's numbers of the half-edges at the new and at the old vertex
+    int max;     // the counter afterwards (30 before)
+  } const cases[] = {
+      {"in order below the counter", false, 21, 20, 30},
+      {"in order above the counter", false, 41, 40, 41},
+      {"in reverse order", false, 20, 21, 30},
+      {"far apart", false, 40, 17, 40},
+      {"beside a lone half-edge", true, 25, 0, 30},
+      {"beside a lone half-edge, above the counter", true, 35, 0, 35},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.what);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    brHalf *h = eu->MVFSS(0, nullptr, nullptr);
+    if (!c.lone) {
+      bas->MEV(h);
+      h = h->HfLp()->LpHf();
+    }
+    int ids[32];
+    brNode::MaxOf(m, ids);
+    ids[EL_HALF - 16] = 30;
+    bas->SETMAX(ids, m);
+    int hA = c.lone ? h->ElID() : c.hA;
+    brPtr<brOpData> rec(new brOpMEV(h->ElID(), c.hB, hA, 50, 60));
+    rec->Redo();
+    brHalf *nB = h->PrevHf(), *nA = nB->PrevHf();
+    EXPECT_EQ(nB->ElID(), c.hB);
+    EXPECT_EQ(nA->ElID(), hA);
+    EXPECT_EQ(m->FindElem(c.hB, EL_HALF), static_cast<brElem *>(nB));
+    EXPECT_EQ(m->FindElem(hA, EL_HALF), static_cast<brElem *>(nA));
+    EXPECT_EQ(m->MaxHfID(), c.max);
+    EXPECT_EQ(m->MaxEdID(), 50);
+    EXPECT_EQ(Invariants(), "");
+    rec->Undo();
+    EXPECT_EQ(m->FindElem(c.hB, EL_HALF), nullptr);
+  }
+}
+
 }  // namespace
