@@ -1,14 +1,18 @@
 // Writing and reading a scene text of about 10 MB made of value elements (numbers, vectors,
 // matrices, dictionaries, lists) in memory; the byte rates are the figures to watch. pugixml
 // parses the same bytes and saves the tree it parsed, as the peer of the two. The goals: reading at
-// least 0.2 of pugixml's speed, writing at least 0.5 (the "ratio" of the paired runs).
+// least 0.2 of pugixml's speed, writing at least 0.5 (the "ratio" of the paired runs). The paired
+// runs also give each side's peak heap use during one run (ours_peak_MiB, peer_peak_MiB): the
+// most heap memory held at once beyond what was held when the run began.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,114 @@
 #include "kaxString.h"
 #include "kaxTextBufferIO.h"
 #include "kaxVector3.h"
+
+// Heap use, counted by wrapping the C library's allocator (operator new and pugixml allocate
+// through it). Counting is on only for the runs that measure it, which are not timed.
+namespace heap {
+std::atomic<bool> counting{false};
+std::atomic<long long> inUse{0};
+std::atomic<long long> peak{0};
+
+void Taken(void *p)
+{
+    if (!p || !counting.load(std::memory_order_relaxed))
+        return;
+    long long const now = inUse.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
+                          static_cast<long long>(malloc_usable_size(p));
+    long long top = peak.load();
+    while (now > top && !peak.compare_exchange_weak(top, now)) {
+    }
+}
+
+void Given(void *p)
+{
+    if (p && counting.load(std::memory_order_relaxed))
+        inUse.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
+}
+
+// The most bytes held at once while `run` ran, beyond those held when it began. Blocks taken
+// before and given back during the run count as given back, so the figure may come out low by
+// them; the runs measured free only what they took.
+template <class Run>
+double PeakMiB(Run const &run)
+{
+    inUse = 0;
+    peak = 0;
+    counting = true;
+    run();
+    counting = false;
+    return static_cast<double>(peak.load()) / (1024.0 * 1024.0);
+}
+} // namespace heap
+
+extern "C" {
+void *__libc_malloc(std::size_t);
+void *__libc_calloc(std::size_t, std::size_t);
+void *__libc_realloc(void *, std::size_t);
+void *__libc_memalign(std::size_t, std::size_t);
+void __libc_free(void *);
+
+void *malloc(std::size_t n)
+{
+    void *p = __libc_malloc(n);
+    heap::Taken(p);
+    return p;
+}
+
+void *calloc(std::size_t count, std::size_t n)
+{
+    void *p = __libc_calloc(count, n);
+    heap::Taken(p);
+    return p;
+}
+
+void *realloc(void *old, std::size_t n)
+{
+    if (!old)
+        return malloc(n);
+    if (!heap::counting.load(std::memory_order_relaxed))
+        return __libc_realloc(old, n);
+    long long const before = static_cast<long long>(malloc_usable_size(old));
+    void *p = __libc_realloc(old, n);
+    if (p) {
+        // A block that moved was held twice while it was copied.
+        if (p != old)
+            heap::Taken(p), heap::inUse.fetch_sub(before);
+        else
+            heap::inUse.fetch_sub(before), heap::Taken(p);
+    } else if (n == 0) {
+        heap::inUse.fetch_sub(before);
+    }
+    return p;
+}
+
+void free(void *p)
+{
+    heap::Given(p);
+    __libc_free(p);
+}
+
+void *memalign(std::size_t alignment, std::size_t n)
+{
+    void *p = __libc_memalign(alignment, n);
+    heap::Taken(p);
+    return p;
+}
+
+void *aligned_alloc(std::size_t alignment, std::size_t n)
+{
+    return memalign(alignment, n);
+}
+
+int posix_memalign(void **out, std::size_t alignment, std::size_t n)
+{
+    void *p = memalign(alignment, n);
+    if (!p)
+        return 12; // ENOMEM
+    *out = p;
+    return 0;
+}
+}
 
 namespace {
 
@@ -173,6 +285,9 @@ void RunPaired(benchmark::State &state, Ours const &ours, Peer const &peer)
     state.counters["ours_ms"] = median(oursMs);
     state.counters["peer_ms"] = median(peerMs);
     state.counters["ratio"] = median(ratios);
+    // Once more each, untimed, counting the heap.
+    state.counters["ours_peak_MiB"] = heap::PeakMiB(ours);
+    state.counters["peer_peak_MiB"] = heap::PeakMiB(peer);
 }
 
 void BM_ReadVsPugixml(benchmark::State &state)

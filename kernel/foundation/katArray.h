@@ -9,7 +9,10 @@
 #include "SortIndexList.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <new>
+#include <type_traits>
 
 template <class T>
 class katArray {
@@ -63,19 +66,19 @@ public:
     using const_iterator = basic_iterator<katArray const, T const>;
 
     explicit katArray(unsigned bufferSize = 8, unsigned expandSize = 16)
-        : m_buffer(bufferSize ? new T[bufferSize] : nullptr), m_length(0), m_bufferSize(bufferSize),
+        : m_buffer(bufferSize ? allocate(bufferSize) : nullptr), m_length(0), m_bufferSize(bufferSize),
           m_expandSize(expandSize < 8 ? 8 : expandSize)
     {
     }
 
     katArray(katArray const &other)
-        : m_buffer(other.m_bufferSize ? new T[other.m_bufferSize] : nullptr), m_length(other.m_length),
+        : m_buffer(other.m_bufferSize ? allocate(other.m_bufferSize) : nullptr), m_length(other.m_length),
           m_bufferSize(other.m_bufferSize), m_expandSize(other.m_expandSize)
     {
         std::copy_n(other.m_buffer, m_length, m_buffer);
     }
 
-    virtual ~katArray() { delete[] m_buffer; }
+    virtual ~katArray() { release(m_buffer); }
 
     // Appends n elements from src; returns the index of the last element (length - 1).
     virtual unsigned Append(T const *src, unsigned n)
@@ -95,6 +98,28 @@ public:
         std::copy_n(src, n, m_buffer + m_length);
         m_length += n;
         return m_length - 1;
+    }
+
+    // Room for n more elements at the end, the buffer grown as Append would grow it, so a writer
+    // can fill them in place; they join the array through Extend. Null when the length would
+    // pass the largest count.
+    T *Room(unsigned n)
+    {
+        uint64_t needed = static_cast<uint64_t>(m_length) + n;
+        if (needed >= 0xFFFFFFFFull)
+            return nullptr;
+        if (needed >= m_bufferSize)
+            reserve_with_copying(GrowSizeFor(needed), *this);
+        return m_buffer + m_length;
+    }
+
+    // Takes the first n elements of the room in; false (nothing changes) past the buffer.
+    bool Extend(unsigned n)
+    {
+        if (static_cast<uint64_t>(m_length) + n > m_bufferSize)
+            return false;
+        m_length += n;
+        return true;
     }
 
     virtual unsigned Append(T const &x)
@@ -214,12 +239,12 @@ public:
 
     void Convert(OrArray<T> const &other)
     {
-        delete[] m_buffer;
+        release(m_buffer);
         m_buffer = nullptr;
         m_length = 0;
         m_bufferSize = other.GetLength();
         if (m_bufferSize)
-            m_buffer = new T[m_bufferSize];
+            m_buffer = allocate(m_bufferSize);
         katForEachOrBlock(other, [this](T const *p, unsigned n) {
             for (unsigned k = 0; k < n && m_length < m_bufferSize; ++k)
                 m_buffer[m_length++] = p[k];
@@ -295,10 +320,23 @@ protected:
     // Replaces the buffer by one of exactly `size` places holding the source's first elements.
     bool reserve_with_copying(unsigned size, katArray const &source)
     {
-        T *fresh = size ? new T[size] : nullptr;
+        if constexpr (kPlain) {
+            // Plain bytes grow in place where the allocator can (large buffers then cost no copy).
+            if (&source == this && m_buffer && size) {
+                void *grown = std::realloc(m_buffer, static_cast<std::size_t>(size) * sizeof(T));
+                if (!grown)
+                    throw std::bad_alloc();
+                m_buffer = static_cast<T *>(grown);
+                m_bufferSize = size;
+                if (m_length > size)
+                    m_length = size;
+                return true;
+            }
+        }
+        T *fresh = size ? allocate(size) : nullptr;
         uint32_t n = source.m_length < size ? source.m_length : size;
         std::copy_n(source.m_buffer, n, fresh);
-        delete[] m_buffer;
+        release(m_buffer);
         m_buffer = fresh;
         m_bufferSize = size;
         return true;
@@ -336,6 +374,28 @@ protected:
     }
 
 private:
+    // Elements that are plain bytes live in memory of the C allocator, which can grow it in place.
+    static constexpr bool kPlain = std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T> &&
+                                   std::is_trivially_destructible_v<T>;
+    static T *allocate(unsigned n)
+    {
+        if constexpr (kPlain) {
+            void *p = std::malloc(static_cast<std::size_t>(n) * sizeof(T));
+            if (!p)
+                throw std::bad_alloc();
+            return static_cast<T *>(p);
+        } else {
+            return new T[n];
+        }
+    }
+    static void release(T *p)
+    {
+        if constexpr (kPlain)
+            std::free(p);
+        else
+            delete[] p;
+    }
+
     static unsigned CheckedInt(int i)
     {
         if (i < 0)

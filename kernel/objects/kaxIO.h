@@ -50,6 +50,13 @@ public:
     bool IsEnd() { return OnIsEnd(); }
     // The channel's bytes in memory, when it is open for reading and keeps them so.
     bool View(kaxIOView &view) { return OnView(view); }
+    // Room for at least `n` bytes at the end of a channel that keeps its bytes in memory, for a
+    // writer that puts its text together there rather than in a buffer of its own; valid until
+    // the next operation on the channel. Null when the channel offers none (write with Output).
+    char *Room(unsigned long n) { return OnRoom(n); }
+    // The first `n` bytes of the room given last are written: they join the channel as Output
+    // would have added them. Commit(0) after a room that is given up leaves the bytes as before.
+    bool Commit(unsigned long n) { return OnCommit(n); }
 
 protected:
     virtual kaxIO *OnCopy() const = 0;
@@ -65,4 +72,6 @@ protected:
     virtual bool OnIsOpen() = 0;
     virtual bool OnIsEnd() = 0;
     virtual bool OnView(kaxIOView &) { return false; }
+    virtual char *OnRoom(unsigned long) { return nullptr; }
+    virtual bool OnCommit(unsigned long) { return false; }
 };

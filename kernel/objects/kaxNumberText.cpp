@@ -21,18 +21,71 @@ constexpr Real kPow10[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L
 template <typename Real>
 constexpr int kExactPow10 = sizeof(Real) == sizeof(double) ? 22 : 27;
 
+// Digit pairs "00" to "99".
+constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                          "8081828384858687888990919293949596979899";
+
+// The eight decimal digits of x (below 10^8) as the bytes of a little-endian word, made in
+// two independent halves so the divisions do not wait on each other, and kept in a register
+// (storing pairs and loading the word back would stall the load).
+inline std::uint64_t EightDigits(std::uint32_t x)
+{
+    std::uint32_t const hi = x / 10000, lo = x % 10000;
+    auto pair = [](std::uint32_t v) {
+        std::uint16_t p;
+        std::memcpy(&p, kPairs + 2 * v, 2);
+        return static_cast<std::uint64_t>(p);
+    };
+    return pair(hi / 100) | pair(hi % 100) << 16 | pair(lo / 100) << 32 | pair(lo % 100) << 48;
+}
+
+// How many of the eight digits remain when trailing zeros are dropped (0 when all are zeros);
+// the last digit is the top byte.
+inline int KeptOfEight(std::uint64_t word)
+{
+    std::uint64_t const diff = word ^ 0x3030303030303030ull;
+    return diff ? 8 - __builtin_clzll(diff) / 8 : 0;
+}
+
+// The Digits (8 or 16) decimal digits of q (below 10^Digits) at d; answers how many remain when
+// trailing zeros are dropped (at least one).
+template <int Digits>
+int PutDigits(char *d, std::uint64_t q)
+{
+    static_assert(Digits == 8 || Digits == 16);
+    if constexpr (Digits == 16) {
+        std::uint64_t const high = EightDigits(static_cast<std::uint32_t>(q / 100000000u));
+        std::uint64_t const low = EightDigits(static_cast<std::uint32_t>(q % 100000000u));
+        std::memcpy(d, &high, 8);
+        std::memcpy(d + 8, &low, 8);
+        int const kept = KeptOfEight(low);
+        if (kept > 0)
+            return 8 + kept;
+        int const first = KeptOfEight(high);
+        return first > 0 ? first : 1;
+    } else {
+        std::uint64_t const word = EightDigits(static_cast<std::uint32_t>(q));
+        std::memcpy(d, &word, 8);
+        int const kept = KeptOfEight(word);
+        return kept > 0 ? kept : 1;
+    }
+}
+
 // The text "%g" gives for the sign, the significant digits (no trailing zeros, at least one) and
-// the decimal exponent of the first digit, at the given precision.
+// the decimal exponent of the first digit, at the given precision (at most 16). `digits` may be
+// read 16 characters past `count`, and `buf` holds 64 characters: the digits are copied in
+// blocks of a fixed size and the end put where the text ends.
 std::size_t PutG(char *buf, bool negative, char const *digits, int count, int exp10, int precision)
 {
     char *o = buf;
-    if (negative)
-        *o++ = '-';
+    *o = '-';
+    o += negative ? 1 : 0;
     if (exp10 < -4 || exp10 >= precision) {
         *o++ = digits[0];
         if (count > 1) {
             *o++ = '.';
-            std::memcpy(o, digits + 1, static_cast<std::size_t>(count - 1));
+            std::memcpy(o, digits + 1, 16);
             o += count - 1;
         }
         *o++ = 'e';
@@ -42,28 +95,26 @@ std::size_t PutG(char *buf, bool negative, char const *digits, int count, int ex
             *o++ = static_cast<char>('0' + e / 100);
             e %= 100;
         }
-        *o++ = static_cast<char>('0' + e / 10);
-        *o++ = static_cast<char>('0' + e % 10);
+        std::memcpy(o, kPairs + 2 * e, 2);
+        o += 2;
     } else if (exp10 >= 0) {
         int const whole = exp10 + 1;
+        std::memcpy(o, digits, 16);
         if (count <= whole) {
-            std::memcpy(o, digits, static_cast<std::size_t>(count));
-            o += count;
-            std::memset(o, '0', static_cast<std::size_t>(whole - count));
-            o += whole - count;
+            // Zeros up to the decimal point (at most 16 places in all).
+            std::memset(o + count, '0', 16);
+            o += whole;
         } else {
-            std::memcpy(o, digits, static_cast<std::size_t>(whole));
             o += whole;
             *o++ = '.';
-            std::memcpy(o, digits + whole, static_cast<std::size_t>(count - whole));
+            std::memcpy(o, digits + whole, 16);
             o += count - whole;
         }
     } else {
-        *o++ = '0';
-        *o++ = '.';
-        std::memset(o, '0', static_cast<std::size_t>(-exp10 - 1));
-        o += -exp10 - 1;
-        std::memcpy(o, digits, static_cast<std::size_t>(count));
+        // "0." and up to three zeros before the digits.
+        std::memcpy(o, "0.000", 5);
+        o += 1 - exp10;
+        std::memcpy(o, digits, 16);
         o += count;
     }
     *o = '\0';
@@ -107,12 +158,8 @@ bool FormatScaled(char *buf, double v, Real slack, std::size_t &length)
         q /= 10;
         ++exp10;
     }
-    char digits[Digits];
-    for (int i = Digits - 1; i >= 0; --i, q /= 10)
-        digits[i] = static_cast<char>('0' + q % 10);
-    int count = Digits;
-    while (count > 1 && digits[count - 1] == '0')
-        --count;
+    char digits[32];
+    int const count = PutDigits<Digits>(digits, q);
     length = PutG(buf, v < 0, digits, count, exp10, Digits);
     return true;
 }
@@ -156,8 +203,15 @@ bool FormatExact(char *buf, double v, std::size_t &length)
         return false;
     std::uint64_t const m = (bits & ((1ull << 52) - 1)) | (1ull << 52);
     int const e2 = biased - 1075;
-    // floor(exp2 * log10(2)): the decimal exponent of v or one below it.
+    // floor(exp2 * log10(2)): the decimal exponent of v or one below it; one comparison with the
+    // power of ten above mostly settles which (the loop below corrects a wrong guess).
     int exp10 = ((biased - 1023) * 78913) >> 18;
+    static constexpr double kPow10Near[] = {1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8, 1e-7,
+                                            1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,  1e2,  1e3,
+                                            1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11, 1e12, 1e13,
+                                            1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21, 1e22, 1e23};
+    if (exp10 + 1 >= -16 && exp10 + 1 <= 23 && std::fabs(v) >= kPow10Near[exp10 + 1 + 16])
+        ++exp10;
     std::uint64_t q = 0;
     for (int tries = 0;; ++tries) {
         int const shift = Digits - 1 - exp10;
@@ -196,21 +250,8 @@ bool FormatExact(char *buf, double v, std::size_t &length)
         q /= 10;
         ++exp10;
     }
-    // Two digits at a time.
-    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                     "8081828384858687888990919293949596979899";
-    char digits[Digits];
-    int i = Digits;
-    for (; i >= 2; q /= 100) {
-        i -= 2;
-        std::memcpy(digits + i, kPairs + 2 * (q % 100), 2);
-    }
-    if (i > 0)
-        digits[0] = static_cast<char>('0' + q);
-    int count = Digits;
-    while (count > 1 && digits[count - 1] == '0')
-        --count;
+    char digits[32];
+    int const count = PutDigits<Digits>(digits, q);
     length = PutG(buf, v < 0, digits, count, exp10, Digits);
     return true;
 }
@@ -221,7 +262,21 @@ std::size_t kaxFormatG(char *buf, std::size_t size, double v, int precision)
 {
     // The scene text writes floats at 8 digits and doubles at 16; those go the short way when it
     // decides the digits surely. Below the normal range the exponent bits say nothing.
-    if (size >= 32 && std::isfinite(v) && std::fabs(v) >= DBL_MIN) {
+    if (size == 0)
+        return 0;
+    if (size < 64) {
+        // The short ways write in blocks of a fixed size: they need the room.
+        char wide[64];
+        std::size_t const n = kaxFormatG(wide, sizeof wide, v, precision);
+        if (n + 1 <= size) {
+            std::memcpy(buf, wide, n + 1);
+            return n;
+        }
+        auto r = std::to_chars(buf, buf + size - 1, v, std::chars_format::general, precision);
+        *r.ptr = '\0';
+        return static_cast<std::size_t>(r.ptr - buf);
+    }
+    if (std::isfinite(v) && std::fabs(v) >= DBL_MIN) {
         std::size_t length = 0;
         if (precision == 16 && FormatExact<16>(buf, v, length))
             return length;

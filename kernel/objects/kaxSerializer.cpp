@@ -11,6 +11,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <typeinfo>
 
 #include "kaxBoolean.h"
 #include "kaxColor.h"
@@ -415,6 +416,7 @@ kaxSerializer::~kaxSerializer()
 void kaxSerializer::SetIO(kaxIO *io)
 {
     close_view();
+    drop_output();
     if (m_io != io)
         delete m_io;
     m_io = io;
@@ -450,20 +452,6 @@ StrPtr const &kaxSerializer::CvtIDToTag(int id, kaxObject const *object) const
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-void kaxSerializer::kaxOutBuffer::Grow(std::size_t n)
-{
-    {
-        std::size_t capacity = m_capacity < 4096 ? 4096 : m_capacity * 2;
-        while (capacity - m_size < n)
-            capacity *= 2;
-        std::unique_ptr<char[]> bigger(new char[capacity]);
-        if (m_size > 0)
-            std::memcpy(bigger.get(), m_data.get(), m_size);
-        m_data = std::move(bigger);
-        m_capacity = capacity;
-    }
-}
-
 bool kaxSerializer::output(char const *text, unsigned long length)
 {
     if (!m_io)
@@ -473,10 +461,9 @@ bool kaxSerializer::output(char const *text, unsigned long length)
     if (length == 0)
         return true;
     if (m_batching) {
-        char *p = m_out.Room(length);
+        char *p = begin_piece(length);
         std::memcpy(p, text, length);
-        m_out.Done(p + length);
-        return m_out.Size() < kBatchBytes || flush();
+        return end_piece(p + length);
     }
     unsigned long written = 0;
     return m_io->Output(text, length, written) && written == length;
@@ -484,22 +471,58 @@ bool kaxSerializer::output(char const *text, unsigned long length)
 
 bool kaxSerializer::flush()
 {
-    if (m_out.Size() == 0)
-        return true;
-    unsigned long length = m_out.Size();
+    bool ok = !m_outFailed;
+    m_outFailed = false;
+    unsigned long length = static_cast<unsigned long>(m_outAt - m_outBegin);
+    if (m_outInChannel) {
+        m_outInChannel = false;
+        m_outBegin = m_outAt = m_outEnd = nullptr;
+        return m_io->Commit(length) && ok;
+    }
+    if (length == 0)
+        return ok;
     unsigned long written = 0;
-    bool const ok = m_io && m_io->Output(m_out.Data(), length, written) && written == length;
-    m_out.Clear();
+    ok = m_io && m_io->Output(m_outBegin, length, written) && written == length && ok;
+    m_outAt = m_outBegin;
     return ok;
 }
 
-bool kaxSerializer::end_piece(char *end)
+void kaxSerializer::drop_output()
 {
-    m_out.Done(end);
-    // While an object is written the text goes out in blocks, else at once.
-    if (m_batching && m_out.Size() < kBatchBytes)
-        return true;
-    return flush();
+    m_outFailed = false;
+    if (m_outInChannel) {
+        m_outInChannel = false;
+        m_outBegin = m_outAt = m_outEnd = nullptr;
+        m_io->Commit(0);
+        return;
+    }
+    m_outAt = m_outBegin;
+}
+
+char *kaxSerializer::refill(std::size_t room)
+{
+    m_outFailed = !flush();
+    if (m_io) {
+        // While an object is written a block at a time, else just the piece.
+        std::size_t const want = m_batching && room < kBatchBytes ? kBatchBytes : room;
+        if (char *p = m_io->Room(want)) {
+            m_outInChannel = true;
+            m_outBegin = m_outAt = p;
+            m_outEnd = p + want;
+            return p;
+        }
+    }
+    if (m_outOwnSize < room || !m_outOwn) {
+        std::size_t const size = room < kBatchBytes ? kBatchBytes : room;
+        m_outBegin = m_outAt = m_outEnd = nullptr;
+        m_outOwn.reset();
+        m_outOwnSize = 0;
+        m_outOwn.reset(new char[size]);
+        m_outOwnSize = size;
+    }
+    m_outBegin = m_outAt = m_outOwn.get();
+    m_outEnd = m_outBegin + m_outOwnSize;
+    return m_outAt;
 }
 
 char *kaxSerializer::put_line_start(char *p) const
@@ -508,8 +531,13 @@ char *kaxSerializer::put_line_start(char *p) const
     static constexpr char kLineStart[] = "\n\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
                                          "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
     constexpr int kTabs = static_cast<int>(sizeof kLineStart) - 2;
-    static_assert(kTabs == 64);
+    static_assert(kTabs == 64 && kBlockTabs < kTabs);
     int const depth = m_depth > 0 ? m_depth : 0;
+    if (depth <= kBlockTabs) {
+        // The room holds the whole block (line_start_room); what follows is written over it.
+        std::memcpy(p, kLineStart, 1 + kBlockTabs);
+        return p + 1 + depth;
+    }
     std::size_t const first = static_cast<std::size_t>(1 + (depth < kTabs ? depth : kTabs));
     std::memcpy(p, kLineStart, first);
     p += first;
@@ -559,7 +587,7 @@ bool kaxSerializer::write_real(T v, RADIX radix)
         if (!m_io)
             return false;
         // Enough digits to read the same value back, formatted where they go.
-        constexpr std::size_t kRoom = 48;
+        constexpr std::size_t kRoom = 64;
         char *p = begin_piece(kRoom + 1);
         std::size_t const n = kaxFormatG(p, kRoom, static_cast<double>(v), sizeof(T) == 4 ? 8 : 16);
         p[n] = ' ';
@@ -660,6 +688,11 @@ bool kaxSerializer::Write(kaxObject const *object)
     // An object's text goes out in blocks rather than piece by piece; the outermost write sends
     // what is left, and its answer includes whether that went out.
     bool const outermost = !m_batching;
+    if (outermost && m_tagTexts) {
+        // Names are kept for the classes of one write only.
+        for (std::size_t i = 0; i < kTagTexts; ++i)
+            m_tagTexts[i].type = nullptr;
+    }
     m_batching = true;
     bool ok;
     try {
@@ -667,7 +700,7 @@ bool kaxSerializer::Write(kaxObject const *object)
     } catch (...) {
         if (outermost) {
             m_batching = false;
-            m_out.Clear();
+            drop_output();
         }
         throw;
     }
@@ -816,26 +849,29 @@ bool kaxSerializer::write_start_tag(int id, int const *attrs, std::size_t count,
         ++m_depth;
         return end_piece(p);
     }
-    // No attribute or one: each name is looked up once.
-    StrPtr const &tag = CvtIDToTag(id, &object);
-    std::size_t const tagLength = tag.StrLen();
-    StrPtr const *name = count ? &CvtIDToTag(attrs[0], &object) : nullptr;
-    std::size_t const nameLength = name ? name->StrLen() : 0;
+    // No attribute or one: the fixed text is kept for the class.
+    TagText const *fixed = tag_text(id, count ? attrs[0] : kPlainTag, object);
+    if (!fixed) {
+        // A name too long to keep.
+        std::size_t room = line_start_room() + 2 + CvtIDToTag(id, &object).StrLen();
+        if (count)
+            room += attribute_room(attrs[0], values[0].StrLen(), object);
+        char *p = put_tag_open(put_line_start(begin_piece(room)), id, object);
+        if (count)
+            p = put_attribute(p, attrs[0], values[0].data(), values[0].StrLen(), object);
+        *p++ = '>';
+        ++m_depth;
+        return end_piece(p);
+    }
     std::size_t const valueLength = count ? values[0].StrLen() : 0;
-    char *p = put_line_start(begin_piece(line_start_room() + 6 + tagLength +
-                                         kLongestEscape * (nameLength + valueLength)));
-    *p++ = '<';
-    std::memcpy(p, tag.data(), tagLength);
-    p += tagLength;
-    if (name) {
-        *p++ = ' ';
-        p = put_escaped(p, name->data(), nameLength);
-        *p++ = '=';
-        *p++ = '"';
+    char *p = put_line_start(begin_piece(line_start_room() + kTagTextBytes + 2 + kLongestEscape * valueLength));
+    std::memcpy(p, fixed->text, kTagTextBytes);
+    p += fixed->length;
+    if (count) {
         p = put_escaped(p, values[0].data(), valueLength);
         *p++ = '"';
+        *p++ = '>';
     }
-    *p++ = '>';
     ++m_depth;
     return end_piece(p);
 }
@@ -845,6 +881,11 @@ bool kaxSerializer::WriteEndTag(int id, kaxObject const &object)
     if (!m_io)
         return false;
     --m_depth;
+    if (TagText const *fixed = tag_text(id, kEndTag, object)) {
+        char *p = put_line_start(begin_piece(line_start_room() + kTagTextBytes));
+        std::memcpy(p, fixed->text, kTagTextBytes);
+        return end_piece(p + fixed->length);
+    }
     StrPtr const &name = CvtIDToTag(id, &object);
     std::size_t const length = name.StrLen();
     char *p = put_line_start(begin_piece(line_start_room() + 3 + length));
@@ -854,6 +895,57 @@ bool kaxSerializer::WriteEndTag(int id, kaxObject const &object)
     p += length;
     *p++ = '>';
     return end_piece(p);
+}
+
+kaxSerializer::TagText const *kaxSerializer::tag_text(int id, int attr, kaxObject const &object)
+{
+    // Names belong to the class of the object (its tag list), so the class is part of the key.
+    void const *type = &typeid(object);
+    std::size_t const hash = (reinterpret_cast<std::uintptr_t>(type) >> 4) ^ static_cast<std::size_t>(id) * 0x9E37u ^
+                             static_cast<std::size_t>(static_cast<unsigned>(attr)) * 0x85EBu;
+    if (!m_tagTexts)
+        m_tagTexts.reset(new TagText[kTagTexts]);
+    TagText &t = m_tagTexts[(hash ^ hash >> 7) & (kTagTexts - 1)];
+    if (t.type == type && t.id == id && t.attr == attr)
+        return &t;
+    StrPtr const &name = CvtIDToTag(id, &object);
+    std::size_t const length = name.StrLen();
+    char text[kTagTextBytes + 8];
+    char *p = text;
+    if (attr == kEndTag) {
+        if (length + 3 > kTagTextBytes)
+            return nullptr;
+        *p++ = '<';
+        *p++ = '/';
+        std::memcpy(p, name.data(), length);
+        p += length;
+        *p++ = '>';
+    } else if (attr == kPlainTag) {
+        if (length + 2 > kTagTextBytes)
+            return nullptr;
+        *p++ = '<';
+        std::memcpy(p, name.data(), length);
+        p += length;
+        *p++ = '>';
+    } else {
+        StrPtr const &attrName = CvtIDToTag(attr, &object);
+        std::size_t const attrLength = attrName.StrLen();
+        if (length + 4 + kLongestEscape * attrLength > kTagTextBytes)
+            return nullptr;
+        *p++ = '<';
+        std::memcpy(p, name.data(), length);
+        p += length;
+        *p++ = ' ';
+        p = put_escaped(p, attrName.data(), attrLength);
+        *p++ = '=';
+        *p++ = '"';
+    }
+    t.type = type;
+    t.id = id;
+    t.attr = attr;
+    t.length = static_cast<std::size_t>(p - text);
+    std::memcpy(t.text, text, kTagTextBytes);
+    return &t;
 }
 
 char *kaxSerializer::put_tag_open(char *p, int id, kaxObject const &object) const

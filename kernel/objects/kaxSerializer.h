@@ -3,6 +3,7 @@
 // It frames the text (tags, attributes, escapes, numbers, layout), keeps the stack of the
 // elements being read, makes the object of each element it meets and links the objects of one
 // text (IDs, root, texture names). Each class fills its own element with these operations.
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -319,22 +320,38 @@ private:
     // in the ID record, when it made one.
     void discard(kaxObject *object, int id, bool owned, std::string const *key);
     bool output(char const *text, unsigned long length);
-    // Sends the text gathered while an object is written; false when the channel refuses it.
+    // Sends the text gathered while an object is written; false when the channel refuses it (or
+    // refused a block of it before).
     bool flush();
+    // Sends what is gathered and makes room for `room` more characters.
+    char *refill(std::size_t room);
+    // Forgets the text gathered and not yet sent.
+    void drop_output();
     bool write_number(char const *text, std::size_t length);
-    // A piece of text is put together where it goes, in the output buffer: begin_piece gives room
-    // for `room` characters, end_piece takes the text up to `end` and, unless an object is being
-    // written (its text goes out in blocks), sends it.
+    // A piece of text is put together where it goes: begin_piece gives room for `room`
+    // characters, end_piece takes the text up to `end` and, unless an object is being written
+    // (its text goes out in blocks), sends it.
     char *begin_piece(std::size_t room)
     {
         // Writing moves the channel and may move its bytes: reading goes on through the channel.
         if (m_viewing)
             close_view();
-        return m_out.Room(room);
+        if (static_cast<std::size_t>(m_outEnd - m_outAt) < room)
+            return refill(room);
+        return m_outAt;
     }
-    bool end_piece(char *end);
-    // A new line and the tabs of the writing depth, and the room it takes.
-    std::size_t line_start_room() const { return 1 + static_cast<std::size_t>(m_depth > 0 ? m_depth : 0); }
+    bool end_piece(char *end)
+    {
+        m_outAt = end;
+        return m_batching ? !m_outFailed : flush();
+    }
+    // A new line and the tabs of the writing depth, and the room it takes (a shallow one is
+    // copied in a block of a fixed size).
+    static constexpr int kBlockTabs = 32;
+    std::size_t line_start_room() const
+    {
+        return 1 + static_cast<std::size_t>(m_depth > kBlockTabs ? m_depth : kBlockTabs);
+    }
     char *put_line_start(char *p) const;
     // "<" and the tag name.
     char *put_tag_open(char *p, int id, kaxObject const &object) const;
@@ -343,6 +360,20 @@ private:
     std::size_t attribute_room(int attr, std::size_t length, kaxObject const &object) const;
     char *put_attribute(char *p, int attr, char const *value, std::size_t length, kaxObject const &object) const;
     static char *put_escaped(char *p, char const *text, std::size_t length);
+    // The fixed text of a tag for one class of object, its names looked up once in a write:
+    // "<NAME>" (attr kPlainTag), "</NAME>" (kEndTag), or "<NAME ATTR=\"" before the value of
+    // one attribute (attr its id). Null when the text is too long to keep.
+    static constexpr int kPlainTag = INT_MIN;
+    static constexpr int kEndTag = INT_MIN + 1;
+    static constexpr std::size_t kTagTextBytes = 48;
+    struct TagText {
+        void const *type = nullptr;
+        int id = 0;
+        int attr = 0;
+        std::size_t length = 0;
+        char text[kTagTextBytes];
+    };
+    TagText const *tag_text(int id, int attr, kaxObject const &object);
     // A start tag of an element without the common attributes, with `count` attributes
     // (ascending ids) and their texts.
     bool write_start_tag(int id, int const *attrs, std::size_t count, StrPtr const *values,
@@ -429,32 +460,23 @@ private:
     // m_tagCount when the innermost element being read was entered.
     static constexpr unsigned long kNoOpenElement = ~0ul;
     unsigned long m_openStart = kNoOpenElement;
-    // Text written while an object is written, sent in blocks of about this size.
+    // Text written while an object is written goes out in blocks of about this size.
     static constexpr std::size_t kBatchBytes = 64 * 1024;
-    // Text being put together; it grows as needed and keeps its room.
-    class kaxOutBuffer {
-    public:
-        // Room for n more characters at the end.
-        char *Room(std::size_t n)
-        {
-            if (m_capacity - m_size < n)
-                Grow(n);
-            return m_data.get() + m_size;
-        }
-        // The characters up to `end` (inside the room) are taken.
-        void Done(char *end) { m_size = static_cast<std::size_t>(end - m_data.get()); }
-        char const *Data() const { return m_data.get(); }
-        std::size_t Size() const { return m_size; }
-        void Clear() { m_size = 0; }
-
-    private:
-        void Grow(std::size_t n);
-        std::unique_ptr<char[]> m_data;
-        std::size_t m_size = 0;
-        std::size_t m_capacity = 0;
-    };
-    kaxOutBuffer m_out;
+    // Text being put together, from m_outBegin up to m_outAt, with room up to m_outEnd: in the
+    // channel's own bytes when it offers room (a memory stream, so nothing is copied again), else
+    // in m_outOwn, which is sent with Output.
+    char *m_outBegin = nullptr;
+    char *m_outAt = nullptr;
+    char *m_outEnd = nullptr;
+    bool m_outInChannel = false;
+    // Sending a block failed while an object was written: its write fails.
+    bool m_outFailed = false;
+    std::unique_ptr<char[]> m_outOwn;
+    std::size_t m_outOwnSize = 0;
     bool m_batching = false;
+    // Tag texts by a hash of class, id and attribute; emptied when an outermost write begins.
+    static constexpr std::size_t kTagTexts = 64;
+    std::unique_ptr<TagText[]> m_tagTexts;
     std::vector<kaxStackElement *> m_spare;
     // Tag names met (capitals, "/" before an end tag's) with their common id, shared by the
     // elements that carry them; a bounded number, the rest are held by their elements.

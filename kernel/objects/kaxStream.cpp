@@ -1,6 +1,7 @@
 #include "kaxStream.h"
 
 #include <cstring>
+#include <new>
 
 kaxStream::kaxStream() : m_bytes(1, 8) {}
 
@@ -38,6 +39,26 @@ void kaxStream::append(unsigned char const *data, unsigned long length)
     m_bytes.SetExpandSize(m_bytes.GetBufferSize());
 }
 
+unsigned char *kaxStream::room(unsigned long n)
+{
+    if (n > 0xFFFFFFFFul)
+        return nullptr;
+    try {
+        return m_bytes.Room(static_cast<unsigned>(n));
+    } catch (std::bad_alloc const &) {
+        // No room: the writer falls back to Output, which fails the write as it would have.
+        return nullptr;
+    }
+}
+
+bool kaxStream::extend(unsigned long n)
+{
+    if (n > 0xFFFFFFFFul || !m_bytes.Extend(static_cast<unsigned>(n)))
+        return false;
+    m_bytes.SetExpandSize(m_bytes.GetBufferSize());
+    return true;
+}
+
 kaxIO *kaxStream::OnCopy() const
 {
     return new kaxStream(*this);
@@ -63,6 +84,25 @@ bool kaxStream::OnOutput(void const *buffer, unsigned long &length, unsigned lon
     append(static_cast<unsigned char const *>(buffer), length);
     m_position = m_bytes.GetLength();
     written = length;
+    return true;
+}
+
+char *kaxStream::OnRoom(unsigned long n)
+{
+    if (!m_open)
+        return nullptr;
+    return reinterpret_cast<char *>(room(n));
+}
+
+bool kaxStream::OnCommit(unsigned long n)
+{
+    if (!m_open)
+        return false;
+    if (n == 0)
+        return true;
+    if (!extend(n))
+        return false;
+    m_position = m_bytes.GetLength();
     return true;
 }
 

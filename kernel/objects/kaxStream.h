@@ -30,11 +30,17 @@ protected:
     bool OnIsOpen() override;
     bool OnIsEnd() override;
     bool OnView(kaxIOView &view) override;
+    char *OnRoom(unsigned long n) override;
+    bool OnCommit(unsigned long n) override;
 
     // The end of the readable bytes: the count here, the count less the terminator in a text buffer.
     virtual unsigned long end() const;
     // Appends bytes at the end, growing as the array does; the growth step then follows the capacity.
     void append(unsigned char const *data, unsigned long length);
+    // Room for n bytes at the end of the array (grown as append grows it), null when there is none.
+    unsigned char *room(unsigned long n);
+    // The first n bytes of the room join the array; false past it.
+    bool extend(unsigned long n);
 
     katArray<unsigned char> m_bytes;
     bool m_open = false;

@@ -44,3 +44,26 @@ int kaxTextBufferIO::OnOutputChar(char c)
     m_position = m_bytes.GetLength() - 1;
     return static_cast<signed char>(c);
 }
+
+char *kaxTextBufferIO::OnRoom(unsigned long n)
+{
+    if (!m_open)
+        return nullptr;
+    // n bytes from the terminator's place on, and the terminator after them.
+    unsigned char *p = room(n);
+    return p ? reinterpret_cast<char *>(p - 1) : nullptr;
+}
+
+bool kaxTextBufferIO::OnCommit(unsigned long n)
+{
+    if (!m_open)
+        return false;
+    bool const ok = extend(n);
+    // The room's first byte was the terminator: it stands behind the text again, whatever was
+    // written into the room and not taken.
+    unsigned char *bytes = m_bytes;
+    bytes[m_bytes.GetLength() - 1] = 0;
+    if (ok && n > 0)
+        m_position = m_bytes.GetLength() - 1;
+    return ok;
+}

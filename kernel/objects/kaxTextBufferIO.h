@@ -23,5 +23,8 @@ protected:
     kaxIO *OnCopy() const override;
     bool OnOutput(void const *buffer, unsigned long &length, unsigned long &written) override;
     int OnOutputChar(char c) override;
+    // The room begins at the terminator, which the commit puts back behind the new bytes.
+    char *OnRoom(unsigned long n) override;
+    bool OnCommit(unsigned long n) override;
     unsigned long end() const override;
 };

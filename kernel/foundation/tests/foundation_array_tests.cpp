@@ -103,6 +103,28 @@ TEST(katArrayTest, AppendingOwnElementsSurvivesGrowth)
     EXPECT_TRUE(s[1] == "x");
 }
 
+TEST(katArrayTest, RoomGrowsAsAppendAndExtendTakesItIn)
+{
+    // Room for a run grows the buffer as appending the run would; the elements join only
+    // through Extend, and never past the buffer.
+    UArray a = Numbers(8), b = Numbers(8);
+    unsigned src[20] = {};
+    b.Append(src, 20);
+    unsigned *room = a.Room(20);
+    EXPECT_EQ(a.GetBufferSize(), b.GetBufferSize());
+    EXPECT_EQ(a.GetLength(), 8u);
+    for (unsigned k = 0; k < 20; ++k)
+        room[k] = 100 + k;
+    EXPECT_FALSE(a.Extend(a.GetBufferSize() - 7));
+    EXPECT_TRUE(a.Extend(5));
+    EXPECT_EQ(a.GetLength(), 13u);
+    EXPECT_EQ(a[12], 104u);
+    EXPECT_EQ(a[7], 7u);
+    // Room that fits leaves the buffer where it is.
+    unsigned *before = a;
+    EXPECT_EQ(a.Room(2), before + 13);
+}
+
 TEST(katArrayTest, InsertRefusesTheEnd)
 {
     UArray a;

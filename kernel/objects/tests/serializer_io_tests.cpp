@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "kaxDictionary.h"
 #include "kaxFile.h"
 #include "kaxList.h"
 #include "kaxNumber.h"
@@ -120,6 +122,102 @@ TEST(TextBuffer, StaysZeroTerminated)
     EXPECT_TRUE(t.IsEnd());
     kaxTextBufferIO empty;
     EXPECT_EQ(empty.StrLen(), 0u);
+}
+
+TEST(Stream, RoomAtTheEndIsFilledInPlace)
+{
+    // A writer asks for room, fills part of it and commits that part: the bytes join the stream
+    // as Output would add them; a text buffer keeps its terminator behind them.
+    struct Case {
+        char const *name;
+        kaxStream *io;
+        std::string before;
+    };
+    unsigned char const ab[] = {'a', 'b'};
+    kaxStream stream(ab, 2);
+    kaxTextBufferIO text(StrPtr("ab"));
+    for (Case c : {Case{"stream", &stream, "ab"}, Case{"text buffer", &text, "ab"}}) {
+        SCOPED_TRACE(c.name);
+        kaxIO &io = *c.io;
+        EXPECT_EQ(io.Room(4), nullptr); // closed
+        EXPECT_FALSE(io.Commit(1));
+        io.Open();
+        char *room = io.Room(4);
+        ASSERT_NE(room, nullptr);
+        std::memcpy(room, "cdef", 4);
+        ASSERT_TRUE(io.Commit(3));
+        unsigned char const *bytes = *c.io;
+        EXPECT_EQ(std::string(reinterpret_cast<char const *>(bytes), 5), "abcde");
+        long pos = -1;
+        EXPECT_TRUE(io.GetCurrentPos(pos));
+        EXPECT_EQ(pos, 5);
+        EXPECT_TRUE(io.IsEnd() || c.io == &text);
+        // Room given up: nothing joins, the text stays whole.
+        room = io.Room(1000);
+        ASSERT_NE(room, nullptr);
+        std::memset(room, 'z', 1000);
+        EXPECT_TRUE(io.Commit(0));
+        EXPECT_FALSE(io.Commit(5000)); // past the room: nothing joins
+        bytes = *c.io;
+        EXPECT_EQ(std::string(reinterpret_cast<char const *>(bytes), 5), "abcde");
+    }
+    EXPECT_EQ(stream.GetLength(), 5u);
+    EXPECT_EQ(text.StrLen(), 5u);
+    EXPECT_STREQ(static_cast<char const *>(text), "abcde");
+}
+
+namespace {
+// Several megabytes of text: deep elements, long strings with escapes, numbers and dictionaries.
+kaxList LargeScene()
+{
+    kaxList scene;
+    std::string longText(200000, 'q');
+    for (std::size_t i = 0; i < longText.size(); i += 97)
+        longText[i] = "<&> \t\"\n\r"[i % 8];
+    scene.Add(kaxString(StrPtr(longText.c_str())));
+    kaxList nested;
+    nested.Add(kaxNumber(0.1));
+    for (int i = 1; i < 70; ++i) {
+        kaxList outer;
+        outer.Add(kaxNumber(i));
+        outer.Add(nested);
+        nested = outer;
+    }
+    scene.Add(nested);
+    for (int i = 0; i < 20000; ++i) {
+        kaxDictionary d;
+        d.data().Add(StrPtr(("key " + std::to_string(i)).c_str()), kaxNumber(i * 0.37));
+        d.data().Add(StrPtr("f"), kaxNumber(static_cast<float>(i) / 3.0f));
+        scene.Add(d);
+    }
+    return scene;
+}
+} // namespace
+
+TEST(Stream, SerializerWritesTheSameBytesThroughEveryChannel)
+{
+    // Memory streams take the text into their own bytes; a text IO (over a string) is sent it in
+    // blocks.
+    kaxList const scene = LargeScene();
+    auto write = [&](kaxIO &io) {
+        io.Open();
+        kaxSerializer s;
+        s.SetIO(&io);
+        EXPECT_TRUE(s.Write(&scene));
+    };
+    StrPtr sent("");
+    kaxTextIO textIO(sent);
+    write(textIO);
+    std::string const expected(sent.data(), sent.StrLen());
+    ASSERT_GT(expected.size(), 1000000u);
+    kaxTextBufferIO text(StrPtr("before"));
+    write(text);
+    EXPECT_EQ(text.StrLen(), expected.size() + 6);
+    EXPECT_TRUE(std::string(static_cast<char const *>(text)) == "before" + expected);
+    kaxStream stream;
+    write(stream);
+    ASSERT_EQ(stream.GetLength(), expected.size());
+    EXPECT_TRUE(std::memcmp(static_cast<unsigned char const *>(stream), expected.data(), expected.size()) == 0);
 }
 
 TEST(TextIO, WorksOnTheCallersString)
