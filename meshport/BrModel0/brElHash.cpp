@@ -27,7 +27,8 @@ void *brElHash::operator new(std::size_t size) { return PoolNew(size, gPool); }
 void brElHash::operator delete(void *p) { PoolDelete(p, gPool); }
 void brElHash::FlushPool() { PoolFlush(gPool); }
 
-brElHash::brElHash() : m_cap(kInline), m_slots(m_inl), m_live(0), m_del(0) {
+brElHash::brElHash()
+    : m_cap(kInline), m_slots(m_inl), m_live(0), m_del(0), m_addr((Slot(1) << kTagShift) - 1) {
   std::memset(m_inl, 0, sizeof m_inl);
 }
 
@@ -54,10 +55,14 @@ int brElHash::Step(int home, int m) {
 brElem *brElHash::Find(brElType kind, int id) const {
   int m = m_cap;
   int s = KeyNum(kind, id, m), step = Step(s, m);
+  Slot const want = Tag(kind, id), tags = ~m_addr;
   for (int k = 0; k < m; k++) {
-    brElem *e = m_slots[s];
-    if (!e) return nullptr;
-    if (e != Deleted_() && e->ElType() == kind && e->ElID() == id) return e;
+    Slot w = m_slots[s];
+    if (!w) return nullptr;
+    if (w != kDeleted && (w & tags) == want) {
+      brElem *e = Elem(w);
+      if (e->ElID() == id && e->ElType() == kind) return e;
+    }
     s += step;
     if (s >= m) s -= m;
   }
@@ -66,18 +71,33 @@ brElem *brElHash::Find(brElType kind, int id) const {
 
 brArray<brElem *> brElHash::AllElem(brElType kind) const {
   brArray<brElem *> r;
+  // With tags, the kind is read from the slot word; an element is read only to confirm it.
+  Slot const want = Tag(kind, 0) >> (kTagShift + 10), tagged = m_addr != ~Slot(0);
+  auto of = [&](Slot w) -> brElem * {
+    if (!w || w == kDeleted) return nullptr;
+    if (tagged && (w >> (kTagShift + 10)) != want) return nullptr;
+    brElem *e = Elem(w);
+    return e->ElType() == kind ? e : nullptr;
+  };
   int n = 0;
-  for (int i = 0; i < m_cap; i++) {
-    brElem *e = m_slots[i];
-    if (e && e != Deleted_() && e->ElType() == kind) ++n;
-  }
+  for (int i = 0; i < m_cap; i++)
+    if (of(m_slots[i])) ++n;
   r.Resize(n);
   int k = 0;
-  for (int i = 0; i < m_cap && k < n; i++) {
-    brElem *e = m_slots[i];
-    if (e && e != Deleted_() && e->ElType() == kind) r[k++] = e;
-  }
+  for (int i = 0; i < m_cap && k < n; i++)
+    if (brElem *e = of(m_slots[i])) r[k++] = e;
   return r;
+}
+
+brElHash::Slot brElHash::Word(brElem *e, int kind, int id) {
+  Slot p = reinterpret_cast<Slot>(e);
+  if ((p & ~m_addr) != 0) {
+    // An address that reaches into the tag bits: every slot keeps its plain address from now.
+    for (int i = 0; i < m_cap; i++)
+      if (m_slots[i] && m_slots[i] != kDeleted) m_slots[i] &= m_addr;
+    m_addr = ~Slot(0);
+  }
+  return p | Tag(kind, id);
 }
 
 // Probes to the end of the chain (an element of the same kind and id may sit past a deleted
@@ -85,30 +105,31 @@ brArray<brElem *> brElHash::AllElem(brElType kind) const {
 int brElHash::Probe(brElem *e, bool raw) {
   int m = m_cap;
   int kind = e->ElType(), id = e->ElID();
+  Slot const word = Word(e, kind, id);
   int s = KeyNum(kind, id, m), step = Step(s, m), firstDel = -1, empty = -1;
   if (static_cast<unsigned>(id) < (1u << 24) - 4) FetchAhead(s);
   for (int k = 0; k < m; k++) {
-    brElem *x = m_slots[s];
+    Slot x = m_slots[s];
     if (!x) {
       empty = s;
       break;
     }
-    if (x == Deleted_()) {
+    if (x == kDeleted) {
       if (firstDel < 0) firstDel = s;
-    } else if (!raw && x == e) {
+    } else if (!raw && Elem(x) == e) {
       return 0;
     }
     s += step;
     if (s >= m) s -= m;
   }
   if (firstDel >= 0) {
-    m_slots[firstDel] = e;
+    m_slots[firstDel] = word;
     ++m_live;
     --m_del;
     return 1;
   }
   if (empty < 0) throw brErrOverflow(kSrc, kLineOverflow);
-  m_slots[empty] = e;
+  m_slots[empty] = word;
   ++m_live;
   return 2;
 }
@@ -136,10 +157,10 @@ int brElHash::Remove(brElem *e) {
   int m = m_cap;
   int s = KeyNum(e->ElType(), e->ElID(), m), step = Step(s, m);
   for (int k = 0; k < m; k++) {
-    brElem *x = m_slots[s];
+    Slot x = m_slots[s];
     if (!x) return 0;
-    if (x == e) {
-      m_slots[s] = Deleted_();
+    if (x != kDeleted && Elem(x) == e) {
+      m_slots[s] = kDeleted;
       --m_live;
       ++m_del;
       Rehash(0, nullptr, nullptr, 0);
@@ -175,29 +196,31 @@ int brElHash::Rehash(int flag, int *geo, int *other, int adding) {
   if (!rebuild) {
     if (geo)
       for (int i = 0; i < m_cap; i++) {
-        brElem *e = m_slots[i];
-        if (e && e != Deleted_()) collect(e);
+        Slot w = m_slots[i];
+        if (w && w != kDeleted) collect(Elem(w));
       }
     return 0;
   }
-  brElem **fresh;
-  brElem **tmp = nullptr;
+  Slot *fresh;
+  Slot *tmp = nullptr;
   // Zeroed by the heap: a large table comes as fresh pages, cleared without a pass over them.
   std::size_t want = n > kInline ? static_cast<std::size_t>(n) : static_cast<std::size_t>(kInline);
-  fresh = static_cast<brElem **>(brZeroAlloc(want, sizeof(brElem *)));
+  fresh = static_cast<Slot *>(brZeroAlloc(want, sizeof(Slot)));
   if (!fresh) throw brErrNoMemory(kSrc, kLineNoMem);
   if (n <= kInline) tmp = fresh;
   int placed = 0;
   for (int i = 0; i < m_cap; i++) {
-    brElem *e = m_slots[i];
-    if (!e || e == Deleted_()) continue;
+    Slot w = m_slots[i];
+    if (!w || w == kDeleted) continue;
+    brElem *e = Elem(w);
     if (geo) collect(e);
-    int s = KeyNum(e->ElType(), e->ElID(), n), step = Step(s, n);
+    int kind = e->ElType(), id = e->ElID();
+    int s = KeyNum(kind, id, n), step = Step(s, n);
     while (fresh[s]) {
       s += step;
       if (s >= n) s -= n;
     }
-    fresh[s] = e;
+    fresh[s] = (w & m_addr) | Tag(kind, id);
     ++placed;
   }
   if (m_slots != m_inl) std::free(m_slots);

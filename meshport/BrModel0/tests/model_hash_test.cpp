@@ -95,6 +95,40 @@ TEST(ElemHash, GrowShrinkAndReuse) {
   delete h;
 }
 
+// Elements whose kinds and low id bits agree share the key bits a probe compares first: each
+// is still told apart by its full id and kind, across growth, removals and a rebuild.
+TEST(ElemHash, SameKeyBitsToldApart) {
+  Elems es;
+  brElHash *h = new brElHash;
+  std::vector<KindElem *> faces, edges;
+  for (int t = 0; t < 2000; t++) {
+    faces.push_back(es.Make(EL_FACE, 5 + 1024 * t));
+    edges.push_back(es.Make(EL_EDGE, 5 + 1024 * t));
+    ASSERT_EQ(h->Insert(faces.back()), 1);
+    ASSERT_EQ(h->Insert(edges.back()), 1);
+  }
+  auto check = [&](int from) {
+    for (int t = from; t < 2000; t++) {
+      ASSERT_EQ(h->Find(EL_FACE, 5 + 1024 * t), faces[t]) << t;
+      ASSERT_EQ(h->Find(EL_EDGE, 5 + 1024 * t), edges[t]) << t;
+    }
+    EXPECT_EQ(h->Find(EL_FACE, 5 + 1024 * 2000), nullptr);
+    EXPECT_EQ(h->Find(EL_LOOP, 5), nullptr);
+    EXPECT_EQ(h->AllElem(EL_FACE).Size(), 2000 - from);
+    EXPECT_EQ(h->AllElem(EL_EDGE).Size(), 2000 - from);
+  };
+  check(0);
+  for (int t = 0; t < 1000; t++) ASSERT_EQ(h->Remove(faces[t]), 1);
+  for (int t = 0; t < 1000; t++) {
+    ASSERT_EQ(h->Find(EL_FACE, 5 + 1024 * t), nullptr) << t;
+    ASSERT_EQ(h->Remove(edges[t]), 1);
+  }
+  check(1000);
+  EXPECT_EQ(h->Rehash(0, nullptr, nullptr, 20000), 1);
+  check(1000);
+  delete h;
+}
+
 TEST(MemberSets, OrderedSetIndexHolesAndBefore) {
   Elems es;
   brGrpHash *s = new brGrpHash(0);

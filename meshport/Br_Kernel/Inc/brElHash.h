@@ -1,8 +1,15 @@
 // brElHash: a model's registered elements (or the world's models) by (kind, id): open
 // addressing with double hashing, deleted marks, a load between 1/6 and 2/3, 4095 slots
 // inside the object. The table never owns its elements.
+//
+// A slot is one word: 0 empty, all bits set deleted, else the element's address with its
+// kind and the low ten bits of its id in the top 16 bits, so that a probe passes the other
+// elements of its chain without reading them. Should an address ever need those bits, the
+// table drops the tags for good and reads every element it meets.
 #ifndef BR_EL_HASH_H
 #define BR_EL_HASH_H
+
+#include <cstdint>
 
 #include "brArray.h"
 #include "brElem.h"
@@ -42,15 +49,28 @@ public:
   static void FlushPool();
 
 private:
+  typedef std::uintptr_t Slot;
+  static constexpr Slot kDeleted = ~Slot(0);
+  static constexpr int kTagShift = 48;
+
   int Probe(brElem *e, bool raw);
   void FetchAhead(int home) const;
-  static brElem *Deleted_() { return reinterpret_cast<brElem *>(~std::uintptr_t(0)); }
+  // The slot word of e, whose kind and id are given.
+  Slot Word(brElem *e, int kind, int id);
+  brElem *Elem(Slot s) const { return reinterpret_cast<brElem *>(s & m_addr); }
+  Slot Tag(int kind, int id) const {
+    return m_addr == ~Slot(0) ? 0
+                              : static_cast<Slot>(((static_cast<unsigned>(kind) & 63u) << 10) |
+                                                  (static_cast<unsigned>(id) & 1023u))
+                                    << kTagShift;
+  }
 
   int m_cap;
-  brElem **m_slots;
+  Slot *m_slots;
   int m_live;
   int m_del;
-  brElem *m_inl[kInline];
+  Slot m_addr;  // the address bits of a slot word: all of them once tags are dropped
+  Slot m_inl[kInline];
 };
 
 #endif
