@@ -271,18 +271,16 @@ public:
         // is twice <= 2^24 + 1; two when range <= 2^15, at most two as range is at least 2^8).
         if (at_ <= fastLimit_) [[likely]] {
             const uint8_t *at = in_ + at_;
-            const uint32_t half = twice >> 1;
-            // The code with its low part taken away, shifted by none, one or two bytes: the shifts
-            // are worked out on the code before the subtraction, which wraps the same way.
-            Normalised n{code_ - low, half, twice >> 15, 0};
-            const Normalised one{((code_ << 8) | at[0]) - (low << 8), half << 8, twice >> 7, 1};
-            const Normalised two{((code_ << 16) | uint32_t(at[0]) << 8 | at[1]) - (low << 16), half << 16,
-                                 half << 2, 2};
-            n.Take(twice, one, two);
+            // The code less its low part, shifted by one byte, two or none: the shifts are worked
+            // out on the code before the subtraction, which wraps the same way. Only r, the new
+            // range >> 14, is kept: the range itself matters on the slow path alone, which starts
+            // again from twice.
+            Normalised n{((code_ << 8) | at[0]) - (low << 8), twice >> 7};
+            n.Pick(twice, {code_ - low, twice >> 15},
+                   {((code_ << 16) | uint32_t(at[0]) << 8 | at[1]) - (low << 16), (twice >> 1) << 2});
             code_ = n.code;
-            range_ = n.range;
             r_ = n.r;
-            at_ += n.step;
+            at_ += (twice <= (1u << 24) + 1) + (twice <= (1u << 16) + 1);
         } else {
             code_ -= low;
             range_ = twice >> 1;
@@ -319,38 +317,30 @@ private:
         }
     };
 
-    // The decoder's state after a symbol, with the bytes it took in.
+    // The decoder's state after a symbol and the one byte it took in.
     struct Normalised {
         uint32_t code;
-        uint32_t range;
         uint32_t r;   // range >> 14
-        size_t step;
 
-        // Becomes `one` when twice <= 2^24 + 1 and `two` when twice <= 2^16 + 1.
-        [[gnu::always_inline]] void Take(uint32_t twice, const Normalised &one, const Normalised &two)
+        // Becomes `none` when twice > 2^24 + 1 and `two` when twice <= 2^16 + 1.
+        [[gnu::always_inline]] void Pick(uint32_t twice, const Normalised &none, const Normalised &two)
         {
 #if defined(__x86_64__) && defined(__GNUC__)
-            Normalised pick = one;
             asm("cmpl $0x10001, %[twice]\n\t"
                 "cmovbe %[code2], %[code]\n\t"
-                "cmovbe %[range2], %[range]\n\t"
                 "cmovbe %[r2], %[r]\n\t"
-                "cmovbe %[step2], %[step]\n\t"
                 "cmpl $0x1000001, %[twice]\n\t"
                 "cmova %[code0], %[code]\n\t"
-                "cmova %[range0], %[range]\n\t"
-                "cmova %[r0], %[r]\n\t"
-                "cmova %[step0], %[step]"
-                : [code] "+&r"(pick.code), [range] "+&r"(pick.range), [r] "+&r"(pick.r), [step] "+&r"(pick.step)
-                : [twice] "r"(twice), [code2] "r"(two.code), [range2] "r"(two.range), [r2] "r"(two.r),
-                  [step2] "r"(two.step), [code0] "r"(code), [range0] "r"(range), [r0] "r"(r), [step0] "r"(step)
+                "cmova %[r0], %[r]"
+                : [code] "+&r"(code), [r] "+&r"(r)
+                : [twice] "r"(twice), [code2] "r"(two.code), [r2] "r"(two.r), [code0] "r"(none.code),
+                  [r0] "r"(none.r)
                 : "cc");
-            *this = pick;
 #else
             if (twice <= (1u << 16) + 1)
                 *this = two;
-            else if (twice <= (1u << 24) + 1)
-                *this = one;
+            else if (twice > (1u << 24) + 1)
+                *this = none;
 #endif
         }
     };
@@ -373,8 +363,8 @@ private:
     size_t at_;
     size_t fastLimit_;   // while at_ is at most this, four bytes remain
     uint32_t code_;
-    uint32_t range_ = 128;
-    uint32_t r_ = 0;     // range_ >> 14, the divisor of the next symbol
+    uint32_t range_ = 128;   // kept on the slow path only
+    uint32_t r_ = 0;         // range >> 14, the divisor of the next symbol
 };
 
 // Dictionary of one context (the byte before a phrase): the last 512 phrase starts.
