@@ -150,11 +150,11 @@ private:
 };
 
 // Decoding side of one alphabet: its model and the lookup from a cumulative value t to a symbol.
-// The cumulative values are cut into blocks of 2^shift; the entry of a block holds the symbol where
-// it starts with that symbol's cumulative frequency and frequency, and the frequency of the symbol
+// The cumulative values are cut into blocks of 16; the entry of a block holds the symbol where it
+// starts with that symbol's cumulative frequency and frequency, and the frequency of the symbol
 // after it, so that one load gives what the arithmetic needs for either. Only a value beyond those
-// two (a block holding three or more symbols, all rare) walks on through the model. The entries are
-// 8 bytes and the table small enough to stay in the cache.
+// two (a block holding three or more symbols, all rare) walks on through the model: in scene text
+// under 1% of the symbols. The entries are 8 bytes and the table small enough to stay in the cache.
 class DecoderAlphabet {
 public:
     struct Entry {
@@ -169,11 +169,9 @@ public:
         uint32_t freq;
     };
 
-    // 2^shift cumulative values a block: 16 walks past the second symbol of a block in under 1% of
-    // the phrase symbols of scene text, 32 likewise for the length bytes, which are fewer.
-    DecoderAlphabet(unsigned symbols, unsigned shift) : model_(symbols), shift_(shift) { Index(); }
+    explicit DecoderAlphabet(unsigned symbols) : model_(symbols) { Index(); }
 
-    const Entry &EntryOf(uint32_t t) const { return entries_[t >> shift_]; }
+    const Entry &EntryOf(uint32_t t) const { return entries_[t >> kShift]; }
 
     // Symbol whose cumulative range holds t (t below kTotalFrequency).
     [[gnu::noinline]] Hit Walk(uint32_t t) const
@@ -191,19 +189,19 @@ public:
     }
 
 private:
-    static constexpr unsigned kMinShift = 4;
+    static constexpr unsigned kShift = 4;
+    static constexpr uint32_t kBlocks = kTotalFrequency >> kShift;
 
     [[gnu::noinline]] void Index()
     {
         // The symbol of a block is the last one that begins at or before the block's start: each
         // symbol is marked at the first block that starts inside it and the marks carried forward,
         // without the badly predicted loop of a walk.
-        std::array<uint16_t, (kTotalFrequency >> kMinShift) + 1> first{};
-        const uint32_t round = (1u << shift_) - 1;
+        std::array<uint16_t, kBlocks + 1> first{};
         for (unsigned s = 0; s < model_.Symbols(); ++s)
-            first[(model_.Cum(s) + round) >> shift_] = static_cast<uint16_t>(s);
+            first[(model_.Cum(s) + (1u << kShift) - 1) >> kShift] = static_cast<uint16_t>(s);
         unsigned s = 0;
-        for (uint32_t b = 0; b < (kTotalFrequency >> shift_); ++b) {
+        for (uint32_t b = 0; b < kBlocks; ++b) {
             s = std::max<unsigned>(s, first[b]);
             // Behind the last symbol the model holds a frequency of 0.
             entries_[b] = {static_cast<uint16_t>(model_.Cum(s)), static_cast<uint16_t>(model_.Freq(s)),
@@ -212,8 +210,7 @@ private:
     }
 
     FrequencyModel model_;
-    unsigned shift_;
-    std::array<Entry, (kTotalFrequency >> kMinShift)> entries_;
+    std::array<Entry, kBlocks> entries_;
 };
 
 // Range decoder; bytes past the end of the stream read as zero. The state is normalised right after
@@ -368,7 +365,7 @@ private:
 };
 
 // Dictionary of one context (the byte before a phrase): the last 512 phrase starts.
-struct DecoderTable {
+struct PhraseTable {
     uint16_t head = 0;
     uint16_t used = 0;
     // Start and length of each phrase side by side: a phrase met again is one cache line away.
@@ -386,8 +383,20 @@ struct DecoderTable {
     }
 };
 
+// The decoder's table also keeps the last byte of each phrase, the context after it: a phrase met
+// again whole gives the next context without a trip to the text, often far back.
+struct DecoderTable : PhraseTable {
+    std::array<uint8_t, kSlots> last{};
+
+    void Enter(uint32_t position, uint32_t length, uint8_t lastByte)
+    {
+        last[head] = lastByte;
+        PhraseTable::Enter(position, length);
+    }
+};
+
 // The encoder's table also chains the slots by the hash of their first two bytes.
-struct EncoderTable : DecoderTable {
+struct EncoderTable : PhraseTable {
     std::array<uint16_t, kSlots> chain;
     std::array<uint16_t, kSlots> next;
     std::array<uint16_t, kSlots> prev;
@@ -417,7 +426,7 @@ struct EncoderTable : DecoderTable {
         if (chain[h] != kNone)
             prev[chain[h]] = s;
         chain[h] = s;
-        DecoderTable::Enter(position, length);
+        PhraseTable::Enter(position, length);
     }
 };
 
@@ -534,6 +543,8 @@ public:
     // Acts on the symbol s, which is `want` (see kFollow) and followed by a `nextWant` one.
     [[gnu::always_inline]] Step Take(unsigned want, unsigned s, unsigned nextWant)
     {
+        bool whole = false;   // a phrase met again with its stored length
+        uint8_t wholeLast = 0;
         if (want == 0) {
             if (s >= 1024) {
                 const uint8_t byte = static_cast<uint8_t>(s - 1024);
@@ -542,7 +553,7 @@ public:
                 bytes_[p_] = byte;
                 // The first phrase has no preceding byte, so no dictionary: nothing is entered.
                 if (p_ > 0)
-                    tables_.Ref(context_).Enter(p_, 1);
+                    tables_.Ref(context_).Enter(p_, 1, byte);
                 ++p_;
                 context_ = byte;
                 return Finished();
@@ -557,6 +568,8 @@ public:
             value_ = uint64_t(table_->slot[slot].len) + 1;
             if (s < 512)
                 return Step::kMore;   // the length follows
+            whole = true;
+            wholeLast = table_->last[slot];
         } else {
             value_ = want == 1 ? (s >= 3 ? s : 0) : (value_ << 8) | s;
             if (nextWant != 0)
@@ -568,15 +581,23 @@ public:
         const uint32_t length = static_cast<uint32_t>(value_ - 1);
         if (uint64_t(p_) + length > room_) [[unlikely]]
             Grow(uint64_t(p_) + length);
-        // The next phrase's context is the match's last byte: read from the source, where it is
-        // already written, rather than from the copy just stored.
-        const uint32_t last = source_ + length - 1;
-        const bool overlaps = last >= p_;
-        const uint8_t context = bytes_[overlaps ? source_ : last];
-        CopyPhrase(bytes_, source_, p_, length);
-        table_->Enter(p_, length);
+        uint8_t context;
+        if (whole) {
+            CopyPhrase(bytes_, source_, p_, length);
+            context = wholeLast;
+        } else {
+            // The next phrase's context is the match's last byte: read from the source, where it is
+            // already written, rather than from the copy just stored.
+            const uint32_t last = source_ + length - 1;
+            const bool overlaps = last >= p_;
+            context = bytes_[overlaps ? source_ : last];
+            CopyPhrase(bytes_, source_, p_, length);
+            if (overlaps)
+                context = bytes_[p_ + length - 1];
+        }
+        table_->Enter(p_, length, context);
         p_ += length;
-        context_ = overlaps ? bytes_[p_ - 1] : context;
+        context_ = context;
         return Finished();
     }
 
@@ -621,12 +642,14 @@ private:
 // end of the stream; a failure counts only once the text needs the symbol.
 bool Thaw(const uint8_t *in, size_t inSize, uint32_t n, std::vector<uint8_t> &out)
 {
-    if (n == 0)
+    if (n == 0) {
+        out.clear();
         return true;
+    }
     Thawing text(out, n, inSize);
     // Side by side, so that the alphabet of a symbol is an offset rather than a pointer to load.
     struct Alphabets {
-        DecoderAlphabet a[2] = {{kPhraseSymbols, 4}, {kLengthSymbols, 5}};
+        DecoderAlphabet a[2] = {DecoderAlphabet(kPhraseSymbols), DecoderAlphabet(kLengthSymbols)};
     };
     const auto alphabets = std::make_unique<Alphabets>();
     DecoderAlphabet *const base = alphabets->a;
@@ -721,10 +744,9 @@ bool kaxCompressor::Compress(const uint8_t *text, size_t size, std::vector<uint8
 
 bool kaxCompressor::Decompress(const uint8_t *in, size_t inSize, size_t textSize, std::vector<uint8_t> &out)
 {
-    out.clear();
-    if (textSize > kMaxInput)
-        return false;
-    if (!Thaw(in, inSize, static_cast<uint32_t>(textSize), out)) {
+    // The buffer is not cleared first: every byte of the text is written, and a buffer used again
+    // then need not be filled with zeros before.
+    if (textSize > kMaxInput || !Thaw(in, inSize, static_cast<uint32_t>(textSize), out)) {
         out.clear();
         return false;
     }

@@ -200,6 +200,26 @@ TEST(CipherCompressor, DamagedStreamsFail)
     EXPECT_FALSE(kaxCompressor::Decompress(stream.data(), stream.size(), size_t(1) << 33, out));
 }
 
+// A buffer that already holds bytes, more or fewer than the text, ends up holding the text alone;
+// a damaged stream leaves it empty.
+TEST(CipherCompressor, UsedBufferHoldsOnlyTheText)
+{
+    const std::vector<uint8_t> text = Bytes(MakeSceneText(30000, 4));
+    const std::vector<uint8_t> stream = Compress(text);
+    for (size_t before : {size_t(0), size_t(100), text.size() - 1, text.size() + 1, size_t(200000)}) {
+        SCOPED_TRACE(before);
+        std::vector<uint8_t> out(before, 0x5A);
+        ASSERT_TRUE(kaxCompressor::Decompress(stream.data(), stream.size(), text.size(), out));
+        EXPECT_TRUE(out == text);
+        out.assign(before, 0x5A);
+        EXPECT_FALSE(kaxCompressor::Decompress(stream.data(), stream.size() / 2, text.size(), out));
+        EXPECT_TRUE(out.empty());
+        out.assign(before, 0x5A);
+        EXPECT_TRUE(kaxCompressor::Decompress(stream.data(), stream.size(), 0, out));
+        EXPECT_TRUE(out.empty());
+    }
+}
+
 // Arbitrary streams either fail or give exactly the bytes asked for.
 TEST(CipherCompressor, ArbitraryStreamsNeverOverrun)
 {
