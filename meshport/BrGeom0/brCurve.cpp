@@ -5,17 +5,15 @@
 #include <new>
 
 #include "brAtValue.h"
+#include "brCvLib0.h"
 #include "brError.h"
 #include "brGeomElem.h"
 #include "brTopo.h"
+#include "brWorld.h"
 
 namespace {
 
 constexpr char kSrc[] = "brCurve";
-constexpr char kSrcLib[] = "brCvLib0";  // the curve library's checks of the Bezier builders
-constexpr int kLineLibEnds = 301;
-constexpr int kLineLibThrough = 318;
-constexpr int kLineLibNull = 296;
 
 double DistTol() { return brCurEps ? brCurEps->DistTol() : 1e-6; }
 double MdlTol() { return brCurEps ? brCurEps->MdlTol() : 1e-6; }
@@ -86,18 +84,28 @@ void brCurve::ArrayPoolFlush() {
   }
 }
 
-brCurve::brCurve() : m_next(nullptr), m_prev(nullptr), m_data(nullptr), m_link(nullptr), m_tol(0.0) {}
+brCurve::brCurve()
+    : m_next(nullptr), m_prev(nullptr), m_data(nullptr), m_link(nullptr), m_tol(0.0), m_owner(nullptr),
+      m_dep(nullptr) {}
 
-brCurve::brCurve(brCvData *d, double tol)
-    : m_next(nullptr), m_prev(nullptr), m_data(d), m_link(nullptr), m_tol(0.0) {
-  if (d) {
-    d->IncRefCnt();
+brCurve::brCurve(brCvData *d, double tol) : brCurve(d, nullptr, tol) {}
+brCurve::brCurve(brCvData *d, brSfData *base) : brCurve(d, static_cast<brGmData *>(base), 0.0) {}
+
+brCurve::brCurve(brCvData *d, brGmData *base, double tol) : brCurve() {
+  m_data = d;
+  if (!d) return;
+  d->IncRefCnt();
+  if (d->SpType() != 0) {
+    m_base = nullptr;
+    SetBase(base && base->ElType() == EL_SFDATA ? static_cast<brSfData *>(base) : nullptr);
+  } else {
     m_tol = tol > MdlTol() ? tol : MdlTol();
   }
 }
 
-brCurve::brCurve(brCurve const &c) : brGmElem(c), m_next(nullptr), m_prev(nullptr), m_data(nullptr),
-                                     m_link(nullptr), m_tol(0.0) {
+brCurve::brCurve(brCurve const &c)
+    : brGmElem(c), m_next(nullptr), m_prev(nullptr), m_data(nullptr), m_link(nullptr), m_tol(0.0), m_owner(nullptr),
+      m_dep(nullptr) {
   CopyFrom(c);
   CopyAttr(&c, 0, 0);
 }
@@ -107,19 +115,56 @@ brCurve::~brCurve() { Release(); }
 brCurve &brCurve::operator=(brCurve const &c) {
   if (ElID() != 0) throw brErrPermElem(kSrc, 686);
   if (this == &c) return *this;
+  // Copied aside first: a failing copy leaves this curve as it was, and c may live in the
+  // chain that the release below deletes.
+  brCurve tmp;
+  tmp.CopyFrom(c);
   Release();
   ClrFlag(3u);
-  CopyFrom(c);
+  if (tmp.TstDir()) SetDir();
+  m_data = tmp.m_data;
+  if (InPrm())
+    m_base = tmp.m_base;
+  else
+    m_tol = tmp.m_tol;
+  m_dep = tmp.m_dep;
+  for (brCurve *d = m_dep; d; d = d->m_dep) d->m_owner = this;
+  tmp.m_data = nullptr;
+  tmp.m_dep = nullptr;
+  tmp.m_tol = 0.0;
   CopyAttr(&c, 0, 0);
   return *this;
 }
 
-void brCurve::Release() {
-  if (m_data && m_data->DecRefCnt() == 0) delete m_data;
-  m_data = nullptr;
+void brCurve::SetBase(brSfData *base) {
+  if (base == m_base) return;
+  if (base) base->IncRefCnt();
+  brSfData *old = m_base;
+  m_base = base;
+  if (old && old->DecRefCnt() == 0) delete old;
 }
 
-void brCurve::CopyFrom(brCurve const &c) {
+void brCurve::Release() {
+  if (InPrm()) {
+    if (m_owner) RemDep();
+    SetBase(nullptr);
+  } else {
+    brCurve *d = m_dep;
+    m_dep = nullptr;
+    while (d) {
+      brCurve *next = d->m_dep;
+      d->m_dep = nullptr;
+      d->m_owner = nullptr;
+      delete d;
+      d = next;
+    }
+  }
+  if (m_data && m_data->DecRefCnt() == 0) delete m_data;
+  m_data = nullptr;
+  m_tol = 0.0;
+}
+
+void brCurve::CopyFrom(brCurve const &c, bool chain) {
   Use u(&c);
   if (c.TstDir())
     SetDir();
@@ -127,9 +172,29 @@ void brCurve::CopyFrom(brCurve const &c) {
     ClrDir();
   m_next = m_prev = nullptr;
   m_link = nullptr;
+  m_owner = nullptr;
+  m_dep = nullptr;
   m_data = c.m_data;
   if (m_data) m_data->IncRefCnt();
-  m_tol = c.TstAuto() ? c.CvTol() : c.m_tol;
+  if (c.InPrm()) {
+    m_base = nullptr;
+    SetBase(c.ElID() > 0 ? nullptr : c.m_base);
+  } else {
+    m_tol = c.TstAuto() ? c.CvTol() : c.m_tol;
+  }
+  if (!chain || InPrm()) return;
+  try {
+    brCurve *last = this;
+    for (brCurve *d = c.m_dep; d; d = d->m_dep) {
+      brCurve *x = new brCurve(*d);
+      x->m_owner = this;
+      last->m_dep = x;
+      last = x;
+    }
+  } catch (...) {
+    Release();
+    throw;
+  }
 }
 
 brCvData *brCurve::Private() {
@@ -162,6 +227,16 @@ double brCurve::CvTol() const {
   if (!m_data) return DistTol();
   if (m_data->SpType() != 0) return PrmTol();
   return m_tol;
+}
+
+brSfData *brCurve::BaseSf() const { return ElID() == 0 && InPrm() ? m_base : nullptr; }
+
+brCurve *brCurve::Owner() const { return ElID() == 0 && InPrm() ? m_owner : nullptr; }
+
+int brCurve::CvLevel() const {
+  if (TstAuto() || !m_data) return 0;
+  int k = m_data->CvType();
+  return k == 0 ? -1 : k <= 2 ? 0 : 1;
 }
 
 brPtr<brAtData> brCurve::FindAttr(char const *name) const {
@@ -516,14 +591,101 @@ brCurve brCurve::Reversed() const {
   brCurve c;
   c.CopyFrom(*this);
   if (c.m_data) c.TglDir();
+  for (brCurve *d = c.m_dep; d; d = d->m_dep) d->TglDir();
   return c;
 }
 
 brCurve brCurve::WithTol(double tol) const {
   brCurve c;
+  c.CopyFrom(*this, false);
+  if (tol >= 0.0 && c.m_data && !c.InPrm()) c.m_tol = tol > MdlTol() ? tol : MdlTol();
+  return c;
+}
+
+brCurve brCurve::WithBase(brSfData *base) const {
+  brCurve c;
   c.CopyFrom(*this);
+  if (c.InPrm()) c.SetBase(base);
+  return c;
+}
+
+brCurve brCurve::NoBase() const { return WithBase(nullptr); }
+
+namespace {
+
+// The chain member after which position pos inserts (the owner for 0); null beyond the end.
+brCurve *ChainAt(brCurve *owner, int pos) {
+  if (pos < 0) return nullptr;
+  brCurve *at = owner;
+  for (int i = 0; i < pos && at; i++) at = at->TopDep();
+  return at;
+}
+
+}  // namespace
+
+brCurve brCurve::InsDep(brCurve const &q, double tol, int pos) const { return InsDepAt(&q, nullptr, tol, pos, 1251); }
+
+brCurve brCurve::InsDep(brCurve const &q1, brCurve const &q2, double tol, int pos) const {
+  return InsDepAt(&q1, &q2, tol, pos, 1287);
+}
+
+brCurve brCurve::InsDepAt(brCurve const *q1, brCurve const *q2, double tol, int pos, int line) const {
+  brCurve c;
+  c.CopyFrom(*this);
+  if (c.InPrm()) return c;
+  if (tol >= 0.0 && c.m_data) c.m_tol = tol > MdlTol() ? tol : MdlTol();
+  brCurve *at = ChainAt(&c, pos);
+  if (!at) throw brErrInvNumber(kSrc, line);
+  // q2 first, then q1 in front of it, so that the chain reads q1, q2 there.
+  for (brCurve const *q : {q2, q1}) {
+    if (!q || !q->InPrm()) continue;  // only parameter-space curves depend
+    brCurve *x = new brCurve;
+    x->CopyFrom(*q, false);
+    x->AddDep(at);
+  }
+  return c;
+}
+
+brCurve brCurve::DelDep(int n, double tol) const {
+  brCurve c;
+  c.CopyFrom(*this);
+  if (c.InPrm()) return c;
+  if (n > 0) {
+    int len = 0;
+    for (brCurve *d = c.m_dep; d; d = d->m_dep) ++len;
+    brCurve *keep = ChainAt(&c, n >= len ? 0 : len - n);
+    brCurve *d = keep->m_dep;
+    keep->m_dep = nullptr;
+    while (d) {
+      brCurve *next = d->m_dep;
+      d->m_dep = nullptr;
+      d->m_owner = nullptr;
+      delete d;
+      d = next;
+    }
+  }
   if (tol >= 0.0 && c.m_data) c.m_tol = tol > MdlTol() ? tol : MdlTol();
   return c;
+}
+
+void brCurve::AddDep(brCurve *at) {
+  if (!at || !InPrm()) return;
+  if (m_owner) RemDep();
+  brCurve *owner = at->InPrm() ? at->m_owner : at;
+  if (!owner) return;
+  m_owner = owner;
+  m_dep = at->m_dep;
+  at->m_dep = this;
+}
+
+brCurve *brCurve::RemDep() {
+  if (!m_owner) return nullptr;
+  brCurve *prev = m_owner;
+  while (prev && prev->m_dep != this) prev = prev->m_dep;
+  if (prev) prev->m_dep = m_dep;
+  m_dep = nullptr;
+  m_owner = nullptr;
+  return prev;
 }
 
 brCurve brCurve::Copy() const {
@@ -550,9 +712,10 @@ brCurve brCurve::Split(double t0, double t1, int *count, brCurve *before, brCurv
     if (b) b->Reverse();
   }
   double tol = CvTol();
-  if (before) *before = b ? brCurve(b, tol) : brCurve();
-  if (after) *after = a ? brCurve(a, tol) : brCurve();
-  return brCurve(mid, tol);
+  brSfData *base = BaseSf();
+  if (before) *before = b ? brCurve(b, base, tol) : brCurve();
+  if (after) *after = a ? brCurve(a, base, tol) : brCurve();
+  return brCurve(mid, base, tol);
 }
 
 brCurve *brCurve::Move(brVector const &v) {
@@ -579,60 +742,131 @@ brCurve *brCurve::Reverse() {
   return this;
 }
 
-// Until a curve library is installed the line datum is made here, as the level-0 library
-// would make it.
+// ---- builders through the curve library ------------------------------------------------------
+
+namespace {
+
+// The world's curve library; level 0 stands in while a world has none installed.
+brCvLib const &CvLib() {
+  static brCvLib0 const fallback;
+  if (brCurWorld && brCurWorld->CvLibCell.InUse) return *brCurWorld->CvLibCell.InUse;
+  return fallback;
+}
+
+void Writable(brCurve const *c, int line) {
+  if (c->ElID() != 0) throw brErrPermElem(kSrc, line);
+}
+
+}  // namespace
+
+brCurve &brCurve::Assigned(brCurve const &c) { return *this = c; }
+
+brCurve &brCurve::Read(int mode, char const *buf, int len, int *used) {
+  Writable(this, 2606);
+  return Assigned(CvLib().Read(mode, buf, len, used));
+}
+
 brCurve &brCurve::SetLine(brVector const &s, brVector const &e, double tol) {
-  if (ElID() != 0) throw brErrPermElem(kSrc, 2618);
-  brCurve c(new brCvLine(s, e, 0), tol);
-  *this = c;
-  return *this;
+  Writable(this, 2618);
+  return Assigned(CvLib().Line(s, e, tol));
+}
+
+brCurve &brCurve::SetLine(brVector const &s, brVector const &e, brSfData *base) {
+  Writable(this, 2627);
+  return Assigned(CvLib().Line(s, e, base));
 }
 
 brCurve &brCurve::SetBez3(brVector const *pts, double tol) {
-  if (ElID() != 0) throw brErrPermElem(kSrc, 2639);
-  if (!pts) throw brErrInvVector(kSrcLib, kLineLibNull);
-  brCurve c(new brCvBez3(pts, 0), tol);
-  *this = c;
-  return *this;
+  Writable(this, 2639);
+  return Assigned(CvLib().Bez3(pts, tol));
 }
 
-// A cubic from P0 to P2 whose end tangents point at the corner P1 and which passes near X:
-// the weight of the conic arc through X sets how far the inner control points reach.
+brCurve &brCurve::SetBez3(brVector const *pts, brSfData *base) {
+  Writable(this, 2648);
+  return Assigned(CvLib().Bez3(pts, base));
+}
+
 brCurve &brCurve::SetBez3Vec(brVector const &P0, brVector const &P1, brVector const &P2, brVector const &X,
                              double tol) {
-  if (ElID() != 0) throw brErrPermElem(kSrc, 2661);
-  double dt = brCurEps ? brCurEps->DistTol() : 1e-6, h = brCurEps ? brCurEps->DistTol2() : 1e-12;
-  if ((P2 - P0).IsZero(dt)) throw brErrInvVector(kSrcLib, kLineLibEnds);
-  brVector n = (P0 - P1) % (P2 - P1);
-  n = n.Length2() <= h * h ? brVector() : n / n.Length();
-  brVector q[4];
-  if (P1.IsOnLine(P0, P2, dt) || n.IsZero(dt)) {
-    if (!X.IsOnLine(P0, P2, dt)) throw brErrInvVector(kSrcLib, kLineLibThrough);
-    q[0] = P0;
-    q[1] = (P0 + 2.0 * P1) / 3.0;
-    q[2] = (2.0 * P1 + P2) / 3.0;
-    q[3] = P2;
-  } else {
-    double G = n * ((P2 - X) % (P1 - X)), S = n * ((P0 - X) % (P2 - X)), I = n * ((P1 - X) % (P0 - X));
-    if (G > h) {
-      if (!(S > h && I >= -h)) throw brErrInvVector(kSrcLib, kLineLibThrough);
-    } else if (G < -h) {
-      if (!(S < -h && I <= h)) throw brErrInvVector(kSrcLib, kLineLibThrough);
-      G = -G;
-      S = -S;
-      I = -I;
-    }
-    // X on the line through P1 and P2 (or P0 and P1) leaves no finite weight.
-    if (!(I * G > 0.0)) throw brErrInvVector(kSrcLib, kLineLibThrough);
-    double w = S * 0.5 / std::sqrt(I * G), k = w / (w + 1.0) * (4.0 / 3.0);
-    q[0] = P0;
-    q[1] = (1.0 - k) * P0 + k * P1;
-    q[2] = k * P1 + (1.0 - k) * P2;
-    q[3] = P2;
-  }
-  brCurve c(new brCvBez3(q, 0), tol);
-  *this = c;
-  return *this;
+  Writable(this, 2661);
+  return Assigned(CvLib().Bez3Vec(P0, P1, P2, X, tol));
+}
+
+brCurve &brCurve::SetCorner(brVector const &P0, brVector const &P1, brVector const &P2, double factor, double tol) {
+  Writable(this, 2671);
+  return Assigned(CvLib().Corner(P0, P1, P2, factor, tol));
+}
+
+brCurve &brCurve::SetBez3Vec(brVector const &P0, brVector const &P1, brVector const &P2, brVector const &X,
+                             brSfData *base) {
+  Writable(this, 2681);
+  return Assigned(CvLib().Bez3Vec(P0, P1, P2, X, base));
+}
+
+brCurve &brCurve::SetCorner(brVector const &P0, brVector const &P1, brVector const &P2, double factor,
+                            brSfData *base) {
+  Writable(this, 2691);
+  return Assigned(CvLib().Corner(P0, P1, P2, factor, base));
+}
+
+brCurve &brCurve::SetCompoPnt(brArray<double> const &prms, brArray<brVector> const &pts,
+                              brArray<brVector> const &tans, double fitTol, double tol) {
+  Writable(this, 2706);
+  return Assigned(CvLib().CompoPnt(prms, pts, tans, fitTol, tol));
+}
+
+brCurve &brCurve::SetCompoPntEx(brArray<double> const &prms, brArray<brVector> const &pts,
+                                brArray<int> const &conds, brArray<brVector> const &vecs, double fitTol,
+                                double tol) {
+  Writable(this, 2719);
+  return Assigned(CvLib().CompoPntEx(prms, pts, conds, vecs, fitTol, tol));
+}
+
+brCurve &brCurve::SetCompoPntUV(brArray<double> const &prms, brArray<brVector> const &pts,
+                                brArray<brVector> const &tans, double fitTol, brSfData *base) {
+  Writable(this, 2731);
+  return Assigned(CvLib().CompoPnt(prms, pts, tans, fitTol, base));
+}
+
+brCurve &brCurve::SetCompoPntExUV(brArray<double> const &prms, brArray<brVector> const &pts,
+                                  brArray<int> const &conds, brArray<brVector> const &vecs, double fitTol,
+                                  brSfData *base) {
+  Writable(this, 2744);
+  return Assigned(CvLib().CompoPntEx(prms, pts, conds, vecs, fitTol, base));
+}
+
+brCurve &brCurve::SetCompoCnt(int count, brArray<brVector> const &pts, brArray<int> const &segs,
+                              brArray<brVector> const &vecs, double fitTol, double tol) {
+  Writable(this, 2760);
+  return Assigned(CvLib().CompoCnt(count, pts, segs, vecs, fitTol, tol));
+}
+
+brCurve &brCurve::SetCompoCntUV(int count, brArray<brVector> const &pts, brArray<int> const &segs,
+                                brArray<brVector> const &vecs, double fitTol, brSfData *base) {
+  Writable(this, 2773);
+  return Assigned(CvLib().CompoCnt(count, pts, segs, vecs, fitTol, base));
+}
+
+brCurve &brCurve::SetCompoIdx(int n, double const *knots, brVector const *pts, double fitTol, double tol) {
+  Writable(this, 2787);
+  return Assigned(CvLib().CompoIdx(n, knots, pts, fitTol, tol));
+}
+
+brCurve &brCurve::SetCompoIdxUV(int n, double const *knots, brVector const *pts, double fitTol, brSfData *base) {
+  Writable(this, 2798);
+  return Assigned(CvLib().CompoIdx(n, knots, pts, fitTol, base));
+}
+
+brCurve &brCurve::SetCompoVec(brVector const &p, brVector const &axisPnt, brVector const &axisDir,
+                              brArray<double> const &prms, double fitTol, double tol) {
+  Writable(this, 2812);
+  return Assigned(CvLib().CompoVec(p, axisPnt, axisDir, prms, fitTol, tol));
+}
+
+brCurve &brCurve::SetCompoVecUV(brVector const &p, brVector const &axisPnt, brVector const &axisDir,
+                                brArray<double> const &prms, double fitTol, brSfData *base) {
+  Writable(this, 2823);
+  return Assigned(CvLib().CompoVec(p, axisPnt, axisDir, prms, fitTol, base));
 }
 
 // ---- rings and check --------------------------------------------------------------------
@@ -704,8 +938,23 @@ int brCurve::Check() const {
     if (m_tol < DistTol()) throw brErrDestroyed(kSrc, 1492);
     brModel *m = CvMdl();
     if (ElID() > 0 && m && m_tol != m->MdlTol()) throw brErrDestroyed(kSrc, 1496);
-  } else if (ElID() > 0) {
-    throw brErrDestroyed(kSrc, 1503);
+  } else {
+    if (ElID() > 0) throw brErrDestroyed(kSrc, 1503);
+    if (m_base && m_base->ElType() != EL_SFDATA) throw brErrDestroyed(kSrc, 1509);
+    if (m_owner) {
+      if (m_owner->ElType() != EL_CURVE) throw brErrDestroyed(kSrc, 1523);
+      if (m_owner->InPrm()) throw brErrDestroyed(kSrc, 1527);
+      if (!m_owner->m_dep) throw brErrDestroyed(kSrc, 1531);
+      int seen = 0;
+      long guard = 0;
+      for (brCurve *d = m_owner->m_dep; d; d = d->m_dep) {
+        if (d->ElType() != EL_CURVE || ++guard > 100000000) throw brErrDestroyed(kSrc, 1538);
+        if (!d->InPrm()) throw brErrDestroyed(kSrc, 1542);
+        if (d->m_owner != m_owner) throw brErrDestroyed(kSrc, 1546);
+        if (d == this) ++seen;
+      }
+      if (seen != 1) throw brErrDestroyed(kSrc, 1553);
+    }
   }
   if (r == 0 && ElID() > 0 && IsAttached() && !TstAuto() && m_data) {
     brEdge *e = static_cast<brEdge *>(m_link);

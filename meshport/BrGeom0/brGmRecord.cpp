@@ -1,6 +1,5 @@
 // Records of point, curve and surface elements: a tag, the element's flags and tolerance,
-// then the record of its datum. Reading makes the straight line and the plane directly, as
-// the level-0 libraries would.
+// then the record of its datum; the libraries read them back.
 #include <cstdlib>
 #include <cstring>
 
@@ -30,12 +29,6 @@ char *Join(brIO::Writer const &head, char *datum, int dlen, int mode, int *lengt
   return r;
 }
 
-void SkipFrame(brIO::Reader &r) {
-  if (!r.text) return;
-  while (r.Left() > 0 && (r.buf[r.pos] == '\t' || r.buf[r.pos] == ' ' || r.buf[r.pos] == '\n' || r.buf[r.pos] == '\r'))
-    ++r.pos;
-}
-
 }  // namespace
 
 char *brPoint::Print(int mode, int *length) const {
@@ -50,36 +43,6 @@ char *brPoint::Print(int mode, int *length) const {
   return Join(w, d, dlen, mode, length, "brPoint", 1050);
 }
 
-brPoint &brPoint::Read(int mode, char const *buf, int len, int *used) {
-  if (ElID() != 0) throw brErrPermElem("brPoint", 1244);
-  if (used) *used = 0;
-  brIO::Reader r{mode, buf, len};
-  SkipFrame(r);
-  double tol = 0.0;
-  int flag = 0;
-  if (!r.Tag("point  ", "brPtLib0", 50) || r.Left() < 1 || !r.Get(brStrDouble, 1, &tol) || r.Left() < 1 ||
-      !r.Int(flag))
-    return *this;
-  brPoint p;
-  if (flag) {
-    if (r.Left() < 1) return *this;
-    SkipFrame(r);
-    int n = 0;
-    brPtData *d = new brPtData(mode, buf + r.pos, r.Left(), &n);
-    if (n == 0) {
-      delete d;
-      return *this;
-    }
-    r.pos += n;
-    p = brPoint(d, tol);
-  } else {
-    p.m_tol = tol;
-  }
-  *this = p;
-  if (used) *used = r.pos;
-  return *this;
-}
-
 char *brCurve::Print(int mode, int *length) const {
   char head[104] = {};
   brIO::Writer w{mode, head, 88};
@@ -92,36 +55,6 @@ char *brCurve::Print(int mode, int *length) const {
   int dlen = 0;
   char *d = own ? m_data->Print(mode, &dlen) : nullptr;
   return Join(w, d, dlen, mode, length, "brCurve", 1619);
-}
-
-brCurve &brCurve::Read(int mode, char const *buf, int len, int *used) {
-  if (ElID() != 0) throw brErrPermElem("brCurve", 2606);
-  if (used) *used = 0;
-  brIO::Reader r{mode, buf, len};
-  SkipFrame(r);
-  int flags[2] = {0, 0}, kind = 0;
-  double tol = 0.0;
-  if (!r.Tag("curve  ", "brCvLib0", 50) || r.Left() < 1 || !r.Get(brStrInt, 2, flags) || r.Left() < 1 ||
-      !r.Get(brStrDouble, 1, &tol) || r.Left() < 1 || !r.Int(kind))
-    return *this;
-  brCurve c;
-  if (kind != 0) {
-    if (kind != 1) throw brErrNoModule("brCvLib0", 60);
-    if (r.Left() < 1) return *this;
-    SkipFrame(r);
-    int n = 0;
-    brCvLine *d = new brCvLine(mode, buf + r.pos, r.Left(), &n);
-    if (n == 0) {
-      delete d;
-      return *this;
-    }
-    r.pos += n;
-    c = brCurve(d, tol);
-    if (flags[1]) c.SetDir();
-  }
-  *this = c;
-  if (used) *used = r.pos;
-  return *this;
 }
 
 char *brSurface::Print(int mode, int *length) const {

@@ -3,7 +3,9 @@
 
 #include "brError.h"
 #include "brGeomElem.h"
+#include "brPtLib0.h"
 #include "brTopo.h"
+#include "brWorld.h"
 
 namespace {
 
@@ -14,18 +16,29 @@ double MdlTol() { return brCurEps ? brCurEps->MdlTol() : 1e-6; }
 
 }  // namespace
 
-brPoint::brPoint() : m_next(nullptr), m_prev(nullptr), m_data(nullptr), m_link(nullptr), m_tol(0.0) {}
+brPoint::brPoint()
+    : m_next(nullptr), m_prev(nullptr), m_data(nullptr), m_link(nullptr), m_tol(0.0), m_owner(nullptr),
+      m_dep(nullptr) {}
 
-brPoint::brPoint(brPtData *d, double tol)
-    : m_next(nullptr), m_prev(nullptr), m_data(d), m_link(nullptr), m_tol(0.0) {
-  if (d) {
-    d->IncRefCnt();
+brPoint::brPoint(brPtData *d, double tol) : brPoint(d, nullptr, tol) {}
+brPoint::brPoint(brPtData *d, brSfData *base) : brPoint(d, static_cast<brGmData *>(base), 0.0) {}
+brPoint::brPoint(brPtData *d, brCvData *base) : brPoint(d, static_cast<brGmData *>(base), 0.0) {}
+
+brPoint::brPoint(brPtData *d, brGmData *base, double tol) : brPoint() {
+  m_data = d;
+  if (!d) return;
+  d->IncRefCnt();
+  if (d->SpType() != 0) {
+    m_base = nullptr;
+    SetBase(base);
+  } else {
     m_tol = tol > MdlTol() ? tol : MdlTol();
   }
 }
 
-brPoint::brPoint(brPoint const &p) : brGmElem(p), m_next(nullptr), m_prev(nullptr), m_data(nullptr),
-                                     m_link(nullptr), m_tol(0.0) {
+brPoint::brPoint(brPoint const &p)
+    : brGmElem(p), m_next(nullptr), m_prev(nullptr), m_data(nullptr), m_link(nullptr), m_tol(0.0), m_owner(nullptr),
+      m_dep(nullptr) {
   CopyFrom(p);
   CopyAttr(&p, 0, 0);
 }
@@ -35,23 +48,79 @@ brPoint::~brPoint() { Release(); }
 brPoint &brPoint::operator=(brPoint const &p) {
   if (ElID() != 0) throw brErrPermElem(kSrc, 377);
   if (this == &p) return *this;
+  // Copied aside first: a failing copy leaves this point as it was, and p may live in the
+  // chain that the release below deletes.
+  brPoint tmp;
+  tmp.CopyFrom(p);
   Release();
-  CopyFrom(p);
+  m_data = tmp.m_data;
+  if (InPrm())
+    m_base = tmp.m_base;
+  else
+    m_tol = tmp.m_tol;
+  m_dep = tmp.m_dep;
+  for (brPoint *d = m_dep; d; d = d->m_dep) d->m_owner = this;
+  tmp.m_data = nullptr;
+  tmp.m_dep = nullptr;
+  tmp.m_tol = 0.0;
   CopyAttr(&p, 0, 0);
   return *this;
 }
 
-void brPoint::Release() {
-  if (m_data && m_data->DecRefCnt() == 0) delete m_data;
-  m_data = nullptr;
+void brPoint::SetBase(brGmData *base) {
+  if (base == m_base) return;
+  if (base) base->IncRefCnt();
+  brGmData *old = m_base;
+  m_base = base;
+  if (old && old->DecRefCnt() == 0) delete old;
 }
 
-void brPoint::CopyFrom(brPoint const &p) {
+void brPoint::Release() {
+  if (InPrm()) {
+    if (m_owner) RemDep();
+    SetBase(nullptr);
+  } else {
+    brPoint *d = m_dep;
+    m_dep = nullptr;
+    while (d) {
+      brPoint *next = d->m_dep;
+      d->m_dep = nullptr;
+      d->m_owner = nullptr;
+      delete d;
+      d = next;
+    }
+  }
+  if (m_data && m_data->DecRefCnt() == 0) delete m_data;
+  m_data = nullptr;
+  m_tol = 0.0;
+}
+
+void brPoint::CopyFrom(brPoint const &p, bool chain) {
   m_next = m_prev = nullptr;
   m_link = nullptr;
+  m_owner = nullptr;
+  m_dep = nullptr;
   m_data = p.m_data;
   if (m_data) m_data->IncRefCnt();
-  m_tol = p.m_tol;
+  if (!InPrm()) {
+    m_tol = p.m_tol;
+  } else {
+    m_base = nullptr;
+    SetBase(p.ElID() > 0 ? nullptr : p.m_base);
+  }
+  if (!chain || InPrm()) return;
+  try {
+    brPoint *last = this;
+    for (brPoint *d = p.m_dep; d; d = d->m_dep) {
+      brPoint *c = new brPoint(*d);
+      c->m_owner = this;
+      last->m_dep = c;
+      last = c;
+    }
+  } catch (...) {
+    Release();
+    throw;
+  }
 }
 
 brPtData *brPoint::Private() {
@@ -98,10 +167,46 @@ brPtr<brAtData> brPoint::ChgAttr(brPtr<brAtData> attr, int pos, int n, int flags
   return Forwards() && flags == 0 ? m_link->ChgAttr(attr, pos, n, 0) : brElem::ChgAttr(attr, pos, n, flags);
 }
 
+brSfData *brPoint::BaseSf() const {
+  return ElID() == 0 && m_data && m_data->SpType() == 1 ? static_cast<brSfData *>(m_base) : nullptr;
+}
+
+brCvData *brPoint::BaseCv() const {
+  return ElID() == 0 && m_data && m_data->SpType() >= 2 ? static_cast<brCvData *>(m_base) : nullptr;
+}
+
+brPoint *brPoint::Owner() const { return ElID() == 0 && InPrm() ? m_owner : nullptr; }
+
+// ---- shape changes of a temporary point ----------------------------------------------------
+
 brPoint *brPoint::Move(brVector const &v) {
   if (ElID() != 0) throw brErrPermElem(kSrc, 1139);
   if (!m_data) return this;
   Private()->Move(v);
+  ClrAttr(0, 0);
+  return this;
+}
+
+brPoint *brPoint::Rotate(brVector const &p, brVector const &axis, double angle) {
+  if (ElID() != 0) throw brErrPermElem(kSrc, 1160);
+  if (!m_data) return this;
+  Private()->Rotate(p, axis, angle);
+  ClrAttr(0, 0);
+  return this;
+}
+
+brPoint *brPoint::Scale(brVector const &c, double s) {
+  if (ElID() != 0) throw brErrPermElem(kSrc, 1181);
+  if (!m_data) return this;
+  Private()->Scale(c, s);
+  ClrAttr(0, 0);
+  return this;
+}
+
+brPoint *brPoint::Mirror(brVector const &p, brVector const &n) {
+  if (ElID() != 0) throw brErrPermElem(kSrc, 1202);
+  if (!m_data) return this;
+  Private()->Mirror(p, n);
   ClrAttr(0, 0);
   return this;
 }
@@ -114,17 +219,175 @@ brPoint *brPoint::Trans(brMatrix const &m) {
   return this;
 }
 
-brPoint &brPoint::SetPnt(brVector const &v, double tol) {
-  if (ElID() != 0) throw brErrPermElem(kSrc, 1256);
-  brPoint p(new brPtData(v, 0), tol);
+// ---- builders through the point library ----------------------------------------------------
+
+brPoint *brPoint::Assigned(brPoint const &p) {
   *this = p;
-  return *this;
+  return this;
+}
+
+namespace {
+
+// The world's point library; level 0 stands in while a world has none installed.
+brPtLib const &PtLib() {
+  static brPtLib0 const fallback;
+  if (brCurWorld && brCurWorld->PtLibCell.InUse) return *brCurWorld->PtLibCell.InUse;
+  return fallback;
+}
+
+void Writable(brPoint const *p, int line) {
+  if (p->ElID() != 0) throw brErrPermElem(kSrc, line);
+}
+
+}  // namespace
+
+brPoint &brPoint::Read(int mode, char const *buf, int len, int *used) {
+  Writable(this, 1244);
+  return *Assigned(PtLib().Read(mode, buf, len, used));
+}
+
+brPoint &brPoint::SetPnt(brVector const &v, double tol) {
+  Writable(this, 1256);
+  return *Assigned(PtLib().MakePnt(v, tol));
+}
+
+brPoint &brPoint::SetPnt(brVector const &v, brSurface const &s) {
+  Writable(this, 1265);
+  return *Assigned(PtLib().MakePnt(v, s.SfData()));
+}
+
+brPoint &brPoint::SetPnt(brVector const &v, brCurve const &c) {
+  Writable(this, 1274);
+  return *Assigned(PtLib().MakePnt(v, c.CvData()));
+}
+
+brPoint &brPoint::SetPnt(double x, double y, double z, double tol) {
+  Writable(this, 1286);
+  return *Assigned(PtLib().MakePnt(x, y, z, tol));
+}
+
+brPoint &brPoint::SetPnt(double u, double v, brSurface const &s) {
+  Writable(this, 1295);
+  return *Assigned(PtLib().MakePnt(u, v, s.SfData()));
+}
+
+brPoint &brPoint::SetPnt(double t, brCurve const &c) {
+  Writable(this, 1304);
+  return *Assigned(PtLib().MakePnt(t, c.CvData()));
+}
+
+brPoint &brPoint::SetPnt(brSurface const &s, double u, double v) {
+  Writable(this, 1316);
+  return *Assigned(PtLib().MakePnt(s, u, v));
+}
+
+brPoint &brPoint::SetPnt(brCurve const &c, double t) {
+  Writable(this, 1328);
+  return *Assigned(PtLib().MakePnt(c, t));
+}
+
+// ---- copies with changes --------------------------------------------------------------------
+
+brPoint brPoint::Copy() const {
+  brPoint r(*this);
+  if (r.m_data) {
+    brPtData *d = r.m_data->Copy();
+    d->IncRefCnt();
+    if (r.m_data->DecRefCnt() == 0) delete r.m_data;
+    r.m_data = d;
+  }
+  return r;
 }
 
 brPoint brPoint::WithTol(double tol) const {
-  brPoint r(*this);
-  if (tol >= 0.0 && r.m_data) r.m_tol = tol > MdlTol() ? tol : MdlTol();
+  brPoint r;
+  r.CopyFrom(*this, false);
+  if (tol >= 0.0 && r.m_data && !r.InPrm()) r.m_tol = tol > MdlTol() ? tol : MdlTol();
   return r;
+}
+
+brPoint brPoint::WithBase(brGmData *base) const {
+  brPoint r;
+  r.CopyFrom(*this);
+  if (r.InPrm()) r.SetBase(base);
+  return r;
+}
+
+brPoint brPoint::NoBase() const { return WithBase(nullptr); }
+
+namespace {
+
+// The chain member after which position pos inserts (the owner for 0); null beyond the end.
+brPoint *ChainAt(brPoint *owner, int pos) {
+  if (pos < 0) return nullptr;
+  brPoint *at = owner;
+  for (int i = 0; i < pos && at; i++) at = at->TopDep();
+  return at;
+}
+
+}  // namespace
+
+brPoint brPoint::InsDep(brPoint const &q, double tol, int pos) const { return InsDepAt(&q, nullptr, tol, pos, 707); }
+
+brPoint brPoint::InsDep(brPoint const &q1, brPoint const &q2, double tol, int pos) const {
+  return InsDepAt(&q1, &q2, tol, pos, 743);
+}
+
+brPoint brPoint::InsDepAt(brPoint const *q1, brPoint const *q2, double tol, int pos, int line) const {
+  brPoint r;
+  r.CopyFrom(*this);
+  if (r.InPrm()) return r;
+  if (tol >= 0.0 && r.m_data) r.m_tol = tol > MdlTol() ? tol : MdlTol();
+  brPoint *at = ChainAt(&r, pos);
+  if (!at) throw brErrInvNumber(kSrc, line);
+  // q2 first, then q1 in front of it, so that the chain reads q1, q2 there.
+  for (brPoint const *q : {q2, q1}) {
+    if (!q || !q->InPrm()) continue;  // only parameter-space points depend
+    brPoint *c = new brPoint;
+    c->CopyFrom(*q, false);
+    c->AddDep(at);
+  }
+  return r;
+}
+
+brPoint brPoint::DelDep(int n, double tol) const {
+  brPoint r;
+  r.CopyFrom(*this);
+  if (tol >= 0.0 && r.m_data && !r.InPrm()) r.m_tol = tol > MdlTol() ? tol : MdlTol();
+  if (r.InPrm() || n <= 0) return r;
+  int len = 0;
+  for (brPoint *d = r.m_dep; d; d = d->m_dep) ++len;
+  brPoint *keep = ChainAt(&r, n >= len ? 0 : len - n);
+  brPoint *d = keep->m_dep;
+  keep->m_dep = nullptr;
+  while (d) {
+    brPoint *next = d->m_dep;
+    d->m_dep = nullptr;
+    d->m_owner = nullptr;
+    delete d;
+    d = next;
+  }
+  return r;
+}
+
+void brPoint::AddDep(brPoint *at) {
+  if (!at || !InPrm()) return;
+  if (m_owner) RemDep();
+  brPoint *owner = at->InPrm() ? at->m_owner : at;
+  if (!owner) return;
+  m_owner = owner;
+  m_dep = at->m_dep;
+  at->m_dep = this;
+}
+
+brPoint *brPoint::RemDep() {
+  if (!m_owner) return nullptr;
+  brPoint *prev = m_owner;
+  while (prev && prev->m_dep != this) prev = prev->m_dep;
+  if (prev) prev->m_dep = m_dep;
+  m_dep = nullptr;
+  m_owner = nullptr;
+  return prev;
 }
 
 brBox brPoint::BndBox() const {
@@ -210,8 +473,24 @@ int brPoint::Check() const {
     if (m_tol < DistTol()) throw brErrDestroyed(kSrc, 939);
     brModel *m = PtMdl();
     if (ElID() > 0 && m && m_tol != m->MdlTol()) throw brErrDestroyed(kSrc, 943);
-  } else if (ElID() > 0) {
-    throw brErrDestroyed(kSrc, 950);
+  } else {
+    if (ElID() > 0) throw brErrDestroyed(kSrc, 950);
+    if (m_base && m_data->SpType() == 1 && m_base->ElType() != EL_SFDATA) throw brErrDestroyed(kSrc, 957);
+    if (m_base && m_data->SpType() >= 2 && m_base->ElType() != EL_CVDATA) throw brErrDestroyed(kSrc, 962);
+    if (m_owner) {
+      if (m_owner->ElType() != EL_POINT) throw brErrDestroyed(kSrc, 976);
+      if (m_owner->InPrm()) throw brErrDestroyed(kSrc, 980);
+      if (!m_owner->m_dep) throw brErrDestroyed(kSrc, 984);
+      int seen = 0;
+      long guard = 0;
+      for (brPoint *d = m_owner->m_dep; d; d = d->m_dep) {
+        if (d->ElType() != EL_POINT || ++guard > 100000000) throw brErrDestroyed(kSrc, 991);
+        if (!d->InPrm()) throw brErrDestroyed(kSrc, 995);
+        if (d->m_owner != m_owner) throw brErrDestroyed(kSrc, 999);
+        if (d == this) ++seen;
+      }
+      if (seen != 1) throw brErrDestroyed(kSrc, 1006);
+    }
   }
   return r;
 }

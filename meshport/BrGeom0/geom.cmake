@@ -13,7 +13,9 @@ target_sources(MeshportModel0 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/brSurface.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brGmSet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brGmWalk.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/brGmRecord.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/brGmRecord.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brPtLib0.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brCvLib0.cpp)
 
 # The surface and crossing libraries of levels 0 and 1, and the elements' crossing forwards.
 target_sources(MeshportModel0 PRIVATE

@@ -83,7 +83,7 @@ TEST_F(CurveTest, TransformsOfTemporaryCurvesOnly) {
   brShell *s = ModelFixture::Tetrahedron(model, ModelFixture::Options{true, false, false});
   brCurve *reg = s->TopEd()->EdCv();
   EXPECT_THROW(reg->Move(brVector(1, 0, 0)), brErrPermElem);
-  EXPECT_THROW(reg->SetLine(brVector(), brVector(1, 0, 0), 0), brErrPermElem);
+  EXPECT_THROW(reg->SetLine(brVector(), brVector(1, 0, 0), 0.0), brErrPermElem);
   EXPECT_THROW(*reg = a, brErrPermElem);
   EXPECT_EQ(reg->Check(), 0);
 }

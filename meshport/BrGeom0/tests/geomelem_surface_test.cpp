@@ -20,14 +20,14 @@ TEST_F(SurfaceTest, QueriesWithTheNormalFlag) {
   EXPECT_VEC_NEAR(n, 0, 0, -1, 0);
   EXPECT_TRUE(s.IsSame(r, 0, 0));  // one datum
   brCurve line;
-  line.SetLine(brVector(0.25, 0.5, -1), brVector(0.25, 0.5, 3), 0);
+  line.SetLine(brVector(0.25, 0.5, -1), brVector(0.25, 0.5, 3), 0.0);
   brVector p;
   double u, v, t;
   EXPECT_EQ(s.CrossLine(line, &p, &u, &v, &t), 3);
   EXPECT_VEC_NEAR(p, 0.25, 0.5, 1, 1e-15);
   EXPECT_NEAR(t, 0.5, 1e-15);
   brCurve flat;
-  flat.SetLine(brVector(0, 0, 2), brVector(1, 0, 2), 0);
+  flat.SetLine(brVector(0, 0, 2), brVector(1, 0, 2), 0.0);
   EXPECT_EQ(s.CrossLine(flat, nullptr, nullptr, nullptr, nullptr), 0);
   double d;
   EXPECT_EQ(s.Project(brVector(0.2, 0.3, 4), &p, nullptr, nullptr, &d, 0, 0), 1);
@@ -209,7 +209,7 @@ TEST_F(SurfaceTest, BoundSideFollowsTheTurnOfTheParameterSquare) {
     brBound b;
     for (std::size_t i = 0; i < p.size(); i++) {
       brCurve c;
-      c.SetLine(p[i], p[(i + 1) % p.size()], 0);
+      c.SetLine(p[i], p[(i + 1) % p.size()], 0.0);
       b.Insert(c, -1);
     }
     return b;

@@ -174,19 +174,19 @@ TEST_F(LpCrossTest, ALoopSmoothAllRoundGetsNoCrossCurves) {
 TEST_F(LpCrossTest, TanScaleLimits) {
   brLpCross x(nullptr);
   brCurve A, B, C, D, none;
-  A.SetLine(brVector(1, 0, 0), brVector(0, 0, 0), 0);
-  B.SetLine(brVector(0, 0, 0), brVector(0, 1, 0), 0);
-  C.SetLine(brVector(0, 1, 0), brVector(1, 1, 0), 0);
+  A.SetLine(brVector(1, 0, 0), brVector(0, 0, 0), 0.0);
+  B.SetLine(brVector(0, 0, 0), brVector(0, 1, 0), 0.0);
+  C.SetLine(brVector(0, 1, 0), brVector(1, 1, 0), 0.0);
   brVector u(1, 0, 0);
   EXPECT_EQ(x.TanScale(A, B, C, none, brVector(), u, u), 1.0);
   // The opposite side through the side's middle: R vanishes, the factor is 0.
-  D.SetLine(brVector(0, 1, 0), brVector(0, 0, 0), 0);
+  D.SetLine(brVector(0, 1, 0), brVector(0, 0, 0), 0.0);
   EXPECT_EQ(x.TanScale(A, B, C, D, u, u, u), 0.0);
   // Legs pointing away from the direction: p1 + p2 below the tolerance gives 1.
   EXPECT_EQ(x.TanScale(A, B, C, none, -u, u, -u), 1.0);
   // Far opposite vertex reached by a leg that arrives slowly: capped at 3.
   brCurve far;
   brVector slow[4] = {brVector(100, 0, 0), brVector(50, 0, 0), brVector(0.01, 0, 0), brVector(0, 0, 0)};
-  far.SetBez3(slow, 0);
+  far.SetBez3(slow, 0.0);
   EXPECT_EQ(x.TanScale(far, B, C, none, u, u, u), 3.0);
 }

@@ -450,6 +450,11 @@ class brPoint : public brGmElem {
 public:
   brPoint();
   brPoint(brPtData *d, double tol);
+  // Parameter-space points on a base datum (null allowed); d must not be null.
+  brPoint(brPtData *d, brSfData *base);
+  brPoint(brPtData *d, brCvData *base);
+  // The base for a parameter-space datum, else the tolerance.
+  brPoint(brPtData *d, brGmData *base, double tol);
   brPoint(brPoint const &p);
   ~brPoint() override;
   brPoint &operator=(brPoint const &p);
@@ -474,12 +479,44 @@ public:
   double X() const { return m_data->X(); }
   double Y() const { return m_data->Y(); }
   double Z() const { return m_data->Z(); }
+  double U() const { return m_data->U(); }
+  double V() const { return m_data->V(); }
+  double T() const { return m_data->T(); }
   brVector const &PosPrm() const { return m_data->PosPrm(); }
+  // The base datum of a temporary parameter-space point, else null.
+  brSfData *BaseSf() const;
+  brCvData *BaseCv() const;
+  // The 3-D point whose chain holds this temporary parameter-space point, else null.
+  brPoint *Owner() const;
+  // Temporary points: the first dependent of an owner, the next one of a dependent.
+  brPoint *TopDep() const { return ElID() == 0 ? m_dep : nullptr; }
 
   brPoint *Move(brVector const &v);
+  brPoint *Rotate(brVector const &p, brVector const &axis, double angle);
+  brPoint *Scale(brVector const &c, double s);
+  brPoint *Mirror(brVector const &p, brVector const &n);
   brPoint *Trans(brMatrix const &m);
+  // Builders through the world's point library (a temporary point only).
   brPoint &SetPnt(brVector const &v, double tol);
+  brPoint &SetPnt(brVector const &v, brSurface const &s);
+  brPoint &SetPnt(brVector const &v, brCurve const &c);
+  brPoint &SetPnt(double x, double y, double z, double tol);
+  brPoint &SetPnt(double u, double v, brSurface const &s);
+  brPoint &SetPnt(double t, brCurve const &c);
+  brPoint &SetPnt(brSurface const &s, double u, double v);
+  brPoint &SetPnt(brCurve const &c, double t);
+  // Copies with changes (the chain kept unless said otherwise).
+  brPoint Copy() const;
   brPoint WithTol(double tol) const;
+  brPoint WithBase(brGmData *base) const;
+  brPoint NoBase() const;
+  brPoint InsDep(brPoint const &q, double tol, int pos) const;
+  brPoint InsDep(brPoint const &q1, brPoint const &q2, double tol, int pos) const;
+  brPoint DelDep(int n, double tol) const;
+  // Chain upkeep: this parameter-space point joins right after at (or at's owner's chain), or
+  // leaves its owner's chain, answering the member that was in front of it.
+  void AddDep(brPoint *at);
+  brPoint *RemDep();
   // The point record and its reading (a temporary point only; brErrInvFormat for another tag).
   char *Print(int mode, int *length) const;
   brPoint &Read(int mode, char const *buf, int len, int *used);
@@ -492,15 +529,25 @@ public:
 
 private:
   void Release();
-  void CopyFrom(brPoint const &p);
+  void CopyFrom(brPoint const &p, bool chain = true);
+  void SetBase(brGmData *base);
+  brPoint InsDepAt(brPoint const *q1, brPoint const *q2, double tol, int pos, int line) const;
+  brPoint *Assigned(brPoint const &p);
   brPtData *Private();
   bool Forwards() const { return ElID() > 0 && IsAttached() && m_link; }
+  bool InPrm() const { return m_data && m_data->SpType() != 0; }
 
   brPoint *m_next;
   brPoint *m_prev;
   brPtData *m_data;
   brElem *m_link;
-  double m_tol;
+  // A 3-D point (or one without datum) keeps its tolerance, a parameter-space point its base.
+  union {
+    double m_tol;
+    brGmData *m_base;
+  };
+  brPoint *m_owner;  // a dependent's 3-D point
+  brPoint *m_dep;    // the chain of dependents
 
   friend class brTpBuild;
   friend class brGmBuild;
@@ -512,6 +559,10 @@ class brCurve : public brGmElem {
 public:
   brCurve();
   brCurve(brCvData *d, double tol);
+  // A curve in a surface's parameter plane on its base datum (null allowed); d must not be null.
+  brCurve(brCvData *d, brSfData *base);
+  // The base for a parameter-space datum, else the tolerance.
+  brCurve(brCvData *d, brGmData *base, double tol);
   brCurve(brCurve const &c);
   ~brCurve() override;
   brCurve &operator=(brCurve const &c);
@@ -536,6 +587,17 @@ public:
   brEdge *CvEd() const;
   brModel *CvMdl() const;
   double CvTol() const;
+  // The base surface datum of a temporary parameter-space curve, else null.
+  brSfData *BaseSf() const;
+  // The 3-D curve whose chain holds this temporary parameter-space curve, else null.
+  brCurve *Owner() const;
+  // Temporary curves: the first dependent of an owner, the next one of a dependent.
+  brCurve *TopDep() const { return ElID() == 0 ? m_dep : nullptr; }
+  // The library level the datum needs: -1 for a datum of kind 0, 1 for composite kinds.
+  int CvLevel() const;
+  // The datum's parameter of the curve's t and back (1 - t when the curve runs backwards).
+  double PrmToData(double t) const { return TstDir() ? 1.0 - t : t; }
+  double PrmFromData(double t) const { return TstDir() ? 1.0 - t : t; }
   int NestCnt() const { return static_cast<int>(TstWork(0xF0u) >> 4); }
 
   // The use bracket of automatic curves.
@@ -583,6 +645,15 @@ public:
   // Copies and temporary-curve changes.
   brCurve Reversed() const;
   brCurve WithTol(double tol) const;
+  brCurve WithBase(brSfData *base) const;
+  brCurve NoBase() const;
+  brCurve InsDep(brCurve const &q, double tol, int pos) const;
+  brCurve InsDep(brCurve const &q1, brCurve const &q2, double tol, int pos) const;
+  brCurve DelDep(int n, double tol) const;
+  // Chain upkeep: this parameter-space curve joins right after at (or at's owner's chain), or
+  // leaves its owner's chain, answering the member that was in front of it.
+  void AddDep(brCurve *at);
+  brCurve *RemDep();
   brCurve Copy() const;
   brCurve Split(double t0, double t1, int *count, brCurve *before, brCurve *after) const;
   brCurve *Move(brVector const &v);
@@ -595,6 +666,37 @@ public:
   // A cubic from P0 to P2 whose end tangents point at the corner P1 and which passes near X;
   // brErrInvVector for coinciding ends or a through point outside the corner's triangle.
   brCurve &SetBez3Vec(brVector const &P0, brVector const &P1, brVector const &P2, brVector const &X, double tol);
+  // A cubic from P0 to P2 rounding the corner P1 (factor 1: near the circular arc).
+  brCurve &SetCorner(brVector const &P0, brVector const &P1, brVector const &P2, double factor, double tol);
+  // The same builders in a surface's parameter plane ((u, v) in the vectors; base may be null).
+  brCurve &SetLine(brVector const &s, brVector const &e, brSfData *base);
+  brCurve &SetBez3(brVector const *pts, brSfData *base);
+  brCurve &SetBez3Vec(brVector const &P0, brVector const &P1, brVector const &P2, brVector const &X,
+                      brSfData *base);
+  brCurve &SetCorner(brVector const &P0, brVector const &P1, brVector const &P2, double factor,
+                     brSfData *base);
+  // Composite curves (libraries that have them; others answer brErrNoModule).
+  brCurve &SetCompoPnt(brArray<double> const &prms, brArray<brVector> const &pts,
+                       brArray<brVector> const &tans, double fitTol, double tol);
+  brCurve &SetCompoPntEx(brArray<double> const &prms, brArray<brVector> const &pts,
+                         brArray<int> const &conds, brArray<brVector> const &vecs, double fitTol,
+                         double tol);
+  brCurve &SetCompoPntUV(brArray<double> const &prms, brArray<brVector> const &pts,
+                         brArray<brVector> const &tans, double fitTol, brSfData *base);
+  brCurve &SetCompoPntExUV(brArray<double> const &prms, brArray<brVector> const &pts,
+                           brArray<int> const &conds, brArray<brVector> const &vecs, double fitTol,
+                           brSfData *base);
+  brCurve &SetCompoCnt(int count, brArray<brVector> const &pts, brArray<int> const &segs,
+                       brArray<brVector> const &vecs, double fitTol, double tol);
+  brCurve &SetCompoCntUV(int count, brArray<brVector> const &pts, brArray<int> const &segs,
+                         brArray<brVector> const &vecs, double fitTol, brSfData *base);
+  brCurve &SetCompoIdx(int n, double const *knots, brVector const *pts, double fitTol, double tol);
+  brCurve &SetCompoIdxUV(int n, double const *knots, brVector const *pts, double fitTol,
+                         brSfData *base);
+  brCurve &SetCompoVec(brVector const &p, brVector const &axisPnt, brVector const &axisDir,
+                       brArray<double> const &prms, double fitTol, double tol);
+  brCurve &SetCompoVecUV(brVector const &p, brVector const &axisPnt, brVector const &axisDir,
+                         brArray<double> const &prms, double fitTol, brSfData *base);
 
   int Check() const;
   // The curve record and its reading (lines; a temporary curve only).
@@ -624,22 +726,35 @@ private:
   };
   void Tgl(unsigned f) { if (TstFlag(f)) ClrFlag(f); else SetFlag(f); }
   void Release();
-  void CopyFrom(brCurve const &c);
+  void CopyFrom(brCurve const &c, bool chain = true);
+  void SetBase(brSfData *base);
+  brCurve InsDepAt(brCurve const *q1, brCurve const *q2, double tol, int pos, int line) const;
+  brCurve &Assigned(brCurve const &c);
   brCvData *Private();
   brCvData *Data() const { return m_data; }
   bool Forwards() const { return ElID() > 0 && IsAttached() && m_link; }
+  // Holds a base surface datum rather than a tolerance.
+  bool InPrm() const { return m_data && !TstAuto() && m_data->SpType() != 0; }
   double MdlKeyTol() const;
 
   brCurve *m_next;
   brCurve *m_prev;
   brCvData *m_data;
   brElem *m_link;
-  double m_tol;
+  // A 3-D curve (or one without datum, or automatic) keeps its tolerance, a parameter-space
+  // curve its base.
+  union {
+    double m_tol;
+    brSfData *m_base;
+  };
+  brCurve *m_owner;  // a dependent's 3-D curve
+  brCurve *m_dep;    // the chain of dependents
 
   friend class brTpBuild;
   friend class brGmBuild;
   friend class brModel;
   friend class brSurface;
+  friend class brCvLib0;
 };
 
 // The geometry element of a face.
