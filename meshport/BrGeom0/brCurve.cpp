@@ -119,6 +119,9 @@ brCurve &brCurve::operator=(brCurve const &c) {
   // chain that the release below deletes.
   brCurve tmp;
   tmp.CopyFrom(c);
+  // A member of this chain goes with the release: its attributes are taken first.
+  bool mine = c.m_owner == this;
+  if (mine) tmp.CopyAttr(&c, 0, 0);
   Release();
   ClrFlag(3u);
   if (tmp.TstDir()) SetDir();
@@ -132,7 +135,7 @@ brCurve &brCurve::operator=(brCurve const &c) {
   tmp.m_data = nullptr;
   tmp.m_dep = nullptr;
   tmp.m_tol = 0.0;
-  CopyAttr(&c, 0, 0);
+  CopyAttr(mine ? &tmp : &c, 0, 0);
   return *this;
 }
 

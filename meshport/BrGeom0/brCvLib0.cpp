@@ -107,23 +107,25 @@ brCurve brCvLib1::Read(int mode, char const *buf, int len, int *used) const { re
 
 brCurve brCvLib0::ReadAt(int level, int mode, char const *buf, int len, int *used) const {
   char const *src = level ? kSrc1 : kSrc;
+  // One result object throughout, so that the flags of a curve without datum (which a copy
+  // would not keep) reach the caller.
+  brCurve c;
   if (used) *used = 0;
-  if (!buf || len < 1) return brCurve();
+  if (!buf || len < 1) return c;
   brIO::Reader r{mode, buf, len};
   brSkipFrame(r);
   int flags[2] = {0, 0}, kind = 0;
   double tol = 0.0;
   if (!r.Tag("curve  ", src, 50) || r.Left() < 1 || !r.Get(brStrInt, 2, flags) || r.Left() < 1 ||
       !r.Get(brStrDouble, 1, &tol) || r.Left() < 1 || !r.Int(kind))
-    return brCurve();
+    return c;
   if (kind == 0) {
-    brCurve c;
     if (flags[0]) c.SetAuto();
     if (flags[1]) c.SetDir();
     if (used) *used = r.pos;
     return c;
   }
-  if (r.Left() < 1) return brCurve();
+  if (r.Left() < 1) return c;
   brSkipFrame(r);
   int n = 0;
   brCvData *d;
@@ -141,10 +143,10 @@ brCurve brCvLib0::ReadAt(int level, int mode, char const *buf, int len, int *use
   }
   if (n <= 0) {
     delete d;
-    return brCurve();
+    return c;
   }
   r.pos += n;
-  brCurve c = On(d, d->SpType() != 0, nullptr, tol);
+  c = On(d, d->SpType() != 0, nullptr, tol);
   if (flags[1]) c.SetDir();
   if (used) *used = r.pos;
   return c;

@@ -52,6 +52,9 @@ brPoint &brPoint::operator=(brPoint const &p) {
   // chain that the release below deletes.
   brPoint tmp;
   tmp.CopyFrom(p);
+  // A member of this chain goes with the release: its attributes are taken first.
+  bool mine = p.m_owner == this;
+  if (mine) tmp.CopyAttr(&p, 0, 0);
   Release();
   m_data = tmp.m_data;
   if (InPrm())
@@ -63,7 +66,7 @@ brPoint &brPoint::operator=(brPoint const &p) {
   tmp.m_data = nullptr;
   tmp.m_dep = nullptr;
   tmp.m_tol = 0.0;
-  CopyAttr(&p, 0, 0);
+  CopyAttr(mine ? &tmp : &p, 0, 0);
   return *this;
 }
 

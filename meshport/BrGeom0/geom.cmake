@@ -29,9 +29,15 @@ kax_add_test(meshgeomelem_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_griddiv_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_bez3_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_sflib_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_lib_test.cpp
   LIBS MeshportModel0)
 
 kax_add_fuzzer(meshgeom_sfrecord_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshgeom_sfrecord_fuzz.cpp
   LIBS MeshportModel0
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshgeom_sfrecord_fuzz)
+
+kax_add_fuzzer(meshgeom_record_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshgeom_record_fuzz.cpp
+  LIBS MeshportModel0
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshgeom_record_fuzz)
