@@ -2,7 +2,7 @@
 // arguments and records; the hand-over of face boundaries to the tessellation routines).
 #include <cmath>
 
-#include "../BrModel0/brCodecIO.h"
+#include "brGmRecIO.h"
 #include "brError.h"
 #include "brGeomElem.h"
 #include "brSfLib0.h"
@@ -50,13 +50,6 @@ constexpr int kLineSurfNormal = 430;
 constexpr int kLineOneOnly = 440;
 
 [[noreturn]] void NoModule(int line) { throw brErrNoModule(kIfc, line); }
-
-// Text records carry a TAB before the tag and a LF before the datum's record.
-void SkipFrame(brIO::Reader &r) {
-  if (!r.text) return;
-  while (r.Left() > 0 && (r.buf[r.pos] == '\t' || r.buf[r.pos] == ' ' || r.buf[r.pos] == '\n' || r.buf[r.pos] == '\r'))
-    ++r.pos;
-}
 
 // Holds a boundary side's tolerance as the model tolerance for the time of a slot.
 struct TolScope {
@@ -153,7 +146,7 @@ brSurface brSfLib0::ReadAt(int mode, char const *buf, int len, int *used, int le
   // automatic surface would try to make its datum).
   brSurface s;
   brIO::Reader r{mode, buf, len};
-  SkipFrame(r);
+  brSkipFrame(r);
   int flags[2] = {0, 0}, type = 0;
   if (!r.Tag("surface", src, kLineTag) || r.Left() < 1 || !r.Get(brStrInt, 2, flags) || r.Left() < 1 ||
       !r.Int(type))
@@ -168,7 +161,7 @@ brSurface brSfLib0::ReadAt(int mode, char const *buf, int len, int *used, int le
   // Gregory patches (2) and, at level 1, composite surfaces (3) await their data types.
   if (type != 1) throw brErrNoModule(src, kLineType);
   if (r.Left() < 1) return s;
-  SkipFrame(r);
+  brSkipFrame(r);
   int n = 0;
   brSfPlane *d = new brSfPlane(mode, buf + r.pos, r.Left(), &n);
   if (n <= 0) {

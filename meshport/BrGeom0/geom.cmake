@@ -19,7 +19,9 @@ target_sources(MeshportModel0 PRIVATE
 
 # The surface and crossing libraries of levels 0 and 1, and the elements' crossing forwards.
 target_sources(MeshportModel0 PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/brSfLib0Base.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/brSfLib0Base.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brCross0.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brGmCross.cpp)
 
 kax_add_test(meshgeomelem_tests
   SOURCES
@@ -29,6 +31,7 @@ kax_add_test(meshgeomelem_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_griddiv_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_bez3_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_sflib_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_cross_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_lib_test.cpp
   LIBS MeshportModel0)
 

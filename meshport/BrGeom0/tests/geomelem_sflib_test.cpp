@@ -7,6 +7,7 @@
 
 #include "../../BrModel0/tests/model_test_env.h"
 #include "brGeomElem.h"
+#include "geomelem_expect.h"
 #include "brSfLib0.h"
 
 namespace {
@@ -31,18 +32,6 @@ struct CountingLib : brSfLib0 {
     return brSfLib0::Read(mode, buf, len, used);
   }
 };
-
-template <class E> void ExpectThrowAt(std::function<void()> const &f, char const *src, int line, char const *what) {
-  try {
-    f();
-    ADD_FAILURE() << what << ": nothing thrown";
-  } catch (E const &e) {
-    EXPECT_STREQ(e.File(), src) << what;
-    EXPECT_EQ(e.Line(), line) << what;
-  } catch (brError const &e) {
-    ADD_FAILURE() << what << ": another error from " << e.File() << " " << e.Line();
-  }
-}
 
 brBound Square(double x0, double y0, double x1, double y1) {
   brVector c[4] = {brVector(x0, y0, 0), brVector(x1, y0, 0), brVector(x1, y1, 0), brVector(x0, y1, 0)};

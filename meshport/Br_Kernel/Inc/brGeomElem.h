@@ -523,6 +523,9 @@ public:
   brBox BndBox() const;
   brBool IsOnPlane(brVector const &org, brVector const &nrm) const;
   brBool IsSame(brPoint const &o) const;
+  // Whether the other point is this one (1) or not (0), through the world's crossing library;
+  // out (may be null) receives the common point.
+  int MapPnt(brPoint const &o, brPoint *out) const;
   int Check() const;
   void LinkPd();
   void UnlinkPd();
@@ -641,6 +644,10 @@ public:
   brBool IsSame(brCurve const &o, int sampled = 0, double tol = 0.0) const;
   int CrossLine(brCurve const &line, brArray<brVector> *here, brArray<brVector> *there,
                 brArray<double> *tHere, brArray<double> *tThere) const;
+  // The point on this curve, and the crossings with another curve, through the world's
+  // crossing library.
+  int CrossPnt(brPoint const &p, brPoint *out) const;
+  int CrossCv(brCurve const &o, brArray<brPoint> *out) const;
 
   // Copies and temporary-curve changes.
   brCurve Reversed() const;
@@ -860,6 +867,12 @@ public:
                          double tol);
   brSurface &SetCompoVec(brCurve const &c, brVector const &a, brVector const &b, brArray<double> const &params,
                          double tol);
+  // Crossings through the world's crossing library, this surface first; its answer unchanged.
+  int CrossPnt(brPoint const &p, brPoint *out, int outer = 0) const;
+  int CrossCv(brCurve const &c, brArray<brPoint> *out, int outer = 0) const;
+  int CrossSf(brSurface const &o, brArray<brCurve> *out, int outer = 0) const;
+  int CrossSfEx(brSurface const &o, brArray<brPoint> const &pts, brArray<brCurve> *curves, brArray<int> *first,
+                brArray<int> *second, int outer = 0, int strict = 0) const;
 
   int Check() const;
   // The surface record and its reading (planes; a temporary surface only).
