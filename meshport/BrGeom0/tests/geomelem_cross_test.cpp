@@ -203,6 +203,12 @@ TEST_F(CrossTest, PointInBoundaries) {
   EXPECT_EQ(lib.PntInBound(notch, Pt(0.5, 2, 0), nullptr, nullptr, 0, 0), 2);
   EXPECT_EQ(lib.PntInBound(notch, Pt(1.5, 2, 0), nullptr, nullptr, 0, 0), 0);
   EXPECT_EQ(lib.PntInBound(notch, Pt(2.5, 0.5, 0), nullptr, nullptr, 0, 0), 2);
+  // The same shape entered at the notch's left wall: from the right arm the first ray crosses
+  // the arm's wall, reaches that side, and crosses the far left wall beyond it.
+  brBound fromNotch = Polygon({brVector(1, 1, 0), brVector(1, 3, 0), brVector(0, 3, 0), brVector(0, 0, 0),
+                               brVector(3, 0, 0), brVector(3, 3, 0), brVector(2, 3, 0), brVector(2, 1, 0)});
+  EXPECT_EQ(lib.PntInBound(fromNotch, Pt(2.5, 2, 0), nullptr, nullptr, 0, 0), 2);
+  EXPECT_EQ(lib.PntInBound(fromNotch, Pt(1.5, 2, 0), nullptr, nullptr, 0, 0), 0);
   // Every ray runs along the sides of a flat sliver: no answer.
   brBound sliver = Polygon({brVector(0, 0, 0), brVector(1, 0, 0)});
   brVector up(0, 0, 1);
