@@ -12,12 +12,23 @@ public:
   brPtr() : m_obj(nullptr) {}
   brPtr(brPtr const &p) : m_obj(p.m_obj) { Hold(); }
   brPtr(T *obj) : m_obj(obj) { Hold(); }
+  // Moving hands the count over without touching the object: a growing vector of references
+  // then moves them instead of counting every object up and down again.
+  brPtr(brPtr &&p) noexcept : m_obj(p.m_obj) { p.m_obj = nullptr; }
   ~brPtr() { Release(); }
 
   brPtr &operator=(brPtr const &p) {
     if (this == &p) return *this;
     T *obj = p.m_obj;
     if (Counted(obj)) obj->IncRefCnt();  // before the release: p may hold the last count
+    Release();
+    m_obj = obj;
+    return *this;
+  }
+  brPtr &operator=(brPtr &&p) noexcept {
+    if (this == &p) return *this;
+    T *obj = p.m_obj;
+    p.m_obj = nullptr;
     Release();
     m_obj = obj;
     return *this;
