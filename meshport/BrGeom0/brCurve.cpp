@@ -721,10 +721,122 @@ brCurve brCurve::Split(double t0, double t1, int *count, brCurve *before, brCurv
   return brCurve(mid, base, tol);
 }
 
+brCurve brCurve::ProjPlane(brVector const &p, brVector const &n) const {
+  Use u(this);
+  brCurve c;
+  c.CopyFrom(*this);
+  if (!m_data) return c;
+  brCvData *d = m_data->ProjPlane(p, n);
+  d->IncRefCnt();
+  if (c.m_data->DecRefCnt() == 0) delete c.m_data;
+  c.m_data = d;
+  return c;
+}
+
+namespace {
+
+// A curve on a datum made for this curve: its base and tolerance, the datum turned round when
+// this curve runs backwards, so that the result runs alike with its direction flag clear.
+brCurve Derived(brCvData *d, bool backwards, brSfData *base, double tol) {
+  if (!d) return brCurve();
+  if (backwards) d->Reverse();
+  return brCurve(d, base, tol);
+}
+
+}  // namespace
+
+brCurve brCurve::ChgPnt(int end, brVector const &p, int option) const {
+  Use u(this);
+  if (!m_data) return brCurve();
+  bool back = TstDir();
+  int e = back ? (end == 1 ? 2 : 1) : end;
+  return Derived(m_data->ChgPnt(e, p, option, 0), back, BaseSf(), CvTol());
+}
+
+brCurve brCurve::ChgVec(int end, brVector const &v) const {
+  Use u(this);
+  if (!m_data) return brCurve();
+  bool back = TstDir();
+  int e = back ? (end == 1 ? 2 : 1) : end;
+  return Derived(m_data->ChgVec(e, back ? -v : v), back, BaseSf(), CvTol());
+}
+
+brCurve brCurve::Part(double t0, double t1, int *count, double *s0, double *s1) const {
+  Use u(this);
+  if (!m_data) return brCurve();
+  if (!TstDir()) return Derived(m_data->Part(t0, t1, count, s0, s1), false, BaseSf(), CvTol());
+  brCvData *d = m_data->Part(1.0 - t1, 1.0 - t0, count, s1, s0);
+  if (d) {
+    if (s0) *s0 = 1.0 - *s0;
+    if (s1) *s1 = 1.0 - *s1;
+  }
+  return Derived(d, true, BaseSf(), CvTol());
+}
+
+brCurve brCurve::Join(brCurve const &prev, brCurve const &next, int *ok, double *s0, double *s1) const {
+  Use u0(this), u1(&prev), u2(&next);
+  if (ok) *ok = 0;
+  if (s0) *s0 = 0.0;
+  if (s1) *s1 = 0.0;
+  auto fits = [&](brCurve const &o) {
+    return !o.m_data || (o.SpType() == SpType() && o.CvType() == CvType() && o.BaseSf() == BaseSf());
+  };
+  if (!m_data || !fits(prev) || !fits(next)) return brCurve();
+  // Each in running direction, as a datum of its own.
+  auto running = [](brCurve const &c) -> brCvData * {
+    if (!c.m_data) return nullptr;
+    brCvData *d = c.m_data->Copy();
+    if (c.TstDir()) d->Reverse();
+    return d;
+  };
+  brCvData *a = running(*this), *b = nullptr, *c = nullptr, *joined = nullptr;
+  try {
+    b = running(prev);
+    c = running(next);
+    joined = a->Join(b, c, ok, s0, s1);
+  } catch (...) {
+    delete a;
+    delete b;
+    delete c;
+    throw;
+  }
+  delete a;
+  delete b;
+  delete c;
+  double tol = CvTol();
+  if (prev.m_data) tol = std::fmax(tol, prev.CvTol());
+  if (next.m_data) tol = std::fmax(tol, next.CvTol());
+  return Derived(joined, false, BaseSf(), tol);
+}
+
 brCurve *brCurve::Move(brVector const &v) {
   if (ElID() != 0) throw brErrPermElem(kSrc, 2480);
   if (!m_data) return this;
   Private()->Move(v);
+  ClrAttr(0, 0);
+  return this;
+}
+
+brCurve *brCurve::Rotate(brVector const &p, brVector const &axis, double angle) {
+  if (ElID() != 0) throw brErrPermElem(kSrc, 2501);
+  if (!m_data) return this;
+  Private()->Rotate(p, axis, angle);
+  ClrAttr(0, 0);
+  return this;
+}
+
+brCurve *brCurve::Scale(brVector const &c, double s) {
+  if (ElID() != 0) throw brErrPermElem(kSrc, 2522);
+  if (!m_data) return this;
+  Private()->Scale(c, s);
+  ClrAttr(0, 0);
+  return this;
+}
+
+brCurve *brCurve::Mirror(brVector const &p, brVector const &n) {
+  if (ElID() != 0) throw brErrPermElem(kSrc, 2543);
+  if (!m_data) return this;
+  Private()->Mirror(p, n);
   ClrAttr(0, 0);
   return this;
 }

@@ -10,7 +10,7 @@
 namespace {
 
 // The element's header values, then its datum's record behind them.
-char *Join(brIO::Writer const &head, char *datum, int dlen, int mode, int *length, char const *src, int line) {
+char *JoinRecord(brIO::Writer const &head, char *datum, int dlen, int mode, int *length, char const *src, int line) {
   std::size_t total = static_cast<std::size_t>(head.pos) + (datum ? static_cast<std::size_t>(dlen) + 1 : 0) + 16;
   char *r = static_cast<char *>(std::calloc(total, 1));
   if (!r) {
@@ -40,7 +40,7 @@ char *brPoint::Print(int mode, int *length) const {
     throw brErrNoMemory("brPoint", 1023);
   int dlen = 0;
   char *d = m_data ? m_data->Print(mode, &dlen) : nullptr;
-  return Join(w, d, dlen, mode, length, "brPoint", 1050);
+  return JoinRecord(w, d, dlen, mode, length, "brPoint", 1050);
 }
 
 char *brCurve::Print(int mode, int *length) const {
@@ -54,7 +54,7 @@ char *brCurve::Print(int mode, int *length) const {
     throw brErrNoMemory("brCurve", 1586);
   int dlen = 0;
   char *d = own ? m_data->Print(mode, &dlen) : nullptr;
-  return Join(w, d, dlen, mode, length, "brCurve", 1619);
+  return JoinRecord(w, d, dlen, mode, length, "brCurve", 1619);
 }
 
 char *brSurface::Print(int mode, int *length) const {
@@ -67,5 +67,5 @@ char *brSurface::Print(int mode, int *length) const {
     throw brErrNoMemory("brSurface", 1794);
   int dlen = 0;
   char *d = own ? m_data->Print(mode, &dlen) : nullptr;
-  return Join(w, d, dlen, mode, length, "brSurface", 1820);
+  return JoinRecord(w, d, dlen, mode, length, "brSurface", 1820);
 }

@@ -213,6 +213,9 @@ TEST_F(LibTest, RegisteredElementsRefuseEveryBuilder) {
       {"brPoint:1160", [&] { p->Rotate(v, v, 1.0); }},
       {"brPoint:1181", [&] { p->Scale(v, 2.0); }},
       {"brPoint:1202", [&] { p->Mirror(v, v); }},
+      {"brCurve:2501", [&] { c->Rotate(v, v, 1.0); }},
+      {"brCurve:2522", [&] { c->Scale(v, 2.0); }},
+      {"brCurve:2543", [&] { c->Mirror(v, v); }},
       {"brCurve:2606", [&] { c->Read(0, crec.data(), static_cast<int>(crec.size()), nullptr); }},
       {"brCurve:2618", [&] { c->SetLine(v, v, 0.0); }},
       {"brCurve:2627", [&] { c->SetLine(v, v, plane.SfData()); }},
@@ -531,4 +534,46 @@ TEST_F(LibTest, DependentCurvesFormAChainOwnedByTheirCurve) {
   EXPECT_EQ(piece.SpType(), 1);
   EXPECT_EQ(a.CvLevel(), 0);
   EXPECT_EQ(brCurve().CvLevel(), 0);
+}
+
+TEST_F(LibTest, DerivedCurvesRunLikeTheirCurve) {
+  brCurve fwd = cvs.Line(brVector(0, 0, 1), brVector(4, 0, 2), 0.5), back = fwd.Reversed();
+  // A changed start of a reversed curve is the datum's end; the result runs forwards.
+  brCurve moved = back.ChgPnt(1, brVector(9, 9, 9), 0);
+  EXPECT_FALSE(moved.TstDir());
+  EXPECT_VEC_NEAR(moved.StrPnt(), 9, 9, 9, 0);
+  EXPECT_VEC_NEAR(moved.EndPnt(), 0, 0, 1, 0);
+  EXPECT_EQ(moved.CvTol(), 0.5);
+  EXPECT_VEC_NEAR(back.StrPnt(), 4, 0, 2, 0);
+  EXPECT_EQ(Site<brErrInvCvType>([&] { back.ChgVec(1, brVector(1, 0, 0)); }), "brCvLine:733");
+  // The piece between 0.25 and 0.5 of the reversed curve, and where its ends fall on it.
+  double s0 = 0, s1 = 0;
+  brCurve piece = back.Part(0.25, 0.5, nullptr, &s0, &s1);
+  EXPECT_FALSE(piece.TstDir());
+  EXPECT_VEC_NEAR(piece.StrPnt(), 3, 0, 1.75, 1e-15);
+  EXPECT_VEC_NEAR(piece.EndPnt(), 2, 0, 1.5, 1e-15);
+  EXPECT_DOUBLE_EQ(s0, -1.0);
+  EXPECT_DOUBLE_EQ(s1, 3.0);
+  // Projected onto z = 0, still running backwards.
+  brCurve flat = back.ProjPlane(brVector(0, 0, 0), brVector(0, 0, 1));
+  EXPECT_TRUE(flat.TstDir());
+  EXPECT_VEC_NEAR(flat.StrPnt(), 4, 0, 0, 1e-15);
+  EXPECT_NE(flat.CvData(), back.CvData());
+  // Joining neighbours of the same kind; another kind gives nothing.
+  brCurve next = cvs.Line(brVector(4, 0, 2), brVector(8, 0, 3), 0.75);
+  int ok = -1;
+  brCurve joined = fwd.Join(brCurve(), next, &ok, &s0, &s1);
+  EXPECT_EQ(ok, 1);
+  EXPECT_VEC_NEAR(joined.StrPnt(), 0, 0, 1, 1e-15);
+  EXPECT_VEC_NEAR(joined.EndPnt(), 8, 0, 3, 1e-15);
+  EXPECT_EQ(joined.CvTol(), 0.75);
+  brVector q[4] = {brVector(4, 0, 2), brVector(5, 1, 2), brVector(6, 1, 2), brVector(8, 0, 3)};
+  brCurve other = cvs.Bez3(q, 0.0);
+  EXPECT_EQ(fwd.Join(brCurve(), other, &ok, nullptr, nullptr).CvData(), nullptr);
+  EXPECT_EQ(ok, 0);
+  // Transforms of a temporary curve.
+  brCurve turned = fwd;
+  turned.Scale(brVector(0, 0, 0), 2.0)->Mirror(brVector(0, 0, 0), brVector(1, 0, 0));
+  EXPECT_VEC_NEAR(turned.EndPnt(), -8, 0, 4, 1e-15);
+  EXPECT_VEC_NEAR(fwd.EndPnt(), 4, 0, 2, 0);
 }

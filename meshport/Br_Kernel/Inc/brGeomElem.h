@@ -663,7 +663,16 @@ public:
   brCurve *RemDep();
   brCurve Copy() const;
   brCurve Split(double t0, double t1, int *count, brCurve *before, brCurve *after) const;
+  // New curves from the datum's operations, running like this curve.
+  brCurve ProjPlane(brVector const &p, brVector const &n) const;
+  brCurve ChgPnt(int end, brVector const &p, int option) const;
+  brCurve ChgVec(int end, brVector const &v) const;
+  brCurve Part(double t0, double t1, int *count, double *s0, double *s1) const;
+  brCurve Join(brCurve const &prev, brCurve const &next, int *ok, double *s0, double *s1) const;
   brCurve *Move(brVector const &v);
+  brCurve *Rotate(brVector const &p, brVector const &axis, double angle);
+  brCurve *Scale(brVector const &c, double s);
+  brCurve *Mirror(brVector const &p, brVector const &n);
   brCurve *Trans(brMatrix const &m);
   brCurve *Reverse();
   // A straight line from s to e.
