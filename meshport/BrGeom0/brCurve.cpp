@@ -8,6 +8,7 @@
 #include "brCvLib0.h"
 #include "brError.h"
 #include "brGeomElem.h"
+#include "brGmChain.h"
 #include "brTopo.h"
 #include "brWorld.h"
 
@@ -598,98 +599,25 @@ brCurve brCurve::Reversed() const {
   return c;
 }
 
-brCurve brCurve::WithTol(double tol) const {
-  brCurve c;
-  c.CopyFrom(*this, false);
-  if (tol >= 0.0 && c.m_data && !c.InPrm()) c.m_tol = tol > MdlTol() ? tol : MdlTol();
-  return c;
-}
+brCurve brCurve::WithTol(double tol) const { return brGmChain::WithTol(*this, tol); }
 
-brCurve brCurve::WithBase(brSfData *base) const {
-  brCurve c;
-  c.CopyFrom(*this);
-  if (c.InPrm()) c.SetBase(base);
-  return c;
-}
+brCurve brCurve::WithBase(brSfData *base) const { return brGmChain::WithBase(*this, base); }
 
 brCurve brCurve::NoBase() const { return WithBase(nullptr); }
 
-namespace {
-
-// The chain member after which position pos inserts (the owner for 0); null beyond the end.
-brCurve *ChainAt(brCurve *owner, int pos) {
-  if (pos < 0) return nullptr;
-  brCurve *at = owner;
-  for (int i = 0; i < pos && at; i++) at = at->TopDep();
-  return at;
+brCurve brCurve::InsDep(brCurve const &q, double tol, int pos) const {
+  return brGmChain::InsDep(*this, &q, static_cast<brCurve const *>(nullptr), tol, pos, kSrc, 1251);
 }
-
-}  // namespace
-
-brCurve brCurve::InsDep(brCurve const &q, double tol, int pos) const { return InsDepAt(&q, nullptr, tol, pos, 1251); }
 
 brCurve brCurve::InsDep(brCurve const &q1, brCurve const &q2, double tol, int pos) const {
-  return InsDepAt(&q1, &q2, tol, pos, 1287);
+  return brGmChain::InsDep(*this, &q1, &q2, tol, pos, kSrc, 1287);
 }
 
-brCurve brCurve::InsDepAt(brCurve const *q1, brCurve const *q2, double tol, int pos, int line) const {
-  brCurve c;
-  c.CopyFrom(*this);
-  if (c.InPrm()) return c;
-  if (tol >= 0.0 && c.m_data) c.m_tol = tol > MdlTol() ? tol : MdlTol();
-  brCurve *at = ChainAt(&c, pos);
-  if (!at) throw brErrInvNumber(kSrc, line);
-  // q2 first, then q1 in front of it, so that the chain reads q1, q2 there.
-  for (brCurve const *q : {q2, q1}) {
-    if (!q || !q->InPrm()) continue;  // only parameter-space curves depend
-    brCurve *x = new brCurve;
-    x->CopyFrom(*q, false);
-    x->AddDep(at);
-  }
-  return c;
-}
+brCurve brCurve::DelDep(int n, double tol) const { return brGmChain::DelDep(*this, n, tol); }
 
-brCurve brCurve::DelDep(int n, double tol) const {
-  brCurve c;
-  c.CopyFrom(*this);
-  if (c.InPrm()) return c;
-  if (n > 0) {
-    int len = 0;
-    for (brCurve *d = c.m_dep; d; d = d->m_dep) ++len;
-    brCurve *keep = ChainAt(&c, n >= len ? 0 : len - n);
-    brCurve *d = keep->m_dep;
-    keep->m_dep = nullptr;
-    while (d) {
-      brCurve *next = d->m_dep;
-      d->m_dep = nullptr;
-      d->m_owner = nullptr;
-      delete d;
-      d = next;
-    }
-  }
-  if (tol >= 0.0 && c.m_data) c.m_tol = tol > MdlTol() ? tol : MdlTol();
-  return c;
-}
+void brCurve::AddDep(brCurve *at) { brGmChain::AddDep(*this, at); }
 
-void brCurve::AddDep(brCurve *at) {
-  if (!at || !InPrm()) return;
-  if (m_owner) RemDep();
-  brCurve *owner = at->InPrm() ? at->m_owner : at;
-  if (!owner) return;
-  m_owner = owner;
-  m_dep = at->m_dep;
-  at->m_dep = this;
-}
-
-brCurve *brCurve::RemDep() {
-  if (!m_owner) return nullptr;
-  brCurve *prev = m_owner;
-  while (prev && prev->m_dep != this) prev = prev->m_dep;
-  if (prev) prev->m_dep = m_dep;
-  m_dep = nullptr;
-  m_owner = nullptr;
-  return prev;
-}
+brCurve *brCurve::RemDep() { return brGmChain::RemDep(*this); }
 
 brCurve brCurve::Copy() const {
   brCurve c(*this);

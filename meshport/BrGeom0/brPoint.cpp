@@ -3,6 +3,7 @@
 
 #include "brError.h"
 #include "brGeomElem.h"
+#include "brGmChain.h"
 #include "brPtLib0.h"
 #include "brTopo.h"
 #include "brWorld.h"
@@ -302,96 +303,25 @@ brPoint brPoint::Copy() const {
   return r;
 }
 
-brPoint brPoint::WithTol(double tol) const {
-  brPoint r;
-  r.CopyFrom(*this, false);
-  if (tol >= 0.0 && r.m_data && !r.InPrm()) r.m_tol = tol > MdlTol() ? tol : MdlTol();
-  return r;
-}
+brPoint brPoint::WithTol(double tol) const { return brGmChain::WithTol(*this, tol); }
 
-brPoint brPoint::WithBase(brGmData *base) const {
-  brPoint r;
-  r.CopyFrom(*this);
-  if (r.InPrm()) r.SetBase(base);
-  return r;
-}
+brPoint brPoint::WithBase(brGmData *base) const { return brGmChain::WithBase(*this, base); }
 
 brPoint brPoint::NoBase() const { return WithBase(nullptr); }
 
-namespace {
-
-// The chain member after which position pos inserts (the owner for 0); null beyond the end.
-brPoint *ChainAt(brPoint *owner, int pos) {
-  if (pos < 0) return nullptr;
-  brPoint *at = owner;
-  for (int i = 0; i < pos && at; i++) at = at->TopDep();
-  return at;
+brPoint brPoint::InsDep(brPoint const &q, double tol, int pos) const {
+  return brGmChain::InsDep(*this, &q, static_cast<brPoint const *>(nullptr), tol, pos, kSrc, 707);
 }
-
-}  // namespace
-
-brPoint brPoint::InsDep(brPoint const &q, double tol, int pos) const { return InsDepAt(&q, nullptr, tol, pos, 707); }
 
 brPoint brPoint::InsDep(brPoint const &q1, brPoint const &q2, double tol, int pos) const {
-  return InsDepAt(&q1, &q2, tol, pos, 743);
+  return brGmChain::InsDep(*this, &q1, &q2, tol, pos, kSrc, 743);
 }
 
-brPoint brPoint::InsDepAt(brPoint const *q1, brPoint const *q2, double tol, int pos, int line) const {
-  brPoint r;
-  r.CopyFrom(*this);
-  if (r.InPrm()) return r;
-  if (tol >= 0.0 && r.m_data) r.m_tol = tol > MdlTol() ? tol : MdlTol();
-  brPoint *at = ChainAt(&r, pos);
-  if (!at) throw brErrInvNumber(kSrc, line);
-  // q2 first, then q1 in front of it, so that the chain reads q1, q2 there.
-  for (brPoint const *q : {q2, q1}) {
-    if (!q || !q->InPrm()) continue;  // only parameter-space points depend
-    brPoint *c = new brPoint;
-    c->CopyFrom(*q, false);
-    c->AddDep(at);
-  }
-  return r;
-}
+brPoint brPoint::DelDep(int n, double tol) const { return brGmChain::DelDep(*this, n, tol); }
 
-brPoint brPoint::DelDep(int n, double tol) const {
-  brPoint r;
-  r.CopyFrom(*this);
-  if (tol >= 0.0 && r.m_data && !r.InPrm()) r.m_tol = tol > MdlTol() ? tol : MdlTol();
-  if (r.InPrm() || n <= 0) return r;
-  int len = 0;
-  for (brPoint *d = r.m_dep; d; d = d->m_dep) ++len;
-  brPoint *keep = ChainAt(&r, n >= len ? 0 : len - n);
-  brPoint *d = keep->m_dep;
-  keep->m_dep = nullptr;
-  while (d) {
-    brPoint *next = d->m_dep;
-    d->m_dep = nullptr;
-    d->m_owner = nullptr;
-    delete d;
-    d = next;
-  }
-  return r;
-}
+void brPoint::AddDep(brPoint *at) { brGmChain::AddDep(*this, at); }
 
-void brPoint::AddDep(brPoint *at) {
-  if (!at || !InPrm()) return;
-  if (m_owner) RemDep();
-  brPoint *owner = at->InPrm() ? at->m_owner : at;
-  if (!owner) return;
-  m_owner = owner;
-  m_dep = at->m_dep;
-  at->m_dep = this;
-}
-
-brPoint *brPoint::RemDep() {
-  if (!m_owner) return nullptr;
-  brPoint *prev = m_owner;
-  while (prev && prev->m_dep != this) prev = prev->m_dep;
-  if (prev) prev->m_dep = m_dep;
-  m_dep = nullptr;
-  m_owner = nullptr;
-  return prev;
-}
+brPoint *brPoint::RemDep() { return brGmChain::RemDep(*this); }
 
 brBox brPoint::BndBox() const {
   if (!m_data) return brBox(brVector(), brVector(), 0, DistTol());

@@ -534,7 +534,6 @@ private:
   void Release();
   void CopyFrom(brPoint const &p, bool chain = true);
   void SetBase(brGmData *base);
-  brPoint InsDepAt(brPoint const *q1, brPoint const *q2, double tol, int pos, int line) const;
   brPoint *Assigned(brPoint const &p);
   brPtData *Private();
   bool Forwards() const { return ElID() > 0 && IsAttached() && m_link; }
@@ -552,6 +551,7 @@ private:
   brPoint *m_owner;  // a dependent's 3-D point
   brPoint *m_dep;    // the chain of dependents
 
+  friend struct brGmChain;
   friend class brTpBuild;
   friend class brGmBuild;
 };
@@ -744,7 +744,6 @@ private:
   void Release();
   void CopyFrom(brCurve const &c, bool chain = true);
   void SetBase(brSfData *base);
-  brCurve InsDepAt(brCurve const *q1, brCurve const *q2, double tol, int pos, int line) const;
   brCurve &Assigned(brCurve const &c);
   brCvData *Private();
   brCvData *Data() const { return m_data; }
@@ -766,6 +765,7 @@ private:
   brCurve *m_owner;  // a dependent's 3-D curve
   brCurve *m_dep;    // the chain of dependents
 
+  friend struct brGmChain;
   friend class brTpBuild;
   friend class brGmBuild;
   friend class brModel;

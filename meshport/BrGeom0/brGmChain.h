@@ -1,0 +1,105 @@
+// The chain of parameter-space dependents that a temporary 3-D point or curve keeps: one body
+// for both element kinds (brPoint, brCurve), which befriend this helper.
+#ifndef BR_GM_CHAIN_H
+#define BR_GM_CHAIN_H
+
+#include "brEps.h"
+#include "brError.h"
+
+struct brGmChain {
+  // The tolerance a 3-D element takes: at least the model tolerance.
+  static double AtLeastMdlTol(double tol) {
+    double mdl = brCurEps ? brCurEps->MdlTol() : 1e-6;
+    return tol > mdl ? tol : mdl;
+  }
+
+  // The chain member after which position pos inserts (the owner for 0); null beyond the end.
+  template <class E>
+  static E *At(E *owner, int pos) {
+    if (pos < 0) return nullptr;
+    E *at = owner;
+    for (int i = 0; i < pos && at; i++) at = at->TopDep();
+    return at;
+  }
+
+  template <class E>
+  static E WithTol(E const &self, double tol) {
+    E r;
+    r.CopyFrom(self, false);
+    if (tol >= 0.0 && r.m_data && !r.InPrm()) r.m_tol = AtLeastMdlTol(tol);
+    return r;
+  }
+
+  template <class E, class B>
+  static E WithBase(E const &self, B *base) {
+    E r;
+    r.CopyFrom(self);
+    if (r.InPrm()) r.SetBase(base);
+    return r;
+  }
+
+  template <class E>
+  static E InsDep(E const &self, E const *q1, E const *q2, double tol, int pos, char const *src, int line) {
+    E r;
+    r.CopyFrom(self);
+    if (r.InPrm()) return r;
+    if (tol >= 0.0 && r.m_data) r.m_tol = AtLeastMdlTol(tol);
+    E *at = At(&r, pos);
+    if (!at) throw brErrInvNumber(src, line);
+    // q2 first, then q1 in front of it, so that the chain reads q1, q2 there.
+    for (E const *q : {q2, q1}) {
+      if (!q || !q->InPrm()) continue;  // only parameter-space elements depend
+      E *c = new E;
+      c->CopyFrom(*q, false);
+      c->AddDep(at);
+    }
+    return r;
+  }
+
+  // Drops the last n dependents of the chain (all of them when n reaches its length).
+  template <class E>
+  static E DelDep(E const &self, int n, double tol) {
+    E r;
+    r.CopyFrom(self);
+    if (r.InPrm()) return r;
+    if (tol >= 0.0 && r.m_data) r.m_tol = AtLeastMdlTol(tol);
+    if (n <= 0) return r;
+    int len = 0;
+    for (E *d = r.m_dep; d; d = d->m_dep) ++len;
+    E *keep = At(&r, n >= len ? 0 : len - n);
+    E *d = keep->m_dep;
+    keep->m_dep = nullptr;
+    while (d) {
+      E *next = d->m_dep;
+      d->m_dep = nullptr;
+      d->m_owner = nullptr;
+      delete d;
+      d = next;
+    }
+    return r;
+  }
+
+  template <class E>
+  static void AddDep(E &self, E *at) {
+    if (!at || !self.InPrm()) return;
+    if (self.m_owner) self.RemDep();
+    E *owner = at->InPrm() ? at->m_owner : at;
+    if (!owner) return;
+    self.m_owner = owner;
+    self.m_dep = at->m_dep;
+    at->m_dep = &self;
+  }
+
+  template <class E>
+  static E *RemDep(E &self) {
+    if (!self.m_owner) return nullptr;
+    E *prev = self.m_owner;
+    while (prev && prev->m_dep != &self) prev = prev->m_dep;
+    if (prev) prev->m_dep = self.m_dep;
+    self.m_dep = nullptr;
+    self.m_owner = nullptr;
+    return prev;
+  }
+};
+
+#endif
