@@ -30,6 +30,7 @@ void brElHash::FlushPool() { PoolFlush(gPool); }
 brElHash::brElHash()
     : m_cap(kInline), m_slots(m_inl), m_live(0), m_del(0), m_addr((Slot(1) << kTagShift) - 1) {
   std::memset(m_inl, 0, sizeof m_inl);
+  std::memset(m_top, 0, sizeof m_top);
 }
 
 brElHash::~brElHash() {
@@ -53,6 +54,7 @@ int brElHash::Step(int home, int m) {
 }
 
 brElem *brElHash::Find(brElType kind, int id) const {
+  if (id > m_top[static_cast<unsigned>(kind) & 63u]) return nullptr;
   int m = m_cap;
   int s = KeyNum(kind, id, m), step = Step(s, m);
   Slot const want = Tag(kind, id), tags = ~m_addr;
@@ -122,6 +124,8 @@ int brElHash::Probe(brElem *e, bool raw) {
     s += step;
     if (s >= m) s -= m;
   }
+  int &top = m_top[static_cast<unsigned>(kind) & 63u];
+  if (id > top) top = id;
   if (firstDel >= 0) {
     m_slots[firstDel] = word;
     ++m_live;
@@ -221,6 +225,8 @@ int brElHash::Rehash(int flag, int *geo, int *other, int adding) {
       if (s >= n) s -= n;
     }
     fresh[s] = (w & m_addr) | Tag(kind, id);
+    int &top = m_top[static_cast<unsigned>(kind) & 63u];
+    if (id > top) top = id;
     ++placed;
   }
   if (m_slots != m_inl) std::free(m_slots);

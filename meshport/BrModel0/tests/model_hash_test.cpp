@@ -129,6 +129,36 @@ TEST(ElemHash, SameKeyBitsToldApart) {
   delete h;
 }
 
+// Lookups above the largest id a kind ever had end at once; removing that element does not
+// lower the bound, and kinds keep bounds of their own through a resize.
+TEST(ElemHash, IdsAboveTheLargestAreMissing) {
+  Elems es;
+  brElHash *h = new brElHash;
+  KindElem *top = es.Make(EL_FACE, 7000);
+  ASSERT_EQ(h->Insert(top), 1);
+  std::vector<KindElem *> low;
+  for (int id = 1; id <= 6000; id++) {
+    low.push_back(es.Make(EL_FACE, id));
+    ASSERT_EQ(h->Insert(low.back()), 1);
+  }
+  KindElem *edge = es.Make(EL_EDGE, 3);
+  ASSERT_EQ(h->Insert(edge), 1);
+  EXPECT_EQ(h->Find(EL_FACE, 7000), top);
+  EXPECT_EQ(h->Find(EL_FACE, 7001), nullptr);
+  EXPECT_EQ(h->Find(EL_EDGE, 3), edge);
+  EXPECT_EQ(h->Find(EL_EDGE, 4), nullptr);
+  ASSERT_EQ(h->Remove(top), 1);
+  EXPECT_EQ(h->Find(EL_FACE, 7000), nullptr);
+  KindElem *again = es.Make(EL_FACE, 6500);  // below the old top: found after the removal
+  ASSERT_EQ(h->Insert(again), 1);
+  EXPECT_EQ(h->Find(EL_FACE, 6500), again);
+  EXPECT_EQ(h->Rehash(0, nullptr, nullptr, 40000), 1);
+  for (int id = 1; id <= 6000; id += 599) EXPECT_EQ(h->Find(EL_FACE, id), low[id - 1]) << id;
+  EXPECT_EQ(h->Find(EL_FACE, 6500), again);
+  EXPECT_EQ(h->Find(EL_EDGE, 3), edge);
+  delete h;
+}
+
 TEST(MemberSets, OrderedSetIndexHolesAndBefore) {
   Elems es;
   brGrpHash *s = new brGrpHash(0);

@@ -70,6 +70,9 @@ private:
   int m_live;
   int m_del;
   Slot m_addr;  // the address bits of a slot word: all of them once tags are dropped
+  // The largest id ever entered per kind (kinds folded onto 64 cells), never lowered: a lookup
+  // above it, as replay makes when it checks that a new number is free, ends at once.
+  int m_top[64];
   Slot m_inl[kInline];
 };
 
