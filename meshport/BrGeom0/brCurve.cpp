@@ -738,43 +738,23 @@ brCurve brCurve::Join(brCurve const &prev, brCurve const &next, int *ok, double 
 }
 
 brCurve *brCurve::Move(brVector const &v) {
-  if (ElID() != 0) throw brErrPermElem(kSrc, 2480);
-  if (!m_data) return this;
-  Private()->Move(v);
-  ClrAttr(0, 0);
-  return this;
+  return brGmChain::Transform(*this, kSrc, 2480, [&](auto &d) { d.Move(v); });
 }
 
 brCurve *brCurve::Rotate(brVector const &p, brVector const &axis, double angle) {
-  if (ElID() != 0) throw brErrPermElem(kSrc, 2501);
-  if (!m_data) return this;
-  Private()->Rotate(p, axis, angle);
-  ClrAttr(0, 0);
-  return this;
+  return brGmChain::Transform(*this, kSrc, 2501, [&](auto &d) { d.Rotate(p, axis, angle); });
 }
 
 brCurve *brCurve::Scale(brVector const &c, double s) {
-  if (ElID() != 0) throw brErrPermElem(kSrc, 2522);
-  if (!m_data) return this;
-  Private()->Scale(c, s);
-  ClrAttr(0, 0);
-  return this;
+  return brGmChain::Transform(*this, kSrc, 2522, [&](auto &d) { d.Scale(c, s); });
 }
 
 brCurve *brCurve::Mirror(brVector const &p, brVector const &n) {
-  if (ElID() != 0) throw brErrPermElem(kSrc, 2543);
-  if (!m_data) return this;
-  Private()->Mirror(p, n);
-  ClrAttr(0, 0);
-  return this;
+  return brGmChain::Transform(*this, kSrc, 2543, [&](auto &d) { d.Mirror(p, n); });
 }
 
 brCurve *brCurve::Trans(brMatrix const &m) {
-  if (ElID() != 0) throw brErrPermElem(kSrc, 2564);
-  if (!m_data) return this;
-  Private()->Trans(m);
-  ClrAttr(0, 0);
-  return this;
+  return brGmChain::Transform(*this, kSrc, 2564, [&](auto &d) { d.Trans(m); });
 }
 
 brCurve *brCurve::Reverse() {

@@ -1,5 +1,6 @@
-// The chain of parameter-space dependents that a temporary 3-D point or curve keeps: one body
-// for both element kinds (brPoint, brCurve), which befriend this helper.
+// What temporary points and curves do alike: the chain of parameter-space dependents a 3-D
+// element keeps, and moving their own datum in place. One body for both element kinds
+// (brPoint, brCurve), which befriend this helper.
 #ifndef BR_GM_CHAIN_H
 #define BR_GM_CHAIN_H
 
@@ -7,6 +8,17 @@
 #include "brError.h"
 
 struct brGmChain {
+  // Applies f to the element's own datum (made private first) and drops its temporary
+  // attributes; a registered element is refused.
+  template <class E, class F>
+  static E *Transform(E &self, char const *src, int line, F &&f) {
+    if (self.ElID() != 0) throw brErrPermElem(src, line);
+    if (!self.m_data) return &self;
+    f(*self.Private());
+    self.ClrAttr(0, 0);
+    return &self;
+  }
+
   // The tolerance a 3-D element takes: at least the model tolerance.
   static double AtLeastMdlTol(double tol) {
     double mdl = brCurEps ? brCurEps->MdlTol() : 1e-6;

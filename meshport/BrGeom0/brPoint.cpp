@@ -184,43 +184,23 @@ brPoint *brPoint::Owner() const { return ElID() == 0 && InPrm() ? m_owner : null
 // ---- shape changes of a temporary point ----------------------------------------------------
 
 brPoint *brPoint::Move(brVector const &v) {
-  if (ElID() != 0) throw brErrPermElem(kSrc, 1139);
-  if (!m_data) return this;
-  Private()->Move(v);
-  ClrAttr(0, 0);
-  return this;
+  return brGmChain::Transform(*this, kSrc, 1139, [&](auto &d) { d.Move(v); });
 }
 
 brPoint *brPoint::Rotate(brVector const &p, brVector const &axis, double angle) {
-  if (ElID() != 0) throw brErrPermElem(kSrc, 1160);
-  if (!m_data) return this;
-  Private()->Rotate(p, axis, angle);
-  ClrAttr(0, 0);
-  return this;
+  return brGmChain::Transform(*this, kSrc, 1160, [&](auto &d) { d.Rotate(p, axis, angle); });
 }
 
 brPoint *brPoint::Scale(brVector const &c, double s) {
-  if (ElID() != 0) throw brErrPermElem(kSrc, 1181);
-  if (!m_data) return this;
-  Private()->Scale(c, s);
-  ClrAttr(0, 0);
-  return this;
+  return brGmChain::Transform(*this, kSrc, 1181, [&](auto &d) { d.Scale(c, s); });
 }
 
 brPoint *brPoint::Mirror(brVector const &p, brVector const &n) {
-  if (ElID() != 0) throw brErrPermElem(kSrc, 1202);
-  if (!m_data) return this;
-  Private()->Mirror(p, n);
-  ClrAttr(0, 0);
-  return this;
+  return brGmChain::Transform(*this, kSrc, 1202, [&](auto &d) { d.Mirror(p, n); });
 }
 
 brPoint *brPoint::Trans(brMatrix const &m) {
-  if (ElID() != 0) throw brErrPermElem(kSrc, 1223);
-  if (!m_data) return this;
-  Private()->Trans(m);
-  ClrAttr(0, 0);
-  return this;
+  return brGmChain::Transform(*this, kSrc, 1223, [&](auto &d) { d.Trans(m); });
 }
 
 // ---- builders through the point library ----------------------------------------------------
