@@ -159,6 +159,9 @@ class ImageTextures : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A registry file of this case's own: the cases of this program run side by side, and one
+        // of them points the install folder nowhere.
+        setenv("KAX_REGISTRY", kaxtest::TestPath("registry").c_str(), 1);
         HKEY key = nullptr;
         ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvel\\Stellarix+2.5", 0, nullptr, 0, KEY_ALL_ACCESS,
                                   nullptr, &key, nullptr),
