@@ -17,7 +17,6 @@ namespace {
 constexpr char kSrc[] = "brCurve";
 
 double DistTol() { return brCurEps ? brCurEps->DistTol() : 1e-6; }
-double MdlTol() { return brCurEps ? brCurEps->MdlTol() : 1e-6; }
 double PrmTol() { return brCurEps ? brCurEps->PrmTol() : 1e-9; }
 double RatioTol() { return brCurEps ? brCurEps->SecTol() : 1e-3; }
 
@@ -100,7 +99,7 @@ brCurve::brCurve(brCvData *d, brGmData *base, double tol) : brCurve() {
     m_base = nullptr;
     SetBase(base && base->ElType() == EL_SFDATA ? static_cast<brSfData *>(base) : nullptr);
   } else {
-    m_tol = tol > MdlTol() ? tol : MdlTol();
+    m_tol = brGmChain::AtLeastMdlTol(tol);
   }
 }
 

@@ -13,7 +13,6 @@ namespace {
 constexpr char kSrc[] = "brPoint";
 
 double DistTol() { return brCurEps ? brCurEps->DistTol() : 1e-6; }
-double MdlTol() { return brCurEps ? brCurEps->MdlTol() : 1e-6; }
 
 }  // namespace
 
@@ -33,7 +32,7 @@ brPoint::brPoint(brPtData *d, brGmData *base, double tol) : brPoint() {
     m_base = nullptr;
     SetBase(base);
   } else {
-    m_tol = tol > MdlTol() ? tol : MdlTol();
+    m_tol = brGmChain::AtLeastMdlTol(tol);
   }
 }
 
