@@ -14,6 +14,10 @@
 
 namespace {
 
+// How long a picture may take to appear: these cases share one X server with many parallel tests
+// (and fuzz runs in CI), so the limit is generous; a passing case never waits for it.
+constexpr int kPictureWait = 60000;
+
 const std::string kModule = KAX_STAGE_DIR "/bin/Lulopane.so";
 const std::string kGridScene = LULOPANE_TEST_DATA "/grid_red_blue.kac";
 const std::string kGreenScene = LULOPANE_TEST_DATA "/plain_green.kac";
@@ -86,7 +90,7 @@ protected:
     // The control shows the red-over-blue background of the grid scene.
     static bool showsRedBlue(HostedControl* c, int height)
     {
-        return kaxui::pumpUntil([&] { return isRed(at(c, 3, 1)) && isBlue(at(c, 3, height - 2)); }, 15000);
+        return kaxui::pumpUntil([&] { return isRed(at(c, 3, 1)) && isBlue(at(c, 3, height - 2)); }, kPictureWait);
     }
     // Pixels along a line across the grid, to tell whether the picture moved.
     static std::vector<COLORREF> row(HostedControl* c)
@@ -176,15 +180,15 @@ TEST_F(Container, DesignModePaintsThePictureAndUserModeTheScene)
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(c->SetProperty("PrpDefScene", kGreenScene), S_OK);
     auto showsPicture = [&] { return at(c, 78, 35) == RGB(192, 192, 192) && at(c, 2, 2) == RGB(0, 0, 0); };
-    EXPECT_TRUE(kaxui::pumpUntil(showsPicture, 15000));
+    EXPECT_TRUE(kaxui::pumpUntil(showsPicture, kPictureWait));
     EXPECT_EQ(at(c, 77, 34), RGB(128, 128, 128));
     EXPECT_EQ(at(c, 100, 50), RGB(0, 0, 160));
     for (POINT p : {POINT{76, 50}, POINT{124, 50}, POINT{100, 33}, POINT{100, 67}, POINT{197, 97}})
         EXPECT_EQ(at(c, p.x, p.y), RGB(0, 0, 0)) << p.x << "," << p.y;
     container.SetUserMode(true);
-    EXPECT_TRUE(kaxui::pumpUntil([&] { return isGreen(at(c, 2, 2)) && isGreen(at(c, 100, 50)); }, 15000));
+    EXPECT_TRUE(kaxui::pumpUntil([&] { return isGreen(at(c, 2, 2)) && isGreen(at(c, 100, 50)); }, kPictureWait));
     container.SetUserMode(false);
-    EXPECT_TRUE(kaxui::pumpUntil(showsPicture, 15000));
+    EXPECT_TRUE(kaxui::pumpUntil(showsPicture, kPictureWait));
 }
 
 TEST_F(Container, ALeftDragTurnsTheScene)
@@ -194,7 +198,7 @@ TEST_F(Container, ALeftDragTurnsTheScene)
     const std::vector<COLORREF> before = row(c);
     const std::string streamBefore = saved(c);
     drag(c, 60, 100);
-    EXPECT_TRUE(kaxui::pumpUntil([&] { return row(c) != before; }, 15000));
+    EXPECT_TRUE(kaxui::pumpUntil([&] { return row(c) != before; }, kPictureWait));
     // The camera turned: the scene the stream keeps changed with it.
     EXPECT_NE(saved(c), streamBefore);
 }
@@ -295,18 +299,18 @@ TEST_F(Container, TwoControlsEachKeepTheirOwnKernel)
     right->SetProperty("PrpDefScene", kGreenScene);
     container.SetUserMode(true);
     ASSERT_TRUE(showsRedBlue(left, 200));
-    ASSERT_TRUE(kaxui::pumpUntil([&] { return isGreen(at(right, 3, 1)) && isGreen(at(right, 3, 198)); }, 15000));
+    ASSERT_TRUE(kaxui::pumpUntil([&] { return isGreen(at(right, 3, 1)) && isGreen(at(right, 3, 198)); }, kPictureWait));
     const std::string rightBefore = saved(right);
     const std::vector<COLORREF> leftBefore = row(left);
     drag(left, 60, 100);
-    EXPECT_TRUE(kaxui::pumpUntil([&] { return row(left) != leftBefore; }, 15000));
+    EXPECT_TRUE(kaxui::pumpUntil([&] { return row(left) != leftBefore; }, kPictureWait));
     EXPECT_EQ(saved(right), rightBefore);
     EXPECT_TRUE(isGreen(at(right, 100, 100)));
 
     // Closing one leaves the other showing its scene.
     container.DestroyControl(left);
     right->AmbientChanged(DISPID_AMBIENT_USERMODE);
-    EXPECT_TRUE(kaxui::pumpUntil([&] { return isGreen(at(right, 100, 100)); }, 15000));
+    EXPECT_TRUE(kaxui::pumpUntil([&] { return isGreen(at(right, 100, 100)); }, kPictureWait));
 }
 
 } // namespace
