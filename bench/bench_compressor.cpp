@@ -1,9 +1,12 @@
 // The scene-file compressor against zlib level 6 on the same ~10 MB scene text: speed each way
 // (bytes/s of text), the compressed size (counter "compressed") and, for decompression, the most
 // heap the call holds at once besides the text buffer both sides fill (counter "peak_heap").
+// DecompressVsZlib times both decompressions in turn and gives zlib's time over ours ("ratio").
 #include "kaxCompressor.h"
 
 #include "../kernel/cipher/tests/cipher_scene_text.h"
+
+#include "bench_paired.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -152,6 +155,24 @@ void ZlibDecompress6(benchmark::State &state)
     state.counters["compressed"] = double(stream.size());
 }
 
+// Both decompressions in turn within each iteration, so that a busy machine slows both alike;
+// "ratio" is zlib's time over ours.
+void DecompressVsZlib(benchmark::State &state)
+{
+    std::vector<uint8_t> stream, text;
+    kaxCompressor::Compress(TextBytes(), SceneText().size(), stream);
+    text.reserve(SceneText().size() + 64);
+    const std::vector<uint8_t> zstream = ZlibCompress(SceneText());
+    std::vector<uint8_t> ztext(SceneText().size());
+    bool ok = true;
+    RunPaired(
+        state, [&] { ok &= kaxCompressor::Decompress(stream.data(), stream.size(), SceneText().size(), text); },
+        [&] { ok &= ZlibInflate(zstream, ztext); });
+    if (!ok)
+        state.SkipWithError("decompression failed");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(SceneText().size()));
+}
+
 } // namespace
 
 void *operator new(size_t size)
@@ -175,4 +196,5 @@ BENCHMARK(KaxCompress)->Unit(benchmark::kMillisecond);
 BENCHMARK(KaxDecompress)->Unit(benchmark::kMillisecond);
 BENCHMARK(ZlibCompress6)->Unit(benchmark::kMillisecond);
 BENCHMARK(ZlibDecompress6)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecompressVsZlib)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_MAIN();

@@ -28,6 +28,8 @@
 #include "kaxTextBufferIO.h"
 #include "kaxVector3.h"
 
+#include "bench_paired.h"
+
 // Heap use, counted by wrapping the C library's allocator (operator new and pugixml allocate
 // through it). Counting is on only for the runs that measure it, which are not timed.
 namespace heap {
@@ -249,43 +251,11 @@ void BM_PugixmlSave(benchmark::State &state)
 }
 BENCHMARK(BM_PugixmlSave)->Unit(benchmark::kMillisecond);
 
-// Ours and the peer's, turn about within each iteration, so that both meet the same load on a busy
-// machine; which goes first alternates, so neither always finds the memory the other left.
-// "ratio" is the peer's time over ours (the median of the pairs): 1 means as fast as the peer,
-// 0.5 half as fast.
+// Both sides timed in turn (RunPaired), then once more each, untimed, counting the heap.
 template <class Ours, class Peer>
-void RunPaired(benchmark::State &state, Ours const &ours, Peer const &peer)
+void RunPairedWithHeap(benchmark::State &state, Ours const &ours, Peer const &peer)
 {
-    using Clock = std::chrono::steady_clock;
-    auto timed = [](auto const &run) {
-        auto const t0 = Clock::now();
-        run();
-        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    };
-    std::vector<double> oursMs, peerMs, ratios;
-    bool oursFirst = true;
-    for (auto _ : state) {
-        double a, b;
-        if (oursFirst) {
-            a = timed(ours);
-            b = timed(peer);
-        } else {
-            b = timed(peer);
-            a = timed(ours);
-        }
-        oursFirst = !oursFirst;
-        oursMs.push_back(a);
-        peerMs.push_back(b);
-        ratios.push_back(b / a);
-    }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    state.counters["ours_ms"] = median(oursMs);
-    state.counters["peer_ms"] = median(peerMs);
-    state.counters["ratio"] = median(ratios);
-    // Once more each, untimed, counting the heap.
+    RunPaired(state, ours, peer);
     state.counters["ours_peak_MiB"] = heap::PeakMiB(ours);
     state.counters["peer_peak_MiB"] = heap::PeakMiB(peer);
 }
@@ -295,7 +265,7 @@ void BM_ReadVsPugixml(benchmark::State &state)
     std::string const &text = SceneText();
     kaxStream io(reinterpret_cast<unsigned char const *>(text.data()), static_cast<unsigned>(text.size()));
     io.Open();
-    RunPaired(
+    RunPairedWithHeap(
         state,
         [&] {
             io.SetCurrentPos(0);
@@ -319,7 +289,7 @@ void BM_WriteVsPugixml(benchmark::State &state)
     kaxList const &scene = Scene();
     pugi::xml_document doc;
     doc.load_buffer(SceneText().data(), SceneText().size());
-    RunPaired(
+    RunPairedWithHeap(
         state,
         [&] {
             kaxTextBufferIO io;

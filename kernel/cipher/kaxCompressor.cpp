@@ -151,15 +151,16 @@ private:
 
 // Decoding side of one alphabet: its model and the lookup from a cumulative value t to a symbol.
 // The cumulative values are cut into blocks of 16; the entry of a block holds the symbol where it
-// starts with that symbol's cumulative frequency and frequency, and the frequency of the symbol
-// after it, so that one load gives what the arithmetic needs for either. Only a value beyond those
-// two (a block holding three or more symbols, all rare) walks on through the model: in scene text
-// under 1% of the symbols. The entries are 8 bytes and the table small enough to stay in the cache.
+// starts with that symbol's cumulative frequency and end (where the next one starts), and the
+// frequency of the symbol after it, so that one load gives what the arithmetic needs for either.
+// Only a value beyond those two (a block holding three or more symbols, all rare) walks on through
+// the model: in scene text under 1% of the symbols. The entries are 8 bytes and the table small
+// enough to stay in the cache.
 class DecoderAlphabet {
 public:
     struct Entry {
         uint16_t cum;
-        uint16_t freq;
+        uint16_t end;   // cum + freq, at most kTotalFrequency
         uint16_t nextFreq;
         uint16_t symbol;
     };
@@ -204,7 +205,8 @@ private:
         for (uint32_t b = 0; b < kBlocks; ++b) {
             s = std::max<unsigned>(s, first[b]);
             // Behind the last symbol the model holds a frequency of 0.
-            entries_[b] = {static_cast<uint16_t>(model_.Cum(s)), static_cast<uint16_t>(model_.Freq(s)),
+            entries_[b] = {static_cast<uint16_t>(model_.Cum(s)),
+                           static_cast<uint16_t>(model_.Cum(s) + model_.Freq(s)),
                            static_cast<uint16_t>(model_.Freq(s + 1)), static_cast<uint16_t>(s)};
         }
     }
@@ -226,19 +228,29 @@ class RangeDecoder {
 public:
     // Stands for the symbol of a failed Decode; after one, every further Decode fails alike.
     static constexpr unsigned kFailed = kPhraseSymbols;
+    // Room for the last bytes of a stream and the zeros read past it, up to the overrun.
+    static constexpr size_t kTail = 3 + kMaxOverread + 5;
 
-    RangeDecoder(const uint8_t *in, size_t size)
-        : in_(in), size_(size), at_(1), fastLimit_(size >= 4 ? size - 4 : 0),
-          code_(size > 0 ? in[0] : 0)
+    // `tail` (kTail bytes) takes the stream's end once the decoder gets near it; a stream of fewer
+    // than four bytes is read there from the start.
+    RangeDecoder(const uint8_t *in, size_t size, uint8_t *tail)
+        : in_(in), size_(size), tail_(tail), at_(in), limit_(size >= 4 ? in + size - 4 : nullptr)
     {
-        SlowNormalise();
+        if (size < 4)
+            ToTail();
+        // The range starts at 128 and takes in three bytes after the first.
+        code_ = at_[0];
+        for (unsigned i = 1; i < 4; ++i)
+            code_ = (code_ << 8) | at_[i];
+        at_ += 4;
+        r_ = (128u << 24) >> 14;
     }
 
     // The symbol whose range holds the coded value, or kFailed on a value beyond every symbol or a
     // stream read far past its end.
     [[gnu::always_inline]] unsigned Decode(DecoderAlphabet &alphabet)
     {
-        if (at_ > fastLimit_ && Overrun()) [[unlikely]]
+        if (at_ > limit_ && !ToTail()) [[unlikely]]
             return kFailed;
         const uint32_t r = r_;
         const uint32_t t = code_ / r;
@@ -247,13 +259,13 @@ public:
         const DecoderAlphabet::Entry &entry = alphabet.EntryOf(t);
         // The range of the block's symbol and of the one after it; products below 2^32 as the
         // frequencies are below 2^15 and r at most 2^17 (the second's start only matters when it is
-        // below 2^15).
+        // below 2^15). Both starts are multiplied, not one added to the other, as the second's
+        // start is on the way to the next division.
         const uint32_t low0 = entry.cum * r;
-        const uint32_t twice0 = entry.freq * r;
-        const uint32_t low1 = low0 + twice0;
+        const uint32_t low1 = entry.end * r;
         const uint32_t twice1 = entry.nextFreq * r;
-        Pick pick{low0, twice0, entry.symbol};
-        pick.Second(t - entry.cum, entry.freq, low1, twice1);
+        Pick pick{low0, low1 - low0, entry.symbol};
+        pick.Second(t, entry.end, low1, twice1);
         uint32_t low = pick.low;
         uint32_t twice = pick.twice;
         unsigned symbol = pick.symbol;
@@ -266,47 +278,55 @@ public:
         alphabet.Update(symbol);
         // The new range is twice >> 1. Its normalisation wants no byte, one or two (range <= 2^23
         // is twice <= 2^24 + 1; two when range <= 2^15, at most two as range is at least 2^8).
-        if (at_ <= fastLimit_) [[likely]] {
-            const uint8_t *at = in_ + at_;
-            // The code less its low part, shifted by one byte, two or none: the shifts are worked
-            // out on the code before the subtraction, which wraps the same way. Only r, the new
-            // range >> 14, is kept: the range itself matters on the slow path alone, which starts
-            // again from twice.
-            Normalised n{((code_ << 8) | at[0]) - (low << 8), twice >> 7};
-            n.Pick(twice, {code_ - low, twice >> 15},
-                   {((code_ << 16) | uint32_t(at[0]) << 8 | at[1]) - (low << 16), (twice >> 1) << 2});
-            code_ = n.code;
-            r_ = n.r;
-            at_ += (twice <= (1u << 24) + 1) + (twice <= (1u << 16) + 1);
-        } else {
-            code_ -= low;
-            range_ = twice >> 1;
-            SlowNormalise();
-        }
+        // The code less its low part, shifted by one byte, two or none: the shifts are worked out
+        // on the code before the subtraction, which wraps the same way. Only r, the new range
+        // >> 14, is kept.
+        const uint8_t *at = at_;   // moved on by the bytes taken in
+        const uint64_t ahead = uint64_t(code_) << 16 | uint32_t(at[0]) << 8 | at[1];   // and two bytes
+        Normalised n{uint32_t(ahead >> 8) - (low << 8), twice >> 7};
+        n.Pick(twice, {code_ - low, twice >> 15}, {uint32_t(ahead) - (low << 16), (twice >> 1) << 2}, at);
+        at_ = at;   // through a local: a member as an asm operand keeps the decoder in memory
+        code_ = n.code;
+        r_ = n.r;
         return symbol;
     }
 
 private:
+    // Moves the reading to a copy of the stream's last bytes followed by zeros, so that the same
+    // code reads on past the end; false when already there, as the stream is read far past its end.
+    bool ToTail()
+    {
+        if (in_ == tail_)
+            return false;
+        const size_t from = size_ >= 4 ? size_ - 3 : 0;   // the bytes behind limit_
+        std::memset(tail_, 0, kTail);
+        if (size_ > from)
+            std::memcpy(tail_, in_ + from, size_ - from);
+        at_ = tail_ + (at_ - (in_ + from));
+        limit_ = tail_ + (size_ + kMaxOverread - from);
+        in_ = tail_;
+        return at_ <= limit_;
+    }
+
     // The symbol of a block and its range, or those of the symbol after it.
     struct Pick {
         uint32_t low;
         uint32_t twice;
         unsigned symbol;
 
-        // Becomes the symbol after when `offset` (t less the block symbol's start) is not below
-        // the block symbol's frequency.
-        [[gnu::always_inline]] void Second(uint32_t offset, uint32_t freq, uint32_t low1, uint32_t twice1)
+        // Becomes the symbol after when t is not below the block symbol's end.
+        [[gnu::always_inline]] void Second(uint32_t t, uint32_t end, uint32_t low1, uint32_t twice1)
         {
 #if defined(__x86_64__) && defined(__GNUC__)
-            asm("cmpl %[freq], %[offset]\n\t"
+            asm("cmpl %[end], %[t]\n\t"
                 "cmovae %[low1], %[low]\n\t"
                 "cmovae %[twice1], %[twice]\n\t"
-                "sbbl $-1, %[symbol]"   // + 1 unless offset < freq
+                "sbbl $-1, %[symbol]"   // + 1 unless t < end
                 : [low] "+&r"(low), [twice] "+&r"(twice), [symbol] "+&r"(symbol)
-                : [offset] "r"(offset), [freq] "r"(freq), [low1] "r"(low1), [twice1] "r"(twice1)
+                : [t] "r"(t), [end] "r"(end), [low1] "r"(low1), [twice1] "r"(twice1)
                 : "cc");
 #else
-            const bool second = offset >= freq;
+            const bool second = t >= end;
             low = second ? low1 : low;
             twice = second ? twice1 : twice;
             symbol += second;
@@ -319,21 +339,26 @@ private:
         uint32_t code;
         uint32_t r;   // range >> 14
 
-        // Becomes `none` when twice > 2^24 + 1 and `two` when twice <= 2^16 + 1.
-        [[gnu::always_inline]] void Pick(uint32_t twice, const Normalised &none, const Normalised &two)
+        // Becomes `none` when twice > 2^24 + 1 and `two` when twice <= 2^16 + 1; `at` moves on by
+        // the bytes taken in, on the flags of the same comparisons.
+        [[gnu::always_inline]] void Pick(uint32_t twice, const Normalised &none, const Normalised &two,
+                                         const uint8_t *&at)
         {
 #if defined(__x86_64__) && defined(__GNUC__)
-            asm("cmpl $0x10001, %[twice]\n\t"
-                "cmovbe %[code2], %[code]\n\t"
-                "cmovbe %[r2], %[r]\n\t"
-                "cmpl $0x1000001, %[twice]\n\t"
-                "cmova %[code0], %[code]\n\t"
-                "cmova %[r0], %[r]"
-                : [code] "+&r"(code), [r] "+&r"(r)
+            asm("cmpl $0x1000002, %[twice]\n\t"
+                "cmovae %[code0], %[code]\n\t"
+                "cmovae %[r0], %[r]\n\t"
+                "adcq $0, %[at]\n\t"   // + 1 when twice <= 2^24 + 1
+                "cmpl $0x10002, %[twice]\n\t"
+                "cmovb %[code2], %[code]\n\t"
+                "cmovb %[r2], %[r]\n\t"
+                "adcq $0, %[at]"   // + 1 when twice <= 2^16 + 1
+                : [code] "+&r"(code), [r] "+&r"(r), [at] "+&r"(at)
                 : [twice] "r"(twice), [code2] "r"(two.code), [r2] "r"(two.r), [code0] "r"(none.code),
                   [r0] "r"(none.r)
                 : "cc");
 #else
+            at += (twice <= (1u << 24) + 1) + (twice <= (1u << 16) + 1);
             if (twice <= (1u << 16) + 1)
                 *this = two;
             else if (twice > (1u << 24) + 1)
@@ -342,26 +367,15 @@ private:
         }
     };
 
-    // at_ counts the bytes read, past the fast limit only on the slow path.
-    bool Overrun() const { return at_ > size_ + kMaxOverread; }
-
-    void SlowNormalise()
-    {
-        while (range_ <= kNormaliseLimit) {
-            code_ = (code_ << 8) | (at_ < size_ ? in_[at_] : 0);
-            ++at_;
-            range_ <<= 8;
-        }
-        r_ = range_ >> 14;
-    }
-
-    const uint8_t *in_;
+    const uint8_t *in_;   // the stream, or near its end the tail
     size_t size_;
-    size_t at_;
-    size_t fastLimit_;   // while at_ is at most this, four bytes remain
+    uint8_t *tail_;
+    // Up to limit_, two more bytes can be read at at_: in the stream while four remain, in the tail
+    // until the stream counts as overrun (at_ past its end + kMaxOverread).
+    const uint8_t *at_;
+    const uint8_t *limit_;
     uint32_t code_;
-    uint32_t range_ = 128;   // kept on the slow path only
-    uint32_t r_ = 0;         // range >> 14, the divisor of the next symbol
+    uint32_t r_;   // range >> 14, the divisor of the next symbol
 };
 
 // Dictionary of one context (the byte before a phrase): the last 512 phrase starts.
@@ -380,18 +394,6 @@ struct PhraseTable {
         slot[head] = {position, length};
         used = std::max<uint16_t>(used, head + 1);
         head = (head + 1) & kSlotMask;
-    }
-};
-
-// The decoder's table also keeps the last byte of each phrase, the context after it: a phrase met
-// again whole gives the next context without a trip to the text, often far back.
-struct DecoderTable : PhraseTable {
-    std::array<uint8_t, kSlots> last{};
-
-    void Enter(uint32_t position, uint32_t length, uint8_t lastByte)
-    {
-        last[head] = lastByte;
-        PhraseTable::Enter(position, length);
     }
 };
 
@@ -510,125 +512,59 @@ inline void CopyPhrase(uint8_t *bytes, uint32_t source, uint32_t to, uint32_t le
 }
 
 // What a symbol is: 0 a phrase symbol, 1 the first byte of a match length, k >= 2 one of the further
-// bytes of a long length with k - 2 more after it. kFollow[what the current symbol is][its value] is
-// what the next one is: a first length byte after a match symbol below 512; after a first length
-// byte below 3, 4 - that many more bytes; else a phrase symbol. A table rather than tests, as a
-// branch there would be badly predicted and hold up the decoding. The failed symbol is followed by a
-// phrase symbol, which fails again.
+// bytes of a long length with k - 2 more after it. A symbol travels tagged with what it is, as
+// (what << kTagShift) | value. kFollow[tagged symbol] is what the next one is: a first length byte
+// after a match symbol below 512; after a first length byte below 3, 4 - that many more bytes; else
+// a phrase symbol. A table rather than tests, as a branch there would be badly predicted and hold
+// up the decoding. The failed symbol is followed by a phrase symbol, which fails again.
 constexpr unsigned kWants = 6;
+constexpr unsigned kTagShift = 11;
+constexpr unsigned kLengthTag = 1u << kTagShift;   // a first length byte of value 0
 constexpr auto kFollow = [] {
-    std::array<std::array<uint8_t, RangeDecoder::kFailed + 1>, kWants> follow{};
+    std::array<uint8_t, kWants << kTagShift> follow{};
     for (unsigned s = 0; s < kPhraseSymbols; ++s) {
-        follow[0][s] = s < 512 ? 1 : 0;
-        follow[1][s] = s < 3 ? static_cast<uint8_t>(5 - s) : 0;
+        follow[s] = s < 512 ? 1 : 0;
+        follow[kLengthTag | s] = s < 3 ? static_cast<uint8_t>(5 - s) : 0;
         for (unsigned want = 2; want < kWants; ++want)
-            follow[want][s] = want > 2 ? static_cast<uint8_t>(want - 1) : 0;
+            follow[want << kTagShift | s] = want > 2 ? static_cast<uint8_t>(want - 1) : 0;
     }
     return follow;
 }();
 
-// The text being thawed, built phrase by phrase from the symbols of the range decoder.
-class Thawing {
-public:
-    enum class Step { kMore, kDone, kBroken };
+// The decoder's dictionary of one context: where each phrase starts, its length, and its last byte,
+// the context after it: a phrase met again whole gives the next context without a trip to the text,
+// often far back. How many phrases were entered is kept apart, in one array for all contexts, so
+// that finding a slot waits for one load rather than a pointer and then a load.
+struct DecoderTable {
+    struct Phrase {
+        uint32_t pos;
+        uint32_t len;
+    };
+    std::array<Phrase, kSlots> slot;
+    std::array<uint8_t, kSlots> last;
+};
 
-    // The buffer grows with what the stream really gives: a lying size field must not cost its claim.
-    Thawing(std::vector<uint8_t> &out, uint32_t n, size_t inSize) : out_(out), n_(n)
+// The output buffer: it grows with what the stream really gives, as a lying size must not cost
+// its claim.
+struct ThawBuffer {
+    std::vector<uint8_t> &out;
+    uint8_t *bytes;
+    uint32_t room;   // bytes that may be written before the buffer grows
+
+    ThawBuffer(std::vector<uint8_t> &o, uint32_t n, size_t inSize) : out(o)
     {
-        out_.resize(std::min<size_t>(n, inSize * 8 + 4096) + kCopySlack);
-        bytes_ = out_.data();
-        room_ = out_.size() - kCopySlack;
+        out.resize(std::min<size_t>(n, inSize * 8 + 4096) + kCopySlack);
+        bytes = out.data();
+        room = static_cast<uint32_t>(out.size() - kCopySlack);
     }
 
-    // Acts on the symbol s, which is `want` (see kFollow) and followed by a `nextWant` one.
-    [[gnu::always_inline]] Step Take(unsigned want, unsigned s, unsigned nextWant)
+    [[gnu::noinline]] void Grow(uint32_t n, uint64_t need)
     {
-        bool whole = false;   // a phrase met again with its stored length
-        uint8_t wholeLast = 0;
-        if (want == 0) {
-            if (s >= 1024) {
-                const uint8_t byte = static_cast<uint8_t>(s - 1024);
-                if (p_ >= room_) [[unlikely]]
-                    Grow(uint64_t(p_) + 1);
-                bytes_[p_] = byte;
-                // The first phrase has no preceding byte, so no dictionary: nothing is entered.
-                if (p_ > 0)
-                    tables_.Ref(context_).Enter(p_, 1, byte);
-                ++p_;
-                context_ = byte;
-                return Finished();
-            }
-            if (p_ == 0)   // and so no dictionary to refer to
-                return Step::kBroken;
-            table_ = &tables_.Ref(context_);
-            const unsigned slot = (table_->head + (s & kSlotMask)) & kSlotMask;
-            if (slot >= table_->used)
-                return Step::kBroken;
-            source_ = table_->slot[slot].pos;
-            value_ = uint64_t(table_->slot[slot].len) + 1;
-            if (s < 512)
-                return Step::kMore;   // the length follows
-            whole = true;
-            wholeLast = table_->last[slot];
-        } else {
-            value_ = want == 1 ? (s >= 3 ? s : 0) : (value_ << 8) | s;
-            if (nextWant != 0)
-                return Step::kMore;
-        }
-        // A match is complete; its length is value_ - 1.
-        if (value_ < 2 || value_ - 1 > n_ - p_ || source_ >= p_)
-            return Step::kBroken;
-        const uint32_t length = static_cast<uint32_t>(value_ - 1);
-        if (uint64_t(p_) + length > room_) [[unlikely]]
-            Grow(uint64_t(p_) + length);
-        uint8_t context;
-        if (whole) {
-            CopyPhrase(bytes_, source_, p_, length);
-            context = wholeLast;
-        } else {
-            // The next phrase's context is the match's last byte: read from the source, where it is
-            // already written, rather than from the copy just stored.
-            const uint32_t last = source_ + length - 1;
-            const bool overlaps = last >= p_;
-            context = bytes_[overlaps ? source_ : last];
-            CopyPhrase(bytes_, source_, p_, length);
-            if (overlaps)
-                context = bytes_[p_ + length - 1];
-        }
-        table_->Enter(p_, length, context);
-        p_ += length;
-        context_ = context;
-        return Finished();
+        out.resize(static_cast<size_t>(std::min<uint64_t>(n, std::max<uint64_t>(need, uint64_t(room) * 2))) +
+                   kCopySlack);
+        bytes = out.data();
+        room = static_cast<uint32_t>(out.size() - kCopySlack);
     }
-
-private:
-    Step Finished()
-    {
-        if (p_ < n_)
-            return Step::kMore;
-        out_.resize(n_);   // drops the spare bytes
-        return Step::kDone;
-    }
-
-    void Grow(uint64_t need)
-    {
-        out_.resize(static_cast<size_t>(std::min<uint64_t>(n_, std::max(need, room_ * 2))) + kCopySlack);
-        bytes_ = out_.data();
-        room_ = out_.size() - kCopySlack;
-    }
-
-    std::vector<uint8_t> &out_;
-    uint8_t *bytes_;
-    uint64_t room_;   // bytes that may be written before the buffer grows
-    uint32_t n_;
-    uint32_t p_ = 0;
-    uint8_t context_ = 0;   // the byte before p_
-    ContextTables<DecoderTable> tables_;
-    // The match under way: the table of the byte before it (the one it refers to and is entered
-    // into), its source and its length + 1 as gathered so far.
-    DecoderTable *table_ = nullptr;
-    uint32_t source_ = 0;
-    uint64_t value_ = 0;
 };
 
 // Decoder proper; `out` holds exactly n bytes when it succeeds.
@@ -640,42 +576,153 @@ private:
 // the work begun after it; two symbols ahead, the decoding in flight is older than the branch and
 // the refetched code is back before that decoding ends. The symbols decoded ahead may lie beyond the
 // end of the stream; a failure counts only once the text needs the symbol.
+//
+// The text's state lives in locals rather than in an object, which leaves the compiler free to
+// keep it in registers.
 bool Thaw(const uint8_t *in, size_t inSize, uint32_t n, std::vector<uint8_t> &out)
 {
     if (n == 0) {
         out.clear();
         return true;
     }
-    Thawing text(out, n, inSize);
+    ThawBuffer buffer(out, n, inSize);
     // Side by side, so that the alphabet of a symbol is an offset rather than a pointer to load.
     struct Alphabets {
         DecoderAlphabet a[2] = {DecoderAlphabet(kPhraseSymbols), DecoderAlphabet(kLengthSymbols)};
     };
     const auto alphabets = std::make_unique<Alphabets>();
     DecoderAlphabet *const base = alphabets->a;
-    RangeDecoder coder(in, inSize);
+    // One table per preceding byte, made when the byte first occurs: short texts touch few of them.
+    std::array<std::unique_ptr<DecoderTable>, 256> tables;
+    std::array<uint32_t, 256> entered{};   // phrases entered into each table
+    uint8_t tail[RangeDecoder::kTail];
+    RangeDecoder coder(in, inSize, tail);
 
-    unsigned want0 = 0;
-    unsigned s0 = coder.Decode(base[0]);
-    unsigned want1 = kFollow[want0][s0];
-    unsigned s1 = coder.Decode(base[want1 != 0]);
-    while (s0 != RangeDecoder::kFailed) {
-        const unsigned want2 = kFollow[want1][s1];
-        const unsigned s2 = coder.Decode(base[want2 != 0]);
-        switch (text.Take(want0, s0, want1)) {
-        case Thawing::Step::kMore:
-            break;
-        case Thawing::Step::kDone:
-            return true;
-        case Thawing::Step::kBroken:
-            return false;
+    uint32_t p = 0;         // bytes of text written
+    unsigned context = 0;   // the byte before p
+    // The match under way: its source and its length + 1 as gathered so far.
+    uint32_t source = 0;
+    uint64_t value = 0;
+
+    // Enters the phrase of `length` bytes at p, just written, whose last byte is `next`, into
+    // `table`, the table of the context, which holds `count` phrases; and moves on past it.
+    const auto enter = [&](DecoderTable *table, uint32_t count, uint32_t length, unsigned next)
+        __attribute__((always_inline)) {
+        table->slot[count & kSlotMask] = {p, length};
+        table->last[count & kSlotMask] = static_cast<uint8_t>(next);
+        entered[context] = count + 1;
+        p += length;
+        context = next;
+    };
+
+    // Acts on the tagged symbol t, followed by the tagged symbol `after`: false when the text is
+    // complete (p == n) or the stream broken (p < n).
+    const auto take = [&](unsigned t, unsigned after) __attribute__((always_inline)) -> bool {
+        if (t < 1024) {
+            // The offset counts from the oldest of the last 512 phrases: slots not yet filled are
+            // the ones below 512 - entered.
+            const unsigned r = t & kSlotMask;
+            const uint32_t count = entered[context];
+            if (count < kSlots - r)
+                return false;
+            // Entered phrases mean that the table exists.
+            DecoderTable *const table = tables[context].get();
+            const unsigned slot = (count + r) & kSlotMask;
+            source = table->slot[slot].pos;
+            const uint32_t length = table->slot[slot].len;
+            if (t < 512)
+                return true;   // the length follows
+            // A phrase met again whole.
+            const unsigned next = table->last[slot];
+            if (length > buffer.room - p) [[unlikely]] {
+                if (length > n - p)
+                    return false;
+                buffer.Grow(n, uint64_t(p) + length);
+            }
+            if (p - source >= kCopyBlock && length <= 2 * kCopyBlock) [[likely]] {
+                std::memcpy(buffer.bytes + p, buffer.bytes + source, kCopyBlock);
+                std::memcpy(buffer.bytes + p + kCopyBlock, buffer.bytes + source + kCopyBlock, kCopyBlock);
+            } else {
+                CopyPhrase(buffer.bytes, source, p, length);
+            }
+            enter(table, count, length, next);
+            return p < n;
         }
-        want0 = want1;
-        s0 = s1;
-        want1 = want2;
-        s1 = s2;
+        if (t < kLengthTag) {
+            const unsigned next = t - 1024;
+            if (next >= 256) [[unlikely]]
+                return false;   // the failed symbol
+            if (p >= buffer.room) [[unlikely]]
+                buffer.Grow(n, uint64_t(p) + 1);
+            buffer.bytes[p] = static_cast<uint8_t>(next);
+            // The first phrase has no preceding byte, so no dictionary: nothing is entered.
+            if (p == 0) [[unlikely]] {
+                p = 1;
+                context = next;
+                return p < n;
+            }
+            std::unique_ptr<DecoderTable> &table = tables[context];
+            if (!table) [[unlikely]]
+                table = std::make_unique<DecoderTable>();
+            enter(table.get(), entered[context], 1, next);
+            return p < n;
+        }
+        uint32_t length;
+        if (t - (kLengthTag + 3) < 253 && after < kLengthTag) [[likely]] {
+            length = t - (kLengthTag + 1);
+        } else {
+            const unsigned want = t >> kTagShift;
+            const unsigned s = t & (kLengthTag - 1);
+            if (s >= kLengthSymbols)
+                return false;   // the failed symbol
+            value = want == 1 ? (s >= 3 ? s : 0) : (value << 8) | s;
+            if (after >= kLengthTag)
+                return true;
+            if (value < 2 || value - 1 > n - p)
+                return false;
+            length = static_cast<uint32_t>(value - 1);
+        }
+        // Every entry lies before p, and so does the source of a match.
+        if (length > buffer.room - p) [[unlikely]] {
+            if (length > n - p)
+                return false;
+            buffer.Grow(n, uint64_t(p) + length);
+        }
+        // The next phrase's context is the match's last byte: read from the source, where it is
+        // already written, rather than from the copy just stored.
+        unsigned next;
+        const uint32_t distance = p - source;
+        if (distance >= std::max(length, kCopyBlock) && length <= 2 * kCopyBlock) [[likely]] {
+            next = buffer.bytes[source + length - 1];
+            std::memcpy(buffer.bytes + p, buffer.bytes + source, kCopyBlock);
+            std::memcpy(buffer.bytes + p + kCopyBlock, buffer.bytes + source + kCopyBlock, kCopyBlock);
+        } else {
+            const uint32_t last = source + length - 1;
+            const bool overlaps = last >= p;
+            next = buffer.bytes[overlaps ? source : last];
+            CopyPhrase(buffer.bytes, source, p, length);
+            if (overlaps)
+                next = buffer.bytes[p + length - 1];
+        }
+        enter(tables[context].get(), entered[context], length, next);
+        return p < n;
+    };
+
+    unsigned t0 = coder.Decode(base[0]);
+    unsigned want = kFollow[t0];
+    unsigned t1 = want << kTagShift | coder.Decode(base[want != 0]);
+    for (;;) {
+        want = kFollow[t1];
+        const unsigned t2 = want << kTagShift | coder.Decode(base[want != 0]);
+        if (!take(t0, t1)) [[unlikely]]
+            break;
+        t0 = t1;
+        t1 = t2;
     }
-    return false;
+    if (p < n)
+        return false;
+    out.resize(n);   // drops the spare bytes
+    return true;
 }
 
 } // namespace
