@@ -50,6 +50,16 @@ public:
     uint32_t Freq(unsigned s) const { return code_[s].freq; }
     uint32_t Cum(unsigned s) const { return code_[s].cum; }
 
+    // True when counting one more symbol rescales the table.
+    bool RescaleDue() const { return left_ == 1; }
+
+    // Counts s when no rescaling is due.
+    void Count(unsigned s)
+    {
+        ++count_[s];
+        --left_;
+    }
+
     // Counts s; true when the coding table changed.
     bool Update(unsigned s)
     {
@@ -189,6 +199,10 @@ public:
             Index();
     }
 
+    // Counting alone, while no rescaling is due, leaves the index as it is.
+    bool RescaleDue() const { return model_.RescaleDue(); }
+    void Count(unsigned s) { model_.Count(s); }
+
 private:
     static constexpr unsigned kShift = 4;
     static constexpr uint32_t kBlocks = kTotalFrequency >> kShift;
@@ -250,12 +264,32 @@ public:
     // stream read far past its end.
     [[gnu::always_inline]] unsigned Decode(DecoderAlphabet &alphabet)
     {
-        if (at_ > limit_ && !ToTail()) [[unlikely]]
-            return kFailed;
+        unsigned symbol = kFailed;
+        Step<false>(alphabet, symbol);
+        return symbol;
+    }
+
+    // Decode for the common case alone, which calls out for nothing: false, with nothing changed,
+    // when the symbol wants more (the stream's end near, a walk through the model, a rescaling or
+    // a failure), which Decode then does.
+    [[gnu::always_inline]] bool DecodeCommon(DecoderAlphabet &alphabet, unsigned &symbol)
+    {
+        return Step<true>(alphabet, symbol);
+    }
+
+private:
+    // Decode, or with kCommon DecodeCommon.
+    template <bool kCommon>
+    [[gnu::always_inline]] bool Step(DecoderAlphabet &alphabet, unsigned &symbol)
+    {
+        if (at_ > limit_ && (kCommon || !ToTail())) [[unlikely]]
+            return false;
+        if (kCommon && alphabet.RescaleDue()) [[unlikely]]
+            return false;
         const uint32_t r = r_;
         const uint32_t t = code_ / r;
         if (t >= kTotalFrequency) [[unlikely]]   // beyond every symbol: not a stream of ours
-            return kFailed;
+            return false;
         const DecoderAlphabet::Entry &entry = alphabet.EntryOf(t);
         // The range of the block's symbol and of the one after it; products below 2^32 as the
         // frequencies are below 2^15 and r at most 2^17 (the second's start only matters when it is
@@ -268,14 +302,19 @@ public:
         pick.Second(t, entry.end, low1, twice1);
         uint32_t low = pick.low;
         uint32_t twice = pick.twice;
-        unsigned symbol = pick.symbol;
+        unsigned s = pick.symbol;
         if (code_ - low >= twice) [[unlikely]] {   // beyond both (the difference wraps below low)
+            if (kCommon)
+                return false;
             const DecoderAlphabet::Hit hit = alphabet.Walk(t);
-            symbol = hit.symbol;
+            s = hit.symbol;
             low = hit.cum * r;
             twice = hit.freq * r;
         }
-        alphabet.Update(symbol);
+        if (kCommon)
+            alphabet.Count(s);
+        else
+            alphabet.Update(s);
         // The new range is twice >> 1. Its normalisation wants no byte, one or two (range <= 2^23
         // is twice <= 2^24 + 1; two when range <= 2^15, at most two as range is at least 2^8).
         // The code less its low part, shifted by one byte, two or none: the shifts are worked out
@@ -288,10 +327,10 @@ public:
         at_ = at;   // through a local: a member as an asm operand keeps the decoder in memory
         code_ = n.code;
         r_ = n.r;
-        return symbol;
+        symbol = s;
+        return true;
     }
 
-private:
     // Moves the reading to a copy of the stream's last bytes followed by zeros, so that the same
     // code reads on past the end; false when already there, as the stream is read far past its end.
     bool ToTail()
@@ -577,6 +616,11 @@ struct ThawBuffer {
 // the refetched code is back before that decoding ends. The symbols decoded ahead may lie beyond the
 // end of the stream; a failure counts only once the text needs the symbol.
 //
+// The common cases of both sides run in an inner loop that calls no function: with a call in the
+// loop, the compiler keeps the decoder's state in memory throughout. Anything else (the stream's
+// end, a rescaling, a walk, a buffer to grow, a length of several bytes, an overlapping copy, a
+// failure) leaves it for one round of the full code.
+//
 // The text's state lives in locals rather than in an object, which leaves the compiler free to
 // keep it in registers.
 bool Thaw(const uint8_t *in, size_t inSize, uint32_t n, std::vector<uint8_t> &out)
@@ -708,12 +752,76 @@ bool Thaw(const uint8_t *in, size_t inSize, uint32_t n, std::vector<uint8_t> &ou
         return p < n;
     };
 
+    // take for the common cases, none of which calls out, and for phrases that end before `bound`
+    // (the buffer's room or the end of the text, whichever comes first), so that neither the text
+    // is complete nor the buffer full after them: false, with nothing changed, for all others.
+    uint32_t bound = 0;
+    const auto takeCommon = [&](unsigned t, unsigned after) __attribute__((always_inline)) -> bool {
+        uint32_t length;
+        unsigned next;
+        uint32_t from;
+        if (t < 1024) {
+            const unsigned r = t & kSlotMask;
+            const uint32_t count = entered[context];
+            if (count < kSlots - r)
+                return false;
+            DecoderTable *const table = tables[context].get();
+            const unsigned slot = (count + r) & kSlotMask;
+            from = table->slot[slot].pos;
+            if (t < 512) {
+                source = from;
+                return true;
+            }
+            length = table->slot[slot].len;
+            next = table->last[slot];
+            if (length >= bound - p || p - from < kCopyBlock) [[unlikely]]
+                return false;
+        } else if (t < kLengthTag) {
+            next = t - 1024;
+            if (next >= 256 || p + 1 >= bound || p == 0 || !tables[context]) [[unlikely]]
+                return false;
+            buffer.bytes[p] = static_cast<uint8_t>(next);
+            enter(tables[context].get(), entered[context], 1, next);
+            return true;
+        } else if (t - (kLengthTag + 3) < 253 && after < kLengthTag) [[likely]] {
+            length = t - (kLengthTag + 1);
+            from = source;
+            if (length >= bound - p || p - from < std::max(length, kCopyBlock)) [[unlikely]]
+                return false;
+            // The context after the match read from its source, written already, not from the copy.
+            next = buffer.bytes[from + length - 1];
+        } else {
+            return false;
+        }
+        // The source lies a block or more back, so that every block reads bytes written before it;
+        // two blocks at the least, which hold most phrases without a loop.
+        std::memcpy(buffer.bytes + p, buffer.bytes + from, kCopyBlock);
+        std::memcpy(buffer.bytes + p + kCopyBlock, buffer.bytes + from + kCopyBlock, kCopyBlock);
+        for (uint32_t done = 2 * kCopyBlock; done < length; done += kCopyBlock) [[unlikely]]
+            std::memcpy(buffer.bytes + p + done, buffer.bytes + from + done, kCopyBlock);
+        enter(tables[context].get(), entered[context], length, next);
+        return true;
+    };
+
     unsigned t0 = coder.Decode(base[0]);
     unsigned want = kFollow[t0];
     unsigned t1 = want << kTagShift | coder.Decode(base[want != 0]);
     for (;;) {
-        want = kFollow[t1];
-        const unsigned t2 = want << kTagShift | coder.Decode(base[want != 0]);
+        bound = std::min(buffer.room, n);
+        unsigned t2;
+        for (;;) {
+            want = kFollow[t1];
+            unsigned s;
+            if (!coder.DecodeCommon(base[want != 0], s)) [[unlikely]] {
+                t2 = want << kTagShift | coder.Decode(base[want != 0]);
+                break;
+            }
+            t2 = want << kTagShift | s;
+            if (!takeCommon(t0, t1)) [[unlikely]]
+                break;
+            t0 = t1;
+            t1 = t2;
+        }
         if (!take(t0, t1)) [[unlikely]]
             break;
         t0 = t1;
