@@ -583,6 +583,15 @@ struct DecoderTable {
     std::array<uint8_t, kSlots> last;
 };
 
+// The slot that the phrase symbol t names in a table holding `count` phrases, or kSlots when the
+// slot is not filled yet: the offset counts from the oldest of the last 512 phrases, and slots not
+// yet filled are the ones below 512 - count.
+[[gnu::always_inline]] inline unsigned SlotOf(unsigned t, uint32_t count)
+{
+    const unsigned r = t & kSlotMask;
+    return count < kSlots - r ? kSlots : (count + r) & kSlotMask;
+}
+
 // The output buffer: it grows with what the stream really gives, as a lying size must not cost
 // its claim.
 struct ThawBuffer {
@@ -663,15 +672,12 @@ bool Thaw(const uint8_t *in, size_t inSize, uint32_t n, std::vector<uint8_t> &ou
     // complete (p == n) or the stream broken (p < n).
     const auto take = [&](unsigned t, unsigned after) __attribute__((always_inline)) -> bool {
         if (t < 1024) {
-            // The offset counts from the oldest of the last 512 phrases: slots not yet filled are
-            // the ones below 512 - entered.
-            const unsigned r = t & kSlotMask;
             const uint32_t count = entered[context];
-            if (count < kSlots - r)
+            const unsigned slot = SlotOf(t, count);
+            if (slot == kSlots)
                 return false;
             // Entered phrases mean that the table exists.
             DecoderTable *const table = tables[context].get();
-            const unsigned slot = (count + r) & kSlotMask;
             source = table->slot[slot].pos;
             const uint32_t length = table->slot[slot].len;
             if (t < 512)
@@ -761,12 +767,11 @@ bool Thaw(const uint8_t *in, size_t inSize, uint32_t n, std::vector<uint8_t> &ou
         unsigned next;
         uint32_t from;
         if (t < 1024) {
-            const unsigned r = t & kSlotMask;
             const uint32_t count = entered[context];
-            if (count < kSlots - r)
+            const unsigned slot = SlotOf(t, count);
+            if (slot == kSlots)
                 return false;
             DecoderTable *const table = tables[context].get();
-            const unsigned slot = (count + r) & kSlotMask;
             from = table->slot[slot].pos;
             if (t < 512) {
                 source = from;
