@@ -1,0 +1,46 @@
+// Fuzz target for the XVL3 scanners and path helpers: numbers, vectors, base64 and paths from
+// any text; no read beyond the text's terminator or write beyond an output buffer.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "brFileXVL3Impl.h"
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
+  std::u16string t;
+  for (size_t i = 0; i + 1 < size; i += 2) t.push_back(static_cast<char16_t>(data[i] | data[i + 1] << 8));
+  int iv = 0;
+  double dv = 0;
+  brVector v;
+  size_t n = t.size();
+  for (size_t at = 0; at < n;) {
+    int used = brFileXVL3Impl::ScanInt(t.c_str() + at, &iv);
+    int u2 = brFileXVL3Impl::ScanReal(t.c_str() + at, &dv);
+    brFileXVL3Impl::ScanVector(t.c_str() + at, &v, 3);
+    brFileXVL3Impl::ScanAxisAngle(t.c_str() + at, &v, &dv);
+    if (static_cast<size_t>(used) > n - at || static_cast<size_t>(u2) > n - at) std::abort();
+    at += used ? used : 1;
+  }
+  static brFileXVL3Impl ctx;
+  static bool ready = (ctx.PrepareRead(reinterpret_cast<brModel *>(1), 0), true);
+  (void)ready;
+  std::vector<unsigned char> out(size / 2 + 1);
+  int cap = static_cast<int>(out.size());
+  ctx.DecodeBase64(t.c_str(), out.data(), &cap);
+  if (cap < 0 || cap > static_cast<int>(out.size())) std::abort();
+
+  std::string s(reinterpret_cast<char const *>(data), size);
+  s = s.c_str();  // up to the first NUL
+  char url[brXVL3PathMax];
+  brXVL3PathToURL(s.c_str(), url);
+  brXVL3NormalizePath(s.c_str(), url);
+  size_t half = s.size() / 2;
+  std::string a = s.substr(0, half), b = s.substr(half);
+  if (char *r = brXVL3RelativeURL(a.c_str(), b.c_str(), "x/../t.png", 1)) std::free(r);
+  char tok[16];
+  brXVL3NextToken(s.c_str(), tok, sizeof tok);
+  return 0;
+}

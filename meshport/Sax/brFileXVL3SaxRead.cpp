@@ -1,0 +1,679 @@
+// The reading context and the SAX driver of an XVL3 read: handler registry, the SAX handler
+// object with its element stack, the input stream, the refill function and the parse.
+#include "brFileXVL3SaxRead.h"
+
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/SAXParser.hpp>
+#include <xercesc/sax/AttributeList.hpp>
+#include <xercesc/sax/HandlerBase.hpp>
+#include <xercesc/sax/InputSource.hpp>
+#include <xercesc/util/BinInputStream.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLException.hpp>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "brError.h"
+#include "brEuler.h"
+#include "brHistory.h"
+#include "brModel.h"
+#include "brSaxElems.h"
+#include "brTopo.h"
+#include "brWorld.h"
+
+using namespace xercesc;
+
+namespace {
+
+constexpr char kSrc[] = "brFileXVL3SaxRead";
+constexpr int kChunk = 1024;
+// Internal entities may expand this often in one document; a billion-laughs DOCTYPE stops here.
+constexpr XMLSize_t kEntityLimit = 10000;
+
+// ---- sources ------------------------------------------------------------------------------------
+
+class FileSource : public brXVL3Source {
+public:
+  explicit FileSource(std::FILE *f) : m_f(f) {}
+  ~FileSource() override { std::fclose(m_f); }
+  long Read(unsigned char *buf, long n) override {
+    size_t got = std::fread(buf, 1, static_cast<size_t>(n), m_f);
+    if (got < static_cast<size_t>(n) && std::ferror(m_f)) return -1;
+    return static_cast<long>(got);
+  }
+
+private:
+  std::FILE *m_f;
+};
+
+class MemSource : public brXVL3Source {
+public:
+  MemSource(void const *p, long n) : m_p(static_cast<unsigned char const *>(p)), m_n(n) {}
+  long Read(unsigned char *buf, long n) override {
+    long k = m_n - m_pos < n ? m_n - m_pos : n;
+    if (k > 0) std::memcpy(buf, m_p + m_pos, static_cast<size_t>(k));
+    m_pos += k;
+    return k;
+  }
+
+private:
+  unsigned char const *m_p;
+  long m_n, m_pos = 0;
+};
+
+// The local path of a "file:" URL ("file:///C|/..." keeps its drive); null when it is none.
+bool LocalPath(char const *url, std::string *out) {
+  if (std::strncmp(url, "file://", 7) != 0) {
+    if (std::strstr(url, "://")) return false;
+    *out = url;
+    return true;
+  }
+  std::string s(url + 7);
+  if (s.size() >= 3 && s[0] == '/' && s[2] == '|') s = s.substr(1), s[1] = ':';
+  std::string r;
+  for (size_t i = 0; i < s.size(); i++) {
+    if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+      r += static_cast<char>(std::strtol(s.substr(i + 1, 2).c_str(), nullptr, 16));
+      i += 2;
+    } else {
+      r += s[i];
+    }
+  }
+  *out = r;
+  return true;
+}
+
+}  // namespace
+
+// ---- input stream -------------------------------------------------------------------------------
+
+brXVL3InStream::brXVL3InStream(brFileXVL3SaxRead *ctx) : m_ctx(ctx), m_src(nullptr) {
+  m_path[0] = 0;
+}
+
+brXVL3InStream::~brXVL3InStream() { delete m_src; }
+
+int brXVL3InStream::Open(char const *path) {
+  delete m_src;
+  m_src = nullptr;
+  if (!path || std::strlen(path) >= static_cast<size_t>(brXVL3PathMax))
+    throw brErrFileNoOpen(kSrc, 600);
+  std::strcpy(m_path, path);
+  std::string local;
+  std::FILE *f = nullptr;
+  if (LocalPath(path, &local)) f = std::fopen(local.c_str(), "rb");
+  if (!f) throw brErrFileNoOpen(kSrc, 610);
+  unsigned char head[2] = {0, 0};
+  size_t got = std::fread(head, 1, 2, f);
+  if (std::ferror(f)) {
+    std::fclose(f);
+    throw brErrFileNoOpen(kSrc, 620);
+  }
+  if (got == 2 && head[0] == 0x1F && head[1] == 0x8B) {
+    // Packed documents need the packed-stream layer, which this build does not have yet.
+    std::fclose(f);
+    throw brErrFileNoOpen(kSrc, 630);
+  }
+  std::rewind(f);
+  m_src = new FileSource(f);
+  packed = 0;
+  return 1;
+}
+
+void brXVL3InStream::OpenMemory(void const *bytes, long n) {
+  delete m_src;
+  m_src = new MemSource(bytes, n);
+  packed = 0;
+}
+
+bool brXVL3InStream::OpenPacked() { return m_src && m_src->OpenLate(); }
+
+bool brXVL3InStream::ClosePacked() { return false; }
+
+int brXVL3InStream::ReadBytes(unsigned char *buf, long n, long *got) {
+  *got = 0;
+  if (!m_src || n <= 0) return 1;
+  long r = m_src->Read(buf, n);
+  if (r < 0) return -1;
+  *got = r;
+  return 1;
+}
+
+// The carry-over buffer lives with the byte stream that calls the refill (below), one per parse.
+struct brXVL3Carry {
+  std::vector<unsigned char> buf;
+  long len = 0;
+};
+
+namespace {
+thread_local brXVL3Carry *gCarry = nullptr;
+}
+
+int brXVL3FillChunk(brXVL3InStream *stream, unsigned char *buf, long *size, int cont) {
+  brXVL3Carry *c = gCarry;
+  if (!c) return -1;
+  long S = *size;
+  if (S > static_cast<long>(c->buf.size())) {
+    try {
+      c->buf.resize(static_cast<size_t>(S));
+    } catch (std::bad_alloc const &) {
+      throw brErrNoMemory(kSrc, 700);
+    }
+  }
+  long n = 0;
+  if (!cont) {
+    if (!stream->first) return 0;
+    c->len = 0;
+    stream->first = 0;
+    if (stream->packed && !stream->OpenPacked()) return -1;
+    long got = 0;
+    if (stream->ReadBytes(buf, S, &got) < 0) return -1;
+    n = got;
+  } else {
+    long L = c->len;
+    if (L > 0) std::memcpy(buf, c->buf.data(), static_cast<size_t>(L));
+    c->len = 0;
+    long got = 0;
+    if (stream->ReadBytes(buf + L, S - L, &got) < 0) return -1;
+    n = L + got;
+  }
+  if (n < S) {
+    *size = n;
+    return 0;
+  }
+  // Keep an attribute value whose "=" and opening quote lie after the last ">" for the next piece.
+  long cut = -1;
+  for (long q = S - 1; q >= 0; q--) {
+    if (buf[q] == '>') break;
+    if (buf[q] == '"') {
+      if (q == 0)
+        cut = 0;
+      else if (buf[q - 1] == '=')
+        cut = q - 1;
+      break;
+    }
+  }
+  if (cut >= 0) {
+    std::memcpy(c->buf.data(), buf + cut, static_cast<size_t>(S - cut));
+    c->len = S - cut;
+    *size = cut;
+  }
+  return *size == 0 ? 1 : 0;
+}
+
+namespace {
+
+// The parser's byte stream over the refill function. An answer 1 grows the piece and asks
+// again, so the parser never stalls; a failing source ends the stream and fails the read.
+class ChunkStream : public BinInputStream {
+public:
+  explicit ChunkStream(brXVL3InStream *in) : m_in(in), m_chunk(kChunk) {
+    m_carry.buf.resize(kChunk);
+    gCarry = &m_carry;
+  }
+  ~ChunkStream() override {
+    if (gCarry == &m_carry) gCarry = nullptr;
+  }
+  XMLFilePos curPos() const override { return m_pos; }
+  const XMLCh *getContentType() const override { return nullptr; }
+  XMLSize_t readBytes(XMLByte *const toFill, const XMLSize_t maxToRead) override {
+    if (m_have == m_used) {
+      if (m_end) return 0;
+      gCarry = &m_carry;
+      long size = static_cast<long>(m_chunk.size());
+      int r = brXVL3FillChunk(m_in, m_chunk.data(), &size, m_started);
+      m_started = 1;
+      while (r == 1) {
+        m_chunk.resize(m_chunk.size() * 2);
+        size = static_cast<long>(m_chunk.size());
+        r = brXVL3FillChunk(m_in, m_chunk.data(), &size, 1);
+      }
+      if (r < 0) {
+        m_failed = true;
+        m_end = true;
+        return 0;
+      }
+      if (size == 0) {
+        m_end = true;
+        return 0;
+      }
+      m_have = static_cast<size_t>(size);
+      m_used = 0;
+    }
+    size_t k = m_have - m_used < maxToRead ? m_have - m_used : maxToRead;
+    std::memcpy(toFill, m_chunk.data() + m_used, k);
+    m_used += k;
+    m_pos += k;
+    return k;
+  }
+  bool Failed() const { return m_failed; }
+
+private:
+  brXVL3InStream *m_in;
+  std::vector<unsigned char> m_chunk;
+  brXVL3Carry m_carry;
+  size_t m_have = 0, m_used = 0;
+  XMLFilePos m_pos = 0;
+  int m_started = 0;
+  bool m_end = false, m_failed = false;
+};
+
+class ChunkSource : public InputSource {
+public:
+  explicit ChunkSource(brXVL3InStream *in) : m_in(in) {}
+  BinInputStream *makeStream() const override {
+    ChunkStream *s = new ChunkStream(m_in);
+    m_last = s;
+    return s;
+  }
+  // The stream the parser made for this source, while it lives.
+  mutable ChunkStream *m_last = nullptr;
+
+private:
+  brXVL3InStream *m_in;
+};
+
+// The SAX handler object: element stack, dispatch, joined character data; also the entity
+// resolver, which answers every external id with an empty source.
+class brSaxHandler : public HandlerBase {
+public:
+  explicit brSaxHandler(brFileXVL3SaxRead *ctx) : m_ctx(ctx) {}
+  ~brSaxHandler() override { DropGenerics(); }
+
+  InputSource *resolveEntity(const XMLCh *const, const XMLCh *const) override {
+    static XMLByte const none[1] = {0};
+    return new MemBufInputSource(none, 0, "", false);
+  }
+
+  void startDocument() override {
+    DropGenerics();
+    m_depth = m_inRoot = m_shellDepth = 0;
+    m_text.clear();
+    m_ctx->SetLiveStack(&m_stack);
+  }
+  void endDocument() override { m_ctx->SetLiveStack(nullptr); }
+
+  void startElement(const XMLCh *const name, AttributeList &attrs) override {
+    Flush();
+    brXCh const *n = reinterpret_cast<brXCh const *>(name);
+    int d = m_depth++;
+    if (d == 0 && brFileXVL3Impl::CompareName(n, "XVL3") == 0) {
+      m_inRoot = 1;
+    } else if (m_depth > 1 && brFileXVL3Impl::CompareName(n, "Shell") == 0) {
+      m_shellDepth++;
+      if (m_ctx->SkipMode() == 0x200 && m_stack.Size() > 0 &&
+          m_stack[m_stack.Size() - 1]->ElemType() == SAX_GROUP)
+        static_cast<brSaxElemGroup *>(m_stack[m_stack.Size() - 1])->MarkSkipped();
+    }
+    if (!m_inRoot) {
+      Push(new brSaxElemGeneric(n, m_ctx), attrs, true);
+      return;
+    }
+    if (Skipping()) return;
+    brSaxElemBase *h = m_ctx->FindHandler(n);
+    Push(h ? h : new brSaxElemGeneric(n, m_ctx), attrs, !h);
+  }
+
+  void endElement(const XMLCh *const name) override {
+    Flush();
+    brXCh const *n = reinterpret_cast<brXCh const *>(name);
+    if (m_inRoot ? !Skipping() : m_stack.Size() > 0) {
+      brSaxElemBase *h = m_stack.Remove(-1);
+      std::unique_ptr<brSaxElemBase> own(h->ElemType() == SAX_GENERIC ? h : nullptr);
+      if (h->ElemType() == SAX_XVL3 && m_inRoot) m_ctx->NotifyRootEnd(h);
+      h->End(m_stack);
+      h->ReleaseAttrs();
+    }
+    if (m_depth > 1 && brFileXVL3Impl::CompareName(n, "Shell") == 0) {
+      if (m_shellDepth > 0) m_shellDepth--;
+    } else if (m_depth == 1 && brFileXVL3Impl::CompareName(n, "XVL3") == 0) {
+      m_inRoot = 0;
+    }
+    m_depth--;
+  }
+
+  void characters(const XMLCh *const chars, const XMLSize_t length) override {
+    if (m_stack.Size() == 0 || (m_inRoot && Skipping())) return;
+    m_text.append(reinterpret_cast<brXCh const *>(chars), length);
+  }
+
+  void warning(const SAXParseException &) override {}
+  void error(const SAXParseException &) override {}
+  void fatalError(const SAXParseException &) override {}
+
+private:
+  bool Skipping() const { return m_ctx->SkipMode() != 0 && m_shellDepth > 0; }
+
+  void Push(brSaxElemBase *h, AttributeList &attrs, bool generic) {
+    std::unique_ptr<brSaxElemBase> own(generic ? h : nullptr);
+    h->ResetAttrs();
+    h->Start(m_stack, attrs);
+    if (h->ElemType() == SAX_XVL3 && m_inRoot) m_ctx->NotifyRootStart(h);
+    m_stack.Insert(h, -1);
+    own.release();
+  }
+
+  // One element's character data reaches its handler in one call, however the parser split it.
+  void Flush() {
+    if (m_text.empty()) return;
+    if (m_stack.Size() > 0) {
+      brSaxElemBase *top = m_stack[m_stack.Size() - 1];
+      top->Chars(m_stack, m_text.c_str(), static_cast<int>(m_text.size()));
+    }
+    m_text.clear();
+  }
+
+  // Generic handlers left on the stack when a parse stops belong to no one else.
+  void DropGenerics() {
+    for (int i = m_stack.Size() - 1; i >= 0; i--)
+      if (m_stack[i]->ElemType() == SAX_GENERIC) delete m_stack[i];
+    m_stack.Clear();
+  }
+
+  brFileXVL3SaxRead *m_ctx;
+  brSaxStack m_stack;
+  int m_depth = 0, m_inRoot = 0, m_shellDepth = 0;
+  std::u16string m_text;
+};
+
+// Starts the XML library once per process; a failure is retried by the next read.
+bool StartXml() {
+  static bool started = false;
+  if (started) return true;
+  try {
+    XMLPlatformUtils::Initialize();
+    started = true;
+  } catch (...) {
+  }
+  return started;
+}
+
+}  // namespace
+
+// ---- context ----------------------------------------------------------------------------------
+
+brFileXVL3SaxRead::brFileXVL3SaxRead(brArray<int> *userNums, brArray<brArray<char>> *userTexts)
+    : m_linkTarget(nullptr), m_firstGroup(nullptr), m_userNums(userNums), m_userTexts(userTexts),
+      m_target(nullptr), m_ctrl(0), m_attrMode(0), m_tess(0), m_merge(0), m_skip(0),
+      m_result(nullptr), m_shells(nullptr), m_content{0, 0}, m_live(nullptr), m_oldMax{} {
+  if (userNums) userNums->Clear();
+  if (userTexts) userTexts->Clear();
+  for (auto &c : m_registry) c = nullptr;
+  m_baseURL[0] = m_fileURL[0] = m_docPath[0] = 0;
+  try {
+    brSaxRegisterBuiltins(this);
+  } catch (...) {
+    for (auto &c : m_registry) {
+      delete c;
+      c = nullptr;
+    }
+    throw;
+  }
+}
+
+brFileXVL3SaxRead::~brFileXVL3SaxRead() {
+  for (auto &c : m_registry) {
+    delete c;
+    c = nullptr;
+  }
+}
+
+void brFileXVL3SaxRead::AddHandler(brSaxElemBase *h) {
+  if (!h) return;
+  h->SetCtx(this);
+  int c = brSaxElemBase::HashName(h->Name(), 127);
+  for (int probe = 0; probe < 127; probe++, c = (c + 1) % 127) {
+    brSaxElemBase *o = m_registry[c];
+    if (!o) {
+      m_handlers.Insert(h, -1);
+      m_registry[c] = h;
+      if (h->IsProp()) m_props.Insert(h, -1);
+      return;
+    }
+    if (CompareWide(o->Name(), h->Name()) == 0) {
+      for (int i = 0; i < m_handlers.Size(); i++)
+        if (m_handlers[i] == o) m_handlers[i] = h;
+      m_registry[c] = h;
+      int at = -1;
+      for (int i = 0; i < m_props.Size(); i++)
+        if (m_props[i] == o) at = i;
+      if (at >= 0) {
+        if (h->IsProp())
+          m_props[at] = h;
+        else
+          m_props.Remove(at);
+      } else if (h->IsProp()) {
+        m_props.Insert(h, -1);
+      }
+      delete o;
+      return;
+    }
+  }
+  delete h;
+  throw brErrOverflow(kSrc, 300);
+}
+
+brSaxElemBase *brFileXVL3SaxRead::FindHandler(brXCh const *name) const {
+  int c = brSaxElemBase::HashName(name, 127);
+  for (int probe = 0; probe < 127; probe++, c = (c + 1) % 127) {
+    brSaxElemBase *o = m_registry[c];
+    if (!o) return nullptr;
+    if (CompareWide(o->Name(), name) == 0) return o;
+  }
+  throw brErrOverflow(kSrc, 320);
+}
+
+void brFileXVL3SaxRead::NotifyRootStart(brSaxElemBase *root) {
+  for (int i = 0; i < m_handlers.Size(); i++) m_handlers[i]->RootStart(root);
+}
+
+void brFileXVL3SaxRead::NotifyRootEnd(brSaxElemBase *root) {
+  for (int i = m_handlers.Size() - 1; i >= 0; i--) m_handlers[i]->RootEnd(root);
+}
+
+int brFileXVL3SaxRead::ResolveBinaries(brSaxElemBase *root) {
+  for (int i = 0; i < m_props.Size(); i++) static_cast<brSaxElemProp *>(m_props[i])->ResolveBinaries(root);
+  return m_props.Size();
+}
+
+void brFileXVL3SaxRead::QueueLink(brGroup *g, char const *url) {
+  m_pendGroups.Insert(g, -1);
+  brArray<char> t(url, static_cast<int>(std::strlen(url)) + 1);
+  m_pendURLs.Insert(t, -1);
+  RaiseContent(0x40, 1);
+}
+
+int brFileXVL3SaxRead::NeedsProcessInfo(brModel *m, int oldMaxLyr) const {
+  if (!m) return 0;
+  for (brLayer *l = m->TopLyr(); l; l = l->NextLyr()) {
+    if (l->ElID() <= oldMaxLyr || l->PrLyr()) continue;
+    return l->FindAttr("Y*_TopLayer") || l->FindAttr("Y*_TopProcess") ? 0 : 1;
+  }
+  return 0;
+}
+
+// ---- the read ---------------------------------------------------------------------------------
+
+void brFileXVL3SaxRead::Prepare(brModel *target, char const *path, int flags,
+                                brArray<brShell *> *shells) {
+  m_target = target;
+  std::strncpy(m_docPath, path ? path : "", brXVL3PathMax - 1);
+  m_docPath[brXVL3PathMax - 1] = 0;
+  m_ctrl = flags & 0x3;
+  m_attrMode = flags & 0xC;
+  m_tess = flags & 0x30;
+  m_merge = flags & 0xC0;
+  m_skip = flags & 0x300;
+  m_shells = shells;
+  m_result = nullptr;
+  m_content[0] = m_content[1] = 0;
+  m_live = nullptr;
+  if (m_ctrl == 2 && target && target->MdlType() == 1) throw brErrInvModel(kSrc, 420);
+}
+
+brModel *brFileXVL3SaxRead::RunParse(brXVL3InStream &in, int answer, int *outPlain,
+                                     int *outPrecision, int *outFlags) {
+  if (!StartXml()) throw brErrFileNoRead(kSrc, 440);
+  bool failed = false;
+  try {
+    SecurityManager sm;
+    sm.setEntityExpansionLimit(kEntityLimit);
+    SAXParser parser;
+    parser.setValidationScheme(SAXParser::Val_Auto);
+    parser.setDoNamespaces(false);
+    parser.setDoSchema(false);
+    parser.setLoadExternalDTD(false);
+    parser.setDisableDefaultEntityResolution(true);
+    parser.setSecurityManager(&sm);
+    brSaxHandler handler(this);
+    parser.setDocumentHandler(&handler);
+    parser.setErrorHandler(&handler);
+    parser.setEntityResolver(&handler);
+    ChunkSource src(&in);
+    src.setSystemId(reinterpret_cast<XMLCh const *>(u"xvl3"));
+    in.first = 1;
+    try {
+      parser.parse(src);
+    } catch (XMLException const &) {
+      m_result = nullptr;
+    } catch (SAXException const &) {
+      m_result = nullptr;
+    }
+    failed = src.m_last && src.m_last->Failed();
+  } catch (OutOfMemoryException const &) {
+    throw brErrNoMemory(kSrc, 460);
+  } catch (std::bad_alloc const &) {
+    throw brErrNoMemory(kSrc, 461);
+  }
+  m_live = nullptr;
+  brModel *r = m_result;
+  if (failed && r && r != m_target) {
+    // The source failed after the root had ended (a bad checksum at the end): no result.
+    if (brCurWorld && brCurWorld->EulerCell.InUse) brCurWorld->EulerCell.InUse->DelMdl(r, nullptr);
+    r = m_result = nullptr;
+  }
+  if (!r || failed) throw brErrFileNoRead(kSrc, 480);
+  if (outPlain) *outPlain = answer;
+  if (outPrecision) *outPrecision = PrecisionFlag();
+  if (outFlags) *outFlags = m_content[0] | m_content[1];
+  return r;
+}
+
+brModel *brFileXVL3SaxRead::ParseDocument(brModel *target, char const *path, int flags,
+                                          brArray<brShell *> *shells, int *outPlain,
+                                          int *outPrecision, int *outFlags) {
+  Prepare(target, path, flags, shells);
+  brXVL3InStream in(this);
+  int answer = in.Open(path);
+  return RunParse(in, answer, outPlain, outPrecision, outFlags);
+}
+
+brModel *brFileXVL3SaxRead::ParseMemory(brModel *target, void const *bytes, long n, int flags,
+                                        brArray<brShell *> *shells, int *outFlags) {
+  Prepare(target, "", flags, shells);
+  brXVL3InStream in(this);
+  in.OpenMemory(bytes, n);
+  return RunParse(in, 1, nullptr, nullptr, outFlags);
+}
+
+brModel *brFileXVL3SaxRead::Read(brModel *target, brGroup *targetGroup, char const *path,
+                                 int flags, brArray<brShell *> *shells, int *outPlain,
+                                 int *outPrecision, int *outFlags) {
+  m_baseURL[0] = m_fileURL[0] = 0;
+  m_pendGroups.Clear();
+  m_pendURLs.Clear();
+  m_triedGroups.Clear();
+  m_triedURLs.Clear();
+  for (int &x : m_oldMax) x = 0;
+  char url[brXVL3PathMax];
+  if (!path || !brXVL3PathToURL(path, url)) throw brErrFileNoOpen(kSrc, 500);
+  bool merge = (flags & 0xC0) == 0x40;
+  if (merge) {
+    std::strcpy(m_baseURL, url);
+    std::strcpy(m_fileURL, url);
+  }
+  int groupMerge = 0;
+  bool assembly = false;
+  if (target) {
+    m_oldMax[0] = target->MaxLyrID();
+    m_oldMax[1] = target->MaxGrpID();
+    m_oldMax[2] = target->MaxShlID();
+    m_oldMax[3] = target->MaxFcID();
+    m_oldMax[4] = target->MaxEdID();
+    m_oldMax[5] = target->MaxVxID();
+    assembly = true;
+    groupMerge = flags & 0xC00;
+  }
+  brEuler *eu = brCurWorld->EulerCell.InUse;
+  brModel *result = ParseDocument(target, url, flags, shells, outPlain, outPrecision, outFlags);
+  bool ownHst = !target && (flags & 0x3) != 2;
+  if (ownHst && result->LcHst()) eu->DelLcHst(result);
+  if (merge) {
+    while (m_pendGroups.Size() > 0) {
+      int keep = m_pendGroups.Size() - 1;
+      brGroup *g = m_pendGroups.Remove(-1);
+      brArray<char> n = m_pendURLs.Remove(-1);
+      int found = -1;
+      for (int i = 0; i < m_triedURLs.Size(); i++)
+        if (std::strcmp(m_triedURLs[i].Data(), n.Data()) == 0) {
+          found = i;
+          break;
+        }
+      brHstOp *hst = brCurWorld->HstOpCell.InUse;
+      if (found >= 0) {
+        if (m_triedGroups[found]) {
+          brModel *prev = eu->SetCurMdl(result);
+          hst->OpenHst(result, 0, 0);
+          brCurWorld->BasicCell.InUse->ADDGRP(g, m_triedGroups[found], nullptr);
+          hst->CloseHst(result, nullptr);
+          eu->SetCurMdl(prev);
+        }
+        continue;
+      }
+      m_linkTarget = g;
+      m_firstGroup = nullptr;
+      std::strncpy(m_fileURL, n.Data(), brXVL3PathMax - 1);
+      m_fileURL[brXVL3PathMax - 1] = 0;
+      brArray<brShell *> local;
+      int content = 0;
+      try {
+        ParseDocument(result, n.Data(), flags, &local, nullptr, nullptr, &content);
+        if (outFlags) *outFlags |= content;
+        assembly = true;
+      } catch (brError const &) {
+        m_firstGroup = nullptr;
+      }
+      if (m_firstGroup) {
+        if (shells)
+          for (int i = 0; i < local.Size(); i++) shells->Insert(local[i], -1);
+      } else {
+        while (m_pendGroups.Size() > keep) {
+          m_pendGroups.Remove(-1);
+          m_pendURLs.Remove(-1);
+        }
+        if (brSaxElemBase *root = FindHandler(u"XVL3"))
+          static_cast<brSaxElemXVL3 *>(root)->Cancel();
+      }
+      m_triedGroups.Insert(m_firstGroup, -1);
+      m_triedURLs.Insert(n, -1);
+    }
+    m_linkTarget = nullptr;
+  }
+  (void)targetGroup;
+  (void)groupMerge;
+  (void)assembly;
+  if (ownHst && !result->LcHst()) eu->NewLcHst(result);
+  m_pendGroups.Clear();
+  m_pendURLs.Clear();
+  m_triedGroups.Clear();
+  m_triedURLs.Clear();
+  return result;
+}

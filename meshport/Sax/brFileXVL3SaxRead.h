@@ -1,0 +1,132 @@
+// brFileXVL3SaxRead: the reading context of one XVL3 read. It owns the element handlers and
+// their name registry, keeps the read flags and the working state the handlers share, and runs
+// the read: each document streams from its source through brXVL3FillChunk into the SAX parser.
+#ifndef BR_FILE_XVL3_SAX_READ_H
+#define BR_FILE_XVL3_SAX_READ_H
+
+#include <cstdio>
+
+#include "brArray.h"
+#include "brFileXVL3Impl.h"
+#include "brSaxElem.h"
+
+class brModel;
+class brGroup;
+class brShell;
+class brSaxElemXVL3;
+
+// Where a document's bytes come from: the reading driver opens files; tests and callers with
+// the bytes at hand read from memory.
+class brXVL3Source {
+public:
+  virtual ~brXVL3Source() {}
+  // Bytes read into buf (at most n), 0 at the end; -1 when the source failed.
+  virtual long Read(unsigned char *buf, long n) = 0;
+  // Called by the first start request; false when the source cannot be opened.
+  virtual bool OpenLate() { return true; }
+};
+
+// The input stream of one parse.
+class brXVL3InStream {
+public:
+  explicit brXVL3InStream(brFileXVL3SaxRead *ctx);
+  ~brXVL3InStream();
+  brXVL3InStream(brXVL3InStream const &) = delete;
+  brXVL3InStream &operator=(brXVL3InStream const &) = delete;
+
+  // 1 when the document is plain and open, 0 when packed (opened by the first refill);
+  // brErrFileNoOpen when neither.
+  int Open(char const *path);
+  // Reads from the bytes given (kept by the caller) instead of a file.
+  void OpenMemory(void const *bytes, long n);
+  bool OpenPacked();
+  bool ClosePacked();
+  // 1 with *got bytes read, -1 when the source failed.
+  int ReadBytes(unsigned char *buf, long n, long *got);
+
+  int first = 1;
+  int packed = 0;
+
+private:
+  brFileXVL3SaxRead *m_ctx;
+  brXVL3Source *m_src;
+  char m_path[brXVL3PathMax];
+};
+
+// The refill function: 0 with *size bytes delivered (0 at the end), 1 when nothing could be
+// delivered because the piece that must stay together is larger than *size, -1 on failure.
+int brXVL3FillChunk(brXVL3InStream *stream, unsigned char *buf, long *size, int cont);
+
+class brFileXVL3SaxRead : public brFileXVL3Impl {
+public:
+  brFileXVL3SaxRead(brArray<int> *userNums, brArray<brArray<char>> *userTexts);
+  ~brFileXVL3SaxRead() override;
+
+  void AddHandler(brSaxElemBase *h);
+  brSaxElemBase *FindHandler(brXCh const *name) const;
+  void NotifyRootStart(brSaxElemBase *root);
+  void NotifyRootEnd(brSaxElemBase *root);
+  int ResolveBinaries(brSaxElemBase *root);
+
+  brModel *Read(brModel *target, brGroup *targetGroup, char const *path, int flags,
+                brArray<brShell *> *shells, int *outPlain, int *outPrecision, int *outFlags);
+  brModel *ParseDocument(brModel *target, char const *path, int flags, brArray<brShell *> *shells,
+                         int *outPlain, int *outPrecision, int *outFlags);
+  // The parse of one document held in memory (no linked documents), as ParseDocument.
+  brModel *ParseMemory(brModel *target, void const *bytes, long n, int flags,
+                       brArray<brShell *> *shells, int *outFlags);
+
+  // Old maximum ids; an element above them was made by this read.
+  int NeedsProcessInfo(brModel *m, int oldMaxLyr) const;
+
+  // Working state shared with the handlers.
+  brModel *TargetModel() const { return m_target; }
+  int CtrlMode() const { return m_ctrl; }
+  int AttrMode() const { return m_attrMode; }
+  int TessMode() const { return m_tess; }
+  void ClearTessMode() { m_tess = 0; }
+  int MergeMode() const { return m_merge; }
+  int SkipMode() const { return m_skip; }
+  void SetResult(brModel *m) { m_result = m; }
+  brArray<brShell *> *ShellList() const { return m_shells; }
+  void RaiseContent(int bits, int word) { m_content[word ? 1 : 0] |= bits; }
+  brSaxStack *LiveStack() const { return m_live; }
+  void SetLiveStack(brSaxStack *s) { m_live = s; }
+  char const *BaseURL() const { return m_baseURL; }
+  char const *FileURL() const { return m_fileURL; }
+  char const *DocPath() const { return m_docPath; }
+  brGroup *LinkTarget() const { return m_linkTarget; }
+  brGroup *FirstGroup() const { return m_firstGroup; }
+  void SetFirstGroup(brGroup *g) { m_firstGroup = g; }
+  void QueueLink(brGroup *g, char const *url);
+  brArray<brSaxElemBase *> const &PropList() const { return m_props; }
+
+private:
+  brModel *RunParse(brXVL3InStream &in, int answer, int *outPlain, int *outPrecision,
+                    int *outFlags);
+  void Prepare(brModel *target, char const *path, int flags, brArray<brShell *> *shells);
+
+  brArray<brSaxElemBase *> m_handlers;
+  brSaxElemBase *m_registry[127];
+  brArray<brSaxElemBase *> m_props;
+  char m_baseURL[brXVL3PathMax];
+  char m_fileURL[brXVL3PathMax];
+  brArray<brGroup *> m_pendGroups;
+  brArray<brArray<char>> m_pendURLs;
+  brArray<brGroup *> m_triedGroups;
+  brArray<brArray<char>> m_triedURLs;
+  brGroup *m_linkTarget;
+  brGroup *m_firstGroup;
+  brArray<int> *m_userNums;
+  brArray<brArray<char>> *m_userTexts;
+  brModel *m_target;
+  char m_docPath[brXVL3PathMax];
+  int m_ctrl, m_attrMode, m_tess, m_merge, m_skip;
+  brModel *m_result;
+  brArray<brShell *> *m_shells;
+  int m_content[2];
+  brSaxStack *m_live;
+  int m_oldMax[6];
+};
+
+#endif

@@ -1,0 +1,345 @@
+// Property elements: records of the model's property tables defined by "Id" or referred to by
+// "Ref", their placement in the table, and the naming pass at the root's end; materials and
+// textures.
+#include <xercesc/sax/AttributeList.hpp>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "brError.h"
+#include "brFileXVL3SaxRead.h"
+#include "brModel.h"
+#include "brPropOp.h"
+#include "brPropTab.h"
+#include "brSaxElems.h"
+#include "brWorld.h"
+
+namespace {
+
+constexpr char kSrc[] = "brSaxElemProp";
+// A file's numbers place records in a table: no table grows beyond this, and no default number
+// may leave more free places than the gap limit.
+constexpr long kMaxIndex = 1L << 24;
+constexpr int kMaxGap = 1 << 16;
+
+bool AllDigits(char const *s) {
+  if (!*s) return false;
+  for (; *s; s++)
+    if (*s < '0' || *s > '9') return false;
+  return true;
+}
+
+long Number(char const *s) {
+  errno = 0;
+  long v = std::strtol(s, nullptr, 10);
+  if (errno == ERANGE) return LONG_MAX;
+  return v;
+}
+
+brSaxElemXVL3 *RootOf(brSaxStack const &st) {
+  brSaxElemBase *r = brSaxElemBase::FindOnStack(SAX_XVL3, st);
+  return r && r->ElemType() == SAX_XVL3 ? static_cast<brSaxElemXVL3 *>(r) : nullptr;
+}
+
+char const *const kFalseTrue[] = {"false", "true", nullptr};
+char const *const kMappings[] = {"normal", "environment", "reflection", nullptr};
+int const kMappingValues[] = {0, 4096, 8192};
+char const *const kFiles[] = {"PIXEL", "pixel", "JPEG", "jpeg", "PNG", "png",
+                              "BMP",   "bmp",   "TIFF", "tiff", nullptr};
+int const kFileValues[] = {256, 256, 257, 257, 258, 258, 259, 259, 260, 260};
+
+template <class T> int StoreRecord(brModel *m, char const *tab, char const *idx, T const &rec,
+                                   int index) {
+  brPropTabOp<T> op(tab, idx, m);
+  int g = op.GetPropNum(nullptr) + 1;
+  if (index - g > kMaxGap) throw brErrInvFormat(kSrc, 300);
+  T empty;
+  for (int i = g; i < index; i++) op.SetPropTab(empty, i);
+  int used = op.SetPropTab(rec, index >= g ? index : index);
+  for (int i = index - 1; i >= g; i--) op.ClrPropTab(i);
+  return used;
+}
+
+template <class T> T const *RecordOf(brModel *m, char const *tab, int i) {
+  if (!m) return nullptr;
+  brPtr<brAtData> t = m->FindAttr(tab);
+  if (!t || i <= 0 || i >= t->AtSize()) return nullptr;
+  return &static_cast<T const *>(t->AtData())[i];
+}
+
+}  // namespace
+
+// ---- base -------------------------------------------------------------------------------------
+
+brSaxElemProp::brSaxElemProp(char const *name, brFileXVL3SaxRead *ctx) : brSaxElemBase(name, ctx) {
+  AddAttr(new brSaxAttrString("Id", &m_id));
+  AddAttr(new brSaxAttrString("Ref", &m_ref));
+}
+
+brSaxElemProp::~brSaxElemProp() {}
+
+brModel *brSaxElemProp::Model() const { return brCurWorld ? brCurWorld->CurMdl() : nullptr; }
+
+int brSaxElemProp::Count(bool current) const {
+  if (!current) return m_count;
+  brModel *m = Model();
+  if (!m) return 0;
+  brPtr<brAtData> t = m->FindAttr(TabName());
+  return t && t->AtSize() > 0 ? t->AtSize() - 1 : 0;
+}
+
+void brSaxElemProp::RootStart(brSaxElemBase *) {
+  m_count = Count(true);
+  brFileXVL3SaxRead *c = Ctx();
+  m_mergeCount = c->MergeMode() == 0x40 && !c->LinkTarget() ? m_count : 0;
+}
+
+brPtr<brAtData> brSaxElemProp::MakeRefAttr(int index) const {
+  brPropTabOpBase op(TabName(), IdxName(), Model());
+  return op.MakeIdxAttr(index, 0);
+}
+
+int brSaxElemProp::DefaultNumber(char const *name) const {
+  if (!name) return 0;
+  char const *p = DefaultPrefix();
+  size_t n = std::strlen(p);
+  if (std::strncmp(name, p, n) != 0 || !AllDigits(name + n)) return 0;
+  long v = Number(name + n);
+  if (v <= 0) return 0;
+  if (v >= kMaxIndex) throw brErrInvFormat(kSrc, 100);
+  return static_cast<int>(v);
+}
+
+long brSaxElemProp::NumberedName(char const *name) {
+  if (!name || !AllDigits(name)) return 0;
+  long v = Number(name);
+  return v > 0 ? v : 0;
+}
+
+void brSaxElemProp::Start(brSaxStack &st, xercesc::AttributeList &at) {
+  m_recAttr = nullptr;
+  ReadAttrs(at);
+  if (!m_ref) return;
+  brSaxElemXVL3 *root = RootOf(st);
+  if (!root || !root->Model()) return;
+  int key = root->IDs()->Find(root->Model(), m_ref, nullptr, PropKind());
+  if (key == 0) return;
+  brPtr<brAtData> a = MakeRefAttr(key & 0xFFFFFF);
+  if (!a) return;
+  brSaxElemShell *s = static_cast<brSaxElemShell *>(FindOnStack(SAX_SHELL, st));
+  if (s && FindOnStack(SAX_FACE, st)) {
+    s->FcAttrs.Insert(a, -1);
+  } else if (s && FindOnStack(SAX_EDGE, st)) {
+    s->EdAttrs.Insert(a, -1);
+  } else if (s && FindOnStack(SAX_VTX, st)) {
+    s->VxAttrs.Insert(a, -1);
+  } else if (brSaxElemBase *mb = FindOnStack(SAX_FACES, st)) {
+    static_cast<brSaxElemMembers *>(mb)->Common.Insert(a, -1);
+  } else if (brSaxElemBase *mb2 = FindOnStack(SAX_EDGES, st)) {
+    static_cast<brSaxElemMembers *>(mb2)->Common.Insert(a, -1);
+  } else if (brSaxElemBase *mb3 = FindOnStack(SAX_VERTICES, st)) {
+    static_cast<brSaxElemMembers *>(mb3)->Common.Insert(a, -1);
+  } else if (s) {
+    s->ShlAttrs.Insert(a, -1);
+  } else if (brSaxElemBase *g = FindOnStack(SAX_GROUP, st)) {
+    static_cast<brSaxElemGroup *>(g)->AddPending(a);
+  }
+}
+
+void brSaxElemProp::End(brSaxStack &st) {
+  if (m_ref || !m_id) return;
+  brSaxElemXVL3 *root = RootOf(st);
+  if (!root || !root->Model()) return;
+  brFileXVL3SaxRead *c = Ctx();
+  int n = DefaultNumber(m_id);
+  int c0 = Count(false);
+  int index = 0;
+  if (n >= 1) {
+    if (static_cast<long>(n) + c0 >= kMaxIndex) throw brErrInvFormat(kSrc, 200);
+    if (c->MergeMode() == 0x40 && c->LinkTarget()) {
+      index = Store(n + MergeCount(), 1, root);
+      if (index < 1) index = Store(n + c0, 0, root);
+    } else {
+      index = Store(n + c0, 0, root);
+    }
+  } else if (c->AttrMode() == 8) {
+    index = Store(0, 0, root);
+  } else {
+    int d = 0;
+    for (int i = 1; i <= c0 && !d; i++) {
+      brPropData const *r = Record(i);
+      if (r && r->IsAlive() && r->PropName() && std::strcmp(r->PropName(), m_id) == 0) d = i;
+    }
+    if (d) {
+      Store(d, c->AttrMode() == 4 ? 0 : 2, root);
+      index = d;
+    } else {
+      index = Store(0, 0, root);
+    }
+  }
+  if (index > 0) root->IDs()->Add(root->Model(), (PropKind() << 24) | index);
+  m_recAttr = nullptr;
+}
+
+void brSaxElemProp::RootEnd(brSaxElemBase *) {
+  brFileXVL3SaxRead *c = Ctx();
+  int c0 = Count(false);
+  auto isDefault = [this](char const *nm) {
+    if (!nm) return true;
+    size_t n = std::strlen(DefaultPrefix());
+    if (std::strncmp(nm, DefaultPrefix(), n) != 0 || !AllDigits(nm + n)) return false;
+    return Number(nm + n) > 0;
+  };
+  char num[16];
+  if (c->MergeMode() == 0x40 && c->LinkTarget())
+    for (int i = MergeCount() + 1; i <= c0; i++) {
+      brPropData const *r = Record(i);
+      if (r && r->IsAlive() && isDefault(r->PropName())) {
+        std::snprintf(num, sizeof num, "%d", i);
+        SetRecordName(i, num);
+      }
+    }
+  int now = Count(true);
+  for (int i = c0 + 1; i <= now; i++) {
+    brPropData const *r = Record(i);
+    if (!r || !r->IsAlive()) continue;
+    char const *nm = r->PropName();
+    if (isDefault(nm)) {
+      std::snprintf(num, sizeof num, "%d", i);
+      SetRecordName(i, num);
+      continue;
+    }
+    if (c->AttrMode() != 8) continue;
+    std::string name(nm);
+    int be = brAtIDBase::BaseEnd(nm);
+    std::string base = name.substr(0, static_cast<size_t>(be));
+    long own = be < static_cast<int>(name.size()) ? Number(nm + be + 2) : 0;
+    int same = 0;
+    bool exact = false;
+    long largest = 0;
+    for (int j = 1; j <= c0; j++) {
+      brPropData const *o = Record(j);
+      if (!o || !o->IsAlive() || !o->PropName() || isDefault(o->PropName())) continue;
+      int oe = brAtIDBase::BaseEnd(o->PropName());
+      if (oe != be || std::strncmp(o->PropName(), nm, static_cast<size_t>(be)) != 0) continue;
+      same++;
+      if (std::strcmp(o->PropName(), nm) == 0) exact = true;
+      if (o->PropName()[oe]) {
+        long v = Number(o->PropName() + oe + 2);
+        if (v > largest) largest = v;
+      }
+    }
+    if (!same) continue;
+    long k;
+    if (be < static_cast<int>(name.size()))
+      k = own + 1;
+    else if (exact)
+      k = 1;
+    else
+      continue;
+    char tail[32];
+    std::snprintf(tail, sizeof tail, " %%%ld", largest + k);
+    SetRecordName(i, (base + tail).c_str());
+  }
+}
+
+// ---- Material ---------------------------------------------------------------------------------
+
+brSaxElemMaterial::brSaxElemMaterial(brFileXVL3SaxRead *ctx) : brSaxElemProp("Material", ctx) {
+  AddAttr(new brSaxAttrReal("ambientIntensity", &m_amb, 0.2));
+  AddAttr(new brSaxAttrVector("diffuseColor", &m_dif, brVector(0.8, 0.8, 0.8), 3));
+  AddAttr(new brSaxAttrVector("emissiveColor", &m_emi, brVector(0, 0, 0), 3));
+  AddAttr(new brSaxAttrReal("shininess", &m_shin, 0.2));
+  AddAttr(new brSaxAttrVector("specularColor", &m_spc, brVector(0, 0, 0), 3));
+  AddAttr(new brSaxAttrReal("transparency", &m_trs, 0.0));
+}
+
+brPropData const *brSaxElemMaterial::Record(int i) const {
+  return RecordOf<brMaterial>(Model(), TabName(), i);
+}
+
+int brSaxElemMaterial::Store(int index, int mode, brSaxElemBase *) {
+  if (mode == 2) return index;
+  brMaterial rec(m_id, m_amb, m_dif, m_emi, m_shin, m_spc, m_trs);
+  if (m_recAttr) rec.SetPropAttr(m_recAttr);
+  brPropTabOp<brMaterial> op(TabName(), IdxName(), Model());
+  if (mode == 1) {
+    brMaterial const *o = RecordOf<brMaterial>(Model(), TabName(), index);
+    if (!o || !o->IsAlive() || !NumberedName(o->PropName()) || !o->IsEqual(rec) ||
+        index <= MergeCount() || index > Count(false))
+      return 0;
+    SetRecordName(index, m_id);
+    return index;
+  }
+  return StoreRecord(Model(), TabName(), IdxName(), rec, index);
+}
+
+void brSaxElemMaterial::SetRecordName(int i, char const *name) {
+  brPropTabOp<brMaterial> op(TabName(), IdxName(), Model());
+  brMaterial r = op.GetPropTab(i);
+  r.SetPropName(name);
+  op.SetPropTab(r, i);
+}
+
+// ---- Texture, EnvTexture ----------------------------------------------------------------------
+
+brSaxElemTexture::brSaxElemTexture(char const *name, brFileXVL3SaxRead *ctx, bool env)
+    : brSaxElemProp(name, ctx), m_env(env) {
+  AddAttr(new brSaxAttrString("url", &m_url));
+  AddAttr(new brSaxAttrString("bin", &m_bin));
+  AddAttr(new brSaxAttrEnum("repeatS", &m_repS, kFalseTrue, nullptr, 1));
+  AddAttr(new brSaxAttrEnum("repeatT", &m_repT, kFalseTrue, nullptr, 1));
+  AddAttr(new brSaxAttrEnum("mapping", &m_mapping, kMappings, kMappingValues, 0));
+  AddAttr(new brSaxAttrEnum("file", &m_file, kFiles, kFileValues, 257));
+  AddAttr(new brSaxAttrReal("blend", &m_blend, 1.0));
+}
+
+brSaxElemTexture::~brSaxElemTexture() {}
+
+brPropData const *brSaxElemTexture::Record(int i) const {
+  return RecordOf<brTexture>(Model(), TabName(), i);
+}
+
+int brSaxElemTexture::Store(int index, int mode, brSaxElemBase *) {
+  if (mode == 2) return index;
+  brFileXVL3SaxRead *c = Ctx();
+  std::string data;
+  int type;
+  if (m_bin) {
+    data = m_bin;
+    type = m_mapping;
+  } else {
+    char const *base = nullptr;
+    brPropOp *op = brPropOp::Cur();
+    if (c->TargetModel() && op->GetTxtURL(Model())) base = op->GetTxtURL(Model());
+    else if (c->BaseURL()[0]) base = c->BaseURL();
+    char *rel = base && m_url ? brXVL3RelativeURL(base, c->DocPath(), m_url, 1) : nullptr;
+    data = rel ? rel : (m_url ? m_url : "");
+    std::free(rel);
+    type = m_mapping | m_file;
+  }
+  int rep = m_repS | m_repT << 1;
+  double blend = m_mapping == 0 ? 1.0 : m_blend;
+  brTexture rec(m_id, type, rep, data.c_str(), static_cast<int>(data.size()) + 1, blend);
+  if (m_recAttr) rec.SetPropAttr(m_recAttr);
+  if (mode == 1) {
+    brTexture const *o = RecordOf<brTexture>(Model(), TabName(), index);
+    if (!o || !o->IsAlive() || !NumberedName(o->PropName()) || !o->IsEqual(rec) ||
+        index <= MergeCount() || index > Count(false))
+      return 0;
+    SetRecordName(index, m_id);
+    return index;
+  }
+  return StoreRecord(Model(), TabName(), IdxName(), rec, index);
+}
+
+void brSaxElemTexture::SetRecordName(int i, char const *name) {
+  brPropTabOp<brTexture> op(TabName(), IdxName(), Model());
+  brTexture r = op.GetPropTab(i);
+  r.SetPropName(name);
+  op.SetPropTab(r, i);
+}

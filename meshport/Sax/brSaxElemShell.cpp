@@ -1,0 +1,473 @@
+// "Group" and "Shell": groups of the model's group tree with their transforms, and shells built
+// at the end of their element from the buffers their children filled.
+#include <xercesc/sax/AttributeList.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "brEuler0.h"
+#include "brError.h"
+#include "brFileXVL3SaxRead.h"
+#include "brModel.h"
+#include "brPropOp.h"
+#include "brSaxElems.h"
+#include "brTopo.h"
+#include "brWorld.h"
+
+namespace {
+
+constexpr char kSrc[] = "brSaxElemShell";
+constexpr char kSrcGrp[] = "brSaxElemGroup";
+constexpr double kPi = 3.14159265358979323846;
+
+char const *const kFalseTrue[] = {"false", "true", nullptr};
+char const *const kGrpTypes[] = {"general", "assembly", "instance", "part", "object", nullptr};
+char const *const kShlTypes[] = {"SS_POLYGON", "SS_BREVANE", "SS_GREGORY", "SS_COMPO",
+                                 "CS_POLYLN",  "CS_BEZIER",  "CS_COMPO",   nullptr};
+char const *const kTsTypes[] = {"quick", "default", "adaptive", "abstract", "analytic", nullptr};
+char const *const kCrdModes[] = {"world3D", "camera3D", "ndc2D", nullptr};
+
+brEuler0 *Eu() { return static_cast<brEuler0 *>(brCurWorld->EulerCell.InUse); }
+brBasic *Bas() { return brCurWorld->BasicCell.InUse; }
+
+brSaxElemXVL3 *RootOf(brSaxStack const &st) {
+  brSaxElemBase *r = brSaxElemBase::FindOnStack(SAX_XVL3, st);
+  return r && r->ElemType() == SAX_XVL3 ? static_cast<brSaxElemXVL3 *>(r) : nullptr;
+}
+
+// The vertex of point index i, or brErrInvFormat when the file names none.
+brVertex *VxOf(brArray<brPoint *> const &pts, int i) {
+  if (i < 0 || i >= pts.Size() || !pts[i] || !pts[i]->PtVx()) throw brErrInvFormat(kSrc, 100);
+  return pts[i]->PtVx();
+}
+
+// The edge joining two vertices, found among the half-edges that start at a.
+brEdge *EdgeBetween(brVertex *a, brVertex *b) {
+  brHalf *h0 = a->VxHf();
+  if (!h0) return nullptr;
+  brHalf *h = h0;
+  int guard = 0;
+  do {
+    brEdge *e = h->HfEd();
+    if (e && e->LfHf() && e->RtHf()) {
+      brVertex *u = e->LfHf()->HfVx(), *v = e->RtHf()->HfVx();
+      if ((u == a && v == b) || (u == b && v == a)) return e;
+    }
+    brHalf *m = h->MateHf();
+    if (!m) break;
+    h = m->NextHf();
+  } while (h && h != h0 && ++guard < 100000);
+  return nullptr;
+}
+
+// Attributes of elements the read made: journalled when the model keeps a history, else set
+// straight (a new model gets its history only at the root's end).
+void SetAt(brElem *e, brPtr<brAtData> const &a) {
+  brModel *m = e->PrMdl();
+  if (m && m->LcHst())
+    Eu()->SetAttr(e, a);
+  else
+    e->SetAttr(a, 0);
+}
+
+bool IsRef(brAtData const *a) { return a && a->AtName()[0] && a->AtName()[1] == '%'; }
+
+// The next null-ended group of an attribute list, from *pos on.
+template <class F> void NextGroup(brArray<brPtr<brAtData>> const &list, int *pos, F f) {
+  while (*pos < list.Size()) {
+    brAtData *a = list[(*pos)++];
+    if (!a) return;
+    f(a);
+  }
+}
+
+}  // namespace
+
+// ---- Group ------------------------------------------------------------------------------------
+
+brSaxElemGroup::brSaxElemGroup(brFileXVL3SaxRead *ctx) : brSaxElemBase("Group", ctx) {
+  AddAttr(new brSaxAttrString("Id", &m_id));
+  AddAttr(new brSaxAttrString("Ref", &m_ref));
+  AddAttr(new brSaxAttrEnum("type", &m_type, kGrpTypes, nullptr, 0));
+  AddAttr(new brSaxAttrEnum("visibility", &m_vis, kFalseTrue, nullptr, 1));
+  AddAttr(new brSaxAttrEnum("axisDraw", &m_axis, kFalseTrue, nullptr, 0));
+  AddAttr(new brSaxAttrString("url", &m_url));
+}
+
+brSaxElemGroup::~brSaxElemGroup() {}
+
+void brSaxElemGroup::RootStart(brSaxElemBase *) {
+  m_groups.Clear();
+  m_pending.Clear();
+  Skipped.Clear();
+}
+
+brGroup *brSaxElemGroup::Innermost() const {
+  for (int i = m_groups.Size() - 1; i >= 0; i--)
+    if (m_groups[i]) return m_groups[i];
+  return nullptr;
+}
+
+void brSaxElemGroup::MarkSkipped() {
+  if (brGroup *g = Innermost()) Skipped.Insert(g, -1);
+}
+
+void brSaxElemGroup::Start(brSaxStack &st, xercesc::AttributeList &at) {
+  brSaxElemXVL3 *root = RootOf(st);
+  m_mat = brMatrix();
+  ReadTransform(at, m_mat, 0);
+  brGroup *g = nullptr;
+  brFileXVL3SaxRead *c = Ctx();
+  brModel *m = root ? root->Model() : nullptr;
+  if (m && m_ref) {
+    int key = root->IDs()->Find(m, m_ref, nullptr, EL_GROUP);
+    if (key > 0) g = m->FindGrp(key & 0xFFFFFF);
+  } else if (m) {
+    brPropOp *op = brPropOp::Cur();
+    g = Bas()->GENGRP(m);
+    Bas()->TRSGRP(g, m_mat);
+    Bas()->CHGGRP(g, m_type);
+    op->SetUserID(g, m_id);
+    op->SetVisOff(g, m_vis == 0);
+    op->SetAxsDrw(g, m_axis);
+    if (m_url) {
+      char const *base = nullptr;
+      if (c->TargetModel() && op->GetTxtURL(m)) base = op->GetTxtURL(m);
+      else if (c->BaseURL()[0]) base = c->BaseURL();
+      char *rel = base ? brXVL3RelativeURL(base, c->DocPath(), m_url, 0) : nullptr;
+      op->SetGrpURL(g, rel ? rel : m_url);
+      std::free(rel);
+    }
+    if (m_id && *m_id) root->IDs()->Add(m, (EL_GROUP << 24) | g->ElID());
+    if (c->MergeMode() == 0x40) {
+      if (c->LinkTarget() && !c->FirstGroup()) {
+        c->SetFirstGroup(g);
+        Bas()->ADDGRP(c->LinkTarget(), g, nullptr);
+      }
+      if (m_url) {
+        std::string base(c->FileURL());
+        size_t p = base.rfind('/');
+        base = p == std::string::npos ? std::string() : base.substr(0, p + 1);
+        std::string joined = base + m_url;
+        char norm[brXVL3PathMax];
+        if (joined.size() < static_cast<size_t>(brXVL3PathMax)) {
+          c->QueueLink(g, brXVL3NormalizePath(joined.c_str(), norm) ? norm : joined.c_str());
+        }
+      }
+    }
+  }
+  if (g) {
+    if (brGroup *outer = Innermost()) {
+      if (g->TopPrGrp()) Bas()->RELGRP(g->TopPrGrp(), g);
+      Bas()->ADDGRP(outer, g, nullptr);
+    }
+  }
+  // A reference that found nothing keeps its place on the stack without a group.
+  m_groups.Insert(g, -1);
+  m_pending.Insert(brPtr<brAtData>(), -1);
+  (void)kSrcGrp;
+}
+
+void brSaxElemGroup::End(brSaxStack &) {
+  if (m_groups.Size() == 0) return;
+  brGroup *g = m_groups[m_groups.Size() - 1];
+  while (m_pending.Size() > 0) {
+    brPtr<brAtData> a = m_pending.Remove(-1);
+    if (!a) break;
+    if (g) SetAt(g, a);
+  }
+  m_groups.Remove(-1);
+}
+
+// ---- Shell --------------------------------------------------------------------------------------
+
+brSaxElemShell::brSaxElemShell(brFileXVL3SaxRead *ctx) : brSaxElemBase("Shell", ctx) {
+  AddAttr(new brSaxAttrEnum("Type", &m_type, kShlTypes, nullptr, -1));
+  AddAttr(new brSaxAttrString("Id", &m_id));
+  AddAttr(new brSaxAttrEnum("visibility", &m_vis, kFalseTrue, nullptr, 1));
+  AddAttr(new brSaxAttrVectorFlag("linkPos", &m_linkPos, &m_linkGiven, brVector(0, 0, 0)));
+  AddAttr(new brSaxAttrString("dimStr", &m_dimStr));
+  AddAttr(new brSaxAttrVectorFlag("dimPos", &m_dimPos, &m_dimGiven, brVector(0, 0, 0)));
+  AddAttr(new brSaxAttrReal("ORnd", &m_oRnd, 0.0));
+  AddAttr(new brSaxAttrReal("creaseAngle", &m_crease, 0.0));
+  AddAttr(new brSaxAttrEnum("tsType", &m_tsType, kTsTypes, nullptr, -1));
+  AddAttr(new brSaxAttrInt("divNum", &m_divNum, -1));
+  AddAttr(new brSaxAttrReal("divTol", &m_divTol, -1.0));
+  AddAttr(new brSaxAttrReal("CATDistanceMax", &m_catMax, 0.0));
+  AddAttr(new brSaxAttrEnum("crdMode", &m_crd, kCrdModes, nullptr, 0));
+}
+
+brSaxElemShell::~brSaxElemShell() {}
+
+void brSaxElemShell::Start(brSaxStack &, xercesc::AttributeList &at) {
+  SfKind = CvKind = -1;
+  CtrlMesh = HasIds = false;
+  ReadAttrs(at);
+  switch (m_type) {
+  case 0: SfKind = 0; break;
+  case 1: SfKind = 0; CtrlMesh = true; break;
+  case 2: SfKind = 1; break;
+  case 3: SfKind = 2; break;
+  case 4: case 5: case 6: CvKind = m_type - 4; break;
+  default: break;
+  }
+  if (!(m_crease >= 0)) m_crease = 0;
+  if (m_crease > kPi) m_crease = kPi;
+  m_crease = SnapAngle(m_crease);
+  Pg = brPolygon();
+  Pg.GetFlag_() = 3;
+  FaceSizes.Clear();
+  Ed = brPolyln();
+  EdCurves.Clear();
+  EdCurveRun.Clear();
+  EdRuns = 0;
+  VxPoints.Clear();
+  RmPoints.Clear();
+  ShlAttrs.Clear();
+  FcAttrs.Clear();
+  EdAttrs.Clear();
+  StartAttrs.Clear();
+  EndAttrs.Clear();
+  VxAttrs.Clear();
+}
+
+void brSaxElemShell::End(brSaxStack &st) {
+  brSaxElemXVL3 *root = RootOf(st);
+  if (!root || !root->Model()) return;
+  brModel *m = root->Model();
+  brSaxElemBase *gh = FindOnStack(SAX_GROUP, st);
+  brArray<brShell *> shells = SfKind >= 0 ? BuildSurface(m) : BuildCurve(m);
+  if (shells.Size() == 0) return;  // an empty shell element builds nothing
+  brPropOp *op = brPropOp::Cur();
+  brGroup *g = gh ? static_cast<brSaxElemGroup *>(gh)->Innermost() : nullptr;
+  // Every piece of a disconnected shell element is one kernel shell; each gets the group and
+  // the element's settings.
+  for (int k = 0; k < shells.Size(); k++) {
+    brShell *s = shells[k];
+    if (g) Bas()->ADDSHL(g, s, nullptr);
+    op->SetUserID(s, m_id);
+    if (m_id && *m_id) root->IDs()->Add(m, (EL_SHELL << 24) | s->ElID());
+    op->SetVisOff(s, m_vis == 0);
+    if (m_linkGiven) op->SetLnkPos(s, m_linkPos);
+    if (m_dimStr) op->SetDimStr(s, m_dimStr);
+    if (m_dimGiven) op->SetDimPos(s, m_dimPos);
+    if (SfKind == 0) {
+      if (m_crease != 0) op->SetCrsAng(s, m_crease);
+      if (m_catMax != 0) {
+        brPtr<brAtData> a(new brAtDouble("S@CATMax"));
+        a->SetData(&m_catMax, 1);
+        SetAt(s, a);
+      }
+    }
+    op->SetTsMode(s, m_tsType, m_divNum, m_divTol);
+    op->SetShlCrd(s, m_crd);
+    for (int i = ShlAttrs.Size() - 1; i >= 0; i--)
+      if (ShlAttrs[i]) SetAt(s, k == 0 ? ShlAttrs[i] : brPtr<brAtData>(ShlAttrs[i]->Copy()));
+  }
+}
+
+brArray<brShell *> brSaxElemShell::BuildSurface(brModel *m) {
+  brArray<brShell *> out;
+  int ni = Pg.IdxSize();
+  if (ni == 0 && VxPoints.Size() == 0) return out;
+  int np = Pg.PntSize();
+  // Every index names a point; a run of fewer than three corners makes no face.
+  for (int i = 0; i < ni; i++)
+    if (Pg.GetIdx(i) >= np) throw brErrInvFormat(kSrc, 200);
+  if (SfKind == 0 && Pg.NormSize() == 0) {
+    if (Pg.NormIdxSize() == 0) {
+      Pg.GetNormIdx_().Resize(ni);
+      for (int i = 0; i < ni; i++) Pg.GetNormIdx(i) = -1;
+    }
+    Pg.GetNorm_() = Pg.GetPnt_();
+  }
+  // Attribute index lists that do not run parallel to the points' list cannot be used.
+  if (Pg.NormIdxSize() != 0 && Pg.NormIdxSize() != ni) Pg.ClrNormIdx();
+  if (Pg.CrdIdxSize() != 0 && Pg.CrdIdxSize() != ni) Pg.ClrCrdIdx();
+  if (Pg.ColIdxSize() != 0 && Pg.ColIdxSize() != ni) Pg.ClrColIdx();
+  auto checkIdx = [&](brArray<int> &ix, int n) {
+    for (int i = 0; i < ix.Size(); i++)
+      if (ix[i] >= n) throw brErrInvFormat(kSrc, 210);
+  };
+  checkIdx(Pg.GetNormIdx_(), Pg.NormSize());
+  checkIdx(Pg.GetCrdIdx_(), Pg.CrdSize());
+  checkIdx(Pg.GetColIdx_(), Pg.ColSize());
+  if (Pg.CrdIdxSize() == 0 && Pg.CrdSize() != 0 && Pg.CrdSize() != np) Pg.ClrCrd();
+  if (Pg.ColIdxSize() == 0 && Pg.ColSize() != 0 && Pg.ColSize() != np) Pg.ClrCol();
+
+  brArray<brPoint *> pts;
+  brArray<brSurface *> sfs;
+  brArray<brSfSet *> sets;
+  if (ni > 0) {
+    sets = Eu()->GenSfSets(Pg, SfKind, &pts, &sfs, 0);
+    if (sets.Size() == 0) throw brErrInvFormat(kSrc, 220);  // the generator refused the mesh
+  } else {
+    pts.Resize(np);
+    for (int i = 0; i < np; i++) pts[i] = nullptr;
+  }
+  SetEdgeRuns(true, pts, Pg.GetPnt_());
+  // Faces: records of one or more loops; the generator made a face of every loop, in order.
+  int pos = 0, run = 0;
+  int fpos = 0;
+  for (int r = 0; r < FaceSizes.Size(); r++) {
+    int s = FaceSizes[r];
+    if (s < 0 || pos + s > ni) throw brErrInvFormat(kSrc, 230);
+    brFace *face = nullptr;
+    int i = pos;
+    while (i < pos + s) {
+      int j = i;
+      while (j < pos + s && Pg.GetIdx(j) >= 0) j++;
+      if (j - i >= 3) {
+        brFace *f = run < sfs.Size() && sfs[run] ? sfs[run]->SfFc() : nullptr;
+        if (!f) throw brErrInvFormat(kSrc, 240);
+        // The first three points must run along the face's loop.
+        brVertex *a = VxOf(pts, Pg.GetIdx(i)), *b = VxOf(pts, Pg.GetIdx(i + 1)),
+                 *c = VxOf(pts, Pg.GetIdx(i + 2));
+        brHalf *h0 = f->OutLp()->LpHf(), *h = h0;
+        bool hit = false;
+        int guard = 0;
+        do {
+          if (h->HfVx() == a && h->NextHf()->HfVx() == b && h->NextHf()->NextHf()->HfVx() == c) hit = true;
+          h = h->NextHf();
+        } while (!hit && h != h0 && ++guard <= j - i);
+        if (!hit) throw brErrInvFormat(kSrc, 250);
+        if (!face)
+          face = f;
+        else
+          Eu()->KFMRH(face, f->OutLp());
+        run++;
+      } else if (j > i) {
+        throw brErrInvFormat(kSrc, 260);
+      }
+      i = j + 1;
+    }
+    if (face)
+      NextGroup(FcAttrs, &fpos, [&](brAtData *a) {
+        if (!IsRef(a)) SetAt(face, a);
+      });
+    else
+      NextGroup(FcAttrs, &fpos, [](brAtData *) {});
+    pos += s;
+  }
+  // Vertices named by "Vtx": a lone vertex of its own for a point no face uses.
+  int vpos = 0;
+  for (int k = 0; k < VxPoints.Size(); k++) {
+    int v = VxPoints[k];
+    if (v < 0 || v >= np) throw brErrInvFormat(kSrc, 270);
+    if (!pts[v] || !pts[v]->PtVx()) {
+      brPoint p;
+      p.SetPnt(Pg.GetPnt(v), 0.0);
+      brHalf *h = Eu()->MVFSS(SfKind, &p, nullptr);
+      pts[v] = h->HfVx()->VxPt();
+    }
+    brVertex *vx = pts[v]->PtVx();
+    NextGroup(VxAttrs, &vpos, [&](brAtData *a) { SetAt(vx, a); });
+  }
+  RemoveVertices(pts);
+  // The shells made, first the one of the first point.
+  for (int i = 0; i < sets.Size(); i++) {
+    brShell *s = sets[i]->SsShl();
+    if (s) out.Insert(s, -1);
+  }
+  for (int k = 0; k < VxPoints.Size(); k++) {
+    brShell *s = pts[VxPoints[k]]->PtVx()->VxShl();
+    bool have = false;
+    for (int i = 0; i < out.Size(); i++) have = have || out[i] == s;
+    if (!have) out.Insert(s, -1);
+  }
+  return out;
+}
+
+brArray<brShell *> brSaxElemShell::BuildCurve(brModel *m) {
+  (void)m;
+  brArray<brShell *> out;
+  int ni = Ed.IdxSize(), np = Ed.PntSize();
+  if (ni == 0 && VxPoints.Size() == 0) return out;
+  for (int i = 0; i < ni; i++)
+    if (Ed.GetIdx(i) >= np) throw brErrInvFormat(kSrc, 300);
+  brArray<brPoint *> pts;
+  brArray<brCvSeq *> seqs;
+  if (ni > 0) {
+    seqs = Eu()->GenCvSeqs(Ed, CvKind, &pts, nullptr);
+    if (seqs.Size() == 0) throw brErrInvFormat(kSrc, 310);
+  } else {
+    pts.Resize(np);
+    for (int i = 0; i < np; i++) pts[i] = nullptr;
+  }
+  SetEdgeRuns(false, pts, Ed.GetPnt_());
+  int vpos = 0;
+  brVertex *first = nullptr;
+  for (int k = 0; k < VxPoints.Size(); k++) {
+    int v = VxPoints[k];
+    if (v < 0 || v >= np) throw brErrInvFormat(kSrc, 320);
+    if (k == 0 && pts[v]) first = pts[v]->PtVx();
+    if (!pts[v] || !pts[v]->PtVx()) {
+      brPoint p;
+      p.SetPnt(Ed.GetPnt(v), 0.0);
+      brHalf *h = Eu()->MVFCS(CvKind, &p);
+      if (first) Eu()->KFMRH(first->VxHf()->HfLp()->LpFc(), h->HfLp());
+      pts[v] = h->HfVx()->VxPt();
+      if (k == 0) first = pts[v]->PtVx();
+    }
+    brVertex *vx = pts[v]->PtVx();
+    NextGroup(VxAttrs, &vpos, [&](brAtData *a) { SetAt(vx, a); });
+  }
+  for (int i = 0; i < seqs.Size(); i++) {
+    brShell *s = seqs[i]->CsShl();
+    if (s) out.Insert(s, -1);
+  }
+  if (out.Size() == 0 && first) out.Insert(first->VxShl(), -1);
+  return out;
+}
+
+void brSaxElemShell::SetEdgeRuns(bool surface, brArray<brPoint *> const &pts,
+                                 brArray<brVector> const &) {
+  brArray<int> &ix = Ed.GetIdx_();
+  int n = ix.Size();
+  int epos = 0, spos = 0, npos = 0, curve = 0;
+  // In a surface shell every run is one edge: two indices and the closing -1.
+  for (int k = 0, i = 0; i < n; k++) {
+    int j = i;
+    while (j < n && ix[j] >= 0) j++;
+    if (surface && j - i != 2) throw brErrInvFormat(kSrc, 400);
+    if (!surface && j - i < 2) {
+      i = j + 1;
+      NextGroup(EdAttrs, &epos, [](brAtData *) {});
+      continue;
+    }
+    brVertex *a = VxOf(pts, ix[i]), *b = VxOf(pts, ix[i + 1]);
+    brEdge *e = EdgeBetween(a, b);
+    if (!e) throw brErrInvFormat(kSrc, 410);
+    bool swapped = e->LfHf()->HfVx() != a;
+    if (swapped) Eu()->XCHGHF(e);
+    while (curve < EdCurveRun.Size() && EdCurveRun[curve] < k) curve++;
+    if (curve < EdCurveRun.Size() && EdCurveRun[curve] == k) Eu()->ReplaceEdCv(e, &EdCurves[curve]);
+    NextGroup(EdAttrs, &epos, [&](brAtData *at) {
+      if (!IsRef(at)) SetAt(e, at);
+    });
+    if (surface && SfKind <= 1) {
+      NextGroup(StartAttrs, &spos, [&](brAtData *at) { SetAt(e->LfHf(), at); });
+      NextGroup(EndAttrs, &npos, [&](brAtData *at) { SetAt(e->RtHf(), at); });
+    }
+    if (swapped && surface) Eu()->XCHGHF(e);
+    i = j + 1;
+  }
+}
+
+void brSaxElemShell::RemoveVertices(brArray<brPoint *> const &pts) {
+  for (int k = 0; k < RmPoints.Size(); k++) {
+    brVertex *v = VxOf(pts, RmPoints[k]);
+    brHalf *h = v->VxHf();
+    brEdge *e1 = h ? h->HfEd() : nullptr;
+    brHalf *mt = h ? h->MateHf() : nullptr;
+    brHalf *n = mt ? mt->NextHf() : nullptr;
+    brEdge *e2 = n ? n->HfEd() : nullptr;
+    if (!e1 || !e2 || e1 == e2) throw brErrInvFormat(kSrc, 500);
+    brArray<brPtr<brAtData>> all = e2->AllAttr();
+    for (int i = 0; i < all.Size(); i++)
+      if (all[i] && !e1->FindAttr(all[i]->AtName())) SetAt(e1, all[i]);
+    Eu()->KVE(n, nullptr);
+  }
+}

@@ -1,0 +1,282 @@
+// The XVL3 element handlers: the root, groups and shells with the elements that fill a shell's
+// buffers (coordinates, stored tessellation, vertices, edges, faces), and the property elements
+// (materials, textures).
+#ifndef BR_SAX_ELEMS_H
+#define BR_SAX_ELEMS_H
+
+#include "brArray.h"
+#include "brGeomElem.h"
+#include "brPolygon.h"
+#include "brPolyln.h"
+#include "brPropAttr.h"
+#include "brPropData.h"
+#include "brPtr.h"
+#include "brSaxElem.h"
+
+class brModel;
+class brGroup;
+class brShell;
+class brEdge;
+class brPoint;
+class brFileXVL3SaxRead;
+
+// Registers every built-in handler with the context, in registration order.
+void brSaxRegisterBuiltins(brFileXVL3SaxRead *ctx);
+
+// Identifier texts of one read: property records (kinds 1 to 7) and layers, shells and groups
+// (their "_@UserID").
+class brSaxIDTable : public brAtIDHash {
+public:
+  explicit brSaxIDTable(char const *name) : brAtIDHash(name) {}
+  brAtData *Instance() const override { return new brSaxIDTable(AtName()); }
+  char const *UserID(brModel *model, int code) const override;
+};
+
+class brSaxElemXVL3 : public brSaxElemBase {
+public:
+  explicit brSaxElemXVL3(brFileXVL3SaxRead *ctx);
+  ~brSaxElemXVL3() override;
+  int ElemType() const override { return SAX_XVL3; }
+  void Start(brSaxStack &st, xercesc::AttributeList &at) override;
+  void End(brSaxStack &st) override;
+  // Takes back what the read made and returns to idle.
+  void Cancel();
+
+  brModel *Model() const { return m_model; }
+  brSaxIDTable *IDs() const { return static_cast<brSaxIDTable *>(static_cast<brAtData *>(m_ids)); }
+  double ScaleRatio() const { return m_ratio; }
+
+private:
+  void Clear();
+
+  int m_version;
+  double m_scale;
+  brArray<double> m_shellBox, m_groupBox, m_visBox, m_barScale;
+  int m_tsType, m_divNum, m_barMode;
+  double m_divTol;
+  char *m_barTitle;
+
+  brModel *m_model = nullptr;
+  brModel *m_prev = nullptr;
+  bool m_newModel = false;
+  int m_grpMark = 0, m_shlMark = 0, m_lyrMark = 0;
+  double m_ratio = 1.0;
+  brPtr<brAtData> m_ids;
+};
+
+class brSaxElemGroup : public brSaxElemBase {
+public:
+  explicit brSaxElemGroup(brFileXVL3SaxRead *ctx);
+  ~brSaxElemGroup() override;
+  int ElemType() const override { return SAX_GROUP; }
+  void Start(brSaxStack &st, xercesc::AttributeList &at) override;
+  void End(brSaxStack &st) override;
+  void RootStart(brSaxElemBase *) override;
+
+  // The group of the innermost open "Group" element, or null.
+  brGroup *Innermost() const;
+  void MarkSkipped();
+  void AddPending(brPtr<brAtData> const &a) { m_pending.Insert(a, -1); }
+  brArray<brGroup *> Skipped;  // groups that held a skipped "Shell"
+
+private:
+  char *m_id, *m_ref, *m_url;
+  int m_type, m_vis, m_axis;
+  brMatrix m_mat;
+  brArray<brGroup *> m_groups;
+  brArray<brPtr<brAtData>> m_pending;
+};
+
+class brSaxElemShell : public brSaxElemBase {
+public:
+  explicit brSaxElemShell(brFileXVL3SaxRead *ctx);
+  ~brSaxElemShell() override;
+  int ElemType() const override { return SAX_SHELL; }
+  void Start(brSaxStack &st, xercesc::AttributeList &at) override;
+  void End(brSaxStack &st) override;
+
+  // Point list of the shell: polygon points of a surface shell, edge points of a curve shell.
+  brArray<brVector> &Points() { return SfKind >= 0 ? Pg.GetPnt_() : Ed.GetPnt_(); }
+
+  int SfKind = -1, CvKind = -1;
+  bool CtrlMesh = false, HasIds = false;
+  brPolygon Pg;
+  brArray<int> FaceSizes;
+  brPolyln Ed;
+  brArray<brCurve> EdCurves;   // sparse: only runs whose curve was given
+  brArray<int> EdCurveRun;     // the run of each entry of EdCurves
+  int EdRuns = 0;
+  brArray<int> VxPoints, RmPoints;
+  brArray<brPtr<brAtData>> ShlAttrs, FcAttrs, EdAttrs, StartAttrs, EndAttrs, VxAttrs;
+
+private:
+  brArray<brShell *> BuildSurface(brModel *m);
+  brArray<brShell *> BuildCurve(brModel *m);
+  void SetEdgeRuns(bool surface, brArray<brPoint *> const &pts, brArray<brVector> const &pp);
+  void RemoveVertices(brArray<brPoint *> const &pts);
+
+  int m_type;
+  char *m_id, *m_dimStr;
+  int m_vis;
+  brVector m_linkPos, m_dimPos;
+  int m_linkGiven, m_dimGiven;
+  double m_oRnd, m_crease, m_divTol, m_catMax;
+  int m_tsType, m_divNum, m_crd;
+};
+
+// "XYZ", "UV", "RGB", "Coord", "Normal", "TexCoord", "Color": vector runs in character data.
+class brSaxElemVectors : public brSaxElemBase {
+public:
+  brSaxElemVectors(char const *name, brFileXVL3SaxRead *ctx, int type)
+      : brSaxElemBase(name, ctx), m_type(type) {}
+  int ElemType() const override { return m_type; }
+  void Chars(brSaxStack &st, brXCh const *t, int n) override;
+
+private:
+  int m_type;
+};
+
+// "Polygon" and "Polyline": stored tessellation of the enclosing face or edge.
+class brSaxElemStored : public brSaxElemBase {
+public:
+  brSaxElemStored(char const *name, brFileXVL3SaxRead *ctx, int type);
+  int ElemType() const override { return m_type; }
+  void Start(brSaxStack &st, xercesc::AttributeList &at) override;
+  void End(brSaxStack &st) override;
+
+private:
+  int m_type;
+  brArray<int> m_ix;
+};
+
+// "Vertices", "Edges", "Faces": a common attribute list for every member inside.
+class brSaxElemMembers : public brSaxElemBase {
+public:
+  brSaxElemMembers(char const *name, brFileXVL3SaxRead *ctx, int type)
+      : brSaxElemBase(name, ctx), m_type(type) {}
+  int ElemType() const override { return m_type; }
+  void Start(brSaxStack &, xercesc::AttributeList &) override { Common.Clear(); }
+  brArray<brPtr<brAtData>> Common;
+
+private:
+  int m_type;
+};
+
+class brSaxElemVtx : public brSaxElemBase {
+public:
+  explicit brSaxElemVtx(brFileXVL3SaxRead *ctx);
+  int ElemType() const override { return SAX_VTX; }
+  void Start(brSaxStack &st, xercesc::AttributeList &at) override;
+  void End(brSaxStack &st) override;
+
+private:
+  int m_ix, m_tmp;
+  brPtr<brAtData> m_rnd, m_id;
+};
+
+class brSaxElemEdge : public brSaxElemBase {
+public:
+  explicit brSaxElemEdge(brFileXVL3SaxRead *ctx);
+  int ElemType() const override { return SAX_EDGE; }
+  void Start(brSaxStack &st, xercesc::AttributeList &at) override;
+  void End(brSaxStack &st) override;
+  brPtr<brAtData> Stored;  // "E!PlnIni" of a "Polyline" inside
+
+private:
+  int const *m_ix, *m_vec;
+  int m_nIx, m_nVec;
+  brPtr<brAtData> m_wRnd, m_sRnd, m_eRnd, m_id;
+};
+
+class brSaxElemFace : public brSaxElemBase {
+public:
+  explicit brSaxElemFace(brFileXVL3SaxRead *ctx);
+  int ElemType() const override { return SAX_FACE; }
+  void Start(brSaxStack &st, xercesc::AttributeList &at) override;
+  void End(brSaxStack &st) override;
+  brPtr<brAtData> Stored;  // "F!PlgIni" of a "Polygon" inside
+
+private:
+  int const *m_ix, *m_nx, *m_tx, *m_cx;
+  int m_nIx, m_nNx, m_nTx, m_nCx;
+  int m_ng, m_each;
+  brPtr<brAtData> m_id;
+  bool m_active = false;
+};
+
+// ---- property elements -----------------------------------------------------------------------
+
+class brSaxElemProp : public brSaxElemBase {
+public:
+  brSaxElemProp(char const *name, brFileXVL3SaxRead *ctx);
+  ~brSaxElemProp() override;
+  bool IsProp() const override { return true; }
+  void RootStart(brSaxElemBase *root) override;
+  void Start(brSaxStack &st, xercesc::AttributeList &at) override;
+  void End(brSaxStack &st) override;
+  void RootEnd(brSaxElemBase *root) override;
+
+  virtual int PropKind() const = 0;
+  virtual char const *DefaultPrefix() const = 0;
+  virtual char const *TabName() const = 0;
+  virtual char const *IdxName() const = 0;
+  // Table size now (current) or at root start.
+  int Count(bool current) const;
+  int MergeCount() const { return m_mergeCount; }
+  // Record i of the model's table, null unless 0 < i < size.
+  virtual brPropData const *Record(int i) const = 0;
+  virtual int Store(int index, int mode, brSaxElemBase *root) = 0;
+  virtual brPtr<brAtData> MakeRefAttr(int index) const;
+  virtual void ResolveBinaries(brSaxElemBase *) {}
+  virtual void SetRecordName(int i, char const *name) = 0;
+
+  // The number of a default name ("_Mtl3"), 0 for any other name; brErrInvFormat for a
+  // number too large to place.
+  int DefaultNumber(char const *name) const;
+  static long NumberedName(char const *name);
+
+protected:
+  brModel *Model() const;
+  char *m_id = nullptr, *m_ref = nullptr;
+  brPtr<brAtData> m_recAttr;
+  int m_count = 0, m_mergeCount = 0;
+};
+
+class brSaxElemMaterial : public brSaxElemProp {
+public:
+  explicit brSaxElemMaterial(brFileXVL3SaxRead *ctx);
+  int ElemType() const override { return SAX_MATERIAL; }
+  int PropKind() const override { return 2; }
+  char const *DefaultPrefix() const override { return "_Mtl"; }
+  char const *TabName() const override { return "M!MtlTab"; }
+  char const *IdxName() const override { return "_@MtlIdx"; }
+  brPropData const *Record(int i) const override;
+  int Store(int index, int mode, brSaxElemBase *root) override;
+  void SetRecordName(int i, char const *name) override;
+
+private:
+  double m_amb, m_shin, m_trs;
+  brVector m_dif, m_emi, m_spc;
+};
+
+class brSaxElemTexture : public brSaxElemProp {
+public:
+  brSaxElemTexture(char const *name, brFileXVL3SaxRead *ctx, bool env);
+  ~brSaxElemTexture() override;
+  int ElemType() const override { return m_env ? SAX_ENVTEXTURE : SAX_TEXTURE; }
+  int PropKind() const override { return m_env ? 4 : 3; }
+  char const *DefaultPrefix() const override { return m_env ? "_Env" : "_Txt"; }
+  char const *TabName() const override { return m_env ? "M!EnvTab" : "M!TxtTab"; }
+  char const *IdxName() const override { return m_env ? "F@EnvIdx" : "F@TxtIdx"; }
+  brPropData const *Record(int i) const override;
+  int Store(int index, int mode, brSaxElemBase *root) override;
+  void SetRecordName(int i, char const *name) override;
+
+private:
+  bool m_env;
+  char *m_url, *m_bin;
+  int m_repS, m_repT, m_mapping, m_file;
+  double m_blend;
+};
+
+#endif

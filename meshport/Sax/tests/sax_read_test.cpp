@@ -1,0 +1,300 @@
+// Hand-written XVL3 documents read from memory into a model, checked through the model.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include <fstream>
+
+#include "brError.h"
+#include "kaxTestFolder.h"
+#include "brFileXVL3SaxRead.h"
+#include "brKernelObj.h"
+#include "brModel.h"
+#include "brPropOp.h"
+#include "brPropTab.h"
+#include "brTopo.h"
+#include "brWorld.h"
+
+namespace {
+
+class SaxRead : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_EQ(brStartKernel(), 0);
+    ASSERT_TRUE(brPropOp::Cur());
+  }
+  void TearDown() override {
+    brWorld::Cleanup(brCurWorld);
+    brWorld::Close();
+  }
+  // The model read, or null when the read failed (the world keeps no model then).
+  brModel *Read(std::string const &doc, int flags = 1) {
+    brFileXVL3SaxRead ctx(nullptr, nullptr);
+    try {
+      return ctx.ParseMemory(nullptr, doc.data(), static_cast<long>(doc.size()), flags, nullptr,
+                             nullptr);
+    } catch (brError const &e) {
+      lastError = e.ErrName() ? e.ErrName() : "";
+      return nullptr;
+    }
+  }
+  int Models() const { return brCurWorld->AllMdl().Size(); }
+  static int Count(brShell *s, int what) {
+    int n = 0;
+    if (what == 0)
+      for (brFace *f = s->TopFc(); f; f = f->NextFc()) n++;
+    else if (what == 1)
+      for (brEdge *e = s->TopEd(); e; e = e->NextEd()) n++;
+    else
+      for (brVertex *v = s->TopVx(); v; v = v->NextVx()) n++;
+    return n;
+  }
+  std::string lastError;
+};
+
+std::string const kTriangle =
+    "<?xml version=\"1.0\"?>\n<XVL3 version=\"3\">\n"
+    "<Shell Type=\"SS_POLYGON\" Id=\"tri\"><XYZ>0 0 0, 1 0 0, 0 1 0</XYZ>\n"
+    "<Faces><Face ix=\"0 1 2\"/></Faces></Shell></XVL3>";
+
+std::string const kCube =
+    "<XVL3 version=\"3\"><Shell Type=\"SS_POLYGON\"><XYZ>"
+    "0 0 0 1 0 0 1 1 0 0 1 0 0 0 1 1 0 1 1 1 1 0 1 1</XYZ><Faces>"
+    "<Face ix=\"0 3 2 1\"/><Face ix=\"4 5 6 7\"/><Face ix=\"0 1 5 4\"/>"
+    "<Face ix=\"1 2 6 5\"/><Face ix=\"2 3 7 6\"/><Face ix=\"3 0 4 7\"/></Faces>"
+    "<Edges><Edge ix=\"0 1\"/></Edges></Shell></XVL3>";
+
+TEST_F(SaxRead, TriangleAndCube) {
+  brModel *m = Read(kTriangle);
+  ASSERT_TRUE(m) << lastError;
+  brShell *s = m->TopShl();
+  ASSERT_TRUE(s);
+  EXPECT_EQ(Count(s, 0), 2);  // the open boundary is closed by a hole face
+  EXPECT_EQ(Count(s, 1), 3);
+  EXPECT_EQ(Count(s, 2), 3);
+  EXPECT_STREQ(brPropOp::Cur()->GetUserID(s), "tri");
+  EXPECT_TRUE(m->LcHst());
+
+  m = Read(kCube);
+  ASSERT_TRUE(m) << lastError;
+  s = m->TopShl();
+  EXPECT_EQ(Count(s, 0), 6);
+  EXPECT_EQ(Count(s, 1), 12);
+  EXPECT_EQ(Count(s, 2), 8);
+  EXPECT_FALSE(s->NextShl());
+}
+
+TEST_F(SaxRead, FromAFile) {
+  std::string path = kaxtest::TestPath("cube 100%.xv3");
+  std::ofstream(path, std::ios::binary) << kCube;
+  brFileXVL3SaxRead ctx(nullptr, nullptr);
+  brArray<brShell *> shells;
+  int plain = -1, precision = -1, content = -1;
+  brModel *m = ctx.Read(nullptr, nullptr, path.c_str(), 1, &shells, &plain, &precision, &content);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(shells.Size(), 1);
+  EXPECT_EQ(plain, 1);
+  EXPECT_EQ(precision, 0);
+  EXPECT_EQ(content, 0);
+  EXPECT_TRUE(m->LcHst());
+  EXPECT_THROW(ctx.Read(nullptr, nullptr, (path + ".missing").c_str(), 1, nullptr, nullptr,
+                        nullptr, nullptr),
+               brErrFileNoOpen);
+  EXPECT_THROW(ctx.Read(nullptr, nullptr, "C:relative.xv3", 1, nullptr, nullptr, nullptr, nullptr),
+               brErrFileNoOpen);
+  EXPECT_EQ(Models(), 1);
+}
+
+TEST_F(SaxRead, GroupsTransformsAndReuse) {
+  std::string doc =
+      "<XVL3 version=\"3\">"
+      "<Group Id=\"outer\" translation=\"1 2 3\">"
+      "<Group Id=\"inner\" rotation=\"0 0 1 1.5708\" scale=\"2 2 2\">"
+      "<Shell Type=\"SS_POLYGON\"><XYZ>0 0 0 1 0 0 0 1 0</XYZ><Faces><Face ix=\"0 1 2\"/></Faces></Shell>"
+      "</Group>"
+      "<Group origin=\"0 0 5\" x-axis=\"0 1 0\" y-axis=\"-1 0 0\" z-axis=\"0 0 1\"/>"
+      "<Group matrix=\"1 0 0 0 0 1 0 0 0 0 1 0 7 8 9 1\"/>"
+      "</Group>"
+      "<Group Id=\"again\"><Group Ref=\"inner\">"
+      "<Shell Type=\"SS_POLYGON\"><XYZ>0 0 0 1 0 0 0 1 0</XYZ><Faces><Face ix=\"0 1 2\"/></Faces></Shell>"
+      "</Group></Group></XVL3>";
+  brModel *m = Read(doc);
+  ASSERT_TRUE(m) << lastError;
+  brPropOp *op = brPropOp::Cur();
+  brGroup *outer = nullptr, *inner = nullptr, *again = nullptr;
+  int groups = 0;
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp(), groups++) {
+    char const *u = op->GetUserID(g);
+    if (u && !std::strcmp(u, "outer")) outer = g;
+    if (u && !std::strcmp(u, "inner")) inner = g;
+    if (u && !std::strcmp(u, "again")) again = g;
+  }
+  EXPECT_EQ(groups, 5);
+  ASSERT_TRUE(outer && inner && again);
+  ASSERT_TRUE(outer->MatCP());
+  EXPECT_DOUBLE_EQ(outer->MatCP()->M(3, 0), 1.0);
+  EXPECT_DOUBLE_EQ(outer->MatCP()->M(3, 2), 3.0);
+  // The referenced group is reused: both shells in it, and it moved under "again".
+  int shells = 0;
+  for (brShell *s = inner->TopShl(); s; s = inner->NextShl(s)) shells++;
+  EXPECT_EQ(shells, 2);
+  EXPECT_EQ(inner->TopPrGrp(), again);
+  // The rotation angle written to five decimals comes back exact.
+  ASSERT_TRUE(inner->MatCP());
+  EXPECT_NEAR(inner->MatCP()->M(0, 0), 0.0, 1e-15);
+  EXPECT_NEAR(inner->MatCP()->M(0, 1), 2.0, 1e-12);
+}
+
+TEST_F(SaxRead, DisconnectedShellGoesWholeIntoTheGroup) {
+  std::string doc =
+      "<XVL3><Group translation=\"5 0 0\"><Shell Type=\"SS_POLYGON\">"
+      "<XYZ>0 0 0 1 0 0 0 1 0 5 5 5 6 5 5 5 6 5</XYZ>"
+      "<Faces><Face ix=\"0 1 2\"/><Face ix=\"3 4 5\"/></Faces></Shell></Group></XVL3>";
+  brModel *m = Read(doc);
+  ASSERT_TRUE(m) << lastError;
+  int shells = 0;
+  for (brShell *s = m->TopShl(); s; s = s->NextShl(), shells++) EXPECT_TRUE(s->ShlGrp());
+  EXPECT_EQ(shells, 2);
+}
+
+TEST_F(SaxRead, MaterialsAndTextures) {
+  std::string doc =
+      "<XVL3><Materials>"
+      "<Material Id=\"_Mtl1\" diffuseColor=\"1 0 0\"/>"
+      "<Material Id=\"steel\" shininess=\"0.5\"/></Materials>"
+      "<Textures><Texture Id=\"_Txt1\" url=\"wood.png\" file=\"PNG\" repeatS=\"false\"/></Textures>"
+      "<Shell Type=\"SS_POLYGON\"><Material Ref=\"steel\"/><XYZ>0 0 0 1 0 0 0 1 0</XYZ>"
+      "<UV>0 0 1 0 0 1</UV><Faces><Face ix=\"0 1 2\" tx=\"0 1 2\"><Texture Ref=\"_Txt1\"/>"
+      "<Material Ref=\"_Mtl1\"/></Face></Faces></Shell></XVL3>";
+  brModel *m = Read(doc);
+  ASSERT_TRUE(m) << lastError;
+  brPropOp *op = brPropOp::Cur();
+  brMaterial red = op->GetMtlTab(m, 1), steel = op->GetMtlTab(m, 2);
+  EXPECT_STREQ(red.PropName(), "1");  // default names take the index at the root's end
+  EXPECT_EQ(red.DifCol().X(), 1.0);
+  EXPECT_STREQ(steel.PropName(), "steel");
+  EXPECT_EQ(steel.Shinss(), 0.5);
+  EXPECT_DOUBLE_EQ(steel.AmbInt(), 0.2);
+  brTexture t = op->GetTxtTab(m, 1);
+  EXPECT_EQ(t.TxtType(), 258);
+  EXPECT_EQ(t.RepFlag(), 2);
+  EXPECT_STREQ(t.TxtData(), "wood.png");
+  brShell *s = m->TopShl();
+  EXPECT_EQ(op->GetMtlIdx(s), 2);
+  int withMtl = 0, withTxt = 0, flag = 0;
+  for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+    withMtl += op->GetMtlIdx(f) == 1;
+    withTxt += op->GetTxtIdx(f, &flag) == 1;
+  }
+  EXPECT_EQ(withMtl, 1);
+  EXPECT_EQ(withTxt, 1);
+}
+
+TEST_F(SaxRead, CommentsUnknownMarkupAndSplitData) {
+  // An "XYZ" of more than 64 KB and an index list of 5000 entries arrive in many pieces.
+  std::string xyz, ix;
+  int n = 2502;
+  for (int i = 0; i < n; i++) {
+    xyz += std::to_string(i / 2) + ".000000000000001 " + (i % 2 ? "1" : "0") + ".5000000000 0.000000000001,\n";
+  }
+  // A strip: each triangle shares an edge with the next, orientations agreeing.
+  for (int i = 0; i + 2 < n; i++) {
+    int b = i % 2 ? i + 1 : i + 2, c = i % 2 ? i + 2 : i + 1;
+    ix += "<Face ix=\"" + std::to_string(i) + " " + std::to_string(b) + " " + std::to_string(c) + "\"/>";
+  }
+  std::string doc = "<?xml version=\"1.0\"?><!-- lead --><XVL3><Unknown a=\"1\"><Deep/>text</Unknown>"
+                    "<Shell Type=\"SS_POLYGON\"><!-- inside --><XYZ>" + xyz + "</XYZ><Faces>" + ix +
+                    "</Faces></Shell></XVL3>";
+  ASSERT_GT(xyz.size(), 65536u);
+  brModel *m = Read(doc);
+  ASSERT_TRUE(m) << lastError;
+  EXPECT_EQ(Count(m->TopShl(), 0), n - 2 + 1);
+
+  std::string many;
+  for (int i = 0; i < 5000; i++) many += std::to_string(i % 3) + " ";
+  doc = "<XVL3 tsType=\"default\"><Shell Type=\"SS_POLYGON\"><XYZ>0 0 0 1 0 0 0 1 0</XYZ><Faces>"
+        "<Face ix=\"0 1 2\"><Polygon ix=\"" + many + "\"/></Face></Faces></Shell></XVL3>";
+  m = Read(doc, 1 | 0x20);
+  ASSERT_TRUE(m) << lastError;
+  brPtr<brAtData> pg;
+  for (brFace *f = m->TopShl()->TopFc(); f && !pg; f = f->NextFc()) pg = f->FindAttr("F!PlgIni");
+  ASSERT_TRUE(pg);
+  EXPECT_EQ(static_cast<brPolygon const *>(pg->AtData())->IdxSize(), 5000);
+}
+
+TEST_F(SaxRead, JapaneseIdentifiers) {
+  std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><XVL3><Shell Type=\"SS_POLYGON\" "
+                     "Id=\"\xE9\x83\xA8\xE5\x93\x81\"><XYZ>0 0 0 1 0 0 0 1 0</XYZ><Faces><Face ix=\"0 1 2\"/>"
+                     "</Faces></Shell></XVL3>";
+  brModel *m = Read(utf8);
+  ASSERT_TRUE(m) << lastError;
+  EXPECT_STREQ(brPropOp::Cur()->GetUserID(m->TopShl()), "\xE9\x83\xA8\xE5\x93\x81");
+  // The same identifier declared and written in Shift_JIS.
+  std::string sjis = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><XVL3><Shell Type=\"SS_POLYGON\" "
+                     "Id=\"\x95\x94\x95\x69\"><XYZ>0 0 0 1 0 0 0 1 0</XYZ><Faces><Face ix=\"0 1 2\"/>"
+                     "</Faces></Shell></XVL3>";
+  m = Read(sjis);
+  ASSERT_TRUE(m) << lastError;
+  EXPECT_STREQ(brPropOp::Cur()->GetUserID(m->TopShl()), "\xE9\x83\xA8\xE5\x93\x81");
+}
+
+TEST_F(SaxRead, MalformedDocumentsFailAndLeaveNothing) {
+  std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE XVL3 [<!ENTITY a \"aaaaaaaaaa\">";
+  char prev = 'a';
+  for (char c = 'b'; c <= 'j'; prev = c, c++)
+    laughs += std::string("<!ENTITY ") + c + " \"" + std::string(10, '&') + "\">";
+  laughs.clear();
+  laughs = "<?xml version=\"1.0\"?><!DOCTYPE XVL3 [<!ENTITY a \"aaaaaaaaaa\">";
+  prev = 'a';
+  for (char c = 'b'; c <= 'j'; c++) {
+    std::string body;
+    for (int k = 0; k < 10; k++) body += std::string("&") + prev + ";";
+    laughs += std::string("<!ENTITY ") + c + " \"" + body + "\">";
+    prev = c;
+  }
+  laughs += "]><XVL3 scale=\"&j;\"/>";
+  struct Row {
+    char const *what;
+    std::string doc;
+  } rows[] = {
+      {"foreign root", "<Model><Shell/></Model>"},
+      {"version 4", "<XVL3 version=\"4\"/>"},
+      {"truncated", kTriangle.substr(0, kTriangle.size() / 2)},
+      {"point index out of range",
+       "<XVL3><Shell Type=\"SS_POLYGON\"><XYZ>0 0 0 1 0 0 0 1 0</XYZ><Faces><Face ix=\"0 1 7\"/>"
+       "</Faces></Shell></XVL3>"},
+      {"negative point index",
+       "<XVL3><Shell Type=\"SS_POLYGON\"><XYZ>0 0 0 1 0 0 0 1 0</XYZ><Faces><Face ix=\"0 -5 1 2\"/>"
+       "</Faces></Shell></XVL3>"},
+      {"edge on no face",
+       "<XVL3><Shell Type=\"SS_POLYGON\"><XYZ>0 0 0 1 0 0 0 1 0 5 5 5</XYZ><Faces><Face ix=\"0 1 2\"/>"
+       "</Faces><Edges><Edge ix=\"0 3\"/></Edges></Shell></XVL3>"},
+      {"edge of one point",
+       "<XVL3><Shell Type=\"SS_POLYGON\"><XYZ>0 0 0 1 0 0 0 1 0</XYZ><Faces><Face ix=\"0 1 2\"/>"
+       "</Faces><Edges><Edge ix=\"0\"/></Edges></Shell></XVL3>"},
+      {"vertex out of range",
+       "<XVL3><Shell Type=\"SS_POLYGON\"><XYZ>0 0 0</XYZ><Vertices><Vtx ix=\"9\"/></Vertices></Shell></XVL3>"},
+      {"huge default name", "<XVL3><Material Id=\"_Mtl2000000000\"/></XVL3>"},
+      {"large gap", "<XVL3><Material Id=\"_Mtl100000\"/></XVL3>"},
+      {"external entity",
+       "<?xml version=\"1.0\"?><!DOCTYPE XVL3 [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+       "<XVL3>&x;<Shell/></XVL3>"},
+      {"billion laughs", laughs},
+  };
+  for (auto const &r : rows) {
+    lastError.clear();
+    brModel *m = Read(r.doc);
+    if (std::string(r.what) == "external entity") {
+      // The entity resolves to nothing; the document itself is fine.
+      ASSERT_TRUE(m) << r.what << " " << lastError;
+      brCurWorld->EulerCell.InUse->DelMdl(m, nullptr);
+      continue;
+    }
+    EXPECT_FALSE(m) << r.what;
+    EXPECT_EQ(Models(), 0) << r.what << " left a model behind";
+    EXPECT_FALSE(lastError.empty()) << r.what;
+  }
+}
+
+}  // namespace

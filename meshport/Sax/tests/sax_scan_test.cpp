@@ -1,0 +1,183 @@
+// The scanners, formatters and path helpers of the XVL3 reader.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "brFileXVL3Impl.h"
+
+namespace {
+
+std::u16string U(char const *s) {
+  std::u16string r;
+  for (; *s; s++) r.push_back(static_cast<unsigned char>(*s));
+  return r;
+}
+
+TEST(SaxScan, Integers) {
+  struct Row {
+    char const *text;
+    int value, used;
+  } rows[] = {
+      {"  -42;", -42, 5},
+      {";7", 0, 0},
+      {"", 0, 0},
+      {"12ab 3", 12, 4},
+      {"abc", 0, 3},
+      {"+5,", 5, 2},
+      // Overflow saturates instead of wrapping.
+      {"99999999999999999999", 2147483647, 20},
+      {"-99999999999999999999", -2147483647 - 1, 21},
+      {"2147483648", 2147483647, 10},
+  };
+  for (auto const &r : rows) {
+    int v = 0;
+    std::u16string t = U(r.text);
+    int used = brFileXVL3Impl::ScanInt(t.c_str(), &v);
+    EXPECT_EQ(used, r.used) << r.text;
+    if (r.used) EXPECT_EQ(v, r.value) << r.text;
+  }
+}
+
+TEST(SaxScan, Reals) {
+  struct Row {
+    char const *text;
+    double value;
+    int used;
+  } rows[] = {
+      {"1.5e3 ", 1500.0, 5}, {"-.5", -0.5, 3}, {"1,2", 1.0, 1}, {"0.25", 0.25, 4},
+      {"1e-2", 0.01, 4},     {"-", 0.0, 1},    {";", 0.0, 0},   {"\t\n 3", 3.0, 4},
+      {"1234567890123456789012345678901234567890", 1.2345678901234568e39, 40},
+  };
+  for (auto const &r : rows) {
+    double v = -1;
+    std::u16string t = U(r.text);
+    int used = brFileXVL3Impl::ScanReal(t.c_str(), &v);
+    EXPECT_EQ(used, r.used) << r.text;
+    if (r.used) EXPECT_DOUBLE_EQ(v, r.value) << r.text;
+  }
+  // A 70-character token is no value; an enormous exponent is no hang.
+  double v = 0;
+  std::u16string big(70, u'1');
+  EXPECT_EQ(brFileXVL3Impl::ScanReal(big.c_str(), &v), 0);
+  std::u16string e = U("1e2147483647");
+  EXPECT_EQ(brFileXVL3Impl::ScanReal(e.c_str(), &v), 12);
+  EXPECT_TRUE(v > 1e308);
+  e = U("1e-2147483647");
+  EXPECT_EQ(brFileXVL3Impl::ScanReal(e.c_str(), &v), 13);
+  EXPECT_EQ(v, 0.0);
+}
+
+TEST(SaxScan, Vectors) {
+  brVector v(9, 9, 9);
+  std::u16string t = U("1 2");
+  EXPECT_EQ(brFileXVL3Impl::ScanVector(t.c_str(), &v, 2), 3);
+  EXPECT_EQ(v.X(), 1);
+  EXPECT_EQ(v.Y(), 2);
+  EXPECT_EQ(v.Z(), 0);
+  // Commas, blanks, tab and line feed read the same; a ";" stops the vector.
+  for (char const *s : {"1,2,3", "1 2 3", "1\t2\n3"}) {
+    brVector w;
+    std::u16string x = U(s);
+    EXPECT_GT(brFileXVL3Impl::ScanVector(x.c_str(), &w, 3), 0) << s;
+    EXPECT_EQ(w.Z(), 3) << s;
+  }
+  brVector w(0, 0, 7);
+  t = U("4 5;6");
+  EXPECT_EQ(brFileXVL3Impl::ScanVector(t.c_str(), &w, 3), 0);
+  EXPECT_EQ(w.X(), 4);
+  EXPECT_EQ(w.Y(), 5);
+  EXPECT_EQ(w.Z(), 7);
+  double a = 0;
+  t = U("0 0 1 1.5");
+  EXPECT_EQ(brFileXVL3Impl::ScanAxisAngle(t.c_str(), &w, &a), 9);
+  EXPECT_EQ(a, 1.5);
+}
+
+TEST(SaxScan, Base64) {
+  brFileXVL3Impl ctx;
+  ctx.PrepareRead(reinterpret_cast<brModel *>(1), 0);  // tables only: the target is returned
+  unsigned char out[16];
+  struct Row {
+    char const *text;
+    int cap, used, bytes;
+    char const *want;
+  } rows[] = {
+      {"TWFu", 16, 4, 3, "Man"},
+      {"TW E=\n", 16, 6, 2, "Ma"},
+      {"TQ==", 16, 4, 1, "M"},
+      {"TWFu", 2, 0, 2, "Ma"},   // too small: 0, the bytes written stay
+      {"TW*u", 16, 0, 0, ""},    // outside the alphabet: refused
+      {"TWFuTW", 16, 6, 3, "Man"},  // a group cut by the terminator yields nothing
+  };
+  for (auto const &r : rows) {
+    std::u16string t = U(r.text);
+    int cap = r.cap;
+    EXPECT_EQ(ctx.DecodeBase64(t.c_str(), out, &cap), r.used) << r.text;
+    EXPECT_EQ(cap, r.bytes) << r.text;
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(out), cap), r.want) << r.text;
+  }
+  // Units beyond 7 bits never index the table by their low byte.
+  std::u16string t = u"T\u0157Fu";
+  int cap = 16;
+  EXPECT_EQ(ctx.DecodeBase64(t.c_str(), out, &cap), 0);
+}
+
+TEST(SaxScan, Formatting) {
+  brFileXVL3Impl ctx;
+  brXCh buf[64];
+  struct Row {
+    double x;
+    char const *want;
+  } rows[] = {{0.00012345, "0.00012345"}, {12345.6, "12345.6"}, {2, "2"},
+              {0.5, "0.5"}, {1234.5678, "1234.57"}, {-3.25, "-3.25"}, {0, "0"}};
+  for (auto const &r : rows) {
+    ctx.FormatReal(buf, r.x);
+    EXPECT_EQ(std::u16string(buf), U(r.want)) << r.x;
+  }
+  brFileXVL3Impl::FormatInt(buf, -17);
+  EXPECT_EQ(std::u16string(buf), U("-17"));
+}
+
+TEST(SaxScan, Paths) {
+  char out[brXVL3PathMax];
+  struct Row {
+    char const *in, *want;
+  } rows[] = {
+      {"C:\\data\\a.xvl", "file:///C|/data/a.xvl"},
+      {"/tmp/a%b.xvl", "file:///tmp/a%25b.xvl"},
+      {"/m/x/../a.xvl", "file:///m/a.xvl"},
+      {"http://h/a.xvl", "http://h/a.xvl"},
+      {"rel/t.png", "rel/t.png"},
+  };
+  for (auto const &r : rows) {
+    ASSERT_EQ(brXVL3PathToURL(r.in, out), 1) << r.in;
+    EXPECT_STREQ(out, r.want);
+  }
+  EXPECT_EQ(brXVL3PathToURL("C:data", out), 0);
+  std::string longPath(2000, 'a');
+  EXPECT_EQ(brXVL3PathToURL(("/" + longPath).c_str(), out), 0);
+
+  ASSERT_TRUE(brXVL3NormalizePath("a/b/../c", out));
+  EXPECT_STREQ(out, "a/c");
+  EXPECT_FALSE(brXVL3NormalizePath("../x", out));
+
+  char *r = brXVL3RelativeURL("/m/a.xvl", "/m/sub/b.xvl", "t.png", 0);
+  ASSERT_TRUE(r);
+  EXPECT_STREQ(r, "sub/t.png");
+  std::free(r);
+  EXPECT_EQ(brXVL3RelativeURL("/m/a.xvl", "/m/b.xvl", "t.png", 0), nullptr);
+  r = brXVL3RelativeURL("/m/sub/a.xvl", "/m/b.xvl", "t.png", 0);
+  ASSERT_TRUE(r);
+  EXPECT_STREQ(r, "../t.png");
+  std::free(r);
+
+  char tok[8];
+  char const *end = brXVL3NextToken("ab\\ cd ef", tok, sizeof tok);
+  EXPECT_STREQ(tok, "ab cd");
+  EXPECT_EQ(*end, ' ');
+  brXVL3NextToken("0123456789abc", tok, sizeof tok);  // cut, never beyond the buffer
+  EXPECT_STREQ(tok, "0123456");
+}
+
+}  // namespace
