@@ -14,14 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   if (brStartKernel() != 0) std::abort();
   brPropOp::Cur();
   int flags = size > 0 ? (data[0] & 0x30) | 1 : 1;
+  bool failed = false;
   {
+    // The context takes a failed read back when it goes.
     brFileXVL3SaxRead ctx(nullptr, nullptr);
     try {
       ctx.ParseMemory(nullptr, data, static_cast<long>(size), flags, nullptr, nullptr);
     } catch (brError const &) {
-      if (brCurWorld->AllMdl().Size() != 0) std::abort();
+      failed = true;
     }
   }
+  if (failed && brCurWorld->AllMdl().Size() != 0) std::abort();
   brWorld::Cleanup(brCurWorld);
   brWorld::Close();
   return 0;

@@ -237,7 +237,7 @@ public:
         r = brXVL3FillChunk(m_in, m_chunk.data(), &size, 1);
       }
       if (r < 0) {
-        m_failed = true;
+        m_in->failed = 1;
         m_end = true;
         return 0;
       }
@@ -254,8 +254,6 @@ public:
     m_pos += k;
     return k;
   }
-  bool Failed() const { return m_failed; }
-
 private:
   brXVL3InStream *m_in;
   std::vector<unsigned char> m_chunk;
@@ -263,19 +261,13 @@ private:
   size_t m_have = 0, m_used = 0;
   XMLFilePos m_pos = 0;
   int m_started = 0;
-  bool m_end = false, m_failed = false;
+  bool m_end = false;
 };
 
 class ChunkSource : public InputSource {
 public:
   explicit ChunkSource(brXVL3InStream *in) : m_in(in) {}
-  BinInputStream *makeStream() const override {
-    ChunkStream *s = new ChunkStream(m_in);
-    m_last = s;
-    return s;
-  }
-  // The stream the parser made for this source, while it lives.
-  mutable ChunkStream *m_last = nullptr;
+  BinInputStream *makeStream() const override { return new ChunkStream(m_in); }
 
 private:
   brXVL3InStream *m_in;
@@ -540,6 +532,7 @@ brModel *brFileXVL3SaxRead::RunParse(brXVL3InStream &in, int answer, int *outPla
     ChunkSource src(&in);
     src.setSystemId(reinterpret_cast<XMLCh const *>(u"xvl3"));
     in.first = 1;
+    in.failed = 0;
     try {
       parser.parse(src);
     } catch (XMLException const &) {
@@ -547,7 +540,7 @@ brModel *brFileXVL3SaxRead::RunParse(brXVL3InStream &in, int answer, int *outPla
     } catch (SAXException const &) {
       m_result = nullptr;
     }
-    failed = src.m_last && src.m_last->Failed();
+    failed = in.failed != 0;
   } catch (OutOfMemoryException const &) {
     throw brErrNoMemory(kSrc, 460);
   } catch (std::bad_alloc const &) {

@@ -46,6 +46,7 @@ public:
 
   int first = 1;
   int packed = 0;
+  int failed = 0;  // the source failed during the parse: the read fails
 
 private:
   brFileXVL3SaxRead *m_ctx;

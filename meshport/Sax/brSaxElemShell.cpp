@@ -268,7 +268,7 @@ void brSaxElemShell::End(brSaxStack &st) {
   }
 }
 
-brArray<brShell *> brSaxElemShell::BuildSurface(brModel *m) {
+brArray<brShell *> brSaxElemShell::BuildSurface(brModel *) {
   brArray<brShell *> out;
   int ni = Pg.IdxSize();
   if (ni == 0 && VxPoints.Size() == 0) return out;

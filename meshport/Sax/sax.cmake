@@ -29,3 +29,14 @@ kax_add_fuzzer(meshsax_scan_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshsax_scan_fuzz.cpp
   LIBS MeshportSax
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshsax_scan_fuzz)
+
+if(NOT KAX_FUZZ)
+  # Peers of the benchmark only: expat, libxml2 and pugixml parse the same document.
+  kax_add_benchmark(meshsax_bench
+    SOURCES ${CMAKE_SOURCE_DIR}/bench/meshsax_bench.cpp
+    LIBS MeshportSax)
+  find_package(EXPAT REQUIRED)
+  find_package(LibXml2 REQUIRED)
+  find_package(pugixml CONFIG REQUIRED)
+  target_link_libraries(meshsax_bench PRIVATE EXPAT::EXPAT LibXml2::LibXml2 pugixml::pugixml)
+endif()
