@@ -117,18 +117,24 @@ brXCh const *brFileXVL3Impl::FindChar(brXCh const *t, brXCh c) {
   return nullptr;
 }
 
+namespace {
+
+// Skips blanks and a sign: false at the text's or a group's end; *start is the token's start.
+bool brXVL3TokenStart(brXCh const *t, int *i, int *start, bool *neg) {
+  while (ClassOf(t[*i]) == kBlank) ++*i;
+  if (ClassOf(t[*i]) != kOrd) return false;
+  *start = *i;
+  *neg = t[*i] == '-';
+  if (t[*i] == '-' || t[*i] == '+') ++*i;
+  return true;
+}
+
+}  // namespace
+
 int brFileXVL3Impl::ScanInt(brXCh const *t, int *out) {
-  int i = 0;
-  while (ClassOf(t[i]) == kBlank) i++;
-  if (ClassOf(t[i]) != kOrd) return 0;
-  int start = i;
+  int i = 0, start = 0;
   bool neg = false;
-  if (t[i] == '-') {
-    neg = true;
-    i++;
-  } else if (t[i] == '+') {
-    i++;
-  }
+  if (!brXVL3TokenStart(t, &i, &start, &neg)) return 0;
   // 64-bit accumulation of at most 16 digits cannot overflow; the result saturates to int.
   long long v = 0;
   while (i - start < 16 && t[i] >= '0' && t[i] <= '9') v = v * 10 + (t[i++] - '0');
@@ -145,17 +151,9 @@ int brFileXVL3Impl::ScanInt(brXCh const *t, int *out) {
 }
 
 int brFileXVL3Impl::ScanReal(brXCh const *t, double *out) {
-  int i = 0;
-  while (ClassOf(t[i]) == kBlank) i++;
-  if (ClassOf(t[i]) != kOrd) return 0;
-  int start = i;
+  int i = 0, start = 0;
   bool neg = false;
-  if (t[i] == '-') {
-    neg = true;
-    i++;
-  } else if (t[i] == '+') {
-    i++;
-  }
+  if (!brXVL3TokenStart(t, &i, &start, &neg)) return 0;
   if (IsSep(t[i])) {
     *out = neg ? -0.0 : 0.0;
     return i;

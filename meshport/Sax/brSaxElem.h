@@ -277,8 +277,12 @@ public:
   double SnapAngle(double a) const;
   void ReadTransform(xercesc::AttributeList &at, brMatrix &result, int withProjection);
   void ReadTransforms(xercesc::AttributeList &at, brArray<brMatrix> &result);
+  brMatrix ScaleRotateMove(brVector const &sc, brVector const &axis, double angle,
+                           brVector const &tr) const;
 
 private:
+  template <class F> void ReadOtherAttrs(xercesc::AttributeList &at, F f);
+
   std::u16string m_name;
   brFileXVL3SaxRead *m_ctx;
   brArray<brSaxAttr *> m_readers;

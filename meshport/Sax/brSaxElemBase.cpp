@@ -325,33 +325,50 @@ std::vector<brVector> ReadItems(brXCh const *v, int k, std::vector<double> *angl
 
 }  // namespace
 
+// Registered attributes go to their readers, every other one to f (name, value).
+template <class F> void brSaxElemBase::ReadOtherAttrs(AttributeList &at, F f) {
+  XMLSize_t n = at.getLength();
+  for (XMLSize_t i = 0; i < n; i++) {
+    brXCh const *name = reinterpret_cast<brXCh const *>(at.getName(i));
+    brXCh const *val = reinterpret_cast<brXCh const *>(at.getValue(i));
+    if (brSaxAttr *r = FindAttr(name))
+      r->Parse(m_ctx, val);
+    else
+      f(name, val);
+  }
+}
+
+// A point is scaled, then rotated (a zero axis rotates nothing), then moved.
+brMatrix brSaxElemBase::ScaleRotateMove(brVector const &sc, brVector const &axis, double angle,
+                                        brVector const &tr) const {
+  brMatrix m;
+  m.Scale(sc.X(), sc.Y(), sc.Z());
+  brVector u = UnitAxis(axis);
+  if (!(u * u == 0.0)) m.Rotate(u, SnapAngle(angle));
+  m.Move(tr);
+  return m;
+}
+
 void brSaxElemBase::ReadTransform(AttributeList &at, brMatrix &result, int withProjection) {
   int mode = -1, prj = 0;
   brVector tr(0, 0, 0), axis(0, 0, 1), sc(1, 1, 1);
   double angle = 0.0;
   brVector org(0, 0, 0), ax(1, 0, 0), ay(0, 1, 0), az(0, 0, 1);
-  XMLSize_t n = at.getLength();
-  for (XMLSize_t i = 0; i < n; i++) {
-    brXCh const *name = reinterpret_cast<brXCh const *>(at.getName(i));
-    brXCh const *val = reinterpret_cast<brXCh const *>(at.getValue(i));
-    if (brSaxAttr *r = FindAttr(name)) {
-      r->Parse(m_ctx, val);
-      continue;
-    }
+  ReadOtherAttrs(at, [&](brXCh const *name, brXCh const *val) {
     NameIs is{name};
     if (withProjection && is("prjType")) {
       prj = brFileXVL3Impl::CompareName(val, "sphere") == 0     ? 2
             : brFileXVL3Impl::CompareName(val, "cylinder") == 0 ? 3
                                                                 : 1;
-      continue;
+      return;
     }
     int m = is("translation") || is("rotation") || is("scale")                   ? 0
             : is("origin") || is("x-axis") || is("y-axis") || is("z-axis") ? 1
             : is("matrix")                                                  ? 2
                                                                             : -1;
-    if (m < 0) continue;
+    if (m < 0) return;
     if (mode < 0) mode = m;
-    if (m != mode) continue;
+    if (m != mode) return;
     if (is("translation"))
       brFileXVL3Impl::ScanVector(val, &tr, 3);
     else if (is("rotation"))
@@ -383,14 +400,10 @@ void brSaxElemBase::ReadTransform(AttributeList &at, brMatrix &result, int withP
         org = brVector(d[12], d[13], d[14]);
       }
     }
-  }
+  });
   brMatrix m;
   if (mode == 0) {
-    m.Scale(sc.X(), sc.Y(), sc.Z());
-    brVector u = UnitAxis(axis);
-    double a = SnapAngle(angle);
-    if (!(u * u == 0.0)) m.Rotate(u, a);
-    m.Move(tr);
+    m = ScaleRotateMove(sc, axis, angle, tr);
   } else if (mode == 1 || mode == 2) {
     m = brMatrix(org, ax, ay, az, 0.001, 0.0001, 0);
   }
@@ -402,21 +415,14 @@ void brSaxElemBase::ReadTransforms(AttributeList &at, brArray<brMatrix> &result)
   int mode = -1;
   std::vector<brVector> tr, sc, axes, org, xa, ya, za;
   std::vector<double> ang;
-  XMLSize_t n = at.getLength();
-  for (XMLSize_t i = 0; i < n; i++) {
-    brXCh const *name = reinterpret_cast<brXCh const *>(at.getName(i));
-    brXCh const *val = reinterpret_cast<brXCh const *>(at.getValue(i));
-    if (brSaxAttr *r = FindAttr(name)) {
-      r->Parse(m_ctx, val);
-      continue;
-    }
+  ReadOtherAttrs(at, [&](brXCh const *name, brXCh const *val) {
     NameIs is{name};
     int m = is("translations") || is("rotations") || is("scales")                ? 0
             : is("origins") || is("x-axes") || is("y-axes") || is("z-axes") ? 1
                                                                               : -1;
-    if (m < 0) continue;
+    if (m < 0) return;
     if (mode < 0) mode = m;
-    if (m != mode) continue;
+    if (m != mode) return;
     if (is("translations")) tr = ReadItems(val, 3, nullptr);
     else if (is("rotations")) axes = ReadItems(val, 3, (ang.clear(), &ang));
     else if (is("scales")) sc = ReadItems(val, 3, nullptr);
@@ -424,7 +430,7 @@ void brSaxElemBase::ReadTransforms(AttributeList &at, brArray<brMatrix> &result)
     else if (is("x-axes")) xa = ReadItems(val, 3, nullptr);
     else if (is("y-axes")) ya = ReadItems(val, 3, nullptr);
     else za = ReadItems(val, 3, nullptr);
-  }
+  });
   size_t cnt = mode == 0 ? tr.size() : mode == 1 ? org.size() : 0;
   result.Resize(static_cast<int>(cnt));
   // A shorter list gives the single-transform defaults to the matrices it does not reach.
@@ -432,12 +438,8 @@ void brSaxElemBase::ReadTransforms(AttributeList &at, brArray<brMatrix> &result)
   for (size_t i = 0; i < cnt; i++) {
     brMatrix m;
     if (mode == 0) {
-      brVector s = at_(sc, i, brVector(1, 1, 1));
-      m.Scale(s.X(), s.Y(), s.Z());
-      brVector u = UnitAxis(at_(axes, i, brVector(0, 0, 1)));
-      double a = SnapAngle(i < ang.size() ? ang[i] : 0.0);
-      if (!(u * u == 0.0)) m.Rotate(u, a);
-      m.Move(tr[i]);
+      m = ScaleRotateMove(at_(sc, i, brVector(1, 1, 1)), at_(axes, i, brVector(0, 0, 1)),
+                          i < ang.size() ? ang[i] : 0.0, tr[i]);
     } else {
       m = brMatrix(org[i], at_(xa, i, brVector(1, 0, 0)), at_(ya, i, brVector(0, 1, 0)),
                    at_(za, i, brVector(0, 0, 1)), 0.001, 0.0001, 0);

@@ -71,6 +71,28 @@ template <class T> T const *RecordOf(brModel *m, char const *tab, int i) {
   return &static_cast<T const *>(t->AtData())[i];
 }
 
+brModel *CurModel() { return brCurWorld ? brCurWorld->CurMdl() : nullptr; }
+
+// Mode 1 reuses an equal record of the model that a linked document numbered; mode 0 stores.
+template <class T> int PlaceRecord(brSaxElemProp &e, T const &rec, int index, int mode) {
+  if (mode == 1) {
+    T const *o = RecordOf<T>(CurModel(), e.TabName(), index);
+    if (!o || !o->IsAlive() || !brSaxElemProp::NumberedName(o->PropName()) || !o->IsEqual(rec) ||
+        index <= e.MergeCount() || index > e.Count(false))
+      return 0;
+    e.SetRecordName(index, rec.PropName());
+    return index;
+  }
+  return StoreRecord(CurModel(), e.TabName(), e.IdxName(), rec, index);
+}
+
+template <class T> void RenameRecord(brSaxElemProp &e, int i, char const *name) {
+  brPropTabOp<T> op(e.TabName(), e.IdxName(), CurModel());
+  T r = op.GetPropTab(i);
+  r.SetPropName(name);
+  op.SetPropTab(r, i);
+}
+
 }  // namespace
 
 // ---- base -------------------------------------------------------------------------------------
@@ -82,7 +104,7 @@ brSaxElemProp::brSaxElemProp(char const *name, brFileXVL3SaxRead *ctx) : brSaxEl
 
 brSaxElemProp::~brSaxElemProp() {}
 
-brModel *brSaxElemProp::Model() const { return brCurWorld ? brCurWorld->CurMdl() : nullptr; }
+brModel *brSaxElemProp::Model() const { return CurModel(); }
 
 int brSaxElemProp::Count(bool current) const {
   if (!current) return m_count;
@@ -266,23 +288,11 @@ int brSaxElemMaterial::Store(int index, int mode, brSaxElemBase *) {
   if (mode == 2) return index;
   brMaterial rec(m_id, m_amb, m_dif, m_emi, m_shin, m_spc, m_trs);
   if (m_recAttr) rec.SetPropAttr(m_recAttr);
-  brPropTabOp<brMaterial> op(TabName(), IdxName(), Model());
-  if (mode == 1) {
-    brMaterial const *o = RecordOf<brMaterial>(Model(), TabName(), index);
-    if (!o || !o->IsAlive() || !NumberedName(o->PropName()) || !o->IsEqual(rec) ||
-        index <= MergeCount() || index > Count(false))
-      return 0;
-    SetRecordName(index, m_id);
-    return index;
-  }
-  return StoreRecord(Model(), TabName(), IdxName(), rec, index);
+  return PlaceRecord(*this, rec, index, mode);
 }
 
 void brSaxElemMaterial::SetRecordName(int i, char const *name) {
-  brPropTabOp<brMaterial> op(TabName(), IdxName(), Model());
-  brMaterial r = op.GetPropTab(i);
-  r.SetPropName(name);
-  op.SetPropTab(r, i);
+  RenameRecord<brMaterial>(*this, i, name);
 }
 
 // ---- Texture, EnvTexture ----------------------------------------------------------------------
@@ -326,20 +336,9 @@ int brSaxElemTexture::Store(int index, int mode, brSaxElemBase *) {
   double blend = m_mapping == 0 ? 1.0 : m_blend;
   brTexture rec(m_id, type, rep, data.c_str(), static_cast<int>(data.size()) + 1, blend);
   if (m_recAttr) rec.SetPropAttr(m_recAttr);
-  if (mode == 1) {
-    brTexture const *o = RecordOf<brTexture>(Model(), TabName(), index);
-    if (!o || !o->IsAlive() || !NumberedName(o->PropName()) || !o->IsEqual(rec) ||
-        index <= MergeCount() || index > Count(false))
-      return 0;
-    SetRecordName(index, m_id);
-    return index;
-  }
-  return StoreRecord(Model(), TabName(), IdxName(), rec, index);
+  return PlaceRecord(*this, rec, index, mode);
 }
 
 void brSaxElemTexture::SetRecordName(int i, char const *name) {
-  brPropTabOp<brTexture> op(TabName(), IdxName(), Model());
-  brTexture r = op.GetPropTab(i);
-  r.SetPropName(name);
-  op.SetPropTab(r, i);
+  RenameRecord<brTexture>(*this, i, name);
 }
