@@ -46,8 +46,10 @@ BOOL CCustomDialog::OnInitDialog()
 void CCustomDialog::OnFileNameChange()
 {
     std::string const name(GetFileName().GetString());
+    // A name that already ends in one of the dialog's extensions is what the person asked for.
     std::string shown;
-    if (!NameWithFilterExtension(name, m_extensions, m_ofn.nFilterIndex, shown))
+    if (HasListedExtension(name, m_extensions) ||
+        !NameWithFilterExtension(name, m_extensions, m_ofn.nFilterIndex, shown))
         return;
     // The name field takes a whole path as well: the folder chosen stays whatever the dialog keeps.
     std::string const path(GetPathName().GetString());

@@ -61,7 +61,7 @@ constexpr Entry kStrings[] = {
     {IDS_START_NO_INSTALL, "Application Error (Error Code : sxstrt001)"},
     {IDS_START_NO_SCENE, "Application Error(Error Code : sxstrt002)"},
     {IDS_START_DAMAGED, "파일이 손상되어 있는 가능성이 있습니다."},
-    {IDS_HELP_FAILED, ""},
+    {IDS_HELP_FAILED, "도움말 문서(Help\\vistadoc.pdf)를 열 수 없습니다."},
     {IDS_HTML_ASK,
      "HTML출력을 수행하는 경우, 현재 Scene이 저장되어 있을 필요가 있습니다.\n"
      " 새로 Scene을 저장해서 HTML출력을 수행하는 경우는 [예]를\n"

@@ -16,7 +16,7 @@ std::string page_template()
 {
     std::string t;
     t += "<html>\n<head>\n<title>Lulospin Contents</title>\n</head>\n<body>\n<center>\n";
-    t += "<OBJECT id=\"obj\" WIDTH=\"640\" HEIGHT=\"480\"classid=\"CLSID:";
+    t += "<OBJECT id=\"obj\" WIDTH=\"640\" HEIGHT=\"480\" classid=\"CLSID:";
     t += kViewerControlClassId;
     t += "\">\n";
     struct Param {

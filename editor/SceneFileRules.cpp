@@ -1,5 +1,7 @@
 #include "SceneFileRules.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 namespace {
@@ -16,14 +18,6 @@ std::string last_three_lower(std::string const &path)
 }
 
 } // namespace
-
-bool EndsInSceneSuffixExactly(std::string const &path)
-{
-    if (path.size() < 3)
-        return false;
-    std::string const tail = path.substr(path.size() - 3);
-    return tail == "kac" || tail == "kax";
-}
 
 bool IsCipherName(std::string const &path)
 {
@@ -42,7 +36,7 @@ CommandLineKind CheckCommandLine(std::string &line)
         return CommandLineKind::Empty;
     if (line.size() >= 2 && line.front() == '"' && line.back() == '"')
         line = line.substr(1, line.size() - 2);
-    return EndsInSceneSuffixExactly(line) ? CommandLineKind::Scene : CommandLineKind::Refused;
+    return IsSceneName(line) ? CommandLineKind::Scene : CommandLineKind::Refused;
 }
 
 std::string TitleForPath(std::string const &path)
@@ -75,6 +69,18 @@ bool NameWithFilterExtension(std::string const &name, std::vector<std::string> c
         return false;
     result = name.substr(0, dot + 1) + extensions[filterIndex - 1];
     return true;
+}
+
+bool HasListedExtension(std::string const &name, std::vector<std::string> const &extensions)
+{
+    size_t const dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    std::string const extension = name.substr(dot + 1);
+    for (std::string const &listed : extensions)
+        if (strcasecmp(listed.c_str(), extension.c_str()) == 0)
+            return true;
+    return false;
 }
 
 COPYDATASTRUCT MakeHandOver(std::string const &path)

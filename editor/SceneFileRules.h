@@ -9,8 +9,6 @@
 // The copy-data word a second instance sends its path with.
 constexpr ULONG_PTR kHandOverData = 33882;
 
-// Whether the name ends in "kac" or "kax" exactly as written (the command-line test).
-bool EndsInSceneSuffixExactly(std::string const &path);
 // Whether the name's last three characters are "kax" (any letter case): saved enciphered.
 bool IsCipherName(std::string const &path);
 // Whether the name's last three characters are "kac" or "kax" (any letter case).
@@ -18,7 +16,7 @@ bool IsSceneName(std::string const &path);
 
 enum class CommandLineKind { Empty, Scene, Refused };
 // Takes the raw command line; removes a pair of enclosing double quotes from it. Refused when a
-// non-empty line does not end in "kac" or "kax": the program then ends.
+// non-empty line does not end in "kac" or "kax" (any letter case).
 CommandLineKind CheckCommandLine(std::string &line);
 
 // The window title for a scene path: the part after the last '\', else after the last '/', else
@@ -31,6 +29,9 @@ std::vector<std::string> CollectExtensions(char const *filter);
 // false when the name keeps what it was (no '.' inside it, no extensions or index 0).
 bool NameWithFilterExtension(std::string const &name, std::vector<std::string> const &extensions,
                              unsigned filterIndex, std::string &result);
+
+// Whether the name's extension is one of the list's (any letter case).
+bool HasListedExtension(std::string const &name, std::vector<std::string> const &extensions);
 
 // The record a second instance sends: the path with its terminating zero.
 COPYDATASTRUCT MakeHandOver(std::string const &path);

@@ -58,6 +58,10 @@ BOOL CVEGA1stApp::InitInstance()
 
     CCommandLineInfo info;
     ParseCommandLine(info);
+    // The view opens the scene named on the command line (and tells what went wrong with it); the
+    // document reads no file of its own, so a file it cannot read does not end the program.
+    if (info.m_nShellCommand == CCommandLineInfo::FileOpen)
+        info.m_nShellCommand = CCommandLineInfo::FileNew;
     if (!ProcessShellCommand(info))
         return FALSE;
 

@@ -18,6 +18,7 @@
 #include "kadQuaternion.h"
 #include "kaxCipher.h"
 #include "kaxCoreKernel.h"
+#include "kaxEvent.h"
 #include "kaxHandler.h"
 #include "kaxShapeUtil.h"
 #include "kaxSimpleSceneBox.h"
@@ -114,9 +115,7 @@ int CVEGA1stView::OnCreate(LPCREATESTRUCT cs)
         return -1;
 
     std::string line = AfxGetApp()->m_lpCmdLine ? AfxGetApp()->m_lpCmdLine : "";
-    // A name that is no scene ends the program before anything is shown.
-    if (CheckCommandLine(line) == CommandLineKind::Refused)
-        std::_Exit(0);
+    CommandLineKind const kind = CheckCommandLine(line);
 
     bool keyMissing = false;
     std::string folder;
@@ -141,15 +140,13 @@ int CVEGA1stView::OnCreate(LPCREATESTRUCT cs)
         std::_Exit(0);
     }
 
-    if (!line.empty()) {
-        StrPtr message(128u);
-        kaxSimpleBox *box = LoadSceneFile(line, IDS_START_DAMAGED, message);
-        if (!box)
-            ShowMessage(message.StrLen() ? message.data() : EditorString(IDS_LOAD_FAILED), IDS_ERROR,
-                        MB_ICONWARNING);
-        else if (!InstallScene(box, line))
-            ShowMessage(IDS_NOT_SCENE_BOX, IDS_ERROR, MB_ICONWARNING);
-    }
+    // A name that is no scene, or a file that cannot be opened, is told once; the editor stays
+    // on its default scene.
+    if (kind == CommandLineKind::Refused)
+        ShowMessage(IDS_LOAD_FAILED, IDS_ERROR, MB_ICONWARNING);
+    else if (kind == CommandLineKind::Scene)
+        OpenSceneFile(line, IDS_START_DAMAGED);
+    MarkSceneSaved();
 
     kernel->SetEventHandler(KAX_MOUSE_SCENE_ROTATE_NOROLL);
     kernel->SetAppPopupFunc(&CVEGA1stView::PopupHook);
@@ -171,6 +168,7 @@ kaxSimpleBox *CVEGA1stView::LoadSceneFile(std::string const &path, unsigned dama
         return nullptr;
     void *cipher = gCreateChipherObj();
     kaxSimpleBox *box = nullptr;
+    OwnOperations own(*this);
     try {
         box = kernel->Load(path.c_str(), cipher, &message);
     } catch (...) {
@@ -182,9 +180,28 @@ kaxSimpleBox *CVEGA1stView::LoadSceneFile(std::string const &path, unsigned dama
     return box;
 }
 
+kaxSimpleSceneBox *CVEGA1stView::OpenSceneFile(std::string const &path, unsigned damagedId)
+{
+    StrPtr message(128u);
+    kaxSimpleBox *box = LoadSceneFile(path, damagedId, message);
+    if (!box) {
+        ShowMessage(message.StrLen() ? message.data() : EditorString(IDS_LOAD_FAILED), IDS_ERROR, MB_ICONWARNING);
+        return nullptr;
+    }
+    if (!InstallScene(box, path)) {
+        ShowMessage(IDS_NOT_SCENE_BOX, IDS_ERROR, MB_ICONWARNING);
+        return nullptr;
+    }
+    // The file opened only in part: the user hears why before saving over the whole file.
+    if (message.StrLen())
+        ShowMessage(message.data(), IDS_ERROR, MB_ICONWARNING);
+    return dynamic_cast<kaxSimpleSceneBox *>(box);
+}
+
 bool CVEGA1stView::InstallScene(kaxSimpleBox *box, std::string const &path)
 {
     kaxCoreKernel *kernel = PeekKernel();
+    OwnOperations own(*this);
     auto *scene = dynamic_cast<kaxSimpleSceneBox *>(box);
     if (!scene) {
         box->Destroy();
@@ -208,6 +225,7 @@ bool CVEGA1stView::SetupDefaultScene()
         m_window = kernel->CreateIBWindow(m_hWnd);
     if (!m_window)
         return false;
+    OwnOperations own(*this);
     if (kaxSimpleBox *root = kernel->RefRoot()) {
         kernel->SetRoot(nullptr);
         root->Destroy();
@@ -239,6 +257,8 @@ void CVEGA1stView::OnDestroy()
 void CVEGA1stView::OnInitialUpdate()
 {
     CView::OnInitialUpdate();
+    // The framework has given the new document its default title: the scene's name comes back.
+    SetScenePath(m_scenePath);
     SyncRollingControls();
 }
 
@@ -254,9 +274,30 @@ BOOL CVEGA1stView::OnSetCursor(CWnd *, UINT, UINT)
     return TRUE;
 }
 
-bool CVEGA1stView::AcceptOperation(kaxEvent const &)
+bool CVEGA1stView::AcceptOperation(kaxEvent const &event)
 {
+    auto const *operation = dynamic_cast<kaxBoxEvent const *>(&event);
+    if (operation && operation->IsPostHook() && m_ownOperations == 0)
+        NoteSceneChanged();
     return true;
+}
+
+void CVEGA1stView::NoteSceneChanged()
+{
+    if (CDocument *document = GetDocument())
+        document->SetModifiedFlag(TRUE);
+}
+
+void CVEGA1stView::MarkSceneSaved()
+{
+    if (CDocument *document = GetDocument())
+        document->SetModifiedFlag(FALSE);
+}
+
+bool CVEGA1stView::IsSceneModified() const
+{
+    CDocument *document = GetDocument();
+    return document && document->IsModified();
 }
 
 LRESULT CVEGA1stView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -301,8 +342,15 @@ LRESULT CVEGA1stView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             OpenScene(path.c_str());
         break;
     }
-    case WM_KAX_INVALIDATE: Invalidate(FALSE); break;
-    case WM_KAX_REDRAW: kernel->Redraw(); break;
+    // The dialogs ask for a repaint once they have changed the scene.
+    case WM_KAX_INVALIDATE:
+        NoteSceneChanged();
+        Invalidate(FALSE);
+        break;
+    case WM_KAX_REDRAW:
+        NoteSceneChanged();
+        kernel->Redraw();
+        break;
     case WM_KAX_SPEED: SetRollingInterval(static_cast<UINT>(wParam)); break;
     case WM_KAX_FIT: FitRollingTarget(reinterpret_cast<kaxSimpleBox *>(lParam), wParam != 0); break;
     case WM_KAX_TURN: SetRollingToggle(wParam != 0); break;
@@ -323,8 +371,15 @@ LRESULT CVEGA1stView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     DWORD const pos = ::GetMessagePos();
     msg.pt.x = static_cast<short>(LOWORD(pos));
     msg.pt.y = static_cast<short>(HIWORD(pos));
-    if (offer && kernel->SendSystemEvent(&msg))
-        return 1;
+    {
+        // What the kernel's timers move (the turning) is no edit of the user's.
+        int const own = message == WM_TIMER ? 1 : 0;
+        m_ownOperations += own;
+        bool const taken = offer && kernel->SendSystemEvent(&msg);
+        m_ownOperations -= own;
+        if (taken)
+            return 1;
+    }
     if (m_active)
         (this->*m_active)(msg.hwnd, msg.message, msg.wParam, msg.lParam, msg.time, msg.pt.x, msg.pt.y);
     return CView::WindowProc(message, wParam, lParam);

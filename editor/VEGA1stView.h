@@ -36,11 +36,15 @@ public:
     // Scene file commands.
     void NewScene();
     void OpenScene(char const *path = nullptr);
-    void SaveScene();
+    bool SaveScene();
     bool SaveSceneAs();
     bool QueryClose();
     void SetScenePath(std::string const &path);
     std::string const &GetScenePath() const { return m_scenePath; }
+    // The document's modified flag follows the scene: set by edits, cleared when the scene is
+    // replaced or saved.
+    void NoteSceneChanged();
+    bool IsSceneModified() const;
 
     // Turning controls.
     katArray<kaxSimpleBox *> FindNamedBoxes(StrPtr const &role);
@@ -100,6 +104,18 @@ private:
     bool InstallScene(kaxSimpleBox *box, std::string const &path);
     // Loads a scene file; a message for the user when nothing came of it.
     kaxSimpleBox *LoadSceneFile(std::string const &path, unsigned damagedId, StrPtr &message);
+    // Loads a scene file and installs it as the root, telling the user what went wrong (a file
+    // that opened only in part included); the scene box installed, or null.
+    kaxSimpleSceneBox *OpenSceneFile(std::string const &path, unsigned damagedId);
+    void MarkSceneSaved();
+    // Kernel operations made while this is above 0 are the editor's own (loading, saving, the
+    // turning timer), not edits.
+    int m_ownOperations = 0;
+    struct OwnOperations {
+        explicit OwnOperations(CVEGA1stView &v) : view(v) { ++view.m_ownOperations; }
+        ~OwnOperations() { --view.m_ownOperations; }
+        CVEGA1stView &view;
+    };
     kaxSimpleSceneBox *RefScene() const;
     CWnd *MainFrame() const;
     bool InMainFrame() const;

@@ -39,10 +39,14 @@ char const kShapeFileFilter[] = "KA ShapeFiles (*.kas)|*.kas||";
 // ---------------------------------------------------------------------------------------------
 // Scene files
 
+// Asked only when the scene changed since it was opened or saved; Yes saves it where it is kept
+// (Save As when it has no file yet).
 bool CVEGA1stView::AskToSave(unsigned captionId)
 {
+    if (!IsSceneModified())
+        return true;
     switch (ShowMessage(IDS_ASK_SAVE, captionId, MB_ICONWARNING | MB_YESNOCANCEL)) {
-    case IDYES: return SaveSceneAs();
+    case IDYES: return SaveScene();
     case IDNO: return true;
     default: return false;
     }
@@ -58,6 +62,7 @@ void CVEGA1stView::NewScene()
         SyncRollingControls();
         kernel->Redraw();
         SetScenePath("");
+        MarkSceneSaved();
     }
     if (CWnd *frame = MainFrame())
         frame->SendMessage(WM_KAX_BIND_SCENE, reinterpret_cast<WPARAM>(kernel->RefRoot()));
@@ -80,17 +85,11 @@ void CVEGA1stView::OpenScene(char const *given)
         return;
 
     BeginWaitCursor();
-    StrPtr message(128u);
-    kaxSimpleBox *box = LoadSceneFile(path, IDS_FILE_DAMAGED, message);
+    kaxSimpleSceneBox *installed = OpenSceneFile(path, IDS_FILE_DAMAGED);
     EndWaitCursor();
-    kaxSimpleSceneBox *installed = nullptr;
-    if (!box) {
-        ShowMessage(message.StrLen() ? message.data() : EditorString(IDS_LOAD_FAILED), IDS_ERROR, MB_ICONWARNING);
-    } else if (InstallScene(box, path)) {
-        installed = dynamic_cast<kaxSimpleSceneBox *>(kernel->RefRoot());
+    if (installed) {
         SyncRollingControls();
-    } else {
-        ShowMessage(IDS_NOT_SCENE_BOX, IDS_ERROR, MB_ICONWARNING);
+        MarkSceneSaved();
     }
     kernel->Redraw();
     if (installed)
@@ -98,16 +97,14 @@ void CVEGA1stView::OpenScene(char const *given)
             frame->SendMessage(WM_KAX_BIND_SCENE, reinterpret_cast<WPARAM>(installed));
 }
 
-void CVEGA1stView::SaveScene()
+bool CVEGA1stView::SaveScene()
 {
     kaxCoreKernel *kernel = PeekKernel();
     if (!kernel)
-        return;
+        return false;
     DWORD const attributes = m_scenePath.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesA(m_scenePath.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY)) {
-        SaveSceneAs();
-        return;
-    }
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY))
+        return SaveSceneAs();
     bool saved = false;
     BeginWaitCursor();
     if (!IsCipherName(m_scenePath)) {
@@ -119,8 +116,12 @@ void CVEGA1stView::SaveScene()
     }
     EndWaitCursor();
     // The earlier file is left whole by the kernel's writer; the user learns that it was kept.
-    if (!saved)
+    if (!saved) {
         ShowMessage(IDS_SAVE_FAILED, IDS_SAVE_ERROR, MB_ICONERROR);
+        return false;
+    }
+    MarkSceneSaved();
+    return true;
 }
 
 bool CVEGA1stView::SaveSceneAs()
@@ -150,16 +151,13 @@ bool CVEGA1stView::SaveSceneAs()
         return false;
     }
     SetScenePath(path);
+    MarkSceneSaved();
     return true;
 }
 
 bool CVEGA1stView::QueryClose()
 {
-    switch (ShowMessage(IDS_ASK_SAVE, IDS_CLOSE, MB_ICONWARNING | MB_YESNOCANCEL)) {
-    case IDYES: return SaveSceneAs();
-    case IDNO: return true;
-    default: return false;
-    }
+    return AskToSave(IDS_CLOSE);
 }
 
 void CVEGA1stView::SetScenePath(std::string const &path)
@@ -224,6 +222,7 @@ void CVEGA1stView::FitRollingTarget(kaxSimpleBox *box, bool moveToOrigin)
 bool CVEGA1stView::SaveWithRolling(kaxSimpleBox *scene, char const *path, void *cipher)
 {
     kaxCoreKernel *kernel = PeekKernel();
+    OwnOperations own(*this);
     return kernel && rolling::SaveWithRolling(kernel, kernel->RefRoot(), scene, path, cipher);
 }
 
@@ -285,6 +284,7 @@ void CVEGA1stView::BuildPopupMenu(kaxPopupMenu &menu)
 
 void CVEGA1stView::PostShapeChange(kaxSimpleBox *box, bool moveToOrigin)
 {
+    NoteSceneChanged();
     if (CWnd *frame = MainFrame())
         frame->SendMessage(WM_KAX_FIT, moveToOrigin ? 1 : 0, reinterpret_cast<LPARAM>(box));
     if (kaxCoreKernel *kernel = PeekKernel())
@@ -348,6 +348,8 @@ bool CVEGA1stView::OnPopupCommand(kaxEvent const &event)
             EndWaitCursor();
             if (result == TextureResult::NotRegistered)
                 ShowMessage(IDS_TEXTURE_NAME_FAILED, IDS_ERROR, MB_ICONWARNING);
+            else
+                NoteSceneChanged();
             kernel->SetFocus(nullptr);
             kernel->Redraw();
         }
@@ -355,6 +357,7 @@ bool CVEGA1stView::OnPopupCommand(kaxEvent const &event)
     }
     case ID_POPUP_TEXTURE_REMOVE:
         RemoveTextures(focus->RefShape());
+        NoteSceneChanged();
         kernel->Redraw();
         break;
     default: break;
@@ -370,11 +373,13 @@ bool CVEGA1stView::OnAxisCommand(kaxEvent const &event)
     kaxSimpleBox *focus = kernel->RefFocus();
     switch (static_cast<kaxPopupMenuEvent const &>(event).GetMenuID()) {
     case ID_POPUP_SIDETURN:
+        NoteSceneChanged();
         SideTurn(focus->RefShape());
         focus->SingleLocalRotate(kadVector3(1, 1, 1), 2.0943952f);
         kernel->Redraw();
         break;
     case ID_POPUP_CENTER:
+        NoteSceneChanged();
         CenterShapeOrigin(focus);
         kernel->Redraw();
         break;
@@ -455,6 +460,7 @@ bool CVEGA1stView::ImportShapeFile(char const *path)
     kaxShape *shape = m_shapeLoadManager ? m_shapeLoadManager->LoadShapeFile(StrPtr(path)) : nullptr;
     if (shape) {
         kernel->RefFocus()->SetShape(shape);
+        NoteSceneChanged();
         kaxPickElement &focus = kernel->RefFocusElement();
         focus.SetDrawObjectID(static_cast<unsigned>(-1));
         focus.SetVertexID(static_cast<unsigned>(-1));

@@ -305,8 +305,9 @@ void CColorDlg::RedrawSwatch(int id)
 
 void CColorDlg::RedrawParent()
 {
+    // The owner repaints without erasing, and learns that the scene changed.
     if (m_pParent && ::IsWindow(m_pParent->m_hWnd))
-        m_pParent->Invalidate(FALSE);
+        m_pParent->SendMessage(WM_MATERIAL_REPAINT, 0, 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -55,6 +55,7 @@ void CColorDlg::OnAddMaterial()
     m_nAnchor = index;
     if (CWnd *owner = GetOwner())
         owner->SendMessage(WM_MATERIAL_CHANGED, 1, reinterpret_cast<LPARAM>(GetEditedBox()));
+    RedrawParent();
     m_bUpdating = false;
 }
 

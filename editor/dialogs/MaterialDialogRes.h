@@ -75,6 +75,7 @@
 
 // Private messages of the dialog's controls and of the dialog to its owner.
 #define WM_MATERIAL_CHANGED 33779
+#define WM_MATERIAL_REPAINT 33888
 #define WM_MAPPING_RANGE_CHANGED 33976
 #define WM_MAPPING_RANGE_RELEASED 33977
 

@@ -127,8 +127,6 @@ bool CDialogPlaceManager::RestorePlacement(CWnd* wnd)
     wp.length = sizeof(wp);
     if (!wnd || !::IsWindow(wnd->m_hWnd) || !wnd->GetWindowPlacement(&wp))
         return true;
-    long width = std::labs(long(wp.rcNormalPosition.right) - long(wp.rcNormalPosition.left));
-    long height = std::labs(long(wp.rcNormalPosition.bottom) - long(wp.rcNormalPosition.top));
     CWinApp* app = AfxGetApp();
     if (!app)
         return false;
@@ -138,14 +136,8 @@ bool CDialogPlaceManager::RestorePlacement(CWnd* wnd)
     int f[10];
     if (std::sscanf(stored, kFormat, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7], &f[8], &f[9]) < 10)
         return false;
-    wp.flags = UINT(f[0]);
-    wp.showCmd = UINT(f[1]);
-    wp.ptMinPosition = POINT{f[2], f[3]};
-    wp.ptMaxPosition = POINT{f[4], f[5]};
-    wp.rcNormalPosition.left = f[6];
-    wp.rcNormalPosition.top = f[7];
-    wp.rcNormalPosition.right = LONG(f[6] + width);
-    wp.rcNormalPosition.bottom = LONG(f[7] + height);
-    wnd->SetWindowPlacement(&wp);
+    // Only the place comes back: the size stays the one the dialog has now (its whole layout with
+    // the frame around it), whatever frame the stored rectangle was measured with.
+    wnd->SetWindowPos(nullptr, f[6], f[7], 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return true;
 }

@@ -23,3 +23,10 @@ kax_add_test(lulospin_scale_dialog_tests
     tests/scale_dialog_tests.cpp
   LIBS lulospinDialogs
   TIMEOUT 120)
+if(TARGET lulospin_scale_dialog_tests)
+  # Keys typed through the X server's test extension.
+  find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
+  target_include_directories(lulospin_scale_dialog_tests SYSTEM PRIVATE ${wxWidgets_INCLUDE_DIRS})
+  target_compile_definitions(lulospin_scale_dialog_tests PRIVATE ${wxWidgets_DEFINITIONS})
+  target_link_libraries(lulospin_scale_dialog_tests PRIVATE ${wxWidgets_LIBRARIES})
+endif()

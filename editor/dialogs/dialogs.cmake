@@ -51,3 +51,8 @@ if(TARGET platform_gl_offscreen)
     LIBS lulospinDialogs platform_gl_offscreen
     TIMEOUT 60)
 endif()
+
+# The dialogs' texts drawn by the GDI's text engine into memory images.
+kax_add_test(lulospin_dialog_text_tests
+  SOURCES tests/dialog_text_tests.cpp
+  LIBS lulospinDialogs)

@@ -75,6 +75,14 @@ std::string ReadFile(std::string const &path)
 struct Answers : kaxui::Toolkit {
     std::vector<std::string> texts;
     std::deque<int> queue;
+    // Documents handed to the desktop's opener; none is opened in a test.
+    std::vector<std::string> opened;
+    bool openerWorks = true;
+    bool openDocument(std::string const &path) override
+    {
+        opened.push_back(path);
+        return openerWorks;
+    }
     int messageBox(wxWindow *, std::string const &text, std::string const &, long style,
                    char const *const *) override
     {
@@ -299,7 +307,7 @@ TEST_F(Editor, ASecondInstanceHandsOverItsPathAndEnds)
     answers.queue = {IDNO}; // do not save the default scene first
     EXPECT_EQ(RunProgram({scene}, 60000), 0);
     EXPECT_TRUE(kaxui::pumpUntil([&] { return view->GetScenePath() == scene; }, 20000));
-    EXPECT_TRUE(answers.Shown(IDS_ASK_SAVE));
+    EXPECT_FALSE(answers.Shown(IDS_ASK_SAVE)); // the default scene was not changed
 }
 
 TEST_F(Editor, OnlyTheEditorsOwnHandOverRecordIsOpened)
@@ -320,10 +328,66 @@ TEST_F(Editor, OnlyTheEditorsOwnHandOverRecordIsOpened)
     EXPECT_EQ(view->GetScenePath(), scene);
 }
 
-TEST_F(Editor, ANameThatIsNoSceneEndsTheProgram)
+TEST_F(Editor, StartsOnASceneNamedInUpperCase)
 {
-    EXPECT_EQ(RunProgram({kaxtest::TestPath("notes.txt")}, 60000), 0);
-    EXPECT_EQ(RunProgram({kaxtest::TestPath("upper.KAC")}, 60000), 0);
+    std::string const scene = RedScene("PINK.KAC");
+    ASSERT_FALSE(scene.empty());
+    ASSERT_TRUE(Start({scene}));
+    EXPECT_EQ(view->GetScenePath(), scene);
+    EXPECT_STREQ(view->GetDocument()->GetTitle(), "PINK.KAC");
+    EXPECT_TRUE(answers.texts.empty());
+}
+
+// A missing file and a name that is no scene: one message each, and the editor stays on its
+// default scene.
+TEST_F(Editor, AMissingStartingFileIsToldOnceAndTheDefaultSceneStays)
+{
+    ASSERT_TRUE(Start({kaxtest::TestPath("missing.kac")}));
+    EXPECT_EQ(answers.texts.size(), 1u);
+    EXPECT_TRUE(answers.Shown(IDS_LOAD_FAILED));
+    EXPECT_EQ(view->GetScenePath(), "");
+    kaxSimpleBox *root = PeekKernel()->RefRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->RefChildren().GetLength(), 1u);
+}
+
+TEST_F(Editor, AStartingNameThatIsNoSceneIsToldOnceAndTheDefaultSceneStays)
+{
+    std::string const notes = kaxtest::TestPath("notes.txt");
+    std::ofstream(notes) << "no scene";
+    ASSERT_TRUE(Start({notes}));
+    EXPECT_EQ(answers.texts.size(), 1u);
+    EXPECT_TRUE(answers.Shown(IDS_LOAD_FAILED));
+    EXPECT_EQ(view->GetScenePath(), "");
+    ASSERT_NE(PeekKernel()->RefRoot(), nullptr);
+}
+
+// A scene file cut short opens with what was read, and the user is told before saving over it.
+TEST_F(Editor, ASceneThatOpensInPartIsTold)
+{
+    std::string const scene = RedScene("cut.kac");
+    ASSERT_FALSE(scene.empty());
+    std::string const whole = ReadFile(scene);
+    std::ofstream(scene, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() * 3 / 4);
+    ASSERT_TRUE(Start({scene}));
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_FALSE(answers.texts[0].empty());
+    EXPECT_FALSE(answers.Shown(IDS_LOAD_FAILED));
+    EXPECT_EQ(view->GetScenePath(), scene);
+
+    // The same through Open.
+    answers.texts.clear();
+    view->OpenScene(scene.c_str());
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_FALSE(answers.texts[0].empty());
+    EXPECT_FALSE(answers.Shown(IDS_ASK_SAVE));
+
+    // A whole file opens without a word.
+    std::string const good = RedScene("whole.kac");
+    answers.texts.clear();
+    view->OpenScene(good.c_str());
+    EXPECT_TRUE(answers.texts.empty());
+    EXPECT_EQ(view->GetScenePath(), good);
 }
 
 TEST_F(Editor, ScenesSavedPlainAndEncipheredReopenTheSame)
@@ -399,12 +463,151 @@ TEST_F(Editor, SaveAsEnciphersKaxNamesAndRefusesReadOnlyFiles)
     EXPECT_EQ(ReadFile(ciphered).find("StdPerspectiveSceneBox"), std::string::npos);
     EXPECT_EQ(files.defaultExtensions.front(), "kac");
 
-    // A name chosen under the second filter takes its extension.
-    files.paths = {{kaxtest::TestPath("renamed.kac"), 2}};
+    // A name with an extension no filter names takes the current filter's.
+    files.paths = {{kaxtest::TestPath("renamed.txt"), 2}};
     AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE_AS);
     EXPECT_EQ(view->GetScenePath(), kaxtest::TestPath("renamed.kax"));
     EXPECT_TRUE(fs::exists(kaxtest::TestPath("renamed.kax")));
-    EXPECT_FALSE(fs::exists(kaxtest::TestPath("renamed.kac")));
+    EXPECT_FALSE(fs::exists(kaxtest::TestPath("renamed.txt")));
+}
+
+// A typed name with one of the dialog's extensions is the file written or read, whatever filter
+// is chosen; the replace question names that file.
+TEST_F(Editor, TypedNamesKeepTheirExtensionUnderAnyFilter)
+{
+    ASSERT_TRUE(Start());
+    std::string const kax = kaxtest::TestPath("a.kax");
+    std::string const kac = kaxtest::TestPath("a.kac");
+    std::ofstream(kax) << "old";
+    FileAnswers files;
+    files.paths = {{kax, 1}};
+    answers.queue = {IDYES};
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE_AS);
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_EQ(answers.texts[0].rfind(kax, 0), 0u) << answers.texts[0];
+    EXPECT_FALSE(fs::exists(kac));
+    EXPECT_EQ(view->GetScenePath(), kax);
+    EXPECT_STREQ(view->GetDocument()->GetTitle(), "a.kax");
+    std::string const saved = ReadFile(kax);
+    EXPECT_NE(saved, "old");
+    EXPECT_EQ(saved.find("StdPerspectiveSceneBox"), std::string::npos); // enciphered
+
+    // Declining the question keeps the file and asks for another name.
+    std::ofstream(kac) << "kept";
+    answers.texts.clear();
+    answers.queue = {IDNO};
+    files.paths = {{kac, 2}};
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE_AS);
+    EXPECT_EQ(ReadFile(kac), "kept");
+    EXPECT_EQ(view->GetScenePath(), kax);
+    EXPECT_TRUE(answers.ShownContaining(kac));
+
+    // Open under the first filter with a typed ".kax" name opens that file, not "a.kac".
+    std::string const red = RedScene("a.kac");
+    ASSERT_FALSE(red.empty());
+    view->SetScenePath("");
+    files.paths = {{kax, 1}};
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_OPEN_SCENE);
+    EXPECT_EQ(view->GetScenePath(), kax);
+
+    // Import under the default (VRML) filter with a typed ".kas" name.
+    kaxCoreKernel *kernel = PeekKernel();
+    kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0];
+    std::string const kas = kaxtest::TestPath("cube.kas");
+    files.paths = {{kas, 1}};
+    kernel->SetFocus(cube);
+    view->ExportShape();
+    ASSERT_TRUE(fs::exists(kas));
+    cube->SetShape(CreateOrb(8));
+    unsigned const orb = cube->RefShape()->Positions().GetLength();
+    answers.texts.clear();
+    files.paths = {{kas, 1}};
+    kernel->SetFocus(cube);
+    view->ImportShape();
+    EXPECT_FALSE(answers.Shown(IDS_IMPORT_STOPPED));
+    EXPECT_NE(cube->RefShape()->Positions().GetLength(), orb);
+
+    // Quitting with Yes saves the ".kax" scene where it is, without a dialog and nothing beside it.
+    std::string const before = ReadFile(kax);
+    std::string const redText = ReadFile(red);
+    size_t const dialogs = files.openedWith.size();
+    answers.queue = {IDYES};
+    EXPECT_TRUE(view->QueryClose());
+    EXPECT_EQ(files.openedWith.size(), dialogs);
+    EXPECT_NE(ReadFile(kax), before);
+    EXPECT_EQ(ReadFile(red), redText);
+}
+
+// The save question comes only after a change; Yes saves a named scene in place.
+TEST_F(Editor, TheSaveQuestionFollowsTheModifiedFlag)
+{
+    std::string const scene = RedScene("flag.kac");
+    ASSERT_FALSE(scene.empty());
+    ASSERT_TRUE(Start({scene}));
+    FileAnswers files;
+    CDocument *document = view->GetDocument();
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_TRUE(view->QueryClose());
+    EXPECT_TRUE(answers.texts.empty());
+
+    // Turning the scene by its timer is no change; a box moved or reshaped is.
+    kaxCoreKernel *kernel = PeekKernel();
+    kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0];
+    kaxui::pumpUntil([] { return false; }, 200);
+    EXPECT_FALSE(document->IsModified());
+    cube->GlobalMove(kadVector3(0.5f, 0, 0));
+    EXPECT_TRUE(document->IsModified());
+    answers.queue = {IDCANCEL};
+    EXPECT_FALSE(view->QueryClose());
+    EXPECT_TRUE(answers.Shown(IDS_ASK_SAVE));
+
+    // Save clears it; Yes after an edit writes the scene's own file.
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE);
+    EXPECT_FALSE(document->IsModified());
+    kernel->SetFocus(cube);
+    kaxPopupMenuEvent event(view->RefKernelWindow(), 0, ID_POPUP_CUBE, nullptr, nullptr);
+    EXPECT_TRUE(view->OnPopupCommand(event));
+    EXPECT_TRUE(document->IsModified());
+    std::string const before = ReadFile(scene);
+    answers.texts.clear();
+    answers.queue = {IDYES};
+    EXPECT_TRUE(view->QueryClose());
+    EXPECT_TRUE(files.openedWith.empty());
+    EXPECT_NE(ReadFile(scene), before);
+    EXPECT_FALSE(document->IsModified());
+
+    // A dialog that changed the scene sets it; New and Open clear it.
+    view->SendMessage(WM_KAX_REDRAW);
+    EXPECT_TRUE(document->IsModified());
+    answers.queue = {IDNO};
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_NEW_SCENE);
+    EXPECT_FALSE(document->IsModified());
+    view->SendMessage(WM_KAX_INVALIDATE);
+    answers.queue = {IDNO};
+    view->OpenScene(scene.c_str());
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_EQ(view->GetScenePath(), scene);
+}
+
+TEST_F(Editor, HelpHandsTheDocumentToTheDesktopsOpener)
+{
+    ASSERT_TRUE(Start());
+    fs::create_directories(install / "Help");
+    std::string const document = (install / "Help" / "vistadoc.pdf").string();
+    std::ofstream(document) << "%PDF-1.4";
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_HELP_GUIDE);
+    EXPECT_EQ(answers.opened, std::vector<std::string>{document});
+    EXPECT_TRUE(answers.texts.empty());
+
+    // An opener that cannot start, and a missing document: the failure has its text.
+    answers.openerWorks = false;
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_HELP_GUIDE);
+    fs::remove(document);
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_HELP_GUIDE);
+    ASSERT_EQ(answers.texts.size(), 2u);
+    EXPECT_TRUE(answers.Shown(IDS_HELP_FAILED));
+    EXPECT_STRNE(EditorString(IDS_HELP_FAILED), "");
+    EXPECT_EQ(answers.opened.size(), 2u);
 }
 
 TEST_F(Editor, AFailedSaveIsReportedAndTheEarlierFileStays)

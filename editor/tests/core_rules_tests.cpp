@@ -8,6 +8,9 @@
 #include <iterator>
 #include <string>
 
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+
 #include "HtmlExport.h"
 #include "SceneFileRules.h"
 #include "kaxTestFolder.h"
@@ -22,7 +25,7 @@ std::string ReadFile(std::string const &path)
 
 } // namespace
 
-TEST(CommandLine, AcceptsSceneNamesOnlyAsWritten)
+TEST(CommandLine, AcceptsSceneNamesInAnyLetterCase)
 {
     struct Case {
         char const *line;
@@ -32,7 +35,8 @@ TEST(CommandLine, AcceptsSceneNamesOnlyAsWritten)
         {"", CommandLineKind::Empty, ""},
         {"/scenes/a.kac", CommandLineKind::Scene, "/scenes/a.kac"},
         {"\"/my scenes/a.kax\"", CommandLineKind::Scene, "/my scenes/a.kax"},
-        {"/scenes/a.KAC", CommandLineKind::Refused, "/scenes/a.KAC"},
+        {"/scenes/a.KAC", CommandLineKind::Scene, "/scenes/a.KAC"},
+        {"/scenes/PINK.Kax", CommandLineKind::Scene, "/scenes/PINK.Kax"},
         {"/scenes/a.kas", CommandLineKind::Refused, "/scenes/a.kas"},
         {"\"/scenes/a.kac", CommandLineKind::Scene, "\"/scenes/a.kac"},
         {"/scenes/a.kac\"", CommandLineKind::Refused, "/scenes/a.kac\""},
@@ -86,6 +90,13 @@ TEST(FileDialog, ExtensionsFollowTheCurrentFilter)
             EXPECT_EQ(result, c.result);
         }
     }
+
+    // A name typed with one of the dialog's extensions keeps it.
+    EXPECT_TRUE(HasListedExtension("a.kax", ext));
+    EXPECT_TRUE(HasListedExtension("/x.y/A.KAC", ext));
+    EXPECT_FALSE(HasListedExtension("a.kas", ext));
+    EXPECT_FALSE(HasListedExtension("kac", ext));
+    EXPECT_FALSE(HasListedExtension("a.kac.txt", ext));
 }
 
 TEST(HandOver, OnlyTheEditorsOwnRecordIsTaken)
@@ -127,13 +138,90 @@ TEST(HtmlPage, NamesTheSceneFileAlone)
     ASSERT_EQ(WriteHtmlPage(scene), HtmlExportResult::Written);
     std::string const page = ReadFile(kaxtest::TestPath("demo.html"));
     EXPECT_EQ(page.rfind("<html>\n<head>\n<title>Lulospin Contents</title>\n", 0), 0u);
-    EXPECT_NE(page.find("<OBJECT id=\"obj\" WIDTH=\"640\" HEIGHT=\"480\"classid=\"CLSID:"), std::string::npos);
+    EXPECT_NE(page.find("<OBJECT id=\"obj\" WIDTH=\"640\" HEIGHT=\"480\" classid=\"CLSID:"), std::string::npos);
     EXPECT_NE(page.find("<PARAM NAME=\"PrpFocus\" VALUE=\"0\">\n<PARAM NAME=\"PrpDrawMode\" VALUE=\"2\">\n"),
               std::string::npos);
     EXPECT_NE(page.find("<PARAM NAME=\"PrpDefScene\" VALUE=\"demo.kax\"></OBJECT><BR>\n"), std::string::npos);
     EXPECT_EQ(page.find(kaxtest::TestFolder().string()), std::string::npos);
     EXPECT_EQ(page.substr(page.size() - 26), "</center>\n</body>\n</html>\n");
     EXPECT_EQ(page.find('\r'), std::string::npos);
+}
+
+namespace {
+
+// The page as an HTML parser reads it: the errors it met, and the viewer object's attributes and
+// parameters.
+struct ParsedPage {
+    int errors = 0;
+    std::vector<std::pair<std::string, std::string>> objectAttributes;
+    std::vector<std::pair<std::string, std::string>> params;
+    std::string title;
+};
+
+void CountError(void *context, xmlError *)
+{
+    ++static_cast<ParsedPage *>(context)->errors;
+}
+
+std::string Attribute(xmlNode *node, char const *name)
+{
+    xmlChar *value = xmlGetProp(node, reinterpret_cast<xmlChar const *>(name));
+    std::string text = value ? reinterpret_cast<char const *>(value) : "";
+    xmlFree(value);
+    return text;
+}
+
+void Walk(xmlNode *node, ParsedPage &page)
+{
+    for (; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE)
+            continue;
+        std::string const name = reinterpret_cast<char const *>(node->name);
+        if (name == "object")
+            for (xmlAttr *a = node->properties; a; a = a->next)
+                page.objectAttributes.emplace_back(reinterpret_cast<char const *>(a->name), Attribute(node, reinterpret_cast<char const *>(a->name)));
+        if (name == "param" && node->parent && xmlStrcmp(node->parent->name, BAD_CAST "object") == 0)
+            page.params.emplace_back(Attribute(node, "name"), Attribute(node, "value"));
+        if (name == "title" && node->children && node->children->content)
+            page.title = reinterpret_cast<char const *>(node->children->content);
+        Walk(node->children, page);
+    }
+}
+
+ParsedPage Parse(std::string const &text)
+{
+    ParsedPage page;
+    htmlParserCtxtPtr context = htmlNewParserCtxt();
+    xmlSetStructuredErrorFunc(&page, &CountError);
+    htmlDocPtr doc = htmlCtxtReadMemory(context, text.data(), static_cast<int>(text.size()), "page.html", "UTF-8",
+                                        HTML_PARSE_NONET);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    page.errors += context->errNo != 0;
+    if (doc)
+        Walk(xmlDocGetRootElement(doc), page);
+    xmlFreeDoc(doc);
+    htmlFreeParserCtxt(context);
+    return page;
+}
+
+} // namespace
+
+TEST(HtmlPage, IsWellFormedForAnHtmlParser)
+{
+    for (char const *name : {"demo.kac", "a\"><b>&'.kax"}) {
+        ParsedPage const page = Parse(BuildHtmlPage(name));
+        EXPECT_EQ(page.errors, 0) << name;
+        EXPECT_EQ(page.title, "Lulospin Contents");
+        std::vector<std::pair<std::string, std::string>> const attributes = {
+            {"id", "obj"}, {"width", "640"}, {"height", "480"},
+            {"classid", std::string("CLSID:") + kViewerControlClassId}};
+        EXPECT_EQ(page.objectAttributes, attributes) << name;
+        std::vector<std::pair<std::string, std::string>> const params = {
+            {"PrpFocus", "0"},     {"PrpDrawMode", "2"}, {"PrpCullFace", "0"}, {"PrpLockScene", "0"},
+            {"PrpPickMode", "1"},  {"PrpGAxis", "0"},    {"PrpLAxis", "0"},    {"PrpBGColor", "0"},
+            {"PrpDefScene", name}};
+        EXPECT_EQ(page.params, params) << name;
+    }
 }
 
 TEST(HtmlPage, EscapesNamesAndLeavesPlaceholdersInThemAlone)

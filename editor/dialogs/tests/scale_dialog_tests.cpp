@@ -11,6 +11,9 @@
 #include "kaxWin32CoreKernel.h"
 
 #include <gtest/gtest.h>
+#include <wx/defs.h>
+#include <wx/uiaction.h>
+#include <wx/window.h>
 
 #include <cmath>
 #include <functional>
@@ -176,6 +179,48 @@ TEST_F(ScaleDialog, OpensOnTheFocusBoxScaleAndAppliesAbsoluteFactors)
     ASSERT_EQ(owner.got.size(), 2u);
     EXPECT_EQ(owner.got[0], std::make_pair(UINT(WM_SCALE_FIT), reinterpret_cast<LPARAM>(box)));
     EXPECT_EQ(owner.got[1].first, UINT(WM_SCALE_REPAINT));
+}
+
+// Backspace, Delete and Ctrl+A typed on the X server reach the number field the pointer is over.
+TEST_F(ScaleDialog, EditingKeysWorkInTheNumberFields)
+{
+    Run([&](CScaleDlg& d) {
+        auto* edit = static_cast<CEdit*>(d.GetDlgItem(IDC_SCALE_X));
+        wxWindow* widget = kaxui::clientWidget(edit->m_hWnd);
+        ASSERT_NE(widget, nullptr);
+        ASSERT_TRUE(kaxui::pumpUntil([&] { return widget->IsShownOnScreen(); }, 5000));
+        kaxui::pumpUntil([] { return false; }, 200);
+        // Without a window manager the keys go to the window under the pointer.
+        CRect r;
+        edit->GetWindowRect(&r);
+        wxUIActionSimulator sim;
+        sim.MouseMove(r.CenterPoint().x, r.CenterPoint().y);
+        kaxui::pumpUntil([] { return false; }, 100);
+        edit->SetFocus();
+        edit->SetWindowText("125");
+        edit->SetSel(3, 3);
+        auto typed = [&](std::function<void()> const& keys, const char* want) {
+            keys();
+            kaxui::pumpUntil([&] { return Text(d, IDC_SCALE_X) == want; }, 3000);
+            return Text(d, IDC_SCALE_X);
+        };
+        EXPECT_EQ(typed([&] { sim.Char('4'); }, "1254"), "1254");
+        EXPECT_EQ(typed([&] { sim.Char(WXK_BACK); }, "125"), "125");
+        EXPECT_EQ(typed([&] {
+                      sim.Char(WXK_HOME);
+                      sim.Char(WXK_DELETE);
+                  },
+                        "25"),
+                  "25");
+        EXPECT_EQ(typed([&] {
+                      sim.Char('a', wxMOD_CONTROL);
+                      sim.Char('7');
+                  },
+                        "7"),
+                  "7");
+        // Letters are still refused.
+        EXPECT_EQ(typed([&] { sim.Char('x'); }, "7"), "7");
+    });
 }
 
 TEST_F(ScaleDialog, AZeroFactorIsRefusedAndChangesNothing)

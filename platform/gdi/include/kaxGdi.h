@@ -70,6 +70,8 @@ public:
     // The glyph image; mono renders without smoothing (coverage 0 or 255). False when the glyph
     // cannot be made (the character then only advances the pen).
     virtual bool Glyph(char32_t ch, bool mono, KaxGlyphImage& out) = 0;
+    // Whether the character is drawn from a face that has it (not as the missing-glyph box).
+    virtual bool Covers(char32_t) { return true; }
 };
 
 class KaxFontEngine {

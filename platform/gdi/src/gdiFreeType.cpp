@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -28,9 +29,95 @@ std::mutex& ftLock()
     return m;
 }
 
+// Faces that stand in for the characters a face lacks: fontconfig's sorted set for the same
+// request, each face opened on first need at the primary face's em size.
+class Fallbacks {
+public:
+    explicit Fallbacks(FcPattern* request) : request_(request) {}
+    ~Fallbacks()
+    {
+        for (Entry& e : entries_) {
+            if (e.face)
+                FT_Done_Face(e.face);
+            if (e.charset)
+                FcCharSetDestroy(e.charset);
+        }
+        if (request_)
+            FcPatternDestroy(request_);
+    }
+    Fallbacks(const Fallbacks&) = delete;
+    Fallbacks& operator=(const Fallbacks&) = delete;
+
+    // The first face of the sorted set that has the character, sized to em (ftLock held); null
+    // when none has it.
+    FT_Face For(char32_t ch, FT_Library library, double em)
+    {
+        sort();
+        for (Entry& e : entries_) {
+            if (e.failed || !e.charset || !FcCharSetHasChar(e.charset, FcChar32(ch)))
+                continue;
+            if (!e.face) {
+                if (FT_New_Face(library, e.file.c_str(), e.index, &e.face) || !FT_IS_SCALABLE(e.face) ||
+                    FT_Set_Char_Size(e.face, 0, FT_F26Dot6(std::lround(em * 64)), 72, 72)) {
+                    if (e.face)
+                        FT_Done_Face(e.face);
+                    e.face = nullptr;
+                    e.failed = true;
+                    continue;
+                }
+            }
+            if (FT_Get_Char_Index(e.face, FT_ULong(ch)))
+                return e.face;
+        }
+        return nullptr;
+    }
+
+private:
+    struct Entry {
+        std::string file;
+        int index = 0;
+        FcCharSet* charset = nullptr;
+        FT_Face face = nullptr;
+        bool failed = false;
+    };
+
+    void sort()
+    {
+        if (sorted_ || !request_)
+            return;
+        sorted_ = true;
+        FcResult result = FcResultNoMatch;
+        FcFontSet* set = FcFontSort(nullptr, request_, FcTrue, nullptr, &result);
+        if (!set)
+            return;
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8* path = nullptr;
+            FcCharSet* charset = nullptr;
+            FcBool scalable = FcTrue;
+            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &path) != FcResultMatch || !path ||
+                FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &charset) != FcResultMatch || !charset)
+                continue;
+            if (FcPatternGetBool(set->fonts[i], FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable)
+                continue;
+            Entry e;
+            e.file = reinterpret_cast<const char*>(path);
+            if (FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &e.index) != FcResultMatch)
+                e.index = 0;
+            e.charset = FcCharSetCopy(charset);
+            entries_.push_back(std::move(e));
+        }
+        FcFontSetDestroy(set);
+    }
+
+    FcPattern* request_;
+    bool sorted_ = false;
+    std::vector<Entry> entries_;
+};
+
 class FtFace : public KaxFontFace {
 public:
-    FtFace(FT_Face face, const LOGFONTA& lf, bool emboldenWanted) : face_(face)
+    FtFace(FT_Face face, const LOGFONTA& lf, bool emboldenWanted, FT_Library library, FcPattern* request)
+        : face_(face), library_(library), fallbacks_(std::make_unique<Fallbacks>(request))
     {
         const int upem = face->units_per_EM ? face->units_per_EM : 2048;
         const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
@@ -71,6 +158,7 @@ public:
         embolden_ = emboldenWanted || (metrics_.weight >= FW_SEMIBOLD && faceWeight < FW_SEMIBOLD);
         oblique_ = metrics_.italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
         FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(em * 64)), 72, 72);
+        em_ = em;
         if (os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0)
             metrics_.aveCharWidth = int(std::lround(os2->xAvgCharWidth * scale));
         else
@@ -81,6 +169,13 @@ public:
     {
         std::lock_guard<std::mutex> lock(ftLock());
         FT_Done_Face(face_);
+        fallbacks_.reset();
+    }
+
+    bool Covers(char32_t ch) override
+    {
+        std::lock_guard<std::mutex> lock(ftLock());
+        return faceFor(ch) != face_ || FT_Get_Char_Index(face_, FT_ULong(ch)) != 0;
     }
 
     const KaxFontMetrics& Metrics() const override { return metrics_; }
@@ -92,8 +187,8 @@ public:
             return it->second;
         int advance = 0;
         std::lock_guard<std::mutex> lock(ftLock());
-        if (load(ch))
-            advance = int((face_->glyph->advance.x + 32) >> 6);
+        if (FT_Face face = load(ch))
+            advance = int((face->glyph->advance.x + 32) >> 6);
         if (advances_.size() < kMaxCachedGlyphs)
             advances_.emplace(ch, advance);
         return advance;
@@ -109,12 +204,13 @@ public:
         }
         {
             std::lock_guard<std::mutex> lock(ftLock());
-            if (!load(ch, mono) || FT_Render_Glyph(face_->glyph, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL))
+            FT_Face face = load(ch, mono);
+            if (!face || FT_Render_Glyph(face->glyph, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL))
                 return false;
-            const FT_Bitmap& b = face_->glyph->bitmap;
-            out.advance = int((face_->glyph->advance.x + 32) >> 6);
-            out.left = face_->glyph->bitmap_left;
-            out.top = face_->glyph->bitmap_top;
+            const FT_Bitmap& b = face->glyph->bitmap;
+            out.advance = int((face->glyph->advance.x + 32) >> 6);
+            out.left = face->glyph->bitmap_left;
+            out.top = face->glyph->bitmap_top;
             out.width = int(b.width);
             out.height = int(b.rows);
             out.coverage.assign(size_t(out.width) * size_t(out.height), 0);
@@ -136,22 +232,42 @@ public:
     }
 
 private:
-    // Loads the hinted outline of a character (ftLock held), with synthetic bold and slant. Outlines
-    // for one-bit images are hinted for them; advances always come from the normal hinting, so a
-    // text measures the same however it is drawn.
-    bool load(char32_t ch, bool mono = false)
+    // The face a character is drawn from (ftLock held): the named face when it has the character,
+    // else the first fallback that has it, else the named face (its missing-glyph box).
+    FT_Face faceFor(char32_t ch)
+    {
+        if (ch < 0x20 || FT_Get_Char_Index(face_, FT_ULong(ch)))
+            return face_;
+        auto known = fallbackFor_.find(ch);
+        if (known != fallbackFor_.end())
+            return known->second ? known->second : face_;
+        FT_Face found = fallbacks_ && library_ ? fallbacks_->For(ch, library_, em_) : nullptr;
+        if (fallbackFor_.size() < kMaxCachedGlyphs)
+            fallbackFor_.emplace(ch, found);
+        return found ? found : face_;
+    }
+
+    // Loads the hinted outline of a character (ftLock held), with synthetic bold and slant, and
+    // returns the face it came from. Outlines for one-bit images are hinted for them; advances
+    // always come from the normal hinting, so a text measures the same however it is drawn.
+    FT_Face load(char32_t ch, bool mono = false)
     {
         const FT_Int32 target = mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
-        if (FT_Load_Char(face_, FT_ULong(ch), FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | target))
-            return false;
+        FT_Face face = faceFor(ch);
+        if (FT_Load_Char(face, FT_ULong(ch), FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | target))
+            return nullptr;
         if (embolden_)
-            FT_GlyphSlot_Embolden(face_->glyph);
+            FT_GlyphSlot_Embolden(face->glyph);
         if (oblique_)
-            FT_GlyphSlot_Oblique(face_->glyph);
-        return true;
+            FT_GlyphSlot_Oblique(face->glyph);
+        return face;
     }
 
     FT_Face face_;
+    FT_Library library_;
+    double em_ = kDefaultEm;
+    std::unique_ptr<Fallbacks> fallbacks_;
+    std::unordered_map<char32_t, FT_Face> fallbackFor_;
     KaxFontMetrics metrics_;
     bool embolden_ = false;
     bool oblique_ = false;
@@ -166,19 +282,23 @@ public:
         std::string file;
         int index = 0;
         bool embolden = false;
-        if (!match(lf, file, index, embolden))
+        FcPattern* request = nullptr;
+        if (!match(lf, file, index, embolden, request))
             return nullptr;
         FT_Face face = nullptr;
         {
             std::lock_guard<std::mutex> lock(ftLock());
-            if (!library() || FT_New_Face(library(), file.c_str(), index, &face))
+            if (!library() || FT_New_Face(library(), file.c_str(), index, &face)) {
+                FcPatternDestroy(request);
                 return nullptr;
+            }
             if (!FT_IS_SCALABLE(face)) {
                 FT_Done_Face(face);
+                FcPatternDestroy(request);
                 return nullptr;
             }
         }
-        return std::make_shared<FtFace>(face, lf, embolden);
+        return std::make_shared<FtFace>(face, lf, embolden, library(), request);
     }
 
 private:
@@ -204,8 +324,9 @@ private:
 
     // The installed face closest to the logical font. A face name that is not installed falls back
     // through fontconfig's own substitutes (its aliases, else its default face); without a name the
-    // pitch and family bits choose a generic family.
-    static bool match(const LOGFONTA& lf, std::string& file, int& index, bool& embolden)
+    // pitch and family bits choose a generic family. The prepared request is handed out too: the
+    // characters the face lacks are looked for in the faces fontconfig sorts after it.
+    static bool match(const LOGFONTA& lf, std::string& file, int& index, bool& embolden, FcPattern*& request)
     {
         std::lock_guard<std::mutex> lock(ftLock());
         static const bool ready = FcInit();
@@ -225,9 +346,10 @@ private:
         FcDefaultSubstitute(pat);
         FcResult result = FcResultNoMatch;
         FcPattern* found = FcFontMatch(nullptr, pat, &result);
-        FcPatternDestroy(pat);
-        if (!found)
+        if (!found) {
+            FcPatternDestroy(pat);
             return false;
+        }
         FcChar8* path = nullptr;
         bool ok = FcPatternGetString(found, FC_FILE, 0, &path) == FcResultMatch && path;
         if (ok) {
@@ -238,6 +360,10 @@ private:
             embolden = FcPatternGetBool(found, FC_EMBOLDEN, 0, &bold) == FcResultMatch && bold;
         }
         FcPatternDestroy(found);
+        if (ok)
+            request = pat;
+        else
+            FcPatternDestroy(pat);
         return ok;
     }
 };

@@ -1,7 +1,7 @@
 // What the windowing layer offers the other windowed platform parts (WGL) and tests, beside the
 // Win32 calls of winuser.h: the toolkit widget behind a window, and the seam through which the
-// layer starts the toolkit, pops menus and shows message boxes (a test replaces it to reach a
-// failure path).
+// layer starts the toolkit, pops menus, shows message boxes and opens documents (a test replaces
+// it to reach a failure path, and to open nothing).
 #ifndef KAX_PLATFORM_KAXUITOOLKIT_H
 #define KAX_PLATFORM_KAXUITOOLKIT_H
 
@@ -29,6 +29,9 @@ public:
     // Shows a modal message box; returns the toolkit id of the button pressed.
     virtual int messageBox(wxWindow* parent, const std::string& text, const std::string& caption, long style,
                            const char* const* labels);
+    // Hands an existing document to the desktop's opener (xdg-open) without waiting for it; false
+    // when the opener cannot be started.
+    virtual bool openDocument(const std::string& path);
 };
 
 // Replaces the toolkit seam; returns the one in use before. The layer does not own it.

@@ -6,6 +6,8 @@
 #include <wx/filedlg.h>
 #include <wx/window.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -173,6 +175,18 @@ INT_PTR CFileDialog::DoModal()
             path += "." + m_defaultExt;
         return path;
     };
+    // The name is final once OnFileNameChange has had its say; only then is the person asked
+    // about replacing a file, and about the file that will be written.
+    auto replaceRefused = [this, &chooser]() {
+        if (m_bOpenFileDialog || !(m_ofn.Flags & OFN_OVERWRITEPROMPT))
+            return false;
+        struct stat st;
+        if (::stat(m_file.c_str(), &st) != 0)
+            return false;
+        std::string const text = m_file + " already exists.\nDo you want to replace it?";
+        return ::MessageBoxA(chooser.m_hWnd, text.c_str(), m_ofn.lpstrTitle ? m_ofn.lpstrTitle : "",
+                             MB_YESNO | MB_ICONWARNING) != IDYES;
+    };
     INT_PTR result = IDCANCEL;
     if (fileDialogAnswer) {
         for (int round = 0; round < 8; ++round) {
@@ -183,7 +197,7 @@ INT_PTR CFileDialog::DoModal()
             m_ofn.nFilterIndex = DWORD(std::max(index, 0));
             m_file = finishName(path);
             OnFileNameChange();
-            if (OnFileNameOK())
+            if (OnFileNameOK() || replaceRefused())
                 continue;
             result = IDOK;
             break;
@@ -206,8 +220,6 @@ INT_PTR CFileDialog::DoModal()
         long style = m_bOpenFileDialog ? wxFD_OPEN : wxFD_SAVE;
         if (m_bOpenFileDialog && (m_ofn.Flags & OFN_FILEMUSTEXIST))
             style |= wxFD_FILE_MUST_EXIST;
-        if (!m_bOpenFileDialog && (m_ofn.Flags & OFN_OVERWRITEPROMPT))
-            style |= wxFD_OVERWRITE_PROMPT;
         for (int round = 0; round < 64; ++round) {
             wxFileDialog chooserDialog(parent, wxString::FromUTF8(m_ofn.lpstrTitle ? m_ofn.lpstrTitle : ""),
                                        wxString::FromUTF8(folder.c_str()), wxString::FromUTF8(name.c_str()),
@@ -221,7 +233,7 @@ INT_PTR CFileDialog::DoModal()
             m_ofn.nFilterIndex = DWORD(chooserDialog.GetFilterIndex() + 1);
             m_file = finishName(std::string(chooserDialog.GetPath().utf8_str()));
             OnFileNameChange();
-            if (OnFileNameOK()) {
+            if (OnFileNameOK() || replaceRefused()) {
                 name = baseName(m_file);
                 continue;
             }

@@ -1,7 +1,7 @@
 // The built-in control classes. Native controls sit as the toolkit's widget inside the control's
 // window; what the user does with them comes back as the control's notifications, and keys typed
 // into them go through the control's window procedure first (a subclass may swallow them).
-// Statics and owner-drawn buttons are painted through the GDI.
+// Statics, group boxes, radio buttons and owner-drawn buttons are painted through the GDI.
 #include "uiInternal.h"
 #include "kaxUiResources.h"
 
@@ -10,12 +10,12 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/listbox.h>
-#include <wx/radiobut.h>
 #include <wx/scrolbar.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -168,6 +168,34 @@ void onTextChanged(HWND hwnd)
         notifyParent(hwnd, c->kind == Kind::Edit ? WORD(0x0300) /* EN_CHANGE */ : WORD(5) /* CBN_EDITCHANGE */);
 }
 
+// A radio button clicked: an automatic one checks itself and unchecks the automatic radio
+// buttons of its group; the parent is told.
+void clickRadio(HWND hwnd)
+{
+    Window* me = findWindow(hwnd);
+    Control* c = controlOf(hwnd);
+    if (!me || !c)
+        return;
+    if ((me->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON) {
+        if (Window* parent = findWindow(me->parent)) {
+            std::vector<HWND> sibs = parent->children;
+            auto at = std::find(sibs.begin(), sibs.end(), hwnd);
+            auto first = at;
+            while (first != sibs.begin() && !(findWindow(*first)->style & WS_GROUP))
+                --first;
+            for (auto i = first; i != sibs.end(); ++i) {
+                if (i != first && (findWindow(*i)->style & WS_GROUP))
+                    break;
+                if (*i != hwnd && controlOf(*i) && controlOf(*i)->kind == Kind::Radio &&
+                    (findWindow(*i)->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+                    SendMessageA(*i, BM_SETCHECK, BST_UNCHECKED, 0);
+            }
+        }
+        SendMessageA(hwnd, BM_SETCHECK, BST_CHECKED, 0);
+    }
+    notifyParent(hwnd, 0 /* BN_CLICKED */);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Making the widgets
 
@@ -204,41 +232,10 @@ void makeButton(HWND hwnd, Window* w, Control& c)
         break;
     }
     case BS_RADIOBUTTON:
-    case BS_AUTORADIOBUTTON: {
+    case BS_AUTORADIOBUTTON:
+        // Painted: a toolkit radio button alone in its group cannot be shown unchecked.
         c.kind = Kind::Radio;
-        auto* radio = new wxRadioButton(client, wxID_ANY, label, wxDefaultPosition, wxDefaultSize,
-                                        wxRB_SINGLE);
-        c.widget = radio;
-        radio->Bind(wxEVT_RADIOBUTTON, [hwnd, type](wxCommandEvent&) {
-            Control* cc = controlOf(hwnd);
-            if (!cc)
-                return;
-            if (type == BS_AUTORADIOBUTTON) {
-                // The other automatic radio buttons of the group go off.
-                Window* me = findWindow(hwnd);
-                Window* parent = me ? findWindow(me->parent) : nullptr;
-                if (parent) {
-                    auto& sibs = parent->children;
-                    auto at = std::find(sibs.begin(), sibs.end(), hwnd);
-                    auto first = at;
-                    while (first != sibs.begin() && !(findWindow(*first)->style & WS_GROUP))
-                        --first;
-                    for (auto i = first; i != sibs.end(); ++i) {
-                        if (i != first && (findWindow(*i)->style & WS_GROUP))
-                            break;
-                        if (*i != hwnd && controlOf(*i) && controlOf(*i)->kind == Kind::Radio &&
-                            (findWindow(*i)->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
-                            SendMessageA(*i, BM_SETCHECK, BST_UNCHECKED, 0);
-                    }
-                }
-                cc->check = BST_CHECKED;
-            } else {
-                static_cast<wxRadioButton*>(cc->widget)->SetValue(cc->check == BST_CHECKED);
-            }
-            notifyParent(hwnd, 0 /* BN_CLICKED */);
-        });
-        break;
-    }
+        return;
     case BS_GROUPBOX:
         c.kind = Kind::Group;
         return; // painted: a frame with its caption
@@ -477,6 +474,52 @@ void paintOwnerButton(HWND hwnd, Window* w, Control& c, HDC hdc)
     SendMessageA(w->parent, WM_DRAWITEM, WPARAM(w->id), reinterpret_cast<LPARAM>(&dis));
 }
 
+// A ring at the left, a dot in it when checked, the label after it.
+void paintRadio(HWND hwnd, Window* w, Control& c, HDC hdc)
+{
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    SetBkColor(hdc, GetSysColor(COLOR_BTNFACE));
+    SetTextColor(hdc, GetSysColor((w->style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+    HBRUSH brush = ctlColor(hwnd, hdc, WM_CTLCOLORSTATIC);
+    FillRect(hdc, &rc, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
+    constexpr int kRing = 13;
+    int const cx = kRing / 2, cy = (rc.bottom - rc.top) / 2;
+    auto circle = [&](int radius, COLORREF pen, COLORREF fill) {
+        POINT points[24];
+        for (int i = 0; i < 24; ++i) {
+            double const a = i * 6.283185307179586 / 24;
+            points[i] = POINT{LONG(std::lround(cx + radius * std::cos(a))), LONG(std::lround(cy + radius * std::sin(a)))};
+        }
+        HPEN p = CreatePen(PS_SOLID, 1, pen);
+        HBRUSH b = CreateSolidBrush(fill);
+        HGDIOBJ oldPen = SelectObject(hdc, p);
+        HGDIOBJ oldBrush = SelectObject(hdc, b);
+        Polygon(hdc, points, 24);
+        SelectObject(hdc, oldPen);
+        SelectObject(hdc, oldBrush);
+        DeleteObject(p);
+        DeleteObject(b);
+    };
+    circle(kRing / 2, GetSysColor(COLOR_BTNSHADOW), GetSysColor((w->style & WS_DISABLED) ? COLOR_BTNFACE : COLOR_WINDOW));
+    if (c.check == BST_CHECKED) {
+        COLORREF dot = GetSysColor((w->style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+        circle(2, dot, dot);
+    }
+    HGDIOBJ oldFont = c.font ? SelectObject(hdc, c.font) : nullptr;
+    SetBkMode(hdc, TRANSPARENT);
+    RECT text{rc.left + kRing + 4, rc.top, rc.right, rc.bottom};
+    DrawTextA(hdc, w->text.c_str(), int(w->text.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    if (GetFocus() == hwnd) {
+        SIZE size{0, 0};
+        GetTextExtentPoint32A(hdc, w->text.c_str(), int(w->text.size()), &size);
+        RECT focus{text.left - 1, cy - size.cy / 2 - 1, std::min(LONG(text.left + size.cx + 1), rc.right), cy + (size.cy + 1) / 2 + 1};
+        DrawFocusRect(hdc, &focus);
+    }
+    if (oldFont)
+        SelectObject(hdc, oldFont);
+}
+
 void paintGroup(HWND hwnd, Window* w, Control& c, HDC hdc)
 {
     RECT rc;
@@ -685,6 +728,8 @@ LRESULT controlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         c->passKey = true;
         if (c->kind == Kind::OwnerButton && message == WM_KEYUP && wParam == VK_SPACE)
             notifyParent(hwnd, 0 /* BN_CLICKED */);
+        if (c->kind == Kind::Radio && message == WM_KEYUP && wParam == VK_SPACE)
+            clickRadio(hwnd);
         return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -694,6 +739,8 @@ LRESULT controlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 paintOwnerButton(hwnd, w, *c, hdc);
             else if (c->kind == Kind::Group)
                 paintGroup(hwnd, w, *c, hdc);
+            else if (c->kind == Kind::Radio)
+                paintRadio(hwnd, w, *c, hdc);
             else if (c->kind == Kind::Static)
                 paintStatic(hwnd, w, *c, hdc);
             EndPaint(hwnd, &ps);
@@ -705,13 +752,13 @@ LRESULT controlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETFOCUS:
         if (c->widget && !c->widget->HasFocus())
             c->widget->SetFocus();
-        if (c->kind == Kind::OwnerButton)
+        if (c->kind == Kind::OwnerButton || c->kind == Kind::Radio)
             InvalidateRect(hwnd, nullptr, FALSE);
         if (c->setFocusCode)
             notifyParent(hwnd, c->setFocusCode);
         return 0;
     case WM_KILLFOCUS:
-        if (c->kind == Kind::OwnerButton)
+        if (c->kind == Kind::OwnerButton || c->kind == Kind::Radio)
             InvalidateRect(hwnd, nullptr, FALSE);
         if (c->killFocusCode)
             notifyParent(hwnd, c->killFocusCode);
@@ -730,7 +777,7 @@ LRESULT controlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(c->font);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        if (c->kind == Kind::OwnerButton) {
+        if (c->kind == Kind::OwnerButton || c->kind == Kind::Radio) {
             SetFocus(hwnd);
             SetCapture(hwnd);
             c->pushed = c->tracking = true;
@@ -742,7 +789,7 @@ LRESULT controlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_MOUSEMOVE:
-        if (c->kind == Kind::OwnerButton && c->tracking) {
+        if ((c->kind == Kind::OwnerButton || c->kind == Kind::Radio) && c->tracking) {
             RECT rc;
             GetClientRect(hwnd, &rc);
             POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -754,17 +801,19 @@ LRESULT controlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_LBUTTONUP:
-        if (c->kind == Kind::OwnerButton && c->tracking) {
+        if ((c->kind == Kind::OwnerButton || c->kind == Kind::Radio) && c->tracking) {
             bool click = c->pushed;
             c->pushed = c->tracking = false;
             ReleaseCapture();
             InvalidateRect(hwnd, nullptr, FALSE);
-            if (click)
+            if (click && c->kind == Kind::Radio)
+                clickRadio(hwnd);
+            else if (click)
                 notifyParent(hwnd, 0 /* BN_CLICKED */);
         }
         return 0;
     case WM_CAPTURECHANGED:
-        if (c->kind == Kind::OwnerButton && c->tracking) {
+        if ((c->kind == Kind::OwnerButton || c->kind == Kind::Radio) && c->tracking) {
             c->pushed = c->tracking = false;
             InvalidateRect(hwnd, nullptr, FALSE);
         }
@@ -788,8 +837,6 @@ LRESULT controlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             box->Set3StateValue(wParam == BST_CHECKED ? wxCHK_CHECKED
                                 : wParam == BST_INDETERMINATE && box->Is3State() ? wxCHK_UNDETERMINED
                                                                                  : wxCHK_UNCHECKED);
-        else if (auto* radio = dynamic_cast<wxRadioButton*>(c->widget))
-            radio->SetValue(wParam == BST_CHECKED);
         else
             InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
@@ -810,11 +857,8 @@ LRESULT controlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             wxCommandEvent e(wxEVT_CHECKBOX, box->GetId());
             e.SetEventObject(box);
             box->GetEventHandler()->ProcessEvent(e);
-        } else if (auto* radio = dynamic_cast<wxRadioButton*>(c->widget)) {
-            radio->SetValue(true);
-            wxCommandEvent e(wxEVT_RADIOBUTTON, radio->GetId());
-            e.SetEventObject(radio);
-            radio->GetEventHandler()->ProcessEvent(e);
+        } else if (c->kind == Kind::Radio) {
+            clickRadio(hwnd);
         } else {
             notifyParent(hwnd, 0 /* BN_CLICKED */);
         }

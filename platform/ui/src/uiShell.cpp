@@ -19,6 +19,20 @@ extern char** environ;
 
 namespace kaxui {
 
+bool Toolkit::openDocument(const std::string& path)
+{
+    // The name goes to the opener as one argument: no shell sees it.
+    char opener[] = "xdg-open";
+    std::string argument = path;
+    std::vector<char*> argv{opener, argument.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, opener, nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    // The opener is not waited for; a thread collects it so it leaves no zombie.
+    std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
+    return true;
+}
+
 namespace {
 
 struct Drop {
@@ -210,15 +224,7 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR, INT)
     struct stat st;
     if (path.empty() || ::stat(path.c_str(), &st) != 0)
         return code(SE_ERR_FNF);
-    // The name goes to the opener as one argument: no shell sees it.
-    char opener[] = "xdg-open";
-    std::vector<char*> argv{opener, path.data(), nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, opener, nullptr, nullptr, argv.data(), environ) != 0)
-        return code(SE_ERR_NOASSOC);
-    // The opener is not waited for; a thread collects it so it leaves no zombie.
-    std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
-    return code(42);
+    return code(kaxui::toolkit().openDocument(path) ? 42 : SE_ERR_NOASSOC);
 }
 
 } // extern "C"

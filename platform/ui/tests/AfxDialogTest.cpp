@@ -272,6 +272,48 @@ TEST_F(AfxDialogs, OwnerDrawnAndStaticControlsPaintThroughTheGdi)
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
 
+// A radio button shows the check state it holds: a dot in the ring of the checked one only, after
+// the check moved by a click, by a message and by the mouse.
+TEST_F(AfxDialogs, RadioButtonsShowTheirOwnCheckState)
+{
+    ValuesDialog dialog;
+    AfxSetDialogHook([&](CDialog& d) {
+        auto dotShown = [&](UINT id) {
+            CWnd* radio = d.GetDlgItem(id);
+            radio->Invalidate();
+            CRect r;
+            radio->GetClientRect(&r);
+            return pixel(radio, 6, r.Height() / 2) == ::GetSysColor(COLOR_WINDOWTEXT);
+        };
+        auto ringFace = [&](UINT id) {
+            CWnd* radio = d.GetDlgItem(id);
+            CRect r;
+            radio->GetClientRect(&r);
+            return pixel(radio, 6, r.Height() / 2 - 4);
+        };
+        EXPECT_EQ(d.IsDlgButtonChecked(kRadioC), 1u);
+        EXPECT_TRUE(dotShown(kRadioC));
+        EXPECT_FALSE(dotShown(kRadioA));
+        EXPECT_FALSE(dotShown(kRadioB));
+        EXPECT_EQ(ringFace(kRadioA), ::GetSysColor(COLOR_WINDOW));
+        d.SendDlgItemMessage(kRadioA, BM_CLICK);
+        EXPECT_TRUE(dotShown(kRadioA));
+        EXPECT_FALSE(dotShown(kRadioC));
+        d.CheckRadioButton(kRadioA, kRadioC, kRadioB);
+        EXPECT_TRUE(dotShown(kRadioB));
+        EXPECT_FALSE(dotShown(kRadioA));
+        CWnd* c = d.GetDlgItem(kRadioC);
+        c->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        c->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+        EXPECT_EQ(d.IsDlgButtonChecked(kRadioC), 1u);
+        EXPECT_EQ(d.IsDlgButtonChecked(kRadioB), 0u);
+        EXPECT_TRUE(dotShown(kRadioC));
+        EXPECT_FALSE(dotShown(kRadioB));
+        d.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
 TEST_F(AfxDialogs, ComboBoxKeepsItemsAndData)
 {
     ValuesDialog dialog;
