@@ -7,6 +7,7 @@
 #include "kaxShape.h"
 #include "kaxShapeUtil.h"
 #include "kaxSimpleBox.h"
+#include "kaxUiResources.h"
 #include "kaxUiToolkit.h"
 #include "kaxWin32CoreKernel.h"
 
@@ -190,12 +191,13 @@ TEST_F(ScaleDialog, EditingKeysWorkInTheNumberFields)
         ASSERT_NE(widget, nullptr);
         ASSERT_TRUE(kaxui::pumpUntil([&] { return widget->IsShownOnScreen(); }, 5000));
         kaxui::pumpUntil([] { return false; }, 200);
-        // Without a window manager the keys go to the window under the pointer.
+        // The dialog takes the X server's keyboard focus (no window manager gives it).
         CRect r;
         edit->GetWindowRect(&r);
         wxUIActionSimulator sim;
         sim.MouseMove(r.CenterPoint().x, r.CenterPoint().y);
-        kaxui::pumpUntil([] { return false; }, 100);
+        wxGetTopLevelParent(widget)->Raise();
+        kaxui::pumpUntil([] { return false; }, 200);
         edit->SetFocus();
         edit->SetWindowText("125");
         edit->SetSel(3, 3);
@@ -221,6 +223,32 @@ TEST_F(ScaleDialog, EditingKeysWorkInTheNumberFields)
         // Letters are still refused.
         EXPECT_EQ(typed([&] { sim.Char('x'); }, "7"), "7");
     });
+}
+
+// Opened again after its place was stored, the dialog still shows its whole layout.
+TEST_F(ScaleDialog, ADialogOpenedTwiceKeepsItsWholeSize)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Run([&](CScaleDlg& d) {
+            kaxui::pumpUntil([] { return false; }, 100);
+            KAX_DIALOG_TEMPLATE const* layout = kaxFindDialogResource(nullptr, MAKEINTRESOURCE(IDD_SCALE));
+            ASSERT_NE(layout, nullptr);
+            CRect whole(0, 0, layout->cx, layout->cy);
+            d.MapDialogRect(&whole);
+            CRect client;
+            d.GetClientRect(&client);
+            EXPECT_GE(client.Width(), whole.Width());
+            EXPECT_GE(client.Height(), whole.Height());
+            // Every control lies inside the client area.
+            for (CWnd* child = d.GetWindow(GW_CHILD); child; child = child->GetNextWindow()) {
+                CRect r;
+                child->GetWindowRect(&r);
+                d.ScreenToClient(&r);
+                EXPECT_LE(r.bottom, client.bottom) << "control " << child->GetDlgCtrlID();
+            }
+        });
+    }
 }
 
 TEST_F(ScaleDialog, AZeroFactorIsRefusedAndChangesNothing)

@@ -40,6 +40,11 @@ struct Control {
     bool settingText = false;
     WORD setFocusCode = 0;  // notifications of focus changes, 0 for none
     WORD killFocusCode = 0;
+    // A text field's selection and text when its last key went down: the toolkit may drop the
+    // selection before the key's character arrives, which an edit control still sees it with.
+    long keySelFrom = -1, keySelTo = -1;
+    wxString keyText;
+    bool routingChar = false;
 };
 
 std::map<HWND, Control> controls;
@@ -104,14 +109,26 @@ void routeKeys(HWND hwnd, wxWindow* widget)
         if (c && c->passKey)
             e.Skip();
     };
-    widget->Bind(wxEVT_KEY_DOWN, [route](wxKeyEvent& e) {
+    widget->Bind(wxEVT_KEY_DOWN, [route, hwnd](wxKeyEvent& e) {
         int vk = virtualKeyOf(e.GetKeyCode());
         if (!vk) {
             e.Skip();
             return;
         }
         setKeyDown(vk, true);
+        if (Control* c = controlOf(hwnd))
+            if (auto* text = dynamic_cast<wxTextCtrl*>(c->widget)) {
+                text->GetSelection(&c->keySelFrom, &c->keySelTo);
+                c->keyText = text->GetValue();
+            }
         route(e, WM_KEYDOWN, WPARAM(vk));
+        // Ctrl+A selects the whole field, as an edit control does, once the control's procedure
+        // let the key through.
+        if (vk == 'A' && e.RawControlDown() && !e.AltDown() && e.GetSkipped())
+            if (auto* text = dynamic_cast<wxTextCtrl*>(static_cast<wxWindow*>(e.GetEventObject()))) {
+                text->SelectAll();
+                e.Skip(false);
+            }
     });
     widget->Bind(wxEVT_KEY_UP, [route](wxKeyEvent& e) {
         int vk = virtualKeyOf(e.GetKeyCode());
@@ -122,14 +139,48 @@ void routeKeys(HWND hwnd, wxWindow* widget)
         setKeyDown(vk, false);
         route(e, WM_KEYUP, WPARAM(vk));
     });
-    widget->Bind(wxEVT_CHAR, [route](wxKeyEvent& e) {
+    widget->Bind(wxEVT_CHAR, [route, hwnd](wxKeyEvent& e) {
         wxChar c = e.GetUnicodeKey();
+        // Ctrl with a letter is a control character.
+        if (e.RawControlDown() && !e.AltDown() && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            c = wxChar(c & 0x1F);
+        // Ctrl+A was taken with its key (below); its character changes nothing more.
+        if (c == 1 && dynamic_cast<wxTextCtrl*>(static_cast<wxWindow*>(e.GetEventObject()))) {
+            route(e, WM_CHAR, WPARAM(c));
+            e.Skip(false);
+            return;
+        }
         if (c == WXK_NONE || c < 0x20 || c >= 0x80) {
             // Control keys and characters beyond one byte go straight to the widget.
             e.Skip();
             return;
         }
+        // The toolkit may already have taken out the selected text for the character; the control
+        // sees the field as it was when the key went down, and a character it lets through then
+        // replaces the selection, as in an edit control.
+        Control* cc = controlOf(hwnd);
+        auto* text = cc ? dynamic_cast<wxTextCtrl*>(cc->widget) : nullptr;
+        bool restored = false;
+        if (cc && text && cc->keySelFrom >= 0 && text->GetValue() != cc->keyText) {
+            cc->settingText = true;
+            text->ChangeValue(cc->keyText);
+            cc->settingText = false;
+            setTextQuietly(hwnd, cc->keyText);
+            text->SetSelection(cc->keySelFrom, cc->keySelTo);
+            restored = true;
+        }
+        if (cc)
+            cc->routingChar = true;
+        e.Skip(false);
         route(e, WM_CHAR, WPARAM(c));
+        if (Control* after = controlOf(hwnd)) {
+            after->routingChar = false;
+            after->keySelFrom = after->keySelTo = -1;
+            if (restored && e.GetSkipped() && after->widget == text) {
+                text->WriteText(wxString(c));
+                e.Skip(false);
+            }
+        }
     });
 }
 
@@ -701,6 +752,14 @@ LRESULT controlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         else
             c.kind = Kind::Static;
         if (c.widget) {
+            // A combo box's height in the layout includes its dropped list; closed, it is as tall
+            // as its field (as on Windows), and covers nothing below it.
+            if (c.kind == Kind::Choice || c.kind == Kind::Combo) {
+                wxWindow* client = clientWidget(hwnd);
+                int const closed = c.widget->GetBestSize().y;
+                if (client && closed > 0 && client->GetSize().y > closed)
+                    client->SetSize(client->GetSize().x, closed);
+            }
             fillClient(hwnd, c.widget);
             w->textChanged = &onTextChanged;
             if (w->style & WS_DISABLED)
@@ -881,6 +940,7 @@ LRESULT controlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case STM_GETICON:
         return reinterpret_cast<LRESULT>(c->icon);
     case EM_SETSEL:
+        c->keySelFrom = c->keySelTo = -1;
         if (auto* t = dynamic_cast<wxTextCtrl*>(c->widget)) {
             long from = long(int(wParam)), to = long(int(lParam));
             if (from < 0) {
@@ -892,8 +952,12 @@ LRESULT controlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case EM_GETSEL: {
         long from = 0, to = 0;
-        if (auto* t = dynamic_cast<wxTextCtrl*>(c->widget))
+        if (c->routingChar && c->keySelFrom >= 0) {
+            from = c->keySelFrom;
+            to = c->keySelTo;
+        } else if (auto* t = dynamic_cast<wxTextCtrl*>(c->widget)) {
             t->GetSelection(&from, &to);
+        }
         if (wParam)
             *reinterpret_cast<DWORD*>(wParam) = DWORD(from);
         if (lParam)

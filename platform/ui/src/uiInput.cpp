@@ -316,10 +316,15 @@ HWND SetFocus(HWND hwnd)
         SendMessageA(before, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
     if (hwnd && focus == hwnd && findWindow(hwnd)) {
         SendMessageA(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(before), 0);
+        // The toolkit's focus goes to the window, unless its procedure put it on a widget inside
+        // it (a native edit's field, which then gets the keys it handles itself).
         if (Window* w = findWindow(hwnd); w && w->client && !w->client->HasFocus()) {
-            g_grabbing = true;
-            w->client->SetFocus();
-            g_grabbing = false;
+            wxWindow* inside = wxWindow::FindFocus();
+            if (!inside || !w->client->IsDescendant(inside)) {
+                g_grabbing = true;
+                w->client->SetFocus();
+                g_grabbing = false;
+            }
         }
     }
     return before;
