@@ -294,14 +294,14 @@ bool kaxShapeFiler::read_block(kaxSerializer &s)
                 in.token(number, " \t\r\n<{[");
                 unsigned v = 0;
                 bool ok;
-                if (!number.empty() && number[0] == '#') {
-                    long x = 0;
-                    ok = number.size() > 1 && parse_long(std::string_view(number).substr(1), 16, x) &&
-                         number[1] != '-' && number[1] != '+';
-                    v = static_cast<unsigned>(static_cast<int>(x));
-                } else {
-                    ok = !number.empty() && number[0] != '+' && parse_id(number, v);
-                }
+                // Written as an unsigned number, so the whole 32-bit range reads back; an older
+                // "-1" still reads as all bits set.
+                if (!number.empty() && number[0] == '#')
+                    ok = parse_u32(std::string_view(number).substr(1), 16, v);
+                else if (!number.empty() && number[0] == '-')
+                    ok = parse_id(number, v);
+                else
+                    ok = parse_u32(number, 10, v);
                 if (ok)
                     m_shape->SetDefaultMaterial(v);
                 else
@@ -522,9 +522,7 @@ bool kaxShapeFiler::CheckIndex()
              T = shape.TexCoords().GetLength(), M = shape.Materials().GetLength();
     katArray<kaxVertex> &vertices = shape.Vertices();
     unsigned V = vertices.GetLength();
-    // A main material that names no material would only carry the fault on; none is used then.
-    unsigned main = shape.GetDefaultMaterial();
-    unsigned replacement = main < M ? main : kNone;
+    unsigned replacement = shape.GetDefaultMaterial();
     bool clean = true;
     std::vector<unsigned> renumber(V);
     std::vector<bool> bad(V, false);

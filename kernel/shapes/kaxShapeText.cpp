@@ -339,6 +339,27 @@ bool parse_id(std::string_view text, unsigned &v)
     return ok;
 }
 
+bool parse_u32(std::string_view text, int base, unsigned &v)
+{
+    // Digits only: no blanks, no sign; a value beyond 32 bits fails.
+    unsigned long long x = 0;
+    if (text.empty())
+        return false;
+    for (char c : text) {
+        int d = c >= '0' && c <= '9' ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : 99;
+        if (d >= base)
+            return false;
+        x = x * static_cast<unsigned>(base) + static_cast<unsigned>(d);
+        if (x > 0xffffffffull)
+            return false;
+    }
+    v = static_cast<unsigned>(x);
+    return true;
+}
+
 bool parse_floats(std::string_view text, float *v, unsigned n, std::string_view *rest)
 {
     for (unsigned i = 0; i < n; ++i) {

@@ -120,6 +120,7 @@ bool parse_float(std::string_view text, float &v);   // strtod syntax; empty tex
 bool parse_double(std::string_view text, double &v); // strtod syntax; empty text gives 0
 bool parse_long(std::string_view text, int base, long &v); // strtol syntax, 32-bit range
 bool parse_id(std::string_view text, unsigned &v);   // decimal, signed bits ("-1" all set)
+bool parse_u32(std::string_view text, int base, unsigned &v); // digits only, unsigned 32-bit range
 // 2, 3 or 4 floats split at single ", \t\r\n" characters; stops at the first that fails.
 bool parse_floats(std::string_view text, float *v, unsigned n, std::string_view *rest = nullptr);
 bool parse_color(std::string_view text, kadColor &c);

@@ -252,6 +252,67 @@ TEST(ShapeText, BadIndicesAreRepairedOnceWithAWarning)
     EXPECT_EQ(s.DrawObjects()[1]->GetVertexIDAt(0), 2u);
 }
 
+// A face read without a material field has material 0; with no materials at all the check gives
+// it the main material, not -1.
+TEST(ShapeText, FacesWithoutMaterialsGetTheMainMaterial)
+{
+    struct Case {
+        char const *text;
+        unsigned faces;
+    } const cases[] = {
+        {"<KAS> Position { [0 0 0] [1 0 0] [0 1 0] } Vertex { [0] [9] [1] [2] } "
+         "Object { [0 1 2] [0 2 3] } </KAS>",
+         1},
+        {"<KAS> Position { [0 0 0] [1 0 0] [0 1 0] } Vertex { [0] [1] [2] } Object [0 1 2::7] </KAS>", 1},
+    };
+    for (auto const &c : cases) {
+        WarningCounter warnings;
+        kaxShape s;
+        ASSERT_TRUE(ReadShape(s, c.text)) << c.text;
+        EXPECT_EQ(g_warnings, 1) << c.text;
+        ASSERT_EQ(s.DrawObjects().GetLength(), c.faces) << c.text;
+        EXPECT_EQ(s.DrawObjects()[0]->GetMaterialID(), 0u) << c.text;
+        EXPECT_EQ(dynamic_cast<kaxPolygon *>(s.DrawObjects()[0])->GetNormalID(), kaxPolygon::kNone) << c.text;
+    }
+    // A main material naming no material is still what such a face gets.
+    kaxShape s;
+    s.SetDefaultMaterial(3);
+    ASSERT_TRUE(ReadShape(s, "<KAS> Position { [0 0 0] [1 0 0] [0 1 0] } Vertex { [0] [1] [2:::5] } "
+                             "Object [0 1 2:4] </KAS>"));
+    EXPECT_EQ(s.DrawObjects()[0]->GetMaterialID(), 3u);
+    EXPECT_EQ(s.Vertices()[2].GetMaterialID(), 3u);
+}
+
+// The main material is written as an unsigned number; every value reads back as written.
+TEST(ShapeText, MainMaterialRoundTripsOverTheUnsignedRange)
+{
+    for (unsigned main : {1u, 0x7fffffffu, 0x80000000u, 0xfffffffeu, kaxShape::kNone}) {
+        kaxShape s = RedTriangle();
+        s.SetDefaultMaterial(main);
+        std::string text = WriteShape(s);
+        EXPECT_NE(text.find("MainMaterial\t" + std::to_string(main) + " "), std::string::npos) << main;
+        kaxShape back;
+        ASSERT_TRUE(ReadShape(back, text)) << main;
+        EXPECT_EQ(back.GetDefaultMaterial(), main);
+    }
+    struct Case {
+        char const *number;
+        bool ok;
+        unsigned value;
+    } const cases[] = {
+        {"4294967295", true, 0xffffffffu}, {"#ffffffff", true, 0xffffffffu}, {"#80000000", true, 0x80000000u},
+        {"-1", true, 0xffffffffu},         {"4294967296", false, 0},         {"#100000000", false, 0},
+        {"+5", false, 0},                  {"#-5", false, 0},                {"12x", false, 0},
+    };
+    for (auto const &c : cases) {
+        kaxShape s;
+        s.SetDefaultMaterial(0);
+        EXPECT_EQ(ReadShape(s, std::string("<KAS> MainMaterial ") + c.number + " </KAS>"), c.ok) << c.number;
+        if (c.ok)
+            EXPECT_EQ(s.GetDefaultMaterial(), c.value) << c.number;
+    }
+}
+
 TEST(ShapeText, RepeatedSectionsAppendAndMainMaterialStays)
 {
     kaxShape s;
