@@ -443,7 +443,8 @@ int SgMFNode::Write(SgOutStream* stream, int level)
 {
     int result = 0;
     WriteValues(stream, 1, [&](SgNode* n) {
-        if (!n)
+        // A node holding itself is written as USE of its label; without one it could only recur.
+        if (!n || (n == owner_ && !(stream && stream->FindWritten(n))))
             Printf(stream, "NULL ");
         else if (n->Write(stream, level))
             result = SG_ERR;
@@ -470,27 +471,31 @@ void SgMFNode::BeforeSet()
 
 void SgMFNode::AfterSet()
 {
+    // As for SgSFNode: the node holding itself takes no reference.
     for (int i = 0; i < count_; ++i)
-        SgNode::AddRef(array_[i]);
+        if (array_[i] != owner_)
+            SgNode::AddRef(array_[i]);
     SgNode** old = snapshot_;
     int n = snapshotCount_;
     snapshot_ = nullptr;
     snapshotCount_ = 0;
     for (int i = 0; i < n; ++i)
-        SgNode::Release(old[i]);
+        if (old[i] != owner_)
+            SgNode::Release(old[i]);
     delete[] old;
 }
 
 void SgMFNode::ReleaseNodes()
 {
     for (int i = 0; i < count_; ++i)
-        SgNode::Release(array_[i]);
+        if (array_[i] != owner_)
+            SgNode::Release(array_[i]);
 }
 
 SgNodeDuplicator* SgMFNode::CollectUses(SgNodeDuplicator* list)
 {
     for (int i = 0; i < count_; ++i)
-        if (array_[i])
+        if (array_[i] && array_[i] != owner_)
             list = array_[i]->CollectUses(list);
     return list;
 }
@@ -501,6 +506,12 @@ int SgMFNode::ApplyDuplicate(SgNodeDuplicator* list)
         SgNode* node = array_[i];
         if (!node)
             continue;
+        // The copy of a node holding itself holds the copy, without a reference.
+        if (SgNodeDuplicator* self = SgNodeDuplicator::Find(list, node); self && self->duplicate == owner_) {
+            SgNode::Release(node);
+            array_[i] = owner_;
+            continue;
+        }
         SgNode* dup = SgApplyDuplicate(list, node);
         if (!dup) {
             std::fprintf(stderr, "SgSFNode::ApplyDuplicate()\n");

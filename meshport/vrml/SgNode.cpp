@@ -400,7 +400,7 @@ int SgNode::Scan(SgNodeScanner* scanner)
         const char* cls = f->ClassName();
         if (std::strcmp(cls, "SgSFNode") == 0) {
             SgNode* n = *static_cast<SgSFNode*>(f)->Get();
-            if (n && n->Scan(scanner)) {
+            if (n && n != this && n->Scan(scanner)) {
                 scanner->PopPath();
                 return 1;
             }
@@ -409,7 +409,7 @@ int SgNode::Scan(SgNodeScanner* scanner)
             // A visit may change the list: the count and array are read afresh for every child.
             for (int k = 0; k < list->GetCount(); ++k) {
                 SgNode* n = list->GetArray()[k];
-                if (n && n->Scan(scanner)) {
+                if (n && n != this && n->Scan(scanner)) {
                     scanner->PopPath();
                     return 1;
                 }

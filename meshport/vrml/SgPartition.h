@@ -2,6 +2,8 @@
 // bindings of a prototype body, and the base path its relative names resolve against.
 #pragma once
 
+#include <vector>
+
 #include "SgChain.h"
 #include "SgFieldTable.h"
 #include "SgIsTable.h"
@@ -144,6 +146,9 @@ public:
     static void SetKeepNodes(int on);
 
 private:
+    // A node statement (the cursor on its type name); with a label, the DEF that names it, which is
+    // made before the node's members are read.
+    SgNode* RealizeNodeStatement(SgCursor cursor, const char* label, int defLine);
     // Drops a node whose members failed to realize, and the labels that named nodes dying with it.
     void DiscardNode(SgNode* node);
     void ReleaseProtos();
@@ -166,6 +171,7 @@ private:
     char basePath_[256] = {};
     SgNode* ownerNode_ = nullptr;
     const SgPartition* enclosing_ = nullptr;   // while a prototype body is realized: its definer
+    std::vector<SgNode*> building_;   // nodes whose members are being realized, outermost first
     int labelCounter_ = 0;
     int traverseDisabled_ = 0;
     int pickStale_ = 1;

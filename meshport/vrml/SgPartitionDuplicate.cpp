@@ -5,9 +5,13 @@
 #include <cstring>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "SgCustomNode.h"
 #include "SgField.h"
+#include "SgMField.h"
+#include "SgSField.h"
 #include "SgFieldTable.h"
 #include "SgIsTable.h"
 #include "SgNode.h"
@@ -43,6 +47,66 @@ SgFieldTable* CopyDeclaration(const SgFieldTable* from)
             from->value->CopyTo(c->value);
     }
     return c;
+}
+
+// Calls hold(holder, held) for every node value of every node reachable from the start nodes, through
+// node fields and into the bodies of prototype instances; each node is entered once.
+template <class F>
+void ForEachHold(std::vector<SgNode*> stack, F hold)
+{
+    std::unordered_set<const SgNode*> seen(stack.begin(), stack.end());
+    auto reach = [&](SgNode* n) {
+        if (n && seen.insert(n).second)
+            stack.push_back(n);
+    };
+    while (!stack.empty()) {
+        SgNode* node = stack.back();
+        stack.pop_back();
+        for (int i = 0; i < node->MemberCount(); ++i) {
+            const SgMemberTable* m = node->Member(i);
+            SgField* f = m ? m->field : nullptr;
+            if (!f)
+                continue;
+            if (std::strcmp(f->ClassName(), "SgSFNode") == 0) {
+                if (SgNode* v = *static_cast<SgSFNode*>(f)->Get()) {
+                    hold(node, v);
+                    reach(v);
+                }
+            } else if (std::strcmp(f->ClassName(), "SgMFNode") == 0) {
+                SgMFNode* list = static_cast<SgMFNode*>(f);
+                for (int k = 0; k < list->GetCount(); ++k)
+                    if (SgNode* v = list->GetArray()[k]) {
+                        hold(node, v);
+                        reach(v);
+                    }
+            }
+        }
+        if (std::strcmp(node->ClassName(), "SgCustomNode") == 0)
+            if (SgPartition* body = static_cast<SgCustomNode*>(node)->Body())
+                for (int i = 0; i < body->NumRootNodes(); ++i)
+                    reach(body->RootNode(i));
+    }
+}
+
+// The nodes of an interface's default values.
+std::vector<SgNode*> DefaultNodes(SgChainNode<SgFieldTable*>* fields)
+{
+    std::vector<SgNode*> nodes;
+    for (SgChainNode<SgFieldTable*>* p = fields; p; p = p->next) {
+        SgField* f = p->value ? p->value->value : nullptr;
+        if (!f)
+            continue;
+        if (std::strcmp(f->ClassName(), "SgSFNode") == 0) {
+            if (SgNode* v = *static_cast<SgSFNode*>(f)->Get())
+                nodes.push_back(v);
+        } else if (std::strcmp(f->ClassName(), "SgMFNode") == 0) {
+            SgMFNode* list = static_cast<SgMFNode*>(f);
+            for (int k = 0; k < list->GetCount(); ++k)
+                if (list->GetArray()[k])
+                    nodes.push_back(list->GetArray()[k]);
+        }
+    }
+    return nodes;
 }
 
 SgIsTable* CopyBinding(const SgIsTable* from)
@@ -86,6 +150,22 @@ SgPartition* SgPartition::Duplicate()
         if (d->node)
             ++labelHolds[d->node];
 
+    // Nodes of this scene bound by IS into the bodies of prototype instances are held there as well.
+    // Those holds are counted only when the counts differ, which few scenes make them do.
+    std::unordered_map<const SgNode*, int> bodyHolds;
+    bool bodyHoldsCounted = false;
+    auto countBodyHolds = [&]() {
+        bodyHoldsCounted = true;
+        std::vector<SgNode*> roots;
+        for (SgChainNode<SgNode*>* p = roots_; p; p = p->next)
+            if (p->value)
+                roots.push_back(p->value);
+        ForEachHold(roots, [&](SgNode* holder, SgNode* held) {
+            if (!SgNodeDuplicator::Find(list, holder) && SgNodeDuplicator::Find(list, held))
+                ++bodyHolds[held];
+        });
+    };
+
     bool failed = false;
     for (SgNodeDuplicator* r = list; r; r = r->next) {
         if (!r->source)
@@ -97,6 +177,11 @@ SgPartition* SgPartition::Duplicate()
         auto held = labelHolds.find(r->source);
         if (held != labelHolds.end())
             holders -= held->second;
+        if (holders != r->refCount && !bodyHoldsCounted)
+            countBodyHolds();
+        auto inBodies = bodyHolds.find(r->source);
+        if (inBodies != bodyHolds.end())
+            holders -= inBodies->second;
         if (holders != r->refCount) {
             std::fprintf(stderr, "SgNodeDuplicator::Duplicate()\n");
             std::fprintf(stderr, "  RefCount Mismatch %d %d\n", r->refCount, holders);
@@ -205,6 +290,12 @@ SgPartition* SgPartition::Duplicate()
     }
 
     // Labels, oldest first, so that the copy's table shadows names as the source's does.
+    // A label may name a node of an interface default value (a DEF inside the value), which is not part
+    // of the scene: the copy's defaults hold that same node, so its label does too.
+    std::unordered_set<const SgNode*> defaultNodes;
+    ForEachHold(DefaultNodes(fields_), [&](SgNode*, SgNode* held) { defaultNodes.insert(held); });
+    for (SgNode* n : DefaultNodes(fields_))
+        defaultNodes.insert(n);
     int count = labels_.Count();
     char name[256];
     for (int i = count - 1; i >= 0; --i) {
@@ -215,6 +306,8 @@ SgPartition* SgPartition::Duplicate()
             continue;
         }
         SgNode* dup = duplicateOf(node);
+        if (node && !dup && defaultNodes.count(node))
+            dup = node;
         if (node && !dup) {
             std::fprintf(stderr, "SgPartition::DuplicateFrom()\n");
             std::fprintf(stderr, "  Cannot Duplicate Definition\n");

@@ -210,7 +210,8 @@ int SgSFNode::Realize(SgPartition* partition, SgCursor cursor)
 
 int SgSFNode::Write(SgOutStream* stream, int level)
 {
-    if (!value_) {
+    // A node holding itself is written as USE of its label; without one it could only recur.
+    if (!value_ || (value_ == owner_ && !(stream && stream->FindWritten(value_)))) {
         Printf(stream, "NULL ");
         return 0;
     }
@@ -222,22 +223,27 @@ void SgSFNode::BeforeSet()
     previous_ = value_;
 }
 
+// A field of a node that holds the node itself (a Script's own SFNode field) takes no reference: the
+// node could never reach a count of 0 and be freed.
 void SgSFNode::AfterSet()
 {
-    SgNode::AddRef(value_);
+    if (value_ != owner_)
+        SgNode::AddRef(value_);
     SgNode* old = previous_;
     previous_ = nullptr;
-    SgNode::Release(old);
+    if (old != owner_)
+        SgNode::Release(old);
 }
 
 void SgSFNode::ReleaseNodes()
 {
-    SgNode::Release(value_);
+    if (value_ != owner_)
+        SgNode::Release(value_);
 }
 
 SgNodeDuplicator* SgSFNode::CollectUses(SgNodeDuplicator* list)
 {
-    return value_ ? value_->CollectUses(list) : list;
+    return value_ && value_ != owner_ ? value_->CollectUses(list) : list;
 }
 
 int SgSFNode::ApplyDuplicate(SgNodeDuplicator* list)
@@ -245,6 +251,11 @@ int SgSFNode::ApplyDuplicate(SgNodeDuplicator* list)
     if (!value_)
         return 0;
     SgNode* source = value_;
+    // The copy of a node holding itself holds the copy.
+    if (SgNodeDuplicator* self = SgNodeDuplicator::Find(list, source); self && self->duplicate == owner_) {
+        Set(owner_);
+        return 0;
+    }
     SgNode* dup = SgApplyDuplicate(list, source);
     if (!dup) {
         std::fprintf(stderr, "SgSFNode::ApplyDuplicate()\n");

@@ -111,6 +111,7 @@ kax_add_test(vrmlruntime_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/runtime_write_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/runtime_proto_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/runtime_duplicate_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/runtime_valid_test.cpp
   LIBS MeshportVrml)
 if(TARGET vrmlruntime_tests)
   target_compile_definitions(vrmlruntime_tests PRIVATE VRML_NODES_DATA="${CMAKE_CURRENT_LIST_DIR}/tests/data")

@@ -1,0 +1,239 @@
+// Valid scenes whose constructs reach across the usual order of reading: interface nodes bound twice
+// inside shared instances, labels inside one default value, a ROUTE inside the node it names, a
+// Script that holds itself. Each is read whole and without a diagnostic.
+#include "SgAppearance.h"
+#include "SgBox.h"
+#include "SgCustomNode.h"
+#include "SgGroup.h"
+#include "SgMaterial.h"
+#include "SgScript.h"
+#include "SgShape.h"
+#include "SgTimeSensor.h"
+#include "SgTransform.h"
+#include "runtime_test_util.h"
+
+using namespace nodes_test;
+
+namespace {
+SgNode* Child(SgGroup* group, int i)
+{
+    return group && i < group->children.GetCount() ? group->children.GetArray()[i] : nullptr;
+}
+}
+
+TEST(ValidScenes, NodeFieldBoundTwiceInsideSharedInstances)
+{
+    Scene s(R"(#VRML V2.0 utf8
+PROTO Pair [ field SFNode look NULL ] {
+  Group { children [
+    Shape { appearance IS look geometry Box { } }
+    Shape { appearance IS look geometry Box { size 1 1 1 } }
+  ] }
+}
+PROTO Holder [ ] {
+  Group { children [
+    DEF Shared Pair { look DEF Paint Appearance { material Material { diffuseColor 1 0 0 } } }
+    Transform { children USE Shared }
+    Pair { look USE Paint }
+  ] }
+}
+DEF A Holder { }
+DEF B Holder { }
+Transform { children USE A }
+)");
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.err, "");
+    ASSERT_EQ(s.partition.NumRootNodes(), 3);
+    for (const char* label : {"A", "B"}) {
+        auto* holder = s.Def<SgCustomNode>(label);
+        ASSERT_NE(holder, nullptr) << label;
+        ASSERT_NE(holder->Body(), nullptr) << label;
+        auto* group = static_cast<SgGroup*>(holder->Body()->RootNode(0));
+        ASSERT_NE(group, nullptr) << label;
+        ASSERT_EQ(group->children.GetCount(), 3) << label;
+        auto* shared = static_cast<SgCustomNode*>(Child(group, 0));
+        auto* around = static_cast<SgTransform*>(Child(group, 1));
+        ASSERT_EQ(Child(around, 0), shared) << label;
+        // Both bound places of every Pair hold the one appearance the instance was given.
+        SgNode* paint = nullptr;
+        for (auto* pair : {shared, static_cast<SgCustomNode*>(Child(group, 2))}) {
+            ASSERT_NE(pair->Body(), nullptr) << label;
+            auto* inner = static_cast<SgGroup*>(pair->Body()->RootNode(0));
+            ASSERT_EQ(inner->children.GetCount(), 2) << label;
+            for (int i = 0; i < 2; ++i) {
+                auto* shape = static_cast<SgShape*>(Child(inner, i));
+                SgNode* look = *shape->appearance.Get();
+                ASSERT_NE(look, nullptr) << label;
+                EXPECT_STREQ(look->ClassName(), "SgAppearance");
+                if (!paint)
+                    paint = look;
+                EXPECT_EQ(look, paint) << label;
+            }
+        }
+    }
+    EXPECT_NE(s.Def<SgCustomNode>("A")->Body()->RootNode(0), s.Def<SgCustomNode>("B")->Body()->RootNode(0));
+}
+
+// The outer prototype passes one shared value on to an inner one that binds it twice.
+TEST(ValidScenes, SharedValuePassedThroughNestedInstances)
+{
+    Scene s(R"(#VRML V2.0 utf8
+PROTO Pair [ field SFNode look NULL ] {
+  Group { children [ Shape { appearance IS look geometry Box { } }
+                     Shape { appearance IS look geometry Sphere { } } ] }
+}
+PROTO Holder [ field SFNode paint NULL ] {
+  Group { children [ DEF Inner Pair { look IS paint } Transform { children USE Inner } Pair { look IS paint } ] }
+}
+DEF Paint Appearance { material Material { } }
+Group { children [ DEF H1 Holder { paint USE Paint } DEF H2 Holder { paint USE Paint } ] }
+)");
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.err, "");
+    ASSERT_EQ(s.partition.NumRootNodes(), 2);
+    SgNode* paint = s.Def<SgNode>("Paint");
+    for (const char* label : {"H1", "H2"}) {
+        auto* holder = s.Def<SgCustomNode>(label);
+        ASSERT_NE(holder, nullptr) << label;
+        ASSERT_NE(holder->Body(), nullptr) << label;
+        auto* group = static_cast<SgGroup*>(holder->Body()->RootNode(0));
+        ASSERT_EQ(group->children.GetCount(), 3) << label;
+        for (int k : {0, 2}) {
+            auto* pair = static_cast<SgCustomNode*>(Child(group, k));
+            ASSERT_NE(pair->Body(), nullptr) << label;
+            auto* inner = static_cast<SgGroup*>(pair->Body()->RootNode(0));
+            ASSERT_EQ(inner->children.GetCount(), 2) << label;
+            for (int i = 0; i < 2; ++i)
+                EXPECT_EQ(*static_cast<SgShape*>(Child(inner, i))->appearance.Get(), paint) << label;
+        }
+    }
+}
+
+TEST(ValidScenes, DefAndUseInsideOneDefaultValue)
+{
+    Scene s(R"(#VRML V2.0 utf8
+PROTO Row [ field MFNode parts [ DEF Cube Shape { geometry Box { size 2 2 2 } }
+                                 Transform { translation 3 0 0 children USE Cube } ] ] {
+  Group { children IS parts }
+}
+DEF R1 Row { }
+DEF R2 Row { }
+)");
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.err, "");
+    ASSERT_EQ(s.partition.NumRootNodes(), 2);
+    SgNode* first = nullptr;
+    for (const char* label : {"R1", "R2"}) {
+        auto* row = s.Def<SgCustomNode>(label);
+        ASSERT_NE(row, nullptr);
+        auto* group = static_cast<SgGroup*>(row->Body()->RootNode(0));
+        ASSERT_EQ(group->children.GetCount(), 2) << label;
+        auto* cube = static_cast<SgShape*>(Child(group, 0));
+        EXPECT_STREQ(cube->ClassName(), "SgShape");
+        EXPECT_EQ(Child(static_cast<SgTransform*>(Child(group, 1)), 0), cube) << label;
+        auto* box = static_cast<SgBox*>(*cube->geometry.Get());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->size.Get()->x, 2.0f);
+        if (!first)
+            first = cube;
+    }
+}
+
+TEST(ValidScenes, RouteInsideTheBodyOfTheNodeItNames)
+{
+    // A ROUTE may name only nodes defined before it; the node whose body holds it is one of them.
+    Scene s(R"(#VRML V2.0 utf8
+DEF Mover PositionInterpolator { key [ 0 1 ] keyValue [ 0 0 0, 1 1 1 ] }
+DEF Clock TimeSensor {
+  loop TRUE
+  ROUTE Clock.fraction_changed TO Mover.set_fraction
+}
+DEF Spot Transform {
+  children [ Shape { geometry Box { } } ]
+  ROUTE Mover.value_changed TO Spot.set_translation
+}
+DEF Spot2 Transform { ROUTE Spot.translation_changed TO Spot2.set_translation }
+)");
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.err, "");
+    EXPECT_EQ(s.partition.NumRootNodes(), 4);
+    EXPECT_EQ(s.partition.Router()->RouteCount(), 3);
+    // The routes are live: an event at the clock's end moves both transforms.
+    SgSFFloat half;
+    half.Set(0.5f);
+    s.Def<SgNode>("Clock")->SendEventOut("fraction", &half);
+    EXPECT_FLOAT_EQ(s.Def<SgTransform>("Spot")->translation.Get()->x, 0.5f);
+    EXPECT_FLOAT_EQ(s.Def<SgTransform>("Spot2")->translation.Get()->y, 0.5f);
+}
+
+TEST(ValidScenes, ScriptWhoseNodeFieldUsesItself)
+{
+    Scene s(R"(#VRML V2.0 utf8
+DEF Self Script {
+  field SFNode me USE Self
+  field MFNode all [ USE Self ]
+  url "javascript: function initialize() { }"
+}
+)");
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.err, "");
+    ASSERT_EQ(s.partition.NumRootNodes(), 1);
+    auto* script = s.Def<SgScript>("Self");
+    ASSERT_NE(script, nullptr);
+    auto* me = static_cast<SgSFNode*>(script->LookUpMember("me"));
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(*me->Get(), script);
+    auto* all = static_cast<SgMFNode*>(script->LookUpMember("all"));
+    ASSERT_NE(all, nullptr);
+    ASSERT_EQ(all->GetCount(), 1);
+    EXPECT_EQ(all->GetArray()[0], script);
+
+    // Written, it reads back the same; inside a prototype every instance's Script holds itself.
+    StringStream out;
+    ASSERT_EQ(s.partition.Write(&out, static_cast<const void*>(nullptr)), 0);
+    EXPECT_NE(out.Text().find("USE Self"), std::string::npos) << out.Text();
+    Scene back("#VRML V2.0 utf8\n" + out.Text());
+    EXPECT_EQ(back.err, "");
+    auto* again = back.Def<SgScript>("Self");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(*static_cast<SgSFNode*>(again->LookUpMember("me"))->Get(), again);
+
+    Scene proto(R"(#VRML V2.0 utf8
+PROTO Ticker [ ] { DEF Me Script { field SFNode me USE Me field MFNode all [ USE Me ] } }
+Ticker { } Ticker { }
+)");
+    EXPECT_EQ(proto.err, "");
+    ASSERT_EQ(proto.partition.NumRootNodes(), 2);
+    SgNode* seen = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        auto* ticker = static_cast<SgCustomNode*>(proto.partition.RootNode(i));
+        ASSERT_NE(ticker->Body(), nullptr);
+        SgNode* copy = ticker->Body()->RootNode(0);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy, seen);
+        seen = copy;
+        EXPECT_EQ(*static_cast<SgSFNode*>(copy->LookUpMember("me"))->Get(), copy);
+        EXPECT_EQ(static_cast<SgMFNode*>(copy->LookUpMember("all"))->GetArray()[0], copy);
+    }
+}
+
+// What is invalid still gets its diagnostic.
+TEST(ValidScenes, InvalidNamesStillReported)
+{
+    struct Case {
+        const char* text;
+        const char* message;
+    } const cases[] = {
+        {"Group { children [ USE Nowhere ] }", "Failed to USE Nowhere"},
+        {"DEF T TimeSensor { ROUTE T.fraction_changed TO Later.set_fraction }", "Failed to look up"},
+        {"Script { field SFNode me USE Me }", "Failed to USE Me"},
+        // Only a Script may hold itself, and only by its own fields: anything else closes a cycle.
+        {"DEF G Group { children [ USE G ] }", "Failed to USE G"},
+        {"DEF S Script { field SFNode g Group { children USE S } }", "Failed to USE S"},
+        {"DEF T Transform { children [ Group { children [ USE T ] } ] }", "Failed to USE T"},
+    };
+    for (const Case& c : cases) {
+        Scene s(std::string("#VRML V2.0 utf8\n") + c.text + "\n");
+        EXPECT_NE(s.err.find(c.message), std::string::npos) << c.text << "\n" << s.err;
+    }
+}
