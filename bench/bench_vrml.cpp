@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +66,71 @@ std::string WriteGridScene(int megabytes, std::size_t* bytes)
                 std::fprintf(f, "      %d, %d, %d, %d, -1,\n", a, a + 1, a + n + 1, a + n);
             }
         std::fprintf(f, "     ]\n     solid FALSE\n    }\n   }\n  ] } ] } ] }\n ]\n}\n");
+        std::fclose(f);
+    }
+    *bytes = static_cast<std::size_t>(std::filesystem::file_size(path));
+    return path;
+}
+
+// Textured indexed face set spheres with normals, as exporters write them: a few appearances made
+// once with DEF and shared with USE, each sphere under its own Transform, a clock ROUTEd to some of
+// the transforms; spheres of 24 x 16 segments are added until the text holds about `megabytes`.
+std::string WriteSphereScene(int megabytes, std::size_t* bytes)
+{
+    std::string path = TempPath("bench_vrml_spheres_" + std::to_string(megabytes) + ".wrl");
+    if (!std::filesystem::exists(path)) {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        if (!f)
+            return std::string();
+        const int segments = 24, rings = 16;
+        const double pi = 3.14159265358979;
+        std::fprintf(f, "#VRML V2.0 utf8\n# generated scene\nDEF Clock TimeSensor { loop TRUE cycleInterval 4 }\n"
+                        "DEF Turn OrientationInterpolator { key [ 0 1 ] keyValue [ 0 1 0 0, 0 1 0 3.14 ] }\n"
+                        "ROUTE Clock.fraction_changed TO Turn.set_fraction\n");
+        long written = 0;
+        for (int i = 0; written < megabytes * 1000000L; ++i) {
+            std::fprintf(f, "DEF Ball%d Transform {\n translation %d 0 %d\n children [\n  Shape {\n", i, i % 40,
+                         i / 40);
+            if (i < 4)
+                std::fprintf(f, "   appearance DEF Look%d Appearance {\n    material Material { diffuseColor 0.%d 0.5 "
+                                "0.5 specularColor 0.3 0.3 0.3 shininess 0.4 }\n    texture ImageTexture { url "
+                                "\"ball%d.png\" }\n   }\n",
+                             i, i, i);
+            else
+                std::fprintf(f, "   appearance USE Look%d\n", i % 4);
+            std::fprintf(f, "   geometry IndexedFaceSet {\n    creaseAngle 1.5\n    coord Coordinate { point [\n");
+            for (int r = 0; r <= rings; ++r)
+                for (int s = 0; s <= segments; ++s) {
+                    double th = pi * r / rings, ph = 2 * pi * s / segments;
+                    std::fprintf(f, "     %.6f %.6f %.6f,\n", std::sin(th) * std::cos(ph), std::cos(th),
+                                 std::sin(th) * std::sin(ph));
+                }
+            std::fprintf(f, "    ] }\n    normal Normal { vector [\n");
+            for (int r = 0; r <= rings; ++r)
+                for (int s = 0; s <= segments; ++s) {
+                    double th = pi * r / rings, ph = 2 * pi * s / segments;
+                    std::fprintf(f, "     %.6f %.6f %.6f,\n", std::sin(th) * std::cos(ph), std::cos(th),
+                                 std::sin(th) * std::sin(ph));
+                }
+            std::fprintf(f, "    ] }\n    texCoord TextureCoordinate { point [\n");
+            for (int r = 0; r <= rings; ++r)
+                for (int s = 0; s <= segments; ++s)
+                    std::fprintf(f, "     %.6f %.6f,\n", 1.0 * s / segments, 1.0 - 1.0 * r / rings);
+            std::fprintf(f, "    ] }\n");
+            for (const char* index : {"coordIndex", "normalIndex", "texCoordIndex"}) {
+                std::fprintf(f, "    %s [\n", index);
+                for (int r = 0; r < rings; ++r)
+                    for (int s = 0; s < segments; ++s) {
+                        int a = r * (segments + 1) + s;
+                        std::fprintf(f, "     %d, %d, %d, %d, -1,\n", a, a + segments + 1, a + segments + 2, a + 1);
+                    }
+                std::fprintf(f, "    ]\n");
+            }
+            std::fprintf(f, "   }\n  }\n ]\n}\n");
+            if (i % 8 == 0)
+                std::fprintf(f, "ROUTE Turn.value_changed TO Ball%d.set_rotation\n", i);
+            written = std::ftell(f);
+        }
         std::fclose(f);
     }
     *bytes = static_cast<std::size_t>(std::filesystem::file_size(path));
@@ -163,10 +229,11 @@ static void BM_VrmlReadRealize(benchmark::State& state)
 BENCHMARK(BM_VrmlReadRealize)->Unit(benchmark::kMillisecond);
 
 // Whole processes, ours and Coin's, on files of 2, 20 and 100 MB: wall time per load, peak memory.
-static void ProcessLoad(benchmark::State& state, const char* which)
+static void ProcessLoad(benchmark::State& state, const char* which,
+                        std::string (*write)(int, std::size_t*) = WriteGridScene)
 {
     std::size_t bytes = 0;
-    std::string path = WriteGridScene(static_cast<int>(state.range(0)), &bytes);
+    std::string path = write(static_cast<int>(state.range(0)), &bytes);
     double peak = 0.0;
     for (auto _ : state) {
         double seconds = 0.0;
@@ -186,7 +253,20 @@ static void BM_ProcessLoadOurs(benchmark::State& state)
 }
 BENCHMARK(BM_ProcessLoadOurs)->Arg(2)->Arg(20)->Arg(100)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The sphere scene of 20 and 100 MB as whole processes, ours and Coin's: peak memory per MB of text.
+static void BM_SphereLoadOurs(benchmark::State& state)
+{
+    ProcessLoad(state, "--load-ours", WriteSphereScene);
+}
+BENCHMARK(BM_SphereLoadOurs)->Arg(20)->Arg(100)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
 #ifdef VRML_BENCH_COIN
+static void BM_SphereLoadCoin(benchmark::State& state)
+{
+    ProcessLoad(state, "--load-coin", WriteSphereScene);
+}
+BENCHMARK(BM_SphereLoadCoin)->Arg(20)->Arg(100)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
 static void BM_ProcessLoadCoin(benchmark::State& state)
 {
     ProcessLoad(state, "--load-coin");

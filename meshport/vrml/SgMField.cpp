@@ -96,6 +96,8 @@ int SgMField<T>::RealizePacked(SgToken* group)
             break;
         values[i] = SgPackedNumbers<T>::Make(words, got);
     }
+    // The text of the numbers is not needed again: freed now, its memory serves the values to come.
+    SgFreePackedWords(SgPackedOf(group));
     return Adopt(static_cast<int>(i), values);
 }
 

@@ -208,5 +208,20 @@ SgCursor SgGroupContent(SgToken* group)
             group->child = t;
         last = t;
     }
+    SgFreePackedWords(words);
     return &group->child;
+}
+
+void SgFreePackedWords(SgPackedWords* words)
+{
+    if (!words)
+        return;
+    for (SgPackedChunk* c = words->first; c;) {
+        SgPackedChunk* next = c->next;
+        std::free(c);
+        c = next;
+    }
+    words->first = nullptr;
+    words->last = nullptr;
+    words->count = 0;
 }

@@ -21,6 +21,7 @@ using SgCursor = SgToken**;
 // chunks) instead of one token each: the numeric fields read them straight from the text, which keeps
 // large coordinate and index lists from costing a token per number. Anything else that reads the
 // group asks SgGroupContent, which turns the words into tokens first.
+// Chunks are allocated one by one (not from the local heap), so that each can be freed alone.
 struct SgPackedChunk {
     SgPackedChunk* next;
     std::uint32_t used;
@@ -48,8 +49,12 @@ inline const SgPackedWords* SgPackedOf(const SgToken* t)
 {
     return reinterpret_cast<const SgPackedWords*>(t + 1);
 }
-// The cell of a group token's content; a packed group's words become tokens first.
+// The cell of a group token's content; a packed group's words become tokens first (and their packed
+// text is freed).
 SgCursor SgGroupContent(SgToken* group);
+// Frees a packed group's words once they have been read: a large file's numbers are let go as they
+// are realized instead of when the whole token tree goes. The group reads as empty afterwards.
+void SgFreePackedWords(SgPackedWords* words);
 // Reads the words of a packed group in order.
 class SgPackedWordReader {
 public:

@@ -1,6 +1,7 @@
 #include "SgVrmlPass1.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -32,8 +33,10 @@ SgVrmlPass1::SgVrmlPass1()
 
 SgVrmlPass1::~SgVrmlPass1()
 {
+    for (SgPackedWords* words : packed_)
+        SgFreePackedWords(words);
     if (SgTokenHeap() == &heap_)
-        SgSetTokenHeap(nullptr);
+        SgSetTokenHeap(previousHeap_);
 }
 
 SgClassInfo* SgVrmlPass1::ClassInfo() const
@@ -57,6 +60,8 @@ int SgVrmlPass1::Parse(KwReadWord* reader)
     if (!reader)
         return 1;
     reader->EnableComments();
+    if (SgTokenHeap() != &heap_)
+        previousHeap_ = SgTokenHeap();
     SgSetTokenHeap(&heap_);
     head_ = Build(false, 0);
     if (!wordIsContent_ && (std::strcmp(word_, "}") == 0 || std::strcmp(word_, "]") == 0 ||
@@ -144,7 +149,15 @@ SgToken* SgVrmlPass1::Build(bool stringLevel, int depth, SgToken* first, SgToken
                 return first;
             }
             if (bracket) {
-                new (SgPackedOf(tok)) SgPackedWords();
+                SgPackedWords* words = new (SgPackedOf(tok)) SgPackedWords();
+                try {
+                    packed_.push_back(words);
+                } catch (const std::bad_alloc&) {
+                    std::fprintf(stderr, "Local Heap Allocation Error!!\n");
+                    SetError(2, "Out Of Memory.", 0);
+                    stop_ = true;
+                    return first;
+                }
                 tok->child = BuildBracket(tok, depth + 1);
             } else {
                 tok->child = Build(close[0] == '"', depth + 1);
@@ -185,6 +198,35 @@ bool IsNumberWord(const char* w, int length)
 }
 }
 
+namespace {
+constexpr std::uint32_t kFirstChunk = 512;
+constexpr std::uint32_t kLargestChunk = 65536;
+
+// The last chunk of a finished group gives back the room it did not use.
+void ShrinkLastChunk(SgPackedWords* words)
+{
+    SgPackedChunk* last = words->last;
+    if (!last || last->capacity - last->used < 256)
+        return;
+    auto* smaller = static_cast<SgPackedChunk*>(std::realloc(last, sizeof(SgPackedChunk) + last->used));
+    if (!smaller || smaller == last) {
+        if (smaller)
+            smaller->capacity = smaller->used;
+        return;
+    }
+    smaller->capacity = smaller->used;
+    if (words->first == last) {
+        words->first = smaller;
+    } else {
+        SgPackedChunk* c = words->first;
+        while (c->next != last)
+            c = c->next;
+        c->next = smaller;
+    }
+    words->last = smaller;
+}
+}
+
 SgToken* SgVrmlPass1::BuildBracket(SgToken* group, int depth)
 {
     group->text = const_cast<char*>(kSgPackedGroupText);
@@ -196,16 +238,22 @@ SgToken* SgVrmlPass1::BuildBracket(SgToken* group, int depth)
             wordIsContent_ = false;
             return nullptr;
         }
-        if (!wordIsContent_ && IsOne(word_, ']'))
+        if (!wordIsContent_ && IsOne(word_, ']')) {
+            ShrinkLastChunk(words);
             return nullptr;
+        }
         if (!wordIsContent_ && IsOne(word_, ','))
             continue;
         if (!wordIsContent_ && IsNumberWord(word_, len) && static_cast<int>(std::strlen(word_)) == len) {
             const std::uint32_t need = static_cast<std::uint32_t>(len) + 1;
             SgPackedChunk* chunk = words->last;
             if (!chunk || chunk->capacity - chunk->used < need) {
-                const std::uint32_t capacity = 65536 - sizeof(SgPackedChunk) - 64;
-                chunk = static_cast<SgPackedChunk*>(heap_.Allocate(sizeof(SgPackedChunk) + capacity));
+                // Small groups take small chunks; each further chunk doubles, up to 64 KiB.
+                std::uint32_t capacity = chunk ? chunk->capacity * 2 + sizeof(SgPackedChunk) : kFirstChunk;
+                if (capacity > kLargestChunk)
+                    capacity = kLargestChunk;
+                capacity -= sizeof(SgPackedChunk);
+                chunk = static_cast<SgPackedChunk*>(std::malloc(sizeof(SgPackedChunk) + capacity));
                 if (!chunk) {
                     std::fprintf(stderr, "Local Heap Allocation Error!!\n");
                     SetError(2, "Out Of Memory.", 0);

@@ -2,6 +2,8 @@
 // token and text allocated from one local heap freed with this object.
 #pragma once
 
+#include <vector>
+
 #include "KwReadWordFile.h"
 #include "SgLocalHeap.h"
 #include "SgObject.h"
@@ -43,6 +45,9 @@ private:
     KwReadWord* reader_ = nullptr;
     SgToken* head_ = nullptr;
     SgLocalHeap heap_;
+    SgLocalHeap* previousHeap_ = nullptr;   // the token heap in force before Parse (a file loading another)
+    // Every packed group made, so that the words not freed as they were realized are freed at the end.
+    std::vector<SgPackedWords*> packed_;
     char word_[256] = {};
     bool wordIsContent_ = false;
     int wordLength_ = 0;
