@@ -6,6 +6,8 @@
 
 #include "SgClassInfo.h"
 #include "SgField.h"
+#include "SgMField.h"
+#include "SgSField.h"
 #include "SgFieldTable.h"
 #include "SgNodeScanner.h"
 #include "SgPartition.h"
@@ -170,4 +172,32 @@ int SgCustomNode::GetBoundingBox(SgVec3f* min, SgVec3f* max)
 void SgCustomNode::WriteTypeName(SgOutStream* stream)
 {
     Printf(stream, "%s\n", proto_ ? proto_->ProtoName() : "");
+}
+
+bool SgCustomNode::MemberAtDefault(const SgMemberTable& member) const
+{
+    if (!proto_ || !member.field || !member.name)
+        return false;
+    const char* cls = member.field->ClassName();
+    const bool single = std::strcmp(cls, "SgSFNode") == 0;
+    if (!single && std::strcmp(cls, "SgMFNode") != 0)
+        return false;
+    for (SgChainNode<SgFieldTable*>* p = proto_->FieldTable(); p; p = p->next) {
+        const SgFieldTable* decl = p->value;
+        if (!decl || !decl->value || std::strcmp(decl->declaredName, member.name) != 0)
+            continue;
+        if (std::strcmp(decl->value->ClassName(), cls) != 0)
+            return false;
+        if (single)
+            return *static_cast<SgSFNode*>(member.field)->Get() == *static_cast<SgSFNode*>(decl->value)->Get();
+        auto* a = static_cast<SgMFNode*>(member.field);
+        auto* b = static_cast<SgMFNode*>(decl->value);
+        if (a->GetCount() != b->GetCount() || a->GetCount() == 0)
+            return false;
+        for (int i = 0; i < a->GetCount(); ++i)
+            if (a->GetArray()[i] != b->GetArray()[i])
+                return false;
+        return true;
+    }
+    return false;
 }

@@ -39,6 +39,11 @@ public:
 
     static SgClassInfo* ClassRecord();
 
+protected:
+    // A node-valued member still holding its prototype's default nodes is left out of the text: the
+    // reader gives it those same nodes again, which a written copy would not be.
+    bool MemberAtDefault(const SgMemberTable& member) const override;
+
 private:
     void DestroyBody();
 

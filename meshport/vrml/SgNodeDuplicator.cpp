@@ -91,6 +91,7 @@ SgNode* SgApplyDuplicate(SgNodeDuplicator* list, SgNode* source)
 
 bool SgFirstApplication(SgNodeDuplicator* list, const SgNode* source)
 {
+    // A node the copy shares with its source (a default value's) keeps its own fields as they are.
     const SgNodeDuplicator* r = SgNodeDuplicator::Find(list, source);
-    return r && r->applied == 1;
+    return r && r->applied == 1 && r->duplicate != r->source;
 }

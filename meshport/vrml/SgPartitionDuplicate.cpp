@@ -166,10 +166,27 @@ SgPartition* SgPartition::Duplicate()
         });
     };
 
+    // Nodes of interface default values belong to the prototypes, which the copy shares: an instance
+    // holding its prototype's default (or this body's own defaults) holds the same node in the copy.
+    std::vector<SgNode*> defaults = DefaultNodes(fields_);
+    for (SgNodeDuplicator* r = list; r; r = r->next)
+        if (r->source && std::strcmp(r->source->ClassName(), "SgCustomNode") == 0)
+            if (SgPartition* proto = static_cast<SgCustomNode*>(r->source)->Proto()) {
+                std::vector<SgNode*> more = DefaultNodes(proto->fields_);
+                defaults.insert(defaults.end(), more.begin(), more.end());
+            }
+    std::unordered_set<const SgNode*> kept(defaults.begin(), defaults.end());
+    ForEachHold(defaults, [&](SgNode*, SgNode* held) { kept.insert(held); });
+    auto isKept = [&](const SgNodeDuplicator* r) { return r->duplicate && r->duplicate == r->source; };
+
     bool failed = false;
     for (SgNodeDuplicator* r = list; r; r = r->next) {
         if (!r->source)
             continue;
+        if (kept.count(r->source)) {
+            r->duplicate = r->source;
+            continue;
+        }
         r->duplicate = r->source->Duplicate();
         if (r->duplicate)
             r->duplicate->SetDefineName(r->source->DefineName());
@@ -228,10 +245,11 @@ SgPartition* SgPartition::Duplicate()
         q->roots_ = nullptr;
         // The copies may hold one another: none lets go of what it holds before all are deleted.
         for (SgNodeDuplicator* r = list; r; r = r->next)
-            if (r->duplicate)
+            if (r->duplicate && !isKept(r))
                 r->duplicate->ForgetMemberNodes();
         for (SgNodeDuplicator* r = list; r; r = r->next)
-            delete r->duplicate;
+            if (!isKept(r))
+                delete r->duplicate;
         SgNodeDuplicator::FreeList(list);
         SgNodeDuplicator::SetIndex(outerIndex);
         SgNode::SetReferenceStep(outerStep);
@@ -239,6 +257,11 @@ SgPartition* SgPartition::Duplicate()
         return nullptr;
     }
     SgNode::SetReferenceStep(1);
+    // The copy's holds on shared default nodes count now, once for every holder.
+    for (SgNodeDuplicator* r = list; r; r = r->next)
+        if (isKept(r))
+            for (int i = 0; i < r->applied; ++i)
+                SgNode::AddRef(r->source);
 
     auto duplicateOf = [&](SgNode* node) -> SgNode* {
         if (!node)
@@ -290,12 +313,6 @@ SgPartition* SgPartition::Duplicate()
     }
 
     // Labels, oldest first, so that the copy's table shadows names as the source's does.
-    // A label may name a node of an interface default value (a DEF inside the value), which is not part
-    // of the scene: the copy's defaults hold that same node, so its label does too.
-    std::unordered_set<const SgNode*> defaultNodes;
-    ForEachHold(DefaultNodes(fields_), [&](SgNode*, SgNode* held) { defaultNodes.insert(held); });
-    for (SgNode* n : DefaultNodes(fields_))
-        defaultNodes.insert(n);
     int count = labels_.Count();
     char name[256];
     for (int i = count - 1; i >= 0; --i) {
@@ -306,7 +323,8 @@ SgPartition* SgPartition::Duplicate()
             continue;
         }
         SgNode* dup = duplicateOf(node);
-        if (node && !dup && defaultNodes.count(node))
+        // A label inside a default value (a DEF in the value) names the same node in the copy.
+        if (node && !dup && kept.count(node))
             dup = node;
         if (node && !dup) {
             std::fprintf(stderr, "SgPartition::DuplicateFrom()\n");

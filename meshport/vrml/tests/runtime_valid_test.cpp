@@ -1,6 +1,8 @@
 // Valid scenes whose constructs reach across the usual order of reading: interface nodes bound twice
 // inside shared instances, labels inside one default value, a ROUTE inside the node it names, a
 // Script that holds itself. Each is read whole and without a diagnostic.
+#include <memory>
+
 #include "SgAppearance.h"
 #include "SgBox.h"
 #include "SgCustomNode.h"
@@ -136,7 +138,24 @@ DEF R2 Row { }
         EXPECT_EQ(box->size.Get()->x, 2.0f);
         if (!first)
             first = cube;
+        EXPECT_EQ(cube, first) << label; // the instances hold the default's nodes
     }
+    // A copy shares the default's nodes as the prototype does; written, the instances leave the
+    // default out, and read back they hold its nodes again.
+    std::unique_ptr<SgPartition> copy(s.partition.Duplicate());
+    ASSERT_NE(copy, nullptr);
+    auto* row = static_cast<SgCustomNode*>(copy->RootNode(0));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(static_cast<SgMFNode*>(row->LookUpMember("parts"))->GetArray()[0], first);
+    copy.reset();
+    EXPECT_STREQ(first->ClassName(), "SgShape");
+    StringStream out;
+    ASSERT_EQ(s.partition.Write(&out, static_cast<const void*>(nullptr)), 0);
+    Scene back("#VRML V2.0 utf8\n" + out.Text());
+    EXPECT_EQ(back.err, "") << out.Text();
+    auto* again = back.Def<SgCustomNode>("R2");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(static_cast<SgMFNode*>(again->LookUpMember("parts"))->GetCount(), 2);
 }
 
 TEST(ValidScenes, RouteInsideTheBodyOfTheNodeItNames)
