@@ -442,6 +442,49 @@ brBool brCurve::IsLine(brVector *s, brVector *e, double tol) const {
   return TstDir() ? m_data->IsLine(e, s, tol > 0.0 ? tol : CvTol()) : m_data->IsLine(s, e, tol > 0.0 ? tol : CvTol());
 }
 
+brBool brCurve::IsArc(brVector *centre, brVector *dir0, brVector *dir1, brVector *axis, double *radius,
+                      double *angle, double tol) const {
+  Use u(this);
+  if (!m_data) return 0;
+  brVector d0, d1, ax;
+  double a = 0.0;
+  if (!m_data->IsArc(centre, &d0, &d1, &ax, radius, &a, tol > 0.0 ? tol : 0.0)) return 0;
+  if (TstDir()) {
+    // Seen from the other end: the start direction turns to the arc's end and the axis flips.
+    d0.Rotate(ax, a);
+    ax = -ax;
+    d1 = ax % d0;
+  }
+  if (dir0) *dir0 = d0;
+  if (dir1) *dir1 = d1;
+  if (axis) *axis = ax;
+  if (angle) *angle = a;
+  return 1;
+}
+
+int brCurve::CtlNum() const {
+  Use u(this);
+  if (!m_data) throw brErrInvCurve(kSrc, 2890);
+  return m_data->CtlNum();
+}
+
+brVector brCurve::CtlPnt(int i) const {
+  Use u(this);
+  if (!m_data) throw brErrInvCurve(kSrc, 2890);
+  return m_data->CtlPnt(i);
+}
+
+brArray<brVector> brCurve::CtlPnts() const {
+  Use u(this);
+  if (!m_data) throw brErrInvCurve(kSrc, 2890);
+  return m_data->CtlPnts();
+}
+
+int brCurve::KnotData(brArray<double> *params, brArray<brVector> *points, brArray<brVector> *vectors) const {
+  Use u(this);
+  return m_data ? m_data->KnotData(params, points, vectors) : 0;
+}
+
 brBox brCurve::BndBox(int exact) const {
   Use u(this);
   double tol = CvTol();

@@ -214,28 +214,24 @@ brCvData *brCvBez3Base::Reverse() {
 
 // ---- projection, division, length, area --------------------------------------------------
 
-int brCvBez3Base::Project(brVector const &p, brVector *foot, double *t, double *dist, int clamp, double maxDist,
-                          int hint, double start) const {
-  double tolDef = DefTol(0.0), ft = 0.01 * tolDef;
-  if (clamp && maxDist > 0.0) {
-    brBox b = BndBox(0.0);
-    b.Offset(maxDist);
-    if (!b.IsInPnt(p)) return 0;
-  }
-  double tt;
-  if (hint) {
-    tt = start;
-  } else if (p.IsSame(m_p[0], ft)) {
-    tt = 0.0;
+int brCvBez3Base::PrjInit(brVector const &p, double ft, double *t0) const {
+  if (p.IsSame(m_p[0], ft)) {
+    *t0 = 0.0;
   } else if (p.IsSame(m_p[3], ft)) {
-    tt = 1.0;
+    *t0 = 1.0;
   } else {
     brVector M, D;
     Eval(0.5, &M, &D, nullptr);
     double d2 = D.Length2();
     if (d2 == 0.0) return 0;
-    tt = 0.5 + ((p - M) * D) / d2;
+    *t0 = 0.5 + ((p - M) * D) / d2;
   }
+  return 1;
+}
+
+int brCvBez3Base::PrjNewton(brVector const &p, double t0, int clamp, double limit, double ft, brVector *foot,
+                            double *t, double *dist) const {
+  double tt = t0;
   brVector prev = p;
   for (int it = 0; it < 40; it++) {
     brVector c, d;
@@ -250,7 +246,7 @@ int brCvBez3Base::Project(brVector const &p, brVector *foot, double *t, double *
         tt = te;
       }
       double d2 = (p - c).Length2();
-      if (maxDist > 0.0 && d2 > maxDist * maxDist) return 0;
+      if (limit > 0.0 && d2 > limit * limit) return 0;
       if (foot) *foot = c;
       if (t) *t = tt;
       if (dist) *dist = std::sqrt(d2);
@@ -263,6 +259,19 @@ int brCvBez3Base::Project(brVector const &p, brVector *foot, double *t, double *
     if (tt < -1000.0 || tt > 1000.0) return 0;
   }
   return 0;
+}
+
+int brCvBez3Base::Project(brVector const &p, brVector *foot, double *t, double *dist, int clamp, double maxDist,
+                          int hint, double start) const {
+  double ft = 0.01 * DefTol(0.0);
+  if (clamp && maxDist > 0.0) {
+    brBox b = BndBox(0.0);
+    b.Offset(maxDist);
+    if (!b.IsInPnt(p)) return 0;
+  }
+  double t0 = start;
+  if (!hint && !PrjInit(p, ft, &t0)) return 0;
+  return PrjNewton(p, t0, clamp, maxDist, ft, foot, t, dist);
 }
 
 void brCvBez3Base::Divide(int mode, int count, brArray<double> *params, brArray<brVector> *points,
@@ -363,27 +372,31 @@ brPolyln brCvBez3Base::Polyln(int mode, int count, double tol) const {
   return brPolyln(pts, idx);
 }
 
+double brIntegrate(double tol, double a, double b, int maxPanels, double (*f)(double, void const *),
+                   void const *ctx) {
+  double h0 = std::pow(tol, 1.0 / 7.0);
+  double w = (b - a) / h0;
+  int m = w >= maxPanels ? maxPanels : (w > 0.0 ? static_cast<int>(w) : 0);
+  double h = (b - a) / (m + 1);
+  double ends = f(a, ctx) + f(b, ctx), inner = 0.0, quarters = 0.0, mids = 0.0;
+  for (int k = 0; k <= m; k++) {
+    double x = a + k * h;
+    if (k > 0) inner += f(x, ctx);
+    quarters += f(x + 0.25 * h, ctx) + f(x + 0.75 * h, ctx);
+    mids += f(x + 0.5 * h, ctx);
+  }
+  return h / 180.0 * (14.0 * ends + 28.0 * inner + 64.0 * quarters + 24.0 * mids);
+}
+
 double brCvBez3Base::Length(double t1, double t2) const {
   if (t1 > t2) return -Length(t2, t1);
   if (t1 == t2) return 0.0;
-  auto g = [this](double t) {
+  auto g = [](double t, void const *c) {
     brVector d;
-    Eval(t, nullptr, &d, nullptr);
+    static_cast<brCvBez3Base const *>(c)->Eval(t, nullptr, &d, nullptr);
     return d.Length();
   };
-  // Boole's rule on equal panels about tol^(1/7) wide (tol 1e-8), at most 101.
-  double h0 = std::pow(1e-8, 1.0 / 7.0);
-  double w = (t2 - t1) / h0;
-  int m = w >= 100.0 ? 100 : static_cast<int>(w);
-  double f = (t2 - t1) / (m + 1);
-  double ends = g(t1) + g(t2), inner = 0.0, quarters = 0.0, mids = 0.0;
-  for (int k = 0; k <= m; k++) {
-    double x = t1 + k * f;
-    if (k > 0) inner += g(x);
-    quarters += g(x + 0.25 * f) + g(x + 0.75 * f);
-    mids += g(x + 0.5 * f);
-  }
-  return f / 180.0 * (14.0 * ends + 28.0 * inner + 64.0 * quarters + 24.0 * mids);
+  return brIntegrate(1e-8, t1, t2, 100, g, this);
 }
 
 brVector brCvBez3Base::AreaVec(double t1, double t2) const {

@@ -185,7 +185,11 @@ double brSfData::PlnMin(int) const { throw brErrNoModule(kSrcSd, 1172); }
 double brSfData::PlnMax(int) const { throw brErrNoModule(kSrcSd, 1182); }
 brXpType brSfData::PlnXp() const { throw brErrNoModule(kSrcSd, 1192); }
 int brSfData::CtlNum(int) const { throw brErrNoModule(kSrcSd, 1202); }
-brVector brSfData::CtlPnt(int, int) const { throw brErrNoModule(kSrcSd, 1222); }
+brVector brSfData::CtlPnt(int, int, int) const { throw brErrNoModule(kSrcSd, 1222); }
 brArray<brVector> brSfData::CtlPnts() const { throw brErrNoModule(kSrcSd, 1212); }
 brKnot brSfData::Knot(int, int) const { return brKnot(); }
 brArray<brKnot> brSfData::Knots(int) const { return brArray<brKnot>(); }
+int brSfData::KnotData(brArray<double> *, brArray<double> *, brArray<brVector> *, brArray<brVector> *,
+                       brArray<brVector> *, brArray<brVector> *) const {
+  return 0;
+}

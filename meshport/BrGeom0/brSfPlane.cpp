@@ -192,11 +192,14 @@ char *brSfPlane::Print(int mode, int *length) const {
   return buf;
 }
 
-int brSfPlane::Eval(double u, double v, brVector *p, brVector *du, brVector *dv, brVector *normal) const {
+int brSfPlane::Eval(double u, double v, brVector *p, brVector *du, brVector *dv, brVector *normal, brVector *duu,
+                    brVector *duv, brVector *dvu, brVector *dvv, brVector *nu, brVector *nv) const {
   if (p) *p = At(u, v);
   if (du) *du = GetVU(0) * m_len[GetI(m_xp, 0)];
   if (dv) *dv = GetVU(1) * m_len[GetI(m_xp, 1)];
   if (normal) *normal = GetNormal();
+  for (brVector *z : {duu, duv, dvu, dvv, nu, nv})
+    if (z) *z = brVector();
   return 0;
 }
 
@@ -229,7 +232,7 @@ int brSfPlane::ProjPnt(brVector const &p, brVector *foot, double *u, double *v) 
 }
 
 int brSfPlane::Project(brVector const &p, brVector *foot, double *u, double *v, double *dist, int inside,
-                       double maxDist) const {
+                       double maxDist, int, double, double) const {
   brVector d = p - m_o;
   double h = d * m_ax[2];
   if (foot || dist || maxDist > 0.0) {
@@ -327,6 +330,21 @@ brBool brSfPlane::IsSame(brSfData const *o, double tol) const {
   if (!m_o.IsSame(p.m_o, t)) return 0;
   for (int i = 0; i < 3; i++)
     if (!m_ax[i].IsSame(p.m_ax[i], pt)) return 0;
+  return 1;
+}
+
+brBool brSfPlane::IsExtrude(brCvData **profile, brVector *dir, int *code, double) const {
+  brVector p00 = At(0, 0);
+  if (profile) *profile = new brCvLine(p00, At(1, 0), 0);
+  if (dir) *dir = At(0, 1) - p00;
+  if (code) *code = 1;
+  return 1;
+}
+
+brBool brSfPlane::IsRuled(brCvData **first, brCvData **second, int *code, double) const {
+  if (first) *first = new brCvLine(At(0, 0), At(1, 0), 0);
+  if (second) *second = new brCvLine(At(0, 1), At(1, 1), 0);
+  if (code) *code = 1;
   return 1;
 }
 

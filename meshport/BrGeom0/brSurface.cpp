@@ -170,14 +170,93 @@ brSfData *brSurface::Need() const {
 
 // ---- queries -----------------------------------------------------------------------------
 
-int brSurface::Eval(double u, double v, brVector *p, brVector *du, brVector *dv, brVector *n) const {
+int brSurface::Eval(double u, double v, brVector *p, brVector *du, brVector *dv, brVector *n, brVector *duu,
+                    brVector *duv, brVector *dvu, brVector *dvv, brVector *nu, brVector *nv) const {
   Use use(this, 0);
-  int r = Need()->Eval(u, v, p, du, dv, n);
-  if (TstNorm() && n) *n = -*n;
+  int r = Need()->Eval(u, v, p, du, dv, n, duu, duv, dvu, dvv, nu, nv);
+  if (TstNorm()) {
+    for (brVector *x : {n, nu, nv})
+      if (x) *x = -*x;
+  }
   return r;
 }
 
-brBool brSurface::IsDegen(int side) const {
+void brSurface::Divide(int mode, int n, int *nu, int *nv, brArray<brVector> *params, brArray<brVector> *points,
+                       brArray<brVector> *normals, double tol) const {
+  Use use(this, 0);
+  Need()->Divide(mode, n, nu, nv, params, points, normals, tol);
+}
+
+int brSurface::Degree(int dir) const {
+  Use use(this, 0);
+  return Need()->Degree(dir);
+}
+
+int brSurface::CtlNum(int dir) const {
+  Use use(this, 0);
+  return Need()->CtlNum(dir);
+}
+
+brVector brSurface::CtlPnt(int col, int row, int sel) const {
+  Use use(this, 0);
+  return Need()->CtlPnt(col, row, sel);
+}
+
+brArray<brVector> brSurface::CtlPnts() const {
+  Use use(this, 0);
+  return Need()->CtlPnts();
+}
+
+int brSurface::KnotData(brArray<double> *uKnots, brArray<double> *vKnots, brArray<brVector> *pts,
+                        brArray<brVector> *du, brArray<brVector> *dv, brArray<brVector> *duv) const {
+  Use use(this, 0);
+  return Need()->KnotData(uKnots, vKnots, pts, du, dv, duv);
+}
+
+namespace {
+
+// A new curve datum handed out by a sweep test goes to the caller's element, or is dropped.
+void TakeCurve(brCvData *d, brCurve *out) {
+  if (!d) return;
+  if (out)
+    *out = brCurve(d, 0.0);
+  else
+    delete d;
+}
+
+}  // namespace
+
+brBool brSurface::IsExtrude(brCurve *profile, brVector *dir, int *code, double tol) const {
+  Use use(this, 1);
+  if (!m_data) return 0;
+  brCvData *c = nullptr;
+  brBool r = m_data->IsExtrude(profile ? &c : nullptr, dir, code, tol > 0.0 ? tol : 0.0);
+  TakeCurve(c, profile);
+  return r;
+}
+
+brBool brSurface::IsRevolve(brCurve *profile, brVector *axisPnt, brVector *startDir, brVector *thirdDir,
+                            brVector *axisDir, double *angle, int *code, double tol) const {
+  Use use(this, 1);
+  if (!m_data) return 0;
+  brCvData *c = nullptr;
+  brBool r = m_data->IsRevolve(profile ? &c : nullptr, axisPnt, startDir, thirdDir, axisDir, angle, code,
+                               tol > 0.0 ? tol : 0.0);
+  TakeCurve(c, profile);
+  return r;
+}
+
+brBool brSurface::IsRuled(brCurve *first, brCurve *second, int *code, double tol) const {
+  Use use(this, 1);
+  if (!m_data) return 0;
+  brCvData *a = nullptr, *b = nullptr;
+  brBool r = m_data->IsRuled(first ? &a : nullptr, second ? &b : nullptr, code, tol > 0.0 ? tol : 0.0);
+  TakeCurve(a, first);
+  TakeCurve(b, second);
+  return r;
+}
+
+int brSurface::IsDegen(int side) const {
   Use use(this, 0);
   return Need()->IsDegen(side, DistTol());
 }
@@ -209,9 +288,10 @@ int brSurface::Normal(double u, double v, brVector *n, brVector *d1, brVector *d
 }
 
 int brSurface::Project(brVector const &p, brVector *foot, double *u, double *v, double *dist, int inside,
-                       double maxDist) const {
+                       double maxDist, int start, double su, double sv) const {
   Use use(this, 0);
-  return Need()->Project(p, foot, u, v, dist, inside, maxDist);
+  if (!start) su = sv = 0.5;
+  return Need()->Project(p, foot, u, v, dist, inside, maxDist, start, su, sv);
 }
 
 double brSurface::Area(int face, double u0, double v0, double u1, double v1) const {

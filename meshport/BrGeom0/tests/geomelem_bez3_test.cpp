@@ -305,3 +305,34 @@ TEST_F(Bez3Test, CurveBuilders) {
   EXPECT_THROW(c.SetBez3Vec(P0, (P0 + P2) / 2.0, P2, P1, 0.0), brErrInvVector);
   EXPECT_EQ(c.CvType(), 2);  // a refused build leaves the curve as it was
 }
+
+TEST_F(Bez3Test, CurveElementForwardsControlPointsAndArcs) {
+  brVector q[4];
+  Quarter(q);
+  brCurve c;
+  c.SetBez3(q, 0.0);
+  EXPECT_EQ(c.CtlNum(), 4);
+  EXPECT_VEC_NEAR(c.CtlPnt(2), q[2].X(), q[2].Y(), 0, 0);
+  EXPECT_EQ(c.CtlPnts().Size(), 4);
+  EXPECT_EQ(c.KnotData(nullptr, nullptr, nullptr), 0);
+  // Forwards: the arc starts along +x and turns about +z.
+  brVector ctr, d0, d1, ax;
+  double r = 0, a = 0;
+  ASSERT_TRUE(c.IsArc(&ctr, &d0, &d1, &ax, &r, &a, 0));
+  EXPECT_VEC_NEAR(d0, 1, 0, 0, 1e-9);
+  EXPECT_VEC_NEAR(ax, 0, 0, 1, 1e-9);
+  EXPECT_VEC_NEAR(d1, 0, 1, 0, 1e-9);
+  // Backwards: it starts along +y and turns about -z; d1 = axis x d0.
+  brCurve b = c.Reversed();
+  ASSERT_TRUE(b.IsArc(&ctr, &d0, &d1, &ax, &r, &a, 0));
+  EXPECT_VEC_NEAR(d0, 0, 1, 0, 1e-9);
+  EXPECT_VEC_NEAR(ax, 0, 0, -1, 1e-9);
+  EXPECT_VEC_NEAR(d1, 1, 0, 0, 1e-9);
+  EXPECT_NEAR(a, kPi / 2, 1e-9);
+  EXPECT_NEAR(r, 2.0, 1e-9);
+  brCurve line;
+  line.SetLine(brVector(), brVector(1, 0, 0), 0.0);
+  EXPECT_FALSE(line.IsArc(&ctr, &d0, &d1, &ax, &r, &a, 0));
+  EXPECT_THROW(line.CtlNum(), brErrNoModule);
+  EXPECT_THROW(brCurve().CtlPnts(), brErrInvCurve);
+}

@@ -16,7 +16,9 @@ constexpr double kPi = 3.14159265358979323846;
 class Patch : public brSfPlane {
 public:
   explicit Patch(std::function<brVector(double, double)> f) : m_f(std::move(f)) {}
-  int Eval(double u, double v, brVector *p, brVector *, brVector *, brVector *n) const override {
+  int Eval(double u, double v, brVector *p, brVector *, brVector *, brVector *n, brVector * = nullptr,
+           brVector * = nullptr, brVector * = nullptr, brVector * = nullptr, brVector * = nullptr,
+           brVector * = nullptr) const override {
     ++evals;
     if (throwAfter >= 0 && evals > throwAfter) throw brErrInvSfData("test", 1);
     if (p) *p = m_f(u, v);

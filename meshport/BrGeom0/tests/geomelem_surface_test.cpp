@@ -275,3 +275,41 @@ TEST_F(SurfaceTest, APlaneHasNoDegenerateSide) {
   brSurface empty;  // a strict query needs a datum
   EXPECT_THROW(empty.IsDegen(0), brErrInvSurface);
 }
+
+TEST_F(SurfaceTest, PlaneSweepsAndHigherDerivativesThroughTheElement) {
+  brSurface s;
+  s.SetPlane(1.0, 1.0, brVector(0, 0, 0), brVector(1, 0, 0), brVector(0, 1, 0), brVector(0, 0, 1), 0, 0, 2, 3);
+  brVector duu(1, 1, 1), duv(1, 1, 1), dvu(1, 1, 1), dvv(1, 1, 1), nu(1, 1, 1), nv(1, 1, 1), n;
+  s.Reversed().Eval(0.3, 0.4, nullptr, nullptr, nullptr, &n, &duu, &duv, &dvu, &dvv, &nu, &nv);
+  EXPECT_VEC_NEAR(n, 0, 0, -1, 0);
+  for (brVector const *z : {&duu, &duv, &dvu, &dvv, &nu, &nv}) EXPECT_VEC_NEAR(*z, 0, 0, 0, 0);
+  brCurve prof, first, second;
+  brVector dir;
+  int code = 0;
+  ASSERT_TRUE(s.IsExtrude(&prof, &dir, &code, 0));
+  EXPECT_EQ(code, 1);
+  brVector p00, p10, p01;
+  s.Eval(0, 0, &p00, nullptr, nullptr, nullptr);
+  s.Eval(1, 0, &p10, nullptr, nullptr, nullptr);
+  s.Eval(0, 1, &p01, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(prof.StrPnt().IsSame(p00, 1e-12) && prof.EndPnt().IsSame(p10, 1e-12));
+  EXPECT_TRUE(dir.IsSame(p01 - p00, 1e-12));
+  ASSERT_TRUE(s.IsRuled(&first, nullptr, &code, 0));
+  EXPECT_TRUE(first.EndPnt().IsSame(p10, 1e-12));
+  EXPECT_FALSE(s.IsRevolve(&prof, nullptr, nullptr, nullptr, nullptr, nullptr, &code, 0));
+  EXPECT_EQ(s.KnotData(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(s.Degree(1), 1);
+  EXPECT_THROW(s.CtlPnts(), brErrNoModule);
+  EXPECT_THROW(s.CtlPnt(0, 0, 3), brErrNoModule);
+  int nu2 = 0, nv2 = 0;
+  brArray<brVector> pts;
+  s.Divide(1, 4, &nu2, &nv2, nullptr, &pts, nullptr, 0.0);
+  EXPECT_EQ(pts.Size(), nu2 * nv2);
+  // The start values of a projection are the iterating kinds' business; a plane ignores them.
+  double u = 0, v = 0;
+  EXPECT_EQ(s.Project(brVector(1, 1.5, 2), nullptr, &u, &v, nullptr, 0, 0, 1, 0.9, 0.9), 1);
+  EXPECT_NEAR(u, 0.5, 1e-12);
+  EXPECT_NEAR(v, 0.5, 1e-12);
+  brSurface empty;
+  EXPECT_FALSE(empty.IsExtrude(&prof, &dir, &code, 0));
+}

@@ -275,6 +275,11 @@ public:
 
 protected:
   void SetPnts(brVector *pts) { m_p = pts; }
+  // The projection's start parameter (0 when there is none) and its refinement from t0 (1
+  // converged with the outputs written, 0 failed with nothing written).
+  int PrjInit(brVector const &p, double ft, double *t0) const;
+  int PrjNewton(brVector const &p, double t0, int clamp, double limit, double ft, brVector *foot, double *t,
+                double *dist) const;
   // The arc test's cache: bit 4 the test has run, bit 5 it found an arc.
   void ClrArcBits() { ClrWork(0x30u); }
 
@@ -302,6 +307,10 @@ private:
 void brBez3Eval(brVector const *p, double t, brVector *pnt, brVector *d1, brVector *d2);
 void brBez3Split(brVector const *p, double t, brVector *left, brVector *right);
 bool brBez3Join(double tol, brVector const *a, brVector const *b, brVector *out, double *u);
+// Composite Boole rule of f over [a, b] (b >= a): trunc((b - a) / tol^(1/7)) + 1 equal panels,
+// at most maxPanels + 1; shared nodes are evaluated once.
+double brIntegrate(double tol, double a, double b, int maxPanels, double (*f)(double, void const *),
+                   void const *ctx);
 // 0 when the pair (curve point, line point) is already among the crossings found (both
 // points the same within 0.01 x tol), else 1.
 int brCrossIsNew(brVector const &cp, brVector const &lp, brArray<brVector> const &cps,
@@ -317,23 +326,37 @@ public:
 
   virtual int Check() const;
   virtual char *Print(int mode, int *length) const = 0;
-  virtual int Eval(double u, double v, brVector *p, brVector *du, brVector *dv,
-                   brVector *normal) const = 0;
+  // Point, first partial derivatives, unit normal, second partial derivatives (Pvu receives
+  // Puv) and the partial derivatives of the unit normal at (u, v); every output optional.
+  virtual int Eval(double u, double v, brVector *p, brVector *du, brVector *dv, brVector *normal,
+                   brVector *duu = nullptr, brVector *duv = nullptr, brVector *dvu = nullptr,
+                   brVector *dvv = nullptr, brVector *nu = nullptr, brVector *nv = nullptr) const = 0;
   virtual int Normal(double u, double v, brVector *n, brVector *d1, brVector *d2, double *k1,
                      double *k2) const = 0;
+  // Foot of p on the surface: 1 found, 0 not. With start set, (su, sv) is where iterating
+  // kinds begin.
   virtual int Project(brVector const &p, brVector *foot, double *u, double *v, double *dist,
-                      int inside, double maxDist) const = 0;
+                      int inside, double maxDist, int start = 0, double su = 0.5,
+                      double sv = 0.5) const = 0;
   virtual void Divide(int mode, int n, int *nu, int *nv, brArray<brVector> *params,
                       brArray<brVector> *points, brArray<brVector> *normals, double tol) const = 0;
   virtual brPolygon Polygon(int mode, int withNormals, int n, double tol) const = 0;
   virtual double Area(double u0, double v0, double u1, double v1) const = 0;
   virtual int Degree(int dir) const = 0;
   virtual brBox BndBox(double tol) const = 0;
-  // The side (of the parameter square) collapses to a point, given out with IsDegenPnt.
-  virtual brBool IsDegen(int side, double tol) const = 0;
+  // Side 1 (u = 0), 2 (u = 1), 3 (v = 0) or 4 (v = 1): -1 when it collapses to a point, 1 when
+  // the surface closes across it, else 0; IsDegenPnt gives the point out (1 or 0).
+  virtual int IsDegen(int side, double tol) const = 0;
   virtual brBool IsDegenPnt(int side, brVector *point, double tol) const = 0;
   virtual brBool IsPlane(brVector *org, brVector *au, brVector *av, brVector *n, double *lu,
                          double *lv, double tol) const = 0;
+  // Sweep tests: new curve data out (the caller's; null outputs are not made); code 1 the
+  // sweep runs in v, 3 in u.
+  virtual brBool IsExtrude(brCvData **profile, brVector *dir, int *code, double tol) const = 0;
+  virtual brBool IsRevolve(brCvData **profile, brVector *axisPnt, brVector *startDir,
+                           brVector *thirdDir, brVector *axisDir, double *angle, int *code,
+                           double tol) const = 0;
+  virtual brBool IsRuled(brCvData **first, brCvData **second, int *code, double tol) const = 0;
   virtual brBool IsSame(brSfData const *o, double tol) const = 0;
   virtual brSfData *Copy() const = 0;
   virtual brCvData *IsoCurve(int dir, double value) const = 0;
@@ -346,10 +369,15 @@ public:
   virtual double PlnMax(int dir) const;
   virtual brXpType PlnXp() const;
   virtual int CtlNum(int dir) const;
-  virtual brVector CtlPnt(int i, int j) const;
+  // Control point by column and row; sel picks a kind's alternative point at that place.
+  virtual brVector CtlPnt(int col, int row, int sel = 0) const;
   virtual brArray<brVector> CtlPnts() const;
   virtual brKnot Knot(int dir, int i) const;
   virtual brArray<brKnot> Knots(int dir) const;
+  // Joint parameters in u and v and the points, u, v and cross derivatives at the joint grid
+  // (outputs may be null); answers the number of knots, 0 for a single patch.
+  virtual int KnotData(brArray<double> *uKnots, brArray<double> *vKnots, brArray<brVector> *pts,
+                       brArray<brVector> *du, brArray<brVector> *dv, brArray<brVector> *duv) const;
   virtual brSfData *Move(brVector const &v) = 0;
   virtual brSfData *Rotate(brVector const &p, brVector const &axis, double angle) = 0;
   virtual brSfData *Scale(brVector const &c, double s) = 0;
@@ -396,22 +424,27 @@ public:
 
   int Check() const override;
   char *Print(int mode, int *length) const override;
-  int Eval(double u, double v, brVector *p, brVector *du, brVector *dv,
-           brVector *normal) const override;
+  int Eval(double u, double v, brVector *p, brVector *du, brVector *dv, brVector *normal,
+           brVector *duu = nullptr, brVector *duv = nullptr, brVector *dvu = nullptr,
+           brVector *dvv = nullptr, brVector *nu = nullptr, brVector *nv = nullptr) const override;
   int Normal(double u, double v, brVector *n, brVector *d1, brVector *d2, double *k1,
              double *k2) const override;
   int Project(brVector const &p, brVector *foot, double *u, double *v, double *dist, int inside,
-              double maxDist) const override;
+              double maxDist, int start = 0, double su = 0.5, double sv = 0.5) const override;
   void Divide(int mode, int n, int *nu, int *nv, brArray<brVector> *params,
               brArray<brVector> *points, brArray<brVector> *normals, double tol) const override;
   brPolygon Polygon(int mode, int withNormals, int n, double tol) const override;
   double Area(double u0, double v0, double u1, double v1) const override;
   int Degree(int) const override { return 1; }
   brBox BndBox(double tol) const override;
-  brBool IsDegen(int, double) const override { return 0; }
+  int IsDegen(int, double) const override { return 0; }
   brBool IsDegenPnt(int, brVector *, double) const override { return 0; }
   brBool IsPlane(brVector *org, brVector *au, brVector *av, brVector *n, double *lu, double *lv,
                  double tol) const override;
+  brBool IsExtrude(brCvData **profile, brVector *dir, int *code, double tol) const override;
+  brBool IsRevolve(brCvData **, brVector *, brVector *, brVector *, brVector *, double *, int *,
+                   double) const override { return 0; }
+  brBool IsRuled(brCvData **first, brCvData **second, int *code, double tol) const override;
   brBool IsSame(brSfData const *o, double tol) const override;
   brSfData *Copy() const override { return new brSfPlane(*this); }
   brCvData *IsoCurve(int dir, double value) const override;
@@ -629,6 +662,15 @@ public:
   brBool IsPlanar(brVector *p, brVector *n, double tol) const;
   brBool IsPoint(brVector *p = nullptr, double tol = 0.0) const;
   brBool IsLine(brVector *s, brVector *e, double tol) const;
+  // Centre, unit direction to the start, axis x that direction, unit axis, radius and swept
+  // angle, in running direction (tol <= 0: the datum's own default).
+  brBool IsArc(brVector *centre, brVector *dir0, brVector *dir1, brVector *axis, double *radius,
+               double *angle, double tol) const;
+  // The datum's control points and parametrisation, in the datum's order.
+  int CtlNum() const;
+  brVector CtlPnt(int i) const;
+  brArray<brVector> CtlPnts() const;
+  int KnotData(brArray<double> *params, brArray<brVector> *points, brArray<brVector> *vectors) const;
   brBox BndBox(int exact) const;
   brBox BoxCache(int exact);
   brPolyln PllnCache(int mode, int count, double tol);
@@ -808,17 +850,34 @@ public:
   int HasData();
   brSfType SfType() const;
 
-  int Eval(double u, double v, brVector *p, brVector *du, brVector *dv, brVector *n) const;
+  // With the normal flag set the normal and its derivatives are negated.
+  int Eval(double u, double v, brVector *p, brVector *du, brVector *dv, brVector *n,
+           brVector *duu = nullptr, brVector *duv = nullptr, brVector *dvu = nullptr,
+           brVector *dvv = nullptr, brVector *nu = nullptr, brVector *nv = nullptr) const;
   int Normal(double u, double v, brVector *n, brVector *d1, brVector *d2, double *k1,
              double *k2) const;
   int Project(brVector const &p, brVector *foot, double *u, double *v, double *dist, int inside,
-              double maxDist) const;
+              double maxDist, int start = 0, double su = 0.5, double sv = 0.5) const;
+  void Divide(int mode, int n, int *nu, int *nv, brArray<brVector> *params,
+              brArray<brVector> *points, brArray<brVector> *normals, double tol) const;
+  int Degree(int dir) const;
+  int CtlNum(int dir) const;
+  brVector CtlPnt(int col, int row, int sel = 0) const;
+  brArray<brVector> CtlPnts() const;
+  int KnotData(brArray<double> *uKnots, brArray<double> *vKnots, brArray<brVector> *pts,
+               brArray<brVector> *du, brArray<brVector> *dv, brArray<brVector> *duv) const;
+  // Sweep tests: the curves found become the given elements' (no element: not kept); no
+  // datum answers 0.
+  brBool IsExtrude(brCurve *profile, brVector *dir, int *code, double tol) const;
+  brBool IsRevolve(brCurve *profile, brVector *axisPnt, brVector *startDir, brVector *thirdDir,
+                   brVector *axisDir, double *angle, int *code, double tol) const;
+  brBool IsRuled(brCurve *first, brCurve *second, int *code, double tol) const;
   double Area(int face, double u0, double v0, double u1, double v1) const;
   brBool IsPlane(brVector *org, brVector *au, brVector *av, brVector *n, double *lu, double *lv,
                  double tol) const;
-  // Whether a side of the parameter square collapses to a point (tol <= 0: the distance
-  // tolerance; IsDegen always takes it).
-  brBool IsDegen(int side) const;
+  // Whether a side of the parameter square collapses to a point (-1), closes the surface (1)
+  // or neither (tol <= 0: the distance tolerance; IsDegen always takes it).
+  int IsDegen(int side) const;
   brBool IsDegenPnt(int side, brVector *point, double tol) const;
   brBool IsSame(brSurface const &o, int flag, double tol) const;
   brBox BndBox(int face, int mode) const;

@@ -28,23 +28,33 @@ public:
     if (length) *length = 0;
     return nullptr;
   }
-  int Eval(double u, double v, brVector *p, brVector *, brVector *, brVector *) const override {
+  int Eval(double u, double v, brVector *p, brVector *, brVector *, brVector *, brVector *, brVector *, brVector *,
+           brVector *, brVector *, brVector *) const override {
     if (p) *p = (1 - u) * (1 - v) * m_c[0] + u * (1 - v) * m_c[1] + (1 - u) * v * m_c[2] + u * v * m_c[3];
     return 1;
   }
   int Normal(double, double, brVector *, brVector *, brVector *, double *, double *) const override { return 0; }
-  int Project(brVector const &, brVector *, double *, double *, double *, int, double) const override { return 0; }
+  int Project(brVector const &, brVector *, double *, double *, double *, int, double, int, double,
+              double) const override {
+    return 0;
+  }
   void Divide(int, int, int *, int *, brArray<brVector> *, brArray<brVector> *, brArray<brVector> *,
               double) const override {}
   brPolygon Polygon(int, int, int, double) const override { return brPolygon(); }
   double Area(double, double, double, double) const override { return 0.0; }
   int Degree(int) const override { return 1; }
   brBox BndBox(double) const override { return brBox(); }
-  brBool IsDegen(int, double) const override { return 0; }
+  int IsDegen(int, double) const override { return 0; }
   brBool IsDegenPnt(int, brVector *, double) const override { return 0; }
   brBool IsPlane(brVector *, brVector *, brVector *, brVector *, double *, double *, double) const override {
     return 0;
   }
+  brBool IsExtrude(brCvData **, brVector *, int *, double) const override { return 0; }
+  brBool IsRevolve(brCvData **, brVector *, brVector *, brVector *, brVector *, double *, int *,
+                   double) const override {
+    return 0;
+  }
+  brBool IsRuled(brCvData **, brCvData **, int *, double) const override { return 0; }
   brBool IsSame(brSfData const *o, double tol) const override {
     if (!o || o->SfType() != 3) return 0;
     Patch const *p = static_cast<Patch const *>(o);
