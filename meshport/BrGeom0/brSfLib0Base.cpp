@@ -5,6 +5,7 @@
 #include "brGmRecIO.h"
 #include "brError.h"
 #include "brGeomElem.h"
+#include "brSfGreg3.h"
 #include "brSfLib0.h"
 #include "brWorld.h"
 
@@ -13,7 +14,6 @@ namespace {
 constexpr char kIfc[] = "brSfLib";
 constexpr char kSrc0[] = "brSfLib0Base";
 constexpr char kSrc1[] = "brSfLib1Base";
-constexpr char kSrcPrep[] = "brSfLib0";
 
 // The interface's defaults (operations no level-0 object provides).
 constexpr int kLinePolyBound = 121;
@@ -34,42 +34,18 @@ constexpr int kLineTPolyB = 132;
 constexpr int kLineTag = 50;
 constexpr int kLineType = 60;
 constexpr int kLineTypeSupport = 62;
-constexpr int kLineGreg3 = 120;
 // Level-0 tessellation routines (not part of this module yet).
 constexpr int kLinePolyFace = 300;
 constexpr int kLinePolyFaceSf = 310;
-constexpr int kLinePolyBoundArr = 320;
-constexpr int kLinePolyFaceArr = 330;
 constexpr int kLineSeveralFaceB = 340;
 constexpr int kLineSeveral = 350;
 // Level 1.
-constexpr int kLineNoSide = 400;
 constexpr int kLineFill = 410;
 constexpr int kLineSurfMode = 420;
 constexpr int kLineSurfNormal = 430;
 constexpr int kLineOneOnly = 440;
 
 [[noreturn]] void NoModule(int line) { throw brErrNoModule(kIfc, line); }
-
-// Holds a boundary side's tolerance as the model tolerance for the time of a slot.
-struct TolScope {
-  explicit TolScope(double t) : on(brCurEps && t != brCurEps->MdlTol()) {
-    if (on) brCurEps->PushMdlTol(t);
-  }
-  ~TolScope() {
-    if (on) brCurEps->PopMdlTol();
-  }
-  TolScope(TolScope const &) = delete;
-  TolScope &operator=(TolScope const &) = delete;
-  bool on;
-};
-
-// Steps 1 and 2 of the level-1 boundary preparation. Sides made of composite curves would be
-// split per cubic segment here; no composite curve kind exists yet, so every side stands.
-double PrepTol(brBound const &b) {
-  if (b.Size(0) < 1) throw brErrInvSurface(kSrcPrep, kLineNoSide);
-  return b[0].CvTol();
-}
 
 int MapMode(int mode, bool eightToFour) {
   if (mode == 9) return 5;
@@ -158,12 +134,13 @@ brSurface brSfLib0::ReadAt(int mode, char const *buf, int len, int *used, int le
     return s;
   }
   if (level && (type == 4 || type == 5)) throw brErrNoSupport(src, kLineTypeSupport);
-  // Gregory patches (2) and, at level 1, composite surfaces (3) await their data types.
-  if (type != 1) throw brErrNoModule(src, kLineType);
+  // Composite surfaces (3, level 1) await their datum.
+  if (type != 1 && type != 2) throw brErrNoModule(src, kLineType);
   if (r.Left() < 1) return s;
   brSkipFrame(r);
   int n = 0;
-  brSfPlane *d = new brSfPlane(mode, buf + r.pos, r.Left(), &n);
+  brSfData *d = type == 1 ? static_cast<brSfData *>(new brSfPlane(mode, buf + r.pos, r.Left(), &n))
+                          : new brSfGreg3(mode, buf + r.pos, r.Left(), &n);
   if (n <= 0) {
     delete d;
     return s;
@@ -184,12 +161,13 @@ brSurface brSfLib0::Plane(double su, double sv, brVector const &o, brVector cons
 
 brSurface brSfLib0::Plane(brVector const &p, brVector const &n) { return brSurface(new brSfPlane(p, n)); }
 
-// The Gregory patch datum is not part of the kernel yet.
-brSurface brSfLib0::Greg3(brVector const *, int) { throw brErrNoModule(kSrc0, kLineGreg3); }
+// Twins exactly equal to their partners (or a bicubic request) make the 16-point patch.
+brSurface brSfLib0::Greg3(brVector const *v, int bicubic) { return brSurface(new brSfGreg3(v, bicubic)); }
 
 // ---- level 0: tessellation hand-over --------------------------------------------------------
-// The level-0 routines behind slots 8, 10, 12 and 16 are the polygonizer's, which the kernel
-// does not hold yet; the slots that take arrays serve exactly one boundary through them.
+// The level-0 routines behind slots 8 and 10 are the polygonizer's, which the kernel does not
+// hold yet (slots 12 and 16 are in brBoundDiv); the slots that take arrays serve exactly one
+// boundary through them.
 
 brPolygon brSfLib0::PolyFace(brBound const &, int, int, int, int, int, brSurface const *, double) {
   throw brErrNoModule(kSrc0, kLinePolyFace);
@@ -197,8 +175,6 @@ brPolygon brSfLib0::PolyFace(brBound const &, int, int, int, int, int, brSurface
 brPolygon brSfLib0::PolyFaceSf(brBound const &, int, int, int, int, double) {
   throw brErrNoModule(kSrc0, kLinePolyFaceSf);
 }
-brArray<brBound> brSfLib0::PolyBoundArr(brBound const &, int) { throw brErrNoModule(kSrc0, kLinePolyBoundArr); }
-brArray<brSurface> brSfLib0::PolyFaceArr(brBound const &, int) { throw brErrNoModule(kSrc0, kLinePolyFaceArr); }
 
 brPolygon brSfLib0::PolyFaceB(brArray<brBound> const &bounds, int mode, int a, int b, int c, int d,
                               brSurface const *sf, double tol) {
@@ -225,24 +201,24 @@ brSurface brSfLib1::Read(int mode, char const *buf, int len, int *used) { return
 
 brPolygon brSfLib1::PolyFace(brBound const &bound, int mode, int a, int b, int c, int d, brSurface const *sf,
                              double tol) {
-  TolScope scope(PrepTol(bound));
+  brTolScope scope(bound);
   return brSfLib0::PolyFace(bound, MapMode(mode, true), a, b, c, d, sf, tol);
 }
 
 brPolygon brSfLib1::PolyFaceSf(brBound const &bound, int mode, int div, int normals, int count, double tol) {
-  TolScope scope(PrepTol(bound));
+  brTolScope scope(bound);
   // Mode 8 covers the boundary with one filling surface, which needs the composite surfaces.
   if (mode == 8) throw brErrNoModule(kSrc1, kLineFill);
   return brSfLib0::PolyFaceSf(bound, MapMode(mode, false), div, normals, count, tol);
 }
 
 brArray<brBound> brSfLib1::PolyBoundArr(brBound const &bound, int mode) {
-  TolScope scope(PrepTol(bound));
+  brTolScope scope(bound);
   return brSfLib0::PolyBoundArr(bound, MapMode(mode, true));
 }
 
 brArray<brSurface> brSfLib1::PolyFaceArr(brBound const &bound, int mode) {
-  TolScope scope(PrepTol(bound));
+  brTolScope scope(bound);
   if (mode == 8) throw brErrNoModule(kSrc1, kLineFill);
   return brSfLib0::PolyFaceArr(bound, MapMode(mode, false));
 }

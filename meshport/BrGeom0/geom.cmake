@@ -20,6 +20,13 @@ target_sources(MeshportModel0 PRIVATE
 # The surface and crossing libraries of levels 0 and 1, and the elements' crossing forwards.
 target_sources(MeshportModel0 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/brSfLib0Base.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSfGreg3Base.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSfGreg3Query.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSfGreg3Prj.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSfGreg3Div.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSfGreg3Make.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brBoundCorner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brBoundDiv.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brCross0.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brGmCross.cpp)
 
@@ -33,6 +40,7 @@ kax_add_test(meshgeomelem_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_sflib_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_cross_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_lib_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_greg3_test.cpp
   LIBS MeshportModel0)
 
 kax_add_fuzzer(meshgeom_sfrecord_fuzz
@@ -44,3 +52,24 @@ kax_add_fuzzer(meshgeom_record_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshgeom_record_fuzz.cpp
   LIBS MeshportModel0
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshgeom_record_fuzz)
+
+# The Gregory patch against OpenCASCADE's Bezier surface (a benchmark peer only). Its libraries
+# are taken by name: the package's CMake file asks for development files of TBB it never needs
+# here.
+if(NOT KAX_FUZZ)
+  find_path(KAX_OCC_INCLUDE Standard.hxx PATH_SUFFIXES opencascade)
+  set(occ_libs)
+  foreach(tk TKernel TKMath TKG3d TKGeomBase TKGeomAlgo)
+    find_library(KAX_OCC_${tk} ${tk})
+    if(KAX_OCC_${tk})
+      list(APPEND occ_libs ${KAX_OCC_${tk}})
+    endif()
+  endforeach()
+  list(LENGTH occ_libs occ_found)
+  if(KAX_OCC_INCLUDE AND occ_found EQUAL 5)
+    kax_add_benchmark(meshgreg3_bench
+      SOURCES ${CMAKE_SOURCE_DIR}/bench/meshgreg3_bench.cpp
+      LIBS MeshportModel0 ${occ_libs})
+    target_include_directories(meshgreg3_bench SYSTEM PRIVATE ${KAX_OCC_INCLUDE})
+  endif()
+endif()

@@ -1,8 +1,11 @@
 // The surface over a face: a plane through its first corner, framed along its longest chord,
-// sized to the box of its outer corners.
+// sized to the box of its outer corners and curves' control points; a face that is not planar
+// gets a surface interpolated over its single loop by the surface library.
 #include <cmath>
 
+#include "brError.h"
 #include "brGeomElem.h"
+#include "brSfLib0.h"
 #include "brTopo.h"
 
 namespace {
@@ -30,6 +33,25 @@ brSurface brFace::GenSurface(brBool interpolate, brBool noTest) const {
   if (!h0 || !h0->HfEd()) return brSurface();
   brSfSet *ss = m_shl ? m_shl->ShlSs() : nullptr;
   int t = ss ? ss->SsType() : 0;
+  // Not planar: a control mesh's four-sided face gets one patch, the other curved sets' faces
+  // of four or more sides their filling; everything else the empty surface.
+  auto curved = [&]() -> brSurface {
+    if (!interpolate || t == 0 || !m_lp || m_lp->NextLp()) return brSurface();
+    int sides = 0;
+    brHalf *h = h0;
+    do {
+      ++sides;
+      h = h->NextHf();
+    } while (h && h != h0 && sides <= 4);
+    if (t == 1 ? sides != 4 : sides < 4) return brSurface();
+    try {
+      brArray<brSurface> r = brSfLib0::InUse().PolyFaceArr(out->GetBound(1, 0), t == 1 ? 4 : 8);
+      if (r.Size() < 1) return brSurface();
+      return r[0];
+    } catch (brErrNoIntpl const &) {
+      return brSurface();
+    }
+  };
   double T = 0.0;
   if (t != 0) {
     brModel *m = ss->SsMdl();
@@ -60,7 +82,7 @@ brSurface brFace::GenSurface(brBool interpolate, brBool noTest) const {
           if (n.IsZero(dt)) n = UnitOrZero(d % brVector(0, 0, 1));
         } else {
           brVector pp;
-          if (!cv->IsPlanar(&pp, &n, 0.0)) return brSurface();
+          if (!cv->IsPlanar(&pp, &n, 0.0)) return curved();
         }
         break;
       }
@@ -105,7 +127,7 @@ brSurface brFace::GenSurface(brBool interpolate, brBool noTest) const {
       brPoint const *p = CornerPt(h);
       if (p) {
         brPoint q = t != 0 ? p->WithTol(T) : *p;
-        if (!noTest && !q.IsOnPlane(o, n)) return brSurface();
+        if (!noTest && !q.IsOnPlane(o, n)) return curved();
         if (l == out) {
           brVector d = p->PosPrm() - o;
           brVector pc(d * u, d * v, 0.0);
@@ -121,7 +143,13 @@ brSurface brFace::GenSurface(brBool interpolate, brBool noTest) const {
       brCurve *cv = h->HfEd()->EdCv();
       if (cv && !cv->TstAuto() && cv->CvType() != 1) {
         brCurve q = t != 0 ? cv->WithTol(T) : *cv;
-        if (!noTest && !q.IsOnPlane(o, n, 0.0)) return brSurface();
+        if (!noTest && !q.IsOnPlane(o, n, 0.0)) return curved();
+        if (l == out && !first) {
+          for (int k = 0, m = cv->CtlNum(); k < m; k++) {
+            brVector d = cv->CtlPnt(k) - o;
+            box.AddPnt(brVector(d * u, d * v, 0.0));
+          }
+        }
       }
       h = h->NextHf();
     } while (h && h != l->LpHf());

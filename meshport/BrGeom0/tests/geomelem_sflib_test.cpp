@@ -66,8 +66,10 @@ TEST_F(SfLibTest, BuildersGoThroughTheWorldsLibrary) {
   brSfData *before = t.SfData();
   EXPECT_THROW(t.SetPlane(brVector(), brVector()), brErrInvSurface);
   EXPECT_EQ(t.SfData(), before);
-  ExpectThrowAt<brErrNoModule>([&] { t.SetGreg3(nullptr, 1); }, "brSfLib0Base", 120, "Greg3");
-  EXPECT_EQ(t.SfData(), before);
+  brVector net[20];
+  for (int i = 0; i < 20; i++) net[i] = brVector(i % 4, i / 4, 0);
+  t.SetGreg3(net, 1);
+  EXPECT_EQ(t.SfType(), 2);
   world->SfLibCell.InUse = nullptr;
   // Without an installed library the module's own level 0 builds.
   brSurface u;
@@ -122,8 +124,8 @@ TEST_F(SfLibTest, RecordsWithoutDatumAndRefusedTypes) {
   EXPECT_TRUE(e.TstNorm());
   EXPECT_EQ(e.Check(), 0);
   std::string greg = "\tsurface\t0\t0\t2\n\tgreg3  ";
-  ExpectThrowAt<brErrNoModule>([&] { l0.Read(1, greg.data(), static_cast<int>(greg.size()), &used); },
-                               "brSfLib0Base", 60, "type 2");
+  EXPECT_FALSE(l0.Read(1, greg.data(), static_cast<int>(greg.size()), &used).SfData());
+  EXPECT_EQ(used, 0);
   std::string compo = "\tsurface\t0\t0\t3\n\tsfcompo";
   ExpectThrowAt<brErrNoModule>([&] { l0.Read(1, compo.data(), static_cast<int>(compo.size()), &used); },
                                "brSfLib0Base", 60, "type 3 at level 0");
@@ -136,7 +138,6 @@ TEST_F(SfLibTest, RecordsWithoutDatumAndRefusedTypes) {
                                "brSfLib0Base", 60, "type 4 at level 0");
   std::string curve = "\tcurve  \t0\t0";
   EXPECT_THROW(l0.Read(1, curve.data(), static_cast<int>(curve.size()), &used), brErrInvFormat);
-  EXPECT_THROW(l0.Greg3(nullptr, 0), brErrNoModule);
 }
 
 TEST_F(SfLibTest, InterfaceDefaultsAnswerNoModule) {
@@ -202,6 +203,8 @@ TEST_F(SfLibTest, BoundaryHandOver) {
   wide.Insert(side, -1);
   double before = brCurEps->MdlTol();
   EXPECT_THROW(l1.PolyFaceArr(wide, 8), brErrNoModule);
+  EXPECT_THROW(l1.PolyFaceArr(wide, 4), brErrNoIntpl);
+  EXPECT_THROW(l0.PolyBoundArr(wide, 4), brErrNoIntpl);
   EXPECT_THROW(l1.PolyFace(wide, 9, 0, 0, 0, 0, nullptr, 0.0), brErrNoModule);
   EXPECT_EQ(brCurEps->MdlTol(), before);
 }

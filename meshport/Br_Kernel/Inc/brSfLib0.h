@@ -4,7 +4,22 @@
 #ifndef BR_SFLIB0_H
 #define BR_SFLIB0_H
 
+#include "brArray.h"
 #include "brSfLib.h"
+
+// Holds the tolerance of a boundary's first side as the model tolerance for the time of a
+// tessellation entry (pushed only when it differs, popped on every way out); a boundary
+// without sides is refused with brErrInvSurface.
+class brTolScope {
+public:
+  explicit brTolScope(brBound const &b);
+  ~brTolScope();
+  brTolScope(brTolScope const &) = delete;
+  brTolScope &operator=(brTolScope const &) = delete;
+
+private:
+  bool m_on;
+};
 
 class brSfLib0 : public brSfLib {
 public:
@@ -29,6 +44,15 @@ public:
   // The world's surface library; a level-0 library of the module's own when the world has
   // none installed.
   static brSfLib &InUse();
+
+  // Corner analysis: real corners ("c%Normal"), segments of smoothly joined sides with their
+  // corner parameters and inner vectors, left as temporary attributes on the side curves.
+  static void MarkCorners(brBound const &b);
+  // Parameters of the corner ends along the segment of sides a up to (not including) e.
+  static brArray<double> SegmentPrm(brBound const &b, int a, int e);
+  // Planar (or without normal); any side carrying an inner vector.
+  static bool IsPlanarBound(brBound const &b);
+  static bool HasInnerVector(brBound const &b);
 
 protected:
   // The record reader of both levels: accepts the datum types the level knows.

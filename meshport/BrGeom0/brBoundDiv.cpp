@@ -1,0 +1,75 @@
+// Level-0 division of a face boundary and the surfaces interpolated over it (slots 12 and 16
+// of the surface library), under the boundary's tolerance scope. Division type 4 is one
+// Gregory patch over a four-sided boundary without inner vectors.
+#include "brError.h"
+#include "brGeomElem.h"
+#include "brSfGreg3.h"
+#include "brSfLib0.h"
+#include "brWorld.h"
+
+namespace {
+
+constexpr char kSrcScope[] = "brSfLib0";
+constexpr char kSrcPoly[] = "brSfLib0Poly";
+constexpr int kLineNoSide = 724;
+constexpr int kLineNotPlanar = 2683;
+constexpr int kLineDivQuad = 2694;
+constexpr int kLineIntplQuad = 2743;
+// Division by cuts and regions belongs to the polygonizer.
+constexpr int kLineCut = 2700;
+constexpr int kLineRegions = 2750;
+
+bool QuadOnly(brBound const &b) { return b.Size(0) == 4 && !brSfLib0::HasInnerVector(b); }
+
+}  // namespace
+
+brTolScope::brTolScope(brBound const &b) : m_on(false) {
+  if (b.Size(0) < 1) throw brErrInvSurface(kSrcScope, kLineNoSide);
+  double t = b.Curve(0).CvTol();
+  if (brCurEps && t != brCurEps->MdlTol()) {
+    brCurEps->PushMdlTol(t);
+    m_on = true;
+  }
+}
+
+brTolScope::~brTolScope() {
+  if (m_on && brCurEps) brCurEps->PopMdlTol();
+}
+
+brArray<brBound> brSfLib0::PolyBoundArr(brBound const &b, int mode) {
+  brTolScope scope(b);
+  brArray<brBound> r;
+  switch (mode) {
+    case 0:
+      if (!IsPlanarBound(b)) throw brErrNoIntpl(kSrcPoly, kLineNotPlanar);
+      [[fallthrough]];
+    case 1:
+      r.Resize(1);
+      r[0] = b;
+      return r;
+    case 4:
+      MarkCorners(b);
+      if (!QuadOnly(b)) throw brErrNoIntpl(kSrcPoly, kLineDivQuad);
+      r.Resize(1);
+      r[0] = b;
+      return r;
+    case 2:
+      throw brErrNoModule(kSrcPoly, kLineCut);
+    case 5:
+    case 6:
+      MarkCorners(b);
+      throw brErrNoModule(kSrcPoly, kLineCut);
+    default:
+      return r;
+  }
+}
+
+brArray<brSurface> brSfLib0::PolyFaceArr(brBound const &b, int mode) {
+  brTolScope scope(b);
+  MarkCorners(b);
+  if (mode != 4) throw brErrNoModule(kSrcPoly, kLineRegions);
+  if (!QuadOnly(b)) throw brErrNoIntpl(kSrcPoly, kLineIntplQuad);
+  brArray<brSurface> r(1);
+  brGreg3FromBound(&r[0], b);
+  return r;
+}
