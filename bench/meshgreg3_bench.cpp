@@ -63,6 +63,15 @@ template <class F> long PeakKb(F const &f) {
 
 constexpr int kGrid = 64;
 
+// The peer's point and unit normal at grid node (i, j).
+void PeerNode(Handle(Geom_BezierSurface) const &s, int i, int j, gp_Pnt &q, gp_Vec &n) {
+  gp_Vec du, dv;
+  s->D1(static_cast<double>(i) / kGrid, static_cast<double>(j) / kGrid, q, du, dv);
+  n = du.Crossed(dv);
+  double l = n.Magnitude();
+  if (l > 1e-12) n /= l;
+}
+
 void BM_Greg3GridDivide(benchmark::State &state) {
   World w;
   brVector p[20];
@@ -79,16 +88,7 @@ void BM_Greg3GridDivide(benchmark::State &state) {
   };
   auto peer = [&] {
     for (int j = 0; j <= kGrid; j++)
-      for (int i = 0; i <= kGrid; i++) {
-        gp_Pnt q;
-        gp_Vec du, dv;
-        s->D1(static_cast<double>(i) / kGrid, static_cast<double>(j) / kGrid, q, du, dv);
-        gp_Vec n = du.Crossed(dv);
-        double l = n.Magnitude();
-        if (l > 1e-12) n /= l;
-        opts[j * (kGrid + 1) + i] = q;
-        onrm[j * (kGrid + 1) + i] = n;
-      }
+      for (int i = 0; i <= kGrid; i++) PeerNode(s, i, j, opts[j * (kGrid + 1) + i], onrm[j * (kGrid + 1) + i]);
     benchmark::DoNotOptimize(opts.data());
   };
   RunPaired(state, ours, peer);
@@ -126,11 +126,8 @@ void BM_Greg3NodeEval(benchmark::State &state) {
     for (int j = 0; j <= kGrid; j++)
       for (int i = 0; i <= kGrid; i++) {
         gp_Pnt q;
-        gp_Vec du, dv;
-        s->D1(static_cast<double>(i) / kGrid, static_cast<double>(j) / kGrid, q, du, dv);
-        gp_Vec n = du.Crossed(dv);
-        double l = n.Magnitude();
-        if (l > 1e-12) n /= l;
+        gp_Vec n;
+        PeerNode(s, i, j, q, n);
         acc += q.X() + n.X();
       }
     benchmark::DoNotOptimize(acc);
@@ -156,6 +153,7 @@ void BM_Greg3Project(benchmark::State &state) {
   }
   std::vector<brVector> ourFoot(n), peerFoot(n);
   std::vector<char> ourOk(n), peerOk(n);
+  std::vector<brVector> peerPrm(n);
   GeomAPI_ProjectPointOnSurf proj;
   proj.Init(s, 0.0, 1.0, 0.0, 1.0);
   auto ours = [&] {
@@ -172,17 +170,23 @@ void BM_Greg3Project(benchmark::State &state) {
       peerOk[static_cast<std::size_t>(i)] = static_cast<char>(ok);
       if (ok) {
         gp_Pnt f = proj.NearestPoint();
+        double u = 0, v = 0;
+        proj.LowerDistanceParameters(u, v);
         peerFoot[static_cast<std::size_t>(i)] = brVector(f.X(), f.Y(), f.Z());
+        peerPrm[static_cast<std::size_t>(i)] = brVector(u, v, 0);
       }
     }
   };
   RunPaired(state, ours, peer);
-  int oursN = 0, peerN = 0, agree = 0;
+  // A foot on the patch's border is no perpendicular foot: the clamped projection leaves it.
+  int oursN = 0, peerN = 0, agree = 0, border = 0;
   double worst = 0;
   for (int i = 0; i < n; i++) {
     std::size_t k = static_cast<std::size_t>(i);
     oursN += ourOk[k];
     peerN += peerOk[k];
+    brVector const &pp = peerPrm[k];
+    if (!ourOk[k] && peerOk[k] && (pp.X() < 1e-9 || pp.X() > 1 - 1e-9 || pp.Y() < 1e-9 || pp.Y() > 1 - 1e-9)) ++border;
     if (ourOk[k] && peerOk[k]) {
       double d = (ourFoot[k] - peerFoot[k]).Length();
       worst = std::fmax(worst, d);
@@ -192,11 +196,12 @@ void BM_Greg3Project(benchmark::State &state) {
   state.counters["ours_found"] = static_cast<double>(oursN) / n;
   state.counters["peer_found"] = static_cast<double>(peerN) / n;
   state.counters["agree_1e-9"] = static_cast<double>(agree) / n;
+  state.counters["ours_missed_border_feet"] = static_cast<double>(border) / n;
   state.counters["max_foot_diff"] = worst;
   state.counters["ours_peak_kb"] = static_cast<double>(PeakKb(ours));
   state.counters["peer_peak_kb"] = static_cast<double>(PeakKb(peer));
 }
-BENCHMARK(BM_Greg3Project)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Greg3Project)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -1,8 +1,9 @@
 // Fuzz target for surface records as native model files carry them: the surface library's
 // reader at levels 0 and 1 and the element's own reader. What was read prints and reads back
-// as the same record.
-// Input: byte 0 bit 0 the form (text when set), bit 1 the level, bit 2 the element's reader;
-// the rest is the buffer handed to the reader.
+// as the same record; a Gregory patch read is also evaluated, projected onto and divided,
+// which must end whatever its points are.
+// Input: byte 0 bit 0 the form (text when set), bit 1 the level, bit 2 the element's reader,
+// bit 3 clamped projections; the rest is the buffer handed to the reader.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "brError.h"
 #include "brGeomElem.h"
+#include "brSfGreg3.h"
 #include "brSfLib0.h"
 #include "brWorld.h"
 
@@ -56,5 +58,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::abort();
   }
   if (used2 != static_cast<int>(again.size()) - 1 || !t.SfData() || t.TstNorm() != s.TstNorm()) std::abort();
+  if (Print(t, mode) + "\t" != again) std::abort();
+  if (s.SfType() == 2) {
+    brSfData const *d = s.SfData();
+    brVector p, n, nu, nv;
+    for (double u : {0.0, 0.3, 1.0})
+      for (double v : {0.0, 0.6, 1.0}) {
+        d->Eval(u, v, &p, nullptr, nullptr, &n, nullptr, nullptr, nullptr, nullptr, &nu, &nv);
+        double k1, k2;
+        d->Normal(u, v, &n, nullptr, nullptr, &k1, &k2);
+        d->Project(p + n, nullptr, nullptr, nullptr, nullptr, data[0] & 8 ? 1 : 0, 0.0);
+      }
+    for (int m : {0, 1, 2, 3}) {
+      brPolygon poly = d->Polygon(m, 1, 4, 0.5);
+      if (poly.IdxSize() % 4 != 0) std::abort();
+      for (int i = 0; i < poly.IdxSize(); i++)
+        if (poly.GetIdx(i) < -1 || poly.GetIdx(i) >= poly.PntSize()) std::abort();
+    }
+  }
   return 0;
 }

@@ -20,6 +20,7 @@ constexpr char kSrcBase[] = "brCvBez3Base";
 constexpr int kLineMem = 112;
 constexpr int kLineTag = 1010;
 constexpr int kLineView = 140;
+constexpr int kLinePart = 700;
 constexpr double kFourThirds = 4.0 / 3.0;
 
 
@@ -703,6 +704,8 @@ brCvData *brCvBez3Base::Split(double t0, double t1, int *count, brCvData **befor
 }
 
 void brCvBez3Base::PartPnts(brVector *out, double t0, double t1, int *ok, double *s0, double *s1) const {
+  // A piece of no length has no parametrisation to map back.
+  if (t0 == t1) throw brErrInvParam(kSrcBase, kLinePart);
   brVector c0, d0, c1, d1;
   Eval(t0, &c0, &d0, nullptr);
   Eval(t1, &c1, &d1, nullptr);

@@ -287,7 +287,6 @@ public:
 
   // The shell dismantling of UnlinkShl: geometry and attributes go, edges, faces and vertices
   // are killed by raw operations down to one vertex.
-  void DismantleShl(brShell *s);
 
 private:
   void WriteMdlFile(brModel *m, brArray<brShell *> const *shells, char const *path, int text,

@@ -384,7 +384,9 @@ void brBasic0::UnlinkShl(brShell *s) {
     RELLSHL(l, s);
   }
   if (s->ShlGrp()) RELSHL(s->ShlGrp(), s);
-  DismantleShl(s);
+  ClrShl(s);
+  KillShlEd(s);
+  KillShlVx(s);
   MRKSHL(s);
   KVFS(s->TopVx()->VxHf());
 }

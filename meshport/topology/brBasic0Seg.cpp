@@ -62,22 +62,6 @@ template <class F> void EachHalf(brFace *f, F fn) {
   }
 }
 
-// Puts face c into the ring whose head is `head`, just before it, and makes it the head.
-void PutInRing(brFace *&head, brFace *c) {
-  brTpSeg *cs = B::SegOf(c);
-  if (!head) {
-    cs->NextSeg = cs->PrevSeg = c;
-  } else {
-    brTpSeg *hs = B::SegOf(head);
-    brFace *last = hs->PrevSeg;
-    cs->NextSeg = head;
-    cs->PrevSeg = last;
-    B::SegOf(last)->NextSeg = c;
-    hs->PrevSeg = c;
-  }
-  head = c;
-}
-
 brFace *FaceAcross(brHalf *h) {
   brHalf *mt = h->HfEd() ? h->MateHf() : nullptr;
   return mt && mt->HfLp() ? mt->HfLp()->LpFc() : nullptr;
@@ -163,14 +147,11 @@ void brBasic0::MakeSegs(brShell *s) {
   // Grouping by a depth-first search over faces with an explicit stack: a fine mesh forms one
   // segment of many thousand faces.
   std::vector<brFace *> stack;
-  brFace *roots = nullptr;
   try {
     for (brFace *e = s->TopFc(); e; e = e->NextFc()) {
       brTpSeg *es = B::SegOf(e);
       if (!e->FcSf() || !es || es->PrSeg) continue;
-      es->PrSeg = s;
-      PutInRing(roots, e);
-      B::SetFcSeg(s, roots);
+      LinkSeg(s, e);
       stack.assign(1, e);
       while (!stack.empty()) {
         brFace *f = stack.back();
@@ -182,8 +163,7 @@ void brBasic0::MakeSegs(brShell *s) {
               brTpSeg *os = o ? B::SegOf(o) : nullptr;
               if (o && o->FcSf() && os && !os->PrSeg && !h->HfEd()->IsAttrSeam(kSeamSet)) {
                 stack.push_back(o);
-                os->PrSeg = e;
-                PutInRing(es->ChSeg, o);
+                LinkSeg(e, o);
               }
               h = h->NextHf();
             } while (h != h0);

@@ -14,6 +14,7 @@ add_library(MeshportTopology STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Copy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Gen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Seg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brBasicShlKill.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0CvSeq.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brEuler0Pmd.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brEuler0Rep.cpp
@@ -45,6 +46,7 @@ kax_add_test(meshtopo_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_rep_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_journal_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_shell_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/topo_shlkill_test.cpp
   LIBS MeshportTopology)
 
 if(NOT KAX_FUZZ)

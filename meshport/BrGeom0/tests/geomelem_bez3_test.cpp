@@ -336,3 +336,10 @@ TEST_F(Bez3Test, CurveElementForwardsControlPointsAndArcs) {
   EXPECT_THROW(line.CtlNum(), brErrNoModule);
   EXPECT_THROW(brCurve().CtlPnts(), brErrInvCurve);
 }
+
+TEST_F(Bez3Test, APieceOfNoLengthIsRefused) {
+  brCvBez3 c(kWave, 0);
+  brVector q[4];
+  EXPECT_THROW(c.PartPnts(q, 0.3, 0.3, nullptr, nullptr, nullptr), brErrInvParam);
+  EXPECT_THROW(c.Part(0.5, 0.5, nullptr, nullptr, nullptr), brErrInvParam);
+}

@@ -34,6 +34,7 @@ class brMatrix;
 class brVector;
 class brPolygon;
 class brPolyln;
+class brTpElem;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -238,6 +239,20 @@ public:
   // The half-edge that followed h (see the raw operations for the lone and edgeless cases).
   static brHalf *DelHf(brHalf *h);
 
+  // ---- dismantling, attribute resets and segment rings, through the raw operations ----
+  // Deletes the attributes of the kinds a model file does not keep (flag characters other than
+  // '@', '$', '^' and '*'); registered names through DELAT.
+  void DelAttrT0(brElem *e);
+  // Attributes of the shell and its topology, its geometry set, surfaces, curves and points.
+  void ClrShl(brShell *s);
+  // Every edge by KEMR, KEV or KEF; then vertex-faces split off and killed until one is left.
+  void KillShlEd(brShell *s);
+  void KillShlVx(brShell *s);
+  // Puts the face at the head of the parent's (a shell's or a face's) ring of child segments.
+  void LinkSeg(brTpElem *parent, brFace *f);
+  // The current model's shells after the given id; the set types of release-0 files corrected.
+  brArray<brShell *> ShlsAfter(int id);
+
   int CurRelease() const { return m_release; }
   int ReadRelease() const { return m_readRelease; }
   void SetReadRelease(int r) { m_readRelease = r; }
@@ -248,6 +263,11 @@ protected:
   int m_release;
   int m_readRelease;
 };
+
+// Deletes every attribute of the element.
+void brDelAllAttr(brElem *e);
+// Takes the face out of its parent's ring of child segments; the parent (null without link).
+brTpElem *brUnlinkSeg(brFace *f);
 
 #pragma GCC diagnostic pop
 
