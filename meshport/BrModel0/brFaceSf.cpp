@@ -50,6 +50,9 @@ brSurface brFace::GenSurface(brBool interpolate, brBool noTest) const {
       return r[0];
     } catch (brErrNoIntpl const &) {
       return brSurface();
+    } catch (brErrNoModule const &) {
+      // A library level without the filling of the other sets' faces: nothing to interpolate.
+      return brSurface();
     }
   };
   double T = 0.0;

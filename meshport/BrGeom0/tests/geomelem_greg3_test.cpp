@@ -631,6 +631,10 @@ TEST_F(Greg3Test, NonPlanarControlMeshFaceGetsAPatch) {
   brShell *s5 = ModelFixture::Build(model, five, {{{0, 1, 2, 3, 4}}, {{0, 4, 3, 2, 1}}}, opt);
   brGmBuild::NewSfSet(s5, 1);
   EXPECT_FALSE(s5->TopFc()->GenSurface(1, 0).SfData());
+  // A Gregory set's face asks for the filling, which this library level does not make.
+  brShell *g2 = ModelFixture::Build(model, pts, {{{0, 1, 2, 3}}, {{0, 3, 2, 1}}}, opt);
+  brGmBuild::NewSfSet(g2, 2);
+  EXPECT_FALSE(g2->TopFc()->GenSurface(1, 0).SfData());
 }
 
 TEST_F(Greg3Test, CornerAnalysisOfBoundaries) {
