@@ -168,14 +168,16 @@ struct Fixed {
     }
     if (g.HasTwins() && a > 0 && a < 4 && b > 0 && b < 4) {
       double u = a / 4.0, v = b / 4.0, U = u * (1 - u), V = v * (1 - v);
-      s += (9.0 * U * U * V / (U + V)) * Blend(u, v);
+      brVector d[4];
+      Diffs(d);
+      s += (9.0 * U * U * V / (U + V)) * ((1 - u) * (1 - v) * d[0] + u * (1 - v) * d[1] + (1 - u) * v * d[2] + u * v * d[3]);
     }
     return s;
   }
-  brVector Blend(double u, double v) const {
+  // The twin differences d00, d01, d10, d11.
+  void Diffs(brVector *d) const {
     brVector const *t = g.Row(4);
-    brVector d00 = t[0] - g.Row(1)[1], d01 = t[1] - g.Row(1)[2], d10 = t[2] - g.Row(2)[1], d11 = t[3] - g.Row(2)[2];
-    return (1 - u) * (1 - v) * d00 + u * (1 - v) * d01 + (1 - u) * v * d10 + u * v * d11;
+    d[0] = t[0] - g.Row(1)[1], d[1] = t[1] - g.Row(1)[2], d[2] = t[2] - g.Row(2)[1], d[3] = t[3] - g.Row(2)[2];
   }
   brVector Nrm(int a, int b) const {
     double const *bu = kB[a], *bv = kB[b], *du = kD[a], *dv = kD[b];
@@ -188,9 +190,9 @@ struct Fixed {
     bool corner = (a == 0 || a == 4) && (b == 0 || b == 4);
     if (g.HasTwins() && !corner) {
       double u = a / 4.0, v = b / 4.0, U = u * (1 - u), V = v * (1 - v), s = U + V;
-      brVector const *t = g.Row(4);
-      brVector d00 = t[0] - g.Row(1)[1], d01 = t[1] - g.Row(1)[2], d10 = t[2] - g.Row(2)[1],
-               d11 = t[3] - g.Row(2)[2];
+      brVector d[4];
+      Diffs(d);
+      brVector const &d00 = d[0], &d01 = d[1], &d10 = d[2], &d11 = d[3];
       brVector D = (1 - u) * (1 - v) * d00 + u * (1 - v) * d01 + (1 - u) * v * d10 + u * v * d11;
       double w = 9.0 * U * U * V / s, wu = 9.0 * V * U * (U + 2 * V) * (1 - 2 * u) / (s * s),
              wv = 9.0 * U * U * U * (1 - 2 * v) / (s * s);
@@ -201,47 +203,21 @@ struct Fixed {
   }
 };
 
+// The nodes of a fixed grid of nu x nv divisions (each 4 or 1), u fastest, by one of the
+// node routines.
+void FixedGrid(Fixed const &f, brVector (Fixed::*node)(int, int) const, int nu, int nv, brVector *out) {
+  for (int j = 0; j <= nv; j++)
+    for (int i = 0; i <= nu; i++) out[j * (nu + 1) + i] = (f.*node)(i * (4 / nu), j * (4 / nv));
+}
+
 }  // namespace
 
-void brSfGreg3Base::DivPnt44(brVector *out) const {
-  Fixed f{*this};
-  for (int b = 0; b <= 4; b++)
-    for (int a = 0; a <= 4; a++) out[5 * b + a] = f.Pnt(a, b);
-}
-
-void brSfGreg3Base::DivPnt41(brVector *out) const {
-  Fixed f{*this};
-  for (int a = 0; a <= 4; a++) out[a] = f.Pnt(a, 0);
-  for (int a = 0; a <= 4; a++) out[5 + a] = f.Pnt(a, 4);
-}
-
-void brSfGreg3Base::DivPnt14(brVector *out) const {
-  Fixed f{*this};
-  for (int b = 0; b <= 4; b++) {
-    out[2 * b] = f.Pnt(0, b);
-    out[2 * b + 1] = f.Pnt(4, b);
-  }
-}
-
-void brSfGreg3Base::DivNrm44(brVector *out) const {
-  Fixed f{*this};
-  for (int b = 0; b <= 4; b++)
-    for (int a = 0; a <= 4; a++) out[5 * b + a] = f.Nrm(a, b);
-}
-
-void brSfGreg3Base::DivNrm41(brVector *out) const {
-  Fixed f{*this};
-  for (int a = 0; a <= 4; a++) out[a] = f.Nrm(a, 0);
-  for (int a = 0; a <= 4; a++) out[5 + a] = f.Nrm(a, 4);
-}
-
-void brSfGreg3Base::DivNrm14(brVector *out) const {
-  Fixed f{*this};
-  for (int b = 0; b <= 4; b++) {
-    out[2 * b] = f.Nrm(0, b);
-    out[2 * b + 1] = f.Nrm(4, b);
-  }
-}
+void brSfGreg3Base::DivPnt44(brVector *out) const { FixedGrid(Fixed{*this}, &Fixed::Pnt, 4, 4, out); }
+void brSfGreg3Base::DivPnt41(brVector *out) const { FixedGrid(Fixed{*this}, &Fixed::Pnt, 4, 1, out); }
+void brSfGreg3Base::DivPnt14(brVector *out) const { FixedGrid(Fixed{*this}, &Fixed::Pnt, 1, 4, out); }
+void brSfGreg3Base::DivNrm44(brVector *out) const { FixedGrid(Fixed{*this}, &Fixed::Nrm, 4, 4, out); }
+void brSfGreg3Base::DivNrm41(brVector *out) const { FixedGrid(Fixed{*this}, &Fixed::Nrm, 4, 1, out); }
+void brSfGreg3Base::DivNrm14(brVector *out) const { FixedGrid(Fixed{*this}, &Fixed::Nrm, 1, 4, out); }
 
 void brSfGreg3Base::GridPnts(int nU, int nV, brVector *out) const {
   if (nU == 4 && nV == 4) return DivPnt44(out);
