@@ -297,6 +297,10 @@ TEST(BaseStr, DoubleByteAwareSearch) {
   EXPECT_EQ(brStrRChr(cut, 'x'), nullptr);
   char const kana[] = "\xB1\\";  // 0xA0-0xDF are single characters
   EXPECT_EQ(brStrChr(kana, '\\'), kana + 1);
+  // A UTF-8 text: the trail byte 0x8F of U+304F is no lead byte there, so the '/' after it counts.
+  char const utf8[] = "\xE3\x81\x8F/x/\xE3\x81\x8F.wrl";
+  EXPECT_EQ(brStrChr(utf8, '/'), utf8 + 3);
+  EXPECT_EQ(brStrRChr(utf8, '/'), utf8 + 5);
 }
 
 }  // namespace

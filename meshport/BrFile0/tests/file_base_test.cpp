@@ -1,0 +1,87 @@
+// File-format base: the property library it guarantees, user ids named after files, and rescaling
+// of the new elements.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "brFileBase.h"
+#include "brKernelObj.h"
+#include "brMdlOp0.h"
+#include "brModel.h"
+#include "brPropOp.h"
+#include "brTopo.h"
+#include "brWorld.h"
+
+namespace {
+
+class FileBaseTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_EQ(brStartKernel(), 0);
+    auto *op = static_cast<brMdlOp0 *>(brCurWorld->MdlOpCell.InUse);
+    m = op->NewMdl(brCurWorld, 0);
+    op->SetCurMdl(m);
+  }
+  void TearDown() override {
+    brWorld::Cleanup(brCurWorld);
+    brWorld::Close();
+  }
+  brModel *m = nullptr;
+};
+
+TEST_F(FileBaseTest, ConstructionRegistersThePropertyLibrary) {
+  EXPECT_EQ(brCurWorld->Lib(0), nullptr);
+  brFileOBJ *obj = new brFileOBJ;
+  ASSERT_NE(brCurWorld->Lib(0), nullptr);
+  EXPECT_EQ(brCurWorld->Lib(0)->LibType(), 0);
+  EXPECT_EQ(brCurWorld->AddFile(obj), 0);
+  EXPECT_EQ(brCurWorld->Lib(4), obj);
+  brLib *prop = brCurWorld->Lib(0);
+  brFileOBJ second;
+  EXPECT_EQ(brCurWorld->Lib(0), prop);  // a second file object keeps the first library
+  EXPECT_EQ(brFileBase::ModDouble(1.23456, 100.0), 1.23);
+}
+
+TEST_F(FileBaseTest, UserIdIsTheFilesBaseName) {
+  brFileOBJ obj;
+  struct Case {
+    char const *path, *suffix, *want;  // want null: no user id
+  } cases[] = {
+      {"C:\\data\\parts\\wheel.rev.wrl", nullptr, "wheel.rev"},
+      {"/home/u/models/cube.wrl", nullptr, "cube"},
+      {"a/b\\c:d.x", nullptr, "d"},
+      {"plain", nullptr, "plain"},
+      {"plain", "_2", "plain_2"},
+      {"/ends/with/", nullptr, nullptr},
+      {"/\xe3\x81\x8f/\xe3\x81\x8f.wrl", nullptr, "\xe3\x81\x8f"},
+  };
+  brGroup *g = brCurWorld->BasicCell.InUse->GENGRP(m);
+  brPropOp *op = brPropOp::Cur();
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.path);
+    op->SetUserID(g, "before");
+    brFileBase::SetFileUserID(g, c.path, c.suffix);
+    char const *id = op->GetUserID(g);
+    if (c.want)
+      EXPECT_STREQ(id, c.want);
+    else
+      EXPECT_EQ(id, nullptr);
+  }
+}
+
+TEST_F(FileBaseTest, ScalingByOneChangesNothing) {
+  brFileOBJ obj;
+  brGroup *g = brCurWorld->BasicCell.InUse->GENGRP(m);
+  brFileBase::ScaleNewElems(1.0, 1, 1);
+  EXPECT_EQ(g->MatCP(), nullptr);
+  brFileBase::ScaleNewElems(2.0, 1, 1);
+  // A new group without parent and child gets S, then X' S' X of its new matrix: together the
+  // identity, for its shells carry the scaled geometry themselves.
+  if (!g->MatCP()) return;
+  brVector p = brTransPnt(brVector(1, 2, 3), *g->MatCP());
+  EXPECT_NEAR(p.X(), 1, 1e-12);
+  EXPECT_NEAR(p.Y(), 2, 1e-12);
+  EXPECT_NEAR(p.Z(), 3, 1e-12);
+}
+
+}  // namespace

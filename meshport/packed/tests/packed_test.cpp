@@ -1,0 +1,242 @@
+// Packed-stream layer and file front: the header as written, round trips through files that the
+// standard gzip tool wrote and reads, damaged and truncated members, several members, plain files,
+// the unpacked-size limit and files replaced only when a whole new one was written.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "kaxTestFolder.h"
+#include "xvlFront.h"
+#include "xvlPacked.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(std::string const &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+void Spit(std::string const &path, std::string const &bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+std::string Sample(size_t n) {
+  std::string s;
+  unsigned x = 12345;
+  for (size_t i = 0; i < n; i++) {
+    x = x * 1103515245u + 12345u;
+    s += static_cast<char>(i % 7 == 0 ? 'a' + (x >> 16) % 26 : "#VRML V2.0 utf8\n"[i % 16]);
+  }
+  return s;
+}
+// Every file in the folder, so that a test sees a temporary file left behind.
+std::vector<std::string> Listing(fs::path const &dir) {
+  std::vector<std::string> names;
+  for (auto const &e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+bool HaveGzip() { return std::system("gzip --version > /dev/null 2>&1") == 0; }
+std::string ReadAll(char const *path, int *last) {
+  std::string out;
+  xvlPackedStream *s = xvlOpenPacked(path);
+  if (!s) {
+    *last = -2;
+    return out;
+  }
+  char buf[1000];
+  int n;
+  while ((n = xvlReadPacked(s, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  *last = n;
+  xvlClosePacked(s);
+  return out;
+}
+
+TEST(PackedHeader, VersionDecidesTheComment) {
+  std::string src = kaxtest::TestPath("a.txt"), v1 = kaxtest::TestPath("v1.gz"), v3 = kaxtest::TestPath("v3.gz");
+  Spit(src, "hello packed world\n");
+  ASSERT_EQ(xvlCompressFile(src.c_str(), v1.c_str(), 1), 0);
+  ASSERT_EQ(xvlCompressFile(src.c_str(), v3.c_str(), 3), 0);
+  std::string h1 = Slurp(v1), h3 = Slurp(v3);
+  ASSERT_GE(h1.size(), 18u);
+  EXPECT_EQ(std::string(h1.data(), 10), std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x0b", 10));
+  EXPECT_EQ(std::string(h3.data(), 10), std::string("\x1f\x8b\x08\x10\x00\x00\x00\x00\x00\x0b", 10));
+  EXPECT_EQ(std::string(h3.data() + 10, 14), std::string("XVL:version=3\0", 14));
+  int last = 0;
+  EXPECT_EQ(ReadAll(v1.c_str(), &last), "hello packed world\n");
+  EXPECT_EQ(last, 0);
+  EXPECT_EQ(ReadAll(v3.c_str(), &last), "hello packed world\n");
+}
+
+TEST(PackedFiles, RoundTripsWithTheGzipTool) {
+  if (!HaveGzip()) GTEST_SKIP() << "no gzip tool";
+  std::string text = Sample(100000);
+  std::string plain = kaxtest::TestPath("s.wrl"), ours = kaxtest::TestPath("ours.gz"), back = kaxtest::TestPath("back.wrl");
+  Spit(plain, text);
+  ASSERT_EQ(xvlCompressFile(plain.c_str(), ours.c_str(), 2), 0);
+  std::string cmd = "gzip -dc '" + ours + "' > '" + back + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(Slurp(back), text);
+  // The tool's member (with a file name in the header) unpacks here.
+  std::string theirs = kaxtest::TestPath("theirs.wrl.gz"), out = kaxtest::TestPath("out.wrl");
+  cmd = "gzip -c -9 '" + plain + "' > '" + theirs + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_EQ(xvlUncompressFile(theirs.c_str(), out.c_str()), 0);
+  EXPECT_EQ(Slurp(out), text);
+}
+
+TEST(PackedFiles, SeveralMembersReadAsOneAndPlainFilesPassUnchanged) {
+  std::string a = kaxtest::TestPath("a"), b = kaxtest::TestPath("b"), pa = kaxtest::TestPath("a.gz"),
+              pb = kaxtest::TestPath("b.gz"), both = kaxtest::TestPath("ab.gz"), out = kaxtest::TestPath("out");
+  Spit(a, "first member|");
+  Spit(b, "second member");
+  ASSERT_EQ(xvlCompressFile(a.c_str(), pa.c_str(), 1), 0);
+  ASSERT_EQ(xvlCompressFile(b.c_str(), pb.c_str(), 3), 0);
+  Spit(both, Slurp(pa) + Slurp(pb));
+  ASSERT_EQ(xvlUncompressFile(both.c_str(), out.c_str()), 0);
+  EXPECT_EQ(Slurp(out), "first member|second member");
+  ASSERT_EQ(xvlUncompressFile(a.c_str(), out.c_str()), 0);
+  EXPECT_EQ(Slurp(out), "first member|");
+  Spit(a, "");
+  ASSERT_EQ(xvlUncompressFile(a.c_str(), out.c_str()), 0);
+  EXPECT_EQ(Slurp(out), "");
+}
+
+// Damaged members fail the read at the damage; the earlier target stays whole and no temporary
+// file is left in its folder.
+TEST(PackedFiles, DamagedMembersFailAndKeepTheTarget) {
+  std::string text = Sample(50000);
+  std::string plain = kaxtest::TestPath("p"), packed = kaxtest::TestPath("p.gz");
+  Spit(plain, text);
+  ASSERT_EQ(xvlCompressFile(plain.c_str(), packed.c_str(), 1), 0);
+  std::string good = Slurp(packed);
+  struct Case {
+    char const *name;
+    std::string bytes;
+  };
+  std::string badCrc = good, badLen = good, badData = good;
+  badCrc[badCrc.size() - 8] ^= 0x55;
+  badLen[badLen.size() - 2] ^= 0x01;
+  badData[40] ^= 0xFF;
+  std::vector<Case> cases = {{"bad_crc", badCrc},
+                             {"bad_length", badLen},
+                             {"bad_data", badData},
+                             {"truncated_data", good.substr(0, good.size() / 2)},
+                             {"truncated_trailer", good.substr(0, good.size() - 3)},
+                             {"header_only", good.substr(0, 10)},
+                             {"bad_method", std::string("\x1f\x8b\x07\x00\x00\x00\x00\x00\x00\x0b", 10) + good.substr(10)},
+                             {"reserved_flag", std::string("\x1f\x8b\x08\x20\x00\x00\x00\x00\x00\x0b", 10) + good.substr(10)}};
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bad = kaxtest::TestPath(std::string(c.name) + ".gz"), target = kaxtest::TestPath("kept");
+    Spit(bad, c.bytes);
+    Spit(target, "earlier contents");
+    auto before = Listing(kaxtest::TestFolder());
+    EXPECT_EQ(xvlUncompressFile(bad.c_str(), target.c_str()), -1);
+    EXPECT_EQ(Slurp(target), "earlier contents");
+    EXPECT_EQ(Listing(kaxtest::TestFolder()), before);
+    int last = 0;
+    ReadAll(bad.c_str(), &last);
+    EXPECT_LT(last, 0);
+  }
+}
+
+TEST(PackedFiles, OntoItselfReplacesTheFileWhole) {
+  std::string text = Sample(70000);
+  std::string f = kaxtest::TestPath("self.wrl");
+  Spit(f, text);
+  ASSERT_EQ(xvlCompressFile(f.c_str(), f.c_str(), 2), 0);
+  std::string packed = Slurp(f);
+  ASSERT_GE(packed.size(), 2u);
+  EXPECT_EQ(packed.substr(0, 2), "\x1f\x8b");
+  ASSERT_EQ(xvlUncompressFile(f.c_str(), f.c_str()), 0);
+  EXPECT_EQ(Slurp(f), text);
+  EXPECT_EQ(Listing(kaxtest::TestFolder()), std::vector<std::string>{"self.wrl"});
+  // A source that cannot be read leaves the target and the folder as they were.
+  EXPECT_EQ(xvlCompressFile(kaxtest::TestPath("missing").c_str(), f.c_str(), 2), -1);
+  EXPECT_EQ(xvlUncompressFile(kaxtest::TestPath("missing").c_str(), f.c_str()), -1);
+  EXPECT_EQ(Slurp(f), text);
+  EXPECT_EQ(Listing(kaxtest::TestFolder()), std::vector<std::string>{"self.wrl"});
+  // A target in a folder that does not exist fails.
+  EXPECT_EQ(xvlCompressFile(f.c_str(), kaxtest::TestPath("no/such/x.gz").c_str(), 2), -1);
+}
+
+TEST(PackedFiles, UnpackedSizeIsCapped) {
+  std::string text(300000, 'z');
+  std::string plain = kaxtest::TestPath("big"), packed = kaxtest::TestPath("big.gz"), out = kaxtest::TestPath("out");
+  Spit(plain, text);
+  ASSERT_EQ(xvlCompressFile(plain.c_str(), packed.c_str(), 1), 0);
+  EXPECT_EQ(xvlUnpackLimit(), 4ull << 30);
+  xvlSetUnpackLimit(100000);
+  EXPECT_EQ(xvlUncompressFile(packed.c_str(), out.c_str()), -1);
+  EXPECT_FALSE(fs::exists(out));
+  xvlSetUnpackLimit(300000);
+  EXPECT_EQ(xvlUncompressFile(packed.c_str(), out.c_str()), 0);
+  xvlSetUnpackLimit(4ull << 30);
+  EXPECT_EQ(Slurp(out), text);
+}
+
+TEST(PackedProbe, GzipHeadNeedsTenBytes) {
+  std::string nine = kaxtest::TestPath("nine"), ten = kaxtest::TestPath("ten"), plain = kaxtest::TestPath("plain");
+  Spit(nine, std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00", 9));
+  Spit(ten, std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x0b", 10));
+  Spit(plain, "<?xml version=\"1.0\"?>");
+  unsigned char area[64];
+  std::fill(area, area + 64, 0xAA);
+  EXPECT_EQ(xvlProbeFile(nine.c_str(), area), 0);
+  EXPECT_EQ(area[0], 0xAA);  // a short gzip head leaves the area as it was
+  EXPECT_EQ(xvlProbeFile(ten.c_str(), area), 1);
+  EXPECT_EQ(area[0], 0);
+  EXPECT_EQ(xvlProbeFile(plain.c_str(), nullptr), 0);
+  EXPECT_EQ(xvlProbeFile(kaxtest::TestPath("missing").c_str(), nullptr), -1);
+  EXPECT_EQ(xvlProbeFile("http://example.invalid/a.xv3", nullptr), -1);
+  EXPECT_EQ(xvlFrontProbe(nine.c_str()), 0);
+  EXPECT_EQ(xvlFrontProbe(ten.c_str()), 1);
+  EXPECT_EQ(xvlFrontProbe(plain.c_str()), 0);
+  EXPECT_EQ(xvlFrontProbe(kaxtest::TestPath("missing").c_str()), -1);
+  EXPECT_EQ(xvlFrontProbe(("file://" + ten).c_str()), 1);
+}
+
+TEST(PackedFront, OpensReadsAndClosesThroughTheLayer) {
+  std::string plain = kaxtest::TestPath("d.xv3"), packed = kaxtest::TestPath("d.xv3.gz"), back = kaxtest::TestPath("back");
+  std::string text = Sample(40000);
+  Spit(plain, text);
+  ASSERT_EQ(xvlFrontCompress(plain.c_str(), packed.c_str(), 3), 0);
+  for (std::string name : {packed, "file://" + packed}) {
+    xvlFrontHandle *h = xvlFrontOpen(name.c_str());
+    ASSERT_NE(h, nullptr) << name;
+    EXPECT_EQ(h->kind, 0);
+    std::string got;
+    char buf[777];
+    int n;
+    while ((n = xvlFrontRead(h, buf, sizeof buf)) > 0) got.append(buf, static_cast<size_t>(n));
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(got, text);
+    xvlFrontClose(h);
+  }
+  EXPECT_EQ(xvlFrontOpen(kaxtest::TestPath("missing").c_str()), nullptr);
+  EXPECT_EQ(xvlFrontRead(nullptr, nullptr, 0), -1);
+  xvlFrontClose(nullptr);
+  ASSERT_EQ(xvlFrontUncompress(packed.c_str(), back.c_str()), 0);
+  EXPECT_EQ(Slurp(back), text);
+}
+
+TEST(PackedBuffers, OneCallFormsOfZlib) {
+  std::string text = Sample(5000);
+  std::vector<unsigned char> packed(8000), back(6000);
+  unsigned long n = packed.size(), m = back.size();
+  ASSERT_EQ(xvlCompressBuffer(reinterpret_cast<unsigned char const *>(text.data()), text.size(), packed.data(), &n, 6), 0);
+  ASSERT_EQ(xvlUncompressBuffer(packed.data(), n, back.data(), &m), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char *>(back.data()), m), text);
+  unsigned long small = 10;
+  EXPECT_EQ(xvlUncompressBuffer(packed.data(), n, back.data(), &small), -1);
+}
+
+}  // namespace
