@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_paired.h"
+#include "bench_peak.h"
 #include "xvlPacked.h"
 
 namespace {
@@ -50,28 +51,6 @@ std::string const &PackedFile() {
   return path;
 }
 
-// A "Vm...:" line of /proc/self/status in kB.
-long StatusKb(char const *field) {
-  std::ifstream in("/proc/self/status");
-  std::string key;
-  long value = 0;
-  while (in >> key) {
-    if (key == field) {
-      in >> value;
-      return value;
-    }
-    std::getline(in, key);
-  }
-  return 0;
-}
-// Peak resident growth while f runs (the high-water mark is reset first where the kernel allows).
-template <class F>
-long PeakGrowthKb(F const &f) {
-  std::ofstream("/proc/self/clear_refs") << "5";
-  long base = StatusKb("VmRSS:");
-  f();
-  return StatusKb("VmHWM:") - base;
-}
 
 void Ours(std::string const &out) {
   if (xvlUncompressFile(PackedFile().c_str(), out.c_str()) != 0) std::abort();

@@ -1,0 +1,674 @@
+// VRML 97 scene to kernel model: viewpoints become cameras, shapes become surface-set and
+// curve-sequence shells with their material and texture records, grouping nodes become groups.
+#include "sgReadXVL.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "SgAppearance.h"
+#include "SgClassInfo.h"
+#include "SgColor.h"
+#include "SgCoordinate.h"
+#include "SgGroup.h"
+#include "SgImageTexture.h"
+#include "SgIndexedFaceSet.h"
+#include "SgIndexedLineSet.h"
+#include "SgLOD.h"
+#include "SgMaterial.h"
+#include "SgNode.h"
+#include "SgNormal.h"
+#include "SgPartition.h"
+#include "SgPixelTexture.h"
+#include "SgRouter.h"
+#include "SgShape.h"
+#include "SgSwitch.h"
+#include "SgText.h"
+#include "SgTextureCoordinate.h"
+#include "SgTextureTransform.h"
+#include "SgTransform.h"
+#include "SgViewpoint.h"
+#include "brAtValue.h"
+#include "brAuxOp.h"
+#include "brError.h"
+#include "brFileBase.h"
+#include "brGeomElem.h"
+#include "brMdlOp0.h"
+#include "brModel.h"
+#include "brPolygon.h"
+#include "brPolyln.h"
+#include "brPropOp.h"
+#include "brStr.h"
+#include "brTopo.h"
+#include "brVector.h"
+#include "brWorld.h"
+
+namespace {
+
+brEuler *Eu() { return brCurWorld->EulerCell.InUse; }
+brBasic *Bas() { return brCurWorld->BasicCell.InUse; }
+brPropOp *Prop() { return brPropOp::Cur(); }
+
+// Group making and linking, in one place: the raw group operations serve here.
+brGroup *GenGrp() { return Bas()->GENGRP(brCurWorld->CurMdl()); }
+void AddShl(brGroup *g, brShell *s) { Bas()->ADDSHL(g, s, nullptr); }
+void AddGrp(brGroup *p, brGroup *c) { Bas()->ADDGRP(p, c, nullptr); }
+void TrsGrp(brGroup *g, brMatrix const &m) { Bas()->TRSGRP(g, m); }
+
+bool Kind(SgNode const *n, char const *cls) { return n && SgClassInfo::IsKindOf(n->ClassInfo(), cls) != 0; }
+SgNode *NodeOf(SgSFNode const &f) { return *f.Get(); }
+bool IsTrue(SgSFBool const &b) { return *b.Get() == SG_TRUE; }
+
+char const *DefName(SgNode const *n) {
+  char const *d = n ? n->DefineName() : nullptr;
+  return d && *d ? d : nullptr;
+}
+// The element's user id: the first DEF name given, one leading '_' skipped.
+void SetUserIdFrom(brElem *e, SgNode const *first, SgNode const *second) {
+  char const *d = DefName(first);
+  if (!d) d = DefName(second);
+  if (!d) return;
+  if (*d == '_') d++;
+  if (*d) Prop()->SetUserID(e, d);
+}
+
+// An axis normalised, or the zero vector when it is too short to have a direction.
+brVector Axis(float x, float y, float z) {
+  brVector a(x, y, z);
+  double tol = brCurEps ? brCurEps->DistTol() : 1e-6;
+  double l2 = a * a;
+  if (l2 <= tol * tol) return brVector(0, 0, 0);
+  return a / std::sqrt(l2);
+}
+
+brArray<int> Terminated(SgMFInt const &list) {
+  int n = list.GetCount();
+  brArray<int> r;
+  if (n == 0) return r;
+  bool open = list.GetArray()[n - 1] >= 0;
+  r.Resize(n + (open ? 1 : 0));
+  std::memcpy(r.Data(), list.GetArray(), sizeof(int) * static_cast<size_t>(n));
+  if (open) r[n] = -1;
+  return r;
+}
+
+// One entry per corner of the point index list, for values given per face: face j takes L[j], or
+// entry j itself when L is empty (VRML 97), or 0 for a face past the end of a shorter L.
+brArray<int> PerFace(SgMFInt const &L, brArray<int> const &idx) {
+  brArray<int> r;
+  r.Resize(idx.Size());
+  int const *l = L.GetArray();
+  int n = L.GetCount(), face = 0;
+  for (int k = 0; k < idx.Size(); k++) {
+    if (idx[k] < 0) {
+      r[k] = -1;
+      face++;
+    } else {
+      r[k] = n == 0 ? face : face < n ? l[face] : 0;
+    }
+  }
+  return r;
+}
+
+// Whether every entry is a separator or an index below n.
+bool InRange(brArray<int> const &list, int n) {
+  for (int k = 0; k < list.Size(); k++)
+    if (list[k] < -1 || list[k] >= n) return false;
+  return true;
+}
+
+// Values per corner, when given per vertex with their own index list, else per face.
+bool AttrIndex(SgMFInt const &index, bool perVertex, brArray<int> const &idx, int coordCount, int values,
+               brArray<int> *out) {
+  if (perVertex)
+    *out = index.GetCount() == coordCount ? Terminated(index) : brArray<int>();
+  else
+    *out = PerFace(index, idx);
+  return InRange(*out, values);
+}
+
+// "_Mtl", "_Txt", a leading '_', a leading number or nothing: no name.
+std::string RecordName(SgNode const *node, SgNode const *appearance) {
+  char const *d = DefName(node);
+  if (!d) d = DefName(appearance);
+  if (!d || *d == '_') return std::string();
+  int num;
+  if (std::sscanf(d, "%d", &num) == 1) return std::string();
+  return d;
+}
+
+bool NamedByIndex(char const *name) {
+  if (!name || !*name) return true;
+  int num;
+  return std::sscanf(name, "%d", &num) == 1;
+}
+
+}  // namespace
+
+// ---- materials, textures, text ----------------------------------------------------------------
+
+int sgVrmlReader::MaterialIndex(SgNode *appearance) {
+  if (!Kind(appearance, "SgAppearance")) return 0;
+  SgNode *node = NodeOf(static_cast<SgAppearance *>(appearance)->material);
+  if (!Kind(node, "SgMaterial")) return 0;
+  auto hit = m_mtl.find(node);
+  if (hit != m_mtl.end()) return hit->second;
+  auto *mat = static_cast<SgMaterial *>(node);
+  auto col = [](SgSFColor const &c) { return brVector(c.Get()->r, c.Get()->g, c.Get()->b); };
+  std::string name = RecordName(node, appearance);
+  brMaterial rec(name.c_str(), *mat->ambientIntensity.Get(), col(mat->diffuseColor), col(mat->emissiveColor),
+                 *mat->shininess.Get(), col(mat->specularColor), *mat->transparency.Get());
+  int idx = Prop()->SetMtlTab(m_model, rec, 0);
+  m_mtl[node] = idx;
+  return idx;
+}
+
+int sgVrmlReader::TextureIndex(SgNode *appearance, brMatrix *trs, bool *hasTrs) {
+  *hasTrs = false;
+  if (!Kind(appearance, "SgAppearance")) return 0;
+  auto *app = static_cast<SgAppearance *>(appearance);
+  SgNode *node = NodeOf(app->texture);
+  int idx = 0;
+  auto hit = m_txt.find(node);
+  if (hit != m_txt.end()) {
+    idx = hit->second;
+  } else if (Kind(node, "SgPixelTexture") || Kind(node, "SgImageTexture")) {
+    std::string name = RecordName(node, appearance);
+    int rep = 0;
+    brTexture rec;
+    if (Kind(node, "SgPixelTexture")) {
+      auto *px = static_cast<SgPixelTexture *>(node);
+      SgImage const *img = px->image.Get();
+      // The byte count of the pixels the image actually holds.
+      size_t bytes = img->Pixels() ? img->ByteSize() : 0;
+      char head[64];
+      int n = std::snprintf(head, sizeof head, "%d %d %d ", bytes ? img->Width() : 0, bytes ? img->Height() : 0,
+                            bytes ? img->Components() : 0);
+      std::string data(head, static_cast<size_t>(n));
+      if (bytes) data.append(reinterpret_cast<char const *>(img->Pixels()), bytes);
+      rep = (IsTrue(px->repeatS) ? 1 : 0) | (IsTrue(px->repeatT) ? 2 : 0);
+      rec = brTexture(name.c_str(), 0, rep, data.data(), static_cast<int>(data.size()), 1.0);
+    } else {
+      auto *im = static_cast<SgImageTexture *>(node);
+      char const *url = im->url.UrlCount() > 0 ? im->url.GetArray()[0].Get() : "";
+      if (!url) url = "";
+      char copy[1024];
+      std::snprintf(copy, sizeof copy, "%s", url);
+      char const *dot = brStrRChr(copy, '.');
+      char const *slash = brStrRChr(copy, '/');
+      int type = 0;
+      if (dot && !(slash && slash >= dot)) {
+        std::string ext;
+        for (char const *p = dot + 1; *p; p++) ext += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+        if (ext == "jpg" || ext == "jpeg" || ext == "jpe" || ext == "jfif")
+          type = 257;
+        else if (ext == "png")
+          type = 258;
+      }
+      if (type) {
+        rep = (IsTrue(im->repeatS) ? 1 : 0) | (IsTrue(im->repeatT) ? 2 : 0);
+        rec = brTexture(name.c_str(), type, rep, url, -1, 1.0);
+      }
+    }
+    if (rec.TxtType() != 0 || Kind(node, "SgPixelTexture")) {
+      idx = Prop()->SetTxtTab(m_model, rec, 0);
+      m_txt[node] = idx;
+    }
+  }
+  SgNode *tt = NodeOf(app->textureTransform);
+  if (idx != 0 && Kind(tt, "SgTextureTransform")) {
+    auto *t = static_cast<SgTextureTransform *>(tt);
+    SgVec2f c = *t->center.Get(), s = *t->scale.Get(), tr = *t->translation.Get();
+    brMatrix m;
+    m.Move(brVector(-c.x, -c.y, 0));
+    m.Scale(s.x, s.y, 1.0);
+    m.Rotate(brVector(0, 0, 1), *t->rotation.Get());
+    m.Move(brVector(c.x, c.y, 0));
+    m.Move(brVector(tr.x, tr.y, 0));
+    *trs = m;
+    *hasTrs = true;
+  }
+  return idx;
+}
+
+void sgVrmlReader::NameRecords() {
+  brPropOp *op = Prop();
+  int next = 0;
+  int n = op->GetMtlNum(m_model, &next);
+  for (int i = 1; i <= n; i++) {
+    brMaterial r = op->GetMtlTab(m_model, i);
+    if (r.MtlFlag() != 0) continue;
+    char const *name = r.MtlName();
+    if (name && *name && !NamedByIndex(name)) continue;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", i);
+    r.SetPropName(text);
+    op->SetMtlTab(m_model, r, i);
+  }
+  n = op->GetTxtNum(m_model, &next);
+  for (int i = 1; i <= n; i++) {
+    brTexture r = op->GetTxtTab(m_model, i);
+    if (r.TxtFlag() != 0) continue;
+    char const *name = r.TxtName();
+    if (name && *name && !NamedByIndex(name)) continue;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", i);
+    r.SetPropName(text);
+    op->SetTxtTab(m_model, r, i);
+  }
+}
+
+brCvSeq *sgVrmlReader::TextToCvSeq(SgNode *shape) {
+  if (!Kind(shape, "SgShape")) return nullptr;
+  auto *sh = static_cast<SgShape *>(shape);
+  SgNode *geo = NodeOf(sh->geometry);
+  if (!Kind(geo, "SgText")) return nullptr;
+  auto *text = static_cast<SgText *>(geo);
+  std::string joined;
+  for (int i = 0; i < text->string.GetCount(); i++)
+    if (char const *s = text->string.GetArray()[i].Get()) joined += s;
+  brAuxOp aux;
+  brVector origin(0, 0, 0);
+  brShell *shell = aux.MakeLnkShl(nullptr, nullptr, &origin, &origin, joined.c_str(), nullptr, nullptr);
+  if (!shell) return nullptr;
+  SetUserIdFrom(shell, geo, shape);
+  if (int m = MaterialIndex(NodeOf(sh->appearance))) Prop()->SetMtlIdx(shell, m);
+  return shell->ShlCs();
+}
+
+// ---- face and line sets ---------------------------------------------------------------------
+
+brArray<brSfSet *> sgVrmlReader::FaceSetToSfSets(SgNode *shape) {
+  brArray<brSfSet *> none;
+  if (!Kind(shape, "SgShape")) return none;
+  auto *sh = static_cast<SgShape *>(shape);
+  SgNode *geo = NodeOf(sh->geometry);
+  if (!Kind(geo, "SgIndexedFaceSet")) return none;
+  auto *fs = static_cast<SgIndexedFaceSet *>(geo);
+  SgNode *coord = NodeOf(fs->coord);
+  if (!Kind(coord, "SgCoordinate")) return none;
+  int nci = fs->coordIndex.GetCount();
+  if (nci == 0) return none;
+
+  SgMFVec3f const &pt = static_cast<SgCoordinate *>(coord)->point;
+  brArray<brVector> pnt;
+  pnt.Resize(pt.GetCount());
+  for (int i = 0; i < pt.GetCount(); i++) {
+    SgVec3f const &p = pt.GetArray()[i];
+    pnt[i] = brVector(p.x, p.y, p.z);
+  }
+  brArray<int> idx = Terminated(fs->coordIndex);
+  // A bad index refuses the face set rather than reaching outside the lists.
+  if (!InRange(idx, pnt.Size())) return none;
+
+  brArray<brVector> norm, crd, col;
+  brArray<int> nIdx, tIdx, cIdx;
+  bool normalsGiven = false, colorsGiven = false, separate = false;
+  SgNode *nn = NodeOf(fs->normal);
+  if (Kind(nn, "SgNormal")) {
+    SgMFVec3f const &v = static_cast<SgNormal *>(nn)->vector;
+    norm.Resize(v.GetCount());
+    for (int i = 0; i < v.GetCount(); i++) {
+      SgVec3f const &a = v.GetArray()[i];
+      norm[i] = Axis(a.x, a.y, a.z);
+    }
+    if (norm.Size() > 0) {
+      normalsGiven = true;
+      if (!AttrIndex(fs->normalIndex, IsTrue(fs->normalPerVertex), idx, nci, norm.Size(), &nIdx)) return none;
+    }
+  }
+  SgNode *tn = NodeOf(fs->texCoord);
+  if (Kind(tn, "SgTextureCoordinate")) {
+    SgMFVec2f const &v = static_cast<SgTextureCoordinate *>(tn)->point;
+    crd.Resize(v.GetCount());
+    for (int i = 0; i < v.GetCount(); i++) crd[i] = brVector(v.GetArray()[i].x, v.GetArray()[i].y, 0);
+    if (fs->texCoordIndex.GetCount() == nci) {
+      tIdx = Terminated(fs->texCoordIndex);
+      if (!InRange(tIdx, crd.Size())) return none;
+      for (int k = 0; k < nci; k++)
+        if (tIdx[k] != idx[k]) separate = true;
+    }
+  }
+  SgNode *cn = NodeOf(fs->color);
+  if (Kind(cn, "SgColor")) {
+    SgMFColor const &v = static_cast<SgColor *>(cn)->color;
+    col.Resize(v.GetCount());
+    for (int i = 0; i < v.GetCount(); i++) col[i] = brVector(v.GetArray()[i].r, v.GetArray()[i].g, v.GetArray()[i].b);
+    if (col.Size() > 0) {
+      colorsGiven = true;
+      if (!AttrIndex(fs->colorIndex, IsTrue(fs->colorPerVertex), idx, nci, col.Size(), &cIdx)) return none;
+    }
+  }
+  // Values indexed by the point index list must exist for every point used.
+  int maxPnt = -1;
+  for (int k = 0; k < idx.Size(); k++) maxPnt = std::max(maxPnt, idx[k]);
+  if ((normalsGiven && nIdx.Size() == 0 && maxPnt >= norm.Size()) ||
+      (crd.Size() > 0 && tIdx.Size() == 0 && maxPnt >= crd.Size()) ||
+      (colorsGiven && cIdx.Size() == 0 && maxPnt >= col.Size()))
+    return none;
+
+  brPolygon pg(pnt, idx, norm, crd, col, nIdx, tIdx, cIdx, 1, 1);
+  brArray<brPoint *> pts;
+  brArray<brSurface *> sfs;
+  brArray<brSfSet *> sets = Eu()->GenSfSets(pg, 0, &pts, &sfs, 0);
+  // Faces the manifold builder refuses are built apart where edges meet more than twice.
+  if (sets.Size() == 0) sets = Eu()->GenSfSets(pg, 0, &pts, &sfs, 1);
+
+  double crease = *fs->creaseAngle.Get();
+  SgNode *app = NodeOf(sh->appearance);
+  int m = MaterialIndex(app);
+  brMatrix trs;
+  bool hasTrs = false;
+  int t = TextureIndex(app, &trs, &hasTrs);
+  for (int i = 0; i < sets.Size(); i++) {
+    brShell *s = sets[i]->SsShl();
+    if (!s) continue;
+    if (!normalsGiven && crease > 0) Prop()->SetCrsAng(s, crease);
+    SetUserIdFrom(s, geo, shape);
+    for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+      if (!f->FcSf()) continue;
+      if (m) Prop()->SetMtlIdx(f, m);
+      if (t) {
+        Prop()->SetTxtIdx(f, t, separate ? 1 : 0);
+        if (hasTrs) Prop()->SetTxtTrs(f, trs, nullptr);
+      }
+      if (colorsGiven) Prop()->SetEnvIdx(f, -1, 1);
+    }
+  }
+  return sets;
+}
+
+brArray<brCvSeq *> sgVrmlReader::LineSetToCvSeqs(SgNode *shape) {
+  brArray<brCvSeq *> none;
+  if (!Kind(shape, "SgShape")) return none;
+  auto *sh = static_cast<SgShape *>(shape);
+  SgNode *geo = NodeOf(sh->geometry);
+  if (!Kind(geo, "SgIndexedLineSet")) return none;
+  auto *ls = static_cast<SgIndexedLineSet *>(geo);
+  SgNode *coord = NodeOf(ls->coord);
+  if (!Kind(coord, "SgCoordinate") || ls->coordIndex.GetCount() == 0) return none;
+  SgMFVec3f const &pt = static_cast<SgCoordinate *>(coord)->point;
+  brArray<brVector> pnt;
+  pnt.Resize(pt.GetCount());
+  for (int i = 0; i < pt.GetCount(); i++) pnt[i] = brVector(pt.GetArray()[i].x, pt.GetArray()[i].y, pt.GetArray()[i].z);
+  brArray<int> idx = Terminated(ls->coordIndex);
+  if (!InRange(idx, pnt.Size())) return none;
+  brPolyln pl(pnt, idx);
+  brArray<brPoint *> pts;
+  brArray<brCurve *> cvs;
+  brArray<brCvSeq *> seqs = Eu()->GenCvSeqs(pl, 0, &pts, &cvs);
+  int m = MaterialIndex(NodeOf(sh->appearance));
+  for (int i = 0; i < seqs.Size(); i++) {
+    brShell *s = seqs[i]->CsShl();
+    if (!s) continue;
+    SetUserIdFrom(s, geo, shape);
+    if (m)
+      for (brEdge *e = s->TopEd(); e; e = e->NextEd()) Prop()->SetMtlIdx(e, m);
+  }
+  return seqs;
+}
+
+// ---- grouping nodes -------------------------------------------------------------------------
+
+namespace {
+
+enum GroupKind { kNone, kGroup, kSwitch, kLOD };
+
+GroupKind KindOfGroup(SgNode *n) {
+  if (Kind(n, "SgGroup")) return kGroup;
+  if (Kind(n, "SgSwitch")) return kSwitch;
+  if (Kind(n, "SgLOD")) return kLOD;
+  return kNone;
+}
+
+SgMFNode const *ChildrenOf(SgNode *n, GroupKind k) {
+  if (k == kGroup) return &static_cast<SgGroup *>(n)->children;
+  if (k == kSwitch) return &static_cast<SgSwitch *>(n)->choice;
+  if (k == kLOD) return &static_cast<SgLOD *>(n)->level;
+  return nullptr;
+}
+
+// Which children are drawn: a switch its chosen one, an LOD its first (most detailed) level.
+bool ChildHidden(SgNode *n, GroupKind k, int pos) {
+  if (k == kSwitch) return pos != *static_cast<SgSwitch *>(n)->whichChoice.Get();
+  if (k == kLOD) return pos != 0;
+  return false;
+}
+
+// The transform's matrix; false when it cannot be inverted (a zero scale), which would make the
+// group's matrix singular.
+bool TransformMatrix(SgTransform *t, brMatrix *out) {
+  SgVec3f c = *t->center.Get(), s = *t->scale.Get(), tr = *t->translation.Get();
+  SgRotation r = *t->rotation.Get(), q = *t->scaleOrientation.Get();
+  brVector R = Axis(r.axis.x, r.axis.y, r.axis.z), Q = Axis(q.axis.x, q.axis.y, q.axis.z);
+  try {
+    brMatrix m;
+    m.Move(brVector(-c.x, -c.y, -c.z));
+    m.Rotate(Q, -q.angle);
+    m.Scale(s.x, s.y, s.z);
+    m.Rotate(Q, q.angle);
+    m.Rotate(R, r.angle);
+    m.Move(brVector(c.x, c.y, c.z));
+    m.Move(brVector(tr.x, tr.y, tr.z));
+    for (int i = 0; i < 16; i++)
+      if (!std::isfinite(m.M_(i / 4, i % 4))) return false;
+    brMatrix inv = m;
+    inv.Inverse(brCurEps ? brCurEps->PrmTol() : 1e-9);
+    *out = m;
+    return true;
+  } catch (brError const &) {
+    return false;
+  }
+}
+
+}  // namespace
+
+brGroup *sgVrmlReader::MakeGrp(SgNode *node) {
+  brMatrix m;
+  bool isTransform = Kind(node, "SgTransform");
+  if (isTransform && !TransformMatrix(static_cast<SgTransform *>(node), &m)) return nullptr;
+  brGroup *g = GenGrp();
+  SetUserIdFrom(g, node, nullptr);
+  if (isTransform) TrsGrp(g, m);
+  return g;
+}
+
+void sgVrmlReader::ShapeShells(SgNode *child, bool hidden, brArray<brSfSet *> &sfs, brArray<brCvSeq *> &cvs) {
+  brArray<brSfSet *> a = FaceSetToSfSets(child);
+  brArray<brCvSeq *> b = LineSetToCvSeqs(child);
+  brCvSeq *c = TextToCvSeq(child);
+  if (c) b.Insert(c, -1);
+  for (int i = 0; i < a.Size(); i++) {
+    if (hidden && a[i]->SsShl()) Prop()->SetVisOff(a[i]->SsShl(), 1);
+    sfs.Insert(a[i], -1);
+  }
+  for (int i = 0; i < b.Size(); i++) {
+    if (hidden && b[i]->CsShl()) Prop()->SetVisOff(b[i]->CsShl(), 1);
+    cvs.Insert(b[i], -1);
+  }
+}
+
+brArray<brShell *> sgVrmlReader::ShapesToShls(SgNode *node) {
+  brArray<brShell *> out;
+  GroupKind k = KindOfGroup(node);
+  if (k == kNone) return out;
+  if (k == kSwitch && *static_cast<SgSwitch *>(node)->whichChoice.Get() < 0) return out;
+  SgMFNode const *list = ChildrenOf(node, k);
+  brArray<brSfSet *> sfs;
+  brArray<brCvSeq *> cvs;
+  for (int i = 0; i < list->GetCount(); i++) {
+    SgNode *child = list->GetArray()[i];
+    if (Kind(child, "SgShape")) ShapeShells(child, ChildHidden(node, k, i), sfs, cvs);
+  }
+  for (int i = 0; i < sfs.Size(); i++)
+    if (brShell *s = sfs[i]->SsShl()) out.Insert(s, -1);
+  for (int i = 0; i < cvs.Size(); i++)
+    if (brShell *s = cvs[i]->CsShl()) out.Insert(s, -1);
+  return out;
+}
+
+int sgVrmlReader::GroupToGrp(SgNode *node, brGroup **out) {
+  *out = nullptr;
+  if (!node) return 0;
+  GroupKind k = KindOfGroup(node);
+  if (k == kNone) return 0;
+  if (k == kSwitch && *static_cast<SgSwitch *>(node)->whichChoice.Get() < 0) return 0;
+  brGroup *g = MakeGrp(node);
+  // A transform that cannot be inverted drops its content; the rest of the scene goes on.
+  if (!g) return 0;
+  *out = g;
+  brArray<brShell *> shells = ShapesToShls(node);
+  for (int i = 0; i < shells.Size(); i++) AddShl(g, shells[i]);
+  int count = shells.Size();
+  SgMFNode const *list = ChildrenOf(node, k);
+  for (int i = 0; i < list->GetCount(); i++) {
+    brGroup *cg = nullptr;
+    count += GroupToGrp(list->GetArray()[i], &cg);
+    if (!cg) continue;
+    AddGrp(g, cg);
+    if (ChildHidden(node, k, i)) Prop()->SetVisOff(cg, 1);
+  }
+  return count;
+}
+
+// ---- cameras and viewer-following transforms ---------------------------------------------------
+
+void sgVrmlReader::MakeCamera(SgNode *node, bool newModel) {
+  auto *vp = static_cast<SgViewpoint *>(node);
+  char const *desc = vp->description.Get()->Get();
+  SgRotation o = *vp->orientation.Get();
+  SgVec3f p = *vp->position.Get();
+  brVector axis = Axis(o.axis.x, o.axis.y, o.axis.z);
+  brVector pos(p.x, p.y, p.z);
+  brVector look(0, 0, 1);
+  look.Rotate(axis, o.angle);
+  double sec = brCurEps ? brCurEps->SecTol() : 1e-3;
+  double gaze = std::fabs(look * (-1.0 * pos));
+  if (gaze < sec) gaze = sec;
+  brPropOp *op = Prop();
+  std::string name = desc && *desc ? desc : "";
+  if (name.empty()) {
+    int next = 0;
+    op->GetCamNum(m_model, &next);
+    name = std::to_string(next);
+  }
+  brCamera cam(name.c_str(), *vp->fieldOfView.Get(), pos, axis, o.angle, gaze, 0, 0, nullptr, nullptr, nullptr,
+               nullptr, nullptr);
+  int idx = op->SetCamTab(m_model, cam, 0);
+  if (newModel && idx == 1) {
+    op->SetCamCur(m_model, 1);
+    brPtr<brAtData> proto = brCurWorld->FindAttr("M+_Projection");
+    brPtr<brAtData> a = proto ? brPtr<brAtData>(proto->Copy()) : brPtr<brAtData>(new brAtString("M+_Projection"));
+    a->SetData("perspective", 12);
+    Eu()->SetAttr(m_model, a);
+  }
+}
+
+void sgVrmlReader::MarkViewerFollowers(SgPartition &part) {
+  SgRouter *router = part.Router();
+  if (!router) return;
+  std::vector<std::string> pos, ori;
+  auto add = [](std::vector<std::string> &v, std::string const &s) {
+    for (auto const &x : v)
+      if (x == s) return;
+    v.push_back(s);
+  };
+  for (int i = 0; i < router->RouteCount(); i++) {
+    SgNode *src = nullptr, *dst = nullptr;
+    char se[256] = {}, te[256] = {};
+    if (router->GetRoute(&src, se, &dst, te, i) != 0) break;
+    if (!Kind(src, "SgProximitySensor") || !Kind(dst, "SgTransform")) continue;
+    char const *d = dst->DefineName();
+    std::string name = d ? d : "";
+    if (std::strstr(se, "position") && std::strstr(te, "translation")) add(pos, name);
+    if (std::strstr(se, "orientation") && std::strstr(te, "rotation")) add(ori, name);
+  }
+  brPropOp *op = Prop();
+  for (auto const &name : pos) {
+    bool both = false;
+    for (auto const &o : ori) both = both || o == name;
+    if (!both) continue;
+    for (brGroup *g = m_model->TopGrp(); g; g = g->NextGrp()) {
+      char const *id = op->GetUserID(g);
+      if (!id || name != id) continue;
+      brGrpPath path, cur;
+      g->TopGrpPath(path, nullptr, nullptr, 1);
+      while (path.Size() > 0) {
+        for (int i = 0; i < path.Size(); i++) {
+          brArray<brShell *> shells = path[i]->AllShl();
+          for (int j = 0; j < shells.Size(); j++) op->SetShlCrd(shells[j], 1);
+        }
+        cur = path;
+        g->NextGrpPath(path, cur, nullptr, nullptr);
+      }
+    }
+  }
+}
+
+// ---- the read ---------------------------------------------------------------------------------
+
+brModel *sgReadVRML(brModel *model, char const *path, double tol, int mode, char const *name) {
+  if (!path) return nullptr;
+  SgPartition part;
+  if (part.Load(path) != 0) return nullptr;
+  brWorld *w = brCurWorld;
+  if (!w) return nullptr;
+  auto *mdlOp = static_cast<brMdlOp0 *>(w->MdlOpCell.InUse);
+  bool created = !model;
+  if (created) model = mdlOp->NewMdl(w, 0);
+  brModel *prev = mdlOp->SetCurMdl(model);
+  int shlMark = model->MaxShlID(), grpMark = model->MaxGrpID();
+  brHstOp *hst = w->HstOpCell.InUse;
+  hst->OpenHst(model, 1, 0);
+  bool made = false;
+  try {
+    sgVrmlReader rd(model, tol, mode);
+    for (int i = 0; i < part.NumRootNodes(); i++) {
+      SgNode *n = part.RootNode(i);
+      if (Kind(n, "SgViewpoint")) {
+        rd.MakeCamera(n, created);
+      } else if (Kind(n, "SgShape")) {
+        rd.FaceSetToSfSets(n);
+        rd.LineSetToCvSeqs(n);
+        rd.TextToCvSeq(n);
+      } else {
+        brGroup *g = nullptr;
+        rd.GroupToGrp(n, &g);
+      }
+    }
+    rd.MarkViewerFollowers(part);
+    rd.NameRecords();
+    made = model->MaxShlID() > shlMark || model->MaxGrpID() > grpMark;
+    if (made) {
+      std::vector<brShell *> shells;
+      std::vector<brGroup *> groups;
+      for (brShell *s = model->TopShl(); s; s = s->NextShl())
+        if (s->ElID() > shlMark && !s->ShlGrp()) shells.push_back(s);
+      for (brGroup *g = model->TopGrp(); g; g = g->NextGrp())
+        if (g->ElID() > grpMark && g->PrGrpNum() == 0) groups.push_back(g);
+      brGroup *wrap = GenGrp();
+      brFileBase::SetFileUserID(wrap, name ? name : path);
+      for (brShell *s : shells) AddShl(wrap, s);
+      for (brGroup *g : groups) AddGrp(wrap, g);
+      if (!created && model->MdlScl() != 1.0)
+        brFileBase::ScaleNewElems(1.0 / model->MdlScl(), grpMark + 1, shlMark + 1);
+    }
+    hst->CloseHst(model, nullptr);
+  } catch (...) {
+    // The read takes back what it did: its step is undone, the model it made goes.
+    try {
+      if (model->LcHst()) hst->CancelHst(model);
+      mdlOp->SetCurMdl(prev);
+      if (created) Eu()->DelMdl(model, nullptr);
+    } catch (...) {
+    }
+    throw;
+  }
+  if (created && !model->LcHst()) Eu()->NewLcHst(model);
+  mdlOp->SetCurMdl(prev);
+  if (made) return model;
+  if (created) Eu()->DelMdl(model, nullptr);
+  return nullptr;
+}

@@ -1,0 +1,181 @@
+// Entry points, the loader and the load context.
+#include "LoadContext.h"
+
+#include <cctype>
+#include <new>
+#include <string>
+
+#include "ShapeConverter.h"
+#include "brError.h"
+#include "brFileXVL.h"
+#include "brKernelObj.h"
+#include "brMdlOp0.h"
+#include "brModel.h"
+#include "brPropOp.h"
+#include "brWorld.h"
+#include "kaxFile.h"
+#include "kaxPath.h"
+#include "kaxSerializer.h"
+#include "kaxShape.h"
+#include "kaxSimpleBox.h"
+
+namespace {
+
+XVL_DIV_Info const kVrmlDiv{4, 1, 0.0};
+
+brMdlOp0 *MdlOp() { return static_cast<brMdlOp0 *>(brCurWorld->MdlOpCell.InUse); }
+
+// The file's name when the serializer's channel is a file; null otherwise.
+kaxFile *FileOf(kaxSerializer &s) { return dynamic_cast<kaxFile *>(s.RefIO()); }
+
+bool NamesVrml(StrPtr const &name) {
+  std::string lower(name.data() ? name.data() : "");
+  for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find(".wrl") != std::string::npos;
+}
+
+template <class Result, class Make>
+Result *Load(kaxSerializer &s, XVL_DIV_Info const *info, Make make) {
+  kaxFile *file = FileOf(s);
+  if (!file) return nullptr;
+  LoadContext lc(s.RefKernel(), file->RefPath().RefFileName(), *info);
+  if (NamesVrml(lc.FileName()))
+    lc.ReadVRML();
+  else
+    lc.ReadXVL();
+  Result *r = make(lc);
+  lc.Close();
+  return r;
+}
+
+}  // namespace
+
+LoadContext::LoadContext(kaxCoreKernel *kernel, StrPtr const &fileName, XVL_DIV_Info const &info)
+    : m_kernel(kernel), m_fileName(fileName), m_div(info) {}
+
+LoadContext::~LoadContext() {
+  Close();
+  CloseWorld();
+}
+
+bool LoadContext::OpenWorld() {
+  if (brWorld::Open(nullptr) != 0) return false;
+  m_worldOpen = true;
+  if (brWorld::Install(new brGeom1, new brTopo1Adv) != 0) return false;
+  return true;
+}
+
+void LoadContext::CloseWorld() {
+  if (!m_worldOpen) return;
+  m_worldOpen = false;
+  try {
+    brWorld::Cleanup(brCurWorld);
+  } catch (...) {
+  }
+  brWorld::Close();
+}
+
+void LoadContext::Adopt(brModel *model) {
+  m_model = model;
+  m_prevModel = MdlOp()->SetCurMdl(model);
+  // The texture folder: the name up to its last separator (either kind).
+  std::string name(m_fileName.data());
+  size_t cut = name.find_last_of("\\/");
+  if (cut != std::string::npos) brPropOp::Cur()->SetTxtURL(model, name.substr(0, cut).c_str());
+  brCurWorld->EulerCell.InUse->DelLcHst(model);
+  m_open = true;
+}
+
+bool LoadContext::ReadXVL() {
+  if (m_open || m_fileName.StrLen() == 0) return false;
+  // The XVL3 reader is not part of this library yet: nothing is read.
+  return false;
+}
+
+bool LoadContext::ReadVRML() {
+  if (m_open || m_worldOpen || m_fileName.StrLen() == 0) return false;
+  try {
+    if (!OpenWorld()) {
+      CloseWorld();
+      return false;
+    }
+    // A file object the world refuses stays ours to delete.
+    auto *xvl = new brFileXVL;
+    if (brCurWorld->AddFile(xvl) != 0) {
+      delete xvl;
+      CloseWorld();
+      return false;
+    }
+    auto *obj = new brFileOBJ;
+    if (brCurWorld->AddFile(obj) != 0) {
+      delete obj;
+      CloseWorld();
+      return false;
+    }
+    double tol = brCurEps ? brCurEps->SecTol() : 1e-3;
+    brModel *m = xvl->ReadWRL(nullptr, m_fileName.data(), tol, 2, nullptr, nullptr);
+    Adopt(m);
+    return true;
+  } catch (...) {
+    m_model = nullptr;
+    m_open = false;
+    CloseWorld();
+    return false;
+  }
+}
+
+kaxShape *LoadContext::MakeShape() {
+  if (!m_model) return nullptr;
+  ShapeConverter conv(this);
+  return conv.MakeShape();
+}
+
+katArray<kaxSimpleBox *> *LoadContext::MakeBoxes() {
+  if (!m_model) return nullptr;
+  ShapeConverter conv(this);
+  return conv.MakeBoxes();
+}
+
+void LoadContext::Close() {
+  if (!m_open) return;
+  m_open = false;
+  try {
+    MdlOp()->SetCurMdl(m_prevModel);
+    MdlOp()->DelMdlB(m_model, nullptr);
+  } catch (...) {
+  }
+  m_model = nullptr;
+  CloseWorld();
+}
+
+kaxShape *ShapeImporter::LoadShape(kaxSerializer &s, XVL_DIV_Info const *info) {
+  return Load<kaxShape>(s, info, [](LoadContext &lc) { return lc.MakeShape(); });
+}
+
+katArray<kaxSimpleBox *> *ShapeImporter::LoadBox(kaxSerializer &s, XVL_DIV_Info const *info) {
+  return Load<katArray<kaxSimpleBox *>>(s, info, [](LoadContext &lc) { return lc.MakeBoxes(); });
+}
+
+// The exports catch everything: a failure inside the library gives null, never an exception
+// across it (the load context's destructor closes the world on the way out).
+kaxShape *LoadShapeXVL(kaxSerializer &s, XVL_DIV_Info info) {
+  try {
+    ShapeImporter imp;
+    return imp.LoadShape(s, &info);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+katArray<kaxSimpleBox *> *LoadBoxXVL(kaxSerializer &s, XVL_DIV_Info info) {
+  try {
+    ShapeImporter imp;
+    return imp.LoadBox(s, &info);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+kaxShape *LoadShapeVRML(kaxSerializer &s) { return LoadShapeXVL(s, kVrmlDiv); }
+
+katArray<kaxSimpleBox *> *LoadBoxVRML(kaxSerializer &s) { return LoadBoxXVL(s, kVrmlDiv); }

@@ -1,0 +1,226 @@
+// Model to shape: shells by group path, faces tessellated and appended as triangles with their
+// materials.
+#include "ShapeConverter.h"
+
+#include <memory>
+#include <string>
+
+#include "LoadContext.h"
+#include "brAtData.h"
+#include "brModel.h"
+#include "brPolygon.h"
+#include "brPropOp.h"
+#include "brWorld.h"
+#include "kaxCoreKernel.h"
+#include "kaxMaterial.h"
+#include "kaxPolygon.h"
+#include "kaxShape.h"
+#include "kaxVertex.h"
+
+namespace {
+
+char const *const kUpperGroup = "uppergroup";
+char const *const kLowerGroup = "lowergroup";
+char const *const kFace = "face";
+
+brPropOp *Prop() { return brPropOp::Cur(); }
+
+// The model's material priority text; "face" without one.
+std::string Priority(brModel *m) {
+  brPtr<brAtData> a = m ? m->FindAttr("M+_MaterialPriority") : brPtr<brAtData>();
+  if (!a || !a->AtData() || a->AtSize() <= 0) return kFace;
+  char const *text = static_cast<char const *>(a->AtData());
+  return std::string(text, strnlen(text, static_cast<size_t>(a->AtSize())));
+}
+
+bool Hidden(brElem *e) { return Prop()->IsVisOff(e) != 0; }
+
+bool PathHidden(brGrpPath const &path) {
+  for (int i = 0; i < path.Size(); i++)
+    if (Hidden(path[i])) return true;
+  return false;
+}
+
+}  // namespace
+
+void ShapeConverter::Clear() {
+  m_shapeMtl.clear();
+  m_looseMtl.clear();
+  m_texture.clear();
+}
+
+void ShapeConverter::Division(int *num, int *mode, double *tol) const {
+  *num = 4;
+  *mode = 1;
+  *tol = 0.0;
+  if (!m_lc) return;
+  XVL_DIV_Info const &d = m_lc->RefDivInfo();
+  *num = d.divNum;
+  *mode = d.mode >= 0 && d.mode <= 3 ? d.mode : 1;
+  *tol = d.tol;
+}
+
+kaxShape *ShapeConverter::MakeShape() {
+  brModel *model = brCurWorld ? brCurWorld->CurMdl() : nullptr;
+  if (!model) return nullptr;
+  Prop()->UnifyTxtTab(model);
+  m_shapeMtl.clear();
+  m_texture.clear();
+  std::unique_ptr<kaxShape> shape(new kaxShape);
+  for (brShell *s = model->TopShl(); s; s = s->NextShl()) ShellToShape(*shape, s);
+  if (shape->Positions().GetLength() == 0) return nullptr;
+  shape->CulcBoundingShape();
+  return shape.release();
+}
+
+bool ShapeConverter::ShellToShape(kaxShape &shape, brShell *shell) {
+  if (Hidden(shell)) return true;
+  brGrpPath path, given;
+  brMatrix cp;
+  shell->TopGrpPath(path, &cp, nullptr);
+  for (;;) {
+    if (!PathHidden(path)) Faces(shape, shell, cp, path);
+    if (path.Size() == 0) break;
+    given = path;
+    shell->NextGrpPath(path, given, &cp, nullptr);
+    if (path.Size() == 0) break;
+  }
+  return true;
+}
+
+void ShapeConverter::ShellPartToShape(kaxShape &shape, brShell *shell, brMatrix const &m) {
+  if (Hidden(shell)) return;
+  brGrpPath path;
+  shell->TopGrpPath(path, nullptr, nullptr);
+  Faces(shape, shell, m, path);
+}
+
+// Every visible face with a surface, tessellated and placed by the matrix. The polygons are placed
+// after the tessellation, which leaves the model where it was.
+void ShapeConverter::Faces(kaxShape &shape, brShell *shell, brMatrix const &m, brGrpPath const &path) {
+  std::string priority = Priority(shell->ShlMdl());
+  double tol = brCurEps ? brCurEps->PrmTol() : 1e-9;
+  bool move = !m.IsUnit(tol);
+  brPolygon pg;
+  for (brFace *f = shell->TopFc(); f; f = f->NextFc()) {
+    if (!f->FcSf() || Hidden(f)) continue;
+    pg.Clear();
+    if (!FaceTriangles(f, &pg)) continue;
+    if (move) pg.Trans(m);
+    int flag = 0;
+    int mi = MaterialByPriority(f, shell, path, priority.c_str());
+    int t = Prop()->GetTxtIdx(f, &flag);
+    AddPolygon(shape, pg, mi, t);
+  }
+}
+
+int ShapeConverter::MaterialByPriority(brFace *face, brShell *shell, brGrpPath const &path, char const *priority) {
+  brPropOp *op = Prop();
+  auto groupsDown = [&]() {
+    for (int i = 0; i < path.Size(); i++)
+      if (int m = op->GetMtlIdx(path[i])) return m;
+    return 0;
+  };
+  auto groupsUp = [&]() {
+    for (int i = path.Size() - 1; i >= 0; i--)
+      if (int m = op->GetMtlIdx(path[i])) return m;
+    return 0;
+  };
+  std::string p(priority ? priority : "");
+  int m = 0;
+  if (p == kUpperGroup) {
+    if (!(m = groupsDown()) && !(m = op->GetMtlIdx(face))) m = op->GetMtlIdx(shell);
+  } else if (p == kLowerGroup) {
+    if (!(m = groupsUp()) && !(m = op->GetMtlIdx(face))) m = op->GetMtlIdx(shell);
+  } else if (p == kFace) {
+    if (!(m = op->GetMtlIdx(face)) && !(m = op->GetMtlIdx(shell))) m = groupsUp();
+  }
+  return m;
+}
+
+void ShapeConverter::AddPolygon(kaxShape &shape, brPolygon const &pg, int m, int t) {
+  unsigned const P = shape.Positions().GetLength(), N = shape.Normals().GetLength(),
+                 T = shape.TexCoords().GetLength();
+  int mid = -1, tmid = -1;
+  MaterialIDs(shape, m, t, &mid, &tmid);
+  int np = pg.PntSize();
+  if (np == 0) return;
+  // A polygon whose lists do not cover its points, or whose indices leave them, is skipped whole.
+  if (pg.NormSize() != 0 && pg.NormSize() < np) return;
+  if (t != 0 && pg.CrdSize() < np) return;
+  for (int k = 0; k < pg.IdxSize(); k++)
+    if (pg.GetIdx(k) < -1 || pg.GetIdx(k) >= np) return;
+  for (int i = 0; i < np; i++) {
+    brVector const &p = pg.GetPnt(i);
+    shape.Positions().Append(kadPosition(float(p.X()), float(p.Y()), float(p.Z())));
+    brVector n = pg.NormSize() ? pg.GetNorm(i) : brVector(0, 0, 0);
+    shape.Normals().Append(kadVector3(float(n.X()), float(n.Y()), float(n.Z())));
+    if (t != 0) {
+      brVector const &c = pg.GetCrd(i);
+      shape.TexCoords().Append(kadPoint(float(c.X()), float(c.Y())));
+    }
+    shape.Vertices().Append(kaxVertex(P + i, N + i, t != 0 ? T + i : kaxVertex::kNone));
+  }
+  int k = 0, n = pg.IdxSize();
+  while (k < n) {
+    int take[4], got = 0;
+    while (k < n && got < 4) {
+      take[got++] = pg.GetIdx(k++);
+      if (take[got - 1] == -1) break;
+    }
+    if (take[0] == -1 || got < 3 || take[1] < 0 || take[2] < 0) continue;
+    auto *tri = new kaxTriangle(P + take[0], P + take[1], P + take[2]);
+    tri->SetMaterialID(static_cast<unsigned>(mid));
+    if (t != 0) tri->SetMaterialID(static_cast<unsigned>(tmid));
+    shape.DrawObjects().Append(tri);
+  }
+}
+
+void ShapeConverter::MaterialIDs(kaxShape &shape, int m, int t, int *materialId, int *texturedId) {
+  *materialId = -1;
+  *texturedId = -1;
+  Cache &c = Materials();
+  std::string key = "M" + std::to_string(m);
+  auto hit = c.find(key);
+  if (hit != c.end()) {
+    *materialId = static_cast<int>(hit->second);
+  } else {
+    kaxMaterial mat(kadColor(0, 0, 0, 1), kadColor(0, 0, 0, 1), kadColor(0, 0, 0, 1), 10.0f);
+    if (m != 0) {
+      brMaterial rec = Prop()->GetMtlTab(brCurWorld->CurMdl(), m);
+      if (rec.MtlFlag() != 0) return;
+      float a = float(1.0 - rec.Trspcy());
+      auto col = [a](brVector const &v) { return kadColor(float(v.X()), float(v.Y()), float(v.Z()), a); };
+      mat.SetColor(col(rec.DifCol()));
+      mat.SetSpecular(col(rec.SpcCol()));
+      mat.SetEmission(col(rec.EmiCol()));
+    } else {
+      mat.SetColor(kadColor(1, 1, 1, 1));
+      mat.SetEmission(kadColor(0, 0, 0, 1));
+      mat.SetSpecular(kadColor(0.1f, 0.1f, 0.1f, 1));
+    }
+    unsigned idx = shape.Materials().Append(mat);
+    c[key] = idx;
+    *materialId = static_cast<int>(idx);
+  }
+  if (t == 0) return;
+  int texId = -1;
+  bool now = LoadTexture(t, &texId);
+  std::string lkey = "T" + std::to_string(t);
+  if (now)
+    *materialId = static_cast<int>(TextureMaterial(shape, t, texId, true));
+  else if (c.find(lkey) == c.end() && texId != -1)
+    *materialId = static_cast<int>(TextureMaterial(shape, t, texId, false));
+  auto th = c.find(lkey);
+  if (th != c.end()) *texturedId = static_cast<int>(th->second);
+}
+
+unsigned ShapeConverter::TextureMaterial(kaxShape &shape, int t, int textureId, bool loadedNow) {
+  kaxMaterial mat(kadColor(1, 1, 1, 1), kadColor(0.1f, 0.1f, 0.1f, 1), kadColor(0, 0, 0, 1), 10.0f);
+  mat.SetTextureID(static_cast<unsigned>(textureId));
+  unsigned idx = shape.Materials().Append(mat);
+  Materials()["T" + std::to_string(t)] = idx;
+  if (loadedNow && textureId != -1 && m_lc && m_lc->RefKernel())
+    m_lc->RefKernel()->RefTextureManager().Unlock(static_cast<unsigned>(textureId));
+  return idx;
+}

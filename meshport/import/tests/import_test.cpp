@@ -1,0 +1,422 @@
+// VRML import through the entry points: small hand-written scenes read into the kernel model and
+// converted into shapes and boxes, each checked against hand-worked positions, normals, triangles,
+// areas, bounds, materials and names.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "brFileXVL.h"
+#include "brKernelObj.h"
+#include "brModel.h"
+#include "brPropOp.h"
+#include "brTopo.h"
+#include "brWorld.h"
+#include "kaxCoreKernel.h"
+#include "kaxFile.h"
+#include "kaxMaterial.h"
+#include "kaxPath.h"
+#include "kaxPolygon.h"
+#include "kaxSerializer.h"
+#include "kaxShape.h"
+#include "kaxSimpleBox.h"
+#include "kaxStream.h"
+#include "kaxTextureData.h"
+#include "kaxTextureManager.h"
+#include "windows.h"
+#include "editor_test_support.h"
+#include "kaxTestFolder.h"
+#include "kaxVertex.h"
+#include "xvlImport.h"
+#include "xvlPacked.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Scene(std::string const &name, std::string const &body) {
+  std::string path = kaxtest::TestPath(name);
+  std::ofstream(path) << "#VRML V2.0 utf8\n" << body;
+  return path;
+}
+
+char const kQuad[] = R"(
+  coord Coordinate { point [0 0 0, 1 0 0, 1 1 0, 0 1 0] } coordIndex [0 1 2 3 -1] )";
+
+std::string QuadShape(std::string const &appearance) {
+  return "Shape { appearance " + appearance + " geometry IndexedFaceSet {" + kQuad + " } }";
+}
+
+// A kernel without windows: the import needs its texture manager and its box factory only.
+class HeadlessKernel : public kaxCoreKernel {
+protected:
+  kaxWindow *createWindow() override { return nullptr; }
+  kaxEventGenerator *createEventGenerator() override { return nullptr; }
+  void shareDrawResource(kaxWindow *) override {}
+};
+
+class ImportTest : public ::testing::Test {
+protected:
+  kaxShape *Shape(std::string const &path) {
+    auto *file = new kaxFile;  // the serializer deletes its channel
+    file->SetPath(kaxPath(StrPtr(path.c_str())));
+    file->Open("r");
+    kaxSerializer s(&kernel);
+    s.SetIO(file);
+    kaxShape *r = LoadShapeVRML(s);
+    s.SetIO(nullptr);
+    EXPECT_EQ(brCurWorld, nullptr) << "a load leaves no world open";
+    return r;
+  }
+  katArray<kaxSimpleBox *> *Boxes(std::string const &path) {
+    auto *file = new kaxFile;  // the serializer deletes its channel
+    file->SetPath(kaxPath(StrPtr(path.c_str())));
+    file->Open("r");
+    kaxSerializer s(&kernel);
+    s.SetIO(file);
+    katArray<kaxSimpleBox *> *r = LoadBoxVRML(s);
+    s.SetIO(nullptr);
+    EXPECT_EQ(brCurWorld, nullptr);
+    return r;
+  }
+  static double Area(kaxShape const &sh) {
+    double a = 0;
+    auto const &objs = sh.DrawObjects();
+    for (unsigned i = 0; i < objs.GetLength(); i++) {
+      auto const *t = dynamic_cast<kaxTriangle const *>(objs[i]);
+      if (!t) continue;
+      kadPosition p[3];
+      for (int k = 0; k < 3; k++) p[k] = sh.Positions()[sh.Vertices()[t->GetVertexIDAt(k)].GetPositionID()];
+      double ux = p[1].X() - p[0].X(), uy = p[1].Y() - p[0].Y(), uz = p[1].Z() - p[0].Z();
+      double vx = p[2].X() - p[0].X(), vy = p[2].Y() - p[0].Y(), vz = p[2].Z() - p[0].Z();
+      double cx = uy * vz - uz * vy, cy = uz * vx - ux * vz, cz = ux * vy - uy * vx;
+      a += 0.5 * std::sqrt(cx * cx + cy * cy + cz * cz);
+    }
+    return a;
+  }
+  static unsigned Triangles(kaxShape const &sh) { return sh.DrawObjects().GetLength(); }
+
+  HeadlessKernel kernel;
+};
+
+TEST_F(ImportTest, TransformedQuadWithNamedMaterial) {
+  std::string path = Scene("quad.wrl", "Transform { translation 1 2 3 children [ " +
+                                           QuadShape("Appearance { material DEF Red Material { diffuseColor 1 0 0 "
+                                                     "specularColor 0 1 0 emissiveColor 0 0 1 transparency 0.25 } }") +
+                                           " ] }");
+  std::unique_ptr<kaxShape> sh(Shape(path));
+  ASSERT_NE(sh, nullptr);
+  EXPECT_EQ(Triangles(*sh), 2u);
+  EXPECT_NEAR(Area(*sh), 1.0, 1e-6);
+  EXPECT_FLOAT_EQ(sh->GetMinPos().X(), 1);
+  EXPECT_FLOAT_EQ(sh->GetMinPos().Y(), 2);
+  EXPECT_FLOAT_EQ(sh->GetMinPos().Z(), 3);
+  EXPECT_FLOAT_EQ(sh->GetMaxPos().X(), 2);
+  EXPECT_FLOAT_EQ(sh->GetMaxPos().Y(), 3);
+  EXPECT_FLOAT_EQ(sh->GetMaxPos().Z(), 3);
+  ASSERT_EQ(sh->Normals().GetLength(), sh->Positions().GetLength());
+  for (unsigned i = 0; i < sh->Normals().GetLength(); i++) {
+    EXPECT_NEAR(sh->Normals()[i].Z(), 1.0, 1e-6);
+    EXPECT_EQ(sh->Vertices()[i].GetPositionID(), i);  // one vertex per position
+  }
+  ASSERT_EQ(sh->Materials().GetLength(), 1u);
+  kaxMaterial const &m = sh->Materials()[0u];
+  EXPECT_FLOAT_EQ(m.GetColor().GetR(), 1);
+  EXPECT_FLOAT_EQ(m.GetColor().GetA(), 0.75f);
+  EXPECT_FLOAT_EQ(m.GetSpecular().GetG(), 1);
+  EXPECT_FLOAT_EQ(m.GetEmission().GetB(), 1);
+  EXPECT_FLOAT_EQ(m.GetShininess(), 10);
+  for (unsigned i = 0; i < Triangles(*sh); i++) EXPECT_EQ(sh->DrawObjects()[i]->GetMaterialID(), 0u);
+}
+
+TEST_F(ImportTest, SharedAppearanceMakesOneMaterialAndUnmaterialedFacesAreWhite) {
+  std::string path = Scene(
+      "shared.wrl",
+      QuadShape("DEF A Appearance { material Material { diffuseColor 0 1 0 } }") +
+          "\nTransform { translation 0 0 5 children Shape { appearance USE A geometry IndexedFaceSet {" + kQuad +
+          " } } }\nTransform { translation 0 0 9 children Shape { geometry IndexedFaceSet {" + kQuad + " } } }");
+  std::unique_ptr<kaxShape> sh(Shape(path));
+  ASSERT_NE(sh, nullptr);
+  EXPECT_EQ(Triangles(*sh), 6u);
+  EXPECT_NEAR(Area(*sh), 3.0, 1e-6);
+  // Shells come in the model's order: find each material by its colour.
+  ASSERT_EQ(sh->Materials().GetLength(), 2u);
+  unsigned green = sh->Materials()[0u].GetColor().GetG() == 1 && sh->Materials()[0u].GetColor().GetR() == 0 ? 0 : 1;
+  kaxMaterial const &g = sh->Materials()[green], &w = sh->Materials()[1 - green];
+  EXPECT_FLOAT_EQ(g.GetColor().GetR(), 0);
+  EXPECT_FLOAT_EQ(g.GetColor().GetG(), 1);
+  EXPECT_FLOAT_EQ(w.GetColor().GetR(), 1);  // the white default
+  EXPECT_FLOAT_EQ(w.GetSpecular().GetR(), 0.1f);
+  unsigned onGreen = 0;
+  for (unsigned i = 0; i < Triangles(*sh); i++) onGreen += sh->DrawObjects()[i]->GetMaterialID() == green ? 1 : 0;
+  EXPECT_EQ(onGreen, 4u);
+}
+
+TEST_F(ImportTest, NonPlanarQuadAndPackedCopy) {
+  std::string body = "Shape { geometry IndexedFaceSet { coord Coordinate { point [0 0 0, 2 0 0, 2 2 1, 0 2 0] } "
+                     "coordIndex [0 1 2 3] } }";
+  std::string plain = Scene("bent.wrl", body);
+  std::unique_ptr<kaxShape> a(Shape(plain));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(Triangles(*a), 2u);
+  EXPECT_FLOAT_EQ(a->GetMaxPos().Z(), 1);
+  std::string packed = kaxtest::TestPath("bent.wrl.gz");
+  ASSERT_EQ(xvlCompressFile(plain.c_str(), packed.c_str(), 1), 0);
+  std::unique_ptr<kaxShape> b(Shape(packed));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(Triangles(*b), 2u);
+  EXPECT_NEAR(Area(*b), Area(*a), 1e-9);
+  // Nothing of the unpacking stays behind in the temporary folder.
+  char const *tmp = std::getenv("TMPDIR");
+  for (auto const &e : fs::directory_iterator(tmp && *tmp ? tmp : "/tmp"))
+    EXPECT_FALSE(e.path().filename().string().rfind("br", 0) == 0 &&
+                 fs::last_write_time(e.path()) > fs::file_time_type::clock::now() - std::chrono::seconds(5) &&
+                 fs::file_size(e.path()) == body.size() + 16)
+        << e.path();
+}
+
+TEST_F(ImportTest, PerFaceNormalsWithAndWithoutIndexList) {
+  char const *geo = "coord Coordinate { point [0 0 0, 1 0 0, 0 1 0, 0 0 1] } coordIndex [0 1 2 -1 0 1 3 -1] "
+                    "normalPerVertex FALSE normal Normal { vector [0 0 2, 0 -3 0] }";
+  struct Case {
+    char const *name, *index;
+    float first[3], second[3];
+  } cases[] = {{"entry_j", "", {0, 0, 1}, {0, -1, 0}},
+               {"listed", "normalIndex [1 0]", {0, -1, 0}, {0, 0, 1}},
+               {"short_list", "normalIndex [1]", {0, -1, 0}, {0, 0, 1}}};
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = Scene(std::string(c.name) + ".wrl",
+                             std::string("Shape { geometry IndexedFaceSet { ") + geo + " " + c.index + " } }");
+    std::unique_ptr<kaxShape> sh(Shape(path));
+    ASSERT_NE(sh, nullptr);
+    ASSERT_EQ(Triangles(*sh), 2u);
+    // Face 0 is the triangle in the plane z = 0, face 1 the one in y = 0; the faces may come in
+    // either order.
+    for (unsigned i = 0; i < 2; i++) {
+      auto const *t = dynamic_cast<kaxTriangle const *>(sh->DrawObjects()[i]);
+      ASSERT_NE(t, nullptr);
+      bool inZ = true;
+      for (unsigned k = 0; k < 3; k++)
+        if (sh->Positions()[sh->Vertices()[t->GetVertexIDAt(k)].GetPositionID()].Z() != 0) inZ = false;
+      float const *want = inZ ? c.first : c.second;
+      for (unsigned k = 0; k < 3; k++) {
+        kadVector3 const &n = sh->Normals()[sh->Vertices()[t->GetVertexIDAt(k)].GetNormalID()];
+        EXPECT_NEAR(n.X(), want[0], 1e-6);
+        EXPECT_NEAR(n.Y(), want[1], 1e-6);
+        EXPECT_NEAR(n.Z(), want[2], 1e-6);
+      }
+    }
+  }
+}
+
+// Hidden elements are not drawn; an empty group, a text alone, a bad index or a transform that
+// cannot be inverted give nothing, without taking the rest of the scene with them.
+TEST_F(ImportTest, WhatIsDrawnAndWhatIsNot) {
+  auto quadAt = [](int z) {
+    return "Transform { translation 0 0 " + std::to_string(z) + " children Shape { geometry IndexedFaceSet {" +
+           std::string(kQuad) + " } } }";
+  };
+  struct Case {
+    char const *name;
+    std::string body;
+    unsigned triangles;  // 0: no shape
+    float maxZ;
+  } cases[] = {
+      {"switch", "Switch { whichChoice 1 choice [ " + quadAt(1) + " " + quadAt(2) + " " + quadAt(3) + " ] }", 2, 2},
+      {"switch_none", "Switch { whichChoice -1 choice [ " + quadAt(1) + " ] }", 0, 0},
+      {"lod", "LOD { level [ " + quadAt(4) + " " + quadAt(5) + " ] }", 2, 4},
+      {"empty_group", "Group { }", 0, 0},
+      {"text", "Shape { geometry Text { string [\"AB\" \"CD\"] } }", 0, 0},
+      {"bad_index", "Shape { geometry IndexedFaceSet { coord Coordinate { point [0 0 0, 1 0 0, 0 1 0] } "
+                    "coordIndex [0 1 7 -1] } }\n" + quadAt(6), 2, 6},
+      {"zero_scale", "Transform { scale 0 1 1 children [ " + quadAt(7) + " ] }\n" + quadAt(8), 2, 8},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<kaxShape> sh(Shape(Scene(std::string(c.name) + ".wrl", c.body)));
+    if (c.triangles == 0) {
+      EXPECT_EQ(sh, nullptr);
+      continue;
+    }
+    ASSERT_NE(sh, nullptr);
+    EXPECT_EQ(Triangles(*sh), c.triangles);
+    EXPECT_FLOAT_EQ(sh->GetMaxPos().Z(), c.maxZ);
+  }
+}
+
+TEST_F(ImportTest, RefusedInputsGiveNull) {
+  EXPECT_EQ(Shape(kaxtest::TestPath("missing.wrl")), nullptr);
+  EXPECT_EQ(Shape(Scene("junk.wrl", "this is { not VRML")), nullptr);
+  EXPECT_EQ(Shape(Scene("view.wrl", "Viewpoint { position 0 0 10 }")), nullptr);
+  EXPECT_EQ(Shape(""), nullptr);
+  // The entry points read XVL3 for names without ".wrl", whatever their own name says: not yet.
+  std::string xv3 = kaxtest::TestPath("quad.xv3");
+  fs::copy_file(Scene("q.wrl", QuadShape("Appearance {}")), xv3);
+  EXPECT_EQ(Shape(xv3), nullptr);
+  // ".wrl" anywhere in the lower-cased name picks VRML.
+  fs::create_directories(kaxtest::TestPath("in.WRL.d"));
+  std::string odd = kaxtest::TestPath("in.WRL.d/quad.txt");
+  fs::copy_file(Scene("q2.wrl", QuadShape("Appearance {}")), odd);
+  std::unique_ptr<kaxShape> sh(Shape(odd));
+  EXPECT_NE(sh, nullptr);
+  // A serializer on a stream, not a file: nothing is opened.
+  kaxSerializer s(&kernel);
+  s.SetIO(new kaxStream(reinterpret_cast<unsigned char const *>("x"), 1));
+  EXPECT_EQ(LoadShapeVRML(s), nullptr);
+  EXPECT_EQ(LoadBoxVRML(s), nullptr);
+  s.SetIO(nullptr);
+}
+
+TEST_F(ImportTest, BoxTreeOfGroups) {
+  // The wrapper group holds one group with two part-like children: one box for the assembly, which
+  // holds both quads; a loose shape outside every group would come last.
+  std::string path = Scene("boxes.wrl", "Group { children [ Transform { translation 0 0 1 children Shape { "
+                                        "geometry IndexedFaceSet {" + std::string(kQuad) +
+                                            " } } } Transform { translation 0 0 2 children Shape { geometry "
+                                            "IndexedFaceSet {" + kQuad + " } } } ] }");
+  std::unique_ptr<katArray<kaxSimpleBox *>> boxes(Boxes(path));
+  ASSERT_NE(boxes, nullptr);
+  ASSERT_EQ(boxes->GetLength(), 1u);
+  kaxSimpleBox *box = (*boxes)[0u];
+  ASSERT_NE(box->GetShape(), nullptr);
+  EXPECT_EQ(Triangles(*box->GetShape()), 4u);
+  EXPECT_FLOAT_EQ(box->GetShape()->GetMinPos().Z(), 1);
+  EXPECT_FLOAT_EQ(box->GetShape()->GetMaxPos().Z(), 2);
+  EXPECT_EQ(box->RefChildren().GetLength(), 0u);
+  for (unsigned i = 0; i < boxes->GetLength(); i++) (*boxes)[i]->Destroy();
+}
+
+// An image file beside the scene becomes one kernel texture of power-of-two sides, shared by every
+// face that uses it, carried by a white material.
+TEST_F(ImportTest, ImageTextureBesideTheFile) {
+  std::string png = kaxtest::TestPath("wood.png");
+  if (std::system(("convert -size 100x60 xc:blue 'png24:" + png + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "no image tool";
+  editortest::SetInstallDir("SOFTWARE\\Orvel\\Stellarix+2.5", KAX_STAGE_DIR);
+  std::string path = Scene("textured.wrl",
+                           QuadShape("DEF T Appearance { material Material { diffuseColor 1 0 0 } texture "
+                                     "ImageTexture { url \"wood.png\" } }") +
+                               "\nTransform { translation 0 0 1 children Shape { appearance USE T geometry "
+                               "IndexedFaceSet {" + kQuad + " } } }");
+  std::unique_ptr<kaxShape> sh(Shape(path));
+  ASSERT_NE(sh, nullptr);
+  ASSERT_EQ(Triangles(*sh), 4u);
+  unsigned mid = sh->DrawObjects()[0u]->GetMaterialID();
+  for (unsigned i = 0; i < 4; i++) EXPECT_EQ(sh->DrawObjects()[i]->GetMaterialID(), mid);
+  ASSERT_LT(mid, sh->Materials().GetLength());
+  kaxMaterial const &m = sh->Materials()[mid];
+  EXPECT_FLOAT_EQ(m.GetColor().GetG(), 1);  // textured faces are drawn white
+  unsigned tex = m.GetTextureID();
+  ASSERT_NE(tex, static_cast<unsigned>(-1));
+  kaxTextureData *data = kernel.RefTextureManager().TexDataAt(tex);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->X(), 128);
+  EXPECT_EQ(data->Y(), 64);
+  EXPECT_EQ(sh->TexCoords().GetLength(), sh->Positions().GetLength());
+}
+
+// The model a read builds, before any conversion: groups, shells, faces, materials and names.
+class ModelTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_EQ(brStartKernel(), 0);
+    xvl = new brFileXVL;
+    ASSERT_EQ(brCurWorld->AddFile(xvl), 0);
+  }
+  void TearDown() override {
+    brWorld::Cleanup(brCurWorld);
+    brWorld::Close();
+  }
+  brModel *Read(std::string const &path) { return xvl->ReadWRL(nullptr, path.c_str(), 1e-3, 2, nullptr, nullptr); }
+  brFileXVL *xvl = nullptr;
+};
+
+TEST_F(ModelTest, GroupsShellsMaterialsAndNames) {
+  std::string path = Scene("parts.wrl", "DEF Body Transform { children [ " +
+                                            QuadShape("Appearance { material DEF _Mtl00003 Material { } }") + " " +
+                                            QuadShape("Appearance { material DEF 12 Material { } }") + " ] }");
+  brModel *m = Read(path);
+  ASSERT_NE(m, nullptr);
+  brPropOp *op = brPropOp::Cur();
+  int next = 0;
+  EXPECT_EQ(op->GetMtlNum(m, &next), 2);
+  // A DEF name that looks like a table index is no index: each node makes its own record, and the
+  // records without a usable name are named by their index.
+  EXPECT_STREQ(op->GetMtlTab(m, 1).MtlName(), "1");
+  EXPECT_STREQ(op->GetMtlTab(m, 2).MtlName(), "2");
+  // The wrapper group, named after the file, holds the transform's group with both shells.
+  int groups = 0, shells = 0;
+  brGroup *wrap = nullptr, *body = nullptr;
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) {
+    groups++;
+    char const *id = op->GetUserID(g);
+    if (id && std::string(id) == "parts") wrap = g;
+    if (id && std::string(id) == "Body") body = g;
+  }
+  EXPECT_EQ(groups, 2);
+  ASSERT_NE(wrap, nullptr);
+  ASSERT_NE(body, nullptr);
+  EXPECT_TRUE(wrap->IsChGrp(body));
+  int seen = 0;
+  for (brShell *s = m->TopShl(); s; s = s->NextShl()) {
+    shells++;
+    EXPECT_EQ(s->ShlGrp(), body);
+    int faces = 0;
+    for (brFace *f = s->TopFc(); f; f = f->NextFc())
+      if (f->FcSf()) {
+        faces++;
+        seen |= 1 << op->GetMtlIdx(f);
+      }
+    EXPECT_EQ(faces, 1);
+  }
+  EXPECT_EQ(shells, 2);
+  EXPECT_EQ(seen, 6);  // each shell its own record, 1 and 2
+}
+
+TEST_F(ModelTest, PixelTextureRecordHoldsTheImageBytes) {
+  std::string path = Scene("pix.wrl", QuadShape("Appearance { texture PixelTexture { image 2 2 3 0xFF0000 "
+                                                "0x00FF00 0x0000FF 0xFFFFFF repeatS FALSE } }"));
+  brModel *m = Read(path);
+  ASSERT_NE(m, nullptr);
+  brTexture t = brPropOp::Cur()->GetTxtTab(m, 1);
+  ASSERT_EQ(t.TxtFlag(), 0);
+  EXPECT_EQ(t.TxtType(), 0);
+  EXPECT_EQ(t.RepFlag(), 2);
+  std::string data(t.TxtData(), static_cast<size_t>(t.TxtSize()));
+  EXPECT_EQ(data.substr(0, 6), "2 2 3 ");
+  EXPECT_EQ(data.size(), 6u + 12u);
+  EXPECT_EQ(static_cast<unsigned char>(data[6]), 0xFF);
+}
+
+TEST_F(ModelTest, ImageTextureExtensions) {
+  struct Case {
+    char const *url;
+    int type;  // 0: no record
+  } cases[] = {{"wood.JPG", 257}, {"a/b.png", 258}, {"dir.old/texture", 0}, {"image.bmp", 0}};
+  int n = 0;
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.url);
+    std::string path = Scene("img" + std::to_string(n++) + ".wrl",
+                             QuadShape(std::string("Appearance { texture ImageTexture { url \"") + c.url + "\" } }"));
+    brModel *m = Read(path);
+    ASSERT_NE(m, nullptr);
+    int next = 0;
+    int count = brPropOp::Cur()->GetTxtNum(m, &next);
+    if (c.type == 0) {
+      EXPECT_EQ(count, 0);
+      continue;
+    }
+    ASSERT_EQ(count, 1);
+    brTexture t = brPropOp::Cur()->GetTxtTab(m, 1);
+    EXPECT_EQ(t.TxtType(), c.type);
+    EXPECT_STREQ(t.TxtData(), c.url);
+  }
+}
+
+}  // namespace

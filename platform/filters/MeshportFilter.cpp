@@ -1,0 +1,48 @@
+// The shape-filter library for VRML 97 and XVL3 files ("*.wrl;*.xv3"): it hands the editor's
+// serializer to Meshport's entry points, which choose the reader by the file's name. Nothing thrown
+// inside crosses into the caller: a failure is a null result.
+#include "kaxSerializer.h"
+#include "kaxShape.h"
+#include "kaxSimpleBox.h"
+#include "kaxVersionBlock.h"
+#include "xvlImport.h"
+
+KAX_VERSION_BLOCK({"FilterExtension", "*.wrl;*.xv3"}, {"FilterDescription", "VRML/XVL Files (*.wrl;*.xv3)"},
+                  {"FileDescription", "MeshportFilter"}, {"InternalName", "MeshportFilter"},
+                  {"ProductName", "MeshportFilter"}, {"OriginalFilename", "MeshportFilter.dll"},
+                  {"FileVersion", "2, 5, 0, 0"}, {"ProductVersion", "2, 5, 0, 0"});
+
+#define KAX_FILTER_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+XVL_DIV_Info const kDivision{4, 1, 0.0};
+}
+
+// A new shape owned by the caller; null when the file gives none.
+KAX_FILTER_EXPORT kaxShape *LoadShape(kaxSerializer &s, int)
+{
+    try {
+        return LoadShapeXVL(s, kDivision);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// New boxes owned by the caller; null when the file gives none.
+KAX_FILTER_EXPORT katArray<kaxSimpleBox *> *LoadBox(kaxSerializer &s, int)
+{
+    try {
+        return LoadBoxXVL(s, kDivision);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+KAX_FILTER_EXPORT katArray<kaxSimpleBox *> *LoadVRML(kaxSerializer &s, int)
+{
+    try {
+        return LoadBoxVRML(s);
+    } catch (...) {
+        return nullptr;
+    }
+}

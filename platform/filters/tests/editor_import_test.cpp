@@ -1,0 +1,144 @@
+// The editor imports a VRML file onto the default scene's cube through the Meshport filter in its
+// install folder's Lib/IO, and the view shows it: the picture read back from the view's own OpenGL
+// context shows the imported shape's colour, which no pixel had before.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <wx/defs.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "EditorKernel.h"
+#include "VEGA1st.h"
+#include "VEGA1stView.h"
+#include "editor_test_support.h"
+#include "kaxCoreKernel.h"
+#include "kaxDraw.h"
+#include "kaxShape.h"
+#include "kaxSimpleBox.h"
+#include "kaxTestFolder.h"
+#include "kaxUiToolkit.h"
+#include "kaxWindow.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Message boxes are counted and answered with OK.
+struct Answers : kaxui::Toolkit {
+  int shown = 0;
+  int messageBox(wxWindow *, std::string const &, std::string const &, long, char const *const *) override {
+    shown++;
+    return wxID_OK;
+  }
+};
+
+// A cube of side 4 about the origin, red and glowing red, so that every side looks red.
+std::string RedCube(std::string const &path) {
+  std::ofstream(path) << "#VRML V2.0 utf8\n"
+                         "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 "
+                         "emissiveColor 1 0 0 } }\n"
+                         "geometry IndexedFaceSet { coord Coordinate { point [ -2 -2 -2, 2 -2 -2, 2 2 -2, "
+                         "-2 2 -2, -2 -2 2, 2 -2 2, 2 2 2, -2 2 2 ] }\n"
+                         "coordIndex [ 0 3 2 1 -1 4 5 6 7 -1 0 1 5 4 -1 2 3 7 6 -1 1 2 6 5 -1 0 4 7 3 -1 ] } }\n";
+  return path;
+}
+
+class EditorImport : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(kaxui::ensureToolkit());
+    install = kaxtest::TestFolder() / "install";
+    fs::create_directories(install / "Lib" / "IO");
+    fs::create_directory_symlink(fs::path(KAX_STAGE_DIR) / "BoxLib", install / "BoxLib");
+    fs::copy_file(MESHPORT_FILTER_PATH, install / "Lib" / "IO" / "MeshportFilter.so");
+    // The filter finds Meshport in the install folder's bin, as installed.
+    fs::create_directory_symlink(fs::path(KAX_STAGE_DIR) / "bin", install / "bin");
+    setenv("KAX_REGISTRY", kaxtest::TestPath("registry").c_str(), 1);
+    runtime = fs::temp_directory_path() / ("lulovrml." + std::to_string(getpid()));
+    fs::create_directories(runtime);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    editortest::SetInstallDir("SOFTWARE\\Orvel\\Stellarix+2.5", install.string());
+    editortest::SetInstallDir("Software\\Velmora\\Lulospin1.0", install.string());
+  }
+  void TearDown() override {
+    if (CWnd *frame = AfxGetMainWnd()) frame->DestroyWindow();
+    if (previous) kaxui::setToolkit(previous);
+    std::error_code ignored;
+    fs::remove_all(runtime, ignored);
+  }
+  bool Start() {
+    previous = kaxui::setToolkit(&answers);
+    static char name[] = "Lulospin";
+    static char *argv[] = {name, nullptr};
+    if (!AfxWinInit(1, argv) || !AfxGetApp()->InitInstance()) return false;
+    view = CVEGA1stView::Current();
+    kaxui::pumpUntil([] { return false; }, 300);
+    return view != nullptr;
+  }
+  // The number of red pixels of the view, drawn now in its own OpenGL context and read back.
+  int RedPixels() {
+    kaxWindow *window = view->RefKernelWindow();
+    if (!window || !window->Attach(nullptr, false)) return -1;
+    {
+      kaxDraw draw(window);
+      draw.SetKernel(PeekKernel());
+      draw.Draw();
+    }
+    glFinish();
+    CRect rect;
+    view->GetClientRect(&rect);
+    std::vector<std::uint8_t> pixels(static_cast<size_t>(rect.Width()) * rect.Height() * 4);
+    glReadPixels(0, 0, rect.Width(), rect.Height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    window->Detach();
+    int red = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+      if (pixels[i] > 180 && pixels[i + 1] < 80 && pixels[i + 2] < 80) red++;
+    return red;
+  }
+
+  fs::path install, runtime;
+  Answers answers;
+  kaxui::Toolkit *previous = nullptr;
+  CVEGA1stView *view = nullptr;
+};
+
+TEST_F(EditorImport, AVrmlFileReplacesTheCubesShapeAndIsDrawn) {
+  ASSERT_TRUE(Start());
+  kaxCoreKernel *kernel = PeekKernel();
+  ASSERT_NE(kernel, nullptr);
+  ASSERT_EQ(kernel->RefRoot()->RefChildren().GetLength(), 1u);
+  kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0u];
+  kaxShape *before = cube->RefShape();
+  EXPECT_EQ(RedPixels(), 0) << "nothing is red before the import";
+
+  std::string const path = RedCube(kaxtest::TestPath("red cube.wrl"));
+  kernel->SetFocus(cube);
+  EXPECT_TRUE(view->ImportShapeFile(path.c_str()));
+  EXPECT_EQ(answers.shown, 0);
+  kaxShape *shape = cube->RefShape();
+  ASSERT_NE(shape, nullptr);
+  EXPECT_NE(shape, before);
+  EXPECT_EQ(shape->DrawObjects().GetLength(), 12u);
+  EXPECT_FLOAT_EQ(shape->GetMaxPos().X(), 2);
+  kernel->SetFocus(nullptr);  // as the import command leaves it: nothing drawn highlighted
+  kaxui::pumpUntil([] { return false; }, 200);
+  // The cube the default scene shows is about 60 pixels wide: red now covers about as many.
+  EXPECT_GT(RedPixels(), 1000);
+
+  // A file that is no VRML leaves the shape and tells the user.
+  std::string const junk = kaxtest::TestPath("junk.wrl");
+  std::ofstream(junk) << "not a scene";
+  kernel->SetFocus(cube);
+  EXPECT_TRUE(view->ImportShapeFile(junk.c_str()));
+  EXPECT_EQ(cube->RefShape(), shape);
+  EXPECT_EQ(answers.shown, 1);
+}
+
+}  // namespace
