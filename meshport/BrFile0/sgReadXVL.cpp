@@ -621,7 +621,10 @@ brModel *sgReadVRML(brModel *model, char const *path, double tol, int mode, char
   brModel *prev = mdlOp->SetCurMdl(model);
   int shlMark = model->MaxShlID(), grpMark = model->MaxGrpID();
   brHstOp *hst = w->HstOpCell.InUse;
-  hst->OpenHst(model, 1, 0);
+  // A model with a local history gets a step that a failure can cancel; a new model keeps no
+  // records of its own making (a failure deletes it whole).
+  bool cancelable = model->LcHst() != nullptr;
+  hst->OpenHst(model, cancelable ? 1 : 0, 0);
   bool made = false;
   try {
     sgVrmlReader rd(model, tol, mode);
@@ -659,7 +662,10 @@ brModel *sgReadVRML(brModel *model, char const *path, double tol, int mode, char
   } catch (...) {
     // The read takes back what it did: its step is undone, the model it made goes.
     try {
-      if (model->LcHst()) hst->CancelHst(model);
+      if (cancelable)
+        hst->CancelHst(model);
+      else
+        hst->CloseHst(model, nullptr);
       mdlOp->SetCurMdl(prev);
       if (created) Eu()->DelMdl(model, nullptr);
     } catch (...) {
