@@ -562,7 +562,8 @@ void sgVrmlReader::MakeCamera(SgNode *node, bool newModel) {
     brPtr<brAtData> proto = brCurWorld->FindAttr("M+_Projection");
     brPtr<brAtData> a = proto ? brPtr<brAtData>(proto->Copy()) : brPtr<brAtData>(new brAtString("M+_Projection"));
     a->SetData("perspective", 12);
-    Eu()->SetAttr(m_model, a);
+    // Set directly on the model: a new model keeps no history of its own during the read.
+    Bas()->SETAT(m_model, a);
   }
 }
 
@@ -619,7 +620,7 @@ brModel *sgReadVRML(brModel *model, char const *path, double tol, int mode, char
   bool created = !model;
   if (created) model = mdlOp->NewMdl(w, 0);
   brModel *prev = mdlOp->SetCurMdl(model);
-  int shlMark = model->MaxShlID(), grpMark = model->MaxGrpID();
+  int shlMark = model->MaxShlID(), grpMark = model->MaxGrpID(), lyrMark = model->MaxLyrID();
   brHstOp *hst = w->HstOpCell.InUse;
   // A model with a local history gets a step that a failure can cancel; a new model keeps no
   // records of its own making (a failure deletes it whole).
@@ -662,10 +663,12 @@ brModel *sgReadVRML(brModel *model, char const *path, double tol, int mode, char
   } catch (...) {
     // The read takes back what it did: its step is undone, the model it made goes.
     try {
-      if (cancelable)
+      if (cancelable) {
         hst->CancelHst(model);
-      else
+      } else {
+        if (!created) brFileBase::DeleteNewElems(grpMark + 1, shlMark + 1, lyrMark + 1);
         hst->CloseHst(model, nullptr);
+      }
       mdlOp->SetCurMdl(prev);
       if (created) Eu()->DelMdl(model, nullptr);
     } catch (...) {

@@ -144,18 +144,24 @@ katArray<kaxSimpleBox *> *ShapeConverter::MakeBoxes() {
     for (brGroup *g = model->TopGrp(); g; g = g->NextGrp())
       if (g->PrGrpNum() == 0) GroupToBoxes(root, g, brMatrix(), loose);
   katArray<kaxSimpleBox *> boxes(8, 16);
-  while (root && root->RefChildren().GetLength() > 0) {
-    kaxSimpleBox *child = root->RefChildren()[0u];
-    child->Decompose(false);
-    boxes.Append(child);
-  }
-  if (loose.Positions().GetLength() > 0) {
-    if (kaxSimpleBox *box = NewBox()) {
-      std::unique_ptr<kaxShape> shape(new kaxShape(loose));
-      shape->CulcBoundingShape();
-      SetBoxShape(box, shape.release());
-      boxes.Append(box);
+  try {
+    while (root && root->RefChildren().GetLength() > 0) {
+      kaxSimpleBox *child = root->RefChildren()[0u];
+      child->Decompose(false);
+      boxes.Append(child);
     }
+    if (loose.Positions().GetLength() > 0) {
+      if (kaxSimpleBox *box = NewBox()) {
+        boxes.Append(box);
+        std::unique_ptr<kaxShape> shape(new kaxShape(loose));
+        shape->CulcBoundingShape();
+        SetBoxShape(box, shape.release());
+      }
+    }
+  } catch (...) {
+    // Boxes already taken from the root go with it.
+    for (unsigned i = 0; i < boxes.GetLength(); i++) boxes[i]->Destroy();
+    throw;
   }
   if (boxes.GetLength() == 0) return nullptr;
   return new katArray<kaxSimpleBox *>(boxes);

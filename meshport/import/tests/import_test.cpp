@@ -379,6 +379,55 @@ TEST_F(ModelTest, GroupsShellsMaterialsAndNames) {
   EXPECT_EQ(seen, 6);  // each shell its own record, 1 and 2
 }
 
+TEST_F(ModelTest, RootViewpointsBecomeCameras) {
+  std::string path = Scene("views.wrl", "Viewpoint { position 0 0 10 description \"front\" }\n"
+                                        "Viewpoint { position 3 0 0 orientation 0 1 0 1.5708 }\n" +
+                                            QuadShape("Appearance {}"));
+  brModel *m = Read(path);
+  ASSERT_NE(m, nullptr);
+  brPropOp *op = brPropOp::Cur();
+  int next = 0;
+  ASSERT_EQ(op->GetCamNum(m, &next), 2);
+  EXPECT_EQ(op->GetCamCur(m), 1);
+  brCamera front = op->GetCamTab(m, 1), side = op->GetCamTab(m, 2);
+  EXPECT_STREQ(front.CamName(), "front");
+  EXPECT_STREQ(side.CamName(), "2");  // no description: the index it was stored at
+  EXPECT_NEAR(front.DistGaz(), 10, 1e-9);
+  // The second looks along -x from x = 3 through the origin's plane at distance 3, but its line
+  // of sight (rotated +z) is +x: |(1,0,0) . (-3,0,0)| = 3.
+  EXPECT_NEAR(side.DistGaz(), 3, 1e-4);
+  brPtr<brAtData> proj = m->FindAttr("M+_Projection");
+  ASSERT_TRUE(proj);
+  EXPECT_STREQ(static_cast<char const *>(proj->AtData()), "perspective");
+}
+
+TEST_F(ModelTest, TransformsThatFollowTheViewerGetViewerCoordinates) {
+  std::string quad = QuadShape("Appearance {}");
+  std::string path = Scene("hud.wrl", "DEF P ProximitySensor { size 1000 1000 1000 }\n"
+                                      "DEF Hud Transform { children [ " + quad + " ] }\n"
+                                      "DEF Half Transform { children [ " + quad + " ] }\n"
+                                      "ROUTE P.position_changed TO Hud.set_translation\n"
+                                      "ROUTE P.orientation_changed TO Hud.set_rotation\n"
+                                      "ROUTE P.position_changed TO Half.set_translation\n");
+  brModel *m = Read(path);
+  ASSERT_NE(m, nullptr);
+  brPropOp *op = brPropOp::Cur();
+  int following = 0, fixed = 0;
+  for (brShell *s = m->TopShl(); s; s = s->NextShl()) {
+    char const *owner = op->GetUserID(s->ShlGrp());
+    ASSERT_NE(owner, nullptr);
+    if (std::string(owner) == "Hud") {
+      EXPECT_EQ(op->GetShlCrd(s), 1);
+      following++;
+    } else {
+      EXPECT_EQ(op->GetShlCrd(s), 0);
+      fixed++;
+    }
+  }
+  EXPECT_EQ(following, 1);
+  EXPECT_EQ(fixed, 1);
+}
+
 TEST_F(ModelTest, PixelTextureRecordHoldsTheImageBytes) {
   std::string path = Scene("pix.wrl", QuadShape("Appearance { texture PixelTexture { image 2 2 3 0xFF0000 "
                                                 "0x00FF00 0x0000FF 0xFFFFFF repeatS FALSE } }"));
