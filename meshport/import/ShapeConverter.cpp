@@ -35,6 +35,18 @@ std::string Priority(brModel *m) {
 
 bool Hidden(brElem *e) { return Prop()->IsVisOff(e) != 0; }
 
+// Points by the matrix, normals by its inverse transpose (row vectors: n' = n (M^-1)^T), unit again.
+void Place(brPolygon &pg, brMatrix const &m, brMatrix &inv) {
+  for (int i = 0; i < pg.PntSize(); i++) pg.GetPnt(i).TransPnt(m);
+  for (int i = 0; i < pg.NormSize(); i++) {
+    brVector &n = pg.GetNorm(i);
+    double c[3];
+    for (int j = 0; j < 3; j++) c[j] = n.X() * inv.M_(j, 0) + n.Y() * inv.M_(j, 1) + n.Z() * inv.M_(j, 2);
+    n = brVector(c[0], c[1], c[2]);
+    n.Unit();
+  }
+}
+
 bool PathHidden(brGrpPath const &path) {
   for (int i = 0; i < path.Size(); i++)
     if (Hidden(path[i])) return true;
@@ -101,12 +113,15 @@ void ShapeConverter::Faces(kaxShape &shape, brShell *shell, brMatrix const &m, b
   std::string priority = Priority(shell->ShlMdl());
   double tol = brCurEps ? brCurEps->PrmTol() : 1e-9;
   bool move = !m.IsUnit(tol);
+  // Normals follow the inverse transpose, so that a scaled placement keeps them across the faces.
+  brMatrix inv = m;
+  if (move) inv.Inverse(tol);
   brPolygon pg;
   for (brFace *f = shell->TopFc(); f; f = f->NextFc()) {
     if (!f->FcSf() || Hidden(f)) continue;
     pg.Clear();
     if (!FaceTriangles(f, &pg)) continue;
-    if (move) pg.Trans(m);
+    if (move) Place(pg, m, inv);
     int flag = 0;
     int mi = MaterialByPriority(f, shell, path, priority.c_str());
     int t = Prop()->GetTxtIdx(f, &flag);

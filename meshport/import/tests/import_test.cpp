@@ -134,6 +134,27 @@ TEST_F(ImportTest, TransformedQuadWithNamedMaterial) {
   for (unsigned i = 0; i < Triangles(*sh); i++) EXPECT_EQ(sh->DrawObjects()[i]->GetMaterialID(), 0u);
 }
 
+// A scaled and turned placement keeps the normals across the faces and of unit length.
+TEST_F(ImportTest, PlacedNormalsStayUnitAndAcrossTheFaces) {
+  std::string path = Scene("scaled.wrl", "Transform { scale 3 1 1 rotation 0 1 0 0.5 children [ Shape { geometry "
+                                         "IndexedFaceSet { coord Coordinate { point [0 0 0, 1 0 1, 0 1 0] } "
+                                         "coordIndex [0 1 2] } } ] }");
+  std::unique_ptr<kaxShape> sh(Shape(path));
+  ASSERT_NE(sh, nullptr);
+  ASSERT_EQ(Triangles(*sh), 1u);
+  kadPosition p[3];
+  for (unsigned k = 0; k < 3; k++) p[k] = sh->Positions()[k];
+  double ux = p[1].X() - p[0].X(), uy = p[1].Y() - p[0].Y(), uz = p[1].Z() - p[0].Z();
+  double vx = p[2].X() - p[0].X(), vy = p[2].Y() - p[0].Y(), vz = p[2].Z() - p[0].Z();
+  double cx = uy * vz - uz * vy, cy = uz * vx - ux * vz, cz = ux * vy - uy * vx;
+  double len = std::sqrt(cx * cx + cy * cy + cz * cz);
+  for (unsigned k = 0; k < 3; k++) {
+    kadVector3 const &n = sh->Normals()[k];
+    EXPECT_NEAR(std::sqrt(n.X() * n.X() + n.Y() * n.Y() + n.Z() * n.Z()), 1.0, 1e-5);
+    EXPECT_NEAR(n.X() * cx / len + n.Y() * cy / len + n.Z() * cz / len, 1.0, 1e-5);
+  }
+}
+
 TEST_F(ImportTest, SharedAppearanceMakesOneMaterialAndUnmaterialedFacesAreWhite) {
   std::string path = Scene(
       "shared.wrl",
