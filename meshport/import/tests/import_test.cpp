@@ -319,6 +319,8 @@ TEST_F(ImportTest, ImageTextureBesideTheFile) {
   std::string png = kaxtest::TestPath("wood.png");
   if (std::system(("convert -size 100x60 xc:blue 'png24:" + png + "' 2>/dev/null").c_str()) != 0)
     GTEST_SKIP() << "no image tool";
+  // A registry file of this case's own, naming the build's install folder (with Lib/Rasterkit).
+  setenv("KAX_REGISTRY", kaxtest::TestPath("registry").c_str(), 1);
   editortest::SetInstallDir("SOFTWARE\\Orvel\\Stellarix+2.5", KAX_STAGE_DIR);
   std::string path = Scene("textured.wrl",
                            QuadShape("DEF T Appearance { material Material { diffuseColor 1 0 0 } texture "
