@@ -202,7 +202,7 @@ TEST_F(ImportTest, NonPlanarQuadAndPackedCopy) {
 }
 
 TEST_F(ImportTest, PerFaceNormalsWithAndWithoutIndexList) {
-  char const *geo = "coord Coordinate { point [0 0 0, 1 0 0, 0 1 0, 0 0 1] } coordIndex [0 1 2 -1 0 1 3 -1] "
+  char const *geo = "coord Coordinate { point [0 0 0, 1 0 0, 0 1 0, 0 0 1] } coordIndex [0 1 2 -1 1 0 3 -1] "
                     "normalPerVertex FALSE normal Normal { vector [0 0 2, 0 -3 0] }";
   struct Case {
     char const *name, *index;
