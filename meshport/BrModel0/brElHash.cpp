@@ -176,6 +176,14 @@ int brElHash::Remove(brElem *e) {
   throw brErrOverflow(kSrc, kLineOverflow);
 }
 
+void brElHash::Clear() {
+  if (m_slots != m_inl) std::free(m_slots);
+  std::memset(m_inl, 0, sizeof m_inl);
+  m_slots = m_inl;
+  m_cap = kInline;
+  m_live = m_del = 0;
+}
+
 int brElHash::Rehash(int flag, int *geo, int *other, int adding) {
   long long m = m_cap, L = m_live, D = m_del, A = adding > 0 ? adding : 0;
   int n = m_cap;

@@ -48,6 +48,9 @@ brModel *brTpBuild::NewModel(brWorld *w) {
 void brTpBuild::DelModel(brModel *m) {
   if (!m) return;
   brWorld *w = m->MdlWld();
+  // The element table is emptied first, whole: the elements go below in any order, and a table
+  // still holding them would read destroyed ones when a removal resizes it.
+  if (m->m_hash) m->m_hash->Clear();
   for (brLayer *l = m->m_lyr; l; l = l->NextLyr()) {
     DelSet(l->m_grps);
     DelSet(l->m_shls);

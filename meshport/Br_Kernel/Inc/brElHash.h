@@ -37,6 +37,9 @@ public:
   // Bulk registration after Rehash(0, null, null, n) made room.
   void InsertRaw(brElem *e);
   int Remove(brElem *e);
+  // Forgets every entry at once without reading an element: for a model taken down whole, whose
+  // elements may already be destroyed.
+  void Clear();
   // Adjusts the capacity for live + adding entries; with geo and other (16 ints each) also
   // collects the largest id per kind, and with flag clears the elements' temporary attributes.
   int Rehash(int flag, int *geo, int *other, int adding);

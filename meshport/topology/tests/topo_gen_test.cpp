@@ -137,4 +137,31 @@ TEST_F(TopoTest, CornerAttributesShareOneValuePerIndex) {
   EXPECT_TRUE(h0->NextHf()->FindAttr("H@PntCol"));
 }
 
+// Deleting a model never reads an element it has already destroyed: the element table of a
+// model built in one go is sized for its elements ahead, so that taking the points out one by
+// one (the last step of the teardown) shrinks it while faces, edges and half-edges are gone.
+// Strips of quads of growing length meet that band; at least one of them must.
+TEST_F(TopoTest, DeletingAModelReadsNoDestroyedElement) {
+  bool shrinks = false;
+  for (int q = 100; q <= 260; q += 4) {
+    std::vector<int> idx;
+    for (int k = 0; k < q; k++) {
+      idx.insert(idx.end(), {2 * k, 2 * k + 1, 2 * k + 3, -1, 2 * k, 2 * k + 3, 2 * k + 2, -1});
+    }
+    brModel *n = bas->NewMdl(0);
+    brArray<brPoint *> pts, list;
+    brArray<brSurface *> sfs;
+    brArray<int> copies;
+    brArray<brSfSet *> r =
+        bas->GenSfSetsA(Mesh(2 * q + 2, idx), 0, &pts, 1, &sfs, &copies, &list, n);
+    ASSERT_GT(r.Size(), 0) << q;
+    brElHash const *h = n->ElHash();
+    int points = n->MaxPtID() + n->MaxPdID();
+    if (h->Capacity() > brElHash::kInline && 6 * (h->Live() - points) < h->Capacity())
+      shrinks = true;
+    bas->DelMdl(n);
+  }
+  EXPECT_TRUE(shrinks);
+}
+
 }  // namespace
