@@ -1,6 +1,8 @@
 // Building a model of about a million triangles with the fixture builder and walking every
-// face's loops and half-edges, against OpenMesh building and circulating the same mesh.
-// Counters: faces, heap bytes per face held by the built mesh.
+// face's loops and half-edges, against CGAL's Polyhedron_3 (pointer-linked half-edges, as ours)
+// and OpenMesh building and circulating the same mesh.
+// Counters: faces, heap bytes per face held by the built mesh, peak resident bytes per face of the
+// process while the mesh is built and walked (the same measure for ours and the peers).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -9,6 +11,11 @@
 #include <vector>
 
 #include "../meshport/BrModel0/tests/model_fixture.h"
+#include "bench_peakmem.h"
+
+#ifdef MESHMODEL_BENCH_CGAL
+#include "bench_cgal_mesh.h"
+#endif
 
 #ifdef MESHMODEL_BENCH_OPENMESH
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
@@ -51,8 +58,11 @@ void BM_ModelBuildAndWalk(benchmark::State &state) {
   std::vector<ModelFixture::Face> faces;
   faces.reserve(static_cast<std::size_t>(in.Faces()));
   for (int f = 0; f < in.Faces(); f++) faces.push_back({{in.tri[3 * f], in.tri[3 * f + 1], in.tri[3 * f + 2]}});
-  double bytesPerFace = 0.0;
+  double bytesPerFace = 0.0, peak = 0.0;
   for (auto _ : state) {
+    state.PauseTiming();
+    PeakMem pm;
+    state.ResumeTiming();
     brWorld::Open(nullptr);
     brModel *m = brTpBuild::NewModel(brCurWorld);
     std::size_t before = HeapInUse();
@@ -72,12 +82,14 @@ void BM_ModelBuildAndWalk(benchmark::State &state) {
     benchmark::DoNotOptimize(sum);
     if (halves != 3L * in.Faces()) state.SkipWithError("walk did not meet every half-edge");
     state.PauseTiming();
+    peak = pm.Bytes() / in.Faces();
     brWorld::Cleanup(brCurWorld);
     brWorld::Close();
     state.ResumeTiming();
   }
   state.counters["faces"] = in.Faces();
   state.counters["bytes_per_face"] = bytesPerFace;
+  state.counters["peak_bytes_per_face"] = peak;
 }
 BENCHMARK(BM_ModelBuildAndWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -107,6 +119,42 @@ void BM_ModelWalk(benchmark::State &state) {
 }
 BENCHMARK(BM_ModelWalk)->Unit(benchmark::kMillisecond);
 
+#ifdef MESHMODEL_BENCH_CGAL
+void BM_CgalBuildAndWalk(benchmark::State &state) {
+  TorusInput in(kNu, kNv);
+  auto at = [&in](int i, double &x, double &y, double &z) {
+    brVector const &p = in.pts[static_cast<std::size_t>(i)];
+    x = p.X();
+    y = p.Y();
+    z = p.Z();
+  };
+  double bytesPerFace = 0.0, peak = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    PeakMem pm;
+    state.ResumeTiming();
+    std::size_t before = HeapInUse();
+    CgalMesh *mesh = CgalBuild(static_cast<int>(in.pts.size()), at, in.tri);
+    if (!mesh) {
+      state.SkipWithError("the builder refused the torus");
+      break;
+    }
+    bytesPerFace = static_cast<double>(HeapInUse() - before) / in.Faces();
+    long halves = 0;
+    benchmark::DoNotOptimize(CgalWalk(*mesh, &halves));
+    if (halves != 3L * in.Faces()) state.SkipWithError("walk did not meet every half-edge");
+    state.PauseTiming();
+    peak = pm.Bytes() / in.Faces();
+    delete mesh;
+    state.ResumeTiming();
+  }
+  state.counters["faces"] = in.Faces();
+  state.counters["bytes_per_face"] = bytesPerFace;
+  state.counters["peak_bytes_per_face"] = peak;
+}
+BENCHMARK(BM_CgalBuildAndWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
+#endif
+
 #ifdef MESHMODEL_BENCH_OPENMESH
 struct Traits : OpenMesh::DefaultTraits {
   typedef OpenMesh::Vec3d Point;
@@ -115,8 +163,11 @@ typedef OpenMesh::TriMesh_ArrayKernelT<Traits> OmMesh;
 
 void BM_OpenMeshBuildAndCirculate(benchmark::State &state) {
   TorusInput in(kNu, kNv);
-  double bytesPerFace = 0.0;
+  double bytesPerFace = 0.0, peak = 0.0;
   for (auto _ : state) {
+    state.PauseTiming();
+    PeakMem pm;
+    state.ResumeTiming();
     std::size_t before = HeapInUse();
     auto *mesh = new OmMesh;
     std::vector<OmMesh::VertexHandle> vh;
@@ -135,11 +186,13 @@ void BM_OpenMeshBuildAndCirculate(benchmark::State &state) {
     benchmark::DoNotOptimize(sum);
     if (halves != 3L * in.Faces()) state.SkipWithError("circulation did not meet every half-edge");
     state.PauseTiming();
+    peak = pm.Bytes() / in.Faces();
     delete mesh;
     state.ResumeTiming();
   }
   state.counters["faces"] = in.Faces();
   state.counters["bytes_per_face"] = bytesPerFace;
+  state.counters["peak_bytes_per_face"] = peak;
 }
 BENCHMARK(BM_OpenMeshBuildAndCirculate)->Unit(benchmark::kMillisecond)->Iterations(3);
 

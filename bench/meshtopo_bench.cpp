@@ -22,6 +22,11 @@
 #include "brEuler0.h"
 #include "brKernelObj.h"
 #include "brPolygon.h"
+#include "bench_peakmem.h"
+
+#ifdef MESHTOPO_BENCH_CGAL
+#include "bench_cgal_mesh.h"
+#endif
 
 #ifdef MESHTOPO_BENCH_OPENMESH
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
@@ -59,40 +64,6 @@ struct Torus {
 constexpr int kNu = 1000, kNv = 500;
 
 std::size_t HeapInUse() { return mallinfo2().uordblks; }
-
-// A line "Name: N kB" of /proc/self/status, in bytes (0 when it cannot be read).
-double StatusBytes(char const *name) {
-  std::FILE *f = std::fopen("/proc/self/status", "r");
-  if (!f) return 0.0;
-  char line[256];
-  double r = 0.0;
-  std::size_t n = std::strlen(name);
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, name, n) == 0) {
-      r = std::atof(line + n) * 1024.0;
-      break;
-    }
-  std::fclose(f);
-  return r;
-}
-
-// Peak resident memory of what runs after it: free heap pages go back to the system and the
-// high-water mark is reset, so that the peak counts what the work in between held at once.
-class PeakMem {
-public:
-  PeakMem() {
-    malloc_trim(0);
-    if (std::FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
-      std::fputs("5", f);
-      std::fclose(f);
-    }
-    m_base = StatusBytes("VmRSS:");
-  }
-  double Bytes() const { return StatusBytes("VmHWM:") - m_base; }
-
-private:
-  double m_base;
-};
 
 // A started kernel with a current model (with a history when asked) that the torus is built in.
 struct Kernel {
@@ -338,6 +309,58 @@ BENCHMARK(BM_ModelFile)
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+
+#ifdef MESHTOPO_BENCH_CGAL
+// The peer's build of a triangle list, timed with its peak memory; pointAt gives the points.
+template <class PointAt>
+void CgalFaces(benchmark::State &state, int points, PointAt pointAt, std::vector<int> const &tri) {
+  double perFace = 0.0, peak = 0.0;
+  int faces = static_cast<int>(tri.size() / 3);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::size_t before = HeapInUse();
+    PeakMem pm;
+    state.ResumeTiming();
+    CgalMesh *mesh = CgalBuild(points, pointAt, tri);
+    state.PauseTiming();
+    peak = pm.Bytes() / faces;
+    perFace = static_cast<double>(HeapInUse() - before) / faces;
+    if (!mesh) state.SkipWithError("the builder refused the faces");
+    delete mesh;
+    state.ResumeTiming();
+  }
+  state.counters["faces"] = faces;
+  state.counters["bytes_per_face"] = perFace;
+  state.counters["peak_bytes_per_face"] = peak;
+}
+
+void BM_CgalAddFaces(benchmark::State &state) {
+  Torus in(kNu, kNv);
+  CgalFaces(
+      state, in.pts.Size(),
+      [&in](int i, double &x, double &y, double &z) {
+        x = in.pts[i].X();
+        y = in.pts[i].Y();
+        z = in.pts[i].Z();
+      },
+      in.tri);
+}
+BENCHMARK(BM_CgalAddFaces)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CgalSheet(benchmark::State &state) {
+  Sheet in(kSide, kSide);
+  int cols = in.cols;
+  CgalFaces(
+      state, in.rows * in.cols,
+      [cols](int i, double &x, double &y, double &z) {
+        x = i % cols;
+        y = i / cols;
+        z = 0.0;
+      },
+      in.tri);
+}
+BENCHMARK(BM_CgalSheet)->Unit(benchmark::kMillisecond)->Iterations(2);
+#endif
 
 #ifdef MESHTOPO_BENCH_OPENMESH
 struct Traits : OpenMesh::DefaultTraits {

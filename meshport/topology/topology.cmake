@@ -58,6 +58,11 @@ if(NOT KAX_FUZZ)
     target_link_libraries(meshtopo_bench PRIVATE OpenMeshCore)
     target_compile_definitions(meshtopo_bench PRIVATE MESHTOPO_BENCH_OPENMESH=1)
   endif()
+  find_package(CGAL QUIET)
+  if(CGAL_FOUND)
+    target_link_libraries(meshtopo_bench PRIVATE CGAL::CGAL)
+    target_compile_definitions(meshtopo_bench PRIVATE MESHTOPO_BENCH_CGAL=1)
+  endif()
 endif()
 
 kax_add_fuzzer(meshtopo_gen_fuzz
