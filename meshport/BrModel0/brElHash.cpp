@@ -23,6 +23,159 @@ brMemPool gPool(0, 4);
 
 }  // namespace
 
+// ---- the table by id -----------------------------------------------------------------------
+
+// One directory of pages per kind (kinds folded onto 64 cells as for the bounds above); a page
+// holds the elements of 1024 consecutive ids and goes when its last element leaves. A second
+// element under a key already taken, which a sound model never registers, waits in a list of its
+// own and takes the slot when the first leaves, as it would be found after it in the hash.
+struct brElHash::IdIndex {
+  static constexpr int kPageBits = 10;
+  static constexpr int kPage = 1 << kPageBits;
+  struct Kind {
+    brElem ***pages = nullptr;
+    int *count = nullptr;  // live slots per page
+    int npages = 0;
+  };
+  Kind kinds[64];
+  brElem **spill = nullptr;
+  int nspill = 0;
+  int spillCap = 0;
+  int live = 0;
+  int pages = 0;
+
+  ~IdIndex() { Clear(); }
+
+  void Clear() {
+    for (Kind &k : kinds) {
+      for (int p = 0; p < k.npages; p++) std::free(k.pages[p]);
+      std::free(k.pages);
+      std::free(k.count);
+      k = Kind();
+    }
+    std::free(spill);
+    spill = nullptr;
+    nspill = spillCap = live = pages = 0;
+  }
+
+  static Kind &Cell(Kind *kinds, int kind) { return kinds[static_cast<unsigned>(kind) & 63u]; }
+
+  brElem **SlotOf(int kind, int id) const {
+    Kind const &k = kinds[static_cast<unsigned>(kind) & 63u];
+    unsigned p = static_cast<unsigned>(id) >> kPageBits;
+    if (p >= static_cast<unsigned>(k.npages) || !k.pages[p]) return nullptr;
+    return &k.pages[p][id & (kPage - 1)];
+  }
+
+  // The slot of a positive id, its page made when missing.
+  brElem **Make(Kind &k, int id) {
+    int p = id >> kPageBits;
+    if (p >= k.npages) {
+      int n = k.npages ? k.npages : 16;
+      while (n <= p) n *= 2;
+      auto **pg = static_cast<brElem ***>(std::realloc(k.pages, sizeof(brElem **) * n));
+      if (!pg) throw brErrNoMemory(kSrc, kLineNoMem);
+      k.pages = pg;
+      auto *ct = static_cast<int *>(std::realloc(k.count, sizeof(int) * n));
+      if (!ct) throw brErrNoMemory(kSrc, kLineNoMem);
+      k.count = ct;
+      std::memset(k.pages + k.npages, 0, sizeof(brElem **) * (n - k.npages));
+      std::memset(k.count + k.npages, 0, sizeof(int) * (n - k.npages));
+      k.npages = n;
+    }
+    if (!k.pages[p]) {
+      k.pages[p] = static_cast<brElem **>(std::calloc(kPage, sizeof(brElem *)));
+      if (!k.pages[p]) throw brErrNoMemory(kSrc, kLineNoMem);
+      ++pages;
+    }
+    return &k.pages[p][id & (kPage - 1)];
+  }
+
+  int SpillAt(brElem const *e) const {
+    for (int i = 0; i < nspill; i++)
+      if (spill[i] == e) return i;
+    return -1;
+  }
+
+  brElem *Find(int kind, int id) const {
+    if (id > 0)
+      if (brElem **s = SlotOf(kind, id))
+        if (*s && (*s)->ElID() == id) return *s;
+    for (int i = 0; i < nspill; i++)
+      if (spill[i]->ElID() == id && spill[i]->ElType() == kind) return spill[i];
+    return nullptr;
+  }
+
+  int Insert(brElem *e) {
+    int kind = e->ElType(), id = e->ElID();
+    if (id > 0) {
+      Kind &k = Cell(kinds, kind);
+      brElem **s = Make(k, id);
+      if (*s == e) return 0;
+      if (!*s) {
+        *s = e;
+        ++k.count[id >> kPageBits];
+        ++live;
+        return 1;
+      }
+    }
+    if (SpillAt(e) >= 0) return 0;
+    if (nspill == spillCap) {
+      int n = spillCap ? 2 * spillCap : 8;
+      auto **sp = static_cast<brElem **>(std::realloc(spill, sizeof(brElem *) * n));
+      if (!sp) throw brErrNoMemory(kSrc, kLineNoMem);
+      spill = sp;
+      spillCap = n;
+    }
+    spill[nspill++] = e;
+    ++live;
+    return 1;
+  }
+
+  int Remove(brElem *e) {
+    int kind = e->ElType(), id = e->ElID();
+    if (id > 0)
+      if (brElem **s = SlotOf(kind, id))
+        if (*s == e) {
+          *s = nullptr;
+          --live;
+          for (int i = 0; i < nspill; i++)
+            if (spill[i]->ElID() == id && spill[i]->ElType() == kind) {
+              *s = spill[i];
+              spill[i] = spill[--nspill];
+              return 1;
+            }
+          Kind &k = Cell(kinds, kind);
+          int p = id >> kPageBits;
+          if (--k.count[p] == 0) {
+            std::free(k.pages[p]);
+            k.pages[p] = nullptr;
+            --pages;
+          }
+          return 1;
+        }
+    int i = SpillAt(e);
+    if (i < 0) return 0;
+    spill[i] = spill[--nspill];
+    --live;
+    return 1;
+  }
+
+  // Every element of a kind (-1: of every kind, kind by kind) in id order, then those waiting.
+  template <class F> void Each(int kind, F f) const {
+    for (int c = 0; c < 64; c++) {
+      if (kind >= 0 && c != (kind & 63)) continue;
+      Kind const &k = kinds[c];
+      for (int p = 0; p < k.npages; p++)
+        if (brElem **pg = k.pages[p])
+          for (int i = 0; i < kPage; i++)
+            if (pg[i]) f(pg[i]);
+    }
+    for (int i = 0; i < nspill; i++)
+      if (kind < 0 || spill[i]->ElType() == kind) f(spill[i]);
+  }
+};
+
 void *brElHash::operator new(std::size_t size) { return PoolNew(size, gPool); }
 void brElHash::operator delete(void *p) { PoolDelete(p, gPool); }
 void brElHash::FlushPool() { PoolFlush(gPool); }
@@ -35,7 +188,21 @@ brElHash::brElHash()
 
 brElHash::~brElHash() {
   if (m_slots != m_inl) std::free(m_slots);
+  delete m_ids;
 }
+
+brElHash *brElHash::NewIdTable() {
+  brElHash *h = new brElHash;
+  h->m_ids = new (std::nothrow) IdIndex;
+  if (!h->m_ids) {
+    delete h;
+    throw brErrNoMemory(kSrc, kLineNoMem);
+  }
+  return h;
+}
+
+int brElHash::IdSlots() const { return m_ids->pages * IdIndex::kPage; }
+int brElHash::IdLive() const { return m_ids->live; }
 
 int brElHash::KeyNum(int kind, int id, int m) {
   unsigned k = ((static_cast<unsigned>(id) << 6) | static_cast<unsigned>(kind)) << 2;
@@ -54,6 +221,7 @@ int brElHash::Step(int home, int m) {
 }
 
 brElem *brElHash::Find(brElType kind, int id) const {
+  if (m_ids) return m_ids->Find(kind, id);
   if (id > m_top[static_cast<unsigned>(kind) & 63u]) return nullptr;
   int m = m_cap;
   int s = KeyNum(kind, id, m), step = Step(s, m);
@@ -73,6 +241,14 @@ brElem *brElHash::Find(brElType kind, int id) const {
 
 brArray<brElem *> brElHash::AllElem(brElType kind) const {
   brArray<brElem *> r;
+  if (m_ids) {
+    int n = 0;
+    m_ids->Each(kind, [&](brElem *) { ++n; });
+    r.Resize(n);
+    int k = 0;
+    m_ids->Each(kind, [&](brElem *e) { r[k++] = e; });
+    return r;
+  }
   // With tags, the kind is read from the slot word; an element is read only to confirm it.
   Slot const want = Tag(kind, 0) >> (kTagShift + 10), tagged = m_addr != ~Slot(0);
   auto of = [&](Slot w) -> brElem * {
@@ -150,14 +326,21 @@ void brElHash::FetchAhead(int home) const {
 
 // An insertion only ever grows the table: room made ahead for a bulk of registrations stays.
 int brElHash::Insert(brElem *e) {
+  if (m_ids) return m_ids->Insert(e);
   int r = Probe(e, false);
   if (r == 2 && 3LL * (m_live + m_del) >= 2LL * m_cap) Rehash(0, nullptr, nullptr, 0);
   return r ? 1 : 0;
 }
 
-void brElHash::InsertRaw(brElem *e) { Probe(e, true); }
+void brElHash::InsertRaw(brElem *e) {
+  if (m_ids)
+    m_ids->Insert(e);
+  else
+    Probe(e, true);
+}
 
 int brElHash::Remove(brElem *e) {
+  if (m_ids) return m_ids->Remove(e);
   int m = m_cap;
   int s = KeyNum(e->ElType(), e->ElID(), m), step = Step(s, m);
   for (int k = 0; k < m; k++) {
@@ -177,6 +360,10 @@ int brElHash::Remove(brElem *e) {
 }
 
 void brElHash::Clear() {
+  if (m_ids) {
+    m_ids->Clear();
+    return;
+  }
   if (m_slots != m_inl) std::free(m_slots);
   std::memset(m_inl, 0, sizeof m_inl);
   m_slots = m_inl;
@@ -185,6 +372,21 @@ void brElHash::Clear() {
 }
 
 int brElHash::Rehash(int flag, int *geo, int *other, int adding) {
+  auto collect = [&](brElem *e) {
+    int k = e->ElType();
+    int *t = (k & 0x30) == 0x10 ? geo : other;
+    if (e->ElID() > t[k & 15]) t[k & 15] = e->ElID();
+    if (flag) e->ClrAttr(-1, 1);
+  };
+  if (geo) {
+    std::memset(geo, 0, 16 * sizeof(int));
+    std::memset(other, 0, 16 * sizeof(int));
+  }
+  // By id nothing is ever rebuilt.
+  if (m_ids) {
+    if (geo) m_ids->Each(-1, collect);
+    return 0;
+  }
   long long m = m_cap, L = m_live, D = m_del, A = adding > 0 ? adding : 0;
   int n = m_cap;
   bool rebuild = false;
@@ -195,16 +397,6 @@ int brElHash::Rehash(int flag, int *geo, int *other, int adding) {
     n = Target(3 * (L + A));
     rebuild = n != m_cap;
   }
-  if (geo) {
-    std::memset(geo, 0, 16 * sizeof(int));
-    std::memset(other, 0, 16 * sizeof(int));
-  }
-  auto collect = [&](brElem *e) {
-    int k = e->ElType();
-    int *t = (k & 0x30) == 0x10 ? geo : other;
-    if (e->ElID() > t[k & 15]) t[k & 15] = e->ElID();
-    if (flag) e->ClrAttr(-1, 1);
-  };
   if (!rebuild) {
     if (geo)
       for (int i = 0; i < m_cap; i++) {

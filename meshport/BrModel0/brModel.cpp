@@ -40,7 +40,7 @@ template <class T, class Next> brArray<T *> Ring(T *top, Next next) {
 brModel::brModel(brWorld *world)
     : brTpEnv(world), m_hst(nullptr), m_tol(0.0), m_scl(1.0), m_lyr(nullptr), m_grp(nullptr),
       m_shl(nullptr), m_maxGeo{}, m_maxTop{}, m_hash(nullptr), m_mode(0) {
-  m_hash = new brElHash;
+  m_hash = brElHash::NewIdTable();
 }
 
 brModel::~brModel() { delete m_hash; }

@@ -1,4 +1,5 @@
 // The element hash and the membership sets.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -156,6 +157,76 @@ TEST(ElemHash, IdsAboveTheLargestAreMissing) {
   for (int id = 1; id <= 6000; id += 599) EXPECT_EQ(h->Find(EL_FACE, id), low[id - 1]) << id;
   EXPECT_EQ(h->Find(EL_FACE, 6500), again);
   EXPECT_EQ(h->Find(EL_EDGE, 3), edge);
+  delete h;
+}
+
+// A model's table finds elements through arrays by id: no probing, no rebuild, pages that come
+// and go with their ids; a second element under a taken key waits behind the first.
+TEST(ElemIdTable, FindInsertRemoveAndCollect) {
+  Elems es;
+  brElHash *h = brElHash::NewIdTable();
+  EXPECT_EQ(h->Find(EL_FACE, 1), nullptr);
+  EXPECT_EQ(h->AllElem(EL_FACE).Size(), 0);
+  std::vector<KindElem *> faces;
+  for (int id = 1; id <= 5000; id++) {
+    faces.push_back(es.Make(EL_FACE, id));
+    ASSERT_EQ(h->Insert(faces.back()), 1);
+  }
+  KindElem *edge = es.Make(EL_EDGE, 70000), *pt = es.Make(EL_POINT, 3);
+  h->InsertRaw(edge);
+  ASSERT_EQ(h->Insert(pt), 1);
+  EXPECT_EQ(h->Insert(faces[9]), 0);
+  EXPECT_EQ(h->Live(), 5002);
+  EXPECT_EQ(h->Deleted(), 0);
+  for (int id = 1; id <= 5000; id += 97) ASSERT_EQ(h->Find(EL_FACE, id), faces[id - 1]) << id;
+  EXPECT_EQ(h->Find(EL_FACE, 5001), nullptr);
+  EXPECT_EQ(h->Find(EL_FACE, 1 << 30), nullptr);
+  EXPECT_EQ(h->Find(EL_FACE, 0), nullptr);
+  EXPECT_EQ(h->Find(EL_EDGE, 70000), edge);
+  EXPECT_EQ(h->Find(EL_LOOP, 70000), nullptr);
+  // Listing in id order.
+  brArray<brElem *> all = h->AllElem(EL_FACE);
+  ASSERT_EQ(all.Size(), 5000);
+  EXPECT_EQ(all[0], faces[0]);
+  EXPECT_EQ(all[4999], faces[4999]);
+  // The largest id per kind, temporary attributes cleared on the way.
+  int geo[16], other[16];
+  EXPECT_EQ(h->Rehash(1, geo, other, 0), 0);
+  EXPECT_EQ(other[EL_FACE & 15], 5000);
+  EXPECT_EQ(other[EL_EDGE & 15], 70000);
+  EXPECT_EQ(geo[EL_POINT & 15], 3);
+  EXPECT_EQ(geo[EL_CURVE & 15], 0);
+  // Removal: a whole page of ids empties and goes; absent elements are refused.
+  int slots = h->Capacity();
+  for (int id = 1; id <= 1023; id++) ASSERT_EQ(h->Remove(faces[id - 1]), 1);
+  EXPECT_LT(h->Capacity(), slots);
+  EXPECT_EQ(h->Remove(faces[0]), 0);
+  EXPECT_EQ(h->Find(EL_FACE, 1), nullptr);
+  EXPECT_EQ(h->Find(EL_FACE, 1024), faces[1023]);
+  EXPECT_EQ(h->Live(), 5002 - 1023);
+  // A second element under a taken key is found once the first has gone.
+  KindElem *twin = es.Make(EL_FACE, 2000);
+  ASSERT_EQ(h->Insert(twin), 1);
+  EXPECT_EQ(h->Insert(twin), 0);
+  EXPECT_EQ(h->Find(EL_FACE, 2000), faces[1999]);
+  ASSERT_EQ(h->Remove(faces[1999]), 1);
+  EXPECT_EQ(h->Find(EL_FACE, 2000), twin);
+  ASSERT_EQ(h->Remove(twin), 1);
+  EXPECT_EQ(h->Find(EL_FACE, 2000), nullptr);
+  // Emptied whole, without reading an element: those destroyed already are never met.
+  KindElem *gone = es.Make(EL_LOOP, 8);
+  h->Insert(gone);
+  es.all.erase(std::find_if(es.all.begin(), es.all.end(), [&](auto &p) { return p.get() == gone; }));
+  h->Clear();
+  EXPECT_EQ(h->Live(), 0);
+  EXPECT_EQ(h->Find(EL_FACE, 1024), nullptr);
+  EXPECT_EQ(h->Remove(faces[2000]), 0);
+  EXPECT_EQ(h->Insert(faces[2000]), 1);
+  EXPECT_EQ(h->Find(EL_FACE, 2001), faces[2000]);
+  brElHash *fresh = h->NewElHash();
+  EXPECT_EQ(fresh->Insert(faces[0]), 1);
+  EXPECT_EQ(fresh->Find(EL_FACE, 1), faces[0]);
+  delete fresh;
   delete h;
 }
 

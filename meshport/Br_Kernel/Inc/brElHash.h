@@ -6,6 +6,10 @@
 // kind and the low ten bits of its id in the top 16 bits, so that a probe passes the other
 // elements of its chain without reading them. Should an address ever need those bits, the
 // table drops the tags for good and reads every element it meets.
+//
+// A model's table is made by id instead (NewIdTable): ids of a kind are handed out in rising
+// order, so one array per kind indexed by id finds, enters and removes an element without
+// probing, and grows a page at a time without a rebuild. It lists a kind in id order.
 #ifndef BR_EL_HASH_H
 #define BR_EL_HASH_H
 
@@ -24,11 +28,14 @@ public:
   brElHash(brElHash const &) = delete;
   brElHash &operator=(brElHash const &) = delete;
 
-  virtual brElHash *NewElHash() const { return new brElHash; }
+  // The table by id of a model's elements.
+  static brElHash *NewIdTable();
+  virtual brElHash *NewElHash() const { return m_ids ? NewIdTable() : new brElHash; }
 
-  int Capacity() const { return m_cap; }
-  int Live() const { return m_live; }
-  int Deleted() const { return m_del; }
+  // By id: the slots of the pages held, the elements entered, no deleted marks.
+  int Capacity() const { return m_ids ? IdSlots() : m_cap; }
+  int Live() const { return m_ids ? IdLive() : m_live; }
+  int Deleted() const { return m_ids ? 0 : m_del; }
 
   brElem *Find(brElType kind, int id) const;
   brArray<brElem *> AllElem(brElType kind) const;
@@ -52,10 +59,13 @@ public:
   static void FlushPool();
 
 private:
+  struct IdIndex;
   typedef std::uintptr_t Slot;
   static constexpr Slot kDeleted = ~Slot(0);
   static constexpr int kTagShift = 48;
 
+  int IdSlots() const;
+  int IdLive() const;
   int Probe(brElem *e, bool raw);
   void FetchAhead(int home) const;
   // The slot word of e, whose kind and id are given.
@@ -72,6 +82,7 @@ private:
   Slot *m_slots;
   int m_live;
   int m_del;
+  IdIndex *m_ids = nullptr;  // set in a table by id, which uses none of the slots
   Slot m_addr;  // the address bits of a slot word: all of them once tags are dropped
   // The largest id ever entered per kind (kinds folded onto 64 cells), never lowered: a lookup
   // above it, as replay makes when it checks that a new number is free, ends at once.
