@@ -75,14 +75,19 @@ kaxTextureManager *kaxDraw::textureManager() const
 
 bool kaxDraw::SetEnableCullFace(bool on)
 {
+    // Only what differs is set: a state change, even to the same value, makes the OpenGL driver
+    // flush and validate again before the next shape, which a frame of many shapes pays for each.
     bool was = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
-    if (on) {
-        glEnable(GL_CULL_FACE);
-        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);
-    } else {
-        glDisable(GL_CULL_FACE);
-        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    if (was != on) {
+        if (on)
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
     }
+    GLint twoSide = 0;
+    glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, &twoSide);
+    if ((twoSide != 0) == on)
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, on ? 0 : 1);
     return was;
 }
 
@@ -141,10 +146,12 @@ bool kaxDraw::set_mode_bit(unsigned bit, bool on)
 bool kaxDraw::set_capability(unsigned cap, bool on)
 {
     bool was = glIsEnabled(cap) == GL_TRUE;
-    if (on)
-        glEnable(cap);
-    else
-        glDisable(cap);
+    if (was != on) {
+        if (on)
+            glEnable(cap);
+        else
+            glDisable(cap);
+    }
     return was;
 }
 
@@ -377,7 +384,8 @@ void kaxDraw::SetBoxMatrix(kadMatrix44 const &box, kadMatrix44 const *scale)
 void kaxDraw::RemoveMatrix()
 {
     glPopMatrix();
-    glDisable(GL_NORMALIZE);
+    if (glIsEnabled(GL_NORMALIZE))
+        glDisable(GL_NORMALIZE);
 }
 
 // ---------------------------------------------------------------------------------------------
