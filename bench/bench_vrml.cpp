@@ -98,20 +98,18 @@ std::string WriteSphereScene(int megabytes, std::size_t* bytes)
                              i, i, i);
             else
                 std::fprintf(f, "   appearance USE Look%d\n", i % 4);
-            std::fprintf(f, "   geometry IndexedFaceSet {\n    creaseAngle 1.5\n    coord Coordinate { point [\n");
-            for (int r = 0; r <= rings; ++r)
-                for (int s = 0; s <= segments; ++s) {
-                    double th = pi * r / rings, ph = 2 * pi * s / segments;
-                    std::fprintf(f, "     %.6f %.6f %.6f,\n", std::sin(th) * std::cos(ph), std::cos(th),
-                                 std::sin(th) * std::sin(ph));
-                }
-            std::fprintf(f, "    ] }\n    normal Normal { vector [\n");
-            for (int r = 0; r <= rings; ++r)
-                for (int s = 0; s <= segments; ++s) {
-                    double th = pi * r / rings, ph = 2 * pi * s / segments;
-                    std::fprintf(f, "     %.6f %.6f %.6f,\n", std::sin(th) * std::cos(ph), std::cos(th),
-                                 std::sin(th) * std::sin(ph));
-                }
+            // A unit sphere's points are its normals too.
+            for (const char* list : {"coord Coordinate { point", "normal Normal { vector"}) {
+                std::fprintf(f, list[0] == 'c' ? "   geometry IndexedFaceSet {\n    creaseAngle 1.5\n    %s [\n"
+                                               : "    ] }\n    %s [\n",
+                             list);
+                for (int r = 0; r <= rings; ++r)
+                    for (int s = 0; s <= segments; ++s) {
+                        double th = pi * r / rings, ph = 2 * pi * s / segments;
+                        std::fprintf(f, "     %.6f %.6f %.6f,\n", std::sin(th) * std::cos(ph), std::cos(th),
+                                     std::sin(th) * std::sin(ph));
+                    }
+            }
             std::fprintf(f, "    ] }\n    texCoord TextureCoordinate { point [\n");
             for (int r = 0; r <= rings; ++r)
                 for (int s = 0; s <= segments; ++s)
