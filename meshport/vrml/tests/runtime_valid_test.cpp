@@ -5,6 +5,8 @@
 
 #include "SgAppearance.h"
 #include "SgBox.h"
+#include "SgCoordinate.h"
+#include "SgIndexedFaceSet.h"
 #include "SgCustomNode.h"
 #include "SgGroup.h"
 #include "SgMaterial.h"
@@ -254,5 +256,40 @@ TEST(ValidScenes, InvalidNamesStillReported)
     for (const Case& c : cases) {
         Scene s(std::string("#VRML V2.0 utf8\n") + c.text + "\n");
         EXPECT_NE(s.err.find(c.message), std::string::npos) << c.text << "\n" << s.err;
+    }
+}
+
+// The text of a number list is freed once its values are read: lists of every size (one chunk, many
+// chunks, a group that turns out not to be numbers) read back whole and in order.
+TEST(ValidScenes, NumberListsReadBackAfterTheirTextIsFreed)
+{
+    std::string text = "#VRML V2.0 utf8\n";
+    const int sizes[] = {1, 40, 3000, 20000};
+    for (int n : sizes) {
+        text += "Shape { geometry IndexedFaceSet { coord Coordinate { point [";
+        for (int i = 0; i < n; ++i)
+            text += " " + std::to_string(i) + ".5 " + std::to_string(-i) + " 1e1,";
+        text += " ] } coordIndex [";
+        for (int i = 0; i < n; ++i)
+            text += " " + std::to_string(i);
+        text += " -1 ] } }\n";
+    }
+    text += "WorldInfo { info [ \"a\" ] title \"t\" }\n";
+    Scene s(text);
+    EXPECT_EQ(s.err, "");
+    ASSERT_EQ(s.partition.NumRootNodes(), 5);
+    for (int k = 0; k < 4; ++k) {
+        auto* shape = s.Root<SgShape>(k);
+        auto* faces = static_cast<SgIndexedFaceSet*>(*shape->geometry.Get());
+        auto* coord = static_cast<SgCoordinate*>(*faces->coord.Get());
+        ASSERT_EQ(coord->point.GetCount(), sizes[k]);
+        ASSERT_EQ(faces->coordIndex.GetCount(), sizes[k] + 1);
+        for (int i = 0; i < sizes[k]; i += 7) {
+            EXPECT_EQ(coord->point.GetArray()[i].x, i + 0.5f);
+            EXPECT_EQ(coord->point.GetArray()[i].y, -i);
+            EXPECT_EQ(coord->point.GetArray()[i].z, 10.0f);
+            EXPECT_EQ(faces->coordIndex.GetArray()[i], i);
+        }
+        EXPECT_EQ(faces->coordIndex.GetArray()[sizes[k]], -1);
     }
 }
