@@ -53,21 +53,41 @@ std::size_t HeapInUse() {
   return mi.uordblks + mi.hblkhd;
 }
 
-void BM_ModelBuildAndWalk(benchmark::State &state) {
-  TorusInput in(kNu, kNv);
-  std::vector<ModelFixture::Face> faces;
-  faces.reserve(static_cast<std::size_t>(in.Faces()));
-  for (int f = 0; f < in.Faces(); f++) faces.push_back({{in.tri[3 * f], in.tri[3 * f + 1], in.tri[3 * f + 2]}});
+// Timed rounds of a build and a walk: build(&heap) builds the mesh, sets heap to the bytes it
+// holds and returns the half-edges its walk met; drop() frees it, untimed. Counters per face: the
+// heap held and the peak resident memory of the process over the round.
+template <class Build, class Drop>
+void BuildAndWalkRounds(benchmark::State &state, int faces, Build build, Drop drop) {
   double bytesPerFace = 0.0, peak = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     PeakMem pm;
     state.ResumeTiming();
+    std::size_t heap = 0;
+    long halves = build(&heap);
+    if (halves != 3L * faces) state.SkipWithError("walk did not meet every half-edge");
+    state.PauseTiming();
+    bytesPerFace = static_cast<double>(heap) / faces;
+    peak = pm.Bytes() / faces;
+    drop();
+    state.ResumeTiming();
+  }
+  state.counters["faces"] = faces;
+  state.counters["bytes_per_face"] = bytesPerFace;
+  state.counters["peak_bytes_per_face"] = peak;
+}
+
+void BM_ModelBuildAndWalk(benchmark::State &state) {
+  TorusInput in(kNu, kNv);
+  std::vector<ModelFixture::Face> faces;
+  faces.reserve(static_cast<std::size_t>(in.Faces()));
+  for (int f = 0; f < in.Faces(); f++) faces.push_back({{in.tri[3 * f], in.tri[3 * f + 1], in.tri[3 * f + 2]}});
+  auto build = [&](std::size_t *heap) {
     brWorld::Open(nullptr);
     brModel *m = brTpBuild::NewModel(brCurWorld);
     std::size_t before = HeapInUse();
     brShell *s = ModelFixture::Build(m, in.pts, faces, ModelFixture::Options());
-    bytesPerFace = static_cast<double>(HeapInUse() - before) / in.Faces();
+    *heap = HeapInUse() - before;
     double sum = 0.0;
     long halves = 0;
     for (brFace *f = s->TopFc(); f; f = f->NextFc())
@@ -80,16 +100,12 @@ void BM_ModelBuildAndWalk(benchmark::State &state) {
         } while (h != l->LpHf());
       }
     benchmark::DoNotOptimize(sum);
-    if (halves != 3L * in.Faces()) state.SkipWithError("walk did not meet every half-edge");
-    state.PauseTiming();
-    peak = pm.Bytes() / in.Faces();
+    return halves;
+  };
+  BuildAndWalkRounds(state, in.Faces(), build, [] {
     brWorld::Cleanup(brCurWorld);
     brWorld::Close();
-    state.ResumeTiming();
-  }
-  state.counters["faces"] = in.Faces();
-  state.counters["bytes_per_face"] = bytesPerFace;
-  state.counters["peak_bytes_per_face"] = peak;
+  });
 }
 BENCHMARK(BM_ModelBuildAndWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -128,29 +144,19 @@ void BM_CgalBuildAndWalk(benchmark::State &state) {
     y = p.Y();
     z = p.Z();
   };
-  double bytesPerFace = 0.0, peak = 0.0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    PeakMem pm;
-    state.ResumeTiming();
+  CgalMesh *mesh = nullptr;
+  auto build = [&](std::size_t *heap) {
     std::size_t before = HeapInUse();
-    CgalMesh *mesh = CgalBuild(static_cast<int>(in.pts.size()), at, in.tri);
-    if (!mesh) {
-      state.SkipWithError("the builder refused the torus");
-      break;
-    }
-    bytesPerFace = static_cast<double>(HeapInUse() - before) / in.Faces();
+    mesh = CgalBuild(static_cast<int>(in.pts.size()), at, in.tri);
+    *heap = HeapInUse() - before;
     long halves = 0;
-    benchmark::DoNotOptimize(CgalWalk(*mesh, &halves));
-    if (halves != 3L * in.Faces()) state.SkipWithError("walk did not meet every half-edge");
-    state.PauseTiming();
-    peak = pm.Bytes() / in.Faces();
+    if (mesh) benchmark::DoNotOptimize(CgalWalk(*mesh, &halves));
+    return halves;
+  };
+  BuildAndWalkRounds(state, in.Faces(), build, [&] {
     delete mesh;
-    state.ResumeTiming();
-  }
-  state.counters["faces"] = in.Faces();
-  state.counters["bytes_per_face"] = bytesPerFace;
-  state.counters["peak_bytes_per_face"] = peak;
+    mesh = nullptr;
+  });
 }
 BENCHMARK(BM_CgalBuildAndWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
 #endif
@@ -163,19 +169,16 @@ typedef OpenMesh::TriMesh_ArrayKernelT<Traits> OmMesh;
 
 void BM_OpenMeshBuildAndCirculate(benchmark::State &state) {
   TorusInput in(kNu, kNv);
-  double bytesPerFace = 0.0, peak = 0.0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    PeakMem pm;
-    state.ResumeTiming();
+  OmMesh *mesh = nullptr;
+  auto build = [&](std::size_t *heap) {
     std::size_t before = HeapInUse();
-    auto *mesh = new OmMesh;
+    mesh = new OmMesh;
     std::vector<OmMesh::VertexHandle> vh;
     vh.reserve(in.pts.size());
     for (brVector const &p : in.pts) vh.push_back(mesh->add_vertex(OmMesh::Point(p.X(), p.Y(), p.Z())));
     for (int f = 0; f < in.Faces(); f++)
       mesh->add_face(vh[in.tri[3 * f]], vh[in.tri[3 * f + 1]], vh[in.tri[3 * f + 2]]);
-    bytesPerFace = static_cast<double>(HeapInUse() - before) / in.Faces();
+    *heap = HeapInUse() - before;
     double sum = 0.0;
     long halves = 0;
     for (auto fh : mesh->faces())
@@ -184,15 +187,12 @@ void BM_OpenMeshBuildAndCirculate(benchmark::State &state) {
         ++halves;
       }
     benchmark::DoNotOptimize(sum);
-    if (halves != 3L * in.Faces()) state.SkipWithError("circulation did not meet every half-edge");
-    state.PauseTiming();
-    peak = pm.Bytes() / in.Faces();
+    return halves;
+  };
+  BuildAndWalkRounds(state, in.Faces(), build, [&] {
     delete mesh;
-    state.ResumeTiming();
-  }
-  state.counters["faces"] = in.Faces();
-  state.counters["bytes_per_face"] = bytesPerFace;
-  state.counters["peak_bytes_per_face"] = peak;
+    mesh = nullptr;
+  });
 }
 BENCHMARK(BM_OpenMeshBuildAndCirculate)->Unit(benchmark::kMillisecond)->Iterations(3);
 
