@@ -15,7 +15,7 @@ constexpr int kLineNoSide = 724;
 constexpr int kLineNotPlanar = 2683;
 constexpr int kLineDivQuad = 2694;
 constexpr int kLineIntplQuad = 2743;
-// Division by cuts and regions belongs to the polygonizer.
+// Division into regions belongs to the polygonizer.
 constexpr int kLineCut = 2700;
 constexpr int kLineRegions = 2750;
 
@@ -54,9 +54,11 @@ brArray<brBound> brSfLib0::PolyBoundArr(brBound const &b, int mode) {
       r[0] = b;
       return r;
     case 2:
-      throw brErrNoModule(kSrcPoly, kLineCut);
-    case 5:
+      return CutBound(b, 2);
     case 6:
+      MarkCorners(b);
+      return CutBound(b, 6);
+    case 5:
       MarkCorners(b);
       throw brErrNoModule(kSrcPoly, kLineCut);
     default:

@@ -34,11 +34,12 @@ constexpr int kLineTPolyB = 132;
 constexpr int kLineTag = 50;
 constexpr int kLineType = 60;
 constexpr int kLineTypeSupport = 62;
-// Level-0 tessellation routines (not part of this module yet).
-constexpr int kLinePolyFace = 300;
-constexpr int kLinePolyFaceSf = 310;
-constexpr int kLineSeveralFaceB = 340;
-constexpr int kLineSeveral = 350;
+// Level-0 array slots.
+constexpr char kSrcPoly[] = "brSfLib0Poly";
+constexpr int kLineSeveralFaceB = 2660;
+constexpr int kLineSeveralSurface = 2490;
+constexpr int kLineSeveralDiv = 2721;
+constexpr int kLineSeveralIntpl = 2772;
 // Level 1.
 constexpr int kLineFill = 410;
 constexpr int kLineSurfMode = 420;
@@ -61,8 +62,7 @@ int MapMode(int mode, bool eightToFour) {
 brPolygon brSfLib::PolyBound(brArray<brBound> const &, brSurface const *, int, int, int, int, double) {
   NoModule(kLinePolyBound);
 }
-brArray<brPolygon> brSfLib::PolyBoundSet(brArray<brArray<brBound>> const &, brSurface const *, int, int, int, int,
-                                         double) {
+brPolygon brSfLib::PolyBoundSet(brBound const *, brSurface const *, int, int, int, int, double) {
   NoModule(kLinePolyBoundSet);
 }
 brArray<brSurface> brSfLib::CompoPrmExKnot(brArray<double> const &, brArray<double> const &,
@@ -100,12 +100,12 @@ brSurface brSfLib::CompoPrm(brArray<double> const &, brArray<double> const &, br
 brSurface brSfLib::CompoVec(brCurve const &, brVector const &, brVector const &, brArray<double> const &, double) {
   NoModule(kLineCompoVec);
 }
-brPolygon brSfLib::TPolyFaces(brArray<brFace *> const &, int, int, double) { NoModule(kLineTPolyFaces); }
-brPolygon brSfLib::TPolyA(brBound const &, brSurface const &, int, int, double) { NoModule(kLineTPolyA); }
-int brSfLib::TPolyBound(brArray<brBound> *, brArray<brBound> const &, brSurface const &, int, int, double) {
+brArray<brBound> brSfLib::TPolyFaces(brArray<brBound> &, brSurface const &) { NoModule(kLineTPolyFaces); }
+brBound brSfLib::TPolyA(brBound &, brSurface const &) { NoModule(kLineTPolyA); }
+brArray<brBound> brSfLib::TPolyBound(brArray<brBound> const &, brSurface const &, int, int, double) {
   NoModule(kLineTPolyBound);
 }
-brBound brSfLib::TPolyB(brBound const &, brSurface const &, int, int, int, double) { NoModule(kLineTPolyB); }
+brBound brSfLib::TPolyB(brBound const &, brSurface const &, int, int, double) { NoModule(kLineTPolyB); }
 
 // ---- level 0: builders ----------------------------------------------------------------------
 
@@ -165,33 +165,24 @@ brSurface brSfLib0::Plane(brVector const &p, brVector const &n) { return brSurfa
 brSurface brSfLib0::Greg3(brVector const *v, int bicubic) { return brSurface(new brSfGreg3(v, bicubic)); }
 
 // ---- level 0: tessellation hand-over --------------------------------------------------------
-// The level-0 routines behind slots 8 and 10 are the polygonizer's, which the kernel does not
-// hold yet (slots 12 and 16 are in brBoundDiv); the slots that take arrays serve exactly one
-// boundary through them.
-
-brPolygon brSfLib0::PolyFace(brBound const &, int, int, int, int, int, brSurface const *, double) {
-  throw brErrNoModule(kSrc0, kLinePolyFace);
-}
-brPolygon brSfLib0::PolyFaceSf(brBound const &, int, int, int, int, double) {
-  throw brErrNoModule(kSrc0, kLinePolyFaceSf);
-}
+// The slots that take arrays serve exactly one boundary through the single-boundary bodies.
 
 brPolygon brSfLib0::PolyFaceB(brArray<brBound> const &bounds, int mode, int a, int b, int c, int d,
                               brSurface const *sf, double tol) {
-  if (bounds.Size() != 1) throw brErrNoModule(kSrc0, kLineSeveralFaceB);
+  if (bounds.Size() != 1) throw brErrNoModule(kSrcPoly, kLineSeveralFaceB);
   return brSfLib0::PolyFace(bounds[0], mode, a, b, c, d, sf, tol);
 }
 brPolygon brSfLib0::PolySurface(brArray<brBound> const &bounds, int mode, int div, int normals, int count,
                                 double tol) {
-  if (bounds.Size() != 1) throw brErrNoIntpl(kSrc0, kLineSeveral);
+  if (bounds.Size() != 1) throw brErrNoIntpl(kSrcPoly, kLineSeveralSurface);
   return brSfLib0::PolyFaceSf(bounds[0], mode, div, normals, count, tol);
 }
 brArray<brBound> brSfLib0::PolyCurve(brArray<brBound> const &bounds, int mode) {
-  if (bounds.Size() != 1) throw brErrNoIntpl(kSrc0, kLineSeveral);
+  if (bounds.Size() != 1) throw brErrNoIntpl(kSrcPoly, kLineSeveralDiv);
   return brSfLib0::PolyBoundArr(bounds[0], mode);
 }
 brArray<brSurface> brSfLib0::IntplBound(brArray<brBound> const &bounds, int mode) {
-  if (bounds.Size() != 1) throw brErrNoIntpl(kSrc0, kLineSeveral);
+  if (bounds.Size() != 1) throw brErrNoIntpl(kSrcPoly, kLineSeveralIntpl);
   return brSfLib0::PolyFaceArr(bounds[0], mode);
 }
 

@@ -27,6 +27,14 @@ target_sources(MeshportModel0 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/brSfGreg3Make.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBoundCorner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBoundDiv.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSfLib0Poly.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSfLib1TPoly.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSfLib1Work.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSfLib1Samp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSfLib1Proj.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSfLib1Seam.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSfFacePoly.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSfMesh.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brCross0.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brGmCross.cpp)
 

@@ -143,6 +143,7 @@ TEST_F(SfLibTest, RecordsWithoutDatumAndRefusedTypes) {
 TEST_F(SfLibTest, InterfaceDefaultsAnswerNoModule) {
   brSfLib0 sl;
   brArray<brBound> bs;
+  brBound bb;
   brArray<double> d;
   brArray<brVector> v;
   brArray<int> ix;
@@ -155,7 +156,7 @@ TEST_F(SfLibTest, InterfaceDefaultsAnswerNoModule) {
     std::function<void()> call;
   } const cases[] = {
       {"PolyBound", "brSfLib", 121, [&] { sl.PolyBound(bs, nullptr, 0, 0, 0, 0, 0.0); }},
-      {"PolyBoundSet", "brSfLib", 109, [&] { sl.PolyBoundSet(brArray<brArray<brBound>>(), nullptr, 0, 0, 0, 0, 0.0); }},
+      {"PolyBoundSet", "brSfLib", 109, [&] { sl.PolyBoundSet(nullptr, nullptr, 0, 0, 0, 0, 0.0); }},
       {"CompoPrmExKnot", "brSfLib", 206,
        [&] { sl.CompoPrmExKnot(d, d, v, v, v, v, ix, ix, 0.0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }},
       {"CompoPrmKnot", "brSfLib", 185,
@@ -165,10 +166,10 @@ TEST_F(SfLibTest, InterfaceDefaultsAnswerNoModule) {
       {"CompoPrmEx", "brSfLib", 56, [&] { s.SetCompoPrmEx(d, d, v, v, v, v, ix, ix, 0.0); }},
       {"CompoPrm", "brSfLib", 41, [&] { s.SetCompoPrm(d, d, v, v, v, v, 0.0); }},
       {"CompoVec", "brSfLib", 97, [&] { s.SetCompoVec(c, brVector(), brVector(), d, 0.0); }},
-      {"TPolyFaces", "brSfLib", 163, [&] { sl.TPolyFaces(brArray<brFace *>(), 0, 0, 0.0); }},
-      {"TPolyA", "brSfLib", 153, [&] { sl.TPolyA(brBound(), s, 0, 0, 0.0); }},
-      {"TPolyBound", "brSfLib", 143, [&] { sl.TPolyBound(nullptr, bs, s, 0, 0, 0.0); }},
-      {"TPolyB", "brSfLib", 132, [&] { sl.TPolyB(brBound(), s, 0, 2, 0, 0.0); }},
+      {"TPolyFaces", "brSfLib", 163, [&] { sl.TPolyFaces(bs, s); }},
+      {"TPolyA", "brSfLib", 153, [&] { sl.TPolyA(bb, s); }},
+      {"TPolyBound", "brSfLib", 143, [&] { sl.TPolyBound(bs, s, 0, 0, 0.0); }},
+      {"TPolyB", "brSfLib", 132, [&] { sl.TPolyB(brBound(), s, 0, 2, 0.0); }},
   };
   for (Case const &k : cases) ExpectThrowAt<brErrNoModule>(k.call, k.src, k.line, k.what);
 }
@@ -180,20 +181,20 @@ TEST_F(SfLibTest, BoundaryHandOver) {
   one.Insert(Square(0, 0, 1, 1), -1);
   two.Insert(Square(0, 0, 4, 4), -1);
   two.Insert(Square(1, 1, 2, 2), -1);
-  // Level 0: one boundary goes to the polygonizer (not part of the kernel yet), several are
-  // refused.
-  EXPECT_THROW(l0.PolySurface(one, 2, 1, 0, 2, 0.0), brErrNoModule);
+  // Level 0: one boundary is polygonized from its corners, several are refused.
+  brPolygon sq = l0.PolySurface(one, 2, 1, 0, 2, 0.0);
+  EXPECT_EQ(sq.PntSize(), 4);
+  EXPECT_EQ(sq.IdxSize(), 8);
   EXPECT_THROW(l0.PolySurface(two, 2, 1, 0, 2, 0.0), brErrNoIntpl);
   EXPECT_THROW(l0.PolyCurve(two, 0), brErrNoIntpl);
   EXPECT_THROW(l0.IntplBound(none, 4), brErrNoIntpl);
   EXPECT_THROW(l0.PolyFaceB(two, 0, 0, 0, 0, 0, nullptr, 0.0), brErrNoModule);
   // Level 1: a boundary without sides is refused before anything else; several boundaries
-  // tessellate only in mode 2, on the plane of the first one (slot 5, not built yet).
+  // tessellate only in mode 2, on the plane of the first one.
   EXPECT_THROW(l1.PolyFaceSf(brBound(), 2, 1, 0, 2, 0.0), brErrInvSurface);
   EXPECT_THROW(l1.PolySurface(two, 1, 1, 0, 2, 0.0), brErrNoIntpl);
-  ExpectThrowAt<brErrNoModule>([&] { l1.PolySurface(two, 2, 3, 0, 2, 0.1); }, "brSfLib", 121, "planar case");
-  ExpectThrowAt<brErrNoModule>([&] { l1.PolyFaceB(none, 0, 0, 0, 0, 0, nullptr, 0.0); }, "brSfLib", 121,
-                               "empty array");
+  ExpectThrowAt<brErrInvSurface>([&] { l1.PolyFaceB(none, 0, 0, 0, 0, 0, nullptr, 0.0); }, "brSfLib0", 694,
+                                 "empty array");
   EXPECT_THROW(l1.PolyCurve(two, 0), brErrNoIntpl);
   EXPECT_THROW(l1.IntplBound(two, 4), brErrNoIntpl);
   // A side tolerance other than the model's is held for the time of the slot only.
@@ -205,7 +206,9 @@ TEST_F(SfLibTest, BoundaryHandOver) {
   EXPECT_THROW(l1.PolyFaceArr(wide, 8), brErrNoModule);
   EXPECT_THROW(l1.PolyFaceArr(wide, 4), brErrNoIntpl);
   EXPECT_THROW(l0.PolyBoundArr(wide, 4), brErrNoIntpl);
-  EXPECT_THROW(l1.PolyFace(wide, 9, 0, 0, 0, 0, nullptr, 0.0), brErrNoModule);
+  // Type 9 runs as 5: one face of the divided side, padded to three corners.
+  brPolygon one1 = l1.PolyFace(wide, 9, 0, 0, 0, 0, nullptr, 0.0);
+  EXPECT_EQ(one1.IdxSize(), 4);
   EXPECT_EQ(brCurEps->MdlTol(), before);
 }
 

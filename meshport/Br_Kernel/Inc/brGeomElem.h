@@ -21,6 +21,7 @@ class brShell;
 class brVertex;
 class brEdge;
 class brFace;
+class brHalf;
 class brSfPlane;
 class brBound;
 class brAdptQueue;
@@ -948,6 +949,34 @@ public:
   brSurface &Read(int mode, char const *buf, int len, int *used);
   void LinkSd();
   void UnlinkSd();
+
+  // Tessellation of the surface or of its face (face switch F), content flags 1 normals,
+  // 2 texture coordinates, 4 colours; with F and the triangle switch T the face's cache is
+  // read and written.
+  brPolygon PlgnCache(int F, int T, int flags, int mode, int n, double tol);
+  brPolygon MakePolygon(int F, int T, int flags, int mode, int n, double tol, int seg);
+  // Flags byte: bit 7 the triangle switch, bits 0-6 the content flags.
+  brPolygon Polygon(int F, int flags, int mode, int n, double tol, int seg);
+  brPolygon Polygon(int F, int T, int mode, int normals, int n, int coords, double tol);
+  brPolygon Polygon(int F, int mode, int normals, int n, int coords, double tol);
+  brPolygon FacePolygon(int F, int T, int flags, int mode, int n, double tol);
+  // Inside one boundary, or over the whole parameter square with corner data K, L (four
+  // entries each, or null) interpolated bilinearly.
+  brPolygon TrimPolygon(brBound const &b, int mode, int normals, int n, double tol, brVector const *K,
+                        brVector const *L);
+  // The trimmed-face mesher: the datum's division inside the boundary.
+  brPolygon MeshBound(brBound const &b, int mode, int normals, int n, double tol);
+  void SmoothPlgn(brPolygon &p, int T, double angle);
+  static brVector CreaseNorm(brHalf *h, double c, brVector const &n0);
+  static brVector FcNormal(brFace *f);
+  // Fills the values of the records with flag -1 ((u, v, flag) records) from a field fitted to
+  // the anchors (flag 1); k components (2 or 3). brErrInvMatrix with fewer than three anchors.
+  static void InterpAttr(int count, brVector const *prm, brVector *val, int k);
+  // A temporary copy holding the datum (made when automatic), without the normal flag,
+  // which goes to flip.
+  brSurface Prepared(int *flip) const;
+  // The datum's knot count (0 without datum).
+  int KnotCount() const;
 
 protected:
   brSurface *SetAuto() { SetFlag(1u); return this; }

@@ -40,8 +40,9 @@ public:
   // the tessellation routines, which give them their meaning.
   virtual brPolygon PolyBound(brArray<brBound> const &bounds, brSurface const *sf, int a, int b, int c, int d,
                               double tol);
-  virtual brArray<brPolygon> PolyBoundSet(brArray<brArray<brBound>> const &sets, brSurface const *sf, int a,
-                                          int b, int c, int d, double tol);
+  // PolyBound of one boundary (or of none).
+  virtual brPolygon PolyBoundSet(brBound const *bound, brSurface const *sf, int fan, int mode, int normals,
+                                 int count, double tol);
   virtual brPolygon PolyFaceB(brArray<brBound> const &bounds, int mode, int a, int b, int c, int d,
                               brSurface const *sf, double tol) = 0;
   virtual brPolygon PolyFace(brBound const &bound, int mode, int a, int b, int c, int d, brSurface const *sf,
@@ -86,13 +87,15 @@ public:
   virtual brSurface CompoVec(brCurve const &c, brVector const &a, brVector const &b,
                              brArray<double> const &params, double tol);
 
-  // Triangle tessellation.
-  virtual brPolygon TPolyFaces(brArray<brFace *> const &faces, int mode, int count, double tol);
-  virtual brPolygon TPolyA(brBound const &bound, brSurface const &sf, int mode, int count, double tol);
-  // The boundaries re-based into the surface's parameter space; 1 when made.
-  virtual int TPolyBound(brArray<brBound> *out, brArray<brBound> const &bounds, brSurface const &sf, int mode,
-                         int count, double tol);
-  virtual brBound TPolyB(brBound const &bound, brSurface const &sf, int mode, int div, int count, double tol);
+  // Boundaries in a surface's parameter plane. TPolyFaces: one parameter-space curve per side,
+  // the boundaries rewritten to run from corner sample to corner sample; TPolyA: its form for
+  // one boundary; TPolyBound: the sampled boundaries as parameter-space polylines; TPolyB: its
+  // form for one boundary.
+  virtual brArray<brBound> TPolyFaces(brArray<brBound> &bounds, brSurface const &sf);
+  virtual brBound TPolyA(brBound &bound, brSurface const &sf);
+  virtual brArray<brBound> TPolyBound(brArray<brBound> const &bounds, brSurface const &sf, int mode, int count,
+                                      double tol);
+  virtual brBound TPolyB(brBound const &bound, brSurface const &sf, int mode, int count, double tol);
 
 private:
   double m_plgn = 0.0;

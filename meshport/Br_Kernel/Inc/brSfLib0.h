@@ -5,6 +5,7 @@
 #define BR_SFLIB0_H
 
 #include "brArray.h"
+#include "brKnot.h"
 #include "brSfLib.h"
 
 // Holds the tolerance of a boundary's first side as the model tolerance for the time of a
@@ -54,14 +55,103 @@ public:
   static bool IsPlanarBound(brBound const &b);
   static bool HasInnerVector(brBound const &b);
 
+  // ---- tessellation of boundaries by their corners ----
+  // Pieces without concave corners (kind 2: straight cuts, else cubic cuts).
+  static brArray<brBound> CutBound(brBound const &b, int kind);
+  static void CutBoundRec(brBound const &b, int kind, brArray<brBound> &pieces);
+  // 1 when a concave corner lies at start or later: its index, and the frame g, f, e, d.
+  static int FindConcave(brBound const &b, int start, int *index, brArray<brVector> *frame);
+  static int IsInCorner(brVector const &p, brVector const &in, brVector const &out, brVector const &n);
+  static int IsChordInside(brBound const &b, brVector const &n, int a, int c);
+  // One face per region from its corners: quadrilaterals along the shorter diagonal, fans
+  // around the centre for non-planar regions (and for large ones with fan set).
+  static brPolygon &CornerPolygon(brPolygon &out, brArray<brBound> const &regions, int normals, int fan);
+
 protected:
   // The record reader of both levels: accepts the datum types the level knows.
   brSurface ReadAt(int mode, char const *buf, int len, int *used, int level);
 };
 
+class brShell;
+class brFace;
+class brLoop;
+class brHalf;
+class brEdge;
+class brVertex;
+class brBox;
+
 class brSfLib1 : public brSfLib0 {
 public:
   brSurface Read(int mode, char const *buf, int len, int *used) override;
+  // The region the boundaries (outer first, then holes) cut out of the surface, as triangles
+  // (or, on a plane with fan 0, polygons) made in the surface's parameter plane.
+  brPolygon PolyBound(brArray<brBound> const &bounds, brSurface const *sf, int fan, int mode, int normals, int count,
+                      double tol) override;
+  brPolygon PolyBoundSet(brBound const *bound, brSurface const *sf, int fan, int mode, int normals, int count,
+                         double tol) override;
+  brArray<brBound> TPolyFaces(brArray<brBound> &bounds, brSurface const &sf) override;
+  brBound TPolyA(brBound &bound, brSurface const &sf) override;
+  brArray<brBound> TPolyBound(brArray<brBound> const &bounds, brSurface const &sf, int mode, int count,
+                              double tol) override;
+  brBound TPolyB(brBound const &bound, brSurface const &sf, int mode, int count, double tol) override;
+  brPolygon PolyBoundOne(brBound const *bound, brSurface const *sf, int fan, int mode, int normals, int count,
+                         double tol);
+  brArray<brBound> PrmBounds(brArray<brBound> &bounds, brSurface const &sf);
+  brBound PrmBound(brBound &bound, brSurface const &sf);
+  brArray<brBound> PrmPolyBounds(brArray<brBound> const &bounds, brSurface const &sf, int mode, int count, double tol);
+  brBound PrmPolyBound(brBound const &bound, brSurface const &sf, int mode, int count, double tol);
+  // One parameter-space curve for the 3-D side running from sample a to sample b of B.
+  static brCurve PrmSideCurve(brCurve const &side, brBound const &B, int a, int b, brSurface const &sf);
+  // The boundaries sampled into the surface's (u, v) plane (straight sides between samples);
+  // the samples' points and corner flags, and whether no side comes near the inner box.
+  brArray<brBound> &SampleBound(brArray<brBound> &out, brArray<brBound> const &bounds, brSurface const &S, int flip,
+                                int mode, int count, double tol, brArray<brVector> *points, brArray<int> *flags,
+                                brBox const *inner, int *allClear);
+  // A boundary sample onto the surface with start values from its neighbours: 0 when rejected.
+  static int ProjSample(brSurface const &S, brVector const &X, brVector *foot, double *u, double *v, int i, int n,
+                        double const *t, double const *us, double const *vs, double uE, double vE);
+  // Seams and poles of the surface: pole corners doubled along the collapsed side (direction 1:
+  // poles on sides 3 and 4, seam across sides 1 and 2; direction 3 the other way), seam runs
+  // moved to the fitting copy of the seam. The points and flags lists follow the corners.
+  static void UnwrapBound(brSurface const &S, int orient, int dir, int seam, brArray<brBound> &bounds,
+                          brArray<brVector> *points, brArray<int> *flags);
+  // Detours of the outer boundary off a border side of the square, within limit, made straight.
+  static void MergeBorder(brSurface const &S, int orient, double limit, brBound &b, brArray<brVector> &points,
+                          brArray<int> *flags);
+  // The grid search: always answers.
+  static int ProjByGrid(brSurface const &S, brVector const &X, brVector *foot, double *u, double *v);
+  static int ProjSeg(brVector const &A, brVector const &B, brVector const &X, double limit, double *s, double *d2);
+  static int ProjTri(brVector const &A, brVector const &B, brVector const &C, brVector const &X, double limit,
+                     double *s, double *t, double *d2);
+
+  // ---- the planar work shell of the triangulation (in the current model) ----
+  void SetVxPos(brVertex *v, brVector const &p);
+  static brEdge *FindEd(brVertex *a, brVertex *b);
+  static int IsInCell(brVector const &p, brVector const *grid, int ll, int lr, int ur, int ul, int cols, int rows);
+  static int SectorCls(brVector const &T, brVector const &A, brVector const &B, brVector const &N, double tol1,
+                       double tol2);
+  static brHalf *CornerHf(brVertex *v, brVertex *w, brFace *f, int relax);
+  // Joins v and w inside one face: mode < 0 no crossing tests, 0 against the boundary edges,
+  // 1 against the fixed edges (hole connections, recorded), 2 or more against every edge.
+  brEdge *InsertEdge(brVertex *v, brVertex *w, brFace *f, int mode, int fix, int relax);
+  static brVector LpAreaNrm(brLoop *l);
+  void FixOutLp(brLoop *l1, brLoop *l2);
+  void MovePtLps(brFace *f1, brFace *f2, brLoop *l1);
+  static void MarkFcs(brFace *f1, brFace *f2);
+  static brBox LpBox(brLoop *l);
+  static double NearSide(brLoop *l, brBox const &b);
+  brVertex **CandVxs(brHalf *h, brLoop *const *loops, int nLoops, int skip, int mode, int *count, brKnot **weights);
+  brVertex **SortCands(brVertex **cands, brKnot *weights, int count);
+  void SplitFace(brFace *f);
+
+  int TessFail = 0;
+  double VScale = 1.0;
+  double TessSize = 1.0;
+  brArray<int> VxCell;
+  brArray<brKnot> CandWt;
+  brArray<brVertex *> CandVx;
+  brArray<brEdge *> FixEds;
+
   brPolygon PolyFaceB(brArray<brBound> const &bounds, int mode, int a, int b, int c, int d, brSurface const *sf,
                       double tol) override;
   brPolygon PolyFace(brBound const &bound, int mode, int a, int b, int c, int d, brSurface const *sf,
@@ -73,6 +163,21 @@ public:
   brArray<brBound> PolyBoundArr(brBound const &bound, int mode) override;
   brArray<brSurface> IntplBound(brArray<brBound> const &bounds, int mode) override;
   brArray<brSurface> PolyFaceArr(brBound const &bound, int mode) override;
+
+private:
+  // The face is the surface's own patch: its tessellation without the work shell (1).
+  int NaturalPatch(brArray<brBound> const &bounds, brSurface const &S, int flip, int mode, int normals, int count,
+                   double tol, brPolygon *out);
+  static void Prepare(brArray<brBound> const &bounds, brSurface const &sf, brSurface *S, int *flip);
+  brArray<int> SmpFirst;  // first sample of each sampled boundary
+  brPolygon TriBound(brArray<brBound> const &bounds, brSurface const &sf, int flip, int fan, int mode, int normals,
+                     int count, double tol);
+  brShell *MakeLoops(brArray<brBound> const &sampled, int anyInside);
+  void MakeGrid(brShell *s, int nu, int nv, brArray<brVector> const &prm, int const *inside, int allClear,
+                int diag, brArray<brVertex *> &grid);
+  void JoinLoops(brShell *s, int polygons);
+  int *Cell(brVertex *v);
+  void PlaceVx(brVertex *v, int src, int col, int row);
 };
 
 #endif

@@ -1,0 +1,659 @@
+// The planar work shell of the level-1 triangulation: vertices at parameter positions
+// (u, v, 0), edges inserted with crossing tests, holes joined to their face and faces split
+// into triangles. Every edit goes through the world's basic operations.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "brBasic.h"
+#include "brBox.h"
+#include "brGeomElem.h"
+#include "brGeomEps.h"
+#include "brSfLib0.h"
+#include "brSfTess.h"
+#include "brTopo.h"
+#include "brWorld.h"
+
+namespace {
+
+using brSfTess::Bas;
+using brSfTess::Pos;
+unsigned TessMark(brMemory const *e) { return brSfTess::Mark(e); }
+void SetTessMark(brMemory *e, unsigned v) { brSfTess::SetMark(e, v); }
+
+brFace *FaceOfHf(brHalf const *h) { return h && h->HfLp() ? h->HfLp()->LpFc() : nullptr; }
+
+double WorkSign(brShell const *s) { return s && TessMark(s) ? -1.0 : 1.0; }
+
+double Cross2(brVector const &p, brVector const &q) { return p.X() * q.Y() - q.X() * p.Y(); }
+double Dot2(brVector const &p, brVector const &q) { return p.X() * q.X() + p.Y() * q.Y(); }
+
+brVector UnitDir(brVector const &from, brVector const &to) {
+  brVector d = to - from;
+  if (brGeomEps::Cur().IsZero2(d.Length2(), brGeomEps::Dist())) return brVector();
+  return d / std::sqrt(d.Length2());
+}
+
+void Bands(double *tol1, double *tol2) {
+  double tp = brGeomEps::Prm();
+  *tol1 = std::min(1000.0 * tp, 0.01);
+  *tol2 = std::min(1000000.0 * tp, 0.01);
+}
+
+// The outgoing half-edges of a vertex, bounded so that a damaged fan cannot circle for ever.
+template <class Fn> void EachOut(brVertex const *v, Fn fn) {
+  brHalf *h0 = v->VxHf(), *h = h0;
+  for (long guard = 0; h && guard < 1000000; guard++) {
+    if (!fn(h)) return;
+    brHalf *m = h->MateHf();
+    if (!m) return;
+    h = m->NextHf();
+    if (h == h0) return;
+  }
+}
+
+int HalfCount(brLoop const *l) {
+  int n = 0;
+  brHalf *h0 = l->LpHf(), *h = h0;
+  if (!h) return 0;
+  do {
+    n++;
+    h = h->NextHf();
+  } while (h && h != h0);
+  return n;
+}
+
+// Whether the point lies on the segment a-b (within the distance tolerance).
+bool OnSeg(brVector const &p, brVector const &a, brVector const &b) {
+  double dt = brGeomEps::Dist();
+  brVector d = b - a;
+  double l2 = Dot2(d, d);
+  double t = l2 > 0.0 ? Dot2(p - a, d) / l2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  brVector q = a + d * t - p;
+  return Dot2(q, q) <= dt * dt;
+}
+
+// Whether segment P-Q conflicts with segment J-K.
+bool Conflict(brVector const &P, brVector const &Q, brVector const &J, brVector const &K) {
+  double dt = brGeomEps::Dist();
+  brVector s = Q - P, e = K - J;
+  double den = Cross2(s, e);
+  double scale = std::sqrt(Dot2(s, s) * Dot2(e, e));
+  if (std::fabs(den) <= brGeomEps::Zero() * (scale + 1.0)) return OnSeg(J, P, Q) || OnSeg(K, P, Q) || OnSeg(P, J, K) || OnSeg(Q, J, K);
+  brVector w = J - P;
+  double t1 = Cross2(w, e) / den, t2 = Cross2(w, s) / den;
+  brVector d = P + s * t1;
+  auto at = [&](brVector const &x) { brVector q = d - x; return Dot2(q, q) <= dt * dt; };
+  if ((t1 < 0.0 && !at(P)) || (t1 > 1.0 && !at(Q)) || (t2 < 0.0 && !at(J)) || (t2 > 1.0 && !at(K))) return false;
+  return true;
+}
+
+}  // namespace
+
+void brSfLib1::SetVxPos(brVertex *v, brVector const &p) {
+  brPoint tmp;
+  tmp.SetPnt(p, 0.0);
+  brPoint *q = new brPoint(tmp);
+  Bas().MPT(q, brCurWorld->CurMdl());
+  Bas().TPT3(v, q);
+}
+
+brEdge *brSfLib1::FindEd(brVertex *a, brVertex *b) {
+  if (!a || !b || !a->VxHf() || !b->VxHf() || !a->VxHf()->HfEd() || !b->VxHf()->HfEd()) return nullptr;
+  brEdge *found = nullptr;
+  EachOut(a, [&](brHalf *h) {
+    brHalf *m = h->MateHf();
+    if (m && m->HfVx() == b) {
+      found = h->HfEd();
+      return false;
+    }
+    return true;
+  });
+  return found;
+}
+
+int brSfLib1::IsInCell(brVector const &p, brVector const *grid, int ll, int lr, int, int ul, int cols, int rows) {
+  double inf = std::numeric_limits<double>::infinity();
+  double x0 = ll % cols == 0 ? -inf : grid[ll].X(), x1 = lr % cols == cols - 1 ? inf : grid[lr].X();
+  double y0 = ll / cols == 0 ? -inf : grid[ll].Y(), y1 = ul / cols == rows - 1 ? inf : grid[ul].Y();
+  return p.X() >= x0 && p.X() <= x1 && p.Y() >= y0 && p.Y() <= y1 ? 1 : 0;
+}
+
+int brSfLib1::SectorCls(brVector const &T, brVector const &A, brVector const &B, brVector const &N, double tol1,
+                        double tol2) {
+  double s = N.Z() < 0.0 ? -1.0 : 1.0;
+  double dTA = Dot2(T, A), dTB = Dot2(T, B), m = s * Cross2(T, A), v = s * Cross2(T, B);
+  if (dTA > 0.0 && m >= -tol1 && m <= tol1) return 0;
+  if (dTB > 0.0 && v >= -tol1 && v <= tol1) return 0;
+  bool inside;
+  if (m >= 0.0 && v < 0.0) {
+    inside = true;
+  } else if (m < 0.0 && v >= 0.0) {
+    return 0;
+  } else {
+    double c = s * Cross2(A, B);
+    if (Dot2(A, B) > 0.0 && c >= -tol1 && c <= tol1) return 0;
+    inside = m >= 0.0 ? dTA > dTB : dTA < dTB;
+  }
+  if (!inside) return 0;
+  if (dTA > 0.0 && m >= 0.0 && m <= tol2) return 2;
+  if (dTB > 0.0 && v >= -tol2 && v <= 0.0) return 3;
+  return 1;
+}
+
+brHalf *brSfLib1::CornerHf(brVertex *V, brVertex *W, brFace *F, int relax) {
+  std::vector<brHalf *> hs;
+  EachOut(V, [&](brHalf *h) {
+    brFace *f = FaceOfHf(h);
+    if (!h->HfEd()) {
+      if (f && TessMark(f) == 1) hs.push_back(h);
+      return false;
+    }
+    if (f && TessMark(f) == 1 && (!F || f == F)) hs.push_back(h);
+    return true;
+  });
+  if (hs.empty()) return nullptr;
+  if (hs.size() == 1 && !hs[0]->HfEd()) return hs[0];
+  double tol1, tol2;
+  Bands(&tol1, &tol2);
+  brVector P = Pos(V), T = UnitDir(P, Pos(W));
+  double s = WorkSign(V->VxShl());
+  brVector N(0.0, 0.0, s);
+  brHalf *first = hs[0];
+  brVector A = UnitDir(P, Pos(first->PrevHf()->HfVx()));
+  if (first->PrevHf() == first->MateHf()) {
+    double cTA = s * Cross2(T, A);
+    if (Dot2(T, A) < 0.0) return first;
+    if (cTA >= -tol1 && cTA <= tol1) return nullptr;
+    if ((cTA > 0.0 && cTA <= tol2) || (cTA < 0.0 && cTA >= -tol2)) return relax ? first : nullptr;
+    return first;
+  }
+  for (size_t i = 0; i < hs.size(); i++) {
+    brHalf *h = hs[i];
+    brVector B = UnitDir(P, Pos(h->MateHf() ? h->MateHf()->HfVx() : h->NextHf()->HfVx()));
+    int r = SectorCls(T, A, B, N, tol1, tol2);
+    if (r == 1) return h;
+    if (r == 2 || r == 3) return relax ? h : nullptr;
+    if (i + 1 < hs.size()) {
+      brHalf *next = hs[i + 1];
+      if (h->MateHf() && h->MateHf()->NextHf() == next)
+        A = B;
+      else
+        A = UnitDir(P, Pos(next->PrevHf()->HfVx()));
+    }
+  }
+  return nullptr;
+}
+
+brEdge *brSfLib1::InsertEdge(brVertex *V, brVertex *W, brFace *F, int mode, int fix, int relax) {
+  if (!V || !W || V == W) return nullptr;
+  brVector P = Pos(V), Q = Pos(W);
+  if ((V->VxPt() && W->VxPt() && V->VxPt()->PtData() == W->VxPt()->PtData()) || (Q - P).IsZero(brGeomEps::Dist()))
+    return nullptr;
+  brHalf *hV = CornerHf(V, W, F, relax);
+  if (!hV) return nullptr;
+  brHalf *hW = CornerHf(W, V, F, relax);
+  if (!hW) return nullptr;
+  if (!F) F = FaceOfHf(hV);
+  if (FaceOfHf(hW) != F || FaceOfHf(hV) != F) return nullptr;
+  if (mode >= 0) {
+    double dt = brGeomEps::Dist();
+    double xmin = std::min(P.X(), Q.X()) - dt, xmax = std::max(P.X(), Q.X()) + dt;
+    double ymin = std::min(P.Y(), Q.Y()) - dt, ymax = std::max(P.Y(), Q.Y()) + dt;
+    auto hits = [&](brEdge *e) {
+      brVertex *J = e->LfHf() ? e->LfHf()->HfVx() : nullptr, *K = e->RtHf() ? e->RtHf()->HfVx() : nullptr;
+      if (!J || !K) return false;
+      brVector pJ = Pos(J), pK = Pos(K);
+      if ((pJ.X() < xmin && pK.X() < xmin) || (pJ.X() > xmax && pK.X() > xmax) || (pJ.Y() < ymin && pK.Y() < ymin) ||
+          (pJ.Y() > ymax && pK.Y() > ymax))
+        return false;
+      if (J == V || J == W || K == V || K == W) return false;
+      return Conflict(P, Q, pJ, pK);
+    };
+    brLoop *outer = F->OutLp();
+    bool passA = mode == 1 || (mode == 0 && hV->HfLp() != outer && hW->HfLp() != outer);
+    if (passA) {
+      for (int i = 0; i < FixEds.Size(); i++) {
+        brEdge *e = FixEds[i];
+        if (!e) continue;
+        if (mode == 0 && FaceOfHf(e->LfHf()) != F && FaceOfHf(e->RtHf()) != F) continue;
+        if (hits(e)) return nullptr;
+      }
+    }
+    if (mode >= 1 || !passA) {
+      for (brLoop *l = F->TopLp(); l; l = l->NextLp()) {
+        brHalf *h0 = l->LpHf(), *h = h0;
+        if (!h) continue;
+        do {
+          brEdge *e = h->HfEd();
+          if (e) {
+            unsigned m = TessMark(e);
+            bool take = mode >= 2 || (mode == 1 && m != 2) || (mode == 0 && m == 1);
+            if (take && hits(e)) return nullptr;
+          }
+          h = h->NextHf();
+        } while (h && h != h0);
+      }
+    }
+    if (mode >= 1) {
+      for (brLoop *l = F->TopLp(); l; l = l->NextLp()) {
+        brHalf *h0 = l->LpHf(), *h = h0;
+        if (!h) continue;
+        do {
+          brVertex *M = h->HfVx();
+          if (M != V && M != W && M->VxHf() && !M->VxHf()->HfEd()) {
+            brVector pM = Pos(M);
+            if (pM.X() >= xmin && pM.X() <= xmax && pM.Y() >= ymin && pM.Y() <= ymax && OnSeg(pM, P, Q)) return nullptr;
+          }
+          h = h->NextHf();
+        } while (h && h != h0);
+      }
+    }
+  }
+  brBasic &b = Bas();
+  if (hV->HfLp() == hW->HfLp()) {
+    b.MRKHFLP(hW);
+    b.MRKHFVX(hW);
+    b.MRKHFVX(hV);
+    b.MEF(hW, hV);
+    if (fix) {
+      brLoop *L1 = hV->HfLp(), *L2 = hW->HfLp();
+      FixOutLp(L1, L2);
+      MovePtLps(L1->LpFc(), L2->LpFc(), L1);
+    }
+    MarkFcs(FaceOfHf(hV), FaceOfHf(hW));
+  } else {
+    // The loop that goes into the other is never the face's outer loop.
+    if (hW->HfLp() == F->OutLp()) std::swap(hV, hW);
+    b.MRKHFLP(hV);
+    b.MRKHFLP(hW);
+    b.MRKHFVX(hV);
+    b.MRKHFVX(hW);
+    b.MRKLP(hW->HfLp());
+    b.MEKR(hV, hW);
+  }
+  brEdge *E = hV->PrevHf() ? hV->PrevHf()->HfEd() : nullptr;
+  if (E && mode == 1) {
+    SetTessMark(E, 2);
+    FixEds.Insert(E, -1);
+  }
+  return E;
+}
+
+brVector brSfLib1::LpAreaNrm(brLoop *l) {
+  brVector sum;
+  brHalf *h0 = l->LpHf(), *h = h0;
+  if (!h) return sum;
+  do {
+    brVector a = Pos(h->HfVx()), c = Pos(h->NextHf()->HfVx());
+    sum += (a % c) * 0.5;
+    h = h->NextHf();
+  } while (h && h != h0);
+  double d2 = brGeomEps::Dist2();
+  if (sum.Length2() <= d2 * d2) return brVector();
+  return sum / std::sqrt(sum.Length2());
+}
+
+void brSfLib1::FixOutLp(brLoop *L1, brLoop *L2) {
+  brFace *F1 = L1->LpFc(), *F2 = L2->LpFc();
+  if (L1 == F1->OutLp()) return;
+  double s = WorkSign(F1->FcShl());
+  brVector a1 = LpAreaNrm(L1), a2 = LpAreaNrm(L2);
+  if (!(a1.Z() * s >= 0.0 && a2.Z() * s < 0.0)) return;
+  brBasic &b = Bas();
+  brLoop *O1 = F1->OutLp();
+  b.MRKLP(L1);
+  b.RINGMV(L1, F1, nullptr);
+  b.MRKLP(O1);
+  b.RINGMV(O1, F2, nullptr);
+  b.MRKLP(O1);
+  b.RINGMV(O1, F2, nullptr);
+}
+
+void brSfLib1::MovePtLps(brFace *F1, brFace *F2, brLoop *L1) {
+  if (!F1->TopLp() || !F1->TopLp()->NextLp()) return;
+  std::vector<brVector> poly;
+  brLoop *top = F2->TopLp();
+  brHalf *h0 = top ? top->LpHf() : nullptr, *h = h0;
+  if (!h) return;
+  do {
+    if (!h->HfEd()) return;
+    poly.push_back(Pos(h->HfVx()));
+    h = h->NextHf();
+  } while (h && h != h0);
+  auto inside = [&](brVector const &p) {
+    bool in = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+      brVector const &a = poly[i], &c = poly[j];
+      if (OnSeg(p, a, c)) return false;
+      if ((a.Y() > p.Y()) != (c.Y() > p.Y()) && p.X() < (c.X() - a.X()) * (p.Y() - a.Y()) / (c.Y() - a.Y()) + a.X())
+        in = !in;
+    }
+    return in;
+  };
+  std::vector<brLoop *> loops;
+  for (brLoop *l = L1->NextLp() ? L1->NextLp() : F1->TopLp(); l && l != L1;
+       l = l->NextLp() ? l->NextLp() : F1->TopLp())
+    loops.push_back(l);
+  brBasic &b = Bas();
+  for (brLoop *l : loops) {
+    if (l == F1->OutLp() || !l->LpHf()) continue;
+    if (inside(Pos(l->LpHf()->HfVx()))) {
+      b.MRKLP(l);
+      b.RINGMV(l, F2, nullptr);
+    }
+  }
+}
+
+void brSfLib1::MarkFcs(brFace *F1, brFace *F2) {
+  for (brFace *f : {F1, F2}) {
+    if (!f || !f->OutLp() || !f->OutLp()->LpHf()) continue;
+    brHalf *h = f->OutLp()->LpHf();
+    if (h->NextHf()->NextHf() == h)
+      SetTessMark(f, 0);
+    else
+      SetTessMark(f, (f->TopLp()->NextLp() || HalfCount(f->OutLp()) > 3) ? 1 : 2);
+  }
+}
+
+brBox brSfLib1::LpBox(brLoop *l) {
+  brHalf *h0 = l->LpHf(), *h = h0;
+  brVector p = Pos(h->HfVx());
+  brBox b(p, p, 0, brGeomEps::Dist());
+  for (h = h->NextHf(); h && h != h0; h = h->NextHf()) b.AddPnt(Pos(h->HfVx()));
+  return b;
+}
+
+double brSfLib1::NearSide(brLoop *l, brBox const &b) {
+  double best = std::numeric_limits<double>::infinity();
+  brHalf *win = nullptr, *h0 = l->LpHf(), *h = h0;
+  int winSide = 0;
+  if (!h) return best;
+  do {
+    brVector P = Pos(h->HfVx());
+    double d[4] = {P.X() - b.MinPnt().X(), b.MaxPnt().X() - P.X(), P.Y() - b.MinPnt().Y(), b.MaxPnt().Y() - P.Y()};
+    int side = 0;
+    for (int k = 1; k < 4; k++)
+      if (d[k] < d[side]) side = k;
+    if (d[side] < best) {
+      best = d[side];
+      win = h;
+      winSide = side + 1;
+    }
+    h = h->NextHf();
+  } while (h && h != h0);
+  if (win) SetTessMark(win, static_cast<unsigned>(winSide));
+  return best;
+}
+
+int *brSfLib1::Cell(brVertex *v) {
+  int need = 3 * (v->ElID() + 1);
+  // Vertex ids can outrun the size taken at the start (cuts make vertices): grow.
+  if (VxCell.Size() < need) {
+    int old = VxCell.Size();
+    VxCell.Resize(std::max(need, 2 * old));
+    for (int i = old; i < VxCell.Size(); i++) VxCell[i] = 0;
+  }
+  return VxCell.Data() + 3 * v->ElID();
+}
+
+void brSfLib1::PlaceVx(brVertex *v, int src, int col, int row) {
+  int *c = Cell(v);
+  c[0] = src;
+  c[1] = col;
+  c[2] = row;
+}
+
+brVertex **brSfLib1::CandVxs(brHalf *h, brLoop *const *loops, int nLoops, int skip, int mode, int *count,
+                             brKnot **weights) {
+  *count = 0;
+  *weights = nullptr;
+  brVertex *V = h->HfVx();
+  auto scaled = [&](brVertex const *x) {
+    brVector p = Pos(x);
+    return brVector(p.X(), p.Y() * VScale, 0.0);
+  };
+  std::vector<brVertex *> nbrs;
+  EachOut(V, [&](brHalf *o) {
+    if (!o->HfEd()) return false;
+    brHalf *m = o->MateHf();
+    if (m) {
+      SetTessMark(m->HfVx(), 2);
+      nbrs.push_back(m->HfVx());
+    }
+    return true;
+  });
+  int *c0 = Cell(V);
+  int k0 = c0[0], col0 = c0[1], row0 = c0[2];
+  brVector PV = scaled(V);
+  brVector B = UnitDir(PV, scaled(h->PrevHf()->HfVx())), C = UnitDir(PV, scaled(h->NextHf()->HfVx()));
+  double dt = brGeomEps::Dist(), d2 = brGeomEps::Dist2(), limit = 1000.0 * brGeomEps::Prm();
+  bool flat = B.IsZero(dt) || C.IsZero(dt);
+  unsigned side = TessMark(h);
+  std::vector<brVertex *> cands;
+  std::vector<double> wts;
+  int lightest = -1;
+  for (int li = 0; li < nLoops; li++) {
+    if (mode == 0 && li > 0) break;
+    if (mode != 0 && li == skip) continue;
+    brLoop *l = loops[li];
+    if (!l || !l->LpHf()) continue;
+    brHalf *g0 = l->LpHf(), *g = g0;
+    do {
+      brVertex *O = g->HfVx();
+      g = g->NextHf();
+      if (O == V || TessMark(O)) continue;
+      if (mode <= 1) {
+        int *c = Cell(O);
+        int k = c[0], col = c[1], row = c[2];
+        bool ok;
+        if (k0 >= 0 && k >= 0)
+          ok = col >= col0 - 1 && col <= col0 + 1 && row >= row0 - 1 && row <= row0 + 1;
+        else if (k0 >= 0)
+          ok = col >= col0 - 1 && col <= col0 && row >= row0 - 1 && row <= row0;
+        else if (k >= 0)
+          ok = col >= col0 && col <= col0 + 1 && row >= row0 && row <= row0 + 1;
+        else
+          ok = col == col0 && row == row0;
+        if (!ok) continue;
+      }
+      brVector PO = scaled(O);
+      if (mode == 0) {
+        if ((side == 1 && PO.X() > PV.X() + dt) || (side == 2 && PO.X() < PV.X() - dt) ||
+            (side == 3 && PO.Y() > PV.Y() + dt) || (side == 4 && PO.Y() < PV.Y() - dt))
+          continue;
+      }
+      brVector D = PO - PV;
+      double Wd = D.Length2(), wt;
+      if (Wd <= d2) {
+        wt = 1000000.0;
+      } else if (flat) {
+        wt = Wd;
+      } else {
+        brVector u = D / std::sqrt(Wd);
+        double a = (1.0 - u * B) / 2.0, b = (1.0 - u * C) / 2.0;
+        wt = a <= limit || b <= limit ? Wd * 1000000.0 : Wd * std::max(a, b) / std::min(a, b);
+      }
+      if (lightest < 0 || wt < wts[static_cast<size_t>(lightest)]) lightest = static_cast<int>(cands.size());
+      cands.push_back(O);
+      wts.push_back(wt);
+      SetTessMark(O, 1);
+    } while (g && g != g0);
+  }
+  for (brVertex *x : nbrs) SetTessMark(x, 0);
+  for (brVertex *x : cands) SetTessMark(x, 0);
+  if (cands.empty()) return nullptr;
+  int n = static_cast<int>(cands.size());
+  // The work arrays are sized for the run, but a split can bring more candidates: grow.
+  if (CandVx.Size() < 2 * n) CandVx.Resize(2 * n);
+  if (CandWt.Size() < n) CandWt.Resize(n);
+  for (int i = 0; i < n; i++) {
+    CandVx[i] = cands[static_cast<size_t>(i)];
+    CandWt[i] = brKnot(wts[static_cast<size_t>(i)], i);
+  }
+  if (lightest > 0) {
+    std::swap(CandVx[0], CandVx[lightest]);
+    double t = CandWt[0].Val();
+    CandWt[0].Val_() = CandWt[lightest].Val();
+    CandWt[lightest].Val_() = t;
+  }
+  *count = n;
+  *weights = CandWt.Data();
+  return CandVx.Data();
+}
+
+// Weights that differ by no more than the tolerance are equal: sort by exact value (stable),
+// then order each run of equal weights by position, so that the order does not depend on the
+// sort's inner workings.
+brVertex **brSfLib1::SortCands(brVertex **cands, brKnot *w, int count) {
+  double tol = brGeomEps::Prm();
+  if (tol < 0.0) tol = brGeomEps::Dist();
+  std::stable_sort(w, w + count, [](brKnot const &a, brKnot const &b) { return a.Val() < b.Val(); });
+  for (int i = 0; i < count;) {
+    int j = i + 1;
+    while (j < count && w[j].Val() - w[j - 1].Val() <= tol) j++;
+    std::stable_sort(w + i, w + j, [](brKnot const &a, brKnot const &b) { return a.Mul() < b.Mul(); });
+    i = j;
+  }
+  int half = CandVx.Size() / 2;
+  if (half < count) {
+    brArray<brVertex *> grown(2 * count);
+    for (int i = 0; i < count; i++) grown[i] = cands[i];
+    CandVx = grown;
+    cands = CandVx.Data();
+    half = count;
+  }
+  brVertex **R = CandVx.Data() + half;
+  std::vector<brVertex *> tmp(cands, cands + count);
+  for (int i = 0; i < count; i++) R[i] = tmp[static_cast<size_t>(w[i].Mul())];
+  return R;
+}
+
+// Faces to split wait on an explicit stack, in the order the recursive split would take them.
+void brSfLib1::SplitFace(brFace *F0) {
+  std::vector<brFace *> todo{F0};
+  brBasic &b = Bas();
+  double dt = brGeomEps::Dist();
+  while (!todo.empty()) {
+    brFace *F = todo.back();
+    todo.pop_back();
+    unsigned mk = TessMark(F);
+    if (mk == 0 || mk == 2 || mk == 3) continue;
+    brHalf *h0 = F->OutLp()->LpHf();
+    if (h0->NextHf()->NextHf()->NextHf()->NextHf() == h0 && !F->TopLp()->NextLp()) {
+      brVector P[4];
+      brHalf *hs[4];
+      brHalf *h = h0;
+      for (int i = 0; i < 4; i++, h = h->NextHf()) {
+        hs[i] = h;
+        P[i] = Pos(h->HfVx());
+      }
+      double s = WorkSign(F->FcShl());
+      int d = -1, flatAt = -1;
+      for (int i = 0; i < 4; i++) {
+        brVector ePrev = P[i] - P[(i + 3) % 4], eCur = P[(i + 1) % 4] - P[i];
+        double c = s * Cross2(ePrev, eCur);
+        if (c < 0.0) {
+          d = i;
+          break;
+        }
+        if (c <= dt) flatAt = i;
+      }
+      if (d < 0) d = flatAt >= 0 ? flatAt : ((P[3] - P[1]).Length2() < (P[2] - P[0]).Length2() ? 1 : 0);
+      brHalf *dh = hs[d], *C = dh->NextHf()->NextHf();
+      b.MRKHFLP(C);
+      b.MRKHFVX(C);
+      b.MRKHFVX(dh);
+      b.MEF(C, dh);
+      MarkFcs(FaceOfHf(dh), FaceOfHf(C));
+      continue;
+    }
+    brLoop *top = F->TopLp();
+    brHalf *start = top->LpHf(), *h = start;
+    int fewest = std::numeric_limits<int>::max();
+    do {
+      int k = 0;
+      EachOut(h->HfVx(), [&](brHalf *) { return ++k < fewest; });
+      if (k < fewest) {
+        fewest = k;
+        start = h;
+      }
+      h = h->NextHf();
+    } while (h != top->LpHf());
+    brLoop *loops[1] = {top};
+    brEdge *E = nullptr;
+    for (int pass = 1; pass <= 2 && !E; pass++) {
+      brHalf *c = start;
+      do {
+        brHalf *next = c->NextHf();
+        int cnt = 0;
+        brKnot *w = nullptr;
+        brVertex **cands = CandVxs(c, loops, 1, -1, pass, &cnt, &w);
+        brVertex **order = cands;
+        for (int i = 0; i < cnt && !E; i++) {
+          if (i == 1) order = SortCands(cands, w, cnt);
+          E = InsertEdge(order[i], c->HfVx(), F, 2, 1, pass == 2 ? 1 : 0);
+        }
+        if (E) break;
+        c = next;
+      } while (c != start);
+    }
+    if (E) {
+      brFace *G1 = FaceOfHf(E->RtHf()), *G2 = FaceOfHf(E->LfHf());
+      todo.push_back(G1);
+      todo.push_back(G2);
+      continue;
+    }
+    // Pinch repair: two corners of the loop at one position are merged into one vertex.
+    bool repaired = false;
+    brHalf *u0 = top->LpHf();
+    brHalf *u = u0;
+    do {
+      brHalf *w = top->LpHf();
+      do {
+        if (w != u && w != u->NextHf() && w != u->PrevHf()) {
+          if (w->HfVx() == u->HfVx() || TessFail) {
+            TessFail = 1;
+            SetTessMark(F, 3);
+            repaired = true;  // nothing more to do for this face
+            break;
+          }
+          if ((Pos(w->HfVx()) - Pos(u->HfVx())).IsZero(dt)) {
+            b.MRKHFLP(u);
+            b.MRKHFVX(u);
+            b.MRKHFVX(w);
+            b.MEF(u, w);
+            brHalf *J = u->PrevHf(), *K = w->PrevHf();
+            brFace *S1 = FaceOfHf(w), *S2 = FaceOfHf(u);
+            b.MRKHFLP(u);
+            b.MRKHFLP(w);
+            b.MRKHFVX(J);
+            b.MRKHFVX(K);
+            b.MRKED(J->HfEd(), 0);
+            b.MRKVX(J->HfVx(), 0);
+            brPoint *R = J->HfVx()->VxPt();
+            b.DPT3(R);
+            b.MRKPT(R);
+            b.KPT(R);
+            b.JVKE(J, K);
+            delete R;
+            MarkFcs(S1, S2);
+            todo.push_back(S2);
+            todo.push_back(S1);
+            repaired = true;
+            break;
+          }
+        }
+        w = w->NextHf();
+      } while (w != top->LpHf());
+      if (repaired) break;
+      u = u->NextHf();
+    } while (u != u0);
+    if (!repaired) {
+      TessFail = 1;
+      SetTessMark(F, 3);
+    }
+  }
+}

@@ -1,0 +1,584 @@
+// The trimmed-face mesher: a boundary of two to four corners is meshed as a quad over the
+// surface's own division grid, and corner attributes are spread over the mesh by an affine
+// plus radial-basis field.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "brError.h"
+#include "brGeomElem.h"
+#include "brGeomEps.h"
+#include "brSparMat.h"
+
+namespace {
+
+constexpr char kSrc[] = "brSfMesh";
+constexpr int kLineAnchors = 2008;
+
+double MeshRbfKernel(double r, double a) { return std::exp(-r / a); }
+constexpr double kRadius = 0.25;
+
+double Dist2d(brVector const &a, brVector const &b) { return std::hypot(a.X() - b.X(), a.Y() - b.Y()); }
+
+struct Field {
+  double coef[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  std::vector<brVector> anchors;
+  std::vector<double> w;  // per anchor, k components
+  int k = 2;
+
+  double Affine(int c, double u, double v) const { return coef[3 * c] * u + coef[3 * c + 1] * v + coef[3 * c + 2]; }
+  double Comp(brVector const &x, int c) const { return c == 0 ? x.X() : (c == 1 ? x.Y() : x.Z()); }
+
+  brVector Eval(double u, double v) const {
+    double r[3] = {0, 0, 0};
+    for (int c = 0; c < k; c++) {
+      double s = Affine(c, u, v);
+      for (size_t j = 0; j < anchors.size(); j++)
+        s += w[j * static_cast<size_t>(k) + static_cast<size_t>(c)] *
+             MeshRbfKernel(Dist2d(brVector(u, v, 0), anchors[j]), kRadius);
+      r[c] = s;
+    }
+    return brVector(r[0], r[1], k == 3 ? r[2] : 0.0);
+  }
+
+  void AffineFit(std::vector<brVector> const &vals) {
+    size_t n = anchors.size();
+    if (n < 3) return;
+    double M[9] = {0}, rhs[3][3] = {{0}};
+    for (size_t i = 0; i < n; i++) {
+      double u = anchors[i].X(), v = anchors[i].Y();
+      double row[3] = {u, v, 1.0};
+      for (int a = 0; a < 3; a++)
+        for (int b = 0; b < 3; b++) M[3 * a + b] += row[a] * row[b];
+      for (int c = 0; c < k; c++)
+        for (int a = 0; a < 3; a++) rhs[c][a] += row[a] * Comp(vals[i], c);
+    }
+    double *inv = brGeomEps::Cur().InvMatrix(M, 3);
+    if (!inv) return;
+    for (int c = 0; c < k; c++)
+      for (int a = 0; a < 3; a++)
+        coef[3 * c + a] = inv[3 * a] * rhs[c][0] + inv[3 * a + 1] * rhs[c][1] + inv[3 * a + 2] * rhs[c][2];
+    std::free(inv);
+  }
+
+  void Solve(std::vector<brVector> const &vals) {
+    int n = static_cast<int>(anchors.size());
+    w.assign(static_cast<size_t>(n * k), 0.0);
+    std::vector<double> phi(static_cast<size_t>(n) * static_cast<size_t>(n));
+    for (int i = 0; i < n; i++)
+      for (int j = 0; j < n; j++)
+        phi[static_cast<size_t>(i * n + j)] =
+            i == j ? 1.0 : MeshRbfKernel(Dist2d(anchors[static_cast<size_t>(i)], anchors[static_cast<size_t>(j)]), kRadius);
+    for (int c = 0; c < k; c++) {
+      std::vector<double> r(static_cast<size_t>(n)), x(static_cast<size_t>(n), 0.0);
+      for (int i = 0; i < n; i++) {
+        brVector const &p = anchors[static_cast<size_t>(i)];
+        r[static_cast<size_t>(i)] = Comp(vals[static_cast<size_t>(i)], c) - Affine(c, p.X(), p.Y());
+      }
+      try {
+        brSparMat M(n);
+        for (int i = 0; i < n; i++)
+          for (int j = 0; j < n; j++) M.Set(i, j, phi[static_cast<size_t>(i * n + j)]);
+        M.Solve(r.data(), x.data(), nullptr);
+      } catch (brError &) {
+        std::vector<double> a(phi);
+        double *inv = brGeomEps::Cur().InvMatrix(a.data(), n, 0.01 * brGeomEps::Prm());
+        std::fill(x.begin(), x.end(), 0.0);
+        if (inv) {
+          for (int i = 0; i < n; i++) {
+            double s = 0.0;
+            for (int j = 0; j < n; j++) s += inv[i * n + j] * r[static_cast<size_t>(j)];
+            x[static_cast<size_t>(i)] = s;
+          }
+          std::free(inv);
+        }
+      }
+      for (int i = 0; i < n; i++) w[static_cast<size_t>(i * k + c)] = x[static_cast<size_t>(i)];
+    }
+  }
+};
+
+// Linear fill of the records strictly between anchors a and b.
+void LerpRun(brVector const *prm, brVector *val, int k, int a, int b) {
+  if (b - a <= 1) return;
+  double L = Dist2d(prm[a], prm[b]), dt = brGeomEps::Dist();
+  for (int i = a + 1; i < b; i++) {
+    double g = L <= dt ? 0.0 : Dist2d(prm[i], prm[a]) / L;
+    val[i] = val[a] * (1.0 - g) + val[b] * g;
+    if (k == 2) val[i].Z_() = 0.0;
+  }
+}
+
+void FillRuns(int count, brVector const *prm, brVector *val, int k) {
+  double dt = brGeomEps::Dist();
+  int b = count - 1;
+  for (int i = count - 2; i >= 0; i--) {
+    double f = prm[i].Z();
+    if (std::fabs(f - 1.0) <= dt) {
+      LerpRun(prm, val, k, i, b);
+      b = i;
+    } else if (std::fabs(f + 1.0) <= dt) {
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void brSurface::InterpAttr(int count, brVector const *prm, brVector *val, int k) {
+  double dt = brGeomEps::Dist();
+  Field F;
+  F.k = k;
+  std::vector<brVector> vals;
+  for (int i = 0; i < count; i++) {
+    if (!(prm[i].Z() > dt)) continue;
+    brVector p(prm[i].X(), prm[i].Y(), 0.0);
+    bool dup = false;
+    for (brVector const &q : F.anchors)
+      if ((q - p).IsZero(dt)) dup = true;
+    if (dup) continue;
+    F.anchors.push_back(p);
+    vals.push_back(val[i]);
+  }
+  if (count < 1 || F.anchors.size() < 3) {
+    // Count the anchors before dropping duplicates, as the fit does.
+    int all = 0;
+    for (int i = 0; i < count; i++)
+      if (prm[i].Z() > dt) all++;
+    if (count < 1 || all < 3) throw brErrInvMatrix(kSrc, kLineAnchors);
+  }
+  F.AffineFit(vals);
+  F.Solve(vals);
+  for (int i = 0; i < count; i++)
+    if (prm[i].Z() < -dt) val[i] = F.Eval(prm[i].X(), prm[i].Y());
+}
+
+// ---- the mesher -----------------------------------------------------------------------------
+
+namespace {
+
+brVector const kNoCrd(0.0, 0.0, 1.0), kNoCol(-1.0, -1.0, -1.0);
+
+struct Group {
+  brBound sides;                 // consecutive sides, running with the group
+  std::vector<brVector> cornCrd, cornCol;  // values at the group's corners 0..m
+  std::vector<brVector> pts, crd, col, nrm;
+  std::vector<double> s;
+  brVector Start() const { return sides[0].StrPnt(); }
+};
+
+bool Straight(brCurve const &c) { return !c.CvData() || c.CvType() == 1; }
+
+// Triangles zipping row A to row B by one parameter, counter-clockwise in the parameter plane.
+void Zip(std::vector<int> const &A, std::vector<double> const &pa, std::vector<int> const &B,
+         std::vector<double> const &pb, brArray<int> &idx) {
+  auto tri = [&](int a, int b, int c) {
+    idx.Insert(a, -1);
+    idx.Insert(b, -1);
+    idx.Insert(c, -1);
+    idx.Insert(-1, -1);
+  };
+  size_t a = A.size(), b = B.size();
+  if (a == 0 || b == 0) return;
+  if (b == 1) {
+    for (size_t i = 0; i + 1 < a; i++) tri(A[i], B[0], A[i + 1]);
+    return;
+  }
+  if (a == 1) {
+    for (size_t j = 0; j + 1 < b; j++) tri(A[0], B[j], B[j + 1]);
+    return;
+  }
+  size_t i = 0, j = 0;
+  while (i + 1 < a || j + 1 < b) {
+    bool advA;
+    if (i + 1 >= a)
+      advA = false;
+    else if (j + 1 >= b)
+      advA = true;
+    else
+      advA = (pb[j + 1] - pa[i]) > (pa[i + 1] - pb[j]);
+    if (advA) {
+      tri(A[i], B[j], A[i + 1]);
+      i++;
+    } else {
+      tri(A[i], B[j], B[j + 1]);
+      j++;
+    }
+  }
+}
+
+}  // namespace
+
+brPolygon brSurface::MeshBound(brBound const &B, int mode, int normals, int n, double tol) {
+  brPolygon P;
+  int N = B.Size(0);
+  if (N < 1) return P;
+  bool neg = n < 0;
+  int c = n < 0 ? -n : n;
+  if (mode == 3) {
+    mode = 0;
+    if (tol > 0.0) tol *= 10.0;
+  }
+  if (c == 1) tol = 0.0;
+  double dt = brGeomEps::Dist();
+  Use use(this, 0);
+  brSurface S(Need()->Copy());
+  if (TstNorm()) S.Reverse();
+  brSfData const *d = S.SfData();
+  // Corners.
+  std::vector<int> cs;
+  for (int i = 0; i < N && cs.size() < 5; i++)
+    if (B[(i + N - 1) % N].Continuity(B[i], 1) == 0) cs.push_back(i);
+  if (cs.size() == 3 && N == 4) {
+    brVector pc[4];
+    double uv[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+    bool all = true;
+    for (int k = 0; k < 4 && all; k++) {
+      d->Eval(uv[k][0], uv[k][1], &pc[k], nullptr, nullptr, nullptr);
+      bool hit = false;
+      for (int i = 0; i < 4; i++)
+        if ((B[i].StrPnt() - pc[k]).IsZero(dt)) hit = true;
+      all = hit;
+    }
+    if (all) cs = {0, 1, 2, 3};
+  }
+  int nc = static_cast<int>(cs.size());
+  if (nc < 2 || nc > 4) return P;
+  int flags = B.DataFlag();
+  bool tex = flags & 2, colr = flags & 4;
+  auto cornerCrd = [&](int i) { return tex ? B.Coord(((i % N) + N) % N) : kNoCrd; };
+  auto cornerCol = [&](int i) { return colr ? B.Color(((i % N) + N) % N) : kNoCol; };
+  // Side groups: (first side, side count), count 0 for a collapsed side at that corner.
+  std::vector<std::pair<int, int>> spec;
+  if (nc == 4)
+    spec = {{cs[0], cs[1] - cs[0]}, {cs[1], cs[2] - cs[1]}, {cs[2], cs[3] - cs[2]}, {cs[3], N + cs[0] - cs[3]}};
+  else if (nc == 3)
+    spec = {{cs[0], cs[1] - cs[0]}, {cs[1], cs[2] - cs[1]}, {cs[2], 0}, {cs[2], N + cs[0] - cs[2]}};
+  else
+    spec = {{cs[0], 0}, {cs[0], cs[1] - cs[0]}, {cs[1], 0}, {cs[1], N + cs[0] - cs[1]}};
+  std::vector<Group> G(4);
+  for (int g = 0; g < 4; g++) {
+    int first = spec[static_cast<size_t>(g)].first, m = spec[static_cast<size_t>(g)].second;
+    Group &gr = G[static_cast<size_t>(g)];
+    if (m == 0) {
+      brVector p = B[first % N].StrPnt(), cp[4] = {p, p, p, p};
+      gr.sides = brBound(1, 0);
+      gr.sides[0].SetBez3(cp, 0.0);
+      gr.cornCrd = {cornerCrd(first), cornerCrd(first)};
+      gr.cornCol = {cornerCol(first), cornerCol(first)};
+      continue;
+    }
+    gr.sides = brBound(m, 0);
+    for (int k = 0; k < m; k++) {
+      gr.sides.Curve(k) = B.Curve((first + k) % N);
+      gr.sides.Cross(k) = B.Cross((first + k) % N);
+    }
+    for (int k = 0; k <= m; k++) {
+      gr.cornCrd.push_back(cornerCrd(first + k));
+      gr.cornCol.push_back(cornerCol(first + k));
+    }
+  }
+  if (nc >= 3) {
+    brVector s00, s10;
+    d->Eval(0, 0, &s00, nullptr, nullptr, nullptr);
+    d->Eval(1, 0, &s10, nullptr, nullptr, nullptr);
+    if (!((G[0].Start() - s00).IsZero(dt) && (G[1].Start() - s10).IsZero(dt))) {
+      for (int i = 1; i < 4; i++)
+        if ((G[static_cast<size_t>(i)].Start() - s00).IsZero(dt) &&
+            (G[static_cast<size_t>((i + 1) % 4)].Start() - s10).IsZero(dt)) {
+          std::rotate(G.begin(), G.begin() + i, G.end());
+          break;
+        }
+    }
+  }
+  for (int g = 2; g < 4; g++) {
+    Group &gr = G[static_cast<size_t>(g)];
+    gr.sides.Reverse();
+    std::reverse(gr.cornCrd.begin(), gr.cornCrd.end());
+    std::reverse(gr.cornCol.begin(), gr.cornCol.end());
+  }
+  // Side division.
+  for (int g = 0; g < 4; g++) {
+    Group &gr = G[static_cast<size_t>(g)];
+    int m = gr.sides.Size(0);
+    brArray<double> cp = gr.sides.ChordPrm();
+    for (int r = 0; r < m; r++) {
+      brCurve const &cv = gr.sides[r];
+      brArray<double> t;
+      brArray<brVector> p;
+      if (Straight(cv) && mode != 0 && tol == 0.0) {
+        for (int i = 0; i <= c; i++) {
+          double ti = static_cast<double>(i) / c;
+          brVector q;
+          cv.Eval(ti, &q, nullptr, nullptr);
+          t.Insert(ti, -1);
+          p.Insert(q, -1);
+        }
+      } else {
+        cv.Divide(mode, neg ? -c : c, &t, &p, tol);
+      }
+      for (int i = r == 0 ? 0 : 1; i < p.Size(); i++) {
+        double ti = i < t.Size() ? t[i] : 0.0;
+        gr.pts.push_back(p[i]);
+        gr.s.push_back(cp[r] + ti * (cp[r + 1] - cp[r]));
+        gr.crd.push_back(i == 0 ? gr.cornCrd[static_cast<size_t>(r)] : kNoCrd);
+        gr.col.push_back(i == 0 ? gr.cornCol[static_cast<size_t>(r)] : kNoCol);
+      }
+    }
+    gr.crd.back() = gr.cornCrd.back();
+    gr.col.back() = gr.cornCol.back();
+  }
+  auto sideUV = [](int g, double s) {
+    switch (g) {
+      case 0: return brVector(s, 0, 0);
+      case 1: return brVector(1, s, 0);
+      case 2: return brVector(s, 1, 0);
+      default: return brVector(0, s, 0);
+    }
+  };
+  if (normals)
+    for (int g = 0; g < 4; g++)
+      for (double s : G[static_cast<size_t>(g)].s) {
+        brVector uv = sideUV(g, s), nn;
+        d->Eval(uv.X(), uv.Y(), nullptr, nullptr, nullptr, &nn);
+        G[static_cast<size_t>(g)].nrm.push_back(nn);
+      }
+  auto match = [&](Group const &a, Group const &b, Group const &x, Group const &y) {
+    if (a.pts.size() != 2 || b.pts.size() != 2 || x.pts.size() != y.pts.size()) return false;
+    for (size_t i = 1; i + 1 < x.s.size(); i++)
+      if (std::fabs(x.s[i] - y.s[i]) > 0.001) return false;
+    return true;
+  };
+  bool c1 = match(G[1], G[3], G[0], G[2]), c2 = match(G[0], G[2], G[1], G[3]);
+  double D = (G[0].pts.front() - G[2].pts.back()).Length(), H = (G[0].pts.back() - G[2].pts.front()).Length();
+  int nu = 0, nv = 0;
+  brArray<brVector> gp, gx, gn;
+  d->Divide(mode, c, &nu, &nv, &gp, &gx, normals ? &gn : nullptr, tol);
+  int mcase = 0;
+  if (c1 && c2 && nu == 2 && nv == 2)
+    mcase = 3;
+  else if (c1 && !c2 && nv == 2)
+    mcase = 1;
+  else if (c2 && !c1 && nu == 2)
+    mcase = 2;
+  brArray<int> &idx = P.GetIdx_();
+  auto tri = [&](int a, int b, int e) {
+    idx.Insert(a, -1);
+    idx.Insert(b, -1);
+    idx.Insert(e, -1);
+    idx.Insert(-1, -1);
+  };
+  if (mcase == 3) {
+    for (int i = 0; i < 4; i++) {
+      P.AddPnt(gx[i]);
+      if (normals && gn.Size() > i) P.AddNorm(gn[i]);
+    }
+    if (H + dt < D) {
+      tri(0, 1, 2);
+      tri(2, 1, 3);
+    } else {
+      tri(0, 1, 3);
+      tri(0, 3, 2);
+    }
+    // Corner values at (0,0), (1,0), (0,1), (1,1).
+    brVector cc[4] = {G[0].crd.front(), G[0].crd.back(), G[2].crd.front(), G[2].crd.back()};
+    brVector ll[4] = {G[0].col.front(), G[0].col.back(), G[2].col.front(), G[2].col.back()};
+    for (int i = 0; i < 4; i++) {
+      if (tex) P.AddCrd(cc[i]);
+      if (colr) P.AddCol(ll[i]);
+    }
+    P.GetFlag_() = 3;
+    return P;
+  }
+  if (mcase == 1 || mcase == 2) {
+    Group &A = mcase == 1 ? G[0] : G[1], &Bg = mcase == 1 ? G[2] : G[3];
+    int k = static_cast<int>(A.pts.size());
+    for (Group *gr : {&A, &Bg}) {
+      for (size_t i = 0; i < gr->pts.size(); i++) {
+        P.AddPnt(gr->pts[i]);
+        if (normals) P.AddNorm(gr->nrm[i]);
+        double s = gr->s[i];
+        if (tex) P.AddCrd(gr->crd.front() * (1.0 - s) + gr->crd.back() * s);
+        if (colr) P.AddCol(gr->col.front() * (1.0 - s) + gr->col.back() * s);
+      }
+    }
+    bool diag00 = H + dt >= D;
+    for (int i = 0; i + 1 < k; i++) {
+      if (mcase == 1) {
+        if (diag00) {
+          tri(i, i + 1, k + i + 1);
+          tri(i, k + i + 1, k + i);
+        } else {
+          tri(i, i + 1, k + i);
+          tri(k + i, i + 1, k + i + 1);
+        }
+      } else {
+        if (diag00) {
+          tri(i, i + 1, k + i);
+          tri(k + i, i + 1, k + i + 1);
+        } else {
+          tri(i, i + 1, k + i + 1);
+          tri(i, k + i + 1, k + i);
+        }
+      }
+    }
+    P.GetFlag_() = 3;
+    return P;
+  }
+  // General case: thicken a grid without inner lines, then drop its outer ring.
+  std::vector<brVector> prm(gp.Data(), gp.Data() + gp.Size()), pts(gx.Data(), gx.Data() + gx.Size());
+  std::vector<brVector> nrm;
+  if (normals) nrm.assign(gn.Data(), gn.Data() + gn.Size());
+  auto evalAt = [&](brVector const &uv, brVector *p, brVector *nn) { d->Eval(uv.X(), uv.Y(), p, nullptr, nullptr, nn); };
+  if (nu == 2) {
+    std::vector<brVector> p2, x2, n2;
+    for (int r = 0; r < nv; r++) {
+      brVector a = prm[static_cast<size_t>(2 * r)], b = prm[static_cast<size_t>(2 * r + 1)], mid = (a + b) / 2.0, mp, mn;
+      evalAt(mid, &mp, &mn);
+      p2.insert(p2.end(), {a, mid, b});
+      x2.insert(x2.end(), {pts[static_cast<size_t>(2 * r)], mp, pts[static_cast<size_t>(2 * r + 1)]});
+      if (normals) n2.insert(n2.end(), {nrm[static_cast<size_t>(2 * r)], mn, nrm[static_cast<size_t>(2 * r + 1)]});
+    }
+    prm = p2;
+    pts = x2;
+    nrm = n2;
+    nu = 3;
+  }
+  if (nv == 2) {
+    std::vector<brVector> p2(prm.begin(), prm.begin() + nu), x2(pts.begin(), pts.begin() + nu), n2;
+    if (normals) n2.assign(nrm.begin(), nrm.begin() + nu);
+    for (int col = 0; col < nu; col++) {
+      brVector mid = (prm[static_cast<size_t>(col)] + prm[static_cast<size_t>(nu + col)]) / 2.0, mp, mn;
+      evalAt(mid, &mp, &mn);
+      p2.push_back(mid);
+      x2.push_back(mp);
+      if (normals) n2.push_back(mn);
+    }
+    p2.insert(p2.end(), prm.begin() + nu, prm.end());
+    x2.insert(x2.end(), pts.begin() + nu, pts.end());
+    if (normals) n2.insert(n2.end(), nrm.begin() + nu, nrm.end());
+    prm = p2;
+    pts = x2;
+    nrm = n2;
+    nv = 3;
+  }
+  int m = nu - 2, rows = nv - 2;
+  std::vector<brVector> rec;
+  for (int r = 1; r + 1 < nv; r++)
+    for (int col = 1; col + 1 < nu; col++) {
+      size_t i = static_cast<size_t>(r * nu + col);
+      P.AddPnt(pts[i]);
+      if (normals) P.AddNorm(nrm[i]);
+      rec.push_back(brVector(prm[i].X(), prm[i].Y(), -1.0));
+    }
+  if (m > 1 && rows > 1) {
+    brVector s00, s11, s10, s01;
+    d->Eval(0, 0, &s00, nullptr, nullptr, nullptr);
+    d->Eval(1, 1, &s11, nullptr, nullptr, nullptr);
+    d->Eval(1, 0, &s10, nullptr, nullptr, nullptr);
+    d->Eval(0, 1, &s01, nullptr, nullptr, nullptr);
+    bool anti = (s10 - s01).Length2() <= (s00 - s11).Length2();
+    for (int r = 0; r + 1 < rows; r++)
+      for (int col = 0; col + 1 < m; col++) {
+        int V = r * m + col, Gx = V + 1, T = V + m;
+        if (anti) {
+          tri(V, Gx, T);
+          tri(Gx, T + 1, T);
+        } else {
+          tri(V, Gx, T + 1);
+          tri(V, T + 1, T);
+        }
+      }
+  }
+  int base[4];
+  int order[4] = {0, 2, 3, 1};
+  for (int g : order) {
+    Group &gr = G[static_cast<size_t>(g)];
+    base[g] = P.PntSize();
+    for (size_t i = 0; i < gr.pts.size(); i++) {
+      P.AddPnt(gr.pts[i]);
+      if (normals) P.AddNorm(gr.nrm[i]);
+      brVector uv = sideUV(g, gr.s[i]);
+      rec.push_back(brVector(uv.X(), uv.Y(), 0.0));
+    }
+  }
+  auto groupIdx = [&](int g) {
+    std::vector<int> r;
+    for (size_t i = 0; i < G[static_cast<size_t>(g)].pts.size(); i++) r.push_back(base[g] + static_cast<int>(i));
+    return r;
+  };
+  std::vector<int> row0, rowL, col0, colL;
+  std::vector<double> pr0, prL, pc0, pcL;
+  for (int col = 0; col < m; col++) {
+    row0.push_back(col);
+    pr0.push_back(rec[static_cast<size_t>(col)].X());
+    rowL.push_back((rows - 1) * m + col);
+    prL.push_back(rec[static_cast<size_t>((rows - 1) * m + col)].X());
+  }
+  for (int r = 0; r < rows; r++) {
+    col0.push_back(r * m);
+    pc0.push_back(rec[static_cast<size_t>(r * m)].Y());
+    colL.push_back(r * m + m - 1);
+    pcL.push_back(rec[static_cast<size_t>(r * m + m - 1)].Y());
+  }
+  Zip(row0, pr0, groupIdx(0), G[0].s, idx);
+  Zip(groupIdx(2), G[2].s, rowL, prL, idx);
+  Zip(groupIdx(3), G[3].s, col0, pc0, idx);
+  Zip(colL, pcL, groupIdx(1), G[1].s, idx);
+  int total = P.PntSize();
+  if (tex || colr) {
+    std::vector<brVector> crd(static_cast<size_t>(total), kNoCrd), col(static_cast<size_t>(total), kNoCol);
+    for (int g : order) {
+      Group &gr = G[static_cast<size_t>(g)];
+      for (size_t i = 0; i < gr.pts.size(); i++) {
+        size_t at = static_cast<size_t>(base[g]) + i;
+        crd[at] = gr.crd[i];
+        col[at] = gr.col[i];
+        bool known = colr ? !(gr.col[i].X() == -1 && gr.col[i].Y() == -1 && gr.col[i].Z() == -1)
+                          : !(gr.crd[i].X() == 0 && gr.crd[i].Y() == 0 && gr.crd[i].Z() == 1);
+        if (i == 0 || i + 1 == gr.pts.size()) known = true;
+        rec[at].Z_() = known ? 1.0 : 0.0;
+      }
+    }
+    if (tex) {
+      InterpAttr(total, rec.data(), crd.data(), 2);
+      FillRuns(total, rec.data(), crd.data(), 2);
+      for (brVector const &v : crd) P.AddCrd(v);
+    }
+    if (colr) {
+      InterpAttr(total, rec.data(), col.data(), 3);
+      FillRuns(total, rec.data(), col.data(), 3);
+      for (brVector const &v : col) P.AddCol(v);
+    }
+  }
+  // The four corners stand twice: the duplicates give way to their first occurrence.
+  std::vector<int> remap(static_cast<size_t>(total));
+  for (int i = 0; i < total; i++) remap[static_cast<size_t>(i)] = i;
+  int last3 = base[3] + static_cast<int>(G[3].pts.size()) - 1, last1 = base[1] + static_cast<int>(G[1].pts.size()) - 1;
+  int last0 = base[0] + static_cast<int>(G[0].pts.size()) - 1, last2 = base[2] + static_cast<int>(G[2].pts.size()) - 1;
+  std::vector<std::pair<int, int>> dups = {{base[3], base[0]}, {last3, base[2]}, {base[1], last0}, {last1, last2}};
+  std::vector<bool> gone(static_cast<size_t>(total), false);
+  for (auto [dup, orig] : dups) {
+    remap[static_cast<size_t>(dup)] = orig;
+    gone[static_cast<size_t>(dup)] = true;
+  }
+  std::vector<int> shift(static_cast<size_t>(total));
+  for (int i = 0, k = 0; i < total; i++) {
+    shift[static_cast<size_t>(i)] = k;
+    if (!gone[static_cast<size_t>(i)]) k++;
+  }
+  for (int i = 0; i < idx.Size(); i++)
+    if (idx[i] >= 0) idx[i] = shift[static_cast<size_t>(remap[static_cast<size_t>(idx[i])])];
+  brPolygon R;
+  for (int i = 0; i < total; i++) {
+    if (gone[static_cast<size_t>(i)]) continue;
+    R.AddPnt(P.GetPnt(i));
+    if (normals) R.AddNorm(P.GetNorm(i));
+    if (tex) R.AddCrd(P.GetCrd(i));
+    if (colr) R.AddCol(P.GetCol(i));
+  }
+  R.AddIdx(idx);
+  R.GetFlag_() = 3;
+  return R;
+}

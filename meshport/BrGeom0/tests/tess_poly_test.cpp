@@ -1,0 +1,475 @@
+// Tessellation of planar regions: the level-1 boundary triangulation on its work shell, the
+// level-0 corner polygons with their concave-corner cuts, and the face road through the
+// surface element (fast triangles, boundary library, cache).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "brAtValue.h"
+#include "brBasic.h"
+#include "brEuler.h"
+#include "brGeomElem.h"
+#include "brKernelObj.h"
+#include "brModel.h"
+#include "brSfLib0.h"
+#include "brTopo.h"
+#include "brWorld.h"
+
+namespace {
+
+using Ring = std::vector<brVector>;
+
+brBound Loop(Ring const &c, int flags = 0) {
+  int n = static_cast<int>(c.size());
+  brBound b(n, flags);
+  for (int i = 0; i < n; i++) b[i].SetLine(c[static_cast<size_t>(i)], c[static_cast<size_t>((i + 1) % n)], 0.0);
+  return b;
+}
+
+Ring Rect(double x0, double y0, double x1, double y1, bool cw = false) {
+  Ring r{brVector(x0, y0, 0), brVector(x1, y0, 0), brVector(x1, y1, 0), brVector(x0, y1, 0)};
+  if (cw) std::swap(r[1], r[3]);
+  return r;
+}
+
+double Area(Ring const &r) {
+  double a = 0;
+  for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) a += r[j].X() * r[i].Y() - r[i].X() * r[j].Y();
+  return a / 2;
+}
+
+bool InRing(brVector const &p, Ring const &r) {
+  bool in = false;
+  for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++)
+    if ((r[i].Y() > p.Y()) != (r[j].Y() > p.Y()) &&
+        p.X() < (r[j].X() - r[i].X()) * (p.Y() - r[i].Y()) / (r[j].Y() - r[i].Y()) + r[i].X())
+      in = !in;
+  return in;
+}
+
+// What a tessellation of a planar region (z = 0, outer ring counter-clockwise, holes
+// clockwise) must satisfy: valid indices, faces turning with the region, covered area equal
+// to the region's, no face centre outside it or in a hole.
+void ExpectCovers(brPolygon const &P, std::vector<Ring> const &region, bool triangles) {
+  double want = 0;
+  for (Ring const &r : region) want += Area(r);
+  double got = 0;
+  int pos = 0, s = 0, e = 0, faces = 0;
+  while (P.NextFace(pos, s, e) > 0) {
+    faces++;
+    if (triangles) EXPECT_EQ(e - s, 3) << "face " << faces;
+    std::vector<brVector> f;
+    for (int i = s; i < e; i++) {
+      int k = P.GetIdx(i);
+      ASSERT_GE(k, 0);
+      ASSERT_LT(k, P.PntSize());
+      f.push_back(P.GetPnt(k));
+      EXPECT_NEAR(P.GetPnt(k).Z(), 0.0, 1e-9);
+    }
+    double a = Area(f);
+    EXPECT_GT(a, -1e-9) << "face " << faces << " turns against the region";
+    got += a;
+    brVector c;
+    for (brVector const &q : f) c += q;
+    c /= static_cast<double>(f.size());
+    if (e - s == 3 && a > 1e-9) {
+      EXPECT_TRUE(InRing(c, region[0])) << "face " << faces << " outside";
+      for (size_t h = 1; h < region.size(); h++) EXPECT_FALSE(InRing(c, region[h])) << "face " << faces << " in hole";
+    }
+    pos = e;
+  }
+  EXPECT_GT(faces, 0);
+  EXPECT_NEAR(got, want, 1e-6 * (1 + std::fabs(want)));
+}
+
+class TessTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_EQ(brStartKernel(), 0);
+    w = brCurWorld;
+    bas = w->BasicCell.InUse;
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    lib1 = static_cast<brSfLib1 *>(w->SfLibCell.Level1);
+  }
+  void TearDown() override {
+    brWorld::Cleanup(brCurWorld);
+    brWorld::Close();
+  }
+  brPolygon Region(std::vector<Ring> const &rings, int fan, int normals = 0) {
+    brArray<brBound> bs;
+    for (Ring const &r : rings) bs.Insert(Loop(r), -1);
+    brSurface plane;
+    plane.SetPlane(brVector(0, 0, 0), brVector(0, 0, 1));
+    return lib1->PolyBound(bs, &plane, fan, 1, normals, 2, 0.0);
+  }
+
+  brWorld *w = nullptr;
+  brBasic *bas = nullptr;
+  brModel *m = nullptr;
+  brSfLib1 *lib1 = nullptr;
+};
+
+// ---- level 1: regions on a plane ------------------------------------------------------------
+
+TEST_F(TessTest, PlanarRegionsBecomeTrianglesCoveringThem) {
+  struct Case {
+    char const *what;
+    std::vector<Ring> rings;
+  };
+  Ring L{brVector(0, 0, 0), brVector(2, 0, 0), brVector(2, 1, 0), brVector(1, 1, 0), brVector(1, 2, 0),
+         brVector(0, 2, 0)};
+  Ring comb{brVector(0, 0, 0), brVector(5, 0, 0), brVector(5, 3, 0)};
+  for (int k = 4; k >= 1; k--) {
+    comb.push_back(brVector(k + 0.5, 3, 0));
+    comb.push_back(brVector(k + 0.25, 1, 0));
+    comb.push_back(brVector(k, 3, 0));
+  }
+  comb.push_back(brVector(0, 3, 0));
+  std::vector<Ring> holes20{Rect(0, 0, 30, 30)};
+  for (int i = 0; i < 20; i++) {
+    double x = 1 + (i % 5) * 6, y = 1 + (i / 5) * 7;
+    holes20.push_back(Rect(x, y, x + 2 + (i % 3), y + 1.5, true));
+  }
+  Case const cases[] = {
+      {"triangle", {Ring{brVector(0, 0, 0), brVector(1, 0, 0), brVector(0, 1, 0)}}},
+      {"L shape", {L}},
+      {"comb of reflex corners", {comb}},
+      {"square with a hole", {Rect(0, 0, 4, 4), Rect(1, 1, 2, 3, true)}},
+      {"square with two touching-close holes", {Rect(0, 0, 4, 4), Rect(1, 1, 2, 3, true), Rect(2.001, 1, 3, 3, true)}},
+      {"twenty holes", holes20},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.what);
+    brPolygon P = Region(c.rings, 1, 1);
+    EXPECT_EQ(P.GetFlag_() & 3, 3);
+    EXPECT_FALSE(P.TstErr());
+    ExpectCovers(P, c.rings, true);
+    ASSERT_EQ(P.NormSize(), P.PntSize());
+    for (int i = 0; i < P.NormSize(); i++) EXPECT_NEAR(P.GetNorm(i).Z(), 1.0, 1e-12);
+  }
+  // The temporary model is gone and the caller's model is current again.
+  EXPECT_EQ(w->CurMdl(), m);
+}
+
+TEST_F(TessTest, PlanesMayKeepPolygonsWithoutTheFanFlag) {
+  brPolygon tri = Region({Ring{brVector(0, 0, 0), brVector(1, 0, 0), brVector(0, 1, 0)}}, 0);
+  EXPECT_EQ(tri.GetFlag_(), 1);
+  EXPECT_EQ(tri.IdxSize(), 4);
+  std::vector<Ring> holed{Rect(0, 0, 4, 4), Rect(1, 1, 2, 2, true)};
+  brPolygon one = Region(holed, 0);
+  EXPECT_EQ(one.GetFlag_(), 1);
+  // One face: the hole is joined to the outer loop by an edge walked both ways.
+  EXPECT_EQ(one.IdxSize(), 8 + 2 + 1);
+  ExpectCovers(one, holed, false);
+  brPolygon fan = Region(holed, 1);
+  EXPECT_EQ(fan.GetFlag_(), 3);
+  ExpectCovers(fan, holed, true);
+}
+
+TEST_F(TessTest, DegenerateSamplingsGiveTheFixedAnswers) {
+  brSurface plane;
+  plane.SetPlane(brVector(0, 0, 0), brVector(0, 0, 1));
+  // Two sides only: the two-point face.
+  brArray<brBound> two;
+  brBound b2(2, 0);
+  b2[0].SetLine(brVector(0, 0, 0), brVector(1, 0, 0), 0.0);
+  b2[1].SetLine(brVector(1, 0, 0), brVector(0, 0, 0), 0.0);
+  two.Insert(b2, -1);
+  brPolygon p2 = lib1->PolyBound(two, &plane, 1, 1, 0, 1, 0.0);
+  ASSERT_EQ(p2.IdxSize(), 4);
+  EXPECT_EQ(p2.GetIdx(0), 0);
+  EXPECT_EQ(p2.GetIdx(1), 1);
+  EXPECT_EQ(p2.GetIdx(2), 0);
+  // Errors: no boundary, and a model tolerance restored after them.
+  double before = brCurEps->MdlTol();
+  EXPECT_THROW(lib1->PolyBound(brArray<brBound>(), &plane, 1, 1, 0, 2, 0.0), brErrInvSurface);
+  EXPECT_EQ(brCurEps->MdlTol(), before);
+  EXPECT_EQ(w->CurMdl(), m);
+}
+
+// ---- level 0: corner polygons and cuts --------------------------------------------------------
+
+TEST_F(TessTest, ConcaveCornersAreCutUntilEveryPieceIsConvex) {
+  // A four-sided boundary with a concave corner: one cut to the opposite corner.
+  Ring dart{brVector(0, 0, 0), brVector(2, 1, 0), brVector(4, 0, 0), brVector(2, 3, 0)};
+  brArray<brBound> p4 = brSfLib0::CutBound(Loop(dart), 2);
+  ASSERT_EQ(p4.Size(), 2);
+  EXPECT_EQ(p4[0].Size(0), 3);
+  EXPECT_EQ(p4[1].Size(0), 3);
+  // A convex boundary and short ones come back whole.
+  EXPECT_EQ(brSfLib0::CutBound(Loop(Rect(0, 0, 1, 1)), 2).Size(), 1);
+  // A long comb: many cuts, no deep recursion, every piece convex, area kept.
+  Ring comb{brVector(0, 0, 0), brVector(400, 0, 0), brVector(400, 3, 0)};
+  for (int k = 199; k >= 1; k--) {
+    comb.push_back(brVector(2 * k + 1, 3, 0));
+    comb.push_back(brVector(2 * k + 0.5, 1, 0));
+    comb.push_back(brVector(2 * k, 3, 0));
+  }
+  comb.push_back(brVector(0, 3, 0));
+  brArray<brBound> pieces = brSfLib0::CutBound(Loop(comb), 2);
+  double area = 0;
+  for (int i = 0; i < pieces.Size(); i++) {
+    EXPECT_EQ(brSfLib0::FindConcave(pieces[i], 0, nullptr, nullptr), 0) << "piece " << i;
+    Ring r;
+    for (int k = 0; k < pieces[i].Size(0); k++) r.push_back(pieces[i][k].StrPnt());
+    area += Area(r);
+  }
+  EXPECT_NEAR(area, Area(comb), 1e-6);
+}
+
+TEST_F(TessTest, CornerPolygonsSplitQuadsAndFanWhatIsNotFlat) {
+  brSfLib0 l0;
+  // A polygon-set face on the level-0 road: straight cuts, then one face per piece.
+  Ring L{brVector(0, 0, 0), brVector(2, 0, 0), brVector(2, 1, 0), brVector(1, 1, 0), brVector(1, 2, 0),
+         brVector(0, 2, 0)};
+  brPolygon pl = l0.PolyFace(Loop(L), 2, 0, 1, 0, 1, nullptr, 0.0);
+  ExpectCovers(pl, {L}, false);
+  // The shorter diagonal splits a quad.
+  brArray<brBound> q;
+  q.Insert(Loop(Ring{brVector(0, 0, 0), brVector(3, 0, 0), brVector(3, 1, 0), brVector(0, 1, 0)}), -1);
+  brPolygon qp;
+  brSfLib0::CornerPolygon(qp, q, 0, 0);
+  ASSERT_EQ(qp.IdxSize(), 8);
+  // |P2 - P0| equals |P3 - P1|: the tie takes P0-P2.
+  EXPECT_EQ(qp.GetIdx(2), 2);
+  // A non-planar quad is fanned about its centre.
+  brArray<brBound> nq;
+  nq.Insert(Loop(Ring{brVector(0, 0, 0), brVector(1, 0, 0.5), brVector(1, 1, 0), brVector(0, 1, 0.5)}), -1);
+  brPolygon np;
+  brSfLib0::CornerPolygon(np, nq, 1, 0);
+  EXPECT_EQ(np.PntSize(), 5);
+  EXPECT_EQ(np.IdxSize(), 16);
+  EXPECT_EQ(np.NormSize(), 5);
+  // A pentagon: one face without the fan flag, five triangles with it.
+  Ring pent;
+  for (int i = 0; i < 5; i++) pent.push_back(brVector(std::cos(i * 1.2566), std::sin(i * 1.2566), 0));
+  brArray<brBound> pb;
+  pb.Insert(Loop(pent), -1);
+  brPolygon p0, p1;
+  brSfLib0::CornerPolygon(p0, pb, 0, 0);
+  brSfLib0::CornerPolygon(p1, pb, 0, 1);
+  EXPECT_EQ(p0.IdxSize(), 6);
+  EXPECT_EQ(p1.IdxSize(), 20);
+}
+
+// ---- the face road --------------------------------------------------------------------------
+
+class FaceTessTest : public TessTest {
+protected:
+  // Polygon-set faces from indexed faces (each face's indices closed by -1).
+  brArray<brSurface *> Faces(std::vector<brVector> const &pts, std::vector<int> const &idx) {
+    brArray<brVector> p;
+    for (brVector const &v : pts) p.Insert(v, -1);
+    brArray<int> ix;
+    for (int k : idx) ix.Insert(k, -1);
+    brPolygon pg(p, ix, 1, 0);
+    brArray<brPoint *> out;
+    brArray<brSurface *> sfs;
+    w->EulerCell.InUse->GenSfSets(pg, 0, &out, &sfs, 0);
+    return sfs;
+  }
+};
+
+TEST_F(FaceTessTest, PolygonSetFacesTakeTheirRoads) {
+  w->RegAttr(brPtr<brAtData>(new brAtVector("H@PntNrm")));
+  std::vector<brVector> pts{brVector(0, 0, 0), brVector(2, 0, 0), brVector(2, 1, 0), brVector(1, 1, 0),
+                            brVector(1, 2, 0), brVector(0, 2, 0), brVector(3, 0, 0), brVector(3, 1, 0),
+                            brVector(4, 0, 0)};
+  // A triangle, a quad and an L-shaped hexagon.
+  brArray<brSurface *> sfs = Faces(pts, {6, 8, 7, -1, 1, 6, 7, 2, -1, 0, 1, 2, 3, 4, 5, -1});
+  ASSERT_EQ(sfs.Size(), 3);
+  brPolygon tri = sfs[0]->PlgnCache(1, 1, 1, 1, 2, 0.0);
+  EXPECT_EQ(tri.PntSize(), 3);
+  EXPECT_EQ(tri.GetFlag_(), 3);
+  ASSERT_EQ(tri.NormSize(), 3);
+  EXPECT_NEAR(tri.GetNorm(0).Z(), 1.0, 1e-12);
+  brPolygon quad = sfs[1]->PlgnCache(1, 1, 1, 1, 2, 0.0);
+  ExpectCovers(quad, {Ring{pts[1], pts[6], pts[7], pts[2]}}, true);
+  ASSERT_EQ(quad.NormSize(), quad.PntSize());
+  brPolygon hex = sfs[2]->PlgnCache(1, 1, 1, 1, 2, 0.0);
+  ExpectCovers(hex, {Ring{pts[0], pts[1], pts[2], pts[3], pts[4], pts[5]}}, true);
+  // Shared edges give the same points on both sides (no cracks): every point of the quad on
+  // the edge x = 2 it shares with the hexagon is a point of the hexagon too.
+  int onEdge = 0;
+  for (int i = 0; i < quad.PntSize(); i++) {
+    if (std::fabs(quad.GetPnt(i).X() - 2.0) > 1e-12) continue;
+    onEdge++;
+    bool found = false;
+    for (int k = 0; k < hex.PntSize(); k++)
+      if ((quad.GetPnt(i) - hex.GetPnt(k)).Length() < 1e-12) found = true;
+    EXPECT_TRUE(found) << "point " << i;
+  }
+  EXPECT_GE(onEdge, 2);
+}
+
+TEST_F(FaceTessTest, TheCacheIsKeyedAndReused) {
+  std::vector<brVector> pts{brVector(0, 0, 0), brVector(1, 0, 0), brVector(1, 1, 0), brVector(0, 1, 0)};
+  brArray<brSurface *> sfs = Faces(pts, {0, 1, 2, 3, -1});
+  ASSERT_EQ(sfs.Size(), 1);
+  brSurface *s = sfs[0];
+  brFace *f = s->SfFc();
+  // A polygon the reader supplied is handed out once.
+  brPolygon given;
+  given.AddPnt(brVector(9, 9, 9));
+  brAtPolygon *ini = new brAtPolygon("F!PlgIni");
+  brPtr<brAtData> keep(ini);
+  ini->SetData(&given, 1);
+  f->SetAttr(keep, 0);
+  EXPECT_EQ(s->PlgnCache(1, 1, 0, 1, 2, 0.0).PntSize(), 1);
+  EXPECT_FALSE(f->FindAttr("F!PlgIni"));
+  brPolygon first = s->PlgnCache(1, 1, 0, 1, 2, 0.0);
+  EXPECT_EQ(first.PntSize(), 4);
+  // Store a marked result by hand and find it by its key: mode, flags, count and tolerance.
+  brPolygon marked = first.Copy();
+  marked.SetPnt(brVector(5, 5, 5), 0);
+  brAtPolygon *dat = new brAtPolygon("F!PlgDat");
+  brPtr<brAtData> kd(dat);
+  dat->SetData(&marked, 1);
+  f->SetAttr(kd, 0);
+  brAtInt *num = new brAtInt("F!PlgNum");
+  brPtr<brAtData> kn(num);
+  int key = (1 << 24) | (0 << 16) | 2;
+  num->SetData(&key, 1);
+  f->SetAttr(kn, 0);
+  s->SetWork(8u);
+  EXPECT_EQ(s->PlgnCache(1, 1, 0, 1, 2, 0.0).GetPnt(0).X(), 5.0);
+  EXPECT_NE(s->PlgnCache(1, 1, 0, 1, 4, 0.0).GetPnt(0).X(), 5.0);  // another count
+  EXPECT_NE(s->PlgnCache(1, 1, 0, 2, 2, 0.0).GetPnt(0).X(), 5.0);  // another mode
+  EXPECT_NE(s->PlgnCache(1, 1, 0, 1, 2, 0.5).GetPnt(0).X(), 5.0);  // another tolerance
+  EXPECT_NE(s->PlgnCache(1, 1, 1, 1, 2, 0.0).GetPnt(0).X(), 5.0);  // normals were not stored
+  EXPECT_NE(s->PlgnCache(1, 0, 0, 1, 2, 0.0).GetPnt(0).X(), 5.0);  // no triangle switch: no cache
+}
+
+// ---- attribute interpolation ---------------------------------------------------------------
+
+TEST_F(TessTest, CornerValuesSpreadByTheFittedField) {
+  // Anchors of an affine function are reproduced everywhere (texture coordinates: z = 0).
+  brVector prm[6] = {brVector(0, 0, 1), brVector(1, 0, 1), brVector(1, 1, 1), brVector(0, 1, 1),
+                     brVector(0.25, 0.5, -1), brVector(0.5, 0.5, 0)};
+  brVector val[6] = {brVector(0, 0, 0), brVector(2, 1, 0), brVector(2, 4, 0), brVector(0, 3, 0),
+                     brVector(0, 0, 1), brVector(7, 7, 7)};
+  brSurface::InterpAttr(6, prm, val, 2);
+  EXPECT_NEAR(val[4].X(), 0.5, 1e-9);   // 2u
+  EXPECT_NEAR(val[4].Y(), 1.75, 1e-9);  // u + 3v
+  EXPECT_EQ(val[4].Z(), 0.0);
+  EXPECT_EQ(val[5].X(), 7.0);  // flag 0 is not the field's
+  // Hand-worked: anchors (0,0)=0, (1,0)=0, (0,1)=0, (1,1)=1 for the product uv. The affine
+  // least-squares part is 0.5u + 0.5v - 0.25, residuals r = (0.25, -0.25, -0.25, 0.25);
+  // with e1 = exp(-4), e2 = exp(-4 sqrt 2) the symmetric weights are w = r / (1 - 2 e1 + e2),
+  // and at the centre each anchor adds w exp(-4 sqrt(0.5)), which sum to zero.
+  brVector p2[5] = {brVector(0, 0, 1), brVector(1, 0, 1), brVector(0, 1, 1), brVector(1, 1, 1),
+                    brVector(0.5, 0.5, -1)};
+  brVector v2[5] = {brVector(0, 0, 0), brVector(0, 0, 0), brVector(0, 0, 0), brVector(1, 1, 1), brVector()};
+  brSurface::InterpAttr(5, p2, v2, 3);
+  EXPECT_NEAR(v2[4].X(), 0.25, 1e-7);
+  // At (0.25, 0): affine -0.125 plus the anchors' radial terms.
+  double e1 = std::exp(-4.0), e2 = std::exp(-4.0 * std::sqrt(2.0)), w = 0.25 / (1 - 2 * e1 + e2);
+  auto phi = [](double r) { return std::exp(-r / 0.25); };
+  double want = -0.125 + w * (phi(0.25) - phi(0.75) - phi(std::hypot(0.25, 1)) + phi(std::hypot(0.75, 1)));
+  brVector p3[5] = {p2[0], p2[1], p2[2], p2[3], brVector(0.25, 0, -1)};
+  brVector v3[5] = {v2[0], v2[1], v2[2], v2[3], brVector()};
+  brSurface::InterpAttr(5, p3, v3, 3);
+  EXPECT_NEAR(v3[4].Z(), want, 1e-6);
+  // Fewer than three anchors: refused, nothing changed.
+  brVector p4[3] = {brVector(0, 0, 1), brVector(0, 0, 1), brVector(1, 1, -1)};
+  brVector v4[3] = {brVector(1, 1, 1), brVector(1, 1, 1), brVector(3, 3, 3)};
+  EXPECT_THROW(brSurface::InterpAttr(3, p4, v4, 2), brErrInvMatrix);
+  EXPECT_EQ(v4[2].X(), 3.0);
+}
+
+TEST_F(TessTest, CandidatesSortByWeightThenPosition) {
+  lib1->CandVx.Resize(8);
+  brVertex *vx[4];
+  for (int i = 0; i < 4; i++) vx[i] = reinterpret_cast<brVertex *>(static_cast<std::uintptr_t>(16 * (i + 1)));
+  brKnot wt[4] = {brKnot(1.0, 0), brKnot(3.0, 1), brKnot(2.0 + 1e-12, 2), brKnot(2.0, 3)};
+  brVertex **r = lib1->SortCands(vx, wt, 4);
+  EXPECT_EQ(r[0], vx[0]);
+  EXPECT_EQ(r[1], vx[2]);  // equal within the tolerance: the earlier position first
+  EXPECT_EQ(r[2], vx[3]);
+  EXPECT_EQ(r[3], vx[1]);
+}
+
+
+// ---- the trimmed-face mesher --------------------------------------------------------------
+
+TEST_F(TessTest, TheMesherFollowsTheSurfacesOwnSquare) {
+  // A plane whose parameter square is [0, 2] x [0, 1], and the boundary of that square.
+  brSurface s(w->SfLibCell.Level0->Plane(1, 1, brVector(0, 0, 0), brVector(1, 0, 0), brVector(0, 1, 0),
+                                         brVector(0, 0, 1), 0, 0, 2, 1));
+  Ring sq = Rect(0, 0, 2, 1);
+  brBound b = Loop(sq, 2);
+  brVector tc[4] = {brVector(0, 0, 0), brVector(1, 0, 0), brVector(1, 1, 0), brVector(0, 1, 0)};
+  for (int i = 0; i < 4; i++) b.Coord(i) = tc[i];
+  // One division: the single quad, cut along the diagonal (0,0)-(1,1) on a tie.
+  brPolygon q = s.MeshBound(b, 1, 1, 1, 0.0);
+  EXPECT_EQ(q.PntSize(), 4);
+  EXPECT_EQ(q.IdxSize(), 8);
+  ExpectCovers(q, {sq}, true);
+  ASSERT_EQ(q.CrdSize(), 4);
+  EXPECT_EQ(q.GetCrd(3).X(), 1.0);
+  // Four divisions: sides of five points around a thickened inside grid; each corner once.
+  brPolygon g = s.MeshBound(b, 1, 1, 4, 0.0);
+  EXPECT_EQ(g.PntSize(), 1 + 4 * 5 - 4);
+  ExpectCovers(g, {sq}, true);
+  ASSERT_EQ(g.NormSize(), g.PntSize());
+  ASSERT_EQ(g.CrdSize(), g.PntSize());
+  for (int i = 0; i < g.PntSize(); i++) {
+    // The corner coordinates are an affine map of the points: every point gets its own.
+    EXPECT_NEAR(g.GetCrd(i).X(), g.GetPnt(i).X() / 2, 1e-9) << i;
+    EXPECT_NEAR(g.GetCrd(i).Y(), g.GetPnt(i).Y(), 1e-9) << i;
+  }
+  // A smooth closed boundary has no corner: nothing.
+  brBound one(1, 0);
+  brVector cp[4] = {brVector(0, 0, 0), brVector(2, 2, 0), brVector(-2, 2, 0), brVector(0, 0, 0)};
+  one[0].SetBez3(cp, 0.0);
+  EXPECT_EQ(s.MeshBound(one, 1, 0, 4, 0.0).PntSize(), 0);
+}
+
+// ---- boundaries in the parameter plane ------------------------------------------------------
+
+TEST_F(TessTest, BoundariesSampleIntoTheParameterPlane) {
+  brSurface s(w->SfLibCell.Level0->Plane(1, 1, brVector(0, 0, 0), brVector(1, 0, 0), brVector(0, 1, 0),
+                                         brVector(0, 0, 1), 0, 0, 4, 4));
+  brBound b = Loop(Rect(0, 0, 2, 2), 2);
+  brVector tc[4] = {brVector(0, 0, 0), brVector(1, 0, 0), brVector(1, 1, 0), brVector(0, 1, 0)};
+  for (int i = 0; i < 4; i++) b.Coord(i) = tc[i];
+  brArray<brBound> one;
+  one.Insert(b, -1);
+  brArray<brBound> smp;
+  brArray<brVector> pts;
+  brArray<int> flags;
+  brSurface S = s.Prepared(nullptr);
+  lib1->SampleBound(smp, one, S, 0, 1, 8, 0.0, &pts, &flags, nullptr, nullptr);
+  ASSERT_EQ(smp.Size(), 1);
+  int n = smp[0].Size(0);
+  ASSERT_EQ(pts.Size(), n);
+  ASSERT_EQ(smp[0].Size(2), n);
+  int corners = 0;
+  for (int k = 0; k < n; k++) {
+    brVector uv = smp[0][k].StrPnt();
+    // (u, v) of a point of the square [0, 4] x [0, 4]: a quarter of its coordinates.
+    EXPECT_NEAR(uv.X(), pts[k].X() / 4, 1e-12);
+    EXPECT_NEAR(uv.Y(), pts[k].Y() / 4, 1e-12);
+    if (flags[k] == 1) {
+      corners++;
+      EXPECT_EQ(smp[0].Coord(k).Z(), 1.0);  // the corner mark
+    } else {
+      EXPECT_EQ(smp[0].Coord(k).Z(), 0.0);
+    }
+  }
+  EXPECT_EQ(corners, 4);
+  // The slot form: parameter-space polylines on the surface's datum.
+  brBound pb = lib1->TPolyB(b, s, 1, 8, 0.0);
+  ASSERT_EQ(pb.Size(0), n);
+  EXPECT_NE(pb[0].SpType(), 0);
+  // The one-boundary polygon slot, and its refusal of nothing.
+  brSurface plane;
+  plane.SetPlane(brVector(0, 0, 0), brVector(0, 0, 1));
+  brPolygon p = lib1->PolyBoundSet(&b, &plane, 1, 1, 0, 2, 0.0);
+  ExpectCovers(p, {Rect(0, 0, 2, 2)}, true);
+  EXPECT_THROW(lib1->PolyBoundSet(nullptr, &plane, 1, 1, 0, 2, 0.0), brErrInvSurface);
+}
+
+}  // namespace
