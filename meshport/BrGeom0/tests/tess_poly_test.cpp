@@ -472,4 +472,66 @@ TEST_F(TessTest, BoundariesSampleIntoTheParameterPlane) {
   EXPECT_THROW(lib1->PolyBoundSet(nullptr, &plane, 1, 1, 0, 2, 0.0), brErrInvSurface);
 }
 
+
+// ---- curved regions --------------------------------------------------------------------------
+
+TEST_F(TessTest, CurvedRegionsTriangulateOnTheirSurface) {
+  // A bicubic dome over [0, 3] x [0, 3].
+  brVector net[16];
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++) net[r * 4 + c] = brVector(c, r, (r % 3 && c % 3) ? 1.0 : 0.0);
+  brSurface patch;
+  patch.SetGreg3(net, 1);
+  brBound outer(4, 0);
+  outer[0] = patch.IsoCurve(3, 0.0);
+  outer[1] = patch.IsoCurve(1, 1.0);
+  outer[2] = patch.IsoCurve(3, 1.0).Reversed();
+  outer[3] = patch.IsoCurve(1, 0.0).Reversed();
+  // The face that is the patch itself goes to the patch's own polygon.
+  brArray<brBound> one;
+  one.Insert(outer, -1);
+  brPolygon nat = lib1->PolyBound(one, &patch, 1, 1, 1, 8, 0.0);
+  brPolygon own = patch.SfData()->Polygon(1, 1, 8, 0.0);
+  EXPECT_EQ(nat.PntSize(), own.PntSize());
+  // With a hole the region is built on the work shell over the patch's division grid.
+  double h0 = 0.35, h1 = 0.65;
+  brVector q[4];
+  double hu[4] = {h0, h0, h1, h1}, hv[4] = {h0, h1, h1, h0};
+  for (int i = 0; i < 4; i++) patch.Eval(hu[i], hv[i], &q[i], nullptr, nullptr, nullptr);
+  brBound hole(4, 0);
+  for (int i = 0; i < 4; i++) hole[i].SetLine(q[i], q[(i + 1) % 4], 0.0);
+  brArray<brBound> two;
+  two.Insert(outer, -1);
+  two.Insert(hole, -1);
+  brPolygon P = lib1->PolyBound(two, &patch, 1, 1, 1, 8, 0.0);
+  EXPECT_FALSE(P.TstErr());
+  ASSERT_EQ(P.NormSize(), P.PntSize());
+  double area = 0;
+  int pos = 0, s = 0, e = 0, faces = 0;
+  while (P.NextFace(pos, s, e) > 0) {
+    faces++;
+    ASSERT_EQ(e - s, 3);
+    brVector a = P.GetPnt(P.GetIdx(s)), b = P.GetPnt(P.GetIdx(s + 1)), c = P.GetPnt(P.GetIdx(s + 2));
+    brVector n = (b - a) % (c - a);
+    area += n.Length() / 2;
+    brVector m = (a + b + c) / 3.0, foot, sn;
+    double u = 0, v = 0;
+    ASSERT_TRUE(patch.Project(m, &foot, &u, &v, nullptr, 0, -1.0));
+    EXPECT_FALSE(u > h0 + 0.02 && u < h1 - 0.02 && v > h0 + 0.02 && v < h1 - 0.02) << "face " << faces << " in hole";
+    patch.Eval(u, v, nullptr, nullptr, nullptr, &sn);
+    EXPECT_GT(n * sn, 0.0) << "face " << faces << " turns against the surface";
+    pos = e;
+  }
+  for (int i = 0; i < P.PntSize(); i++) {
+    brVector foot;
+    double u = 0, v = 0, dist = 0;
+    patch.Project(P.GetPnt(i), &foot, &u, &v, &dist, 0, -1.0);
+    EXPECT_LT(dist, 0.05) << i;
+    EXPECT_GT(P.GetNorm(i) * brVector(0, 0, 1), 0.0) << i;
+  }
+  // The area: the patch's less the hole's, both measured on the surface.
+  double want = patch.SfData()->Area(0, 0, 1, 1) - patch.SfData()->Area(h0, h0, h1, h1);
+  EXPECT_NEAR(area, want, 0.03 * want);
+}
+
 }  // namespace
