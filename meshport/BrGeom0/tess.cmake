@@ -1,19 +1,23 @@
 # Tessellation tests, fuzz target and benchmark: they need the topology's basic operations for
-# the work shells, so they sit after the topology module.
+# the work shells and the kernel objects that install them, so they sit after those modules.
+set(TESS_LIBS MeshportTopology)
+if(TARGET MeshportOperation)
+  list(APPEND TESS_LIBS MeshportOperation)
+endif()
 kax_add_test(meshtess_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/tess_poly_test.cpp
-  LIBS MeshportTopology)
+  LIBS ${TESS_LIBS})
 
 kax_add_fuzzer(meshtess_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshtess_fuzz.cpp
-  LIBS MeshportTopology
+  LIBS ${TESS_LIBS}
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshtess_fuzz)
 
 if(NOT KAX_FUZZ)
   kax_add_benchmark(meshtess_bench
     SOURCES ${CMAKE_SOURCE_DIR}/bench/meshtess_bench.cpp
-    LIBS MeshportTopology)
+    LIBS ${TESS_LIBS})
   find_package(CGAL QUIET)
   if(CGAL_FOUND)
     target_link_libraries(meshtess_bench PRIVATE CGAL::CGAL)
