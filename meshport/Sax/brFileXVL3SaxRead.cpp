@@ -147,19 +147,8 @@ int brXVL3InStream::ReadBytes(unsigned char *buf, long n, long *got) {
   return 1;
 }
 
-// The carry-over buffer lives with the byte stream that calls the refill (below), one per parse.
-struct brXVL3Carry {
-  std::vector<unsigned char> buf;
-  long len = 0;
-};
-
-namespace {
-thread_local brXVL3Carry *gCarry = nullptr;
-}
-
 int brXVL3FillChunk(brXVL3InStream *stream, unsigned char *buf, long *size, int cont) {
-  brXVL3Carry *c = gCarry;
-  if (!c) return -1;
+  brXVL3InStream::Carry *c = &stream->carry;
   long S = *size;
   if (S > static_cast<long>(c->buf.size())) {
     try {
@@ -216,18 +205,14 @@ namespace {
 class ChunkStream : public BinInputStream {
 public:
   explicit ChunkStream(brXVL3InStream *in) : m_in(in), m_chunk(kChunk) {
-    m_carry.buf.resize(kChunk);
-    gCarry = &m_carry;
-  }
-  ~ChunkStream() override {
-    if (gCarry == &m_carry) gCarry = nullptr;
+    in->carry.buf.assign(kChunk, 0);
+    in->carry.len = 0;
   }
   XMLFilePos curPos() const override { return m_pos; }
   const XMLCh *getContentType() const override { return nullptr; }
   XMLSize_t readBytes(XMLByte *const toFill, const XMLSize_t maxToRead) override {
     if (m_have == m_used) {
       if (m_end) return 0;
-      gCarry = &m_carry;
       long size = static_cast<long>(m_chunk.size());
       int r = brXVL3FillChunk(m_in, m_chunk.data(), &size, m_started);
       m_started = 1;
@@ -257,7 +242,6 @@ public:
 private:
   brXVL3InStream *m_in;
   std::vector<unsigned char> m_chunk;
-  brXVL3Carry m_carry;
   size_t m_have = 0, m_used = 0;
   XMLFilePos m_pos = 0;
   int m_started = 0;

@@ -5,6 +5,7 @@
 #define BR_FILE_XVL3_SAX_READ_H
 
 #include <cstdio>
+#include <vector>
 
 #include "brArray.h"
 #include "brFileXVL3Impl.h"
@@ -47,6 +48,11 @@ public:
   int first = 1;
   int packed = 0;
   int failed = 0;  // the source failed during the parse: the read fails
+  // The tail of a piece held back for the next one.
+  struct Carry {
+    std::vector<unsigned char> buf;
+    long len = 0;
+  } carry;
 
 private:
   brFileXVL3SaxRead *m_ctx;

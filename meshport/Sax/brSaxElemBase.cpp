@@ -149,8 +149,9 @@ bool brSaxAttrAt::Parse(brFileXVL3SaxRead *, brXCh const *value) {
   if (!brCurWorld) return false;
   brPtr<brAtData> proto = brCurWorld->FindAttr(m_key);
   if (!proto) return false;
+  // The value goes in while the new attribute has no other holder.
   brPtr<brAtData> a = proto->Instance();
-  *m_dst = a;
+  *m_dst = nullptr;
   if (m_kind == String) {
     char *s = ToUtf8(value);
     try {
@@ -160,23 +161,16 @@ bool brSaxAttrAt::Parse(brFileXVL3SaxRead *, brXCh const *value) {
       throw;
     }
     delete[] s;
-    return true;
-  }
-  if (m_kind == Real) {
+  } else if (m_kind == Real) {
     double d = 0.0;
-    if (!brFileXVL3Impl::ScanReal(value, &d)) {
-      *m_dst = nullptr;
-      return false;
-    }
+    if (!brFileXVL3Impl::ScanReal(value, &d)) return false;
     a->SetData(&d, 1);
-    return true;
+  } else {
+    brVector v;
+    if (!brFileXVL3Impl::ScanVector(value, &v, 3)) return false;
+    a->SetData(&v, 1);
   }
-  brVector v;
-  if (!brFileXVL3Impl::ScanVector(value, &v, 3)) {
-    *m_dst = nullptr;
-    return false;
-  }
-  a->SetData(&v, 1);
+  *m_dst = a;
   return true;
 }
 

@@ -18,6 +18,7 @@ kax_add_test(meshsax_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/sax_scan_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/sax_read_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/sax_fill_test.cpp
   LIBS MeshportSax)
 
 kax_add_fuzzer(meshsax_read_fuzz

@@ -29,11 +29,11 @@ protected:
     brWorld::Close();
   }
   // The model read, or null when the read failed (the world keeps no model then).
-  brModel *Read(std::string const &doc, int flags = 1) {
+  brModel *Read(std::string const &doc, int flags = 1, int *content = nullptr) {
     brFileXVL3SaxRead ctx(nullptr, nullptr);
     try {
       return ctx.ParseMemory(nullptr, doc.data(), static_cast<long>(doc.size()), flags, nullptr,
-                             nullptr);
+                             content);
     } catch (brError const &e) {
       lastError = e.ErrName() ? e.ErrName() : "";
       return nullptr;
@@ -156,6 +156,60 @@ TEST_F(SaxRead, DisconnectedShellGoesWholeIntoTheGroup) {
   int shells = 0;
   for (brShell *s = m->TopShl(); s; s = s->NextShl(), shells++) EXPECT_TRUE(s->ShlGrp());
   EXPECT_EQ(shells, 2);
+}
+
+TEST_F(SaxRead, HolesVerticesAndCurves) {
+  // A square with a square hole: one record of two loops becomes one face with a ring.
+  std::string doc =
+      "<XVL3><Shell Type=\"SS_POLYGON\"><XYZ>0 0 0 4 0 0 4 4 0 0 4 0 1 1 0 1 3 0 3 3 0 3 1 0 9 9 9</XYZ>"
+      "<Faces><Face ix=\"0 1 2 3 -1 4 5 6 7\"/></Faces>"
+      "<Vertices><Vtx ix=\"8\" Id=\"lone\"/></Vertices></Shell></XVL3>";
+  brModel *m = Read(doc);
+  ASSERT_TRUE(m) << lastError;
+  int rings = 0;
+  brVertex *lone = nullptr;
+  for (brShell *s = m->TopShl(); s; s = s->NextShl()) {
+    for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+      int loops = 0;
+      for (brLoop *l = f->TopLp(); l; l = l->NextLp()) loops++;
+      rings += loops == 2;
+    }
+    for (brVertex *v = s->TopVx(); v; v = v->NextVx())
+      if (v->VxPt()->X() == 9.0) lone = v;
+  }
+  EXPECT_EQ(rings, 1);
+  // The point no face uses is a lone vertex of a shell of its own.
+  ASSERT_TRUE(lone);
+  EXPECT_FALSE(lone->VxHf()->HfEd());
+
+  // A polyline with a stored tessellation, one of three points whose middle vertex goes, and
+  // a Bezier edge.
+  doc = "<XVL3 tsType=\"default\"><Shell Type=\"CS_POLYLN\"><XYZ>1 0 0 2 0 0</XYZ>"
+        "<Edges><Edge ix=\"0 1\"><Polyline><Coord>1 0 0 1.5 0.1 0 2 0 0</Coord>"
+        "</Polyline></Edge></Edges></Shell>"
+        "<Shell Type=\"CS_POLYLN\"><XYZ>0 0 5 1 0 5 2 0 5</XYZ>"
+        "<Edges><Edge ix=\"0 1\"/><Edge ix=\"1 2\"/></Edges><Vertices><Vtx ix=\"1\" Tmp=\"1\"/>"
+        "</Vertices></Shell>"
+        "<Shell Type=\"CS_BEZIER\"><XYZ>0 0 0 3 0 0 0 3 0 0 -3 0</XYZ>"
+        "<Edges><Edge ix=\"0 1\" vec=\"2 3\"/></Edges></Shell></XVL3>";
+  int content = 0;
+  m = Read(doc, 1 | 0x10, &content);
+  ASSERT_TRUE(m) << lastError;
+  EXPECT_EQ(content, 0x10);  // a stored polyline was read
+  brShell *stored = m->TopShl();
+  ASSERT_TRUE(stored);
+  brShell *line = stored->NextShl();
+  ASSERT_TRUE(line);
+  EXPECT_EQ(Count(line, 1), 1);
+  EXPECT_EQ(Count(line, 2), 2);
+  // Control points 0 0 0, 0 1 0, 3 1 0, 3 0 0: a cubic, not the line between the ends.
+  brCurve const *cv = nullptr;
+  for (brShell *x = m->TopShl(); x; x = x->NextShl())
+    if (x->TopEd() && x->TopEd()->EdCv() && x->TopEd()->EdCv()->EndPnt().X() == 3.0)
+      cv = x->TopEd()->EdCv();
+  ASSERT_TRUE(cv);
+  EXPECT_EQ(cv->Degree(), 3);
+  EXPECT_FALSE(cv->IsLine(nullptr, nullptr, 1e-6));
 }
 
 TEST_F(SaxRead, MaterialsAndTextures) {
