@@ -1,11 +1,33 @@
 # File formats of the geometric kernel: the file-format base, the VRML file class with its lock and
-# the VRML 97 scene converter: MeshportFile0. Above the topology, properties, packed streams and the
-# VRML 97 runtime.
+# the VRML 97 scene converter, the XVL3 file classes with the SAX reading driver: MeshportFile0.
+# Above the topology, properties, packed streams, the VRML 97 runtime and the XVL3 element handlers.
 kax_add_module(MeshportFile0
-  SOURCES brFileBase.cpp brFileXVL.cpp sgReadXVL.cpp
-  LINKS MeshportTopology MeshportProp0 MeshportPacked MeshportVrml)
+  SOURCES brFileBase.cpp brFileXVL.cpp sgReadXVL.cpp brFileXVL3SaxRead.cpp
+  LINKS MeshportTopology MeshportProp0 MeshportPacked MeshportVrml MeshportSax)
 list(APPEND MESHPORT_MODULES MeshportFile0)
 
 kax_add_test(meshfile_tests
   SOURCES tests/file_base_test.cpp
   LIBS MeshportFile0)
+
+kax_add_test(meshxvl3_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/xvl3_read_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/xvl3_fill_test.cpp
+  LIBS MeshportFile0)
+
+kax_add_fuzzer(meshsax_read_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshsax_read_fuzz.cpp
+  LIBS MeshportFile0
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshsax_read_fuzz)
+
+if(NOT KAX_FUZZ)
+  # Peers of the benchmark only: expat, libxml2 and pugixml parse the same document.
+  kax_add_benchmark(meshsax_bench
+    SOURCES ${CMAKE_SOURCE_DIR}/bench/meshsax_bench.cpp
+    LIBS MeshportFile0)
+  find_package(EXPAT REQUIRED)
+  find_package(LibXml2 REQUIRED)
+  find_package(pugixml CONFIG REQUIRED)
+  target_link_libraries(meshsax_bench PRIVATE EXPAT::EXPAT LibXml2::LibXml2 pugixml::pugixml)
+endif()

@@ -19,10 +19,7 @@ class AttributeList;
 }
 namespace xercesc = xercesc_3_2;
 
-class brFileXVL3SaxRead;
-class brSaxElemBase;
-
-typedef brArray<brSaxElemBase *> brSaxStack;
+#include "brSaxReadCtx.h"
 
 // Element type codes.
 enum brSaxElemType {
@@ -81,7 +78,7 @@ public:
   virtual void Reset() = 0;
   virtual void Release() { Reset(); }
   // true when a value was stored.
-  virtual bool Parse(brFileXVL3SaxRead *ctx, brXCh const *value) = 0;
+  virtual bool Parse(brSaxReadCtx *ctx, brXCh const *value) = 0;
 
   brXCh const *Name() const { return m_name; }
 
@@ -94,7 +91,7 @@ public:
   brSaxAttrString(char const *name, char **dst) : brSaxAttr(name), m_dst(dst) { *dst = nullptr; }
   ~brSaxAttrString() override { Reset(); }
   void Reset() override;
-  bool Parse(brFileXVL3SaxRead *ctx, brXCh const *value) override;
+  bool Parse(brSaxReadCtx *ctx, brXCh const *value) override;
 
 private:
   char **m_dst;
@@ -104,7 +101,7 @@ class brSaxAttrInt : public brSaxAttr {
 public:
   brSaxAttrInt(char const *name, int *dst, int def) : brSaxAttr(name), m_dst(dst), m_def(def) {}
   void Reset() override { *m_dst = m_def; }
-  bool Parse(brFileXVL3SaxRead *ctx, brXCh const *value) override;
+  bool Parse(brSaxReadCtx *ctx, brXCh const *value) override;
 
 private:
   int *m_dst;
@@ -116,7 +113,7 @@ public:
   brSaxAttrReal(char const *name, double *dst, double def)
       : brSaxAttr(name), m_dst(dst), m_def(def) {}
   void Reset() override { *m_dst = m_def; }
-  bool Parse(brFileXVL3SaxRead *ctx, brXCh const *value) override;
+  bool Parse(brSaxReadCtx *ctx, brXCh const *value) override;
 
 private:
   double *m_dst;
@@ -128,7 +125,7 @@ public:
   brSaxAttrVector(char const *name, brVector *dst, brVector const &def, int k)
       : brSaxAttr(name), m_dst(dst), m_def(def), m_k(k) {}
   void Reset() override { *m_dst = m_def; }
-  bool Parse(brFileXVL3SaxRead *ctx, brXCh const *value) override;
+  bool Parse(brSaxReadCtx *ctx, brXCh const *value) override;
 
 private:
   brVector *m_dst;
@@ -144,7 +141,7 @@ public:
     *m_dst = m_def;
     *m_flag = 0;
   }
-  bool Parse(brFileXVL3SaxRead *ctx, brXCh const *value) override;
+  bool Parse(brSaxReadCtx *ctx, brXCh const *value) override;
 
 private:
   brVector *m_dst;
@@ -161,7 +158,7 @@ public:
     *m_axis = m_defAxis;
     *m_angle = m_defAngle;
   }
-  bool Parse(brFileXVL3SaxRead *ctx, brXCh const *value) override;
+  bool Parse(brSaxReadCtx *ctx, brXCh const *value) override;
 
 private:
   brVector *m_axis;
@@ -176,7 +173,7 @@ public:
   brSaxAttrEnum(char const *name, int *dst, char const *const *names, int const *values, int def)
       : brSaxAttr(name), m_dst(dst), m_names(names), m_values(values), m_def(def) {}
   void Reset() override { *m_dst = m_def; }
-  bool Parse(brFileXVL3SaxRead *ctx, brXCh const *value) override;
+  bool Parse(brSaxReadCtx *ctx, brXCh const *value) override;
 
 private:
   int *m_dst;
@@ -193,7 +190,7 @@ public:
     *count = 0;
   }
   void Reset() override;
-  bool Parse(brFileXVL3SaxRead *ctx, brXCh const *value) override;
+  bool Parse(brSaxReadCtx *ctx, brXCh const *value) override;
 
 private:
   int const **m_data;
@@ -207,7 +204,7 @@ public:
   brSaxAttrIntList(char const *name, brArray<int> *target, int s, int e)
       : brSaxAttr(name), m_target(target), m_s(s), m_e(e) {}
   void Reset() override { m_target->Resize(m_s + m_e); }
-  bool Parse(brFileXVL3SaxRead *ctx, brXCh const *value) override;
+  bool Parse(brSaxReadCtx *ctx, brXCh const *value) override;
 
 private:
   brArray<int> *m_target;
@@ -219,7 +216,7 @@ public:
   brSaxAttrRealList(char const *name, brArray<double> *target, int s, int e)
       : brSaxAttr(name), m_target(target), m_s(s), m_e(e) {}
   void Reset() override { m_target->Resize(m_s + m_e); }
-  bool Parse(brFileXVL3SaxRead *ctx, brXCh const *value) override;
+  bool Parse(brSaxReadCtx *ctx, brXCh const *value) override;
 
 private:
   brArray<double> *m_target;
@@ -233,7 +230,7 @@ public:
   brSaxAttrAt(char const *name, brPtr<brAtData> *dst, char const *key, Kind kind)
       : brSaxAttr(name), m_dst(dst), m_key(key), m_kind(kind) {}
   void Reset() override { *m_dst = nullptr; }
-  bool Parse(brFileXVL3SaxRead *ctx, brXCh const *value) override;
+  bool Parse(brSaxReadCtx *ctx, brXCh const *value) override;
 
 private:
   brPtr<brAtData> *m_dst;
@@ -245,7 +242,7 @@ private:
 
 class brSaxElemBase {
 public:
-  brSaxElemBase(char const *name, brFileXVL3SaxRead *ctx);
+  brSaxElemBase(char const *name, brSaxReadCtx *ctx);
   virtual ~brSaxElemBase();
   brSaxElemBase(brSaxElemBase const &) = delete;
   brSaxElemBase &operator=(brSaxElemBase const &) = delete;
@@ -260,8 +257,8 @@ public:
   virtual void RootEnd(brSaxElemBase *) {}
 
   brXCh const *Name() const { return m_name.c_str(); }
-  brFileXVL3SaxRead *Ctx() const { return m_ctx; }
-  void SetCtx(brFileXVL3SaxRead *ctx) { m_ctx = ctx; }
+  brSaxReadCtx *Ctx() const { return m_ctx; }
+  void SetCtx(brSaxReadCtx *ctx) { m_ctx = ctx; }
 
   void AddAttr(brSaxAttr *reader);
   brSaxAttr *FindAttr(brXCh const *name) const;
@@ -284,7 +281,7 @@ private:
   template <class F> void ReadOtherAttrs(xercesc::AttributeList &at, F f);
 
   std::u16string m_name;
-  brFileXVL3SaxRead *m_ctx;
+  brSaxReadCtx *m_ctx;
   brArray<brSaxAttr *> m_readers;
   brSaxAttr *m_table[61];
 };
@@ -292,14 +289,14 @@ private:
 // Unregistered elements: one object per occurrence, deleted at its end; nothing is built.
 class brSaxElemGeneric : public brSaxElemBase {
 public:
-  brSaxElemGeneric(brXCh const *name, brFileXVL3SaxRead *ctx);
+  brSaxElemGeneric(brXCh const *name, brSaxReadCtx *ctx);
   int ElemType() const override { return SAX_GENERIC; }
 };
 
 // Container elements with a type code of their own and nothing else.
 class brSaxElemPlain : public brSaxElemBase {
 public:
-  brSaxElemPlain(char const *name, brFileXVL3SaxRead *ctx, int type)
+  brSaxElemPlain(char const *name, brSaxReadCtx *ctx, int type)
       : brSaxElemBase(name, ctx), m_type(type) {}
   int ElemType() const override { return m_type; }
 

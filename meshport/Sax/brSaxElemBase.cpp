@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "brError.h"
-#include "brFileXVL3SaxRead.h"
+#include "brSaxReadCtx.h"
 #include "brSaxElem.h"
 #include "brWorld.h"
 
@@ -51,41 +51,41 @@ void brSaxAttrString::Reset() {
   *m_dst = nullptr;
 }
 
-bool brSaxAttrString::Parse(brFileXVL3SaxRead *, brXCh const *value) {
+bool brSaxAttrString::Parse(brSaxReadCtx *, brXCh const *value) {
   char *s = ToUtf8(value);
   delete[] *m_dst;
   *m_dst = s;
   return true;
 }
 
-bool brSaxAttrInt::Parse(brFileXVL3SaxRead *, brXCh const *value) {
+bool brSaxAttrInt::Parse(brSaxReadCtx *, brXCh const *value) {
   int v = 0;
   if (!brFileXVL3Impl::ScanInt(value, &v)) return false;
   *m_dst = v;
   return true;
 }
 
-bool brSaxAttrReal::Parse(brFileXVL3SaxRead *, brXCh const *value) {
+bool brSaxAttrReal::Parse(brSaxReadCtx *, brXCh const *value) {
   double v = 0.0;
   if (!brFileXVL3Impl::ScanReal(value, &v)) return false;
   *m_dst = v;
   return true;
 }
 
-bool brSaxAttrVector::Parse(brFileXVL3SaxRead *, brXCh const *value) {
+bool brSaxAttrVector::Parse(brSaxReadCtx *, brXCh const *value) {
   return brFileXVL3Impl::ScanVector(value, m_dst, m_k) != 0;
 }
 
-bool brSaxAttrVectorFlag::Parse(brFileXVL3SaxRead *, brXCh const *value) {
+bool brSaxAttrVectorFlag::Parse(brSaxReadCtx *, brXCh const *value) {
   *m_flag = 1;
   return brFileXVL3Impl::ScanVector(value, m_dst, 3) != 0;
 }
 
-bool brSaxAttrRotation::Parse(brFileXVL3SaxRead *, brXCh const *value) {
+bool brSaxAttrRotation::Parse(brSaxReadCtx *, brXCh const *value) {
   return brFileXVL3Impl::ScanAxisAngle(value, m_axis, m_angle) != 0;
 }
 
-bool brSaxAttrEnum::Parse(brFileXVL3SaxRead *, brXCh const *value) {
+bool brSaxAttrEnum::Parse(brSaxReadCtx *, brXCh const *value) {
   for (int i = 0; m_names[i]; i++)
     if (brFileXVL3Impl::CompareName(value, m_names[i]) == 0) {
       *m_dst = m_values ? m_values[i] : i;
@@ -100,7 +100,7 @@ void brSaxAttrIntArray::Reset() {
   if (m_initial >= 0) m_own.Resize(m_initial);
 }
 
-bool brSaxAttrIntArray::Parse(brFileXVL3SaxRead *, brXCh const *value) {
+bool brSaxAttrIntArray::Parse(brSaxReadCtx *, brXCh const *value) {
   std::vector<int> v;
   int x = 0, used = 0, n;
   while ((n = brFileXVL3Impl::ScanInt(value + used, &x)) != 0) {
@@ -137,15 +137,15 @@ bool ParseList(brArray<T> *target, int s, brXCh const *value, Scan scan) {
 
 }  // namespace
 
-bool brSaxAttrIntList::Parse(brFileXVL3SaxRead *, brXCh const *value) {
+bool brSaxAttrIntList::Parse(brSaxReadCtx *, brXCh const *value) {
   return ParseList(m_target, m_s, value, brFileXVL3Impl::ScanInt);
 }
 
-bool brSaxAttrRealList::Parse(brFileXVL3SaxRead *, brXCh const *value) {
+bool brSaxAttrRealList::Parse(brSaxReadCtx *, brXCh const *value) {
   return ParseList(m_target, m_s, value, brFileXVL3Impl::ScanReal);
 }
 
-bool brSaxAttrAt::Parse(brFileXVL3SaxRead *, brXCh const *value) {
+bool brSaxAttrAt::Parse(brSaxReadCtx *, brXCh const *value) {
   if (!brCurWorld) return false;
   brPtr<brAtData> proto = brCurWorld->FindAttr(m_key);
   if (!proto) return false;
@@ -176,7 +176,7 @@ bool brSaxAttrAt::Parse(brFileXVL3SaxRead *, brXCh const *value) {
 
 // ---- handler base -------------------------------------------------------------------------
 
-brSaxElemBase::brSaxElemBase(char const *name, brFileXVL3SaxRead *ctx) : m_ctx(ctx) {
+brSaxElemBase::brSaxElemBase(char const *name, brSaxReadCtx *ctx) : m_ctx(ctx) {
   for (char const *p = name; *p; p++) m_name.push_back(static_cast<unsigned char>(*p));
   for (auto &c : m_table) c = nullptr;
 }
@@ -442,7 +442,7 @@ void brSaxElemBase::ReadTransforms(AttributeList &at, brArray<brMatrix> &result)
   }
 }
 
-brSaxElemGeneric::brSaxElemGeneric(brXCh const *name, brFileXVL3SaxRead *ctx)
+brSaxElemGeneric::brSaxElemGeneric(brXCh const *name, brSaxReadCtx *ctx)
     : brSaxElemBase("", ctx) {
   (void)name;  // unknown markup is not kept: nothing here needs its name
 }

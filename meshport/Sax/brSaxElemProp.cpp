@@ -11,7 +11,7 @@
 #include <string>
 
 #include "brError.h"
-#include "brFileXVL3SaxRead.h"
+#include "brSaxReadCtx.h"
 #include "brModel.h"
 #include "brPropOp.h"
 #include "brPropTab.h"
@@ -97,7 +97,7 @@ template <class T> void RenameRecord(brSaxElemProp &e, int i, char const *name) 
 
 // ---- base -------------------------------------------------------------------------------------
 
-brSaxElemProp::brSaxElemProp(char const *name, brFileXVL3SaxRead *ctx) : brSaxElemBase(name, ctx) {
+brSaxElemProp::brSaxElemProp(char const *name, brSaxReadCtx *ctx) : brSaxElemBase(name, ctx) {
   AddAttr(new brSaxAttrString("Id", &m_id));
   AddAttr(new brSaxAttrString("Ref", &m_ref));
 }
@@ -116,7 +116,7 @@ int brSaxElemProp::Count(bool current) const {
 
 void brSaxElemProp::RootStart(brSaxElemBase *) {
   m_count = Count(true);
-  brFileXVL3SaxRead *c = Ctx();
+  brSaxReadCtx *c = Ctx();
   m_mergeCount = c->MergeMode() == 0x40 && !c->LinkTarget() ? m_count : 0;
 }
 
@@ -176,7 +176,7 @@ void brSaxElemProp::End(brSaxStack &st) {
   if (m_ref || !m_id) return;
   brSaxElemXVL3 *root = RootOf(st);
   if (!root || !root->Model()) return;
-  brFileXVL3SaxRead *c = Ctx();
+  brSaxReadCtx *c = Ctx();
   int n = DefaultNumber(m_id);
   int c0 = Count(false);
   int index = 0;
@@ -208,7 +208,7 @@ void brSaxElemProp::End(brSaxStack &st) {
 }
 
 void brSaxElemProp::RootEnd(brSaxElemBase *) {
-  brFileXVL3SaxRead *c = Ctx();
+  brSaxReadCtx *c = Ctx();
   int c0 = Count(false);
   auto isDefault = [this](char const *nm) {
     if (!nm) return true;
@@ -271,7 +271,7 @@ void brSaxElemProp::RootEnd(brSaxElemBase *) {
 
 // ---- Material ---------------------------------------------------------------------------------
 
-brSaxElemMaterial::brSaxElemMaterial(brFileXVL3SaxRead *ctx) : brSaxElemProp("Material", ctx) {
+brSaxElemMaterial::brSaxElemMaterial(brSaxReadCtx *ctx) : brSaxElemProp("Material", ctx) {
   AddAttr(new brSaxAttrReal("ambientIntensity", &m_amb, 0.2));
   AddAttr(new brSaxAttrVector("diffuseColor", &m_dif, brVector(0.8, 0.8, 0.8), 3));
   AddAttr(new brSaxAttrVector("emissiveColor", &m_emi, brVector(0, 0, 0), 3));
@@ -297,7 +297,7 @@ void brSaxElemMaterial::SetRecordName(int i, char const *name) {
 
 // ---- Texture, EnvTexture ----------------------------------------------------------------------
 
-brSaxElemTexture::brSaxElemTexture(char const *name, brFileXVL3SaxRead *ctx, bool env)
+brSaxElemTexture::brSaxElemTexture(char const *name, brSaxReadCtx *ctx, bool env)
     : brSaxElemProp(name, ctx), m_env(env) {
   AddAttr(new brSaxAttrString("url", &m_url));
   AddAttr(new brSaxAttrString("bin", &m_bin));
@@ -316,7 +316,7 @@ brPropData const *brSaxElemTexture::Record(int i) const {
 
 int brSaxElemTexture::Store(int index, int mode, brSaxElemBase *) {
   if (mode == 2) return index;
-  brFileXVL3SaxRead *c = Ctx();
+  brSaxReadCtx *c = Ctx();
   std::string data;
   int type;
   if (m_bin) {

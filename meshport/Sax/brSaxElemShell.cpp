@@ -9,7 +9,7 @@
 
 #include "brEuler0.h"
 #include "brError.h"
-#include "brFileXVL3SaxRead.h"
+#include "brSaxReadCtx.h"
 #include "brModel.h"
 #include "brPropOp.h"
 #include "brSaxElems.h"
@@ -87,7 +87,7 @@ template <class F> void NextGroup(brArray<brPtr<brAtData>> const &list, int *pos
 
 // ---- Group ------------------------------------------------------------------------------------
 
-brSaxElemGroup::brSaxElemGroup(brFileXVL3SaxRead *ctx) : brSaxElemBase("Group", ctx) {
+brSaxElemGroup::brSaxElemGroup(brSaxReadCtx *ctx) : brSaxElemBase("Group", ctx) {
   AddAttr(new brSaxAttrString("Id", &m_id));
   AddAttr(new brSaxAttrString("Ref", &m_ref));
   AddAttr(new brSaxAttrEnum("type", &m_type, kGrpTypes, nullptr, 0));
@@ -119,7 +119,7 @@ void brSaxElemGroup::Start(brSaxStack &st, xercesc::AttributeList &at) {
   m_mat = brMatrix();
   ReadTransform(at, m_mat, 0);
   brGroup *g = nullptr;
-  brFileXVL3SaxRead *c = Ctx();
+  brSaxReadCtx *c = Ctx();
   brModel *m = root ? root->Model() : nullptr;
   if (m && m_ref) {
     int key = root->IDs()->Find(m, m_ref, nullptr, EL_GROUP);
@@ -183,7 +183,7 @@ void brSaxElemGroup::End(brSaxStack &) {
 
 // ---- Shell --------------------------------------------------------------------------------------
 
-brSaxElemShell::brSaxElemShell(brFileXVL3SaxRead *ctx) : brSaxElemBase("Shell", ctx) {
+brSaxElemShell::brSaxElemShell(brSaxReadCtx *ctx) : brSaxElemBase("Shell", ctx) {
   AddAttr(new brSaxAttrEnum("Type", &m_type, kShlTypes, nullptr, -1));
   AddAttr(new brSaxAttrString("Id", &m_id));
   AddAttr(new brSaxAttrEnum("visibility", &m_vis, kFalseTrue, nullptr, 1));

@@ -6,7 +6,7 @@
 
 #include "brAtValue.h"
 #include "brError.h"
-#include "brFileXVL3SaxRead.h"
+#include "brSaxReadCtx.h"
 #include "brSaxElems.h"
 #include "brWorld.h"
 
@@ -79,7 +79,7 @@ void brSaxElemVectors::Chars(brSaxStack &st, brXCh const *t, int) {
 
 // ---- stored tessellation ----------------------------------------------------------------------
 
-brSaxElemStored::brSaxElemStored(char const *name, brFileXVL3SaxRead *ctx, int type)
+brSaxElemStored::brSaxElemStored(char const *name, brSaxReadCtx *ctx, int type)
     : brSaxElemBase(name, ctx), m_type(type) {
   AddAttr(new brSaxAttrIntList("ix", &m_ix, 0, 0));
 }
@@ -96,7 +96,7 @@ void Register(brAtData *proto) {
 }  // namespace
 
 void brSaxElemStored::Start(brSaxStack &st, xercesc::AttributeList &at) {
-  brFileXVL3SaxRead *c = Ctx();
+  brSaxReadCtx *c = Ctx();
   if (m_type == SAX_POLYGON)
     Register(new brAtPolygon("F!PlgIni"));
   else
@@ -131,7 +131,7 @@ void brSaxElemStored::End(brSaxStack &st) {
 
 // ---- Vtx --------------------------------------------------------------------------------------
 
-brSaxElemVtx::brSaxElemVtx(brFileXVL3SaxRead *ctx) : brSaxElemBase("Vtx", ctx) {
+brSaxElemVtx::brSaxElemVtx(brSaxReadCtx *ctx) : brSaxElemBase("Vtx", ctx) {
   AddAttr(new brSaxAttrInt("ix", &m_ix, -1));
   AddAttr(new brSaxAttrInt("Tmp", &m_tmp, 0));
   AddAttr(new brSaxAttrAt("VRnd", &m_rnd, "V@RndFact", brSaxAttrAt::Real));
@@ -155,7 +155,7 @@ void brSaxElemVtx::End(brSaxStack &st) {
 
 // ---- Edge -------------------------------------------------------------------------------------
 
-brSaxElemEdge::brSaxElemEdge(brFileXVL3SaxRead *ctx) : brSaxElemBase("Edge", ctx) {
+brSaxElemEdge::brSaxElemEdge(brSaxReadCtx *ctx) : brSaxElemBase("Edge", ctx) {
   AddAttr(new brSaxAttrIntArray("ix", &m_ix, &m_nIx));
   AddAttr(new brSaxAttrIntArray("vec", &m_vec, &m_nVec));
   AddAttr(new brSaxAttrAt("WRnd", &m_wRnd, "E@RndFact", brSaxAttrAt::Real));
@@ -210,7 +210,7 @@ void brSaxElemEdge::End(brSaxStack &st) {
 
 // ---- Face -------------------------------------------------------------------------------------
 
-brSaxElemFace::brSaxElemFace(brFileXVL3SaxRead *ctx) : brSaxElemBase("Face", ctx) {
+brSaxElemFace::brSaxElemFace(brSaxReadCtx *ctx) : brSaxElemBase("Face", ctx) {
   AddAttr(new brSaxAttrIntArray("ix", &m_ix, &m_nIx));
   AddAttr(new brSaxAttrIntArray("nx", &m_nx, &m_nNx));
   AddAttr(new brSaxAttrIntArray("tx", &m_tx, &m_nTx));

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "brError.h"
-#include "brFileXVL3SaxRead.h"
+#include "brSaxReadCtx.h"
 #include "brHistory.h"
 #include "brModel.h"
 #include "brPropOp.h"
@@ -33,7 +33,7 @@ char const *brSaxIDTable::UserID(brModel *model, int code) const {
   return e && op ? op->GetUserID(e) : nullptr;
 }
 
-brSaxElemXVL3::brSaxElemXVL3(brFileXVL3SaxRead *ctx) : brSaxElemBase("XVL3", ctx) {
+brSaxElemXVL3::brSaxElemXVL3(brSaxReadCtx *ctx) : brSaxElemBase("XVL3", ctx) {
   AddAttr(new brSaxAttrInt("version", &m_version, 1));
   AddAttr(new brSaxAttrReal("scale", &m_scale, 1.0));
   AddAttr(new brSaxAttrRealList("shellBox", &m_shellBox, 0, 0));
@@ -66,7 +66,7 @@ void brSaxElemXVL3::Start(brSaxStack &, xercesc::AttributeList &at) {
   if (m_model) Cancel();  // a second root in one context: the first read is not finished
   Clear();
   m_ids = brPtr<brAtData>(new brSaxIDTable("M%IDHash"));
-  brFileXVL3SaxRead *c = Ctx();
+  brSaxReadCtx *c = Ctx();
   XMLCh const *prec = at.getValue(reinterpret_cast<XMLCh const *>(u"precision"));
   int precision = prec && brFileXVL3Impl::CompareName(reinterpret_cast<brXCh const *>(prec), "double") == 0;
   brModel *target = c->TargetModel();
@@ -154,7 +154,7 @@ void brSaxElemXVL3::Start(brSaxStack &, xercesc::AttributeList &at) {
 }
 
 void brSaxElemXVL3::End(brSaxStack &) {
-  brFileXVL3SaxRead *c = Ctx();
+  brSaxReadCtx *c = Ctx();
   brModel *m = m_model;
   if (!m) return;
   if (c->MergeMode() == 0x40 && c->LinkTarget() && !c->FirstGroup()) throw brErrFileNoRead(kSrc, 300);

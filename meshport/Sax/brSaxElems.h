@@ -18,10 +18,10 @@ class brGroup;
 class brShell;
 class brEdge;
 class brPoint;
-class brFileXVL3SaxRead;
+class brSaxReadCtx;
 
 // Registers every built-in handler with the context, in registration order.
-void brSaxRegisterBuiltins(brFileXVL3SaxRead *ctx);
+void brSaxRegisterBuiltins(brSaxReadCtx *ctx);
 
 // Identifier texts of one read: property records (kinds 1 to 7) and layers, shells and groups
 // (their "_@UserID").
@@ -34,7 +34,7 @@ public:
 
 class brSaxElemXVL3 : public brSaxElemBase {
 public:
-  explicit brSaxElemXVL3(brFileXVL3SaxRead *ctx);
+  explicit brSaxElemXVL3(brSaxReadCtx *ctx);
   ~brSaxElemXVL3() override;
   int ElemType() const override { return SAX_XVL3; }
   void Start(brSaxStack &st, xercesc::AttributeList &at) override;
@@ -66,7 +66,7 @@ private:
 
 class brSaxElemGroup : public brSaxElemBase {
 public:
-  explicit brSaxElemGroup(brFileXVL3SaxRead *ctx);
+  explicit brSaxElemGroup(brSaxReadCtx *ctx);
   ~brSaxElemGroup() override;
   int ElemType() const override { return SAX_GROUP; }
   void Start(brSaxStack &st, xercesc::AttributeList &at) override;
@@ -89,7 +89,7 @@ private:
 
 class brSaxElemShell : public brSaxElemBase {
 public:
-  explicit brSaxElemShell(brFileXVL3SaxRead *ctx);
+  explicit brSaxElemShell(brSaxReadCtx *ctx);
   ~brSaxElemShell() override;
   int ElemType() const override { return SAX_SHELL; }
   void Start(brSaxStack &st, xercesc::AttributeList &at) override;
@@ -127,7 +127,7 @@ private:
 // "XYZ", "UV", "RGB", "Coord", "Normal", "TexCoord", "Color": vector runs in character data.
 class brSaxElemVectors : public brSaxElemBase {
 public:
-  brSaxElemVectors(char const *name, brFileXVL3SaxRead *ctx, int type)
+  brSaxElemVectors(char const *name, brSaxReadCtx *ctx, int type)
       : brSaxElemBase(name, ctx), m_type(type) {}
   int ElemType() const override { return m_type; }
   void Chars(brSaxStack &st, brXCh const *t, int n) override;
@@ -139,7 +139,7 @@ private:
 // "Polygon" and "Polyline": stored tessellation of the enclosing face or edge.
 class brSaxElemStored : public brSaxElemBase {
 public:
-  brSaxElemStored(char const *name, brFileXVL3SaxRead *ctx, int type);
+  brSaxElemStored(char const *name, brSaxReadCtx *ctx, int type);
   int ElemType() const override { return m_type; }
   void Start(brSaxStack &st, xercesc::AttributeList &at) override;
   void End(brSaxStack &st) override;
@@ -152,7 +152,7 @@ private:
 // "Vertices", "Edges", "Faces": a common attribute list for every member inside.
 class brSaxElemMembers : public brSaxElemBase {
 public:
-  brSaxElemMembers(char const *name, brFileXVL3SaxRead *ctx, int type)
+  brSaxElemMembers(char const *name, brSaxReadCtx *ctx, int type)
       : brSaxElemBase(name, ctx), m_type(type) {}
   int ElemType() const override { return m_type; }
   void Start(brSaxStack &, xercesc::AttributeList &) override { Common.Clear(); }
@@ -164,7 +164,7 @@ private:
 
 class brSaxElemVtx : public brSaxElemBase {
 public:
-  explicit brSaxElemVtx(brFileXVL3SaxRead *ctx);
+  explicit brSaxElemVtx(brSaxReadCtx *ctx);
   int ElemType() const override { return SAX_VTX; }
   void Start(brSaxStack &st, xercesc::AttributeList &at) override;
   void End(brSaxStack &st) override;
@@ -176,7 +176,7 @@ private:
 
 class brSaxElemEdge : public brSaxElemBase {
 public:
-  explicit brSaxElemEdge(brFileXVL3SaxRead *ctx);
+  explicit brSaxElemEdge(brSaxReadCtx *ctx);
   int ElemType() const override { return SAX_EDGE; }
   void Start(brSaxStack &st, xercesc::AttributeList &at) override;
   void End(brSaxStack &st) override;
@@ -190,7 +190,7 @@ private:
 
 class brSaxElemFace : public brSaxElemBase {
 public:
-  explicit brSaxElemFace(brFileXVL3SaxRead *ctx);
+  explicit brSaxElemFace(brSaxReadCtx *ctx);
   int ElemType() const override { return SAX_FACE; }
   void Start(brSaxStack &st, xercesc::AttributeList &at) override;
   void End(brSaxStack &st) override;
@@ -208,7 +208,7 @@ private:
 
 class brSaxElemProp : public brSaxElemBase {
 public:
-  brSaxElemProp(char const *name, brFileXVL3SaxRead *ctx);
+  brSaxElemProp(char const *name, brSaxReadCtx *ctx);
   ~brSaxElemProp() override;
   bool IsProp() const override { return true; }
   void RootStart(brSaxElemBase *root) override;
@@ -244,7 +244,7 @@ protected:
 
 class brSaxElemMaterial : public brSaxElemProp {
 public:
-  explicit brSaxElemMaterial(brFileXVL3SaxRead *ctx);
+  explicit brSaxElemMaterial(brSaxReadCtx *ctx);
   int ElemType() const override { return SAX_MATERIAL; }
   int PropKind() const override { return 2; }
   char const *DefaultPrefix() const override { return "_Mtl"; }
@@ -261,7 +261,7 @@ private:
 
 class brSaxElemTexture : public brSaxElemProp {
 public:
-  brSaxElemTexture(char const *name, brFileXVL3SaxRead *ctx, bool env);
+  brSaxElemTexture(char const *name, brSaxReadCtx *ctx, bool env);
   ~brSaxElemTexture() override;
   int ElemType() const override { return m_env ? SAX_ENVTEXTURE : SAX_TEXTURE; }
   int PropKind() const override { return m_env ? 4 : 3; }

@@ -1,8 +1,8 @@
 // The built-in handler set of a reading context, in registration order.
-#include "brFileXVL3SaxRead.h"
+#include "brSaxReadCtx.h"
 #include "brSaxElems.h"
 
-void brSaxRegisterBuiltins(brFileXVL3SaxRead *c) {
+void brSaxRegisterBuiltins(brSaxReadCtx *c) {
   c->AddHandler(new brSaxElemXVL3(c));
   c->AddHandler(new brSaxElemPlain("Links", c, SAX_LINKS));
   c->AddHandler(new brSaxElemPlain("Materials", c, SAX_MATERIALS));

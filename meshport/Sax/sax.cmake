@@ -1,10 +1,11 @@
-# XVL3 reading: the reading context and SAX driver, the element handlers and attribute readers.
-# Built on topology construction and the model properties; Xerces-C parses.
+# XVL3 reading: the element handlers and attribute readers with the number context and working
+# state they share. Built on topology construction and the model properties; the attribute lists
+# and texts come from Xerces-C.
 find_package(XercesC REQUIRED)
 add_library(MeshportSax STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brFileXVL3Impl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSaxElemBase.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/brFileXVL3SaxRead.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSaxReadCtx.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSaxElemXVL3.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSaxElemShell.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSaxElemTopo.cpp
@@ -17,27 +18,9 @@ list(APPEND MESHPORT_MODULES MeshportSax)
 kax_add_test(meshsax_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/sax_scan_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/tests/sax_read_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/tests/sax_fill_test.cpp
   LIBS MeshportSax)
-
-kax_add_fuzzer(meshsax_read_fuzz
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshsax_read_fuzz.cpp
-  LIBS MeshportSax
-  CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshsax_read_fuzz)
 
 kax_add_fuzzer(meshsax_scan_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshsax_scan_fuzz.cpp
   LIBS MeshportSax
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshsax_scan_fuzz)
-
-if(NOT KAX_FUZZ)
-  # Peers of the benchmark only: expat, libxml2 and pugixml parse the same document.
-  kax_add_benchmark(meshsax_bench
-    SOURCES ${CMAKE_SOURCE_DIR}/bench/meshsax_bench.cpp
-    LIBS MeshportSax)
-  find_package(EXPAT REQUIRED)
-  find_package(LibXml2 REQUIRED)
-  find_package(pugixml CONFIG REQUIRED)
-  target_link_libraries(meshsax_bench PRIVATE EXPAT::EXPAT LibXml2::LibXml2 pugixml::pugixml)
-endif()

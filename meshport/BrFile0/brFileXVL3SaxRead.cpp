@@ -377,13 +377,10 @@ bool StartXml() {
 // ---- context ----------------------------------------------------------------------------------
 
 brFileXVL3SaxRead::brFileXVL3SaxRead(brArray<int> *userNums, brArray<brArray<char>> *userTexts)
-    : m_linkTarget(nullptr), m_firstGroup(nullptr), m_userNums(userNums), m_userTexts(userTexts),
-      m_target(nullptr), m_ctrl(0), m_attrMode(0), m_tess(0), m_merge(0), m_skip(0),
-      m_result(nullptr), m_shells(nullptr), m_content{0, 0}, m_live(nullptr), m_oldMax{} {
+    : m_userNums(userNums), m_userTexts(userTexts), m_oldMax{} {
   if (userNums) userNums->Clear();
   if (userTexts) userTexts->Clear();
   for (auto &c : m_registry) c = nullptr;
-  m_baseURL[0] = m_fileURL[0] = m_docPath[0] = 0;
   try {
     brSaxRegisterBuiltins(this);
   } catch (...) {
@@ -458,13 +455,6 @@ void brFileXVL3SaxRead::NotifyRootEnd(brSaxElemBase *root) {
 int brFileXVL3SaxRead::ResolveBinaries(brSaxElemBase *root) {
   for (int i = 0; i < m_props.Size(); i++) static_cast<brSaxElemProp *>(m_props[i])->ResolveBinaries(root);
   return m_props.Size();
-}
-
-void brFileXVL3SaxRead::QueueLink(brGroup *g, char const *url) {
-  m_pendGroups.Insert(g, -1);
-  brArray<char> t(url, static_cast<int>(std::strlen(url)) + 1);
-  m_pendURLs.Insert(t, -1);
-  RaiseContent(0x40, 1);
 }
 
 int brFileXVL3SaxRead::NeedsProcessInfo(brModel *m, int oldMaxLyr) const {

@@ -10,11 +10,13 @@
 #include "brArray.h"
 #include "brFileXVL3Impl.h"
 #include "brSaxElem.h"
+#include "brSaxReadCtx.h"
 
 class brModel;
 class brGroup;
 class brShell;
 class brSaxElemXVL3;
+class brFileXVL3SaxRead;
 
 // Where a document's bytes come from: the reading driver opens files; tests and callers with
 // the bytes at hand read from memory.
@@ -64,16 +66,16 @@ private:
 // delivered because the piece that must stay together is larger than *size, -1 on failure.
 int brXVL3FillChunk(brXVL3InStream *stream, unsigned char *buf, long *size, int cont);
 
-class brFileXVL3SaxRead : public brFileXVL3Impl {
+class brFileXVL3SaxRead : public brSaxReadCtx {
 public:
   brFileXVL3SaxRead(brArray<int> *userNums, brArray<brArray<char>> *userTexts);
   ~brFileXVL3SaxRead() override;
 
-  void AddHandler(brSaxElemBase *h);
+  void AddHandler(brSaxElemBase *h) override;
   brSaxElemBase *FindHandler(brXCh const *name) const;
   void NotifyRootStart(brSaxElemBase *root);
   void NotifyRootEnd(brSaxElemBase *root);
-  int ResolveBinaries(brSaxElemBase *root);
+  int ResolveBinaries(brSaxElemBase *root) override;
 
   brModel *Read(brModel *target, brGroup *targetGroup, char const *path, int flags,
                 brArray<brShell *> *shells, int *outPlain, int *outPrecision, int *outFlags);
@@ -86,28 +88,6 @@ public:
   // Old maximum ids; an element above them was made by this read.
   int NeedsProcessInfo(brModel *m, int oldMaxLyr) const;
 
-  // Working state shared with the handlers.
-  brModel *TargetModel() const { return m_target; }
-  int CtrlMode() const { return m_ctrl; }
-  int AttrMode() const { return m_attrMode; }
-  int TessMode() const { return m_tess; }
-  void ClearTessMode() { m_tess = 0; }
-  int MergeMode() const { return m_merge; }
-  int SkipMode() const { return m_skip; }
-  void SetResult(brModel *m) { m_result = m; }
-  brArray<brShell *> *ShellList() const { return m_shells; }
-  void RaiseContent(int bits, int word) { m_content[word ? 1 : 0] |= bits; }
-  brSaxStack *LiveStack() const { return m_live; }
-  void SetLiveStack(brSaxStack *s) { m_live = s; }
-  char const *BaseURL() const { return m_baseURL; }
-  char const *FileURL() const { return m_fileURL; }
-  char const *DocPath() const { return m_docPath; }
-  brGroup *LinkTarget() const { return m_linkTarget; }
-  brGroup *FirstGroup() const { return m_firstGroup; }
-  void SetFirstGroup(brGroup *g) { m_firstGroup = g; }
-  void QueueLink(brGroup *g, char const *url);
-  brArray<brSaxElemBase *> const &PropList() const { return m_props; }
-
 private:
   brModel *RunParse(brXVL3InStream &in, int answer, int *outPlain, int *outPrecision,
                     int *outFlags);
@@ -116,23 +96,10 @@ private:
   brArray<brSaxElemBase *> m_handlers;
   brSaxElemBase *m_registry[127];
   brArray<brSaxElemBase *> m_props;
-  char m_baseURL[brXVL3PathMax];
-  char m_fileURL[brXVL3PathMax];
-  brArray<brGroup *> m_pendGroups;
-  brArray<brArray<char>> m_pendURLs;
   brArray<brGroup *> m_triedGroups;
   brArray<brArray<char>> m_triedURLs;
-  brGroup *m_linkTarget;
-  brGroup *m_firstGroup;
   brArray<int> *m_userNums;
   brArray<brArray<char>> *m_userTexts;
-  brModel *m_target;
-  char m_docPath[brXVL3PathMax];
-  int m_ctrl, m_attrMode, m_tess, m_merge, m_skip;
-  brModel *m_result;
-  brArray<brShell *> *m_shells;
-  int m_content[2];
-  brSaxStack *m_live;
   int m_oldMax[6];
 };
 

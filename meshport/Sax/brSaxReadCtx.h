@@ -1,0 +1,63 @@
+// brSaxReadCtx: what the element handlers of an XVL3 read see of their reading context: the
+// number context, the read flags and the working state of the read. The reading driver derives
+// from it and adds the handler registry and the parse.
+#ifndef BR_SAX_READ_CTX_H
+#define BR_SAX_READ_CTX_H
+
+#include "brArray.h"
+#include "brFileXVL3Impl.h"
+
+class brModel;
+class brGroup;
+class brShell;
+class brSaxElemBase;
+typedef brArray<brSaxElemBase *> brSaxStack;
+
+class brSaxReadCtx : public brFileXVL3Impl {
+public:
+  brSaxReadCtx();
+  ~brSaxReadCtx() override;
+
+  // Registers a handler under its element name; the context owns it from then on.
+  virtual void AddHandler(brSaxElemBase *h) = 0;
+  // Calls ResolveBinaries on every property handler; their number.
+  virtual int ResolveBinaries(brSaxElemBase *root) = 0;
+
+  brModel *TargetModel() const { return m_target; }
+  int CtrlMode() const { return m_ctrl; }
+  int AttrMode() const { return m_attrMode; }
+  int TessMode() const { return m_tess; }
+  void ClearTessMode() { m_tess = 0; }
+  int MergeMode() const { return m_merge; }
+  int SkipMode() const { return m_skip; }
+  void SetResult(brModel *m) { m_result = m; }
+  brArray<brShell *> *ShellList() const { return m_shells; }
+  void RaiseContent(int bits, int word) { m_content[word ? 1 : 0] |= bits; }
+  brSaxStack *LiveStack() const { return m_live; }
+  void SetLiveStack(brSaxStack *s) { m_live = s; }
+  char const *BaseURL() const { return m_baseURL; }
+  char const *FileURL() const { return m_fileURL; }
+  char const *DocPath() const { return m_docPath; }
+  brGroup *LinkTarget() const { return m_linkTarget; }
+  brGroup *FirstGroup() const { return m_firstGroup; }
+  void SetFirstGroup(brGroup *g) { m_firstGroup = g; }
+  // Queues a linked document for the driver (merge mode).
+  void QueueLink(brGroup *g, char const *url);
+
+protected:
+  char m_baseURL[brXVL3PathMax];
+  char m_fileURL[brXVL3PathMax];
+  char m_docPath[brXVL3PathMax];
+  brArray<brGroup *> m_pendGroups;
+  brArray<brArray<char>> m_pendURLs;
+  brGroup *m_linkTarget = nullptr;
+  brGroup *m_firstGroup = nullptr;
+  brModel *m_target = nullptr;
+  int m_ctrl = 0, m_attrMode = 0, m_tess = 0, m_merge = 0, m_skip = 0;
+  brModel *m_result = nullptr;
+  brArray<brShell *> *m_shells = nullptr;
+  int m_content[2] = {0, 0};
+  brSaxStack *m_live = nullptr;
+};
+
+#endif
