@@ -13,6 +13,7 @@
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLException.hpp>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -68,8 +69,11 @@ private:
   long m_n, m_pos = 0;
 };
 
-// The local path of a "file:" URL ("file:///C|/..." keeps its drive); null when it is none.
-bool LocalPath(char const *url, std::string *out) {
+}  // namespace
+
+// The local path of a "file:" URL ("file:///C|/..." keeps its drive, "%xx" decoded); a text
+// without a scheme is a path already; other URLs have none.
+bool brXVL3LocalPath(char const *url, std::string *out) {
   if (std::strncmp(url, "file://", 7) != 0) {
     if (std::strstr(url, "://")) return false;
     *out = url;
@@ -91,7 +95,28 @@ bool LocalPath(char const *url, std::string *out) {
   return true;
 }
 
+namespace {
+
+// Stops the XML library when the program ends, if a read started it.
+struct XmlLibrary {
+  bool started = false;
+  ~XmlLibrary() {
+    if (started) XMLPlatformUtils::Terminate();
+  }
+};
+XmlLibrary gXml;
+
 }  // namespace
+
+bool brXVL3StartXml() {
+  if (gXml.started) return true;
+  try {
+    XMLPlatformUtils::Initialize();
+    gXml.started = true;
+  } catch (...) {
+  }
+  return gXml.started;
+}
 
 // ---- input stream -------------------------------------------------------------------------------
 
@@ -109,7 +134,7 @@ int brXVL3InStream::Open(char const *path) {
   std::strcpy(m_path, path);
   std::string local;
   std::FILE *f = nullptr;
-  if (LocalPath(path, &local)) f = std::fopen(local.c_str(), "rb");
+  if (brXVL3LocalPath(path, &local)) f = std::fopen(local.c_str(), "rb");
   if (!f) throw brErrFileNoOpen(kSrc, 610);
   unsigned char head[2] = {0, 0};
   size_t got = std::fread(head, 1, 2, f);
@@ -360,18 +385,6 @@ private:
   std::u16string m_text;
 };
 
-// Starts the XML library once per process; a failure is retried by the next read.
-bool StartXml() {
-  static bool started = false;
-  if (started) return true;
-  try {
-    XMLPlatformUtils::Initialize();
-    started = true;
-  } catch (...) {
-  }
-  return started;
-}
-
 }  // namespace
 
 // ---- context ----------------------------------------------------------------------------------
@@ -487,7 +500,7 @@ void brFileXVL3SaxRead::Prepare(brModel *target, char const *path, int flags,
 
 brModel *brFileXVL3SaxRead::RunParse(brXVL3InStream &in, int answer, int *outPlain,
                                      int *outPrecision, int *outFlags) {
-  if (!StartXml()) throw brErrFileNoRead(kSrc, 440);
+  if (!brXVL3StartXml()) throw brErrFileNoRead(kSrc, 440);
   bool failed = false;
   try {
     SecurityManager sm;

@@ -5,6 +5,7 @@
 #define BR_FILE_XVL3_SAX_READ_H
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "brArray.h"
@@ -65,6 +66,11 @@ private:
 // The refill function: 0 with *size bytes delivered (0 at the end), 1 when nothing could be
 // delivered because the piece that must stay together is larger than *size, -1 on failure.
 int brXVL3FillChunk(brXVL3InStream *stream, unsigned char *buf, long *size, int cont);
+
+// Starts the XML library once per process (a failure is tried again by the next call).
+bool brXVL3StartXml();
+// The local path a "file:" URL or a plain path names; false for other URLs.
+bool brXVL3LocalPath(char const *url, std::string *out);
 
 class brFileXVL3SaxRead : public brSaxReadCtx {
 public:
