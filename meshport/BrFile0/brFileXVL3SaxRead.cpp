@@ -2,6 +2,7 @@
 // object with its element stack, the input stream, the refill function and the parse.
 #include "brFileXVL3SaxRead.h"
 
+#include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/SAXParser.hpp>
 #include <xercesc/sax/AttributeList.hpp>
@@ -362,6 +363,7 @@ private:
     own.release();
   }
 
+public:
   // One element's character data reaches its handler in one call, however the parser split it.
   void Flush() {
     if (m_text.empty()) return;
@@ -372,6 +374,7 @@ private:
     m_text.clear();
   }
 
+private:
   // Generic handlers left on the stack when a parse stops belong to no one else.
   void DropGenerics() {
     for (int i = m_stack.Size() - 1; i >= 0; i--)
@@ -383,6 +386,27 @@ private:
   brSaxStack m_stack;
   int m_depth = 0, m_inRoot = 0, m_shellDepth = 0;
   std::u16string m_text;
+};
+
+// The parser that keeps comments: inside the root or an unknown element they go to the DOM
+// document with the element's markup; anywhere else they are dropped.
+class brSaxParser : public SAXParser {
+public:
+  brSaxParser(brSaxReadCtx *ctx, brSaxHandler *h) : m_ctx(ctx), m_handler(h) {}
+  void docComment(const XMLCh *const comment) override {
+    SAXParser::docComment(comment);
+    m_handler->Flush();  // text before the comment comes first
+    DOMDocument *doc = m_ctx->DomDocument();
+    brSaxStack *st = m_ctx->LiveStack();
+    if (!doc || !st || st->Size() == 0) return;
+    brSaxElemBase *top = (*st)[st->Size() - 1];
+    if (top->ElemType() != SAX_XVL3 && top->ElemType() != SAX_GENERIC) return;
+    if (DOMElement *e = top->DomElem()) e->appendChild(doc->createComment(comment));
+  }
+
+private:
+  brSaxReadCtx *m_ctx;
+  brSaxHandler *m_handler;
 };
 
 }  // namespace
@@ -505,14 +529,14 @@ brModel *brFileXVL3SaxRead::RunParse(brXVL3InStream &in, int answer, int *outPla
   try {
     SecurityManager sm;
     sm.setEntityExpansionLimit(kEntityLimit);
-    SAXParser parser;
+    brSaxHandler handler(this);
+    brSaxParser parser(this, &handler);
     parser.setValidationScheme(SAXParser::Val_Auto);
     parser.setDoNamespaces(false);
     parser.setDoSchema(false);
     parser.setLoadExternalDTD(false);
     parser.setDisableDefaultEntityResolution(true);
     parser.setSecurityManager(&sm);
-    brSaxHandler handler(this);
     parser.setDocumentHandler(&handler);
     parser.setErrorHandler(&handler);
     parser.setEntityResolver(&handler);

@@ -16,6 +16,7 @@
 
 namespace xercesc_3_2 {
 class AttributeList;
+class DOMElement;
 }
 namespace xercesc = xercesc_3_2;
 
@@ -257,6 +258,9 @@ public:
   virtual void RootEnd(brSaxElemBase *) {}
 
   brXCh const *Name() const { return m_name.c_str(); }
+  // The element that keeps unknown markup below this one (the root's and unknown elements'), or
+  // null.
+  virtual xercesc::DOMElement *DomElem() const { return nullptr; }
   brSaxReadCtx *Ctx() const { return m_ctx; }
   void SetCtx(brSaxReadCtx *ctx) { m_ctx = ctx; }
 
@@ -286,11 +290,19 @@ private:
   brSaxAttr *m_table[61];
 };
 
-// Unregistered elements: one object per occurrence, deleted at its end; nothing is built.
+// Unregistered elements: one object per occurrence, deleted at its end. Nothing is built; with a
+// DOM document the markup below the root is kept there.
 class brSaxElemGeneric : public brSaxElemBase {
 public:
   brSaxElemGeneric(brXCh const *name, brSaxReadCtx *ctx);
   int ElemType() const override { return SAX_GENERIC; }
+  void Start(brSaxStack &st, xercesc::AttributeList &at) override;
+  void Chars(brSaxStack &st, brXCh const *t, int n) override;
+  xercesc::DOMElement *DomElem() const override { return m_elem; }
+
+private:
+  std::u16string m_tag;
+  xercesc::DOMElement *m_elem = nullptr;
 };
 
 // Container elements with a type code of their own and nothing else.

@@ -1,5 +1,6 @@
 // Attribute readers and the handler base: reader table, attribute dispatch, stack look-up and
 // the value operations (vector runs, base64, angle snapping, transforms).
+#include <xercesc/dom/DOM.hpp>
 #include <xercesc/sax/AttributeList.hpp>
 #include <xercesc/util/TransService.hpp>
 
@@ -443,6 +444,40 @@ void brSaxElemBase::ReadTransforms(AttributeList &at, brArray<brMatrix> &result)
 }
 
 brSaxElemGeneric::brSaxElemGeneric(brXCh const *name, brSaxReadCtx *ctx)
-    : brSaxElemBase("", ctx) {
-  (void)name;  // unknown markup is not kept: nothing here needs its name
+    : brSaxElemBase("", ctx), m_tag(name) {}
+
+void brSaxElemGeneric::Start(brSaxStack &st, AttributeList &at) {
+  xercesc::DOMDocument *doc = Ctx()->DomDocument();
+  if (!doc) return;
+  xercesc::DOMElement *parent = nullptr;
+  if (st.Size() > 0) {
+    brSaxElemBase *top = st[st.Size() - 1];
+    if (top->ElemType() != SAX_XVL3 && top->ElemType() != SAX_GENERIC) return;
+    parent = top->DomElem();
+    if (!parent) return;
+  }
+  m_elem = doc->createElement(reinterpret_cast<XMLCh const *>(m_tag.c_str()));
+  for (XMLSize_t i = 0; i < at.getLength(); i++) m_elem->setAttribute(at.getName(i), at.getValue(i));
+  if (parent) parent->appendChild(m_elem);
+}
+
+void brSaxElemGeneric::Chars(brSaxStack &, brXCh const *t, int n) {
+  xercesc::DOMDocument *doc = Ctx()->DomDocument();
+  if (!doc || !m_elem || n <= 0) return;
+  // Lines lose the blanks and tabs they begin with; line feeds before the first kept unit go.
+  std::u16string out;
+  bool lineStart = true;
+  for (int i = 0; i < n; i++) {
+    brXCh u = t[i];
+    if (lineStart && (u == ' ' || u == '\t')) continue;
+    if (u == '\n') {
+      if (!out.empty()) out.push_back(u);
+      lineStart = true;
+      continue;
+    }
+    lineStart = false;
+    out.push_back(u);
+  }
+  if (out.empty()) return;
+  m_elem->appendChild(doc->createTextNode(reinterpret_cast<XMLCh const *>(out.c_str())));
 }

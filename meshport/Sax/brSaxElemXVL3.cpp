@@ -1,5 +1,6 @@
 // The root element "XVL3": prepares the model and the identifier table of a read, and hands the
 // model over at its end; Cancel takes a read back.
+#include <xercesc/dom/DOM.hpp>
 #include <xercesc/sax/AttributeList.hpp>
 
 #include <cstring>
@@ -60,6 +61,7 @@ void brSaxElemXVL3::Clear() {
   m_grpMark = m_shlMark = m_lyrMark = 0;
   m_ratio = 1.0;
   m_ids = nullptr;
+  m_dom = nullptr;
 }
 
 void brSaxElemXVL3::Start(brSaxStack &, xercesc::AttributeList &at) {
@@ -150,6 +152,10 @@ void brSaxElemXVL3::Start(brSaxStack &, xercesc::AttributeList &at) {
       a->SetData(m_barScale.Data(), n);
       m->SetAttr(a, 0);
     }
+  }
+  if (xercesc::DOMDocument *doc = c->DomDocument()) {
+    m_dom = doc->createElement(reinterpret_cast<XMLCh const *>(u"XVL3"));
+    doc->appendChild(m_dom);
   }
 }
 

@@ -43,6 +43,7 @@ public:
   void Cancel();
 
   brModel *Model() const { return m_model; }
+  xercesc::DOMElement *DomElem() const override { return m_dom; }
   brSaxIDTable *IDs() const { return static_cast<brSaxIDTable *>(static_cast<brAtData *>(m_ids)); }
   double ScaleRatio() const { return m_ratio; }
 
@@ -62,6 +63,7 @@ private:
   int m_grpMark = 0, m_shlMark = 0, m_lyrMark = 0;
   double m_ratio = 1.0;
   brPtr<brAtData> m_ids;
+  xercesc::DOMElement *m_dom = nullptr;
 };
 
 class brSaxElemGroup : public brSaxElemBase {

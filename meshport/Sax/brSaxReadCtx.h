@@ -11,6 +11,9 @@ class brModel;
 class brGroup;
 class brShell;
 class brSaxElemBase;
+namespace xercesc_3_2 {
+class DOMDocument;
+}
 typedef brArray<brSaxElemBase *> brSaxStack;
 
 class brSaxReadCtx : public brFileXVL3Impl {
@@ -41,6 +44,9 @@ public:
   brGroup *LinkTarget() const { return m_linkTarget; }
   brGroup *FirstGroup() const { return m_firstGroup; }
   void SetFirstGroup(brGroup *g) { m_firstGroup = g; }
+  // The document that keeps unknown markup and comments, or null.
+  xercesc_3_2::DOMDocument *DomDocument() const { return m_dom; }
+  void SetDomDocument(xercesc_3_2::DOMDocument *d) { m_dom = d; }
   // Queues a linked document for the driver (merge mode).
   void QueueLink(brGroup *g, char const *url);
 
@@ -58,6 +64,7 @@ protected:
   brArray<brShell *> *m_shells = nullptr;
   int m_content[2] = {0, 0};
   brSaxStack *m_live = nullptr;
+  xercesc_3_2::DOMDocument *m_dom = nullptr;
 };
 
 #endif

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include <xercesc/dom/DOM.hpp>
+
 #include <fstream>
 
 #include "brError.h"
@@ -275,6 +277,38 @@ TEST_F(SaxRead, CommentsUnknownMarkupAndSplitData) {
   for (brFace *f = m->TopShl()->TopFc(); f && !pg; f = f->NextFc()) pg = f->FindAttr("F!PlgIni");
   ASSERT_TRUE(pg);
   EXPECT_EQ(static_cast<brPolygon const *>(pg->AtData())->IdxSize(), 5000);
+}
+
+TEST_F(SaxRead, UnknownMarkupAndCommentsKeptInADomDocument) {
+  using namespace xercesc;
+  ASSERT_TRUE(brXVL3StartXml());
+  DOMImplementation *impl = DOMImplementationRegistry::getDOMImplementation(u"Core");
+  DOMDocument *doc = impl->createDocument();
+  std::string text = "<XVL3><!-- top --><Note kind=\"a\">\n   first\n\tsecond<!-- in --><Sub/></Note>"
+                     "<Shell Type=\"SS_POLYGON\"><!-- dropped --><XYZ>0 0 0 1 0 0 0 1 0</XYZ><Faces>"
+                     "<Face ix=\"0 1 2\"/></Faces></Shell></XVL3>";
+  brModel *m = nullptr;
+  {
+    brFileXVL3SaxRead ctx(nullptr, nullptr);
+    ctx.SetDomDocument(doc);
+    m = ctx.ParseMemory(nullptr, text.data(), static_cast<long>(text.size()), 1, nullptr, nullptr);
+  }
+  ASSERT_TRUE(m);
+  DOMElement *root = doc->getDocumentElement();
+  ASSERT_TRUE(root);
+  EXPECT_EQ(std::u16string(reinterpret_cast<char16_t const *>(root->getTagName())), u"XVL3");
+  DOMNode *c = root->getFirstChild();
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->getNodeType(), DOMNode::COMMENT_NODE);
+  DOMElement *note = static_cast<DOMElement *>(c->getNextSibling());
+  ASSERT_TRUE(note);
+  EXPECT_EQ(std::u16string(reinterpret_cast<char16_t const *>(note->getAttribute(u"kind"))), u"a");
+  EXPECT_EQ(std::u16string(reinterpret_cast<char16_t const *>(note->getFirstChild()->getNodeValue())),
+            u"first\nsecond");
+  EXPECT_EQ(note->getFirstChild()->getNextSibling()->getNodeType(), DOMNode::COMMENT_NODE);
+  EXPECT_EQ(note->getChildNodes()->getLength(), 3u);
+  EXPECT_FALSE(note->getNextSibling());  // nothing of the shell is kept
+  doc->release();
 }
 
 TEST_F(SaxRead, JapaneseIdentifiers) {
