@@ -1,9 +1,11 @@
 // XVL3 reading of a generated polygon-shell document of about one million triangles (a grid of
-// 708 x 708 points, some 40 MB). Ours: the whole read into a kernel model. Peer: a bare Xerces-C
-// SAX parse of the same bytes with an empty handler, then the same mesh built directly with the
-// kernel's shell generator. For reference, expat, libxml2's SAX parser and pugixml parse the same
-// bytes. Every case runs as a process of its own (this program started again), so the counter
-// peak_MiB is that case's own peak resident memory.
+// 708 x 708 points, some 40 MB). Ours: the read into a kernel model, and the whole import through
+// LoadShapeXVL (read, tessellation, conversion into a shape), of the plain file and of its packed
+// copy. Peers: a bare Xerces-C SAX parse of the same bytes with an empty handler followed by the
+// same mesh built directly with the kernel's shell generator; zlib inflating the packed copy
+// (added to our plain import it is the measure of the packed one). For reference, expat,
+// libxml2's SAX parser and pugixml parse the same bytes. Every case runs as a process of its own
+// (this program started again), so the counter peak_MiB is that case's own peak resident memory.
 #include <benchmark/benchmark.h>
 
 #include <expat.h>
@@ -34,6 +36,14 @@
 #include "brPolygon.h"
 #include "brPropOp.h"
 #include "brWorld.h"
+#include "kaxCoreKernel.h"
+#include "kaxFile.h"
+#include "kaxPath.h"
+#include "kaxSerializer.h"
+#include "kaxShape.h"
+#include "xvlImport.h"
+#include "xvlPacked.h"
+#include <zlib.h>
 
 extern char **environ;
 
@@ -42,6 +52,7 @@ namespace {
 constexpr int kGrid = 708;  // points per side: 2 x 707 x 707 = 999,698 triangles
 
 std::string DocPath() { return "/tmp/meshsax_bench_" + std::to_string(getuid()) + ".xv3"; }
+std::string PackedPath() { return "/tmp/meshsax_bench_" + std::to_string(getuid()) + "_packed.xv3"; }
 
 void GridPoint(int i, int j, double *p) {
   p[0] = i * 0.01;
@@ -84,6 +95,11 @@ std::string const &Document() {
       std::ofstream(tmp, std::ios::binary) << d;
       std::rename(tmp.c_str(), DocPath().c_str());
     }
+    std::ifstream packed(PackedPath(), std::ios::binary);
+    if (!packed) {
+      std::string tmp = PackedPath() + ".tmp" + std::to_string(getpid());
+      if (xvlCompressFile(DocPath().c_str(), tmp.c_str(), 3) == 0) std::rename(tmp.c_str(), PackedPath().c_str());
+    }
     return d;
   }();
   return doc;
@@ -116,6 +132,38 @@ bool Ours(std::string const &path) {
   brWorld::Cleanup(brCurWorld);
   brWorld::Close();
   return ok;
+}
+
+class Headless : public kaxCoreKernel {
+protected:
+  kaxWindow *createWindow() override { return nullptr; }
+  kaxEventGenerator *createEventGenerator() override { return nullptr; }
+  void shareDrawResource(kaxWindow *) override {}
+};
+
+bool LoadShape(std::string const &path) {
+  Headless kernel;
+  auto *file = new kaxFile;  // the serializer deletes its channel
+  file->SetPath(kaxPath(StrPtr(path.c_str())));
+  file->Open("r");
+  kaxSerializer s(&kernel);
+  s.SetIO(file);
+  kaxShape *shape = LoadShapeXVL(s, XVL_DIV_Info{4, 1, 0.0});
+  s.SetIO(nullptr);
+  bool ok = shape && shape->DrawObjects().GetLength() > 0;
+  delete shape;
+  return ok;
+}
+
+bool Inflate(std::string const &path) {
+  gzFile f = gzopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::vector<char> buf(1 << 16);
+  long total = 0;
+  int n;
+  while ((n = gzread(f, buf.data(), static_cast<unsigned>(buf.size()))) > 0) total += n;
+  gzclose(f);
+  return n == 0 && total > 0;
 }
 
 class EmptyHandler : public xercesc::HandlerBase {};
@@ -189,6 +237,8 @@ bool Pugixml(std::string const &path) {
 
 bool RunCase(char const *how, std::string const &path) {
   if (!std::strcmp(how, "ours")) return Ours(path);
+  if (!std::strcmp(how, "load")) return LoadShape(path);
+  if (!std::strcmp(how, "inflate")) return Inflate(path);
   if (!std::strcmp(how, "xerces")) return XercesAndGenerator(path);
   if (!std::strcmp(how, "expat")) return Expat(path);
   if (!std::strcmp(how, "libxml2")) return LibXml2(path);
@@ -222,12 +272,12 @@ bool RunChild(char const *how, std::string const &path, long &peak) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void Case(benchmark::State &state, char const *how) {
+void Case(benchmark::State &state, char const *how, bool packed = false) {
   Document();
   long peak = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    if (!RunChild(how, DocPath(), peak)) state.SkipWithError("the case failed");
+    if (!RunChild(how, packed ? PackedPath() : DocPath(), peak)) state.SkipWithError("the case failed");
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
@@ -237,6 +287,9 @@ void Case(benchmark::State &state, char const *how) {
 
 }  // namespace
 
+BENCHMARK_CAPTURE(Case, Ours_LoadShapeXVL, "load")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(Case, Ours_LoadShapeXVL_Packed, "load", true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(Case, Peer_Inflate, "inflate", true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(Case, Ours_ReadXVL3, "ours")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(Case, Peer_XercesSaxAndGenSfSets, "xerces")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(Case, Ref_Expat, "expat")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -29,6 +29,7 @@
 #include "brSaxElems.h"
 #include "brTopo.h"
 #include "brWorld.h"
+#include "xvlFront.h"
 
 using namespace xercesc;
 
@@ -53,6 +54,33 @@ public:
 
 private:
   std::FILE *m_f;
+};
+
+// A packed document through the XVL file front, opened by the first refill.
+class PackedSource : public brXVL3Source {
+public:
+  explicit PackedSource(std::string const &name) : m_name(name) {}
+  ~PackedSource() override { xvlFrontClose(m_h); }
+  bool OpenLate() override {
+    if (!m_h) m_h = xvlFrontOpen(m_name.c_str());
+    return m_h != nullptr;
+  }
+  long Read(unsigned char *buf, long n) override {
+    if (!m_h) return -1;
+    long got = 0;
+    while (got < n) {
+      unsigned part = static_cast<unsigned>(n - got > (1L << 30) ? 1L << 30 : n - got);
+      int r = xvlFrontRead(m_h, buf + got, part);
+      if (r < 0) return -1;  // a bad checksum or a broken member fails the read
+      if (r == 0) break;
+      got += r;
+    }
+    return got;
+  }
+
+private:
+  std::string m_name;
+  xvlFrontHandle *m_h = nullptr;
 };
 
 class MemSource : public brXVL3Source {
@@ -133,22 +161,18 @@ int brXVL3InStream::Open(char const *path) {
   if (!path || std::strlen(path) >= static_cast<size_t>(brXVL3PathMax))
     throw brErrFileNoOpen(kSrc, 600);
   std::strcpy(m_path, path);
+  // Documents are local files or "file:" URLs; no other URL is opened.
   std::string local;
-  std::FILE *f = nullptr;
-  if (brXVL3LocalPath(path, &local)) f = std::fopen(local.c_str(), "rb");
-  if (!f) throw brErrFileNoOpen(kSrc, 610);
-  unsigned char head[2] = {0, 0};
-  size_t got = std::fread(head, 1, 2, f);
-  if (std::ferror(f)) {
-    std::fclose(f);
-    throw brErrFileNoOpen(kSrc, 620);
+  if (!brXVL3LocalPath(path, &local)) throw brErrFileNoOpen(kSrc, 605);
+  int probe = xvlFrontProbe(local.c_str());
+  if (probe < 0) throw brErrFileNoOpen(kSrc, 610);
+  if (probe == 1) {
+    m_src = new PackedSource(local);
+    packed = 1;
+    return 0;
   }
-  if (got == 2 && head[0] == 0x1F && head[1] == 0x8B) {
-    // Packed documents need the packed-stream layer, which this build does not have yet.
-    std::fclose(f);
-    throw brErrFileNoOpen(kSrc, 630);
-  }
-  std::rewind(f);
+  std::FILE *f = std::fopen(local.c_str(), "rb");
+  if (!f) throw brErrFileNoOpen(kSrc, 620);
   m_src = new FileSource(f);
   packed = 0;
   return 1;
@@ -162,7 +186,12 @@ void brXVL3InStream::OpenMemory(void const *bytes, long n) {
 
 bool brXVL3InStream::OpenPacked() { return m_src && m_src->OpenLate(); }
 
-bool brXVL3InStream::ClosePacked() { return false; }
+bool brXVL3InStream::ClosePacked() {
+  if (!packed || !m_src) return false;
+  delete m_src;
+  m_src = nullptr;
+  return true;
+}
 
 int brXVL3InStream::ReadBytes(unsigned char *buf, long n, long *got) {
   *got = 0;

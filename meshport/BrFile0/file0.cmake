@@ -2,7 +2,7 @@
 # the VRML 97 scene converter, the XVL3 file classes with the SAX reading driver: MeshportFile0.
 # Above the topology, properties, packed streams, the VRML 97 runtime and the XVL3 element handlers.
 kax_add_module(MeshportFile0
-  SOURCES brFileBase.cpp brFileXVL.cpp sgReadXVL.cpp brFileXVL3SaxRead.cpp
+  SOURCES brFileBase.cpp brFileXVL.cpp sgReadXVL.cpp brFileXVL3.cpp brFileXVL3SaxRead.cpp
   LINKS MeshportTopology MeshportProp0 MeshportPacked MeshportVrml MeshportSax)
 list(APPEND MESHPORT_MODULES MeshportFile0)
 
@@ -25,7 +25,7 @@ if(NOT KAX_FUZZ)
   # Peers of the benchmark only: expat, libxml2 and pugixml parse the same document.
   kax_add_benchmark(meshsax_bench
     SOURCES ${CMAKE_SOURCE_DIR}/bench/meshsax_bench.cpp
-    LIBS MeshportFile0)
+    LIBS Meshport Stelcore250 XercesC::XercesC ZLIB::ZLIB)
   find_package(EXPAT REQUIRED)
   find_package(LibXml2 REQUIRED)
   find_package(pugixml CONFIG REQUIRED)

@@ -8,6 +8,7 @@
 #include "ShapeConverter.h"
 #include "brError.h"
 #include "brFileXVL.h"
+#include "brFileXVL3.h"
 #include "brKernelObj.h"
 #include "brMdlOp0.h"
 #include "brModel.h"
@@ -87,9 +88,36 @@ void LoadContext::Adopt(brModel *model) {
 }
 
 bool LoadContext::ReadXVL() {
-  if (m_open || m_fileName.StrLen() == 0) return false;
-  // The XVL3 reader is not part of this library yet: nothing is read.
-  return false;
+  if (m_open || m_worldOpen || m_fileName.StrLen() == 0) return false;
+  try {
+    if (!OpenWorld()) {
+      CloseWorld();
+      return false;
+    }
+    // A file object the world refuses stays ours to delete.
+    auto *xvl3 = new brFileXVL3;
+    if (brCurWorld->AddFile(xvl3) != 0) {
+      delete xvl3;
+      CloseWorld();
+      return false;
+    }
+    auto *obj = new brFileOBJ;
+    if (brCurWorld->AddFile(obj) != 0) {
+      delete obj;
+      CloseWorld();
+      return false;
+    }
+    xvl3->SetEncoding("Shift_JIS");
+    brModel *m = xvl3->ReadModel(nullptr, m_fileName.data(), 1, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr);
+    Adopt(m);
+    return true;
+  } catch (...) {
+    m_model = nullptr;
+    m_open = false;
+    CloseWorld();
+    return false;
+  }
 }
 
 bool LoadContext::ReadVRML() {

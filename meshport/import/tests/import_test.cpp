@@ -276,7 +276,8 @@ TEST_F(ImportTest, RefusedInputsGiveNull) {
   EXPECT_EQ(Shape(Scene("junk.wrl", "this is { not VRML")), nullptr);
   EXPECT_EQ(Shape(Scene("view.wrl", "Viewpoint { position 0 0 10 }")), nullptr);
   EXPECT_EQ(Shape(""), nullptr);
-  // The entry points read XVL3 for names without ".wrl", whatever their own name says: not yet.
+  // The entry points read XVL3 for names without ".wrl", whatever their own name says: VRML text
+  // is no XVL3 document.
   std::string xv3 = kaxtest::TestPath("quad.xv3");
   fs::copy_file(Scene("q.wrl", QuadShape("Appearance {}")), xv3);
   EXPECT_EQ(Shape(xv3), nullptr);

@@ -50,6 +50,17 @@ std::string RedCube(std::string const &path) {
   return path;
 }
 
+// The same red cube as an XVL3 document.
+std::string RedCubeXvl3(std::string const &path) {
+  std::ofstream(path) << "<?xml version=\"1.0\"?>\n<XVL3 version=\"3\"><Materials><Material Id=\"red\" "
+                         "diffuseColor=\"1 0 0\" emissiveColor=\"1 0 0\"/></Materials>\n"
+                         "<Shell Type=\"SS_POLYGON\"><Material Ref=\"red\"/><XYZ>-2 -2 -2, 2 -2 -2, 2 2 -2, "
+                         "-2 2 -2, -2 -2 2, 2 -2 2, 2 2 2, -2 2 2</XYZ><Faces><Face ix=\"0 3 2 1\"/>"
+                         "<Face ix=\"4 5 6 7\"/><Face ix=\"0 1 5 4\"/><Face ix=\"2 3 7 6\"/>"
+                         "<Face ix=\"1 2 6 5\"/><Face ix=\"0 4 7 3\"/></Faces></Shell></XVL3>\n";
+  return path;
+}
+
 class EditorImport : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -139,6 +150,27 @@ TEST_F(EditorImport, AVrmlFileReplacesTheCubesShapeAndIsDrawn) {
   EXPECT_TRUE(view->ImportShapeFile(junk.c_str()));
   EXPECT_EQ(cube->RefShape(), shape);
   EXPECT_EQ(answers.shown, 1);
+}
+
+TEST_F(EditorImport, AnXvl3FileReplacesTheCubesShapeAndIsDrawn) {
+  ASSERT_TRUE(Start());
+  kaxCoreKernel *kernel = PeekKernel();
+  ASSERT_NE(kernel, nullptr);
+  ASSERT_EQ(kernel->RefRoot()->RefChildren().GetLength(), 1u);
+  kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0u];
+  EXPECT_EQ(RedPixels(), 0) << "nothing is red before the import";
+
+  std::string const path = RedCubeXvl3(kaxtest::TestPath("red cube.xv3"));
+  kernel->SetFocus(cube);
+  EXPECT_TRUE(view->ImportShapeFile(path.c_str()));
+  EXPECT_EQ(answers.shown, 0);
+  kaxShape *shape = cube->RefShape();
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(shape->DrawObjects().GetLength(), 12u);
+  EXPECT_FLOAT_EQ(shape->GetMaxPos().X(), 2);
+  kernel->SetFocus(nullptr);
+  kaxui::pumpUntil([] { return false; }, 200);
+  EXPECT_GT(RedPixels(), 1000);
 }
 
 }  // namespace

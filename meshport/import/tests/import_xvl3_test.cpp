@@ -1,0 +1,146 @@
+// XVL3 import through the entry points: hand-written documents, plain and packed, read into the
+// kernel model and converted into shapes and boxes; malformed ones give null and leave no world.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "brWorld.h"
+#include "editor_test_support.h"
+#include "kaxCoreKernel.h"
+#include "kaxFile.h"
+#include "kaxMaterial.h"
+#include "kaxPath.h"
+#include "kaxSerializer.h"
+#include "kaxShape.h"
+#include "kaxSimpleBox.h"
+#include "kaxTestFolder.h"
+#include "kaxTextureData.h"
+#include "kaxTextureManager.h"
+#include "xvlImport.h"
+#include "xvlPacked.h"
+
+namespace {
+
+class Headless : public kaxCoreKernel {
+protected:
+  kaxWindow *createWindow() override { return nullptr; }
+  kaxEventGenerator *createEventGenerator() override { return nullptr; }
+  void shareDrawResource(kaxWindow *) override {}
+};
+
+std::string const kCube =
+    "<?xml version=\"1.0\"?>\n<XVL3 version=\"3\">\n<Materials><Material Id=\"red\" "
+    "diffuseColor=\"1 0 0\"/></Materials>\n<Group Id=\"g\" translation=\"10 0 0\">"
+    "<Shell Type=\"SS_POLYGON\"><Material Ref=\"red\"/><XYZ>"
+    "0 0 0 1 0 0 1 1 0 0 1 0 0 0 1 1 0 1 1 1 1 0 1 1</XYZ><Faces>"
+    "<Face ix=\"0 3 2 1\"/><Face ix=\"4 5 6 7\"/><Face ix=\"0 1 5 4\"/>"
+    "<Face ix=\"1 2 6 5\"/><Face ix=\"2 3 7 6\"/><Face ix=\"3 0 4 7\"/></Faces></Shell></Group>"
+    "</XVL3>\n";
+
+class ImportXvl3 : public ::testing::Test {
+protected:
+  template <class R, class F> R *Load(std::string const &path, F f) {
+    auto *file = new kaxFile;  // the serializer deletes its channel
+    file->SetPath(kaxPath(StrPtr(path.c_str())));
+    file->Open("r");
+    kaxSerializer s(&kernel);
+    s.SetIO(file);
+    R *r = f(s, XVL_DIV_Info{4, 1, 0.0});
+    s.SetIO(nullptr);
+    EXPECT_EQ(brCurWorld, nullptr) << "a load leaves no world open";
+    return r;
+  }
+  kaxShape *Shape(std::string const &path) { return Load<kaxShape>(path, LoadShapeXVL); }
+  katArray<kaxSimpleBox *> *Boxes(std::string const &path) {
+    return Load<katArray<kaxSimpleBox *>>(path, LoadBoxXVL);
+  }
+  static std::string Write(std::string const &name, std::string const &text) {
+    std::string path = kaxtest::TestPath(name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  Headless kernel;
+};
+
+TEST_F(ImportXvl3, CubePlainAndPacked) {
+  std::string plain = Write("cube.xv3", kCube);
+  std::string packed = kaxtest::TestPath("cube_packed.xv3");
+  ASSERT_EQ(xvlCompressFile(plain.c_str(), packed.c_str(), 3), 0);
+  std::string gz = kaxtest::TestPath("cube_gzip.xv3");
+  ASSERT_EQ(std::system(("gzip -c '" + plain + "' > '" + gz + "'").c_str()), 0);
+  for (std::string const &p : {plain, packed, gz}) {
+    std::unique_ptr<kaxShape> sh(Shape(p));
+    ASSERT_NE(sh, nullptr) << p;
+    EXPECT_EQ(sh->DrawObjects().GetLength(), 12u) << p;  // six quads, two triangles each
+    // The group's translation is applied to the vertices.
+    for (unsigned i = 0; i < sh->Positions().GetLength(); i++) {
+      EXPECT_GE(sh->Positions()[i].X(), 10.0 - 1e-9);
+      EXPECT_LE(sh->Positions()[i].X(), 11.0 + 1e-9);
+    }
+    ASSERT_GE(sh->Materials().GetLength(), 1u);
+    EXPECT_FLOAT_EQ(sh->Materials()[0u].GetColor().GetR(), 1.0f);
+    EXPECT_FLOAT_EQ(sh->Materials()[0u].GetColor().GetG(), 0.0f);
+  }
+  std::unique_ptr<katArray<kaxSimpleBox *>> boxes(Boxes(packed));
+  ASSERT_NE(boxes, nullptr);
+  EXPECT_GE(boxes->GetLength(), 1u);
+  for (unsigned i = 0; i < boxes->GetLength(); i++) (*boxes)[i]->Destroy();
+}
+
+TEST_F(ImportXvl3, TextureByUrlBesideTheFile) {
+  std::string png = kaxtest::TestPath("wood.png");
+  if (std::system(("convert -size 100x60 xc:blue 'png24:" + png + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "no image tool";
+  setenv("KAX_REGISTRY", kaxtest::TestPath("registry").c_str(), 1);
+  editortest::SetInstallDir("SOFTWARE\\Orvel\\Stellarix+2.5", KAX_STAGE_DIR);
+  std::string doc =
+      "<XVL3><Textures><Texture Id=\"_Txt1\" url=\"wood.png\" file=\"PNG\"/></Textures>"
+      "<Shell Type=\"SS_POLYGON\"><XYZ>0 0 0 1 0 0 1 1 0 0 1 0</XYZ><UV>0 0 1 0 1 1 0 1</UV>"
+      "<Faces><Face ix=\"0 1 2 3\" tx=\"0 1 2 3\"><Texture Ref=\"_Txt1\"/></Face></Faces></Shell></XVL3>";
+  std::unique_ptr<kaxShape> sh(Shape(Write("textured.xv3", doc)));
+  ASSERT_NE(sh, nullptr);
+  bool textured = false;
+  ASSERT_GE(sh->Materials().GetLength(), 1u);
+  for (unsigned i = 0; i < sh->Materials().GetLength(); i++) {
+    unsigned tex = sh->Materials()[i].GetTextureID();
+    if (tex == static_cast<unsigned>(-1)) continue;
+    kaxTextureData *data = kernel.RefTextureManager().TexDataAt(tex);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->X(), 128);
+    textured = true;
+  }
+  EXPECT_TRUE(textured);
+}
+
+TEST_F(ImportXvl3, MalformedFilesGiveNull) {
+  std::string plain = Write("c.xv3", kCube);
+  std::string packed = kaxtest::TestPath("c_packed.xv3");
+  ASSERT_EQ(xvlCompressFile(plain.c_str(), packed.c_str(), 3), 0);
+  std::string bytes;
+  {
+    std::ifstream in(packed, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::string badCrc = bytes;
+  badCrc[badCrc.size() - 8] ^= 0x5A;
+  struct Row {
+    char const *name;
+    std::string text;
+  } rows[] = {
+      {"truncated_gzip.xv3", bytes.substr(0, bytes.size() / 2)},
+      {"bad_crc.xv3", badCrc},
+      {"foreign.xv3", "<Model><Shell/></Model>"},
+      {"version4.xv3", "<XVL3 version=\"4\"/>"},
+      {"bad_index.xv3", "<XVL3><Shell Type=\"SS_POLYGON\"><XYZ>0 0 0 1 0 0 0 1 0</XYZ><Faces>"
+                        "<Face ix=\"0 1 9\"/></Faces></Shell></XVL3>"},
+      {"external.xv3", "<?xml version=\"1.0\"?><!DOCTYPE XVL3 [<!ENTITY x SYSTEM "
+                       "\"http://192.0.2.1/x\">]><XVL3>&x;</XVL3>"},
+  };
+  for (auto const &r : rows) EXPECT_EQ(Shape(Write(r.name, r.text)), nullptr) << r.name;
+  EXPECT_EQ(Shape(kaxtest::TestPath("missing.xv3")), nullptr);
+}
+
+}  // namespace
