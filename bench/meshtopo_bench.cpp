@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "bench_peakmem.h"
 #include "brBasic0.h"
 #include "brEuler0.h"
 #include "brKernelObj.h"
 #include "brPolygon.h"
-#include "bench_peakmem.h"
 
 #ifdef MESHTOPO_BENCH_CGAL
 #include "bench_cgal_mesh.h"

@@ -267,6 +267,11 @@ int brHalf::Continuity(brHalf const *next, int order) const {
   return HfCv().Continuity(next->HfCv(), order);
 }
 
+int brHalf::IsSameCv(brHalf const *next, int order) const {
+  if (!next || !m_ed || !next->m_ed) return 0;
+  return HfCv().Continuity(next->HfCv(), order);
+}
+
 int brHalf::JointType(brHalf const *next, brVector const &normal) const {
   if (!next) return 0;
   return HfCv().JointType(next->HfCv(), normal);

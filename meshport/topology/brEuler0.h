@@ -38,7 +38,9 @@ public:
   void XCHGHF(brEdge *e) override;
 
   void MkFcSf(brFace *f, brSurface const *s) override;
-  brSurface SetFcSfData(brFace *f);
+  brSurface SetFcSfData(brFace *f) override;
+  brSurface ChgSfData(brFace *f, brSurface const *s) override;
+  brCurve ChgCvData(brEdge *e, brCurve const *c) override;
   brPoint ChgPtData(brVertex *v, brPoint const *p) override;
   void MVSHL(brShell *s, brVector const &v) override;
   void ROTSHL(brShell *s, brVector const &o, brVector const &axis, double angle) override;
@@ -49,6 +51,25 @@ public:
   brShell *CPYSHL(brShell *s) override;
   void ChgSetType(brShell *s, int ct, int st, int, int) override;
   void KillShl(brShell *s) override;
+
+  brGroup *GENGRP() override;
+  void DELGRP(brGroup *g) override;
+  void ADDGRP(brGroup *p, brGroup *c, brGroup *n) override;
+  brGroup *RELGRP(brGroup *p, brGroup *c) override;
+  void ADDSHL(brGroup *g, brShell *s, brShell *n) override;
+  brShell *RELSHL(brGroup *g, brShell *s) override;
+  void TRSGRP(brGroup *g, brMatrix const &m) override;
+  int CHGGRP(brGroup *g, int type) override;
+  brLayer *GENLYR() override;
+  void DELLYR(brLayer *l) override;
+  void ADDLYR(brLayer *p, brLayer *c, brLayer *n) override;
+  brLayer *RELLYR(brLayer *p, brLayer *c) override;
+  void ADDLGRP(brLayer *l, brGroup *g, brGroup *n) override;
+  brGroup *RELLGRP(brLayer *l, brGroup *g) override;
+  void ADDLSHL(brLayer *l, brShell *s, brShell *n) override;
+  brShell *RELLSHL(brLayer *l, brShell *s) override;
+  void MoveLyrElems(brLayer *l, brArray<brTpElem *> const &order) override;
+  brArray<brTpElem *> ListLyrElems(brLayer *l) override;
 
   brModel *NewMdl(int type) override;
   void DelMdl(brModel *m, int *out) override;
@@ -111,6 +132,8 @@ class brEuler1 : public brEuler0 {
 public:
   brEuler1() {}
   ~brEuler1() override {}
+  // Level 1 also gives a face of a Gregory set a composite surface's datum.
+  brSurface ChgSfData(brFace *f, brSurface const *s) override;
 
 protected:
   bool IsLevel1() const override { return true; }

@@ -1,5 +1,7 @@
 // Geometry of the Euler layer: registered copies of surfaces, curves and points in the current
 // model, their removal, and giving a face a surface or taking it away.
+#include <cmath>
+
 #include "brBasic0.h"
 #include "brEuler0.h"
 
@@ -146,4 +148,61 @@ brSurface brEuler0::SetFcSfData(brFace *f) {
   b->DSF3(s);
   b->DelSf(s);
   return v;
+}
+
+brSurface brEuler0::ChgSfData(brFace *f, brSurface const *s) {
+  // Level 0 only re-records the face's own surface.
+  if (!f || !s || s != f->FcSf()) throw brErrNoModule(kSrc, 30);
+  brBasic0 *b = Bas();
+  Need(b->ChkElem(f), 31);
+  brSurface *x = f->FcSf();
+  b->DSF3(x);
+  b->TSF3(f, x);
+  return brSurface();
+}
+
+brCurve brEuler0::ChgCvData(brEdge *e, brCurve const *c) {
+  brBasic0 *b = Bas();
+  Need(e && b->ChkElem(e), 40);
+  Need(c != nullptr, 41);
+  if (c == e->EdCv()) {
+    brCurve *x = e->EdCv();
+    brCurve old = *x;
+    b->DCV3(x);
+    b->TCV3(e, x);
+    return old;
+  }
+  brCurve fitted;
+  if (!c->TstAuto() && c->CvData()) {
+    Need(c->SpType() == 0, 42);
+    brShell *s = e->EdShl();
+    int setType = s->ShlSs() ? s->ShlSs()->SsType() : s->ShlCs() ? s->ShlCs()->CsType() : -1;
+    if (c->CvType() == 2) {
+      Need(setType != 0, 43);
+    } else {
+      Need(IsLevel1(), 44);
+      Need(c->CvType() != 1, 45);
+      Need(setType == -1 || setType == 2, 46);
+    }
+    double mtol = Cur()->MdlTol();
+    Need(c->CvTol() == mtol, 47);
+    brPoint const *ps = e->LfHf()->HfVx()->VxPt();
+    brPoint const *pe = e->RtHf()->HfVx()->VxPt();
+    brPoint cs, ce;
+    cs.SetPnt(c->StrPnt(), mtol);
+    ce.SetPnt(c->EndPnt(), mtol);
+    Need(ps && pe && ps->MapPnt(cs, nullptr) == 1 && pe->MapPnt(ce, nullptr) == 1, 48);
+    double dt = brCurWorld->Eps()->DistTol();
+    if (c->CvTol() > dt || ps->PtTol() > dt || pe->PtTol() > dt) {
+      fitted = c->Copy();
+      auto off = [dt](brVector const &a, brVector const &q) {
+        return std::fabs(a.X() - q.X()) > dt || std::fabs(a.Y() - q.Y()) > dt ||
+               std::fabs(a.Z() - q.Z()) > dt;
+      };
+      if (off(fitted.StrPnt(), ps->PosPrm())) fitted = fitted.ChgPnt(1, ps->PosPrm(), 0);
+      if (off(fitted.EndPnt(), pe->PosPrm())) fitted = fitted.ChgPnt(2, pe->PosPrm(), 0);
+      c = &fitted;
+    }
+  }
+  return ReplaceEdCv(e, c);
 }

@@ -1,8 +1,7 @@
-# Topology construction: the kernel objects by level, the raw operations of the basic-operation
+# Topology construction: the raw operations of the basic-operation
 # object, the Euler operators, shell generation from indexed faces and the model operation set.
 # Built on the history module (and through it the model library), which never calls back by link.
 add_library(MeshportTopology STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/brKernelObj.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Topo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Elem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBasic0Geom.cpp
@@ -26,6 +25,8 @@ add_library(MeshportTopology STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brEuler0Shl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brEuler0Swap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brEuler0Mdl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brEuler0Grp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brEuler1Geom.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brMdlOp0.cpp)
 target_include_directories(MeshportTopology PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(MeshportTopology PUBLIC MeshportHistory)
@@ -47,12 +48,12 @@ kax_add_test(meshtopo_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_journal_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_shell_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_shlkill_test.cpp
-  LIBS MeshportTopology)
+  LIBS MeshportOperation)
 
 if(NOT KAX_FUZZ)
   kax_add_benchmark(meshtopo_bench
     SOURCES ${CMAKE_SOURCE_DIR}/bench/meshtopo_bench.cpp
-    LIBS MeshportTopology)
+    LIBS MeshportOperation)
   find_package(OpenMesh QUIET)
   if(OpenMesh_FOUND OR TARGET OpenMeshCore)
     target_link_libraries(meshtopo_bench PRIVATE OpenMeshCore)
@@ -67,10 +68,10 @@ endif()
 
 kax_add_fuzzer(meshtopo_gen_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshtopo_gen_fuzz.cpp
-  LIBS MeshportTopology
+  LIBS MeshportOperation
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshtopo_gen_fuzz)
 
 kax_add_fuzzer(meshtopo_file_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshtopo_file_fuzz.cpp
-  LIBS MeshportTopology
+  LIBS MeshportOperation
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshtopo_file_fuzz)

@@ -5,6 +5,8 @@
 #ifndef BR_EULER_H
 #define BR_EULER_H
 
+#include <cstdint>
+
 #include "brArray.h"
 #include "brAtData.h"
 #include "brElem.h"
@@ -30,6 +32,10 @@ class brMatrix;
 class brVector;
 class brPolygon;
 class brPolyln;
+class brTpElem;
+
+// The neighbour argument that ADDGRP reads as none without the cycle trial.
+#define brNoNbr(T) (reinterpret_cast<T *>(static_cast<std::intptr_t>(-1)))
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -72,6 +78,14 @@ public:
   // ---- geometry of faces, edges and vertices ----
   virtual void MkFcSf(brFace *f, brSurface const *s) { NoModule(); }
 
+  // Takes the face's surface away and returns its value (empty for an automatic surface).
+  virtual brSurface SetFcSfData(brFace *f) { return NoModule(), brSurface(); }
+  // Gives the face's surface element the datum of s; the former surface's value is returned.
+  virtual brSurface ChgSfData(brFace *f, brSurface const *s) { return NoModule(), brSurface(); }
+  // Gives the edge's curve element the datum of c (an empty curve: straight); the former value
+  // is returned.
+  virtual brCurve ChgCvData(brEdge *e, brCurve const *c) { return NoModule(), brCurve(); }
+
   // ---- geometry of vertices ----
   // Moves the vertex to the point (a new point element; curves with data that end at the
   // vertex follow); the former point's value is returned.
@@ -91,6 +105,29 @@ public:
   // the last two arguments are not used.
   virtual void ChgSetType(brShell *s, int ct, int st, int, int) { NoModule(); }
   virtual void KillShl(brShell *s) { NoModule(); }
+
+  // ---- groups and layers ----
+  // A neighbour of brNoNbr (the value -1) stands for none and skips ADDGRP's cycle trial.
+  virtual brGroup *GENGRP() { return NoModule(), nullptr; }
+  virtual void DELGRP(brGroup *g) { NoModule(); }
+  virtual void ADDGRP(brGroup *p, brGroup *c, brGroup *n) { NoModule(); }
+  virtual brGroup *RELGRP(brGroup *p, brGroup *c) { return NoModule(), nullptr; }
+  virtual void ADDSHL(brGroup *g, brShell *s, brShell *n) { NoModule(); }
+  virtual brShell *RELSHL(brGroup *g, brShell *s) { return NoModule(), nullptr; }
+  virtual void TRSGRP(brGroup *g, brMatrix const &m) { NoModule(); }
+  virtual int CHGGRP(brGroup *g, int type) { return NoModule(), 0; }
+  virtual brLayer *GENLYR() { return NoModule(), nullptr; }
+  virtual void DELLYR(brLayer *l) { NoModule(); }
+  virtual void ADDLYR(brLayer *p, brLayer *c, brLayer *n) { NoModule(); }
+  virtual brLayer *RELLYR(brLayer *p, brLayer *c) { return NoModule(), nullptr; }
+  virtual void ADDLGRP(brLayer *l, brGroup *g, brGroup *n) { NoModule(); }
+  virtual brGroup *RELLGRP(brLayer *l, brGroup *g) { return NoModule(), nullptr; }
+  virtual void ADDLSHL(brLayer *l, brShell *s, brShell *n) { NoModule(); }
+  virtual brShell *RELLSHL(brLayer *l, brShell *s) { return NoModule(), nullptr; }
+  virtual void MoveLyrElems(brLayer *l, brArray<brTpElem *> const &order) { NoModule(); }
+  virtual brArray<brTpElem *> ListLyrElems(brLayer *l) {
+    return NoModule(), brArray<brTpElem *>();
+  }
 
   // ---- models ----
   virtual brModel *NewMdl(int type) { return NoModule(), nullptr; }

@@ -351,6 +351,9 @@ public:
   brPoint HfPt() const;
   int Continuity(brHalf const *next, int order) const;
   int JointType(brHalf const *next, brVector const &normal) const;
+  // Continuity class (0, 1, 2) of the joint from this half-edge's directed curve into next's,
+  // each curve at its own tolerance.
+  int IsSameCv(brHalf const *next, int order) const;
   int Check() const;
 
 protected:

@@ -29,18 +29,12 @@ class brShell;
 #include "brPtLib.h"
 #include "brSfLib.h"
 
-class brCsOp {
-public:
-  virtual ~brCsOp() {}
-};
-class brSsOp {
-public:
-  virtual ~brSsOp() {}
-};
-class brGrpOp {
-public:
-  virtual ~brGrpOp() {}
-};
+// The operation sets above the Euler operators (one header each).
+#include "brAdvOp.h"
+#include "brCsOp.h"
+#include "brGrpOp.h"
+#include "brSsOp.h"
+
 class brMdlOp {
 public:
   virtual ~brMdlOp() {}
@@ -64,10 +58,6 @@ public:
   virtual void UndoMark(int mark) = 0;
   virtual void CommitHst() = 0;
   virtual void ReadHst(brModel *m, brArray<char> const &text) = 0;
-};
-class brAdvOp {
-public:
-  virtual ~brAdvOp() {}
 };
 
 // The two kernel objects whose factories fill the cells (a factory answers null for a level

@@ -10,6 +10,10 @@
 #include "brPtLib0.h"
 #include "brSfLib0.h"
 #include "brWorld.h"
+#include "brAdvOp0.h"
+#include "brCsOp0.h"
+#include "brGrpOp0.h"
+#include "brSsOp0.h"
 
 class brGeom0 : public brGeom {
 public:
@@ -76,16 +80,6 @@ public:
   brTopo1Adv() {}
   brAdvOp *NewAdvOp(int level) override;
 };
-
-// Products whose operations belong to other libraries; here they are the cells' holders.
-class brCsOp0 : public brCsOp {};
-class brCsOp1 : public brCsOp0 {};
-class brSsOp0 : public brSsOp {};
-class brSsOp1 : public brSsOp0 {};
-class brGrpOp0 : public brGrpOp {};
-class brGrpOp1 : public brGrpOp0 {};
-class brAdvOp0 : public brAdvOp {};
-class brAdvOp1 : public brAdvOp0 {};
 
 // Starts a world on these kernel objects (level 1 throughout, as the shape loader does) and
 // makes it current; 0 on success.

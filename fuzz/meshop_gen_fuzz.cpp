@@ -1,0 +1,95 @@
+// Fuzz target for surface sets and curve sequences generated from indexed faces and lines and
+// sewn: any index list (indices out of range, repeated points, faces of one or two corners,
+// non-manifold fans, faces wound both ways) either builds shells whose links agree or is
+// refused with a kernel error; a refused call leaves no shell behind.
+// Input: byte 0 the number of points (1..64), byte 1 the mode (bits 0-1 the point-list choice,
+// bit 2 clockwise, bit 3 control-mesh type, bit 4 lines instead of faces, bit 5 a history, bit
+// 6 a second union), byte 2 the tolerance step; then per point three bytes of coordinates on a
+// coarse grid (so that corners coincide), then one byte per index (signed: negative bytes end
+// a face or line).
+#include <cstdint>
+#include <cstdlib>
+
+#include "brBasic0.h"
+#include "brCsOp0.h"
+#include "brHistory.h"
+#include "brKernelObj.h"
+#include "brPolygon.h"
+#include "brPolyln.h"
+#include "brSsOp0.h"
+
+namespace {
+
+bool Sound(brModel *m) {
+  for (brShell *s = m->TopShl(); s; s = s->NextShl()) {
+    for (brFace *f = s->TopFc(); f; f = f->NextFc())
+      for (brLoop *l = f->TopLp(); l; l = l->NextLp()) {
+        brHalf *h0 = l->LpHf(), *h = h0;
+        if (!h) return false;
+        do {
+          if (h->HfLp() != l || h->NextHf()->PrevHf() != h) return false;
+          if (h->HfVx()->VxShl() != s) return false;
+          if (h->HfEd()) {
+            brHalf *mt = h->MateHf();
+            if (!mt || mt->MateHf() != h || mt->HfVx() != h->NextHf()->HfVx()) return false;
+          }
+          h = h->NextHf();
+        } while (h != h0);
+      }
+    if (s->Check() != 0) return false;
+  }
+  return m->Check() == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  static bool started = brStartKernel() == 0;
+  if (!started || size < 3) return 0;
+  brWorld *w = brCurWorld;
+  brBasic *b = w->BasicCell.InUse;
+  int np = 1 + data[0] % 64;
+  int mode = data[1];
+  double tol = data[2] % 4 == 0 ? 0.0 : (data[2] % 4 == 1 ? 0.01 : (data[2] % 4 == 2 ? -0.05 : 0.6));
+  size_t k = 3;
+  brArray<brVector> pts;
+  for (int i = 0; i < np; i++) {
+    int c[3] = {0, 0, 0};
+    for (int j = 0; j < 3; j++) c[j] = k < size ? data[k++] % 8 : (i + j) % 3;
+    pts.Insert(brVector(c[0] * 0.5, c[1] * 0.5, c[2] * 0.5), -1);
+  }
+  brArray<int> idx;
+  for (; k < size; k++) idx.Insert(static_cast<int>(static_cast<int8_t>(data[k])), -1);
+  brModel *m = b->NewMdl(0);
+  b->SetCurMdl(m);
+  if (mode & 32) {
+    b->NewLcHst(m);
+    m->LcHst()->Open(0, 1);
+  }
+  brSsOp *ss = w->SsOpCell.InUse;
+  brCsOp *cs = w->CsOpCell.InUse;
+  brArray<brPoint *> out;
+  brArray<brPoint *> *pick = (mode & 3) == 0 ? &out : (mode & 3) == 1 ? nullptr : brNoPoints;
+  int before = m->MaxShlID();
+  bool refused = false;
+  try {
+    if (mode & 16) {
+      brPolyln pl(pts, idx);
+      brArray<brCurve *> cvs;
+      brArray<brCvSeq *> r = cs->GenCvSeqIdx(pl, tol, 0, pick == brNoPoints ? nullptr : pick, &cvs);
+      if ((mode & 64) && r.Size() > 1) cs->UniteCS(r, tol);
+    } else {
+      brPolygon pg(pts, idx, (mode & 4) ? 0 : 1, 0);
+      brArray<brSurface *> sfs;
+      brArray<brSfSet *> r = ss->GenSfSetIdx(pg, tol, (mode & 8) ? 1 : 0, pick, &sfs);
+      if (pick == &out && out.Size() != np && r.Size() > 0) std::abort();
+      if ((mode & 64) && r.Size() > 1) ss->UniteSS(r, tol, 1, 1);
+    }
+  } catch (brError const &) {
+    refused = true;
+  }
+  if (refused && m->MaxShlID() == before && m->TopShl()) std::abort();
+  if (!Sound(m)) std::abort();
+  b->DelMdl(m);
+  return 0;
+}

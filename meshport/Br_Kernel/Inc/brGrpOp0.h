@@ -1,0 +1,78 @@
+// brGrpOp0 and brGrpOp1: the group and layer operations, shared by both levels.
+#ifndef BR_GRP_OP0_H
+#define BR_GRP_OP0_H
+
+#include "brGrpOp.h"
+
+class brGrpOp0 : public brGrpOp {
+public:
+  brGrpOp0() {}
+  ~brGrpOp0() override {}
+
+  brGroup *GenGrp() override;
+  void DelGrp(brGroup *g, int subtree) override;
+  brGroup *CopyGrp(brGroup *g, int deep) override;
+  int AddGrp(brGroup *parent, brGroup *child, brGroup *before) override;
+  brGroup *RelGrp(brGroup *parent, brGroup *child) override;
+  int AddShl(brGroup *g, brShell *s, brShell *before) override;
+  brShell *RelShl(brGroup *g, brShell *s) override;
+  void TrsGrp(brGroup *g, brMatrix const *m) override;
+  int ChgGrp(brGroup *g, int type) override;
+  void MakeUniqueIDs(int elType, int from, brArray<int> *keys,
+                     brArray<brArray<char>> *oldTexts) override;
+  void ArrangeGrps(int mode) override;
+  void ReduceGrps(int level) override;
+
+  brLayer *GenLyr() override;
+  void DelLyr(brLayer *l, int subtree) override;
+  brLayer *CopyLyrTree(brLayer *l, int deep) override;
+  void AddLyr(brLayer *parent, brLayer *child, brLayer *before) override;
+  brLayer *RelLyr(brLayer *parent, brLayer *child) override;
+  void AddLGrp(brLayer *l, brGroup *g, brGroup *before) override;
+  brGroup *RelLGrp(brLayer *l, brGroup *g) override;
+  void AddLShl(brLayer *l, brShell *s, brShell *before) override;
+  brShell *RelLShl(brLayer *l, brShell *s) override;
+  void MoveLyrElems(brLayer *l, brArray<brTpElem *> const *order) override;
+  brArray<brTpElem *> ListLyrElems(brLayer *l) override;
+  void SetTopLayer(brElem *e, int on) override;
+  void SetTopProcess(brElem *e, int n) override;
+  void SetProcessGroupA(brElem *e, int on) override;
+  void SetProcessGroupB(brElem *e, int on) override;
+  void SetProcessGroupC(brElem *e, int on) override;
+
+  int GrpKind(brGroup *g) override;
+  int GetTopLayer(brElem *e) override;
+  int GetTopProcess(brElem *e) override;
+  int IsProcessGroupA(brElem *e) override;
+  int IsProcessGroupB(brElem *e) override;
+  int IsProcessGroupC(brElem *e) override;
+
+  // Copies a group: mode 0 alone, 1 with its subtree, 2 with its subtree sharing the leaves.
+  brGroup *CopyGrpTree(brGroup *g, int mode);
+  static void CopyElemAttrs(brElem *from, brElem *to, int withUserID);
+  static void SetUserID(brElem *e, char const *text);
+  static void DelUserID(brElem *e) { SetUserID(e, nullptr); }
+  static char const *GetUserID(brElem *e);
+  static int PlainChildNum(brGroup *g);
+
+  // ---- steps of the arrangement ----
+  void NormaliseGrps();
+  void MakeInstances();
+  void MergeSameAssemblies();
+  void DissolveAssemblies();
+  void UnshareGrps();
+  void CheckGrpURLs();
+  void MovePlacementUp();
+  void CollapseAssemblies();
+  void UnshareParts(int bake);
+  // Equality of two groups by identifier text (mode 0), child set (1) or placed children (2).
+  static bool SameGrp(brGroup *a, brGroup *b, int mode);
+};
+
+class brGrpOp1 : public brGrpOp0 {
+public:
+  brGrpOp1() {}
+  ~brGrpOp1() override {}
+};
+
+#endif

@@ -1,0 +1,108 @@
+// brSsOp0 and brSsOp1: the surface-set operations of both levels, with the generation, sewing
+// and clean-up routines that other operations of the kernel call directly on the level-0 object.
+#ifndef BR_SS_OP0_H
+#define BR_SS_OP0_H
+
+#include <vector>
+
+#include "brGeomElem.h"
+#include "brSsOp.h"
+
+class brShell;
+class brFace;
+class brHalf;
+class brVertex;
+class brEdge;
+
+class brSsOp0 : public brSsOp {
+public:
+  brSsOp0() {}
+  ~brSsOp0() override {}
+
+  void WriteSS(brArray<brSfSet *> const &sets, char const *path, int a, int b) override;
+  brArray<brSfSet *> ReadSS(char const *path, int *out1, int *out2) override;
+  brArray<brSfSet *> GenSfSetIdx(brPolygon const &pg, double tol, int type,
+                                 brArray<brPoint *> *points,
+                                 brArray<brSurface *> *surfaces) override;
+  brArray<brSfSet *> GenSfSetIdxAlt(brPolygon const &pg, double tol, int type, int flag,
+                                    brArray<brSurface *> *surfaces) override;
+  brArray<brSfSet *> GenSfSetBnd(brArray<brBound> const &bounds, brArray<int> const &holes,
+                                 brArray<brSurface> const &given, double tol, int type, int second,
+                                 brArray<brSurface *> *surfaces) override;
+  int KillSS(brSfSet *ss) override;
+  brSfSet *CopySS(brSfSet *ss) override;
+  int NegSS(brSfSet *ss) override;
+  int MoveSS(brSfSet *ss, brVector const *d) override;
+  int RotSS(brSfSet *ss, brVector const *c, brVector const *axis, double angle) override;
+  int ScaleSS(brSfSet *ss, brVector const *c, double factor) override;
+  int MirrorSS(brSfSet *ss, brVector const *p, brVector const *n) override;
+  int TransSS(brSfSet *ss, brMatrix const *m) override;
+  brArray<brShell *> SewHalfPairs(brArray<brHalf *> const &a, brArray<brHalf *> const &b) override;
+  brArray<brSfSet *> UniteSS(brArray<brSfSet *> const &sets, double tol, int second,
+                             int reversed) override;
+
+  void SetHfRndFact(brCurve *c, int side, brVector const *v) override;
+  void SetVxRndFact(brPoint *p, double f) override;
+  void SetEdRndFact(brCurve *c, double f) override;
+  void SetShlRndFact(brSfSet *ss, double f, int single) override;
+  brVector ClrHfRndFact(brCurve *c, int side, int *has) override;
+  double ClrVxRndFact(brPoint *p, int *has) override;
+  double ClrEdRndFact(brCurve *c, int *has) override;
+  double ClrShlRndFact(brSfSet *ss, int *has, int *single) override;
+  brVector GetHfRndFact(brCurve *c, int side, int *has) override;
+  double GetVxRndFact(brPoint *p, int *has) override;
+  double GetEdRndFact(brCurve *c, int *has) override;
+  double GetShlRndFact(brSfSet *ss, int *has, int *single) override;
+  brPoint *GetVxRndList(brPoint *p) override;
+  brSfSet *GetShlRndList(brSfSet *ss) override;
+
+  // ---- generation ----
+  // One shell per face of the mesh (a face and the surfaceless outer face); values gets a point
+  // per input point, faces the face built for each input face (null for none).
+  brArray<brShell *> BuildFaceShells(brPolygon const &pg, double tol, int type, bool pointsGiven,
+                                     std::vector<brPoint> &values, std::vector<brFace *> &faces);
+  brArray<brShell *> BuildBoundShells(brArray<brBound> const &bounds, brArray<int> const &holes,
+                                      brArray<brSurface> const &given, double tol, int type,
+                                      std::vector<brFace *> &faces);
+
+  // ---- sewing ----
+  // Joins the shells along coincident boundary edges. pass 0 pairs edges as they are, pass 1
+  // splits boundary edges at T-junctions first; topo pairs by shared point data, attr (when
+  // given) by the named half-edge attribute, else by coincident curves.
+  brArray<brShell *> SewShells(brArray<brShell *> const &shells, double tol, int pass, int topo,
+                               int reversed, char const *attr, int *reversedOut,
+                               int *ambiguousOut);
+  brArray<brShell *> JoinPairs(brArray<brHalf *> const &a, brArray<brHalf *> const &b,
+                               brArray<int> const *words, double tol, char const *attr,
+                               int reversedJoined, brArray<int> const *shellIds);
+
+  // ---- clean-up ----
+  int KillEdgeChecked(brHalf *a, brHalf *b, brHalf **out1, brHalf **out2);
+  int KillBareEdges(brShell *s);
+  brArray<brShell *> KillShortEdges(brShell *s, double tol, int openingsOnly);
+  int SplitVertex(brVertex *v, brArray<brShell *> &shells);
+
+  // ---- pairing of rounded sets ----
+  void MarkRndVtx(brVertex *v);
+  brShell *PairedShl(brShell *s);
+  brVertex *PairedVtx(brVertex *v);
+  brVector GetHfFact(brHalf *h, int *found);
+  void SetHfFact(brHalf *h, brVector const *v);
+  brVector ClrHfFact(brHalf *h, int *found);
+};
+
+class brSsOp1 : public brSsOp0 {
+public:
+  brSsOp1() {}
+  ~brSsOp1() override {}
+};
+
+// The element checks that operations run on the surfaces, curves and points they are handed.
+class brRndOp0 {
+public:
+  static int CheckSurfaceSet(brSurface *s, int mode);
+  static int CheckCurveSet(brCurve *c, int ssMode, int csMode);
+  static int CheckPointSet(brPoint *p, int ssMode, int csMode);
+};
+
+#endif

@@ -1,0 +1,1197 @@
+// Group and layer operations: plain edits through the Euler operators, deletion and copying of
+// group and layer trees, group kinds, unique identifier texts, and the layer process marks.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "brAtIDBase.h"
+#include "brAtValue.h"
+#include "brGrpOp0.h"
+#include "brOpUtil.h"
+
+using namespace brOpUtil;
+
+namespace {
+
+constexpr char kSrc[] = "brGrpOp0Auto";
+constexpr unsigned kWork = 0x10u;
+
+// The identifier table over the current model: a key names an element by its type (top byte)
+// and id (low 24 bits); its text is the element's "_@UserID".
+class IDTable : public brAtIDBase {
+public:
+  IDTable() : brAtIDBase("M%IDHash") {}
+  char const *UserID(brModel *m, int key) const override {
+    brElem *e = m ? m->FindElem(key & 0xFFFFFF, static_cast<brElType>((key >> 24) & 0xFF)) : nullptr;
+    return e ? brGrpOp0::GetUserID(e) : nullptr;
+  }
+};
+
+int KeyOf(brElem const *e) { return (static_cast<int>(e->ElType()) << 24) | (e->ElID() & 0xFFFFFF); }
+
+// The elements of one type in the current model.
+std::vector<brElem *> ElemsOf(brModel *m, int type) {
+  std::vector<brElem *> out;
+  switch (type) {
+    case EL_VERTEX:
+      for (brShell *s = m->TopShl(); s; s = s->NextShl())
+        for (brVertex *v = s->TopVx(); v; v = v->NextVx()) out.push_back(v);
+      break;
+    case EL_EDGE:
+      for (brShell *s = m->TopShl(); s; s = s->NextShl())
+        for (brEdge *e = s->TopEd(); e; e = e->NextEd()) out.push_back(e);
+      break;
+    case EL_FACE:
+      for (brShell *s = m->TopShl(); s; s = s->NextShl())
+        for (brFace *f = s->TopFc(); f; f = f->NextFc()) out.push_back(f);
+      break;
+    case EL_LAYER:
+      for (brLayer *l = m->TopLyr(); l; l = l->NextLyr()) out.push_back(l);
+      break;
+    case EL_SHELL:
+      for (brShell *s = m->TopShl(); s; s = s->NextShl()) out.push_back(s);
+      break;
+    case EL_GROUP:
+      for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) out.push_back(g);
+      break;
+    default:
+      break;
+  }
+  return out;
+}
+
+void SetWork(brGroup *g, bool on) {
+  if (on)
+    static_cast<brMemory *>(g)->SetWork(kWork);
+  else
+    static_cast<brMemory *>(g)->ClrWork(kWork);
+}
+bool Work(brGroup const *g) { return g->TstWork(kWork) != 0; }
+
+void ClearWorkAll(brModel *m) {
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) SetWork(g, false);
+}
+
+// Every group met on the downward paths from g, g first, each once. With skipLeaves the last
+// group of a path (one without children) is left out.
+std::vector<brGroup *> SubtreeOf(brGroup *g, bool skipLeaves) {
+  std::vector<brGroup *> out;
+  std::vector<brGroup *> stack{g};
+  std::unordered_set<brGroup *> seen;
+  while (!stack.empty()) {
+    brGroup *x = stack.back();
+    stack.pop_back();
+    if (!seen.insert(x).second) continue;
+    if (!(skipLeaves && x != g && x->ChGrpNum() == 0)) out.push_back(x);
+    brArray<brGroup *> ch = x->AllChGrp();
+    for (int i = ch.Size() - 1; i >= 0; i--) stack.push_back(ch[i]);
+  }
+  return out;
+}
+
+int NewGrpIdOf(brGroup *o, char const *t) {
+  brPtr<brAtData> a = o->FindAttr(t);
+  return a && a->AtSize() >= 1 ? *static_cast<int const *>(a->AtData()) : 0;
+}
+
+void SetInt(brElem *e, char const *key, int v) {
+  brPtr<brAtData> proto = brCurWorld->FindAttr(key);
+  brPtr<brAtData> a(proto ? proto->Instance() : new brAtInt(key));
+  a->SetData(&v, 1);
+  e->SetAttr(a, 0);
+}
+
+bool GetInt(brElem *e, char const *key, int *v, int *count) {
+  brPtr<brAtData> a = e->FindAttr(key);
+  if (!a) return false;
+  if (count) *count = a->AtSize();
+  if (a->AtSize() >= 1) *v = *static_cast<int const *>(a->AtData());
+  return true;
+}
+
+void Remove(brElem *e, char const *key) {
+  if (e->FindAttr(key)) e->DelAttr(key, 0);
+}
+
+}  // namespace
+
+// ---- plain edits --------------------------------------------------------------------------------
+
+brGroup *brGrpOp0::GenGrp() { return Eu()->GENGRP(); }
+int brGrpOp0::AddGrp(brGroup *p, brGroup *c, brGroup *before) {
+  Eu()->ADDGRP(p, c, before);
+  return 0;
+}
+brGroup *brGrpOp0::RelGrp(brGroup *p, brGroup *c) { return Eu()->RELGRP(p, c); }
+int brGrpOp0::AddShl(brGroup *g, brShell *s, brShell *before) {
+  Eu()->ADDSHL(g, s, before);
+  return 0;
+}
+brShell *brGrpOp0::RelShl(brGroup *g, brShell *s) { return Eu()->RELSHL(g, s); }
+void brGrpOp0::TrsGrp(brGroup *g, brMatrix const *m) {
+  if (!m) throw brErrInvMatrix(kSrc, 20);
+  Eu()->TRSGRP(g, *m);
+}
+int brGrpOp0::ChgGrp(brGroup *g, int type) { return Eu()->CHGGRP(g, type); }
+
+// ---- deletion and copies ------------------------------------------------------------------------
+
+namespace {
+
+void DelGrpAlone(brGroup *g) {
+  brEuler *eu = Eu();
+  while (brGroup *p = g->TopPrGrp()) eu->RELGRP(p, g);
+  while (brGroup *c = g->TopChGrp()) eu->RELGRP(g, c);
+  while (brShell *s = g->TopShl()) eu->RELSHL(g, s);
+  while (g->GrpLyrNum() > 0) eu->RELLGRP(g->OneGrpLyr(0), g);
+  eu->DELGRP(g);
+}
+
+}  // namespace
+
+void brGrpOp0::DelGrp(brGroup *g, int subtree) {
+  if (!subtree) {
+    DelGrpAlone(g);
+    return;
+  }
+  brModel *m = g->GrpMdl();
+  ClearWorkAll(m);
+  std::vector<brGroup *> list = SubtreeOf(g, false);
+  for (brGroup *x : list) SetWork(x, true);
+  for (size_t i = 1; i < list.size(); i++) {
+    brArray<brGroup *> ps = list[i]->AllPrGrp();
+    bool outside = false;
+    for (int k = 0; k < ps.Size(); k++) outside |= !Work(ps[k]);
+    if (outside)
+      for (brGroup *x : SubtreeOf(list[i], false)) SetWork(x, false);
+  }
+  std::vector<int> ids;
+  for (brGroup *x : list)
+    if (Work(x)) ids.push_back(x->ElID());
+  ClearWorkAll(m);
+  for (int id : ids) {
+    brGroup *x = static_cast<brGroup *>(m->FindElem(id, EL_GROUP));
+    if (!x) continue;
+    while (brShell *s = x->TopShl()) Eu()->KillShl(s);
+    DelGrpAlone(x);
+  }
+}
+
+void brGrpOp0::CopyElemAttrs(brElem *from, brElem *to, int withUserID) {
+  brArray<brPtr<brAtData>> all = from->AllAttr();
+  for (int i = 0; i < all.Size(); i++) {
+    brAtData *a = all[i];
+    char const *key = a->AtName();
+    char kind = key && key[0] ? key[1] : 0;
+    if (kind == '$' || kind == '*' || kind == '@' || kind == '^') {
+      if (from->ElType() == EL_LAYER && std::strcmp(key, "Y@LyrOdr") == 0) continue;
+      if (a->CopyOk()) {
+        if (from->ElType() != EL_SHELL) to->SetAttr(brPtr<brAtData>(a->Copy()), 0);
+      } else if (withUserID && std::strcmp(key, "_@UserID") == 0) {
+        to->SetAttr(brPtr<brAtData>(a->Copy()), 0);
+      }
+    } else if (std::strcmp(key, "_!VisOff") == 0) {
+      to->SetAttr(brPtr<brAtData>(a->Copy()), 0);
+    }
+  }
+}
+
+brGroup *brGrpOp0::CopyGrp(brGroup *g, int deep) { return CopyGrpTree(g, deep ? 1 : 0); }
+
+brGroup *brGrpOp0::CopyGrpTree(brGroup *g, int mode) {
+  brEuler *eu = Eu();
+  brModel *m = g->GrpMdl();
+  int maxGrp = m->MaxGrpID(), maxShl = m->MaxShlID();
+  if (mode == 0) {
+    // A shell belongs to one group, so the copy could not take the source's shells: such a
+    // copy is refused before anything is made rather than half-made.
+    if (g->ShlNum() > 0) throw brErrInvGroup(kSrc, 21);
+    brGroup *c = eu->GENGRP();
+    if (g->MatCP()) eu->TRSGRP(c, *g->MatCP());
+    CopyElemAttrs(g, c, 1);
+    brArray<brGroup *> ch = g->AllChGrp();
+    for (int i = 0; i < ch.Size(); i++) eu->ADDGRP(c, ch[i], nullptr);
+    MakeUniqueIDs(EL_GROUP, maxGrp, nullptr, nullptr);
+    return c;
+  }
+  char t[64] = {0};
+  brCurWorld->MakeTmpName("G%", t);
+  ClearWorkAll(m);
+  std::vector<brGroup *> list = SubtreeOf(g, mode == 2);
+  std::unordered_set<brGroup *> listed(list.begin(), list.end());
+  std::vector<brGroup *> copies;
+  for (brGroup *o : list) {
+    brGroup *n = eu->GENGRP();
+    if (o->MatCP()) eu->TRSGRP(n, *o->MatCP());
+    CopyElemAttrs(o, n, 1);
+    brArray<brShell *> ss = o->AllShl();
+    for (int i = 0; i < ss.Size(); i++) {
+      brShell *sc = eu->CPYSHL(ss[i]);
+      CopyElemAttrs(ss[i], sc, 1);
+      if (sc->ShlGrp()) eu->RELSHL(sc->ShlGrp(), sc);
+      eu->ADDSHL(n, sc, nullptr);
+    }
+    brPtr<brAtData> a(new brAtInt(t));
+    int id = n->ElID();
+    a->SetData(&id, 1);
+    o->SetAttr(a, 0);
+    copies.push_back(n);
+  }
+  auto copyOf = [&](brGroup *o) {
+    return static_cast<brGroup *>(m->FindElem(NewGrpIdOf(o, t), EL_GROUP));
+  };
+  for (size_t i = 0; i < list.size(); i++) {
+    brGroup *n = copies[i];
+    brArray<brGroup *> ch = list[i]->AllChGrp();
+    for (int k = 0; k < ch.Size(); k++) {
+      brGroup *target = listed.count(ch[k]) ? copyOf(ch[k]) : ch[k];
+      if (target && !n->IsChGrp(target)) eu->ADDGRP(n, target, nullptr);
+    }
+  }
+  for (size_t i = 1; i < list.size(); i++) {
+    brArray<brGroup *> ps = list[i]->AllPrGrp();
+    for (int k = 0; k < ps.Size(); k++) {
+      if (!listed.count(ps[k])) continue;
+      brGroup *cp = copyOf(ps[k]);
+      if (cp && !copies[i]->IsPrGrp(cp)) eu->ADDGRP(cp, copies[i], nullptr);
+    }
+  }
+  ClearWorkAll(m);
+  if (mode == 1) {
+    MakeUniqueIDs(EL_GROUP, maxGrp, nullptr, nullptr);
+    MakeUniqueIDs(EL_SHELL, maxShl, nullptr, nullptr);
+  }
+  return copies.empty() ? nullptr : copies[0];
+}
+
+// ---- kinds --------------------------------------------------------------------------------------
+
+int brGrpOp0::PlainChildNum(brGroup *g) {
+  int n = 0;
+  brArray<brGroup *> ch = g->AllChGrp();
+  for (int i = 0; i < ch.Size(); i++)
+    if (!ch[i]->FindAttr("G@AxsDrw")) n++;
+  return n;
+}
+
+int brGrpOp0::GrpKind(brGroup *g) {
+  if (!g) throw brErrInvGroup(kSrc, 30);
+  if (g->GrpType() != 0) return g->GrpType();
+  int P = g->PrGrpNum(), C = g->ChGrpNum(), S = g->ShlNum();
+  if (P >= 1 && S >= 1 && (C == 0 || PlainChildNum(g) == 0)) return 4;
+  if (S != 0) return 0;
+  brArray<brGroup *> ch = g->AllChGrp();
+  auto partLike = [](brGroup *c) { return c->ShlNum() >= 1 && (c->ChGrpNum() == 0 || PlainChildNum(c) == 0); };
+  bool all = true;
+  for (int i = 0; i < ch.Size(); i++)
+    if (!ch[i]->FindAttr("G@AxsDrw") && !partLike(ch[i])) all = false;
+  if (all) return 3;
+  int counted = 0;
+  for (int i = 0; i < ch.Size(); i++) {
+    if (ch[i]->FindAttr("G@AxsDrw")) continue;
+    if (partLike(ch[i])) return 0;
+    counted++;
+  }
+  return counted >= 1 ? 1 : 0;
+}
+
+// ---- identifier texts ---------------------------------------------------------------------------
+
+char const *brGrpOp0::GetUserID(brElem *e) {
+  brPtr<brAtData> a = e ? e->FindAttr("_@UserID") : brPtr<brAtData>();
+  if (!a || a->AtSize() < 1) return nullptr;
+  return static_cast<char const *>(a->AtData());
+}
+
+void brGrpOp0::SetUserID(brElem *e, char const *text) {
+  if (!e) return;
+  if (e->ElType() == EL_GROUP) brTpBuild::SetElFlag(static_cast<brGroup *>(e)->GrpMdl(), 4u, 1);
+  if (!text || !*text) {
+    Remove(e, "_@UserID");
+    return;
+  }
+  brPtr<brAtData> proto = brCurWorld->FindAttr("_@UserID");
+  if (!proto) return;
+  brPtr<brAtData> a(proto->Instance());
+  a->SetData(text, static_cast<int>(std::strlen(text)) + 1);
+  e->SetAttr(a, 0);
+}
+
+void brGrpOp0::MakeUniqueIDs(int elType, int from, brArray<int> *keys,
+                             brArray<brArray<char>> *oldTexts) {
+  brModel *m = Cur();
+  if (!m) return;
+  std::vector<brElem *> elems = ElemsOf(m, elType);
+  if (elems.empty()) return;
+  bool full = from < 0;
+  brPtr<brAtData> table(new IDTable);
+  IDTable *tab = static_cast<IDTable *>(static_cast<brAtData *>(table));
+  char u[64] = {0};
+  if (full) brCurWorld->MakeTmpName("_%", u);
+  int firstKey = keys ? keys->Size() : 0;
+  auto note = [&](brElem *e, char const *text) {
+    if (keys) keys->Insert(KeyOf(e), -1);
+    if (oldTexts) {
+      size_t n = std::strlen(text) + 1;
+      oldTexts->Insert(brArray<char>(text, static_cast<int>(n)), -1);
+    }
+  };
+  for (brElem *e : elems) {
+    char const *t = GetUserID(e);
+    if (!t) continue;
+    if (full) {
+      int end = brAtIDBase::BaseEnd(t);
+      if (t[end]) {
+        // Any length of text: the base is copied out before the attribute changes.
+        std::vector<char> base(t, t + end);
+        base.push_back(0);
+        note(e, t);
+        SetUserID(e, base.data());
+      }
+    }
+    tab->Add(m, KeyOf(e));
+  }
+  for (brElem *e : elems) {
+    if (e->ElID() <= from) continue;
+    char const *t = GetUserID(e);
+    if (!t) continue;
+    char *r = tab->UniqueName(m, KeyOf(e), t, full ? 0 : 1);
+    if (!r) continue;
+    if (std::strcmp(r, t) != 0) {
+      note(e, t);
+      if (full) {
+        brPtr<brAtData> a(new brAtChar(u));
+        a->SetData(r, static_cast<int>(std::strlen(r)) + 1);
+        e->SetAttr(a, 1);
+      } else {
+        SetUserID(e, r);
+      }
+    }
+    std::free(r);
+  }
+  if (!full) return;
+  for (brElem *e : elems) {
+    if (e->ElID() <= from) continue;
+    brPtr<brAtData> a = e->FindAttr(u);
+    if (!a) continue;
+    std::vector<char> text(static_cast<char const *>(a->AtData()),
+                           static_cast<char const *>(a->AtData()) + a->AtSize());
+    text.push_back(0);
+    e->DelAttr(u, 1);
+    SetUserID(e, text.data());
+  }
+  if (keys) {
+    std::unordered_set<int> seen;
+    for (int i = firstKey; i < keys->Size();) {
+      if (!seen.insert((*keys)[i]).second) {
+        keys->Remove(i);
+        if (oldTexts && i < oldTexts->Size()) oldTexts->Remove(i);
+      } else {
+        i++;
+      }
+    }
+  }
+}
+
+// ---- layers -------------------------------------------------------------------------------------
+
+brLayer *brGrpOp0::GenLyr() { return Eu()->GENLYR(); }
+void brGrpOp0::AddLyr(brLayer *p, brLayer *c, brLayer *before) { Eu()->ADDLYR(p, c, before); }
+brLayer *brGrpOp0::RelLyr(brLayer *p, brLayer *c) { return Eu()->RELLYR(p, c); }
+void brGrpOp0::AddLGrp(brLayer *l, brGroup *g, brGroup *before) { Eu()->ADDLGRP(l, g, before); }
+brGroup *brGrpOp0::RelLGrp(brLayer *l, brGroup *g) { return Eu()->RELLGRP(l, g); }
+void brGrpOp0::AddLShl(brLayer *l, brShell *s, brShell *before) { Eu()->ADDLSHL(l, s, before); }
+brShell *brGrpOp0::RelLShl(brLayer *l, brShell *s) { return Eu()->RELLSHL(l, s); }
+void brGrpOp0::MoveLyrElems(brLayer *l, brArray<brTpElem *> const *order) {
+  if (!order) throw brErrInvLayer(kSrc, 40);
+  Eu()->MoveLyrElems(l, *order);
+}
+brArray<brTpElem *> brGrpOp0::ListLyrElems(brLayer *l) { return Eu()->ListLyrElems(l); }
+
+namespace {
+
+// l and the layers below it, by the stack walk: the last entry taken, its children pushed.
+std::vector<brLayer *> LayerTree(brLayer *l) {
+  std::vector<brLayer *> list, stack{l};
+  while (!stack.empty()) {
+    brLayer *x = stack.back();
+    stack.pop_back();
+    list.push_back(x);
+    for (brLayer *c = x->TopChLyr(); c; c = c->NextSibLyr()) stack.push_back(c);
+  }
+  return list;
+}
+
+void DelLyrAlone(brLayer *l) {
+  brEuler *eu = Eu();
+  if (l->PrLyr()) eu->RELLYR(l->PrLyr(), l);
+  while (brLayer *c = l->TopChLyr()) eu->RELLYR(l, c);
+  eu->DELLYR(l);
+}
+
+}  // namespace
+
+void brGrpOp0::DelLyr(brLayer *l, int subtree) {
+  if (!subtree) {
+    DelLyrAlone(l);
+    return;
+  }
+  brModel *m = l->LyrMdl();
+  std::vector<int> ids;
+  for (brLayer *x : LayerTree(l)) ids.push_back(x->ElID());
+  for (int id : ids)
+    if (brLayer *x = static_cast<brLayer *>(m->FindElem(id, EL_LAYER))) DelLyrAlone(x);
+}
+
+brLayer *brGrpOp0::CopyLyrTree(brLayer *l, int deep) {
+  brEuler *eu = Eu();
+  brModel *m = l->LyrMdl();
+  int maxLyr = m->MaxLyrID();
+  auto fill = [&](brLayer *o, brLayer *n) {
+    CopyElemAttrs(o, n, 1);
+    brArray<brGroup *> gs = o->AllLyrGrp();
+    for (int i = 0; i < gs.Size(); i++) eu->ADDLGRP(n, gs[i], nullptr);
+    brArray<brShell *> ss = o->AllLyrShl();
+    for (int i = 0; i < ss.Size(); i++) eu->ADDLSHL(n, ss[i], nullptr);
+  };
+  if (!deep) {
+    brLayer *c = eu->GENLYR();
+    fill(l, c);
+    brArray<brTpElem *> order = l->AllLyrElem();
+    std::vector<brTpElem *> keep;
+    brArray<brGroup *> cg = c->AllLyrGrp();
+    brArray<brShell *> cs = c->AllLyrShl();
+    int gi = 0, si = 0;
+    for (int i = 0; i < order.Size(); i++) {
+      if (order[i]->ElType() == EL_GROUP && gi < cg.Size()) keep.push_back(cg[gi++]);
+      else if (order[i]->ElType() == EL_SHELL && si < cs.Size()) keep.push_back(cs[si++]);
+    }
+    if (static_cast<int>(keep.size()) == c->LyrElemNum()) eu->MoveLyrElems(c, ToArr(keep));
+    MakeUniqueIDs(EL_LAYER, maxLyr, nullptr, nullptr);
+    return c;
+  }
+  char t[64] = {0};
+  brCurWorld->MakeTmpName("Y%", t);
+  std::vector<brLayer *> list = LayerTree(l);
+  std::vector<brLayer *> copies;
+  for (brLayer *o : list) {
+    brLayer *n = eu->GENLYR();
+    fill(o, n);
+    SetInt(o, t, n->ElID());
+    copies.push_back(n);
+  }
+  auto copyOf = [&](brLayer *o) {
+    int id = 0;
+    GetInt(o, t, &id, nullptr);
+    return static_cast<brLayer *>(m->FindElem(id, EL_LAYER));
+  };
+  for (size_t i = 0; i < list.size(); i++)
+    for (brLayer *k = list[i]->TopChLyr(); k; k = k->NextSibLyr())
+      if (brLayer *kc = copyOf(k)) eu->ADDLYR(copies[i], kc, nullptr);
+  for (size_t i = 0; i < list.size(); i++) {
+    brLayer *n = copies[i];
+    brArray<brTpElem *> order = list[i]->AllLyrElem();
+    brArray<brGroup *> cg = n->AllLyrGrp();
+    brArray<brShell *> cs = n->AllLyrShl();
+    brLayer *cl = n->TopChLyr();
+    int gi = 0, si = 0;
+    std::vector<brTpElem *> want;
+    for (int k = 0; k < order.Size(); k++) {
+      switch (order[k]->ElType()) {
+        case EL_LAYER:
+          if (cl) {
+            want.push_back(cl);
+            cl = cl->NextSibLyr();
+          }
+          break;
+        case EL_GROUP:
+          if (gi < cg.Size()) want.push_back(cg[gi++]);
+          break;
+        default:
+          if (si < cs.Size()) want.push_back(cs[si++]);
+          break;
+      }
+    }
+    if (static_cast<int>(want.size()) == n->LyrElemNum()) eu->MoveLyrElems(n, ToArr(want));
+  }
+  MakeUniqueIDs(EL_LAYER, maxLyr, nullptr, nullptr);
+  return copies[0];
+}
+
+// ---- process marks ------------------------------------------------------------------------------
+
+void brGrpOp0::SetTopLayer(brElem *e, int on) {
+  if (on)
+    SetInt(e, "Y*_TopLayer", 0);
+  else
+    Remove(e, "Y*_TopLayer");
+}
+
+void brGrpOp0::SetTopProcess(brElem *e, int n) {
+  if (n)
+    SetInt(e, "Y*_TopProcess", n - 1);
+  else
+    Remove(e, "Y*_TopProcess");
+}
+
+int brGrpOp0::GetTopLayer(brElem *e) {
+  int v = 0, n = 0;
+  return GetInt(e, "Y*_TopLayer", &v, &n) && n >= 1 ? v + 1 : 0;
+}
+
+int brGrpOp0::GetTopProcess(brElem *e) {
+  int v = 0, n = 0;
+  return GetInt(e, "Y*_TopProcess", &v, &n) && n >= 1 ? v + 1 : 0;
+}
+
+int brGrpOp0::IsProcessGroupA(brElem *e) {
+  int v = 0, n = 0;
+  if (!GetInt(e, "Y*_ProcessGroup", &v, &n) || n < 1) return 0;
+  return (v & 4) ? 1 : 0;
+}
+
+int brGrpOp0::IsProcessGroupB(brElem *e) {
+  int v = 0, n = 0;
+  if (!GetInt(e, "Y*_ProcessGroup", &v, &n)) return 0;
+  if (n < 1) return 1;
+  return (v & 1) ? 1 : 0;
+}
+
+int brGrpOp0::IsProcessGroupC(brElem *e) {
+  int v = 0, n = 0;
+  if (!GetInt(e, "Y*_ProcessGroup", &v, &n) || n < 1) return 0;
+  return (v & 2) && !(v & 1) ? 1 : 0;
+}
+
+namespace {
+
+void StoreProcessBits(brElem *e, int v) {
+  if (v & 1) v &= ~2;
+  if (v)
+    SetInt(e, "Y*_ProcessGroup", v);
+  else
+    Remove(e, "Y*_ProcessGroup");
+}
+
+}  // namespace
+
+void brGrpOp0::SetProcessGroupA(brElem *e, int on) {
+  int v = (on ? 4 : 0) | (IsProcessGroupB(e) ? 1 : 0) | (IsProcessGroupC(e) ? 2 : 0);
+  StoreProcessBits(e, v);
+}
+
+void brGrpOp0::SetProcessGroupB(brElem *e, int on) {
+  int v = (on ? 1 : 0) | (IsProcessGroupA(e) ? 4 : 0) | (IsProcessGroupC(e) ? 2 : 0);
+  StoreProcessBits(e, v);
+}
+
+void brGrpOp0::SetProcessGroupC(brElem *e, int on) {
+  int b0 = IsProcessGroupB(e);
+  int v = (on ? 2 : 0) | (IsProcessGroupA(e) ? 4 : 0) | (b0 ? 1 : 0);
+  StoreProcessBits(e, v);
+}
+
+// ---- arrangement of the group tree --------------------------------------------------------------
+
+namespace {
+
+// The text before a numbering suffix (" %<digits>" at the end); any length.
+std::string BaseText(char const *t) {
+  return std::string(t, t + brAtIDBase::BaseEnd(t));
+}
+
+bool HasSuffix(char const *t) { return t[brAtIDBase::BaseEnd(t)] != 0; }
+
+// Chain records of equal groups: head, first or previous member, last or next member, by id.
+struct Chain {
+  explicit Chain(char const *name) : t(name) {}
+  std::string t;
+  bool Has(brGroup *g) const { return g->FindAttr(t.c_str()); }
+  int Field(brGroup *g, int i) const {
+    brPtr<brAtData> a = g->FindAttr(t.c_str());
+    return a && a->AtSize() >= 4 ? static_cast<int const *>(a->AtData())[i] : 0;
+  }
+  void Set(brGroup *g, int i, int v) {
+    int f[4] = {Field(g, 0), Field(g, 1), Field(g, 2), Field(g, 3)};
+    if (!Has(g)) f[0] = f[1] = f[2] = f[3] = 0;
+    f[i] = v;
+    brPtr<brAtData> a(new brAtInt(t.c_str()));
+    a->SetData(f, 4);
+    g->SetAttr(a, 1);
+  }
+  void New(brGroup *g) { Set(g, 3, 0); }
+  void Append(brGroup *head, brGroup *g) {
+    int last = Field(head, 2);
+    New(g);
+    Set(g, 0, head->ElID());
+    Set(g, 1, last);
+    Set(g, 2, 0);
+    if (last)
+      if (brGroup *l = Grp(last)) Set(l, 2, g->ElID());
+    Set(head, 2, g->ElID());
+    if (!Field(head, 1)) Set(head, 1, g->ElID());
+  }
+  static brGroup *Grp(int id) { return static_cast<brGroup *>(Cur()->FindElem(id, EL_GROUP)); }
+  std::vector<brGroup *> Members(brGroup *head) const {
+    std::vector<brGroup *> out;
+    for (int id = Field(head, 1); id;) {
+      brGroup *g = Grp(id);
+      if (!g) break;
+      out.push_back(g);
+      id = Field(g, 2);
+      if (out.size() > 100000000) break;
+    }
+    return out;
+  }
+  void Clear(brModel *m) {
+    for (brGroup *g = m->TopGrp(); g; g = g->NextGrp())
+      if (Has(g)) g->DelAttr(t.c_str(), 1);
+  }
+};
+
+std::vector<brGroup *> AllGrps(brModel *m) {
+  std::vector<brGroup *> out;
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) out.push_back(g);
+  return out;
+}
+
+brGroup *GrpById(int id) { return static_cast<brGroup *>(Cur()->FindElem(id, EL_GROUP)); }
+
+// Groups with an identifier text bucketed by base text, each bucket in model order: equal
+// groups share a base text, so only a bucket's members need comparing.
+std::unordered_map<std::string, std::vector<brGroup *>> BucketByBase(std::vector<brGroup *> const &gs) {
+  std::unordered_map<std::string, std::vector<brGroup *>> out;
+  for (brGroup *g : gs)
+    if (char const *t = brGrpOp0::GetUserID(g)) out[BaseText(t)].push_back(g);
+  return out;
+}
+
+void LinkSameGrps(Chain &c, int flag);
+
+void StripUniqueSuffix(int flag, Chain *c) {
+  brModel *m = Cur();
+  std::vector<brGroup *> gs;
+  for (brGroup *g : AllGrps(m))
+    if (!flag || !c || c->Field(g, 0) == 0) gs.push_back(g);
+  auto buckets = BucketByBase(gs);
+  for (brGroup *g : gs) {
+    char const *t = brGrpOp0::GetUserID(g);
+    if (!t || !HasSuffix(t)) continue;
+    auto const &b = buckets[BaseText(t)];
+    bool other = false;
+    for (brGroup *x : b) other |= x != g;
+    if (other) continue;
+    std::string base = BaseText(t);
+    brGrpOp0::SetUserID(g, base.c_str());
+  }
+}
+
+void LinkSameGrps(Chain &c, int flag) {
+  brModel *m = Cur();
+  std::vector<brGroup *> gs = AllGrps(m);
+  auto buckets = BucketByBase(gs);
+  for (brGroup *g : gs) {
+    if (c.Has(g)) continue;
+    c.New(g);
+    char const *t = brGrpOp0::GetUserID(g);
+    if (!t) continue;
+    auto const &b = buckets[BaseText(t)];
+    bool after = false;
+    for (brGroup *g2 : b) {
+      if (g2 == g) {
+        after = true;
+        continue;
+      }
+      if (!after || c.Has(g2)) continue;
+      if (brGrpOp0::SameGrp(g, g2, 1)) c.Append(g, g2);
+    }
+  }
+  if (flag > 0) StripUniqueSuffix(1, &c);
+}
+
+int CmpInstance(brGroup *a, brGroup *b) {
+  brGroup *fa = a->TopChGrp(), *fb = b->TopChGrp();
+  int ia = fa ? fa->ElID() : 0, ib = fb ? fb->ElID() : 0;
+  if (ia != ib) return ia < ib ? -1 : 1;
+  brMatrix *ma = a->MatCP(), *mb = b->MatCP();
+  if (!ma || !mb) {
+    if (ma != mb) return ma ? 1 : -1;
+    return a->ElID() < b->ElID() ? -1 : (a->ElID() > b->ElID() ? 1 : 0);
+  }
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++)
+      if (ma->M(i, j) != mb->M(i, j)) return ma->M(i, j) < mb->M(i, j) ? -1 : 1;
+  return a->ElID() < b->ElID() ? -1 : (a->ElID() > b->ElID() ? 1 : 0);
+}
+
+// The child-to-root matrix of g along its first parents, g's own placement included.
+brMatrix PathMatrix(brGroup *g) {
+  brMatrix m;
+  std::unordered_set<brGroup *> seen;
+  for (brGroup *x = g; x && seen.insert(x).second; x = x->TopPrGrp())
+    if (x->MatCP()) m = m * *x->MatCP();
+  return m;
+}
+
+void DelURL(brGroup *g) {
+  if (g->FindAttr("G@GrpURL")) g->DelAttr("G@GrpURL", 0);
+}
+
+std::string URLOf(brGroup *g, bool *has) {
+  brPtr<brAtData> a = g->FindAttr("G@GrpURL");
+  *has = a && a->AtSize() > 0;
+  if (!*has) return std::string();
+  char const *p = static_cast<char const *>(a->AtData());
+  return std::string(p, p + std::strlen(p));
+}
+
+}  // namespace
+
+bool brGrpOp0::SameGrp(brGroup *a, brGroup *b, int mode) {
+  if (mode > 0 && a->ChGrpNum() != b->ChGrpNum()) return false;
+  char const *ta = GetUserID(a), *tb = GetUserID(b);
+  if (!ta || !tb) return false;
+  if (std::strcmp(ta, tb) != 0 && BaseText(ta) != BaseText(tb)) return false;
+  if (mode == 0) return true;
+  brArray<brGroup *> ca = a->AllChGrp(), cb = b->AllChGrp();
+  std::vector<brGroup *> va(ca.Data(), ca.Data() + ca.Size()), vb(cb.Data(), cb.Data() + cb.Size());
+  if (mode == 1) {
+    std::sort(va.begin(), va.end());
+    std::sort(vb.begin(), vb.end());
+    return va == vb;
+  }
+  auto less = [](brGroup *x, brGroup *y) { return CmpInstance(x, y) < 0; };
+  std::sort(va.begin(), va.end(), less);
+  std::sort(vb.begin(), vb.end(), less);
+  double tol = 1000 * Eps()->PrmTol();
+  for (size_t i = 0; i < va.size(); i++) {
+    if (va[i]->TopChGrp() != vb[i]->TopChGrp()) return false;
+    brMatrix ma = va[i]->MatCP() ? *va[i]->MatCP() : brMatrix();
+    brMatrix mb = vb[i]->MatCP() ? *vb[i]->MatCP() : brMatrix();
+    if (!ma.IsSame(mb, tol)) return false;
+  }
+  return true;
+}
+
+void brGrpOp0::NormaliseGrps() {
+  brEuler *eu = Eu();
+  brModel *m = Cur();
+  std::vector<brShell *> loose;
+  for (brShell *s = m->TopShl(); s; s = s->NextShl())
+    if (!s->ShlGrp()) loose.push_back(s);
+  if (!loose.empty()) {
+    brGroup *g = eu->GENGRP();
+    for (brShell *s : loose) eu->ADDSHL(g, s, nullptr);
+  }
+  auto moveShells = [&](brGroup *g) {
+    brGroup *c = eu->GENGRP();
+    eu->ADDGRP(g, c, nullptr);
+    while (brShell *s = g->TopShl()) {
+      eu->RELSHL(g, s);
+      eu->ADDSHL(c, s, nullptr);
+    }
+  };
+  std::vector<brGroup *> mixed;
+  for (brGroup *g : AllGrps(m))
+    if (g->ChGrpNum() > 0 && g->ShlNum() > 0) mixed.push_back(g);
+  for (brGroup *g : mixed) moveShells(g);
+  std::vector<brGroup *> high;
+  for (brGroup *g : AllGrps(m)) {
+    if (g->ShlNum() == 0) continue;
+    bool want = g->PrGrpNum() == 0;
+    brArray<brGroup *> ps = g->AllPrGrp();
+    for (int i = 0; i < ps.Size() && !want; i++) {
+      brArray<brGroup *> sib = ps[i]->AllChGrp();
+      for (int k = 0; k < sib.Size() && !want; k++) want = sib[k]->ChGrpNum() > 0;
+    }
+    if (want) high.push_back(g);
+  }
+  for (brGroup *g : high) moveShells(g);
+}
+
+void brGrpOp0::MakeInstances() {
+  brEuler *eu = Eu();
+  brModel *m = Cur();
+  char t[64] = {0};
+  brCurWorld->MakeTmpName("G%", t);
+  Chain c(t);
+  LinkSameGrps(c, 1);
+  for (brGroup *g : AllGrps(m)) eu->CHGGRP(g, GrpKind(g));
+  std::vector<brGroup *> heads;
+  for (brGroup *g : AllGrps(m))
+    if (c.Field(g, 0) == 0 && g->GrpType() != 4) heads.push_back(g);
+  for (brGroup *h : heads) {
+    std::vector<brGroup *> members = c.Members(h);
+    brGroup *b = eu->GENGRP();
+    eu->CHGGRP(b, h->GrpType());
+    if (char const *txt = GetUserID(h)) {
+      std::string keep(txt);
+      SetUserID(b, keep.c_str());
+    }
+    while (brGroup *ch = h->TopChGrp()) {
+      eu->RELGRP(h, ch);
+      eu->ADDGRP(b, ch, nullptr);
+    }
+    members.insert(members.begin(), h);
+    for (brGroup *x : members) {
+      while (brGroup *ch = x->TopChGrp()) eu->RELGRP(x, ch);
+      eu->ADDGRP(x, b, nullptr);
+      eu->CHGGRP(x, 2);
+      DelUserID(x);
+    }
+  }
+  c.Clear(m);
+}
+
+void brGrpOp0::MergeSameAssemblies() {
+  brModel *m = Cur();
+  for (;;) {
+    std::vector<brGroup *> asms;
+    for (brGroup *g : AllGrps(m))
+      if (g->GrpType() == 1) asms.push_back(g);
+    auto buckets = BucketByBase(asms);
+    brGroup *g1 = nullptr, *g2 = nullptr;
+    for (brGroup *g : asms) {
+      char const *t = GetUserID(g);
+      if (!t) continue;
+      auto const &b = buckets[BaseText(t)];
+      bool after = false;
+      for (brGroup *x : b) {
+        if (x == g) {
+          after = true;
+          continue;
+        }
+        if (after && SameGrp(g, x, 2)) {
+          g2 = x;
+          break;
+        }
+      }
+      if (g2) {
+        g1 = g;
+        break;
+      }
+    }
+    if (!g1) break;
+    brEuler *eu = Eu();
+    while (brGroup *p = g2->TopPrGrp()) {
+      eu->RELGRP(p, g2);
+      if (!g1->IsPrGrp(p) && p != g1) eu->ADDGRP(p, g1, nullptr);
+    }
+    brArray<brGroup *> ch = g2->AllChGrp();
+    for (int i = 0; i < ch.Size(); i++) DelGrp(ch[i], 0);
+    DelGrp(g2, 0);
+    StripUniqueSuffix(0, nullptr);
+  }
+}
+
+void brGrpOp0::DissolveAssemblies() {
+  brEuler *eu = Eu();
+  brModel *m = Cur();
+  std::vector<int> ids;
+  for (brGroup *g : AllGrps(m))
+    if (g->GrpType() == 1 || g->GrpType() == 3) ids.push_back(g->ElID());
+  for (int id : ids) {
+    brGroup *d = GrpById(id);
+    if (!d) continue;
+    char const *x0 = GetUserID(d);
+    std::string x = x0 ? x0 : "";
+    brArray<brGroup *> ps = d->AllPrGrp();
+    for (int i = 0; i < ps.Size(); i++) {
+      eu->RELGRP(ps[i], d);
+      SetUserID(ps[i], x0 ? x.c_str() : nullptr);
+    }
+    brArray<brGroup *> ch = d->AllChGrp();
+    for (int i = 0; i < ch.Size(); i++) eu->RELGRP(d, ch[i]);
+    for (int i = 0; i < ps.Size(); i++)
+      for (int k = 0; k < ch.Size(); k++)
+        if (!ch[k]->IsPrGrp(ps[i])) eu->ADDGRP(ps[i], ch[k], nullptr);
+    DelGrp(d, 0);
+  }
+  for (brGroup *g : AllGrps(m))
+    if (g->GrpType() != 0) eu->CHGGRP(g, 0);
+}
+
+void brGrpOp0::UnshareGrps() {
+  brEuler *eu = Eu();
+  brModel *m = Cur();
+  std::vector<brGroup *> roots;
+  for (brGroup *g : AllGrps(m))
+    if (g->PrGrpNum() == 0 && g->ChGrpNum() > 0) roots.push_back(g);
+  for (brGroup *r : roots) {
+    // Post-order without recursion: the depth of the tree is the data's.
+    std::vector<std::pair<int, bool>> stack{{r->ElID(), false}};
+    while (!stack.empty()) {
+      auto [id, done] = stack.back();
+      stack.pop_back();
+      brGroup *g = GrpById(id);
+      if (!g) continue;
+      if (!done) {
+        stack.push_back({id, true});
+        brArray<brGroup *> ch = g->AllChGrp();
+        for (int i = ch.Size() - 1; i >= 0; i--)
+          if (ch[i]->ChGrpNum() > 0) stack.push_back({ch[i]->ElID(), false});
+        continue;
+      }
+      brArray<brGroup *> ps = g->AllPrGrp();
+      for (int i = 1; i < ps.Size(); i++) {
+        brGroup *c = CopyGrpTree(g, 2);
+        eu->RELGRP(ps[i], g);
+        eu->ADDGRP(ps[i], c, nullptr);
+      }
+    }
+  }
+  for (brGroup *g : AllGrps(m))
+    if (GrpKind(g) != 3) DelURL(g);
+}
+
+void brGrpOp0::CheckGrpURLs() {
+  brModel *m = Cur();
+  char t[64] = {0};
+  brCurWorld->MakeTmpName("G%", t);
+  Chain c(t);
+  LinkSameGrps(c, 0);
+  for (brGroup *g : AllGrps(m))
+    if (g->PrGrpNum() == 0 || g->ShlNum() > 0) DelURL(g);
+  for (brGroup *h : AllGrps(m)) {
+    if (h->ShlNum() > 0 || c.Field(h, 0) != 0) continue;
+    bool hh = false;
+    std::string uh = URLOf(h, &hh);
+    std::vector<brGroup *> mem = c.Members(h);
+    bool differ = false;
+    for (brGroup *x : mem) {
+      bool hx = false;
+      std::string ux = URLOf(x, &hx);
+      if (hx != hh || (hx && ux != uh)) {
+        differ = true;
+        break;
+      }
+    }
+    if (differ) {
+      DelURL(h);
+      for (brGroup *x : mem) DelURL(x);
+    }
+  }
+  auto headOf = [&](brGroup *g) { return c.Field(g, 0) ? c.Field(g, 0) : g->ElID(); };
+  auto dropChain = [&](brGroup *g) {
+    brGroup *h = GrpById(headOf(g));
+    if (!h) return;
+    DelURL(h);
+    for (brGroup *x : c.Members(h)) DelURL(x);
+  };
+  std::vector<brGroup *> gs = AllGrps(m);
+  std::unordered_map<std::string, std::vector<size_t>> byURL;
+  for (size_t i = 0; i < gs.size(); i++) {
+    bool has = false;
+    std::string u = URLOf(gs[i], &has);
+    if (has) byURL[u].push_back(i);
+  }
+  for (size_t i = 0; i < gs.size(); i++) {
+    bool has = false;
+    std::string u = URLOf(gs[i], &has);
+    if (!has) continue;
+    for (size_t j : byURL[u]) {
+      if (j <= i) continue;
+      bool hd = false;
+      std::string ud = URLOf(gs[j], &hd);
+      if (!hd || ud != u || headOf(gs[i]) == headOf(gs[j])) continue;
+      dropChain(gs[i]);
+      dropChain(gs[j]);
+      break;
+    }
+  }
+  c.Clear(m);
+}
+
+void brGrpOp0::MovePlacementUp() {
+  brEuler *eu = Eu();
+  brModel *m = Cur();
+  std::vector<brGroup *> gs = AllGrps(m);
+  std::vector<int> kinds;
+  for (brGroup *g : gs) kinds.push_back(GrpKind(g));
+  for (size_t i = 0; i < gs.size(); i++) {
+    if (kinds[i] != 3) continue;
+    brMatrix path = PathMatrix(gs[i]);
+    if (gs[i]->MatPC()) {
+      brMatrix back = *gs[i]->MatPC();
+      eu->TRSGRP(gs[i], back);
+    }
+    eu->TRSGRP(gs[i], path);
+  }
+  for (size_t i = 0; i < gs.size(); i++)
+    if (kinds[i] != 3 && kinds[i] != 4 && gs[i]->MatPC()) {
+      brMatrix back = *gs[i]->MatPC();
+      eu->TRSGRP(gs[i], back);
+    }
+}
+
+void brGrpOp0::CollapseAssemblies() {
+  brModel *m = Cur();
+  std::vector<std::pair<brGroup *, brGroup *>> pairs;
+  std::vector<int> doomed;
+  for (brGroup *r : AllGrps(m)) {
+    if (r->PrGrpNum() != 0) continue;
+    std::vector<brGroup *> stack;
+    brArray<brGroup *> ch = r->AllChGrp();
+    for (int i = ch.Size() - 1; i >= 0; i--) stack.push_back(ch[i]);
+    std::unordered_set<brGroup *> seen;
+    while (!stack.empty()) {
+      brGroup *d = stack.back();
+      stack.pop_back();
+      if (!seen.insert(d).second) continue;
+      int k = GrpKind(d);
+      if (k == 3 && !r->IsChGrp(d)) pairs.push_back({r, d});
+      if (k == 1) doomed.push_back(d->ElID());
+      brArray<brGroup *> cc = d->AllChGrp();
+      for (int i = cc.Size() - 1; i >= 0; i--) stack.push_back(cc[i]);
+    }
+  }
+  brPtr<brAtData> pri = m->FindAttr("M+_MaterialPriority");
+  bool upper = pri && pri->AtSize() > 0 &&
+               std::strcmp(static_cast<char const *>(pri->AtData()), "uppergroup") == 0;
+  for (auto const &pr : pairs) {
+    brGroup *a = pr.second;
+    std::vector<brGroup *> path;
+    std::unordered_set<brGroup *> seen;
+    for (brGroup *x = a; x && seen.insert(x).second; x = x->TopPrGrp()) path.push_back(x);
+    brPtr<brAtData> found;
+    if (upper) {
+      for (size_t i = 1; i < path.size() && !found; i++) found = path[i]->FindAttr("_@MtlIdx");
+    } else {
+      for (size_t i = path.size(); i-- > 1 && !found;) found = path[i]->FindAttr("_@MtlIdx");
+    }
+    if (found)
+      a->SetAttr(found, 0);
+    else if (a->FindAttr("_@MtlIdx"))
+      a->DelAttr("_@MtlIdx", 0);
+  }
+  for (int id : doomed)
+    if (brGroup *g = GrpById(id)) DelGrp(g, 0);
+  for (auto const &pr : pairs)
+    if (GrpById(pr.first->ElID()) && GrpById(pr.second->ElID()) && !pr.first->IsChGrp(pr.second))
+      AddGrp(pr.first, pr.second, nullptr);
+}
+
+void brGrpOp0::UnshareParts(int bake) {
+  brEuler *eu = Eu();
+  brModel *m = Cur();
+  std::vector<brGroup *> parts;
+  for (brGroup *g : AllGrps(m))
+    if (GrpKind(g) == 4) parts.push_back(g);
+  for (brGroup *part : parts) {
+    brArray<brGroup *> ps = part->AllPrGrp();
+    for (int i = 1; i < ps.Size(); i++) {
+      brGroup *b = eu->GENGRP();
+      if (part->MatCP()) eu->TRSGRP(b, *part->MatCP());
+      CopyElemAttrs(part, b, 1);
+      eu->RELGRP(ps[i], part);
+      eu->ADDGRP(ps[i], b, nullptr);
+      brArray<brShell *> ss = part->AllShl();
+      for (int k = 0; k < ss.Size(); k++) {
+        brShell *sc = eu->CPYSHL(ss[k]);
+        CopyElemAttrs(ss[k], sc, 1);
+        if (sc->ShlGrp()) eu->RELSHL(sc->ShlGrp(), sc);
+        eu->ADDSHL(b, sc, nullptr);
+      }
+    }
+  }
+  if (!bake) return;
+  for (brGroup *g : AllGrps(m)) {
+    if (GrpKind(g) != 4) continue;
+    brMatrix path = PathMatrix(g);
+    brArray<brShell *> ss = g->AllShl();
+    for (int k = 0; k < ss.Size(); k++) eu->TRSSHL(ss[k], path);
+  }
+  for (brGroup *g : AllGrps(m))
+    if (g->MatPC()) {
+      brMatrix back = *g->MatPC();
+      eu->TRSGRP(g, back);
+    }
+}
+
+namespace {
+
+// The axis-drawing groups leave the tree for the arrangement and come back to the parents they
+// had, also when a step throws.
+class AxisBracket {
+public:
+  AxisBracket() {
+    brEuler *eu = Eu();
+    for (brGroup *g : AllGrps(Cur())) {
+      if (!g->FindAttr("G@AxsDrw")) continue;
+      brArray<brGroup *> ps = g->AllPrGrp();
+      std::vector<int> pid;
+      for (int i = 0; i < ps.Size(); i++) pid.push_back(ps[i]->ElID());
+      m_rec.push_back({g->ElID(), pid});
+    }
+    for (auto const &r : m_rec) {
+      brGroup *g = GrpById(r.first);
+      while (brGroup *p = g->TopPrGrp()) eu->RELGRP(p, g);
+    }
+  }
+  void Reattach() {
+    brEuler *eu = Eu();
+    for (auto const &r : m_rec) {
+      brGroup *g = GrpById(r.first);
+      if (!g) continue;
+      for (int pid : r.second)
+        if (brGroup *p = GrpById(pid))
+          if (!g->IsPrGrp(p)) eu->ADDGRP(p, g, nullptr);
+    }
+    m_rec.clear();
+  }
+
+private:
+  std::vector<std::pair<int, std::vector<int>>> m_rec;
+};
+
+template <class F> void Bracketed(F steps) {
+  AxisBracket axes;
+  try {
+    steps();
+  } catch (...) {
+    try {
+      axes.Reattach();
+    } catch (brError const &) {
+    }
+    throw;
+  }
+  axes.Reattach();
+}
+
+}  // namespace
+
+void brGrpOp0::ArrangeGrps(int mode) {
+  if (!Cur()) throw brErrInvModel(kSrc, 60);
+  Bracketed([&] {
+    switch (mode) {
+      case -1: CheckGrpURLs(); break;
+      case 0: NormaliseGrps(); break;
+      case 1: MakeInstances(); break;
+      case 2: MergeSameAssemblies(); break;
+      case 3: DissolveAssemblies(); break;
+      case 4: UnshareGrps(); break;
+      default: break;
+    }
+    if (mode == 4) MakeUniqueIDs(EL_GROUP, 0, nullptr, nullptr);
+  });
+}
+
+void brGrpOp0::ReduceGrps(int level) {
+  if (!Cur()) throw brErrInvModel(kSrc, 61);
+  Bracketed([&] {
+    if (level >= 0 && level <= 5) {
+      NormaliseGrps();
+      UnshareGrps();
+      if (level >= 1 && level <= 4) MovePlacementUp();
+      if (level == 2 || level == 3) CollapseAssemblies();
+      if (level == 3 || level == 4) UnshareParts(1);
+      if (level == 5) UnshareParts(0);
+    }
+    MakeUniqueIDs(EL_GROUP, 0, nullptr, nullptr);
+    if (level > 2) MakeUniqueIDs(EL_SHELL, 0, nullptr, nullptr);
+  });
+}

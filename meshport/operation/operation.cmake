@@ -1,0 +1,42 @@
+# Operation sets above the Euler operators: curve sequences, surface sets (generation, sewing,
+# clean-up, rounding factors), groups and layers, and the kernel objects that create them with
+# the lower levels' libraries.
+add_library(MeshportOperation STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/brKernelObj.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brCsOp0.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Base.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Gen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Sew.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brRndOp0.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brGrpOp0Auto.cpp)
+target_include_directories(MeshportOperation PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(MeshportOperation PUBLIC MeshportTopology)
+list(APPEND MESHPORT_MODULES MeshportOperation)
+
+kax_add_test(meshop_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/op_fixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/tests/op_level_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/op_gen_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/op_cvseq_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/op_grp_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/op_euler_grp_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/op_rnd_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/op_arrange_test.cpp
+  LIBS MeshportOperation)
+
+kax_add_fuzzer(meshop_gen_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshop_gen_fuzz.cpp
+  LIBS MeshportOperation
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshop_gen_fuzz)
+
+if(NOT KAX_FUZZ)
+  kax_add_benchmark(meshop_bench
+    SOURCES ${CMAKE_SOURCE_DIR}/bench/meshop_bench.cpp
+    LIBS MeshportOperation)
+  find_package(CGAL QUIET)
+  if(CGAL_FOUND)
+    target_link_libraries(meshop_bench PRIVATE CGAL::CGAL)
+    target_compile_definitions(meshop_bench PRIVATE MESHOP_BENCH_CGAL=1)
+  endif()
+endif()

@@ -1,0 +1,127 @@
+// Arrangement of group trees: normalising loose and mixed shells, instances of equal groups,
+// merged and dissolved assemblies, unsharing, and axis-drawing groups kept in place.
+#include "op_fixture.h"
+
+namespace {
+
+class ArrangeTest : public OpTest {
+protected:
+  void SetUp() override {
+    OpTest::SetUp();
+    w->RegAttr(brPtr<brAtData>(new brAtChar("_@UserID")));
+  }
+  brShell *Shell() {
+    std::vector<brVector> pts = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    return ss->GenSfSetIdx(Mesh(pts, {0, 1, 2, -1}), 0.0, 0, brNoPoints, nullptr)[0]->SsShl();
+  }
+  brGroup *Named(char const *t) {
+    brGroup *g = gp->GenGrp();
+    brGrpOp0::SetUserID(g, t);
+    return g;
+  }
+  std::string Text(brGroup *g) {
+    char const *t = brGrpOp0::GetUserID(g);
+    return t ? t : "";
+  }
+};
+
+TEST_F(ArrangeTest, NormaliseGathersLooseShellsUnderARootOfParts) {
+  Shell();
+  Shell();
+  gp->ArrangeGrps(0);
+  brGroup *root = m->TopGrp();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->PrGrpNum(), 0);
+  ASSERT_EQ(root->ChGrpNum(), 1);
+  brGroup *part = root->TopChGrp();
+  EXPECT_EQ(part->ShlNum(), 2);
+  EXPECT_EQ(gp->GrpKind(root), 3);
+  EXPECT_EQ(gp->GrpKind(part), 4);
+}
+
+TEST_F(ArrangeTest, NormaliseMovesShellsOfAMixedGroupBesideItsChildren) {
+  brGroup *root = gp->GenGrp(), *a = gp->GenGrp(), *b = gp->GenGrp();
+  gp->AddGrp(root, a, nullptr);
+  gp->AddGrp(root, b, nullptr);
+  gp->AddShl(a, Shell(), nullptr);
+  gp->AddShl(root, Shell(), nullptr);
+  gp->ArrangeGrps(0);
+  EXPECT_EQ(root->ShlNum(), 0);
+  EXPECT_EQ(root->ChGrpNum(), 3);
+  brGroup *moved = root->EndChGrp();
+  EXPECT_EQ(moved->ShlNum(), 1);
+}
+
+TEST_F(ArrangeTest, EqualGroupsBecomeInstancesOfOneNewChild) {
+  brGroup *top = gp->GenGrp(), *p1 = Named("Wheel"), *p2 = Named("Wheel %2"), *leaf = gp->GenGrp();
+  gp->AddGrp(top, p1, nullptr);
+  gp->AddGrp(top, p2, nullptr);
+  gp->AddGrp(p1, leaf, nullptr);
+  gp->AddGrp(p2, leaf, nullptr);
+  gp->AddShl(leaf, Shell(), nullptr);
+  gp->ArrangeGrps(1);
+  EXPECT_EQ(p1->GrpType(), 2);
+  EXPECT_EQ(p2->GrpType(), 2);
+  ASSERT_EQ(p1->ChGrpNum(), 1);
+  brGroup *shared = p1->TopChGrp();
+  EXPECT_EQ(shared, p2->TopChGrp());
+  EXPECT_EQ(Text(shared), "Wheel");
+  EXPECT_TRUE(shared->IsChGrp(leaf));
+  EXPECT_EQ(Text(p1), "");
+}
+
+TEST_F(ArrangeTest, GroupsWithoutTextAreNeverEqual) {
+  brGroup *a = gp->GenGrp(), *b = gp->GenGrp();
+  EXPECT_FALSE(brGrpOp0::SameGrp(a, b, 0));
+  brGrpOp0::SetUserID(a, "X");
+  brGrpOp0::SetUserID(b, "Y");
+  EXPECT_FALSE(brGrpOp0::SameGrp(a, b, 0));
+  brGrpOp0::SetUserID(b, "X %3");
+  EXPECT_TRUE(brGrpOp0::SameGrp(a, b, 0));
+}
+
+TEST_F(ArrangeTest, UnshareCopiesSharedAssembliesButNotParts) {
+  brGroup *r1 = gp->GenGrp(), *r2 = gp->GenGrp(), *asmb = gp->GenGrp(), *part = gp->GenGrp();
+  gp->AddGrp(r1, asmb, nullptr);
+  gp->AddGrp(r2, asmb, nullptr);
+  gp->AddGrp(asmb, part, nullptr);
+  gp->AddShl(part, Shell(), nullptr);
+  gp->ArrangeGrps(4);
+  ASSERT_EQ(r1->ChGrpNum(), 1);
+  ASSERT_EQ(r2->ChGrpNum(), 1);
+  EXPECT_NE(r1->TopChGrp(), r2->TopChGrp());
+  EXPECT_EQ(r1->TopChGrp()->TopChGrp(), part);
+  EXPECT_EQ(r2->TopChGrp()->TopChGrp(), part);
+  EXPECT_EQ(part->PrGrpNum(), 2);
+}
+
+TEST_F(ArrangeTest, AxisGroupsComeBackAlsoWhenAStepThrows) {
+  w->RegAttr(brPtr<brAtData>(new brAtChar("G@AxsDrw")));
+  brGroup *a = gp->GenGrp(), *b = gp->GenGrp(), *axis = gp->GenGrp();
+  brPtr<brAtData> at(new brAtChar("G@AxsDrw"));
+  at->SetData("1", 2);
+  axis->SetAttr(at, 0);
+  gp->AddGrp(a, axis, nullptr);
+  gp->AddGrp(b, axis, nullptr);
+  gp->ArrangeGrps(0);
+  EXPECT_TRUE(axis->IsPrGrp(a));
+  EXPECT_TRUE(axis->IsPrGrp(b));
+  gp->ReduceGrps(2);
+  EXPECT_EQ(axis->PrGrpNum() > 0, true);
+}
+
+TEST_F(ArrangeTest, ReduceBakesPlacementsIntoShells) {
+  brGroup *root = gp->GenGrp(), *asmb = gp->GenGrp(), *part = gp->GenGrp();
+  gp->AddGrp(root, asmb, nullptr);
+  gp->AddGrp(asmb, part, nullptr);
+  brShell *s = Shell();
+  gp->AddShl(part, s, nullptr);
+  brMatrix t;
+  t.Move(brVector(0, 0, 5));
+  gp->TrsGrp(asmb, &t);
+  gp->ReduceGrps(3);
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) EXPECT_EQ(g->MatCP(), nullptr);
+  for (brVertex *v = s->TopVx(); v; v = v->NextVx()) EXPECT_NEAR(v->VxPt()->PosPrm().Z(), 5.0, 1e-9);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// Curve sequences from indexed polylines: chains, rings, runs joined at shared indices or
+// positions, the out lists, refused indices, and the border rings of a surface set.
+#include "op_fixture.h"
+
+namespace {
+
+class CvSeqTest : public OpTest {};
+
+struct LineCase {
+  char const *name;
+  std::vector<int> idx;
+  bool pointList;
+  int shells, verts, edges;
+};
+
+TEST_F(CvSeqTest, IndexedLinesBecomeChainsJoinedAtSharedPoints) {
+  std::vector<brVector> pts = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  std::vector<LineCase> cases = {
+      {"open chain", {0, 1, 2, -1}, false, 1, 3, 2},
+      {"ring", {0, 1, 2, 0, -1}, false, 1, 3, 3},
+      {"ring by index", {0, 1, 2, 0, -1}, true, 1, 3, 3},
+      {"two runs by index", {0, 1, -1, 1, 2, -1}, true, 1, 3, 2},
+      {"two runs by position", {0, 1, -1, 1, 2, -1}, false, 1, 3, 2},
+      {"revisited point", {0, 1, 2, 3, 1, -1}, true, 1, 4, 4},
+      {"single index", {2, -1}, false, 0, 0, 0},
+  };
+  for (LineCase const &c : cases) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    brArray<brPoint *> out;
+    brArray<brCvSeq *> r = cs->GenCvSeqIdx(Lines(pts, c.idx), 0.0, 0, c.pointList ? &out : nullptr, nullptr);
+    Counts n = Count();
+    EXPECT_EQ(r.Size(), c.shells);
+    EXPECT_EQ(n.shells, c.shells);
+    EXPECT_EQ(n.verts, c.verts);
+    EXPECT_EQ(n.edges, c.edges);
+    for (brShell *s = m->TopShl(); s; s = s->NextShl()) EXPECT_EQ(s->Check(), 0);
+    if (c.pointList) {
+      ASSERT_EQ(out.Size(), 4);
+      for (int i = 0; i < 4; i++) {
+        bool used = std::find(c.idx.begin(), c.idx.end(), i) != c.idx.end();
+        EXPECT_EQ(out[i] != nullptr, used) << i;
+        if (out[i]) {
+          EXPECT_TRUE(out[i]->PosPrm().IsSame(pts[i], 1e-9));
+        }
+      }
+    }
+  }
+}
+
+TEST_F(CvSeqTest, DegenerateSegmentsAndTheCurveList) {
+  std::vector<brVector> pts = {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  brArray<brCurve *> cvs;
+  cs->GenCvSeqIdx(Lines(pts, {0, 1, 2, 3, -1}), 0.0, 0, nullptr, &cvs);
+  ASSERT_EQ(cvs.Size(), 3);
+  EXPECT_NE(cvs[0], nullptr);
+  EXPECT_EQ(cvs[1], nullptr) << "the zero-length segment is skipped";
+  EXPECT_NE(cvs[2], nullptr);
+  EXPECT_EQ(Count().edges, 2);
+  // With a point list the zero-length segment stays an edge.
+  m = bas->NewMdl(0);
+  bas->SetCurMdl(m);
+  brArray<brPoint *> out;
+  cs->GenCvSeqIdx(Lines(pts, {0, 1, 2, 3, -1}), 0.0, 0, &out, nullptr);
+  EXPECT_EQ(Count().edges, 3);
+}
+
+TEST_F(CvSeqTest, BadIndexIsRefusedBeforeAnyEdit) {
+  std::vector<brVector> pts = {{0, 0, 0}, {1, 0, 0}};
+  brArray<brPoint *> out;
+  EXPECT_THROW(cs->GenCvSeqIdx(Lines(pts, {0, 1, -1, 1, 5, -1}), 0.0, 0, &out, nullptr),
+               brErrInvPolyln);
+  EXPECT_EQ(m->TopShl(), nullptr);
+}
+
+TEST_F(CvSeqTest, RelativeToleranceScalesWithTheBox) {
+  // Diagonal 100 and -0.01: a gap of 0.5 closes, one of 2 does not.
+  std::vector<brVector> pts = {{0, 0, 0}, {60, 80, 0}, {60.5, 80, 0}, {0, 10, 0}, {62, 80, 0}};
+  cs->GenCvSeqIdx(Lines(pts, {0, 1, -1, 2, 3, -1}), -0.01, 0, nullptr, nullptr);
+  EXPECT_EQ(Count().shells, 1);
+  m = bas->NewMdl(0);
+  bas->SetCurMdl(m);
+  cs->GenCvSeqIdx(Lines(pts, {0, 1, -1, 4, 3, -1}), -0.01, 0, nullptr, nullptr);
+  EXPECT_EQ(Count().shells, 2);
+}
+
+TEST_F(CvSeqTest, BorderRingsOfASurfaceSet) {
+  std::vector<brVector> pts = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                               {3, 0, 0}, {4, 0, 0}, {4, 1, 0}, {3, 1, 0}};
+  brArray<brSfSet *> r =
+      ss->GenSfSetIdx(Mesh(pts, {0, 1, 2, 3, -1, 4, 5, 6, 7, -1}), 0.0, 0, brNoPoints, nullptr);
+  ASSERT_EQ(r.Size(), 2);
+  for (int i = 0; i < 2; i++) {
+    brArray<brCvSeq *> rings = cs->GenCvSeqSfSet(r[i]);
+    ASSERT_EQ(rings.Size(), 1);
+    brShell *s = rings[0]->CsShl();
+    int e = 0;
+    for (brEdge *x = s->TopEd(); x; x = x->NextEd()) e++;
+    EXPECT_EQ(e, 4);
+    EXPECT_EQ(rings[0]->CsType(), 0);
+  }
+}
+
+TEST_F(CvSeqTest, UniteMergesCoincidentEndsAndRefusesMixedTypes) {
+  std::vector<brVector> a = {{0, 0, 0}, {1, 0, 0}};
+  std::vector<brVector> b = {{1, 0, 0}, {1, 1, 0}};
+  brArray<brCvSeq *> ra = cs->GenCvSeqIdx(Lines(a, {0, 1, -1}), 0.0, 0, nullptr, nullptr);
+  brArray<brCvSeq *> rb = cs->GenCvSeqIdx(Lines(b, {0, 1, -1}), 0.0, 0, nullptr, nullptr);
+  brCvSeq *both[2] = {ra[0], rb[0]};
+  brArray<brCvSeq *> u = cs->UniteCS(brArray<brCvSeq *>(both, 2), 0.0);
+  EXPECT_EQ(u.Size(), 1);
+  EXPECT_EQ(Count().verts, 3);
+  EXPECT_EQ(cs->UniteCS(brArray<brCvSeq *>(), 0.0).Size(), 0);
+  brArray<brCvSeq *> rc = cs->GenCvSeqIdx(Lines(a, {0, 1, -1}), 0.0, 1, nullptr, nullptr);
+  brCvSeq *mixed[2] = {u[0], rc[0]};
+  EXPECT_THROW(cs->UniteCS(brArray<brCvSeq *>(mixed, 2), 0.0), brErrInvCsType);
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// Surface sets generated from indexed faces and sewn: closed and open results, the pairing
+// modes, refused input, the output arrays, orientation, and undo and redo of a whole build.
+#include "op_fixture.h"
+
+namespace {
+
+class GenTest : public OpTest {};
+
+TEST_F(GenTest, CubeOfUnsharedCornersSewsIntoOneClosedShell) {
+  for (double jitter : {0.0, 1e-4}) {
+    SCOPED_TRACE(jitter);
+    brModel *mm = bas->NewMdl(0);
+    bas->SetCurMdl(mm);
+    m = mm;
+    brArray<brSurface *> sfs;
+    brArray<brSfSet *> r = ss->GenSfSetIdx(SoupCube(jitter), 1e-3, 0, nullptr, &sfs);
+    ASSERT_EQ(r.Size(), 1);
+    Counts c = Count();
+    EXPECT_EQ(c.shells, 1);
+    EXPECT_EQ(c.verts, 8);
+    EXPECT_EQ(c.edges, 12);
+    EXPECT_EQ(c.faces, 6);
+    EXPECT_EQ(c.faced, 6);
+    EXPECT_EQ(c.boundary, 0);
+    ASSERT_EQ(sfs.Size(), 6);
+    for (int i = 0; i < 6; i++) EXPECT_NE(sfs[i], nullptr) << i;
+    EXPECT_EQ(m->TopShl()->Check(), 0);
+  }
+}
+
+TEST_F(GenTest, SharedIndicesPairTopologicallyWhenAHistoryIsOpen) {
+  Record();
+  // A cube whose faces share the eight corner indices; the point list asks for the pairing by
+  // shared point data (a history keeps the build off the direct path).
+  std::vector<brVector> c = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                             {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  std::vector<int> idx = {0, 3, 2, 1, -1, 4, 5, 6, 7, -1, 0, 1, 5, 4, -1,
+                          1, 2, 6, 5, -1, 2, 3, 7, 6, -1, 3, 0, 4, 7, -1};
+  brArray<brPoint *> pts;
+  brArray<brSfSet *> r = ss->GenSfSetIdx(Mesh(c, idx), 0.0, 0, &pts, nullptr);
+  ASSERT_EQ(r.Size(), 1);
+  Counts n = Count();
+  EXPECT_EQ(n.verts, 8);
+  EXPECT_EQ(n.edges, 12);
+  EXPECT_EQ(n.boundary, 0);
+  ASSERT_EQ(pts.Size(), 8);
+  for (int i = 0; i < 8; i++) {
+    ASSERT_NE(pts[i], nullptr) << i;
+    EXPECT_TRUE(pts[i]->PosPrm().IsSame(c[i], 1e-9)) << i;
+  }
+}
+
+TEST_F(GenTest, JitteredTriangleSoupSewsBackToItsGrid) {
+  // A 4 x 4 grid of squares split into 32 triangles, every corner its own point, shaken by
+  // less than the tolerance.
+  std::vector<brVector> pts;
+  std::vector<int> idx;
+  int n = 0;
+  auto corner = [](int i, int j, int k) {
+    double s = 1e-5 * (((i * 31 + j * 17 + k * 7) % 9) - 4);
+    return brVector(i + s, j - s, 0.5 * s);
+  };
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++) {
+      int tri[2][3][2] = {{{0, 0}, {1, 0}, {1, 1}}, {{0, 0}, {1, 1}, {0, 1}}};
+      for (auto const &t : tri) {
+        for (auto const &p : t) {
+          pts.push_back(corner(i + p[0], j + p[1], n));
+          idx.push_back(n++);
+        }
+        idx.push_back(-1);
+      }
+    }
+  brArray<brSfSet *> r = ss->GenSfSetIdx(Mesh(pts, idx), 1e-3, 0, nullptr, nullptr);
+  ASSERT_EQ(r.Size(), 1);
+  Counts c = Count();
+  EXPECT_EQ(c.verts, 25);
+  EXPECT_EQ(c.edges, 56);
+  EXPECT_EQ(c.faced, 32);
+  EXPECT_EQ(c.boundary, 16);
+  EXPECT_EQ(m->TopShl()->Check(), 0);
+}
+
+TEST_F(GenTest, GapBelowTheToleranceSharesOneEdge) {
+  std::vector<brVector> pts = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                               {1.0004, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1.0004, 1, 0}};
+  std::vector<int> idx = {0, 1, 2, 3, -1, 4, 5, 6, 7, -1};
+  brArray<brSfSet *> r = ss->GenSfSetIdx(Mesh(pts, idx), 1e-3, 0, brNoPoints, nullptr);
+  ASSERT_EQ(r.Size(), 1);
+  Counts c = Count();
+  EXPECT_EQ(c.verts, 6);
+  EXPECT_EQ(c.edges, 7);
+  EXPECT_EQ(c.faced, 2);
+  EXPECT_EQ(c.boundary, 6);
+  // Above the tolerance the two stay apart.
+  brModel *other = bas->NewMdl(0);
+  bas->SetCurMdl(other);
+  m = other;
+  r = ss->GenSfSetIdx(Mesh(pts, idx), 1e-4, 0, brNoPoints, nullptr);
+  EXPECT_EQ(r.Size(), 2);
+}
+
+TEST_F(GenTest, BadIndexIsRefusedBeforeAnyEdit) {
+  Record();
+  std::vector<brVector> pts = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+  int before = m->MaxShlID();
+  for (std::vector<int> idx : {std::vector<int>{0, 1, 2, -1, 0, 1, 3, -1},
+                               std::vector<int>{0, 1, 2, -1, 7, 1, 2}}) {
+    brArray<brPoint *> out;
+    EXPECT_THROW(ss->GenSfSetIdx(Mesh(pts, idx), 0.0, 0, &out, nullptr), brErrInvPolygon);
+    EXPECT_THROW(ss->GenSfSetIdx(Mesh(pts, idx), 0.0, 0, nullptr, nullptr), brErrInvPolygon);
+  }
+  EXPECT_EQ(m->TopShl(), nullptr);
+  EXPECT_EQ(m->MaxShlID(), before);
+  EXPECT_TRUE(Notes().empty()) << "nothing journalled";
+}
+
+TEST_F(GenTest, EmptyMeshEmptiesTheOutputs) {
+  brArray<brPoint *> pts(3);
+  brArray<brSurface *> sfs(2);
+  brArray<brSfSet *> r = ss->GenSfSetIdx(Mesh({}, {}), 0.0, 0, &pts, &sfs);
+  EXPECT_EQ(r.Size(), 0);
+  EXPECT_EQ(pts.Size(), 0);
+  EXPECT_EQ(sfs.Size(), 0);
+}
+
+TEST_F(GenTest, DirectPathDropsDegenerateFacesAndKeepsTheSurfaceArrayAligned) {
+  std::vector<brVector> pts = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  // The middle face collapses to two corners; the first has a repeated corner.
+  std::vector<int> idx = {0, 1, 1, 2, -1, 0, 0, 1, -1, 0, 2, 3, -1};
+  brArray<brPoint *> out;
+  brArray<brSurface *> sfs;
+  brArray<brSfSet *> r = ss->GenSfSetIdx(Mesh(pts, idx), 0.0, 0, &out, &sfs);
+  ASSERT_EQ(r.Size(), 1);
+  ASSERT_EQ(sfs.Size(), 3);
+  EXPECT_NE(sfs[0], nullptr);
+  EXPECT_EQ(sfs[1], nullptr);
+  EXPECT_NE(sfs[2], nullptr);
+  EXPECT_EQ(Count().faced, 2);
+}
+
+TEST_F(GenTest, ClockwiseMeshGivesReversedShells) {
+  std::vector<brVector> pts = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+  std::vector<int> idx = {0, 1, 2, -1};
+  for (bool ccw : {true, false}) {
+    brModel *mm = bas->NewMdl(0);
+    bas->SetCurMdl(mm);
+    m = mm;
+    brArray<brSurface *> sfs;
+    ss->GenSfSetIdx(Mesh(pts, idx, ccw), 0.0, 0, brNoPoints, &sfs);
+    ASSERT_EQ(sfs.Size(), 1);
+    brFace *f = sfs[0]->SfFc();
+    brHalf *h = f->OutLp()->LpHf();
+    brVector a = h->HfVx()->VxPt()->PosPrm(), b = h->NextHf()->HfVx()->VxPt()->PosPrm(),
+             c = h->NextHf()->NextHf()->HfVx()->VxPt()->PosPrm();
+    double z = ((b - a) % (c - b)).Z();
+    EXPECT_EQ(z > 0, ccw);
+  }
+}
+
+TEST_F(GenTest, OppositelyWoundFacesSewAsReversedPairs) {
+  // The second quad runs clockwise: its shell is turned round to join the first.
+  std::vector<brVector> pts = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                               {1, 0, 0}, {1, 1, 0}, {2, 1, 0}, {2, 0, 0}};
+  std::vector<int> idx = {0, 1, 2, 3, -1, 4, 5, 6, 7, -1};
+  brArray<brSfSet *> r = ss->GenSfSetIdx(Mesh(pts, idx), 1e-6, 0, brNoPoints, nullptr);
+  ASSERT_EQ(r.Size(), 1);
+  Counts c = Count();
+  EXPECT_EQ(c.verts, 6);
+  EXPECT_EQ(c.edges, 7);
+  EXPECT_EQ(m->TopShl()->Check(), 0);
+}
+
+TEST_F(GenTest, EdgeWithTwoEqualPartnersStaysOpen) {
+  // Three triangles on one edge: the middle pair is ambiguous and no pair is made there.
+  std::vector<brVector> pts = {{0, 0, 0}, {1, 0, 0}, {0.5, 1, 0}, {1, 0, 0}, {0, 0, 0},
+                               {0.5, -1, 0}, {1, 0, 0}, {0, 0, 0}, {0.5, 0, 1}};
+  std::vector<int> idx = {0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1};
+  ss->GenSfSetIdx(Mesh(pts, idx), 1e-6, 0, brNoPoints, nullptr);
+  Counts c = Count();
+  EXPECT_EQ(c.faced, 3);
+  EXPECT_EQ(c.boundary, 9);
+}
+
+TEST_F(GenTest, TJunctionIsSewnInTheFinalPass) {
+  // A long edge below two short ones: the middle corner lies on the long edge.
+  std::vector<brVector> pts = {{0, 0, 0}, {2, 0, 0}, {2, -1, 0}, {0, -1, 0},
+                               {0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {1, 0, 0},
+                               {2, 1, 0}, {2, 0, 0}};
+  std::vector<int> idx = {0, 3, 2, 1, -1, 4, 6, 5, -1, 7, 9, 8, -1};
+  brArray<brSfSet *> once = ss->GenSfSetIdxAlt(Mesh(pts, idx), 1e-6, 0, 0, nullptr);
+  EXPECT_EQ(Count().boundary, 10) << "without the final pass the long edge stays apart";
+  brModel *mm = bas->NewMdl(0);
+  bas->SetCurMdl(mm);
+  m = mm;
+  brArray<brSfSet *> twice = ss->GenSfSetIdxAlt(Mesh(pts, idx), 1e-6, 0, 1, nullptr);
+  ASSERT_EQ(twice.Size(), 1);
+  Counts c = Count();
+  EXPECT_EQ(c.verts, 7);
+  EXPECT_EQ(c.edges, 9);
+  EXPECT_EQ(c.boundary, 7);
+  EXPECT_EQ(m->TopShl()->Check(), 0);
+  (void)once;
+}
+
+TEST_F(GenTest, WholeBuildUndoesToTheEmptyModelAndRedoesTheSame) {
+  brHstOp *hop = w->HstOpCell.InUse;
+  bas->NewLcHst(m);
+  std::string empty = Signature();
+  hop->OpenHst(m, 0, 1);
+  ss->GenSfSetIdx(SoupCube(1e-4), 1e-3, 0, nullptr, nullptr);
+  brArray<char> block;
+  hop->CloseHst(m, &block);
+  std::string built = Signature();
+  ASSERT_EQ(Count().verts, 8);
+  hop->UndoHst(m);
+  EXPECT_EQ(Signature(), empty);
+  EXPECT_EQ(m->TopShl(), nullptr);
+  hop->RedoHst(m);
+  EXPECT_EQ(Signature(), built);
+}
+
+TEST_F(GenTest, UniteJoinsSetsOfOneGroup) {
+  std::vector<brVector> a = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  std::vector<brVector> b = {{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}};
+  brArray<brSfSet *> ra = ss->GenSfSetIdx(Mesh(a, {0, 1, 2, 3, -1}), 0.0, 0, brNoPoints, nullptr);
+  brArray<brSfSet *> rb = ss->GenSfSetIdx(Mesh(b, {0, 1, 2, 3, -1}), 0.0, 0, brNoPoints, nullptr);
+  brSfSet *both[2] = {ra[0], rb[0]};
+  brArray<brSfSet *> u = ss->UniteSS(brArray<brSfSet *>(both, 2), -1e-3, 0, 1);
+  ASSERT_EQ(u.Size(), 1);
+  EXPECT_EQ(Count().verts, 6);
+  EXPECT_EQ(ss->UniteSS(brArray<brSfSet *>(), 0, 0, 0).Size(), 0);
+  // Sets of different types are refused.
+  brArray<brSfSet *> rc = ss->GenSfSetIdx(Mesh(a, {0, 1, 2, 3, -1}), 0.0, 1, brNoPoints, nullptr);
+  brSfSet *mixed[2] = {u[0], rc[0]};
+  EXPECT_THROW(ss->UniteSS(brArray<brSfSet *>(mixed, 2), 0, 0, 0), brErrInvSsType);
+}
+
+}  // namespace
