@@ -20,18 +20,6 @@ constexpr char kSrc[] = "brCsOp0";
 
 brShell *Shl(brCvSeq *cs) { return cs ? cs->CsShl() : nullptr; }
 
-double Floor(double tol) { return std::max(tol, Eps()->DistTol()); }
-
-double Diag(std::vector<brVector> const &pts) {
-  if (pts.empty()) return 0.0;
-  brVector lo = pts[0], hi = pts[0];
-  for (brVector const &p : pts) {
-    lo = brVector(std::min(lo.X(), p.X()), std::min(lo.Y(), p.Y()), std::min(lo.Z(), p.Z()));
-    hi = brVector(std::max(hi.X(), p.X()), std::max(hi.Y(), p.Y()), std::max(hi.Z(), p.Z()));
-  }
-  return (hi - lo).Length();
-}
-
 void SetIntAttr(brElem *e, char const *name, int v) {
   brPtr<brAtData> a(new brAtInt(name));
   a->SetData(&v, 1);
@@ -141,22 +129,9 @@ brArray<brShell *> brCsOp0::MergeVxs(brArray<brShell *> const &shells, double t,
   });
   // Candidates come from a grid over the positions and are taken in sorted order, so that
   // vertices on a plane of equal keys are not all compared with each other.
-  double cell = t * 1.0001;
-  auto cellOf = [cell](double v) {
-    double c = std::floor(v / cell);
-    if (!(c > -1e15)) c = -1e15;
-    if (c > 1e15) c = 1e15;
-    return static_cast<long long>(c);
-  };
-  auto key = [](long long x, long long y, long long z) {
-    return (static_cast<unsigned long long>(x) * 73856093ull) ^
-           (static_cast<unsigned long long>(y) * 19349663ull) ^
-           (static_cast<unsigned long long>(z) * 83492791ull);
-  };
-  std::unordered_map<unsigned long long, std::vector<int>> grid;
+  CellGrid grid(t * 1.0001);
   int n = static_cast<int>(vs.size());
-  for (int i = 0; i < n; i++)
-    grid[key(cellOf(vs[i].pos.X()), cellOf(vs[i].pos.Y()), cellOf(vs[i].pos.Z()))].push_back(i);
+  for (int i = 0; i < n; i++) grid.Add(vs[i].pos, i);
   std::vector<char> used(static_cast<size_t>(n), 0);
   std::vector<int> cand;
   for (int i = 0; i < n; i++) {
@@ -165,20 +140,10 @@ brArray<brShell *> brCsOp0::MergeVxs(brArray<brShell *> const &shells, double t,
     if (!vi) continue;
     int ai = 0;
     bool hasAi = attr && GetIntAttr(vi, attr, &ai);
-    cand.clear();
-    long long cx = cellOf(vs[i].pos.X()), cy = cellOf(vs[i].pos.Y()), cz = cellOf(vs[i].pos.Z());
-    for (long long dx = -1; dx <= 1; dx++)
-      for (long long dy = -1; dy <= 1; dy++)
-        for (long long dz = -1; dz <= 1; dz++) {
-          auto it = grid.find(key(cx + dx, cy + dy, cz + dz));
-          if (it == grid.end()) continue;
-          for (int j : it->second)
-            if (j > i && !used[j]) cand.push_back(j);
-        }
-    std::sort(cand.begin(), cand.end());
-    cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
+    grid.Near(vs[i].pos, cand);
     used[i] = 1;
     for (int j : cand) {
+      if (j <= i || used[j]) continue;
       if (vs[j].key - vs[i].key > 3 * t) break;
       brVertex *vj = m->FindVx(vs[j].id);
       if (!vj) continue;
@@ -223,12 +188,12 @@ brArray<brCvSeq *> brCsOp0::GenCvSeqIdx(brPolyln const &lines, double tol, int t
   for (int k = 0; k < lines.IdxSize(); k++)
     if (lines.GetIdx(k) >= np) throw brErrInvPolyln(kSrc, 20);
   if (!Cur()) throw brErrInvModel(kSrc, 21);
-  if (tol < 0) {
+  {
     std::vector<brVector> pts;
-    for (int i = 0; i < np; i++) pts.push_back(lines.GetPnt(i));
-    tol = -tol * Diag(pts);
+    if (tol < 0)
+      for (int i = 0; i < np; i++) pts.push_back(lines.GetPnt(i));
+    tol = SettleTol(tol, pts);
   }
-  tol = Floor(tol);
   char name[64] = {0};
   if (points) brCurWorld->MakeTmpName("V%", name);
   char const *attr = points ? name : nullptr;
@@ -310,17 +275,7 @@ brArray<brCvSeq *> brCsOp0::GenCvSeqBnd(brArray<brBound> const &bounds, double t
   if (curves) curves->Clear();
   brArray<brCvSeq *> none;
   if (bounds.Size() == 0 || bounds[0].Size(0) == 0) return none;
-  if (tol < 0) {
-    std::vector<brVector> pts;
-    for (int i = 0; i < bounds.Size(); i++)
-      for (int k = 0; k < bounds[i].Size(0); k++) {
-        brBox b = bounds[i].Curve(k).BndBox(0);
-        pts.push_back(b.MinPnt());
-        pts.push_back(b.MaxPnt());
-      }
-    tol = -tol * Diag(pts);
-  }
-  tol = Floor(tol);
+  tol = SettleTol(tol, tol < 0 ? BoundBoxPoints(bounds) : std::vector<brVector>());
   bool level0 = brCurWorld->CsOpCell.InUse == brCurWorld->CsOpCell.Level0;
   brEuler *eu = Eu();
   double dt = Eps()->DistTol();
@@ -386,30 +341,13 @@ brArray<brCvSeq *> brCsOp0::UniteCS(brArray<brCvSeq *> const &seqs, double tol) 
     if (seqs[i]->CsType() != seqs[0]->CsType()) throw brErrInvCsType(kSrc, 41);
     if (seqs[i]->CsShl()->ShlGrp() != seqs[0]->CsShl()->ShlGrp()) throw brErrInvCvSeq(kSrc, 42);
   }
-  if (tol < 0) {
-    std::vector<brVector> pts;
-    for (int i = 0; i < n; i++)
-      for (brVertex *v = seqs[i]->CsShl()->TopVx(); v; v = v->NextVx()) pts.push_back(Pos(v));
-    tol = -tol * Diag(pts);
-  }
-  tol = Floor(tol);
+  std::vector<brShell *> in;
+  for (int i = 0; i < n; i++) in.push_back(seqs[i]->CsShl());
+  tol = SettleTol(tol, VertexPositions(in));
   brModel *m = Cur();
-  brHstOp *hst = brCurWorld->HstOpCell.InUse;
   brSsOp0 *ss0 = static_cast<brSsOp0 *>(brCurWorld->SsOpCell.Level0);
-  std::vector<int> ids;
-  for (int i = 0; i < n; i++) {
-    brShell *s = seqs[i]->CsShl();
-    int id = s->ElID();
-    int mark = hst->PutMark();
-    try {
-      brArray<brShell *> r = ss0->KillShortEdges(s, tol, 0);
-      hst->ClrMark(mark);
-      if (r.Size() > 0) ids.push_back(id);
-    } catch (brError const &) {
-      hst->UndoMark(mark);
-      if (m->FindShl(id)) ids.push_back(id);
-    }
-  }
+  std::vector<int> ids =
+      RepairEach(in, [&](brShell *s) { return ss0->KillShortEdges(s, tol, 0).Size() > 0; });
   int maxShl = m->MaxShlID();
   for (int id : ids) {
     brShell *s = m->FindShl(id);

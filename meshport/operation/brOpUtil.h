@@ -3,10 +3,14 @@
 #ifndef BR_OP_UTIL_H
 #define BR_OP_UTIL_H
 
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "brArray.h"
 #include "brEuler.h"
+#include "brGeomElem.h"
 #include "brTopo.h"
 #include "brWorld.h"
 
@@ -28,6 +32,124 @@ inline brPoint PtAt(brVector const &p) {
   q.SetPnt(p, Cur()->MdlTol());
   return q;
 }
+
+// The length of the diagonal of the box of the points (0 for none).
+inline double BoxDiag(std::vector<brVector> const &pts) {
+  if (pts.empty()) return 0.0;
+  brVector lo = pts[0], hi = pts[0];
+  for (brVector const &p : pts) {
+    lo = brVector(std::min(lo.X(), p.X()), std::min(lo.Y(), p.Y()), std::min(lo.Z(), p.Z()));
+    hi = brVector(std::max(hi.X(), p.X()), std::max(hi.Y(), p.Y()), std::max(hi.Z(), p.Z()));
+  }
+  return (hi - lo).Length();
+}
+
+// A tolerance argument settled: a negative one is relative to the diagonal of the points' box,
+// and none is below the distance tolerance.
+inline double SettleTol(double tol, std::vector<brVector> const &pts) {
+  if (tol < 0) tol = -tol * BoxDiag(pts);
+  return std::max(tol, Eps()->DistTol());
+}
+
+// The corners of the boxes of the side curves of the boundaries.
+inline std::vector<brVector> BoundBoxPoints(brArray<brBound> const &bounds) {
+  std::vector<brVector> pts;
+  for (int i = 0; i < bounds.Size(); i++)
+    for (int k = 0; k < bounds[i].Size(0); k++) {
+      brBox b = bounds[i].Curve(k).BndBox(0);
+      pts.push_back(b.MinPnt());
+      pts.push_back(b.MaxPnt());
+    }
+  return pts;
+}
+
+// The positions of the vertices of the shells.
+inline std::vector<brVector> VertexPositions(std::vector<brShell *> const &shells) {
+  std::vector<brVector> pts;
+  for (brShell *s : shells)
+    for (brVertex *v = s->TopVx(); v; v = v->NextVx()) pts.push_back(Pos(v));
+  return pts;
+}
+
+// Runs a repair on each shell behind a history mark: a repair that throws is undone and its
+// shell taken as it was. The ids of the shells that still exist afterwards.
+template <class F> std::vector<int> RepairEach(std::vector<brShell *> const &shells, F repair) {
+  brModel *m = Cur();
+  brHstOp *hst = brCurWorld->HstOpCell.InUse;
+  std::vector<int> ids;
+  for (brShell *s : shells) {
+    int id = s->ElID();
+    int mark = hst->PutMark();
+    try {
+      bool kept = repair(s);
+      hst->ClrMark(mark);
+      if (kept) ids.push_back(id);
+    } catch (brError const &) {
+      hst->UndoMark(mark);
+      if (m->FindShl(id)) ids.push_back(id);
+    }
+  }
+  return ids;
+}
+
+// A uniform grid of cells over space; far and non-finite coordinates share the border cells.
+class CellGrid {
+public:
+  explicit CellGrid(double cell) : m_cell(cell > 0 && std::isfinite(cell) ? cell : 1.0) {}
+  long long Cell(double v) const {
+    double c = std::floor(v / m_cell);
+    if (!(c > -1e15)) c = -1e15;
+    if (c > 1e15) c = 1e15;
+    return static_cast<long long>(c);
+  }
+  static unsigned long long Key(long long x, long long y, long long z) {
+    return (static_cast<unsigned long long>(x) * 73856093ull) ^
+           (static_cast<unsigned long long>(y) * 19349663ull) ^
+           (static_cast<unsigned long long>(z) * 83492791ull);
+  }
+  void Add(brVector const &p, int idx) { m_map[Key(Cell(p.X()), Cell(p.Y()), Cell(p.Z()))].push_back(idx); }
+  // Every entry of the cells whose box, widened by pad, overlaps the box from a to b.
+  void AddBox(brVector const &a, brVector const &b, double pad, int idx) {
+    // A box over many cells (far or non-finite corners) is listed for every cell instead.
+    long long span = std::max({Cell(std::max(a.X(), b.X()) + pad) - Cell(std::min(a.X(), b.X()) - pad),
+                               Cell(std::max(a.Y(), b.Y()) + pad) - Cell(std::min(a.Y(), b.Y()) - pad),
+                               Cell(std::max(a.Z(), b.Z()) + pad) - Cell(std::min(a.Z(), b.Z()) - pad)});
+    if (!(span >= 0 && span <= 8)) {
+      m_big.push_back(idx);
+      return;
+    }
+    for (long long x = Cell(std::min(a.X(), b.X()) - pad); x <= Cell(std::max(a.X(), b.X()) + pad); x++)
+      for (long long y = Cell(std::min(a.Y(), b.Y()) - pad); y <= Cell(std::max(a.Y(), b.Y()) + pad); y++)
+        for (long long z = Cell(std::min(a.Z(), b.Z()) - pad); z <= Cell(std::max(a.Z(), b.Z()) + pad); z++)
+          m_map[Key(x, y, z)].push_back(idx);
+  }
+  // The entries of p's cell (with the boxes listed for every cell), sorted and each once.
+  void At(brVector const &p, std::vector<int> &out) const {
+    out = m_big;
+    auto it = m_map.find(Key(Cell(p.X()), Cell(p.Y()), Cell(p.Z())));
+    if (it != m_map.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+  }
+  // The entries of p's cell and its 26 neighbours, sorted and each once.
+  void Near(brVector const &p, std::vector<int> &out) const {
+    out.clear();
+    long long cx = Cell(p.X()), cy = Cell(p.Y()), cz = Cell(p.Z());
+    for (long long dx = -1; dx <= 1; dx++)
+      for (long long dy = -1; dy <= 1; dy++)
+        for (long long dz = -1; dz <= 1; dz++) {
+          auto it = m_map.find(Key(cx + dx, cy + dy, cz + dz));
+          if (it != m_map.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+        }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+  }
+
+private:
+  double m_cell;
+  std::unordered_map<unsigned long long, std::vector<int>> m_map;
+  std::vector<int> m_big;
+};
 
 }  // namespace brOpUtil
 

@@ -17,19 +17,6 @@ namespace {
 
 constexpr char kSrc[] = "brSsOp0Gen";
 
-brHstOp *Hst() { return brCurWorld->HstOpCell.InUse; }
-
-double BoxDiag(std::vector<brVector> const &pts) {
-  if (pts.empty()) return 0.0;
-  brVector lo = pts[0], hi = pts[0];
-  for (brVector const &p : pts) {
-    lo = brVector(std::min(lo.X(), p.X()), std::min(lo.Y(), p.Y()), std::min(lo.Z(), p.Z()));
-    hi = brVector(std::max(hi.X(), p.X()), std::max(hi.Y(), p.Y()), std::max(hi.Z(), p.Z()));
-  }
-  return (hi - lo).Length();
-}
-
-double Floor(double tol) { return std::max(tol, Eps()->DistTol()); }
 
 // The corner values of a face; a registered prototype makes each kind of data count.
 struct CornerKeys {
@@ -234,12 +221,12 @@ brArray<brSfSet *> brSsOp0::GenSfSetIdx(brPolygon const &pg, double tol, int typ
   // General path: one shell per face, then sewing.
   if (points) {
     tol = Eps()->DistTol();
-  } else if (tol < 0) {
+  } else {
     std::vector<brVector> pts;
-    for (int i = 0; i < np; i++) pts.push_back(pg.GetPnt(i));
-    tol = -tol * BoxDiag(pts);
+    if (tol < 0)
+      for (int i = 0; i < np; i++) pts.push_back(pg.GetPnt(i));
+    tol = SettleTol(tol, pts);
   }
-  tol = Floor(tol);
   std::vector<brPoint> values;
   std::vector<brFace *> faces;
   brArray<brShell *> shells = BuildFaceShells(pg, tol, type, points != nullptr, values, faces);
@@ -440,17 +427,7 @@ brArray<brSfSet *> brSsOp0::GenSfSetBnd(brArray<brBound> const &bounds, brArray<
   }
   if (given.Size() != 0 && given.Size() != nb) throw brErrInvBound(kSrc, 33);
   if (type == 3) throw brErrNoModule(kSrc, 34);
-  if (tol < 0) {
-    std::vector<brVector> pts;
-    for (int i = 0; i < nb; i++)
-      for (int k = 0; k < bounds[i].Size(0); k++) {
-        brBox b = bounds[i].Curve(k).BndBox(0);
-        pts.push_back(b.MinPnt());
-        pts.push_back(b.MaxPnt());
-      }
-    tol = -tol * BoxDiag(pts);
-  }
-  tol = Floor(tol);
+  tol = SettleTol(tol, tol < 0 ? BoundBoxPoints(bounds) : std::vector<brVector>());
   std::vector<brFace *> faces;
   brArray<brShell *> shells = BuildBoundShells(bounds, holes, given, tol, type, faces);
   std::vector<int> faceIds(faces.size(), 0);
@@ -489,28 +466,11 @@ brArray<brSfSet *> brSsOp0::UniteSS(brArray<brSfSet *> const &sets, double tol, 
     if (sets[i]->SsType() != sets[0]->SsType()) throw brErrInvSsType(kSrc, 51);
     if (sets[i]->SsShl()->ShlGrp() != sets[0]->SsShl()->ShlGrp()) throw brErrInvSfSet(kSrc, 52);
   }
-  if (tol < 0) {
-    std::vector<brVector> pts;
-    for (int i = 0; i < n; i++)
-      for (brVertex *v = sets[i]->SsShl()->TopVx(); v; v = v->NextVx()) pts.push_back(Pos(v));
-    tol = -tol * BoxDiag(pts);
-  }
-  tol = Floor(tol);
+  std::vector<brShell *> in;
+  for (int i = 0; i < n; i++) in.push_back(sets[i]->SsShl());
+  tol = SettleTol(tol, VertexPositions(in));
   brModel *m = Cur();
-  std::vector<int> ids;
-  for (int i = 0; i < n; i++) {
-    brShell *s = sets[i]->SsShl();
-    int id = s->ElID();
-    int mark = Hst()->PutMark();
-    try {
-      brArray<brShell *> r = KillShortEdges(s, tol, 1);
-      Hst()->ClrMark(mark);
-      if (r.Size() > 0) ids.push_back(id);
-    } catch (brError const &) {
-      Hst()->UndoMark(mark);
-      if (m->FindShl(id)) ids.push_back(id);
-    }
-  }
+  std::vector<int> ids = RepairEach(in, [&](brShell *s) { return KillShortEdges(s, tol, 1).Size() > 0; });
   double dt = Eps()->DistTol();
   std::vector<brShell *> kept;
   for (int id : ids) {

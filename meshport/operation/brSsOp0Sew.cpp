@@ -99,39 +99,6 @@ bool LoopsCoincide(brHalf *h1, brHalf *h2, bool same) {
   return true;
 }
 
-// A uniform grid over points, handing back edge indices.
-class PtGrid {
-public:
-  explicit PtGrid(double cell) : m_cell(cell > 0 ? cell : 1.0) {}
-  void Add(brVector const &p, int idx) { m_map[Key(Cell(p.X()), Cell(p.Y()), Cell(p.Z()))].push_back(idx); }
-  template <class F> void Near(brVector const &p, F f) const {
-    long long cx = Cell(p.X()), cy = Cell(p.Y()), cz = Cell(p.Z());
-    for (long long dx = -1; dx <= 1; dx++)
-      for (long long dy = -1; dy <= 1; dy++)
-        for (long long dz = -1; dz <= 1; dz++) {
-          auto it = m_map.find(Key(cx + dx, cy + dy, cz + dz));
-          if (it == m_map.end()) continue;
-          for (int i : it->second) f(i);
-        }
-  }
-
-private:
-  long long Cell(double v) const {
-    double c = std::floor(v / m_cell);
-    if (!(c > -1e15)) c = -1e15;  // NaN and far values share the edge cells
-    if (c > 1e15) c = 1e15;
-    return static_cast<long long>(c);
-  }
-  static unsigned long long Key(long long x, long long y, long long z) {
-    unsigned long long h = static_cast<unsigned long long>(x) * 0x9E3779B97F4A7C15ull;
-    h ^= static_cast<unsigned long long>(y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-    h ^= static_cast<unsigned long long>(z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
-    return h;
-  }
-  double m_cell;
-  std::unordered_map<unsigned long long, std::vector<int>> m_map;
-};
-
 brShell *ShellOf(brHalf const *h) { return h->HfVx()->VxShl(); }
 
 }  // namespace
@@ -149,37 +116,15 @@ bool SplitAtJunctions(std::vector<BndEdge> &list, double tol) {
   // Grid over the edges' boxes; cells as large as the longest edge keep the entries few.
   double cell = tol * 4;
   for (BndEdge const &b : list) cell = std::max(cell, b.bs.Dist(b.be));
-  std::unordered_map<unsigned long long, std::vector<int>> grid;
-  auto cellOf = [cell](double v) {
-    double c = std::floor(v / cell);
-    if (!(c > -1e15)) c = -1e15;
-    if (c > 1e15) c = 1e15;
-    return static_cast<long long>(c);
-  };
-  auto key = [](long long x, long long y, long long z) {
-    return (static_cast<unsigned long long>(x) * 73856093ull) ^
-           (static_cast<unsigned long long>(y) * 19349663ull) ^
-           (static_cast<unsigned long long>(z) * 83492791ull);
-  };
-  auto insert = [&](int i) {
-    BndEdge const &b = list[i];
-    long long x0 = cellOf(std::min(b.bs.X(), b.be.X()) - tol), x1 = cellOf(std::max(b.bs.X(), b.be.X()) + tol);
-    long long y0 = cellOf(std::min(b.bs.Y(), b.be.Y()) - tol), y1 = cellOf(std::max(b.bs.Y(), b.be.Y()) + tol);
-    long long z0 = cellOf(std::min(b.bs.Z(), b.be.Z()) - tol), z1 = cellOf(std::max(b.bs.Z(), b.be.Z()) + tol);
-    for (long long x = x0; x <= x1; x++)
-      for (long long y = y0; y <= y1; y++)
-        for (long long z = z0; z <= z1; z++) grid[key(x, y, z)].push_back(i);
-  };
+  CellGrid grid(cell);
+  auto insert = [&](int i) { grid.AddBox(list[i].bs, list[i].be, tol, i); };
   for (int i = 0; i < static_cast<int>(list.size()); i++) insert(i);
   bool split = false;
   for (size_t ei = 0; ei < list.size(); ei++) {
     brVertex *S = list[ei].fac->HfVx();
     brVector sp = Pos(S);
     std::vector<int> cand;
-    auto it = grid.find(key(cellOf(sp.X()), cellOf(sp.Y()), cellOf(sp.Z())));
-    if (it != grid.end()) cand = it->second;
-    std::sort(cand.begin(), cand.end());
-    cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
+    grid.At(sp, cand);
     for (int gi : cand) {
       if (gi == static_cast<int>(ei)) continue;
       BndEdge &G = list[gi];
@@ -263,7 +208,7 @@ brArray<brShell *> brSsOp0::SewShells(brArray<brShell *> const &shells, double t
   int n = static_cast<int>(list.size());
   double cell = tol;
   for (BndEdge const &b : list) cell = std::max(cell, b.tol);
-  PtGrid grid(cell * 1.0001);
+  CellGrid grid(cell * 1.0001);
   // Each edge is found near either end, so both its boundary half-edge's ends go in.
   for (int i = 0; i < n; i++) {
     grid.Add(list[i].bs, i);
@@ -283,14 +228,10 @@ brArray<brShell *> brSsOp0::SewShells(brArray<brShell *> const &shells, double t
   for (int i = 0; i < n; i++) {
     if (used[i]) continue;
     BndEdge const &E = list[i];
-    cand.clear();
-    grid.Near(E.bs, [&](int j) {
-      if (j > i && !used[j]) cand.push_back(j);
-    });
-    std::sort(cand.begin(), cand.end());
-    cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
+    grid.Near(E.bs, cand);
     std::vector<int> hits, words;
     for (int j : cand) {
+      if (j <= i || used[j]) continue;
       BndEdge const &F = list[j];
       if (F.key - E.key > 6 * tol) break;
       if (topo) {
