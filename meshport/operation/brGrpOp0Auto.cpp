@@ -1,6 +1,7 @@
 // Group and layer operations: plain edits through the Euler operators, deletion and copying of
 // group and layer trees, group kinds, unique identifier texts, and the layer process marks.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -1194,4 +1195,545 @@ void brGrpOp0::ReduceGrps(int level) {
     MakeUniqueIDs(EL_GROUP, 0, nullptr, nullptr);
     if (level > 2) MakeUniqueIDs(EL_SHELL, 0, nullptr, nullptr);
   });
+}
+
+// ---- automatic placement ------------------------------------------------------------------------
+
+namespace {
+
+constexpr double kC = 0.7071067811865476, kD = 0.5773502691896258;
+
+struct PlaceDir {
+  brVector v;
+  int mask;
+};
+
+const PlaceDir kDirs[26] = {
+    {{1, 0, 0}, 0x01},     {{-1, 0, 0}, 0x02},    {{0, 1, 0}, 0x04},     {{0, -1, 0}, 0x08},
+    {{0, 0, 1}, 0x10},     {{0, 0, -1}, 0x20},    {{kC, kC, 0}, 0x05},   {{-kC, kC, 0}, 0x06},
+    {{kC, -kC, 0}, 0x09},  {{-kC, -kC, 0}, 0x0A}, {{0, kC, kC}, 0x14},   {{0, -kC, kC}, 0x18},
+    {{0, kC, -kC}, 0x24},  {{0, -kC, -kC}, 0x28}, {{kC, 0, kC}, 0x11},   {{-kC, 0, kC}, 0x12},
+    {{kC, 0, -kC}, 0x21},  {{-kC, 0, -kC}, 0x22}, {{kD, kD, kD}, 0x15},  {{-kD, kD, kD}, 0x16},
+    {{kD, -kD, kD}, 0x19}, {{-kD, -kD, kD}, 0x1A}, {{kD, kD, -kD}, 0x25}, {{-kD, kD, -kD}, 0x26},
+    {{kD, -kD, -kD}, 0x29}, {{-kD, -kD, -kD}, 0x2A}};
+
+brBox MakeBox(brVector const &a, brVector const &b) {
+  return brBox(brVector(std::min(a.X(), b.X()), std::min(a.Y(), b.Y()), std::min(a.Z(), b.Z())),
+               brVector(std::max(a.X(), b.X()), std::max(a.Y(), b.Y()), std::max(a.Z(), b.Z())), 0,
+               Eps()->DistTol());
+}
+
+brBox Moved(brBox const &b, brVector const &d) { return MakeBox(b.MinPnt() + d, b.MaxPnt() + d); }
+
+brVector Extent(brBox const &b) { return b.MaxPnt() - b.MinPnt(); }
+
+double Comp(brVector const &v, int i) { return i == 0 ? v.X() : i == 1 ? v.Y() : v.Z(); }
+
+void Corners(brBox const &b, brVector out[8]) {
+  brVector lo = b.MinPnt(), hi = b.MaxPnt();
+  for (int i = 0; i < 8; i++)
+    out[i] = brVector(i & 1 ? hi.X() : lo.X(), i & 2 ? hi.Y() : lo.Y(), i & 4 ? hi.Z() : lo.Z());
+}
+
+struct Choice {
+  int J = -1, H = -1, I = -1, D = -1;
+  brVector free;
+};
+
+bool Allowed(int dir, int mask) { return (kDirs[dir].mask & mask) == 0; }
+
+Choice ChooseDirs(brGrpOp0::PlaceRec const &r, brBox const &anchor, int mode) {
+  Choice c;
+  brVector off = (mode == 0 ? r.boxA : r.boxB).CenPnt() - anchor.CenPnt();
+  if (mode != 0) {
+    int k = brGrpOp0::AxisClass(r.boxB);
+    bool toRuleC = r.hint.IsZero(Eps()->DistTol());
+    if (!toRuleC && k > 0) {
+      brVector ax(k == 1, k == 2, k == 3);
+      auto near = [](brVector const &a, brVector const &b) {
+        return std::fabs(a.X() - b.X()) <= 0.01 && std::fabs(a.Y() - b.Y()) <= 0.01 &&
+               std::fabs(a.Z() - b.Z()) <= 0.01;
+      };
+      toRuleC = near(r.hint, ax) || near(r.hint, -ax);
+    }
+    if (!toRuleC) {
+      int G = 0, N = 0;
+      for (auto const &d : kDirs) {
+        if (r.hint * d.v > 0.01) G |= d.mask;
+        if (-(r.hint * d.v) > 0.01) N |= d.mask;
+      }
+      bool gb = (G & r.mask) != 0, nb = (N & r.mask) != 0;
+      if (!gb || !nb) {
+        if (!gb && !nb)
+          c.free = r.hint * off >= 0 ? r.hint : -r.hint;
+        else
+          c.free = gb ? -r.hint : r.hint;
+        return c;
+      }
+    }
+    if (k > 0) {
+      int pos = 2 * (k - 1), neg = pos + 1;
+      bool pf = Allowed(pos, r.mask), nf = Allowed(neg, r.mask);
+      double along = Comp(off, k - 1);
+      if (pf && nf) {
+        c.J = along >= 0 ? pos : neg;
+        return c;
+      }
+      if (pf || nf) {
+        c.J = pf ? pos : neg;
+        return c;
+      }
+    }
+  }
+  brVector ext = Extent(anchor);
+  double dt = Eps()->DistTol();
+  double e[3] = {std::max(ext.X(), dt), std::max(ext.Y(), dt), std::max(ext.Z(), dt)};
+  auto score = [&](int d) {
+    double s = 0;
+    for (int i = 0; i < 3; i++) s += Comp(kDirs[d].v, i) * Comp(off, i) / e[i];
+    return s;
+  };
+  auto best = [&](int from, int to, int skip1, int skip2, int skip3) {
+    int b = -1;
+    double bs = -1.0;
+    for (int d = from; d <= to; d++) {
+      if (d == skip1 || d == skip2 || d == skip3 || !Allowed(d, r.mask)) continue;
+      double s = score(d);
+      if (s > bs) {
+        bs = s;
+        b = d;
+      }
+    }
+    return b;
+  };
+  c.J = best(0, 5, -1, -1, -1);
+  c.H = best(6, 17, -1, -1, -1);
+  c.I = best(18, 25, -1, -1, -1);
+  c.D = best(0, 25, c.J, c.H, c.I);
+  if (mode == 2 && c.J >= 0) c.H = c.I = c.D = -1;
+  return c;
+}
+
+bool FitsAt(std::vector<brGrpOp0::PlaceRec> const &recs, int a, int g, brVector const &u, double t,
+            double gap, int mode) {
+  double w = gap - Eps()->SecTol();
+  brBox moved = Moved(recs[g].boxA, u * t);
+  brBox wide = moved;
+  wide.Offset(w);
+  int kg = mode != 0 ? brGrpOp0::AxisClass(recs[g].boxA) : 0;
+  brBox along = moved;
+  if (kg > 0) {
+    brVector d(std::fabs(u.X()) * w, std::fabs(u.Y()) * w, std::fabs(u.Z()) * w);
+    along = MakeBox(moved.MinPnt() - d, moved.MaxPnt() + d);
+  }
+  for (int i = a; i < g; i++) {
+    brBox const &test = kg > 0 && brGrpOp0::AxisClass(recs[i].boxA) == kg ? along : wide;
+    if (test.IsCrossBox(recs[i].boxA)) return false;
+  }
+  return true;
+}
+
+double ClearDist(std::vector<brGrpOp0::PlaceRec> const &recs, int a, int g, brVector const &u,
+                 brBox const &anchor) {
+  brVector C = anchor.CenPnt();
+  double R = 0;
+  brVector p[8];
+  for (int i = a; i < g; i++) {
+    Corners(recs[i].boxA, p);
+    for (auto const &q : p) R = std::max(R, u * (q - C));
+  }
+  brVector P = C + u * R;
+  double out = 0;
+  Corners(recs[g].boxA, p);
+  for (auto const &q : p) out = std::max(out, u * (P - q));
+  return out;
+}
+
+}  // namespace
+
+int brGrpOp0::AxisClass(brBox const &b) {
+  brVector e = Extent(b);
+  double x = e.X(), y = e.Y(), z = e.Z();
+  if (x <= 0 || y <= 0 || z <= 0) return 0;
+  double rxy = std::max(x / y, y / x), ryz = std::max(y / z, z / y), rzx = std::max(z / x, x / z);
+  double r = rxy;
+  int k = 3;
+  if (ryz < r) {
+    r = ryz;
+    k = 1;
+  }
+  if (rzx < r) {
+    r = rzx;
+    k = 2;
+  }
+  return r <= 1.25 ? k : 0;
+}
+
+brBox brGrpOp0::ShlBox(brShell *s) {
+  brBox b;
+  s->BndBox(b, 0);
+  bool plain = (s->ShlSs() && s->ShlSs()->SsType() == 0) || (s->ShlCs() && s->ShlCs()->CsType() == 0);
+  if (plain) return b;
+  for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
+    brCurve *c = e->EdCv();
+    if (!c || c->TstAuto() || !c->CvData() || c->CvType() == 1) continue;
+    for (double t : {0.25, 0.5, 0.75}) {
+      brVector p;
+      c->Eval(t, &p, nullptr, nullptr);
+      b.AddPnt(p);
+    }
+  }
+  return b;
+}
+
+void brGrpOp0::PlaceRecs(std::vector<PlaceRec> &recs, int a, int b, brBox const &anchor,
+                         double gap, int mode) {
+  double dist[26] = {0};
+  std::vector<std::pair<brVector, double>> frees;
+  double dt = Eps()->DistTol();
+  for (int g = a + 1; g <= b; g++) {
+    PlaceRec &r = recs[g];
+    r.disp = brVector();
+    if ((!r.group && !r.layer) || r.mask == 63 || (r.layer && IsProcessGroupA(r.layer))) continue;
+    Choice c = ChooseDirs(r, anchor, mode);
+    if (c.J < 0 && c.H < 0 && c.I < 0 && c.D < 0) {
+      brVector v = c.free;
+      int found = -1;
+      for (size_t i = 0; i < frees.size(); i++)
+        if ((frees[i].first - v).IsZero(dt)) found = static_cast<int>(i);
+      if (found < 0 && frees.size() < 12) {
+        frees.push_back({v, 0.0});
+        found = static_cast<int>(frees.size()) - 1;
+      }
+      double t;
+      if (found >= 0) {
+        if (FitsAt(recs, a, g, v, frees[found].second, gap, mode)) {
+          t = frees[found].second;
+        } else {
+          t = gap + ClearDist(recs, a, g, v, anchor);
+          frees[found].second = t;
+        }
+      } else {
+        t = gap + ClearDist(recs, a, g, v, anchor);
+      }
+      r.disp = v * t;
+    } else {
+      int cand[4] = {c.J, c.H, c.I, c.D};
+      int chosen = -1;
+      double t = 0;
+      for (int d : cand)
+        if (d >= 0 && FitsAt(recs, a, g, kDirs[d].v, dist[d], gap, mode)) {
+          chosen = d;
+          t = dist[d];
+          break;
+        }
+      if (chosen < 0) {
+        double bestT = 0;
+        for (int d : cand) {
+          if (d < 0) continue;
+          double cd = ClearDist(recs, a, g, kDirs[d].v, anchor);
+          if (chosen < 0 || cd < bestT) {
+            chosen = d;
+            bestT = cd;
+          }
+        }
+        t = bestT + gap;
+      }
+      dist[chosen] = t;
+      r.disp = kDirs[chosen].v * t;
+    }
+    r.boxA = Moved(r.boxA, r.disp);
+  }
+}
+
+namespace {
+
+void PutBox(brGroup *g, char const *name, brBox const &b) {
+  brPtr<brAtData> a(new brAtVector(name));
+  brVector v[2] = {b.MinPnt(), b.MaxPnt()};
+  a->SetData(v, 2);
+  g->SetAttr(a, 1);
+}
+
+bool GetBox(brGroup *g, char const *name, brBox *b) {
+  brPtr<brAtData> a = g->FindAttr(name);
+  if (!a || a->AtSize() < 2) return false;
+  brVector const *v = static_cast<brVector const *>(a->AtData());
+  *b = MakeBox(v[0], v[1]);
+  return true;
+}
+
+double Volume(brBox const &b) {
+  brVector e = Extent(b);
+  return e.X() * e.Y() * e.Z();
+}
+
+}  // namespace
+
+void brGrpOp0::AutoPlaceGrp(brGroup *given, int limit, double gap, char const *maskName) {
+  brEuler *eu = Eu();
+  brModel *m = Cur();
+  if (!m) throw brErrInvModel(kSrc, 70);
+  char boxName[64] = {0};
+  brCurWorld->MakeTmpName("_%", boxName);
+  constexpr unsigned kBox = 0x10u, kDone = 0x20u;
+  brGroup *root = given;
+  bool temp = !given;
+  if (temp) {
+    std::vector<brGroup *> tops;
+    for (brGroup *g : AllGrps(m))
+      if (g->PrGrpNum() == 0) tops.push_back(g);
+    std::vector<brShell *> loose;
+    for (brShell *s = m->TopShl(); s; s = s->NextShl())
+      if (!s->ShlGrp()) loose.push_back(s);
+    root = eu->GENGRP();
+    for (brGroup *g : tops) eu->ADDGRP(root, g, nullptr);
+    for (brShell *s : loose) eu->ADDSHL(root, s, nullptr);
+  }
+  std::unordered_map<brGroup *, std::pair<int, int>> depth;
+  auto cleanup = [&] {
+    for (brGroup *g : AllGrps(m)) {
+      static_cast<brMemory *>(g)->ClrWork(kBox | kDone);
+      if (g->FindAttr(boxName)) g->DelAttr(boxName, 1);
+    }
+  };
+  try {
+    for (brGroup *g : AllGrps(m)) {
+      static_cast<brMemory *>(g)->ClrWork(kBox | kDone);
+      depth[g] = {0, 0};
+      brArray<brShell *> ss = g->AllShl();
+      if (ss.Size() == 0) continue;
+      brBox b = ShlBox(ss[0]);
+      for (int i = 1; i < ss.Size(); i++) b.AddBox(ShlBox(ss[i]));
+      PutBox(g, boxName, MakeBox(b.MinPnt(), b.MaxPnt()));
+      static_cast<brMemory *>(g)->SetWork(kBox);
+    }
+    // Depth (shortest distance from the root) and height, over the paths through children.
+    {
+      std::unordered_map<brGroup *, int> best;
+      std::vector<std::pair<brGroup *, int>> stack{{root, 0}};
+      std::vector<brGroup *> order;
+      while (!stack.empty()) {
+        auto [g, d] = stack.back();
+        stack.pop_back();
+        auto it = best.find(g);
+        if (it != best.end() && it->second <= d) continue;
+        best[g] = d;
+        brArray<brGroup *> ch = g->AllChGrp();
+        for (int i = 0; i < ch.Size(); i++) stack.push_back({ch[i], d + 1});
+      }
+      for (auto const &kv : best) depth[kv.first].first = kv.second;
+      // Height: the longest way down to a leaf, children first.
+      std::unordered_map<brGroup *, int> height;
+      std::vector<std::pair<brGroup *, bool>> post{{root, false}};
+      std::unordered_set<brGroup *> entered;
+      while (!post.empty()) {
+        auto [g, done] = post.back();
+        post.pop_back();
+        if (done) {
+          int h = 1;
+          brArray<brGroup *> ch = g->AllChGrp();
+          for (int i = 0; i < ch.Size(); i++) h = std::max(h, height[ch[i]] + 1);
+          height[g] = h;
+          continue;
+        }
+        if (!entered.insert(g).second) continue;
+        post.push_back({g, true});
+        brArray<brGroup *> ch = g->AllChGrp();
+        for (int i = 0; i < ch.Size(); i++) post.push_back({ch[i], false});
+      }
+      for (auto const &kv : height) depth[kv.first].second = kv.second;
+      if (given) {
+        for (auto &kv : depth)
+          if (kv.second.first) kv.second.first++;
+        depth[root].first = 1;
+      }
+      int rh = 0;
+      brArray<brGroup *> ch = root->AllChGrp();
+      for (int i = 0; i < ch.Size(); i++) rh = std::max(rh, depth[ch[i]].second);
+      depth[root].second = 1 + rh;
+    }
+    // Bottom-up placement.
+    std::vector<std::pair<brGroup *, bool>> post{{root, false}};
+    while (!post.empty()) {
+      auto [G, ready] = post.back();
+      post.pop_back();
+      if (G->TstWork(kDone)) continue;
+      if (!ready) {
+        post.push_back({G, true});
+        brArray<brGroup *> ch = G->AllChGrp();
+        for (int i = ch.Size() - 1; i >= 0; i--)
+          if (!ch[i]->TstWork(kDone)) post.push_back({ch[i], false});
+        continue;
+      }
+      static_cast<brMemory *>(G)->SetWork(kDone);
+      brArray<brGroup *> ch = G->AllChGrp();
+      int n = ch.Size();
+      bool any = false;
+      for (int i = 0; i < n; i++) any |= ch[i]->TstWork(kBox) != 0;
+      if (!any) continue;
+      std::vector<PlaceRec> recs(static_cast<size_t>(n + 1));
+      brBox anchor;
+      bool have = false;
+      for (int i = 0; i <= n; i++) {
+        PlaceRec &r = recs[i];
+        brBox b;
+        bool has = i < n ? (ch[i]->TstWork(kBox) && GetBox(ch[i], boxName, &b))
+                         : GetBox(G, boxName, &b);
+        if (i < n) r.group = ch[i];
+        if (has && i < n && ch[i]->MatCP()) b.Transform(*ch[i]->MatCP());
+        if (has) {
+          r.boxA = r.boxB = b;
+          int v = 0, cnt = 0;
+          r.mask = i < n && maskName && GetInt(ch[i], maskName, &v, &cnt) && cnt > 0 ? v : 0;
+          r.key = r.mask == 63 ? -1.0 : 0.0;
+          if (!have)
+            anchor = b;
+          else
+            anchor.AddBox(b);
+          have = true;
+        } else {
+          r.mask = 63;
+          r.key = -2.0;
+        }
+        r.index = i;
+      }
+      double g = gap;
+      if (g < 0) {
+        brVector e = Extent(anchor);
+        g = -g * std::max({e.X(), e.Y(), e.Z()});
+      }
+      double sec3 = std::pow(Eps()->SecTol(), 3);
+      for (PlaceRec &r : recs)
+        if (r.mask != 63)
+          r.key = 1 + (r.boxA.CenPnt() - anchor.CenPnt()).Length() / std::max(Volume(r.boxA), sec3);
+      std::stable_sort(recs.begin(), recs.end(),
+                       [](PlaceRec const &x, PlaceRec const &y) { return x.key < y.key; });
+      int s = -1;
+      for (int i = 0; i <= n && s < 0; i++)
+        if (recs[i].key >= 0) s = i;
+      auto dh = depth[G];
+      bool admit = limit == 0 || (limit > 0 && dh.first <= limit - 1) || (limit < 0 && dh.second > 1 - limit);
+      if (s >= 0 && (dh.first || dh.second) && admit) {
+        PlaceRecs(recs, s, n, anchor, g, 0);
+        for (int i = s + 1; i <= n; i++)
+          if (recs[i].group && !recs[i].disp.IsZero(0.0)) {
+            brMatrix t;
+            t.Move(recs[i].disp);
+            eu->TRSGRP(recs[i].group, t);
+          }
+      }
+      brBox u;
+      bool first = true;
+      for (PlaceRec const &r : recs) {
+        if (r.key < -1.5) continue;
+        if (first)
+          u = r.boxA;
+        else
+          u.AddBox(r.boxA);
+        first = false;
+      }
+      if (!first) {
+        PutBox(G, boxName, u);
+        static_cast<brMemory *>(G)->SetWork(kBox);
+      }
+    }
+  } catch (...) {
+    cleanup();
+    throw;
+  }
+  cleanup();
+  if (temp) DelGrp(root, 0);
+}
+
+// ---- layers of a process tree -------------------------------------------------------------------
+
+int brGrpOp0::LyrKind(brLayer *l, int *out) {
+  if (out) *out = -1;
+  if (!l) throw brErrInvLayer(kSrc, 80);
+  if (l->LyrShlNum() > 0) return -1;
+  brLayer *root = l;
+  for (int guard = 0; root->PrLyr() && guard < 1000000; guard++) root = root->PrLyr();
+  if (GetTopProcess(root) == 0) return -1;
+  bool isRoot = root == l;
+  auto flagA = [this](brLayer *x) { return IsProcessGroupA(x) != 0; };
+  auto flagB = [this](brLayer *x) { return IsProcessGroupB(x) != 0; };
+  brArray<brTpElem *> members = l->AllLyrElem();
+  auto asLayer = [](brTpElem *e) { return e && e->ElType() == EL_LAYER ? static_cast<brLayer *>(e) : nullptr; };
+  if (flagB(l)) {
+    if (isRoot || l->TopChLyr()) return -1;
+    if (out) *out = 4;
+    return 4;
+  }
+  int kind;
+  if (flagA(l)) {
+    if (isRoot) return -1;
+    if (out) *out = 3;
+    for (int i = 0; i < members.Size(); i++)
+      if (brLayer *x = asLayer(members[i]); x && !flagB(x)) return 0;
+    kind = 3;
+  } else {
+    brLayer *first = members.Size() > 0 ? asLayer(members[0]) : nullptr;
+    if (isRoot || (first && !flagB(first))) {
+      if (out) *out = 1;
+      for (int i = 0; i < members.Size(); i++) {
+        brLayer *x = asLayer(members[i]);
+        if (!x || flagB(x) || flagA(x)) return 0;
+      }
+      return 1;
+    }
+    if (out) *out = 2;
+    kind = 2;
+  }
+  for (int i = 0; i < members.Size(); i++) {
+    brLayer *x = asLayer(members[i]);
+    if (!x || flagB(x) || flagA(x)) continue;
+    if (brLayer *f = asLayer(x->TopLyrElem()); f && !flagB(f)) return 0;
+  }
+  return kind;
+}
+
+namespace {
+
+// The groups met walking the members depth first, descending into layers that are no process
+// group C, each group once; the walk stops at the member stop.
+std::vector<brGroup *> WalkGroups(brGrpOp0 *op, brLayer *l, brTpElem const *stop) {
+  std::vector<brGroup *> out;
+  std::unordered_set<brGroup *> seen;
+  std::vector<std::pair<brLayer *, int>> stack{{l, 0}};
+  while (!stack.empty()) {
+    auto &[x, pos] = stack.back();
+    brArray<brTpElem *> ms = x->AllLyrElem();
+    if (pos >= ms.Size()) {
+      stack.pop_back();
+      continue;
+    }
+    brTpElem *e = ms[pos++];
+    if (e == stop && stack.size() == 1) break;
+    if (e->ElType() == EL_GROUP) {
+      brGroup *g = static_cast<brGroup *>(e);
+      if (seen.insert(g).second) out.push_back(g);
+    } else if (e->ElType() == EL_LAYER && !op->IsProcessGroupC(static_cast<brLayer *>(e))) {
+      stack.push_back({static_cast<brLayer *>(e), 0});
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+brArray<brGroup *> brGrpOp0::LyrOpA(brArray<brGroup *> *out, brLayer *l) {
+  if (!l || IsProcessGroupC(l)) throw brErrInvLayer(kSrc, 81);
+  brArray<brGroup *> r = ToArr(WalkGroups(this, l, nullptr));
+  if (out) *out = r;
+  return r;
+}
+
+brArray<brGroup *> brGrpOp0::LyrOpB(brArray<brGroup *> *out, brLayer *l) {
+  if (!l || LyrKind(l, nullptr) != 3 || IsProcessGroupC(l)) throw brErrInvLayer(kSrc, 82);
+  brLayer *p = l->PrLyr();
+  if (!p || LyrKind(p, nullptr) != 2 || IsProcessGroupC(p)) throw brErrInvLayer(kSrc, 83);
+  brArray<brGroup *> r = ToArr(WalkGroups(this, p, l));
+  if (out) *out = r;
+  return r;
 }

@@ -127,7 +127,8 @@ bool SplitAtJunctions(std::vector<BndEdge> &list, double tol) {
     grid.At(sp, cand);
     for (int gi : cand) {
       if (gi == static_cast<int>(ei)) continue;
-      BndEdge &G = list[gi];
+      // A copy: the list grows below and moves its entries.
+      BndEdge const G = list[gi];
       brHalf *gb = G.bnd;
       if (gb->HfVx() == S || gb->NextHf()->HfVx() == S) continue;
       brVector a = Pos(gb->HfVx()), b = Pos(gb->NextHf()->HfVx());
@@ -163,7 +164,7 @@ bool SplitAtJunctions(std::vector<BndEdge> &list, double tol) {
         list.push_back(MakeBnd(nh->HfEd(), nb, nf, G.tol));
         insert(static_cast<int>(list.size()) - 1);
       }
-      G = MakeBnd(G.e, G.bnd, G.fac, G.tol);
+      list[gi] = MakeBnd(G.e, G.bnd, G.fac, G.tol);
       brVertex *nv = gb->HfVx();
       if (sp.Dist(foot) > dt * 0.25) {
         brPoint q;

@@ -65,7 +65,20 @@ public:
   virtual void SetProcessGroupC(brElem *e, int on) { NoModule(54); }
 
   // ---- placement and kinds ----
+  // Moves the child groups of every group of the tree (the whole model for null) apart,
+  // bottom-up; levels are limited by limit, gap < 0 is relative; mask names a blocked-side
+  // attribute (or null).
+  virtual void AutoPlaceGrp(brGroup *g, int limit, double gap, char const *mask) { NoModule(60); }
   virtual int GrpKind(brGroup *g) { return NoModule(61), 0; }
+  // Kind -1 .. 4 of a layer within a process tree; out (may be null) gets the candidate kind.
+  virtual int LyrKind(brLayer *l, int *out) { return NoModule(67), 0; }
+  // The groups of a layer subtree in member order; of the parent's members before a layer.
+  virtual brArray<brGroup *> LyrOpA(brArray<brGroup *> *out, brLayer *l) {
+    return NoModule(68), brArray<brGroup *>();
+  }
+  virtual brArray<brGroup *> LyrOpB(brArray<brGroup *> *out, brLayer *l) {
+    return NoModule(69), brArray<brGroup *>();
+  }
   virtual int GetTopLayer(brElem *e) { return NoModule(62), 0; }
   virtual int GetTopProcess(brElem *e) { return NoModule(63), 0; }
   virtual int IsProcessGroupA(brElem *e) { return NoModule(64), 0; }

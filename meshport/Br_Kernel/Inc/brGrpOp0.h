@@ -2,7 +2,12 @@
 #ifndef BR_GRP_OP0_H
 #define BR_GRP_OP0_H
 
+#include <vector>
+
+#include "brBox.h"
 #include "brGrpOp.h"
+#include "brMatrix.h"
+#include "brVector.h"
 
 class brGrpOp0 : public brGrpOp {
 public:
@@ -40,7 +45,11 @@ public:
   void SetProcessGroupB(brElem *e, int on) override;
   void SetProcessGroupC(brElem *e, int on) override;
 
+  void AutoPlaceGrp(brGroup *g, int limit, double gap, char const *mask) override;
   int GrpKind(brGroup *g) override;
+  int LyrKind(brLayer *l, int *out) override;
+  brArray<brGroup *> LyrOpA(brArray<brGroup *> *out, brLayer *l) override;
+  brArray<brGroup *> LyrOpB(brArray<brGroup *> *out, brLayer *l) override;
   int GetTopLayer(brElem *e) override;
   int GetTopProcess(brElem *e) override;
   int IsProcessGroupA(brElem *e) override;
@@ -65,6 +74,24 @@ public:
   void MovePlacementUp();
   void CollapseAssemblies();
   void UnshareParts(int bake);
+  // ---- placement engine ----
+  struct PlaceRec {
+    brGroup *group = nullptr;
+    brLayer *layer = nullptr;
+    brBox boxA, boxB;
+    brVector hint;
+    double key = 0.0;
+    int index = 0;
+    int mask = 0;
+    brMatrix toTop, fromTop;
+    brVector disp;
+  };
+  static int AxisClass(brBox const &b);
+  static brBox ShlBox(brShell *s);
+  // The placement pass over records a+1 .. b around the anchor box.
+  void PlaceRecs(std::vector<PlaceRec> &recs, int a, int b, brBox const &anchor, double gap,
+                 int mode);
+
   // Equality of two groups by identifier text (mode 0), child set (1) or placed children (2).
   static bool SameGrp(brGroup *a, brGroup *b, int mode);
 };

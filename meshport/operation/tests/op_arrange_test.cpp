@@ -125,3 +125,53 @@ TEST_F(ArrangeTest, ReduceBakesPlacementsIntoShells) {
 }
 
 }  // namespace
+
+namespace {
+
+class PlaceTest : public ArrangeTest {};
+
+TEST_F(PlaceTest, SecondOfTwoEqualPartsMovesAlongXByClearancePlusGap) {
+  brGroup *root = gp->GenGrp(), *c1 = gp->GenGrp(), *c2 = gp->GenGrp();
+  gp->AddGrp(root, c1, nullptr);
+  gp->AddGrp(root, c2, nullptr);
+  gp->AddShl(c1, Shell(), nullptr);
+  gp->AddShl(c2, Shell(), nullptr);
+  // Level limit 1 does not admit the given group (its depth is 1): nothing moves.
+  gp->AutoPlaceGrp(root, 1, 0.5, nullptr);
+  EXPECT_EQ(c2->MatCP(), nullptr);
+  gp->AutoPlaceGrp(root, 0, 0.5, nullptr);
+  EXPECT_EQ(c1->MatCP(), nullptr);
+  ASSERT_NE(c2->MatCP(), nullptr);
+  brVector p = brTransPnt(brVector(0, 0, 0), *c2->MatCP());
+  EXPECT_TRUE(p.IsSame(brVector(1.5, 0, 0), 1e-9)) << p.X() << " " << p.Y() << " " << p.Z();
+  // No attribute or work bit is left behind.
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) EXPECT_EQ(g->WorkBits() & 0x30u, 0u);
+}
+
+TEST_F(PlaceTest, WholeModelPlacementUsesATemporaryRoot) {
+  brGroup *a = gp->GenGrp(), *b = gp->GenGrp();
+  gp->AddShl(a, Shell(), nullptr);
+  gp->AddShl(b, Shell(), nullptr);
+  int groups = 0;
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) groups++;
+  gp->AutoPlaceGrp(nullptr, 0, -0.5, nullptr);
+  int after = 0;
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) after++;
+  EXPECT_EQ(after, groups) << "the temporary root is gone";
+  EXPECT_EQ(a->PrGrpNum(), 0);
+  ASSERT_NE(b->MatCP(), nullptr);
+  // A relative gap of -0.5 is half the anchor's largest extent (1).
+  brVector p = brTransPnt(brVector(0, 0, 0), *b->MatCP());
+  EXPECT_TRUE(p.IsSame(brVector(1.5, 0, 0), 1e-9));
+}
+
+TEST_F(PlaceTest, AxisClassOfBoxes) {
+  auto box = [](double x, double y, double z) { return brBox(brVector(0, 0, 0), brVector(x, y, z), 0, 1e-6); };
+  EXPECT_EQ(brGrpOp0::AxisClass(box(1, 1, 5)), 3);
+  EXPECT_EQ(brGrpOp0::AxisClass(box(5, 1, 1.1)), 1);
+  EXPECT_EQ(brGrpOp0::AxisClass(box(1, 4, 1.2)), 2);
+  EXPECT_EQ(brGrpOp0::AxisClass(box(1, 2, 4)), 0);
+  EXPECT_EQ(brGrpOp0::AxisClass(box(1, 1, 0)), 0);
+}
+
+}  // namespace

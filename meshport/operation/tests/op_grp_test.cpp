@@ -222,3 +222,36 @@ TEST_F(GrpTest, LayerTreesDeletedAndCopied) {
 }
 
 }  // namespace
+
+namespace {
+
+class ProcessTest : public GrpTest {};
+
+TEST_F(ProcessTest, LayerKindsInAProcessTree) {
+  brLayer *top = gp->GenLyr(), *step = gp->GenLyr(), *unit = gp->GenLyr(), *sub = gp->GenLyr(),
+          *loose = gp->GenLyr();
+  gp->SetTopProcess(top, 1);
+  gp->AddLyr(top, step, nullptr);
+  gp->AddLyr(step, unit, nullptr);
+  gp->AddLyr(step, sub, nullptr);
+  gp->SetProcessGroupB(unit, 1);
+  gp->SetProcessGroupA(sub, 1);
+  brGroup *g1 = gp->GenGrp(), *g2 = gp->GenGrp();
+  gp->AddLGrp(unit, g1, nullptr);
+  gp->AddLGrp(step, g2, nullptr);
+  int cand = 0;
+  EXPECT_EQ(gp->LyrKind(loose, &cand), -1) << "outside a process tree";
+  EXPECT_EQ(cand, -1);
+  EXPECT_EQ(gp->LyrKind(unit, &cand), 4);
+  EXPECT_EQ(gp->LyrKind(sub, &cand), 3) << "flagged A with no sub-layers";
+  EXPECT_EQ(gp->LyrKind(step, &cand), 2);
+  EXPECT_EQ(gp->LyrKind(top, &cand), 1);
+  brArray<brGroup *> all = gp->LyrOpA(nullptr, step);
+  ASSERT_EQ(all.Size(), 2);
+  EXPECT_EQ(all[0], g1);
+  brArray<brGroup *> before = gp->LyrOpB(nullptr, sub);
+  ASSERT_EQ(before.Size(), 1) << "the groups that precede the kind-3 layer";
+  EXPECT_EQ(before[0], g1);
+}
+
+}  // namespace
