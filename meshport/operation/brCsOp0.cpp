@@ -374,16 +374,21 @@ brArray<brCvSeq *> brCsOp0::UniteCS(brArray<brCvSeq *> const &seqs, double tol) 
       brEdge *e = m->FindEd(eid);
       if (!e) continue;
       brVertex *a = e->LfHf()->HfVx(), *b = e->RtHf()->HfVx();
-      std::vector<brEdge *> twins;
+      std::vector<int> twins;
       brHalf *h0 = a->VxHf(), *h = h0;
       int guard = 0;
       do {
         brHalf *mt = h->MateHf();
         if (!mt) break;
-        if (h->HfEd() != e && mt->HfVx() == b) twins.push_back(h->HfEd());
+        if (h->HfEd() != e && mt->HfVx() == b) twins.push_back(h->HfEd()->ElID());
         h = mt->NextHf();
       } while (h != h0 && ++guard < 1000000);
-      for (brEdge *d : twins) {
+      // An edge met from both its ends, or gone with an earlier removal, is taken once.
+      std::sort(twins.begin(), twins.end());
+      twins.erase(std::unique(twins.begin(), twins.end()), twins.end());
+      for (int did : twins) {
+        brEdge *d = m->FindEd(did);
+        if (!d || !m->FindEd(eid)) continue;
         brHalf *x = nullptr, *y = nullptr;
         if (Eu()->KillEdge(d->LfHf(), d->RtHf(), nullptr, &x, &y) && x && y) {
           for (brHalf *z : {x, y})
