@@ -36,13 +36,15 @@ function(kax_add_module name)
   target_link_libraries(${name} PUBLIC ${M_LINKS})
 endfunction()
 
-# kax_add_test(<name> SOURCES ... [LIBS ...] [DEFINES ...] [TIMEOUT s] [ENV VAR=VAL ...])
+# kax_add_test(<name> SOURCES ... [LIBS ...] [DEFINES ...] [TIMEOUT s] [ENV VAR=VAL ...] [SERIAL])
 # One GoogleTest program; its cases are listed at test time, so building needs no display.
+# SERIAL: its cases run while no other test runs (they type through the shared X server, whose
+# keyboard focus and pointer other tests' windows would take).
 function(kax_add_test name)
   if(KAX_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;DEFINES;ENV" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "TIMEOUT" "SOURCES;LIBS;DEFINES;ENV" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -65,7 +67,7 @@ function(kax_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" RUN_SERIAL ${T_SERIAL})
 endfunction()
 
 # kax_add_benchmark(<name> SOURCES ... [LIBS ...])

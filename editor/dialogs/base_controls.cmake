@@ -22,7 +22,8 @@ kax_add_test(lulospin_scale_dialog_tests
   SOURCES
     tests/scale_dialog_tests.cpp
   LIBS lulospinDialogs
-  TIMEOUT 120)
+  TIMEOUT 120
+  SERIAL)
 if(TARGET lulospin_scale_dialog_tests)
   # Keys typed through the X server's test extension.
   find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
