@@ -87,6 +87,20 @@ void LoadContext::Adopt(brModel *model) {
   m_open = true;
 }
 
+namespace {
+
+// Registers a new file object with the current world; one the world refuses stays ours to delete.
+template <class F> F *AddOwnFile() {
+  auto *f = new F;
+  if (brCurWorld->AddFile(f) != 0) {
+    delete f;
+    return nullptr;
+  }
+  return f;
+}
+
+}  // namespace
+
 bool LoadContext::ReadXVL() {
   if (m_open || m_worldOpen || m_fileName.StrLen() == 0) return false;
   try {
@@ -94,16 +108,8 @@ bool LoadContext::ReadXVL() {
       CloseWorld();
       return false;
     }
-    // A file object the world refuses stays ours to delete.
-    auto *xvl3 = new brFileXVL3;
-    if (brCurWorld->AddFile(xvl3) != 0) {
-      delete xvl3;
-      CloseWorld();
-      return false;
-    }
-    auto *obj = new brFileOBJ;
-    if (brCurWorld->AddFile(obj) != 0) {
-      delete obj;
+    auto *xvl3 = AddOwnFile<brFileXVL3>();
+    if (!xvl3 || !AddOwnFile<brFileOBJ>()) {
       CloseWorld();
       return false;
     }
@@ -127,16 +133,8 @@ bool LoadContext::ReadVRML() {
       CloseWorld();
       return false;
     }
-    // A file object the world refuses stays ours to delete.
-    auto *xvl = new brFileXVL;
-    if (brCurWorld->AddFile(xvl) != 0) {
-      delete xvl;
-      CloseWorld();
-      return false;
-    }
-    auto *obj = new brFileOBJ;
-    if (brCurWorld->AddFile(obj) != 0) {
-      delete obj;
+    auto *xvl = AddOwnFile<brFileXVL>();
+    if (!xvl || !AddOwnFile<brFileOBJ>()) {
       CloseWorld();
       return false;
     }
