@@ -159,14 +159,7 @@ brArray<brShell *> brCsOp0::MergeVxs(brArray<brShell *> const &shells, double t,
       brHalf *hi = vi->VxHf(), *hj = vj->VxHf();
       brPoint q = PtAt(Pos(vi));
       eu->ChgPtData(vj, &q);
-      if (hi->HfLp() == hj->HfLp()) {
-        eu->MEF(hi, hj, nullptr);
-      } else {
-        brFace *fi = hi->HfLp()->LpFc();
-        if (fi != hj->HfLp()->LpFc()) eu->KFMRH(fi, hj->HfLp());
-        eu->MEKR(hi, hj, nullptr);
-      }
-      eu->JVKE(hi->PrevHf(), hj->PrevHf());
+      JoinVxs(hi, hj);
     }
   }
   std::vector<brShell *> out;

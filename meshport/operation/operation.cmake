@@ -8,7 +8,10 @@ add_library(MeshportOperation STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Gen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Sew.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brRndOp0.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/brGrpOp0Auto.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/brGrpOp0Auto.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brRndOp0Move.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brAdvOpFwd.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brCsOp0Sep.cpp)
 target_include_directories(MeshportOperation PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(MeshportOperation PUBLIC MeshportTopology)
 list(APPEND MESHPORT_MODULES MeshportOperation)
@@ -23,6 +26,9 @@ kax_add_test(meshop_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_euler_grp_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_rnd_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_arrange_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/op_adv_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/op_move_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/op_sepcs_test.cpp
   LIBS MeshportOperation)
 
 kax_add_fuzzer(meshop_gen_fuzz

@@ -14,6 +14,7 @@ class brPolyln;
 class brBound;
 class brVector;
 class brMatrix;
+class brGmElem;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -58,6 +59,22 @@ public:
   virtual brArray<brCvSeq *> GenCvSeqSfSet(brSfSet *ss) {
     return NoModule(33), brArray<brCvSeq *>();
   }
+
+  // ---- forwarded to the advanced set (the approximations at level 1 only) ----
+  virtual brArray<brCvSeq *> CvSeqAdvOp(brArray<brCvSeq *> &result, brCvSeq *cs, int mode,
+                                        double tol) {
+    return NoModule(__LINE__), result;
+  }
+  virtual brCurve *ApxCSA(brArray<brCurve *> const &edges, double tol, unsigned int arcLength) {
+    return NoModule(__LINE__), nullptr;
+  }
+  virtual int ApxCSB(brCurve *c, double tol, int arcLength) { return NoModule(__LINE__), 0; }
+  virtual brArray<brCvSeq *> ApxCSC(brArray<brCvSeq *> const &seqs, int flags, double uniteTol,
+                                    double apxTol) {
+    return NoModule(__LINE__), brArray<brCvSeq *>();
+  }
+  // elem: the curve sequence or surface set of a shell.
+  virtual void ApxCSD(brGmElem *elem, int kind, double tol) { NoModule(__LINE__); }
 
 protected:
   [[noreturn]] static void NoModule(int line) { throw brErrNoModule("brCsOp", line); }

@@ -6,6 +6,7 @@
 
 class brShell;
 class brVertex;
+class brHalf;
 
 class brCsOp0 : public brCsOp {
 public:
@@ -27,17 +28,29 @@ public:
   void TransCS(brCvSeq *cs, brMatrix const &m) override;
   brArray<brCvSeq *> UniteCS(brArray<brCvSeq *> const &seqs, double tol) override;
   brArray<brCvSeq *> GenCvSeqSfSet(brSfSet *ss) override;
+  brArray<brCvSeq *> SepCS(brArray<brCurve *> const &curves) override;
+  brArray<brCvSeq *> CvSeqAdvOp(brArray<brCvSeq *> &result, brCvSeq *cs, int mode,
+                                double tol) override;
 
   // Joins coincident vertices of the shells (by the named integer vertex attribute when given);
   // the shells that still exist afterwards.
   brArray<brShell *> MergeVxs(brArray<brShell *> const &shells, double tol, char const *attr);
   static int ChkCsCurve(brCurve *c, int limit);
+  // Joins the vertex of w into the vertex of f (both at one position); two shells joined this
+  // way become one, f's.
+  static void JoinVxs(brHalf *f, brHalf *w);
 };
 
 class brCsOp1 : public brCsOp0 {
 public:
   brCsOp1() {}
   ~brCsOp1() override {}
+
+  brCurve *ApxCSA(brArray<brCurve *> const &edges, double tol, unsigned int arcLength) override;
+  int ApxCSB(brCurve *c, double tol, int arcLength) override;
+  brArray<brCvSeq *> ApxCSC(brArray<brCvSeq *> const &seqs, int flags, double uniteTol,
+                            double apxTol) override;
+  void ApxCSD(brGmElem *elem, int kind, double tol) override;
 };
 
 #endif

@@ -18,6 +18,8 @@ class brPoint;
 class brPolygon;
 class brBound;
 class brMatrix;
+class brCvSeq;
+class brGmElem;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -74,6 +76,43 @@ public:
     return NoModule(34), brArray<brSfSet *>();
   }
 
+  // ---- forwarded to the advanced set ----
+  virtual brSfSet *SfSetByVec(brCvSeq *cs, brVector const &v, int caps, brSurface **top,
+                              brSurface **bottom) {
+    return NoModule(__LINE__), nullptr;
+  }
+  virtual brSfSet *SfSetByAngle(brCvSeq *cs, brVector const &p, brVector const &d, double angle,
+                                int steps, int caps, int chords, brSurface **top,
+                                brSurface **bottom) {
+    return NoModule(__LINE__), nullptr;
+  }
+  virtual brSfSet *SweepSS(brCvSeq *profile, brCvSeq *path, brPoint *start, int caps,
+                           brSurface **top, brSurface **bottom) {
+    return NoModule(__LINE__), nullptr;
+  }
+  virtual brSfSet *SweepSSVec(brCvSeq *profile, brVector const &u, brVector const &q,
+                              brVector const &n, int caps, brSurface **top, brSurface **bottom) {
+    return NoModule(__LINE__), nullptr;
+  }
+  virtual brSurface *SfSetByVecSf(brSurface *s, brVector const &v) {
+    return NoModule(__LINE__), nullptr;
+  }
+  virtual brSurface *SfSetByAngleSf(brSurface *s, brVector const &p, brVector const &d,
+                                    double angle, int steps, int chords) {
+    return NoModule(__LINE__), nullptr;
+  }
+
+  // ---- moves of a vertex with the inner control points at it ----
+  virtual void RndMovePntA(brPoint *p, brVector const &d, int keep) { NoModule(__LINE__); }
+  virtual void RndMovePntB(brPoint *p, brVector const &c, brVector const &a, double angle,
+                           int keep) {
+    NoModule(__LINE__);
+  }
+  virtual void RndMovePntC(brPoint *p, brVector const &c, double k, int keep) {
+    NoModule(__LINE__);
+  }
+  virtual void RndMovePntD(brPoint *p, brMatrix const &m, int keep) { NoModule(__LINE__); }
+
   // ---- rounding factors ----
   virtual void SetHfRndFact(brCurve *c, int side, brVector const *v) { NoModule(40); }
   virtual void SetVxRndFact(brPoint *p, double f) { NoModule(41); }
@@ -83,12 +122,76 @@ public:
   virtual double ClrVxRndFact(brPoint *p, int *has) { return NoModule(45), 0.0; }
   virtual double ClrEdRndFact(brCurve *c, int *has) { return NoModule(46), 0.0; }
   virtual double ClrShlRndFact(brSfSet *ss, int *has, int *single) { return NoModule(47), 0.0; }
+  // ---- forwarded to the advanced set ----
+  virtual brArray<brSfSet *> PolyToCtrlMesh(brArray<brSfSet *> const &sets, unsigned int flags,
+                                            double ratio, double angle) {
+    return NoModule(__LINE__), brArray<brSfSet *>();
+  }
+  virtual brArray<brSfSet *> Simplify(brArray<brSfSet *> &result, brSfSet *ss, int kind,
+                                      double tol) {
+    return NoModule(__LINE__), result;
+  }
+
+  // ---- neighbourhoods and local frames ----
+  virtual brArray<brSurface *> SfsOfVxPair(brPoint *a, brPoint *b) {
+    return NoModule(__LINE__), brArray<brSurface *>();
+  }
+  virtual brArray<brSurface *> SfsOfVxs(brArray<brPoint *> const &pts) {
+    return NoModule(__LINE__), brArray<brSurface *>();
+  }
+  virtual brArray<brSurface *> SfsOfCvs(brArray<brCurve *> const &cvs) {
+    return NoModule(__LINE__), brArray<brSurface *>();
+  }
+  virtual brArray<brCurve *> CvsOfVxPair(brPoint *a, brPoint *b) {
+    return NoModule(__LINE__), brArray<brCurve *>();
+  }
+  virtual brArray<brCurve *> CvsOfVxs(brArray<brPoint *> const &pts) {
+    return NoModule(__LINE__), brArray<brCurve *>();
+  }
+  virtual brArray<brCurve *> CvsOfSfs(brArray<brSurface *> const &sfs) {
+    return NoModule(__LINE__), brArray<brCurve *>();
+  }
+  virtual brArray<brPoint *> PtsOfCvs(brArray<brCurve *> const &cvs) {
+    return NoModule(__LINE__), brArray<brPoint *>();
+  }
+  virtual brArray<brPoint *> PtsOfSfs(brArray<brSurface *> const &sfs) {
+    return NoModule(__LINE__), brArray<brPoint *>();
+  }
+  // A null frame only checks.
+  virtual brPoint *VxFrame(brPoint *p, brMatrix *frame) { return NoModule(__LINE__), nullptr; }
+  virtual brArray<brCurve *> CvsFrame(brArray<brCurve *> &cvs, brMatrix *frame) {
+    return NoModule(__LINE__), brArray<brCurve *>();
+  }
+  virtual brArray<brSurface *> SfsFrame(brArray<brSurface *> &sfs, brMatrix *frame) {
+    return NoModule(__LINE__), brArray<brSurface *>();
+  }
+
   virtual brVector GetHfRndFact(brCurve *c, int side, int *has) { return NoModule(48), brVector(); }
   virtual double GetVxRndFact(brPoint *p, int *has) { return NoModule(49), 0.0; }
   virtual double GetEdRndFact(brCurve *c, int *has) { return NoModule(50), 0.0; }
   virtual double GetShlRndFact(brSfSet *ss, int *has, int *single) { return NoModule(51), 0.0; }
   virtual brPoint *GetVxRndList(brPoint *p) { return NoModule(52), nullptr; }
   virtual brSfSet *GetShlRndList(brSfSet *ss) { return NoModule(53), nullptr; }
+
+  // ---- forwarded to the advanced set (the approximations at level 1 only) ----
+  virtual brArray<brPoint *> CtrlMeshVtx(brPoint *p) {
+    return NoModule(__LINE__), brArray<brPoint *>();
+  }
+  virtual brSurface *ApxSSA(brArray<brSurface *> const &faces, double tol, int arcLength) {
+    return NoModule(__LINE__), nullptr;
+  }
+  virtual brCurve *ApxSSB(brArray<brCurve *> const &edges, double tol, unsigned int arcLength) {
+    return NoModule(__LINE__), nullptr;
+  }
+  virtual int ApxSSC(brSurface *s, double tol, int arcLength, int quadFirst, int boundaryFit) {
+    return NoModule(__LINE__), 0;
+  }
+  virtual int ApxSSD(brCurve *c, double tol, int arcLength) { return NoModule(__LINE__), 0; }
+  virtual brArray<brSfSet *> ApxSSE(brArray<brSfSet *> const &sets, int flags, double uniteTol,
+                                    double apxTol) {
+    return NoModule(__LINE__), brArray<brSfSet *>();
+  }
+  virtual void ApxSSF(brSfSet *ss, int kind, double tol) { NoModule(__LINE__); }
 
 protected:
   [[noreturn]] static void NoModule(int line) { throw brErrNoModule("brSsOp", line); }

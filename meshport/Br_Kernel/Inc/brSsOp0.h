@@ -56,6 +56,46 @@ public:
   brPoint *GetVxRndList(brPoint *p) override;
   brSfSet *GetShlRndList(brSfSet *ss) override;
 
+  // ---- forwarded to the advanced set ----
+  brSfSet *SfSetByVec(brCvSeq *cs, brVector const &v, int caps, brSurface **top,
+                      brSurface **bottom) override;
+  brSfSet *SfSetByAngle(brCvSeq *cs, brVector const &p, brVector const &d, double angle, int steps,
+                        int caps, int chords, brSurface **top, brSurface **bottom) override;
+  brSfSet *SweepSS(brCvSeq *profile, brCvSeq *path, brPoint *start, int caps, brSurface **top,
+                   brSurface **bottom) override;
+  brSfSet *SweepSSVec(brCvSeq *profile, brVector const &u, brVector const &q, brVector const &n,
+                      int caps, brSurface **top, brSurface **bottom) override;
+  brSurface *SfSetByVecSf(brSurface *s, brVector const &v) override;
+  brSurface *SfSetByAngleSf(brSurface *s, brVector const &p, brVector const &d, double angle,
+                            int steps, int chords) override;
+  brArray<brSfSet *> PolyToCtrlMesh(brArray<brSfSet *> const &sets, unsigned int flags,
+                                    double ratio, double angle) override;
+  brArray<brSfSet *> Simplify(brArray<brSfSet *> &result, brSfSet *ss, int kind,
+                              double tol) override;
+  brArray<brPoint *> CtrlMeshVtx(brPoint *p) override;
+
+  // ---- moves, neighbourhoods and frames ----
+  void RndMovePntA(brPoint *p, brVector const &d, int keep) override;
+  void RndMovePntB(brPoint *p, brVector const &c, brVector const &a, double angle,
+                   int keep) override;
+  void RndMovePntC(brPoint *p, brVector const &c, double k, int keep) override;
+  void RndMovePntD(brPoint *p, brMatrix const &m, int keep) override;
+  brArray<brSurface *> SfsOfVxPair(brPoint *a, brPoint *b) override;
+  brArray<brSurface *> SfsOfVxs(brArray<brPoint *> const &pts) override;
+  brArray<brSurface *> SfsOfCvs(brArray<brCurve *> const &cvs) override;
+  brArray<brCurve *> CvsOfVxPair(brPoint *a, brPoint *b) override;
+  brArray<brCurve *> CvsOfVxs(brArray<brPoint *> const &pts) override;
+  brArray<brCurve *> CvsOfSfs(brArray<brSurface *> const &sfs) override;
+  brArray<brPoint *> PtsOfCvs(brArray<brCurve *> const &cvs) override;
+  brArray<brPoint *> PtsOfSfs(brArray<brSurface *> const &sfs) override;
+  brPoint *VxFrame(brPoint *p, brMatrix *frame) override;
+  brArray<brCurve *> CvsFrame(brArray<brCurve *> &cvs, brMatrix *frame) override;
+  brArray<brSurface *> SfsFrame(brArray<brSurface *> &sfs, brMatrix *frame) override;
+  // The curves of the edges leaving v as cubic Beziers in the edges' directions (none for a
+  // polygon set or polyline sequence, empty entries without keep); the edges become straight.
+  brArray<brCurve> DetachVtxCurves(brVertex *v, int keep);
+  static brMatrix FrameAt(brVector const &o, brVector const &z);
+
   // ---- generation ----
   // One shell per face of the mesh (a face and the surfaceless outer face); values gets a point
   // per input point, faces the face built for each input face (null for none).
@@ -95,6 +135,14 @@ class brSsOp1 : public brSsOp0 {
 public:
   brSsOp1() {}
   ~brSsOp1() override {}
+
+  brSurface *ApxSSA(brArray<brSurface *> const &faces, double tol, int arcLength) override;
+  brCurve *ApxSSB(brArray<brCurve *> const &edges, double tol, unsigned int arcLength) override;
+  int ApxSSC(brSurface *s, double tol, int arcLength, int quadFirst, int boundaryFit) override;
+  int ApxSSD(brCurve *c, double tol, int arcLength) override;
+  brArray<brSfSet *> ApxSSE(brArray<brSfSet *> const &sets, int flags, double uniteTol,
+                            double apxTol) override;
+  void ApxSSF(brSfSet *ss, int kind, double tol) override;
 };
 
 // The element checks that operations run on the surfaces, curves and points they are handed.
