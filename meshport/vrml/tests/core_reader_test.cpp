@@ -195,3 +195,19 @@ TEST(CoreReader, FileReaderOpensAndFails)
     EXPECT_EQ(pass.Parse(&reader), 0);
     EXPECT_EQ(Shape(pass.Head(), true), "Shape@2 {}@2");
 }
+
+// A file read while another is being realized (an inline or an external prototype) makes its own
+// token heap current; once it is gone the outer read's number groups must expand into the outer heap.
+TEST(CoreReader, ANestedReadGivesTheOuterReadItsTokenHeapBack)
+{
+    Tokens outer("[1 2 3] [4 5]");
+    SgLocalHeap* const outerHeap = SgTokenHeap();
+    ASSERT_NE(outerHeap, nullptr);
+    {
+        Tokens inner("[6 7]");
+        EXPECT_NE(SgTokenHeap(), outerHeap);
+        EXPECT_EQ(Shape(inner.head), "[](6 7)");
+    }
+    EXPECT_EQ(SgTokenHeap(), outerHeap);
+    EXPECT_EQ(Shape(outer.head), "[](1 2 3) [](4 5)");
+}
