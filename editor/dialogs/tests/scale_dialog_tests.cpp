@@ -16,13 +16,72 @@
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+// A window manager on the test's X server while it lives (none is started when one runs already):
+// frames then get their decoration from it after they are shown, as on a desktop.
+class WindowManager {
+public:
+    WindowManager()
+    {
+        if (Running())
+            return;
+        static char name[] = "openbox";
+        char* argv[] = {name, nullptr};
+        if (posix_spawnp(&pid_, name, nullptr, nullptr, argv, environ) != 0) {
+            pid_ = 0;
+            return;
+        }
+        for (int i = 0; i < 100 && !Running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ~WindowManager()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    // A manager announces itself through the root window's _NET_SUPPORTING_WM_CHECK.
+    static bool Running()
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display)
+            return false;
+        Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                        &format, &count, &after, &data) == Success &&
+                     count == 1;
+        if (data)
+            XFree(data);
+        XCloseDisplay(display);
+        return found;
+    }
+
+private:
+    pid_t pid_ = 0;
+};
 
 class TestApp : public CWinApp {};
 TestApp theApp;
@@ -225,19 +284,30 @@ TEST_F(ScaleDialog, EditingKeysWorkInTheNumberFields)
     });
 }
 
-// Opened again after its place was stored, the dialog still shows its whole layout.
+// Under a window manager the frame's decoration is known only once the frame is shown; the dialog
+// still shows its whole layout, at its first opening and again after its place was stored.
 TEST_F(ScaleDialog, ADialogOpenedTwiceKeepsItsWholeSize)
 {
+    WindowManager manager;
+    ASSERT_TRUE(WindowManager::Running()) << "openbox (installed by tools/setup.sh) did not start";
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         Run([&](CScaleDlg& d) {
-            kaxui::pumpUntil([] { return false; }, 100);
             KAX_DIALOG_TEMPLATE const* layout = kaxFindDialogResource(nullptr, MAKEINTRESOURCE(IDD_SCALE));
             ASSERT_NE(layout, nullptr);
             CRect whole(0, 0, layout->cx, layout->cy);
             d.MapDialogRect(&whole);
-            CRect client;
-            d.GetClientRect(&client);
+            CRect client, outer;
+            auto settled = [&] {
+                d.GetClientRect(&client);
+                d.GetWindowRect(&outer);
+                return outer.Height() > client.Height() && client.Width() >= whole.Width() &&
+                       client.Height() >= whole.Height();
+            };
+            kaxui::pumpUntil(settled, 3000);
+            kaxui::pumpUntil([] { return false; }, 200);
+            settled();
+            EXPECT_GT(outer.Height(), client.Height()) << "the title bar is outside the client area";
             EXPECT_GE(client.Width(), whole.Width());
             EXPECT_GE(client.Height(), whole.Height());
             // Every control lies inside the client area.

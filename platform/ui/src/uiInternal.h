@@ -43,6 +43,12 @@ struct Window {
     std::map<std::string, HANDLE> props;
     std::string text;
     wxFrame* frame = nullptr;    // a top-level window's frame
+    // A frame the user cannot resize keeps the client size the program last gave it: the window
+    // manager tells its decoration only after the frame is shown, and the toolkit then keeps the
+    // outer size and takes the decoration out of the client area. Refits left for this sizing.
+    int keptWidth = -1;
+    int keptHeight = -1;
+    int refitsLeft = 0;
     HMENU menu = nullptr;        // a top-level window's menu bar
     bool acceptsFiles = false;
     unsigned long raised = 0;     // top-level order: the higher, the nearer the front
@@ -90,6 +96,9 @@ DWORD packPoint(int x, int y);
 void bindEvents(HWND hwnd, wxWindow* widget);
 // Sends WM_SIZE when the client size differs from the last one reported.
 void reportSize(HWND hwnd);
+// The program sizes a top-level frame; a frame the user cannot resize keeps the client size it then has.
+void sizeFrame(Window* w, int x, int y, int width, int height);
+void frameSized(Window* w);
 // Key and button state kept from the messages handled.
 void setKeyDown(int vk, bool down);
 // The virtual key of a toolkit key code; 0 for none.

@@ -257,7 +257,10 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
             pos = wxPoint(x, y);
         if (!(flags & SWP_NOSIZE))
             size = wxSize(cx, cy);
-        widget->SetSize(pos.x, pos.y, size.x, size.y);
+        if (w->frame && !(flags & SWP_NOSIZE))
+            sizeFrame(w, pos.x, pos.y, size.x, size.y);
+        else
+            widget->SetSize(pos.x, pos.y, size.x, size.y);
         reportSize(hwnd);
     }
     if (flags & SWP_SHOWWINDOW)

@@ -114,6 +114,35 @@ wxWindow* clientWidget(HWND hwnd)
     return w ? w->client : nullptr;
 }
 
+void sizeFrame(Window* w, int x, int y, int width, int height)
+{
+    w->refitsLeft = 0; // the size events of the program's own sizing are not refitted
+    w->frame->SetSize(x, y, width, height);
+    frameSized(w);
+}
+
+void frameSized(Window* w)
+{
+    if (!w->frame || (w->style & WS_THICKFRAME))
+        return;
+    wxSize size = w->frame->GetClientSize();
+    w->keptWidth = size.x;
+    w->keptHeight = size.y;
+    w->refitsLeft = 3; // a window manager that refuses the size is not fought
+}
+
+namespace {
+void keepClientSize(Window* w)
+{
+    if (!w->frame || w->destroying || w->refitsLeft <= 0 || w->keptWidth < 0)
+        return;
+    if (w->frame->GetClientSize() == wxSize(w->keptWidth, w->keptHeight))
+        return;
+    --w->refitsLeft;
+    w->frame->SetClientSize(w->keptWidth, w->keptHeight);
+}
+} // namespace
+
 void reportSize(HWND hwnd)
 {
     Window* w = findWindow(hwnd);
@@ -325,6 +354,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         w->frame = new wxFrame(parentWindow ? parentWindow->frame : nullptr, wxID_ANY,
                                wxString::FromUTF8(w->text.c_str()), pos, size, frameStyle);
         w->client = makeClient(w->frame, wxDefaultPosition, w->frame->GetClientSize());
+        frameSized(w);
     }
     HWND hwnd = static_cast<HWND>(windows.add(std::move(owned)));
     ++w->cls->windows;
@@ -348,6 +378,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
             }
             e.Veto();
             SendMessageA(hwnd, WM_CLOSE, 0, 0);
+        });
+        w->frame->Bind(wxEVT_SIZE, [hwnd](wxSizeEvent& e) {
+            e.Skip();
+            if (Window* sized = findWindow(hwnd))
+                keepClientSize(sized);
         });
     }
 
@@ -467,7 +502,7 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
     if (!w)
         return FALSE;
     if (w->frame)
-        w->frame->SetSize(x, y, width, height);
+        sizeFrame(w, x, y, width, height);
     else
         w->client->SetSize(x, y, width, height);
     reportSize(hwnd);
