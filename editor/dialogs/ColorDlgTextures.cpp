@@ -145,10 +145,8 @@ void CColorDlg::LoadTexture(int slot)
     chooser.m_ofn.nFilterIndex = static_cast<DWORD>(settings.lastTextureFilterIndex);
     if (chooser.DoModal() != IDOK)
         return;
-    if (s_nTextureID == -1) {
-        m_mapping.FitMapping(MappingControls::Params().mappingType);
-        m_mapping.ResetRange();
-    }
+    if (s_nTextureID == -1)
+        m_mapping.PrepareForNewTexture();
     BeginWaitCursor();
     settings.lastTextureExtension = chooser.GetFileExt().GetString();
     settings.lastTextureFilterIndex = static_cast<int>(chooser.m_ofn.nFilterIndex);

@@ -330,6 +330,23 @@ void MappingControls::ResetRange()
     redraw();
 }
 
+void MappingControls::PrepareForNewTexture()
+{
+    constexpr int kCube = 4;
+    kaxShape const *shape = m_host.MappingEditedShape();
+    if (g_params.mappingType == 0 && shape && !m_host.MappingSeveralTargets()) {
+        katArray<kaxPolygon *> polygons;
+        CollectMaterialPolygons(m_host.MappingMaterialIndex(), *shape, polygons);
+        if (polygons.GetLength() != 0 && !MaterialPolygonsHaveTexCoords(m_host.MappingMaterialIndex(), *shape)) {
+            g_params.mappingType = kCube;
+            if (m_dialog && m_dialog->m_hWnd)
+                m_dialog->SendDlgItemMessage(IDC_MAPPING_TYPE, CB_SETCURSEL, WPARAM(kCube));
+        }
+    }
+    FitMapping(g_params.mappingType);
+    ResetRange();
+}
+
 void MappingControls::FitMapping(int type)
 {
     kaxShape *shape = m_host.MappingEditedShape();

@@ -79,6 +79,10 @@ public:
     // Applying: the record into the material and the texture coordinates into the edited shape.
     void StoreMappingInMaterial(kaxMaterial &material);
 
+    // Loading a texture where the dialog had none: the mapping is fitted and its range reset. With
+    // the type "none" the polygons keep their own texture coordinates; where they have none, the
+    // cube mapping (which covers any shape) is chosen first, so the texture shows at once.
+    void PrepareForNewTexture();
     void FitMapping(int type);
     void ResetRange();
     void ResetMapping();

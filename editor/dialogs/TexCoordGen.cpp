@@ -226,6 +226,23 @@ void AdjustTexCoord(MappingParameters const &m, float s, float t, float &u, floa
         v -= kPullBack;
 }
 
+bool MaterialPolygonsHaveTexCoords(unsigned materialIndex, kaxShape const &shape)
+{
+    katArray<kaxPolygon *> polygons;
+    CollectMaterialPolygons(materialIndex, shape, polygons);
+    katArray<kaxVertex> const &vertices = shape.Vertices();
+    unsigned const coordinates = shape.TexCoords().GetLength();
+    for (unsigned k = 0; k < polygons.GetLength(); ++k) {
+        kaxPolygon const &poly = *polygons[k];
+        for (unsigned i = 0; i < poly.GetNumVertex(); ++i) {
+            unsigned const id = poly.GetVertexIDAt(i);
+            if (id < vertices.GetLength() && vertices[id].GetTexCoordID() < coordinates)
+                return true;
+        }
+    }
+    return false;
+}
+
 void GenerateTexCoords(MappingParameters const &m, unsigned materialIndex, kaxShape *shape)
 {
     if (m.mappingType <= 0 || m.mappingType > 6 || !shape)

@@ -11,6 +11,8 @@ class kadVector3;
 
 // Every polygon of the shape whose material id equals materialIndex, in draw-object order.
 void CollectMaterialPolygons(unsigned materialIndex, kaxShape const &shape, katArray<kaxPolygon *> &list);
+// True when some corner of those polygons has a texture coordinate of its own (a valid index).
+bool MaterialPolygonsHaveTexCoords(unsigned materialIndex, kaxShape const &shape);
 
 // Raw coordinates (s, t) of a corner at p. The cube, sphere and cylinder wraps also look at all
 // corners of the corner's polygon. Each returns true.

@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "ColorDlg.h"
+#include "MappingControls.h"
+#include "MappingRes.h"
 #include "MaterialDialogRes.h"
+#include "TexCoordGen.h"
 #include "afxdlgs.h"
 #include "kaxPolygon.h"
 #include "kaxShape.h"
@@ -508,6 +511,41 @@ TEST_F(MaterialTextures, LoadedTextureReachesTheMaterialOnApply)
     ASSERT_NE(id, kaxShape::kNone);
     EXPECT_NE(Textures().TexDataAt(id), nullptr);
     EXPECT_EQ(TempFiles(), 1u); // the applied texture keeps its copy
+}
+
+// A texture loaded where the material had none shows on the polygons at once: with the cube
+// mapping where they have no texture coordinates, with their own coordinates ("none") where they do.
+TEST_F(MaterialTextures, ALoadedTextureShowsAtOnceOnThePolygonsOfTheMaterial)
+{
+    for (bool const ownCoordinates : {false, true}) {
+        SCOPED_TRACE(ownCoordinates);
+        boxes[0]->SetShape(Sample(1)); // the box's material 1 is the one of triangle (0 1 2)
+        kaxShape &shape = Shape(0);
+        if (ownCoordinates) {
+            shape.TexCoords().Append(kadPoint(0.25f, 0.75f));
+            for (unsigned i = 0; i < 3; ++i)
+                shape.Vertices()[i].SetTexCoordID(0);
+        }
+        unsigned const vertices = shape.Vertices().GetLength();
+        Answer(image);
+        Open(true, [&](CColorDlg &d) {
+            Click(d, IDC_TEXTURE_LOAD_NORMAL);
+            ASSERT_NE(CColorDlg::s_nTextureID, -1);
+            int const type = ownCoordinates ? 0 : 4;
+            EXPECT_EQ(MappingControls::Params().mappingType, type);
+            EXPECT_EQ(d.SendDlgItemMessage(IDC_MAPPING_TYPE, CB_GETCURSEL), LRESULT(type));
+            EXPECT_EQ(Enabled(d, IDC_MAP_FIT), !ownCoordinates);
+            Click(d, IDC_MATERIAL_APPLY);
+        });
+        EXPECT_EQ(shape.Materials()[1].GetTextureID() != kaxShape::kNone, true);
+        EXPECT_TRUE(MaterialPolygonsHaveTexCoords(1, shape));
+        if (ownCoordinates) {
+            EXPECT_EQ(shape.Vertices().GetLength(), vertices) << "the shape is left as it is";
+            EXPECT_EQ(shape.TexCoords().GetLength(), 1u);
+        } else {
+            EXPECT_EQ(shape.TexCoords().GetLength(), 3u) << "a coordinate for each corner";
+        }
+    }
 }
 
 TEST_F(MaterialTextures, CloseWithoutApplyLeavesTheMaterialAlone)

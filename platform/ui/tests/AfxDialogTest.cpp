@@ -339,6 +339,25 @@ TEST_F(AfxDialogs, ComboBoxKeepsItemsAndData)
     dialog.DoModal();
 }
 
+// The layout's height of a drop-down list includes the dropped list; closed, the box is as tall
+// as its field, so it shows its current item and covers nothing below it (here the OK button).
+TEST_F(AfxDialogs, AClosedComboBoxIsAsTallAsItsField)
+{
+    ValuesDialog dialog;
+    AfxSetDialogHook([&](CDialog& d) {
+        CRect layout(0, 80, 80, 80 + 60);
+        d.MapDialogRect(&layout);
+        CRect combo, ok;
+        d.GetDlgItem(kCombo)->GetWindowRect(&combo);
+        d.GetDlgItem(IDOK)->GetWindowRect(&ok);
+        EXPECT_LT(combo.Height(), layout.Height());
+        EXPECT_GE(combo.Height(), 12) << "room for a line of text";
+        EXPECT_LE(combo.bottom, ok.top);
+        d.EndDialog(IDCANCEL);
+    });
+    dialog.DoModal();
+}
+
 TEST_F(AfxDialogs, ModelessDialogStaysUntilDestroyed)
 {
     auto* dialog = new ValuesDialog;
