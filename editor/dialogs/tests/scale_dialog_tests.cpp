@@ -19,7 +19,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <csignal>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,9 +41,14 @@ public:
     {
         if (Running())
             return;
-        static char name[] = "openbox";
-        char* argv[] = {name, nullptr};
-        if (posix_spawnp(&pid_, name, nullptr, nullptr, argv, environ) != 0) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            // The manager goes with the test, also when the test ends abnormally.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            execlp("openbox", "openbox", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (pid_ < 0) {
             pid_ = 0;
             return;
         }
