@@ -1,5 +1,7 @@
 // Projection of a point onto a Gregory patch: start values from the corners, Gauss-Newton
-// refinement with clamping and nudging, a second try from inside and the collapsed sides.
+// refinement with clamping and nudging, a second try from inside and the collapsed sides;
+// then second-order steps to bring the foot to rounding, or a fresh start from a grid when
+// the first search found nothing.
 #include <cmath>
 
 #include "brGeomEps.h"
@@ -8,6 +10,83 @@
 namespace {
 
 bool Eq(brVector const &a, brVector const &b, double tol) { return &a == &b || (a - b).IsZero(tol); }
+
+double Clamp01(double x) { return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x); }
+
+// Newton's method on the squared distance, with its second derivatives, from (u, v): it ends
+// where the Gauss-Newton steps stop short (a step under a hundredth of the distance tolerance
+// leaves some 1e-9 in the foot). Inside the square (clamp), a parameter held at a side by a
+// gradient pointing out stays there. A step may not raise the distance beyond its rounding
+// (near the foot the distance no longer tells steps apart, the gradient still does). Answers 1
+// when the steps became negligible within maxIt, with the foot and its parameters.
+int Descend(brSfGreg3Base const &g, brVector const &p, int clamp, int maxIt, double &u, double &v, brVector &F) {
+  brVector S, Su, Sv, Suu, Suv, Svv;
+  auto at = [&](double a, double b) {
+    g.Eval(a, b, &S, &Su, &Sv, nullptr, &Suu, &Suv, nullptr, &Svv);
+    return (S - p).Length2();
+  };
+  double f = at(u, v);
+  double moved = 1.0;
+  for (int it = 0; it < maxIt && moved > 1e-15; it++) {
+    brVector r = S - p;
+    double gu = r * Su, gv = r * Sv;
+    double a = Su * Su + r * Suu, b = Su * Sv + r * Suv, c = Sv * Sv + r * Svv;
+    if (!(a > 0.0 && c > 0.0 && a * c - b * b > 1e-12 * a * c)) {
+      a = Su * Su;  // not convex here: the Gauss-Newton model
+      b = Su * Sv;
+      c = Sv * Sv;
+    }
+    bool hu = clamp && ((u <= 0.0 && gu > 0.0) || (u >= 1.0 && gu < 0.0));
+    bool hv = clamp && ((v <= 0.0 && gv > 0.0) || (v >= 1.0 && gv < 0.0));
+    double du = 0.0, dv = 0.0;
+    if (!hu && !hv) {
+      double det = a * c - b * b;
+      if (!(det > 0.0)) return 0;
+      du = -(c * gu - b * gv) / det;
+      dv = -(a * gv - b * gu) / det;
+    } else if (!hu) {
+      if (!(a > 0.0)) return 0;
+      du = -gu / a;
+    } else if (!hv) {
+      if (!(c > 0.0)) return 0;
+      dv = -gv / c;
+    }
+    double allowed = f * (1.0 + 1e-13) + 1e-30;
+    double nu = u, nv = v, nf = f, t = 1.0;
+    int k = 0;
+    for (; k < 30; k++, t *= 0.5) {
+      nu = u + t * du;
+      nv = v + t * dv;
+      if (clamp) {
+        nu = Clamp01(nu);
+        nv = Clamp01(nv);
+      }
+      nf = at(nu, nv);
+      if (nf <= allowed) break;
+    }
+    if (k == 30) {
+      f = at(u, v);  // no step keeps the distance: this is the foot within rounding
+      moved = 0.0;
+      break;
+    }
+    moved = std::fabs(nu - u) + std::fabs(nv - v);
+    u = nu;
+    v = nv;
+    f = nf;
+  }
+  F = S;
+  return moved <= 1e-12 ? 1 : 0;
+}
+
+// Whether the foot is a perpendicular one: the offset has no part along either tangent.
+bool Perpendicular(brSfGreg3Base const &g, brVector const &p, double u, double v) {
+  brVector S, Su, Sv;
+  g.Eval(u, v, &S, &Su, &Sv, nullptr);
+  brVector r = S - p;
+  double dt = brGeomEps::Dist();
+  double lu = Su.Length(), lv = Sv.Length();
+  return std::fabs(r * Su) <= dt * lu && std::fabs(r * Sv) <= dt * lv;
+}
 
 }  // namespace
 
@@ -139,7 +218,31 @@ int brSfGreg3Base::Project(brVector const &p, brVector *foot, double *u, double 
   if (su < 0.0 || su > 1.0 || sv < 0.0 || sv > 1.0) budget = 2;
   brVector F;
   double U = 0.0, V = 0.0, D = 0.0;
-  if (!PrjNewton(p, su, sv, limit, clamp, &F, &U, &V, &D, budget)) return 0;
+  if (!PrjNewton(p, su, sv, limit, clamp, &F, &U, &V, &D, budget)) {
+    // The steps ran out or wandered off: start again at the nearest node of a grid over the
+    // square, and take what is found there only as a perpendicular foot inside the square.
+    int const n = 8;
+    double best = -1.0;
+    for (int j = 0; j <= n; j++)
+      for (int i = 0; i <= n; i++) {
+        brVector q;
+        Eval(static_cast<double>(i) / n, static_cast<double>(j) / n, &q, nullptr, nullptr, nullptr);
+        double d2 = (q - p).Length2();
+        if (best < 0.0 || d2 < best) {
+          best = d2;
+          U = static_cast<double>(i) / n;
+          V = static_cast<double>(j) / n;
+        }
+      }
+    if (!Descend(*this, p, 1, 60, U, V, F) || !Perpendicular(*this, p, U, V)) return 0;
+    D = (F - p).Length();
+    if (limit > 0.0 && D > limit) return 0;
+    if (foot) *foot = F;
+    if (u) *u = U;
+    if (v) *v = V;
+    if (dist) *dist = D;
+    return 1;
+  }
   if (budget == 2 && (U < -0.001 || U > 1.001 || V < -0.001 || V > 1.001)) {
     bool moved = false;
     double tu = su, tv = sv;
@@ -182,6 +285,22 @@ int brSfGreg3Base::Project(brVector const &p, brVector *foot, double *u, double 
         U = cu;
         V = cv;
         D = (Q - p).Length();
+      }
+    }
+  }
+  // The stopping step leaves up to about 1e-9 in the foot: a few second-order steps from the
+  // foot found bring it to rounding, kept when they stay at that foot and come no farther.
+  {
+    double pu = U, pv = V;
+    brVector G;
+    if (Descend(*this, p, clamp, 12, pu, pv, G) && std::fabs(pu - U) <= 1e-4 &&
+        std::fabs(pv - V) <= 1e-4) {
+      double d = (G - p).Length();
+      if (d <= D + 1e-15 * (1.0 + D)) {
+        F = G;
+        U = pu;
+        V = pv;
+        D = d;
       }
     }
   }

@@ -187,6 +187,11 @@ void brSurface::Divide(int mode, int n, int *nu, int *nv, brArray<brVector> *par
   Need()->Divide(mode, n, nu, nv, params, points, normals, tol);
 }
 
+brPolygon brSurface::Polygon(int mode, int withNormals, int n, double tol) const {
+  Use use(this, 0);
+  return Need()->Polygon(mode, withNormals, n, tol);
+}
+
 int brSurface::Degree(int dir) const {
   Use use(this, 0);
   return Need()->Degree(dir);

@@ -36,6 +36,7 @@ target_sources(MeshportModel0 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/brSfFacePoly.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSfMesh.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brCross0.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brCross1Int.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brGmCross.cpp)
 
 kax_add_test(meshgeomelem_tests
@@ -47,6 +48,7 @@ kax_add_test(meshgeomelem_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_bez3_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_sflib_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_cross_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_cross1_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_lib_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_greg3_test.cpp
   LIBS MeshportModel0)

@@ -410,6 +410,34 @@ TEST_F(Greg3Test, OwnPointsProjectBackToTheirParameters) {
   EXPECT_NEAR(pu, 0.4, 1e-7);
 }
 
+TEST_F(Greg3Test, PointsAlongTheNormalFindTheirFootToRounding) {
+  // A wavy net over [0, 3]^2; points up to 0.2 off the patch along the normal at (u, v) are
+  // nearer to that foot than to any other, so each must come back to it.
+  static double const z[16] = {0.0, 0.6, -0.3, 0.3, 0.9, 1.5, 1.2, -0.6, -0.3, 1.8, 0.6, 0.9, 0.6, 0.0, 0.9, 0.3};
+  brVector p[20];
+  for (int r = 0; r < 4; r++)
+    for (int k = 0; k < 4; k++) p[4 * r + k] = brVector(k, r, z[4 * r + k]);
+  brSfGreg3 g(p, 1);
+  std::srand(7);
+  auto uni = [](double a, double b) { return a + (b - a) * (std::rand() / (RAND_MAX + 1.0)); };
+  int misses = 0;
+  double worst = 0.0;
+  for (int i = 0; i < 3000; i++) {
+    double u = uni(0.05, 0.95), v = uni(0.05, 0.95), off = uni(-0.2, 0.2);
+    brVector x, n, foot;
+    g.Eval(u, v, &x, nullptr, nullptr, &n);
+    double pu = -1, pv = -1, d = -1;
+    if (!g.Project(x + off * n, &foot, &pu, &pv, &d, 1, 0.0)) {
+      ++misses;
+      continue;
+    }
+    worst = std::fmax(worst, (foot - x).Length());
+    EXPECT_NEAR(d, std::fabs(off), 1e-12);
+  }
+  EXPECT_EQ(misses, 0);
+  EXPECT_LT(worst, 1e-11);
+}
+
 TEST_F(Greg3Test, DivisionKernelsAgreeWithEvaluation) {
   brVector p[20];
   NetTwins(p);
@@ -511,6 +539,17 @@ TEST_F(Greg3Test, PolygonCoversTheGridCounterClockwise) {
   brPolygon two = g.Polygon(1, 0, 1, 0.0);
   EXPECT_EQ(two.IdxSize(), 8);
   EXPECT_EQ(two.NormSize(), 0);
+  // The element hands the datum's polygon out unchanged; without a datum it refuses.
+  brSurface el(new brSfGreg3(g));
+  brPolygon ep = el.Polygon(1, 1, 5, 0.0);
+  ASSERT_EQ(ep.PntSize(), n);
+  ASSERT_EQ(ep.IdxSize(), poly.IdxSize());
+  for (int i = 0; i < n; i++) {
+    EXPECT_TRUE(ep.GetPnt(i).IsSame(poly.GetPnt(i), 0));
+    EXPECT_TRUE(ep.GetNorm(i).IsSame(poly.GetNorm(i), 0));
+  }
+  for (int i = 0; i < ep.IdxSize(); i++) EXPECT_EQ(ep.GetIdx(i), poly.GetIdx(i));
+  EXPECT_THROW(brSurface().Polygon(1, 1, 5, 0.0), brErrInvSurface);
   // A side v = 0 collapsed to a point gets one normal along the whole row.
   brVector t[20];
   for (int r = 0; r < 4; r++)

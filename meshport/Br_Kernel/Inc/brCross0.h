@@ -1,5 +1,5 @@
 // brCross0: the crossing library at levels 0 and 1: a point against another point, a curve,
-// a surface and face boundaries. Level 1 keeps these and adds the crossings and distances.
+// a surface and face boundaries. Level 1 (brCross1.h) keeps these and adds the crossings.
 #ifndef BR_CROSS0_H
 #define BR_CROSS0_H
 
@@ -19,7 +19,5 @@ public:
   // none installed.
   static brCross &InUse();
 };
-
-class brCross1 : public brCross0 {};
 
 #endif

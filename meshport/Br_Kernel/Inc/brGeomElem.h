@@ -861,6 +861,9 @@ public:
               double maxDist, int start = 0, double su = 0.5, double sv = 0.5) const;
   void Divide(int mode, int n, int *nu, int *nv, brArray<brVector> *params,
               brArray<brVector> *points, brArray<brVector> *normals, double tol) const;
+  // The datum's own polygon of the whole parameter square (no face, no cache); the four
+  // arguments tell it from the tessellation forms further down.
+  brPolygon Polygon(int mode, int withNormals, int n, double tol) const;
   int Degree(int dir) const;
   int CtlNum(int dir) const;
   brVector CtlPnt(int col, int row, int sel = 0) const;

@@ -5,7 +5,7 @@
 #ifndef BR_KERNEL_OBJ_H
 #define BR_KERNEL_OBJ_H
 
-#include "brCross0.h"
+#include "brCross1.h"
 #include "brCvLib0.h"
 #include "brPtLib0.h"
 #include "brSfLib0.h"

@@ -241,6 +241,7 @@ TEST_F(TopoTest, KernelObjectsGiveTheirLevels) {
   // The world runs level 1 and keeps the level-0 products beside it.
   EXPECT_NE(dynamic_cast<brBasic1 *>(w->BasicCell.InUse), nullptr);
   EXPECT_NE(dynamic_cast<brEuler1 *>(w->EulerCell.InUse), nullptr);
+  EXPECT_NE(dynamic_cast<brCross1 *>(w->CrossCell.InUse), nullptr);
   EXPECT_EQ(typeid(*w->BasicCell.Level0), typeid(brBasic0));
   char const *names[] = {"Y@LyrOdr", "Y*_WorkingTime", "_*_ElementProperty", "S@PmdPnt", "F@PmdIdx", "H@RndFact"};
   for (char const *n : names) EXPECT_TRUE(w->FindAttr(n)) << n;
