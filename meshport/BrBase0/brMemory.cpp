@@ -69,36 +69,6 @@ void AdviseHuge(char *p, std::size_t n) {
 
 }  // namespace
 
-void *brMemory::FreeNextHigh(void *obj) {
-  void *next;
-  std::memcpy(&next, obj, sizeof next);
-  return next;
-}
-
-void brMemory::SetFreeNextHigh(void *obj, void *next) { std::memcpy(obj, &next, sizeof next); }
-
-unsigned brMemory::FreeNextLow(void *obj) {
-  unsigned v;
-  std::memcpy(&v, static_cast<char *>(obj) + kHdrOffset, sizeof v);
-  return v;
-}
-
-void brMemory::SetFreeNextLow(void *obj, unsigned next) {
-  std::memcpy(static_cast<char *>(obj) + kHdrOffset, &next, sizeof next);
-}
-
-unsigned brMemory::MemIndexLow(void const *obj) {
-  unsigned v;
-  std::memcpy(&v, static_cast<char const *>(obj) + kHdrOffset, sizeof v);
-  return v >> 24;
-}
-
-void brMemory::SetMemIndexLow(void *obj, unsigned index) {
-  unsigned v = FreeNextLow(obj);
-  v = (v & 0x00FFFFFFu) | (index << 24);
-  SetFreeNextLow(obj, v);
-}
-
 struct brMemPoolOps {
   static char *ChunkBase(brMemChunk *c, brMemPool const &pool) {
     return reinterpret_cast<char *>(c) - static_cast<std::size_t>(pool.PerChunk) * pool.SlotSize;
@@ -255,8 +225,8 @@ void *brMemory::PoolNew(std::size_t size, brMemPool &pool) {
     idx = c->Fresh++;
     slot = brMemPoolOps::ChunkBase(c, pool) + static_cast<std::size_t>(idx) * pool.SlotSize;
   }
-  SetFreeNextLow(slot, 0u);
-  SetMemIndexLow(slot, idx);
+  // One store: no free link, the slot index in the top byte.
+  SetFreeNextLow(slot, idx << 24);
   if (--c->FreeCnt == 0) brMemPoolOps::Unlink(c, pool);
   ++pool.Live;
   return slot;

@@ -46,12 +46,14 @@ constexpr int kLineTables = 120;  // no room for the table of tables
 struct TableSlot {
   brElem const *Elem;
   brAtHash *Table;
+  bool InShell;  // the element is neither a layer, a group, a model nor the world
 };
 
 struct TableMap {
   TableSlot *Slots;
   std::size_t Cap;  // a power of two, or 0
   std::size_t Live;
+  std::size_t InShell;  // tables of the elements the Euler operators' hooks can reach
 
   std::size_t Home(brElem const *e) const {
     std::uint64_t x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(e));
@@ -88,13 +90,14 @@ struct TableMap {
   }
 
   // Enters a table for an element without one; throws brErrNoMemory before any change.
-  void Put(brElem const *e, brAtHash *t) {
+  void Put(brElem const *e, brAtHash *t, bool inShell) {
     if (10 * (Live + 1) > 7 * Cap) {
       std::size_t cap = Cap ? 2 * Cap : 16;
       if (cap <= Cap || !Resize(cap)) throw brErrNoMemory(kSrc, kLineTables);
     }
-    Slots[Slot(e)] = TableSlot{e, t};
+    Slots[Slot(e)] = TableSlot{e, t, inShell};
     ++Live;
+    if (inShell) ++InShell;
   }
 
   brAtHash *Take(brElem const *e) {
@@ -102,6 +105,7 @@ struct TableMap {
     std::size_t i = Slot(e);
     brAtHash *t = Slots[i].Table;
     if (!Slots[i].Elem) return nullptr;
+    if (Slots[i].InShell) --InShell;
     // Backward shift: later members of the run move up where their home allows.
     std::size_t j = i;
     for (;;) {
@@ -113,7 +117,7 @@ struct TableMap {
       Slots[i] = Slots[j];
       i = j;
     }
-    Slots[i] = TableSlot{nullptr, nullptr};
+    Slots[i] = TableSlot{nullptr, nullptr, false};
     --Live;
     if (Live == 0)
       Resize(0);
@@ -123,7 +127,7 @@ struct TableMap {
   }
 };
 
-TableMap gTables = {nullptr, 0, 0};
+TableMap gTables = {nullptr, 0, 0, 0};
 
 brElem::HstRecording gHstRecording = nullptr;
 
@@ -156,10 +160,13 @@ brElem::~brElem() {
 
 brAtHash *brElem::KeptTable() const { return gTables.Find(this); }
 
+bool brElem::AnyShellAttr() { return gTables.InShell != 0; }
+
 brAtHash *brElem::MakeTable() {
   brAtHash *t = new brAtHash;
   try {
-    gTables.Put(this, t);
+    brElType k = ElType();
+    gTables.Put(this, t, k != EL_LAYER && k < EL_GROUP);
   } catch (...) {
     delete t;
     throw;

@@ -17,14 +17,17 @@ void Need(bool ok, int line) {
 }
 
 // The hooks of the registered kind-1 prototypes: before a change in registration order, after it
-// in reverse order.
+// in reverse order. Hooks carry attribute values along; while no shell part holds one they are
+// skipped, which spares a bulk build a pass over every prototype per operator.
 template <class F> void Pre(F f) {
+  if (!brElem::AnyShellAttr()) return;
   brWorld *w = brCurWorld;
   int n = w->AttrSize(1);
   for (int i = 0; i < n; i++)
     if (brAtData *p = w->FindAttr(i, 1)) f(p);
 }
 template <class F> void Post(F f) {
+  if (!brElem::AnyShellAttr()) return;
   brWorld *w = brCurWorld;
   for (int i = w->AttrSize(1) - 1; i >= 0; i--)
     if (brAtData *p = w->FindAttr(i, 1)) f(p);

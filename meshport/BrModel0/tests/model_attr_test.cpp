@@ -277,6 +277,23 @@ TEST_F(ElemAttrTest, TablesComeAndGoWithTheirAttributes) {
   EXPECT_EQ(a->RefCnt(), 2u);  // a, old
 }
 
+// The Euler operators skip their attribute hooks while no element they can reach holds a
+// table: tables of the model do not count, a shell's do until it drops them or goes away.
+TEST_F(ElemAttrTest, HookGateFollowsTheTablesOfShellParts) {
+  ASSERT_FALSE(brElem::AnyShellAttr());
+  model->SetAttr(Make(new brAtInt("M!Val")), 1);
+  EXPECT_FALSE(brElem::AnyShellAttr());
+  brShell *s = new brShell(model);
+  s->SetAttr(Make(new brAtInt("S!Val")), 1);
+  EXPECT_TRUE(brElem::AnyShellAttr());
+  s->DelAttr("S!Val", 1);
+  EXPECT_FALSE(brElem::AnyShellAttr());
+  s->SetAttr(Make(new brAtInt("S!Val")), 1);
+  delete s;
+  EXPECT_FALSE(brElem::AnyShellAttr());
+  model->DelAttr("M!Val", 1);
+}
+
 // Tables are kept aside by element: many elements with tables, some dropping theirs or
 // going away, each keeps finding its own; an element's id is untouched by its table.
 TEST_F(ElemAttrTest, ManyElementsEachKeepTheirOwnTable) {

@@ -76,6 +76,11 @@ public:
 
   unsigned WorkBits() const { return TstWork(0xFFFFu); }
 
+  // Whether any element other than a layer, group, model or world has an attribute table: the
+  // Euler operators' attribute hooks keep values in step with the topology, and with none held
+  // there is nothing for them to keep.
+  static bool AnyShellAttr();
+
   // Size-class pools: sizes up to 640 bytes in 160 classes of 4 bytes, larger ones from the heap.
   static void *operator new(std::size_t size);
   static void operator delete(void *p, std::size_t size);

@@ -4,6 +4,7 @@
 #define BR_MEMORY_H
 
 #include <cstddef>
+#include <cstring>
 
 #include "brBase.h"
 #include "brError.h"
@@ -77,12 +78,21 @@ protected:
 
 private:
   // While storage sits free in a pool its table word and header word are links.
-  static void *FreeNextHigh(void *obj);
-  static void SetFreeNextHigh(void *obj, void *next);
-  static unsigned FreeNextLow(void *obj);
-  static void SetFreeNextLow(void *obj, unsigned next);
-  static unsigned MemIndexLow(void const *obj);
-  static void SetMemIndexLow(void *obj, unsigned index);
+  static void *FreeNextHigh(void *obj) {
+    void *next;
+    std::memcpy(&next, obj, sizeof next);
+    return next;
+  }
+  static void SetFreeNextHigh(void *obj, void *next) { std::memcpy(obj, &next, sizeof next); }
+  static unsigned FreeNextLow(void const *obj) {
+    unsigned v;
+    std::memcpy(&v, static_cast<char const *>(obj) + kHdrOffset, sizeof v);
+    return v;
+  }
+  static void SetFreeNextLow(void *obj, unsigned next) {
+    std::memcpy(static_cast<char *>(obj) + kHdrOffset, &next, sizeof next);
+  }
+  static unsigned MemIndexLow(void const *obj) { return FreeNextLow(obj) >> 24; }
   friend struct brMemPoolOps;
 
   unsigned m_hdr;
