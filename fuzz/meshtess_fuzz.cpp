@@ -1,7 +1,7 @@
 // Fuzz target for the tessellation of faces built from fuzzed boundaries: planar regions with
 // holes through the level-1 work-shell triangulation, the level-0 corner polygons with their
-// concave-corner cuts, and polygon-set faces through the surface element's face road. Any
-// input gives a polygon set or a kernel error; every index of a result names one of its points.
+// concave-corner cuts and the Gregory-patch roads, and polygon-set faces through the surface
+// element's face road. Any input gives a polygon set or a kernel error; every index of a result names one of its points.
 // Input: byte 0 options (bit 0 fan, bit 1 normals, bit 2 a z wobble, bits 3-4 the division
 // count, bits 5-7 the road); then rings: a point count, then that many (x, y[, z]) bytes.
 #include <cstdint>
@@ -73,6 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
       Check(l0.PolyFace(bs[0], 2, opt & 1, 1, 0, count, nullptr, 0.0));
       brPolygon cp;
       Check(brSfLib0::CornerPolygon(cp, brSfLib0::CutBound(bs[0], road == 4 ? 2 : 6), (opt >> 1) & 1, opt & 1));
+      // The patch roads: regions around a centre (and one patch for four sides), or the cubic
+      // cuts first; with a tolerance the patches are trimmed to their regions.
+      double tol = (opt & 1) ? 0.01 : 0.0;
+      int type = road == 4 ? 5 : 6;
+      Check(l0.PolyFaceSf(bs[0], type, 1, (opt >> 1) & 1, count, tol));
+      l0.PolyFaceArr(bs[0], type);
+      if (bs[0].Size(0) == 4) Check(l0.PolyFaceSf(bs[0], 4, 1, (opt >> 1) & 1, count, tol));
     } else {
       // Polygon-set faces: every ring one face over shared points.
       brArray<brVector> pts;

@@ -15,9 +15,6 @@ constexpr int kLineNoSide = 724;
 constexpr int kLineNotPlanar = 2683;
 constexpr int kLineDivQuad = 2694;
 constexpr int kLineIntplQuad = 2743;
-// Division into regions belongs to the polygonizer.
-constexpr int kLineCut = 2700;
-constexpr int kLineRegions = 2750;
 
 bool QuadOnly(brBound const &b) { return b.Size(0) == 4 && !brSfLib0::HasInnerVector(b); }
 
@@ -60,18 +57,39 @@ brArray<brBound> brSfLib0::PolyBoundArr(brBound const &b, int mode) {
       return CutBound(b, 6);
     case 5:
       MarkCorners(b);
-      throw brErrNoModule(kSrcPoly, kLineCut);
+      return DivideBound(r, b, nullptr, nullptr, nullptr, 1, 4, 0.0);
     default:
       return r;
+  }
+}
+
+// The pieces of a cut boundary get a corner analysis of their own: the attributes they carry
+// from the whole boundary name its sides, and the cut side carries none.
+void brSfLib0::DividePieces(brArray<brBound> const &pieces, brArray<brSurface> &sfs) {
+  for (int i = 0; i < pieces.Size(); i++) {
+    brArray<brBound> regions;
+    brArray<int> kinds;
+    MarkCorners(pieces[i]);
+    DivideBound(regions, pieces[i], &sfs, &kinds, nullptr, 1, 4, 0.0);
   }
 }
 
 brArray<brSurface> brSfLib0::PolyFaceArr(brBound const &b, int mode) {
   brTolScope scope(b);
   MarkCorners(b);
-  if (mode != 4) throw brErrNoModule(kSrcPoly, kLineRegions);
-  if (!QuadOnly(b)) throw brErrNoIntpl(kSrcPoly, kLineIntplQuad);
-  brArray<brSurface> r(1);
-  brGreg3FromBound(&r[0], b);
+  brArray<brSurface> r;
+  if (mode == 4) {
+    if (!QuadOnly(b)) throw brErrNoIntpl(kSrcPoly, kLineIntplQuad);
+    r.Resize(1);
+    brGreg3FromBound(&r[0], b);
+    return r;
+  }
+  if (mode == 5) {
+    brArray<brBound> regions;
+    brArray<int> kinds;
+    DivideBound(regions, b, &r, &kinds, nullptr, 1, 4, 0.0);
+    return r;
+  }
+  DividePieces(CutBound(b, 6), r);
   return r;
 }

@@ -15,7 +15,6 @@ namespace {
 
 constexpr char kSrc[] = "brSfLib0Poly";
 constexpr int kLineNoPoint = 2579;
-constexpr int kLineNoModule = 1;  // types that need the patch division
 
 brVector UnitOf(brVector v) {
   if (v.Length2() <= brGeomEps::Dist2()) return brVector();
@@ -103,9 +102,46 @@ brPolygon brSfLib0::PolyFace(brBound const &B, int type, int fan, int mode, int 
 brPolygon brSfLib0::PolyFaceSf(brBound const &B, int type, int mode, int normals, int count, double tol) {
   brTolScope scope(B);
   RewriteMode(mode, tol);
-  (void)count;
-  // The patch roads (types 4 to 6) need the Gregory patch division of the boundary.
-  if (type == 4 || type == 5 || type == 6) throw brErrNoModule(kSrc, kLineNoModule);
+  if (type == 4 || type == 5) {
+    brArray<brBound> regions;
+    brArray<brSurface> patches;
+    brArray<int> kinds;
+    brArray<brVector> mids;
+    if (type == 4) {
+      patches = brSfLib0::PolyFaceArr(B, 4);
+      kinds.Insert(0, -1);
+      regions.Insert(B, -1);
+    } else {
+      MarkCorners(B);
+      DivideBound(regions, B, &patches, &kinds, &mids, mode, count, tol);
+    }
+    brPolygon R;
+    return PatchPolygon(R, regions, patches, kinds, mids, mode, normals, count, tol);
+  }
+  if (type == 6) {
+    brArray<brBound> pieces = brSfLib0::PolyBoundArr(B, 6);
+    brPolygon acc;
+    acc.GetFlag_() = 3;
+    bool any = false;
+    brArray<brVector> mids;  // grows over the pieces
+    for (int i = 0; i < pieces.Size(); i++) {
+      brArray<brBound> regions;
+      brArray<brSurface> patches;
+      brArray<int> kinds;
+      // The pieces' own corner analysis: what they carry names the whole boundary's sides.
+      MarkCorners(pieces[i]);
+      DivideBound(regions, pieces[i], &patches, &kinds, &mids, mode, count, tol);
+      brPolygon one;
+      PatchPolygon(one, regions, patches, kinds, mids, mode, normals, count, tol);
+      if (!any) {
+        acc = one;
+        any = true;
+      } else {
+        acc.Merge(one);
+      }
+    }
+    return acc;
+  }
   brArray<brBound> pieces = brSfLib0::PolyBoundArr(B, type);
   brPolygon R;
   CornerPolygon(R, pieces, normals, 1);

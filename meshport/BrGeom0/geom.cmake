@@ -27,6 +27,8 @@ target_sources(MeshportModel0 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/brSfGreg3Make.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBoundCorner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brBoundDiv.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brBoundPatch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSfPatchPoly.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSfLib0Poly.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSfLib1TPoly.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSfLib1Work.cpp

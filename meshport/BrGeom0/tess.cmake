@@ -7,6 +7,7 @@ endif()
 kax_add_test(meshtess_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/tess_poly_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/tess_patch_test.cpp
   LIBS ${TESS_LIBS})
 
 kax_add_fuzzer(meshtess_fuzz

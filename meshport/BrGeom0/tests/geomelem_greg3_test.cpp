@@ -670,10 +670,16 @@ TEST_F(Greg3Test, NonPlanarControlMeshFaceGetsAPatch) {
   brShell *s5 = ModelFixture::Build(model, five, {{{0, 1, 2, 3, 4}}, {{0, 4, 3, 2, 1}}}, opt);
   brGmBuild::NewSfSet(s5, 1);
   EXPECT_FALSE(s5->TopFc()->GenSurface(1, 0).SfData());
-  // A Gregory set's face asks for the filling, which this library level does not make.
+  // A Gregory set's face asks for kind 8: the level-0 library cuts and divides the boundary and
+  // the face takes the first patch of the division.
   brShell *g2 = ModelFixture::Build(model, pts, {{{0, 1, 2, 3}}, {{0, 3, 2, 1}}}, opt);
   brGmBuild::NewSfSet(g2, 2);
-  EXPECT_FALSE(g2->TopFc()->GenSurface(1, 0).SfData());
+  brSurface first = g2->TopFc()->GenSurface(1, 0);
+  ASSERT_TRUE(first.SfData());
+  brVector corner;
+  first.Eval(0, 0, &corner, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(corner.IsSame(pts[0], 1e-12) || corner.IsSame(pts[1], 1e-12) || corner.IsSame(pts[2], 1e-12) ||
+              corner.IsSame(pts[3], 1e-12));
 }
 
 TEST_F(Greg3Test, CornerAnalysisOfBoundaries) {

@@ -67,6 +67,25 @@ public:
   // around the centre for non-planar regions (and for large ones with fan set).
   static brPolygon &CornerPolygon(brPolygon &out, brArray<brBound> const &regions, int normals, int fan);
 
+  // ---- division into Gregory-patch regions around one centre ----
+  // Three- and four-sided regions in boundary order (the corner analysis must describe b),
+  // with a patch and a kind (1: made of half sides) per region when asked, and the chord
+  // midpoints of the sides when tol > 0.
+  static brArray<brBound> &DivideBound(brArray<brBound> &out, brBound const &b, brArray<brSurface> *sfs,
+                                       brArray<int> *kinds, brArray<brVector> *mids, int mode, int count,
+                                       double tol);
+  // The corner normal and inner vector left on side i (zero when absent).
+  static brVector CornerNormal(brBound const &b, int i);
+  static brVector InnerVector(brBound const &b, int i);
+  // A copy of c with its start (end 1) or end (end 2) moved by off.
+  static brCurve ShiftEnd(brCurve const &c, int end, brVector const &off);
+  // The patches of the pieces of a cut boundary, each piece analysed and divided on its own.
+  static void DividePieces(brArray<brBound> const &pieces, brArray<brSurface> &sfs);
+  // One polygon set from the patches over the regions.
+  static brPolygon &PatchPolygon(brPolygon &out, brArray<brBound> const &regions, brArray<brSurface> const &patches,
+                                 brArray<int> const &kinds, brArray<brVector> const &mids, int mode, int normals,
+                                 int count, double tol);
+
 protected:
   // The record reader of both levels: accepts the datum types the level knows.
   brSurface ReadAt(int mode, char const *buf, int len, int *used, int level);

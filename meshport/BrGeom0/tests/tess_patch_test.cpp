@@ -1,0 +1,265 @@
+// Face boundaries divided into Gregory-patch regions around one centre, and the polygon sets
+// made from those patches (the level-0 patch roads of the surface library).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "brGeomElem.h"
+#include "brKernelObj.h"
+#include "brSfLib0.h"
+#include "brWorld.h"
+
+namespace {
+
+using Ring = std::vector<brVector>;
+
+brBound Loop(Ring const &c, int flags = 0) {
+  int n = static_cast<int>(c.size());
+  brBound b(n, flags);
+  for (int i = 0; i < n; i++) b[i].SetLine(c[static_cast<size_t>(i)], c[static_cast<size_t>((i + 1) % n)], 0.0);
+  return b;
+}
+
+// A circle of radius r about the origin in four smooth quarter arcs.
+brBound Circle(double r) {
+  double k = 0.5522847498 * r;
+  brBound b(4, 0);
+  for (int q = 0; q < 4; q++) {
+    double a0 = q * M_PI / 2, a1 = a0 + M_PI / 2;
+    brVector p0(r * std::cos(a0), r * std::sin(a0), 0), p3(r * std::cos(a1), r * std::sin(a1), 0);
+    brVector t0(-std::sin(a0), std::cos(a0), 0), t1(-std::sin(a1), std::cos(a1), 0);
+    brVector cp[4] = {p0, p0 + t0 * k, p3 - t1 * k, p3};
+    b[q].SetBez3(cp, 0.0);
+  }
+  return b;
+}
+
+struct Tris {
+  double area = 0;  // signed, in the xy plane
+  double area3 = 0;
+  int faces = 0, bad = 0;
+};
+
+Tris Measure(brPolygon const &P) {
+  Tris t;
+  int pos = 0, s = 0, e = 0;
+  while (P.NextFace(pos, s, e) > 0) {
+    t.faces++;
+    if (e - s != 3) t.bad++;
+    for (int i = s + 1; i + 1 < e; i++) {
+      brVector a = P.GetPnt(P.GetIdx(s)), b = P.GetPnt(P.GetIdx(i)), c = P.GetPnt(P.GetIdx(i + 1));
+      brVector n = (b - a) % (c - a);
+      t.area += n.Z() / 2;
+      t.area3 += n.Length() / 2;
+    }
+    pos = e;
+  }
+  return t;
+}
+
+int Uses(brPolygon const &P, brVector const &x) {
+  int k = -1;
+  for (int i = 0; i < P.PntSize(); i++)
+    if ((P.GetPnt(i) - x).Length() < 1e-9) k = i;
+  if (k < 0) return 0;
+  int n = 0;
+  for (int i = 0; i < P.IdxSize(); i++) n += P.GetIdx(i) == k;
+  return n;
+}
+
+class PatchTessTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_EQ(brStartKernel(), 0);
+    w = brCurWorld;
+    l0 = static_cast<brSfLib0 *>(w->SfLibCell.Level0);
+  }
+  void TearDown() override {
+    brWorld::Cleanup(brCurWorld);
+    brWorld::Close();
+  }
+  brWorld *w = nullptr;
+  brSfLib0 *l0 = nullptr;
+};
+
+TEST_F(PatchTessTest, RegionsMeetAtOneCentre) {
+  struct Case {
+    char const *what;
+    brBound b;
+    int regions, quads;
+    brVector centre;
+  };
+  Ring pent;
+  for (int i = 0; i < 5; i++) pent.push_back(brVector(std::cos(2 * M_PI * i / 5), std::sin(2 * M_PI * i / 5), 0));
+  Ring tri{brVector(0, 0, 0), brVector(2, 0, 0), brVector(0, 2, 0)};
+  std::vector<Case> cases = {
+      {"square: one quad per real corner", Loop({brVector(0, 0, 0), brVector(2, 0, 0), brVector(2, 2, 0), brVector(0, 2, 0)}), 4, 4,
+       brVector(1, 1, 0)},
+      {"pentagon", Loop(pent), 5, 5, brVector(0, 0, 0)},
+      {"triangle with three real corners", Loop(tri), 3, 3, brVector(2.0 / 3, 2.0 / 3, 0)},
+      {"smooth circle: a triangle per side", Circle(1.0), 4, 0, brVector(0, 0, 0)},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.what);
+    brArray<brBound> r = l0->PolyBoundArr(c.b, 5);
+    ASSERT_EQ(r.Size(), c.regions);
+    int quads = 0;
+    brVector centre = r[0][2].StrPnt();
+    for (int k = 0; k < r.Size(); k++) {
+      int n = r[k].Size(0);
+      ASSERT_TRUE(n == 3 || n == 4);
+      quads += n == 4;
+      // Side 2 starts at the common centre; the sides close up.
+      EXPECT_LT((r[k][2].StrPnt() - centre).Length(), 1e-9);
+      for (int s = 0; s < n; s++) EXPECT_LT((r[k][s].EndPnt() - r[k][(s + 1) % n].StrPnt()).Length(), 1e-9) << k << " " << s;
+    }
+    EXPECT_EQ(quads, c.quads);
+    EXPECT_LT((centre - c.centre).Length(), 0.05) << centre.X() << " " << centre.Y();
+    // Every corner of the boundary starts a region.
+    for (int i = 0; i < c.b.Size(0); i++) {
+      bool found = false;
+      for (int k = 0; k < r.Size(); k++) found = found || (r[k][0].StrPnt() - c.b[i].StrPnt()).Length() < 1e-9;
+      EXPECT_TRUE(found) << "corner " << i;
+    }
+    // The surfaces of the same division: one patch per region, each through its region's corners.
+    brArray<brSurface> sf = l0->PolyFaceArr(c.b, 5);
+    ASSERT_EQ(sf.Size(), r.Size());
+    for (int k = 0; k < sf.Size(); k++) {
+      brVector p;
+      sf[k].Eval(0, 0, &p, nullptr, nullptr, nullptr);
+      EXPECT_LT((p - r[k][0].StrPnt()).Length(), 1e-9) << k;
+      sf[k].Eval(1, 1, &p, nullptr, nullptr, nullptr);
+      EXPECT_LT((p - centre).Length(), 1e-9) << k;
+    }
+  }
+}
+
+TEST_F(PatchTessTest, PatchPolygonsCoverTheFace) {
+  struct Case {
+    char const *what;
+    brBound b;
+    int type, count;
+    double tol, area, chord;
+  };
+  Ring pent;
+  for (int i = 0; i < 5; i++) pent.push_back(brVector(std::cos(2 * M_PI * i / 5), std::sin(2 * M_PI * i / 5), 0));
+  Ring L{brVector(0, 0, 0), brVector(2, 0, 0), brVector(2, 1, 0), brVector(1, 1, 0), brVector(1, 2, 0), brVector(0, 2, 0)};
+  double pentArea = 2.5 * std::sin(2 * M_PI / 5);
+  std::vector<Case> cases = {
+      {"square, one patch", Loop({brVector(0, 0, 0), brVector(1, 0, 0), brVector(1, 1, 0), brVector(0, 1, 0)}), 4, 4, 0.0, 1.0, 0},
+      {"pentagon, patches on their grids", Loop(pent), 5, 4, 0.0, pentArea, 0},
+      {"pentagon, trimmed patches", Loop(pent), 5, 4, 1e-3, pentArea, 0},
+      {"L shape cut at its concave corner", Loop(L), 6, 4, 0.0, 3.0, 0},
+      {"circle", Circle(1.0), 5, 8, 0.0, M_PI, 0.03},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.what);
+    brPolygon P = l0->PolyFaceSf(c.b, c.type, 1, 1, c.count, c.tol);
+    Tris t = Measure(P);
+    EXPECT_GT(t.faces, 0);
+    EXPECT_EQ(t.bad, 0);
+    EXPECT_NEAR(t.area, c.area, 1e-6 + c.chord * c.area);
+    EXPECT_NEAR(t.area3, t.area, 1e-6 * c.area) << "a face turns against the face";
+    ASSERT_EQ(P.NormSize(), P.PntSize());
+    for (int i = 0; i < P.PntSize(); i++) {
+      EXPECT_NEAR(P.GetPnt(i).Z(), 0.0, 1e-9) << i;
+      EXPECT_GT(P.GetNorm(i).Z(), 0.99) << i;
+    }
+  }
+}
+
+TEST_F(PatchTessTest, StraightSidesLoseTheirMidpoints) {
+  Ring sq{brVector(0, 0, 0), brVector(2, 0, 0), brVector(2, 2, 0), brVector(0, 2, 0)};
+  // One division per half side with a tolerance: each side one edge again.
+  brPolygon P = l0->PolyFaceSf(Loop(sq), 5, 1, 0, 2, 1e-3);
+  for (int i = 0; i < 4; i++) {
+    brVector mid = (sq[static_cast<size_t>(i)] + sq[static_cast<size_t>((i + 1) % 4)]) * 0.5;
+    EXPECT_EQ(Uses(P, mid), 0) << "side " << i;
+  }
+  Tris t = Measure(P);
+  EXPECT_NEAR(t.area, 4.0, 1e-9);
+  // Without a tolerance the midpoints stay.
+  brPolygon Q = l0->PolyFaceSf(Loop(sq), 5, 1, 0, 2, 0.0);
+  EXPECT_GT(Uses(Q, brVector(1, 0, 0)), 0);
+  EXPECT_NEAR(Measure(Q).area, 4.0, 1e-9);
+}
+
+TEST_F(PatchTessTest, OneDivisionFansTheCentreToTheCorners) {
+  Ring sq{brVector(0, 0, 0), brVector(2, 0, 0), brVector(2, 2, 0), brVector(0, 2, 0)};
+  brBound b = Loop(sq, 2 | 4);
+  for (int i = 0; i < 4; i++) {
+    b.Coord(i) = brVector(sq[static_cast<size_t>(i)].X() / 2, sq[static_cast<size_t>(i)].Y() / 2, 0);
+    b.Color(i) = brVector(i, 0, 1);
+  }
+  brPolygon P = l0->PolyFaceSf(b, 5, 1, 1, 1, 0.0);
+  ASSERT_EQ(P.PntSize(), 5);
+  EXPECT_LT((P.GetPnt(0) - brVector(1, 1, 0)).Length(), 1e-9);
+  for (int i = 1; i < 5; i++) EXPECT_LT((P.GetPnt(i) - sq[static_cast<size_t>(i - 1)]).Length(), 1e-9);
+  EXPECT_EQ(Measure(P).faces, 4);
+  EXPECT_NEAR(Measure(P).area, 4.0, 1e-9);
+  ASSERT_EQ(P.CrdSize(), 5);
+  ASSERT_EQ(P.ColSize(), 5);
+  EXPECT_LT((P.GetCrd(0) - brVector(0.5, 0.5, 0)).Length(), 1e-12);
+  EXPECT_LT((P.GetCol(0) - brVector(1.5, 0, 1)).Length(), 1e-12);
+  for (int i = 1; i < 5; i++) EXPECT_GT(P.GetNorm(i).Z(), 0.99);
+  // A smooth circle fans its centre to the side starts.
+  brPolygon C = l0->PolyFaceSf(Circle(1.0), 5, 1, 0, 1, 0.0);
+  EXPECT_EQ(C.PntSize(), 5);
+  EXPECT_EQ(Measure(C).faces, 4);
+}
+
+TEST_F(PatchTessTest, CornerValuesSpreadOverThePatches) {
+  Ring sq{brVector(0, 0, 0), brVector(2, 0, 0), brVector(2, 2, 0), brVector(0, 2, 0)};
+  brBound b = Loop(sq, 2);
+  for (int i = 0; i < 4; i++) b.Coord(i) = brVector(sq[static_cast<size_t>(i)].X() / 2, sq[static_cast<size_t>(i)].Y() / 2, 0);
+  brPolygon P = l0->PolyFaceSf(b, 5, 1, 0, 4, 0.0);
+  ASSERT_GT(P.PntSize(), 0);
+  ASSERT_EQ(P.CrdSize(), P.PntSize());
+  // The coordinates are an affine map of the square: every point gets its own back.
+  for (int i = 0; i < P.PntSize(); i++) {
+    EXPECT_NEAR(P.GetCrd(i).X(), P.GetPnt(i).X() / 2, 1e-9) << i;
+    EXPECT_NEAR(P.GetCrd(i).Y(), P.GetPnt(i).Y() / 2, 1e-9) << i;
+  }
+}
+
+TEST_F(PatchTessTest, CutPiecesAreAnalysedOnTheirOwn) {
+  // An L shape: the cubic cut at its concave corner gives two pieces; each is divided with
+  // its own corner analysis, so every patch starts at a corner of its own piece.
+  Ring L{brVector(0, 0, 0), brVector(2, 0, 0), brVector(2, 1, 0), brVector(1, 1, 0), brVector(1, 2, 0), brVector(0, 2, 0)};
+  brBound b = Loop(L);
+  brArray<brBound> pieces = l0->PolyBoundArr(b, 6);
+  ASSERT_EQ(pieces.Size(), 2);
+  brArray<brSurface> sf = l0->PolyFaceArr(b, 6);
+  EXPECT_EQ(sf.Size(), pieces[0].Size(0) + pieces[1].Size(0));
+  double area = 0;
+  for (int k = 0; k < sf.Size(); k++) {
+    brVector p, n;
+    sf[k].Eval(0.5, 0.5, &p, nullptr, nullptr, &n);
+    EXPECT_NEAR(p.Z(), 0.0, 1e-9);
+    area += sf[k].SfData()->Area(0, 0, 1, 1);
+  }
+  EXPECT_NEAR(area, 3.0, 1e-3);
+  // Types 3 and 7 make no piece; type 4 wants four sides.
+  EXPECT_EQ(l0->PolyBoundArr(b, 3).Size(), 0);
+  EXPECT_EQ(l0->PolyFaceSf(b, 7, 1, 0, 2, 0.0).PntSize(), 0);
+  EXPECT_THROW(l0->PolyFaceSf(b, 4, 1, 0, 2, 0.0), brErrNoIntpl);
+}
+
+TEST_F(PatchTessTest, ANonPlanarQuadGetsOnePatch) {
+  Ring q{brVector(0, 0, 0), brVector(1, 0, 0.3), brVector(1, 1, 0), brVector(0, 1, 0.3)};
+  brBound b = Loop(q);
+  brPolygon P = l0->PolyFaceSf(b, 4, 1, 1, 4, 0.0);
+  brArray<brSurface> sf = l0->PolyFaceArr(b, 4);
+  ASSERT_EQ(sf.Size(), 1);
+  EXPECT_EQ(P.PntSize(), 25);
+  for (int i = 0; i < P.PntSize(); i++) {
+    brVector foot;
+    double u = 0, v = 0, d = 1;
+    ASSERT_TRUE(sf[0].Project(P.GetPnt(i), &foot, &u, &v, &d, 0, -1.0));
+    EXPECT_LT(d, 1e-6) << i;
+  }
+  for (int i = 0; i < 4; i++) EXPECT_GT(Uses(P, q[static_cast<size_t>(i)]), 0) << "corner " << i;
+}
+
+}  // namespace
