@@ -363,74 +363,48 @@ brArray<brBound> &brSfLib0::DivideBound(brArray<brBound> &out, brBound const &B,
 
   int np = static_cast<int>(pieces.size());
   auto P = [&](int j) -> Piece const & { return pieces[static_cast<size_t>(Wrap(j, np))]; };
+  // A straight side's midpoint moves onto its chord: the end of one curve and the start of the
+  // next move together.
+  auto moveJoint = [](brCurve &endOf, brCurve &startOf, brVector const &off) {
+    endOf = ShiftEnd(endOf, 2, off);
+    startOf = ShiftEnd(startOf, 1, off);
+  };
   for (int j = 0; j < np; j++) {
     Piece const &pj = P(j), &pn1 = P(j + 1), &pp = P(j - 1);
-    if (pj.segStart) {
-      Piece const &pp2 = P(j - 2);
-      brCurve c1 = pj.cv, c2 = radialAt(pj), c3 = radialAt(pp2).Reversed(), c0 = pp.cv;
-      if (pj.flag == 2) {
-        brVector off = (pj.cv.StrPnt() + pn1.cv.EndPnt()) * 0.5 - pj.cv.EndPnt();
-        c1 = ShiftEnd(c1, 2, off);
-        c2 = ShiftEnd(c2, 1, off);
-      }
-      if (pp.flag == 1) {
-        brVector off = (pp2.cv.StrPnt() + pp.cv.EndPnt()) * 0.5 - pp.cv.StrPnt();
-        c3 = ShiftEnd(c3, 2, off);
-        c0 = ShiftEnd(c0, 1, off);
-      }
-      brBound Q(4, flags);
-      Q.Curve(0) = c1;
-      Q.Curve(1) = c2;
-      Q.Curve(2) = c3;
-      Q.Curve(3) = c0;
-      Q.Cross(0) = pj.cross;
-      Q.Cross(3) = pp.cross;
-      brVector const *cc[4] = {&pj.crd, &pn1.crd, &cCrd, &pp.crd};
-      brVector const *cl[4] = {&pj.col, &pn1.col, &cCol, &pp.col};
-      for (int k = 0; k < 4; k++) {
-        if (tex) Q.Coord(k) = *cc[k];
-        if (colr) Q.Color(k) = *cl[k];
-      }
-      res.Insert(Q, -1);
-      if (sfs) {
-        brSurface s;
-        brCurve none;
-        brGreg3FromSides(&s, c0, c1, c2, c3, pp.cross, pj.cross, none, none);
-        sfs->Insert(s, -1);
-      }
-      if (kinds) kinds->Insert(1, -1);
-    } else if (!pn1.segStart) {
-      brCurve c0 = pj.cv, c1 = radialAt(pj), c2 = radialAt(pp).Reversed();
-      if (pj.flag == 2) {
-        brVector off = (pj.cv.StrPnt() + pn1.cv.EndPnt()) * 0.5 - pj.cv.EndPnt();
-        c0 = ShiftEnd(c0, 2, off);
-        c1 = ShiftEnd(c1, 1, off);
-      }
-      if (pj.flag == 1) {
-        brVector off = (pp.cv.StrPnt() + pj.cv.EndPnt()) * 0.5 - pj.cv.StrPnt();
-        c2 = ShiftEnd(c2, 2, off);
-        c0 = ShiftEnd(c0, 1, off);
-      }
-      brBound T(3, flags);
-      T.Curve(0) = c0;
-      T.Curve(1) = c1;
-      T.Curve(2) = c2;
-      if (segRoad) T.Cross(0) = pj.cross;
-      brVector const *cc[3] = {&pj.crd, &pn1.crd, &cCrd};
-      brVector const *cl[3] = {&pj.col, &pn1.col, &cCol};
-      for (int k = 0; k < 3; k++) {
-        if (tex) T.Coord(k) = *cc[k];
-        if (colr) T.Color(k) = *cl[k];
-      }
-      res.Insert(T, -1);
-      if (sfs) {
-        brSurface s;
-        brCurve const *x = segRoad && !Absent(pj.cross) ? &pj.cross : nullptr;
-        brGreg3FromTriangle(&s, c2, c0, c1, nullptr, x, nullptr);
-        sfs->Insert(s, -1);
-      }
-      if (kinds) kinds->Insert(segRoad ? 1 : 0, -1);
+    bool quad = pj.segStart != 0;
+    if (!quad && pn1.segStart) continue;  // it belongs to the next corner's region
+    Piece const &pBefore = quad ? P(j - 2) : pp;
+    // Sides in region order: the piece, the radial at its end, the radial before it reversed,
+    // and for a corner region the piece before.
+    brCurve c[4] = {pj.cv, radialAt(pj), radialAt(pBefore).Reversed(), pp.cv};
+    if (pj.flag == 2) moveJoint(c[0], c[1], (pj.cv.StrPnt() + pn1.cv.EndPnt()) * 0.5 - pj.cv.EndPnt());
+    if (quad && pp.flag == 1)
+      moveJoint(c[2], c[3], (pBefore.cv.StrPnt() + pp.cv.EndPnt()) * 0.5 - pp.cv.StrPnt());
+    if (!quad && pj.flag == 1) moveJoint(c[2], c[0], (pp.cv.StrPnt() + pj.cv.EndPnt()) * 0.5 - pj.cv.StrPnt());
+    int ns = quad ? 4 : 3;
+    brBound R(ns, flags);
+    for (int k = 0; k < ns; k++) R.Curve(k) = c[k];
+    if (segRoad) R.Cross(0) = pj.cross;
+    if (quad) R.Cross(3) = pp.cross;
+    brVector const *cc[4] = {&pj.crd, &pn1.crd, &cCrd, &pp.crd};
+    brVector const *cl[4] = {&pj.col, &pn1.col, &cCol, &pp.col};
+    for (int k = 0; k < ns; k++) {
+      if (tex) R.Coord(k) = *cc[k];
+      if (colr) R.Color(k) = *cl[k];
     }
+    res.Insert(R, -1);
+    if (sfs) {
+      brSurface sf;
+      if (quad) {
+        brCurve none;
+        brGreg3FromSides(&sf, c[3], c[0], c[1], c[2], pp.cross, pj.cross, none, none);
+      } else {
+        brCurve const *x = segRoad && !Absent(pj.cross) ? &pj.cross : nullptr;
+        brGreg3FromTriangle(&sf, c[2], c[0], c[1], nullptr, x, nullptr);
+      }
+      sfs->Insert(sf, -1);
+    }
+    if (kinds) kinds->Insert(quad || segRoad ? 1 : 0, -1);
   }
   out = res;
   return out;

@@ -2,6 +2,7 @@
 // quick fan of the centre to the boundary's corners for one division, else each patch
 // tessellated (inside its region when a tolerance is given) and the pieces merged, with the
 // midpoints that only served to build the patches taken out of straight sides again.
+#include <algorithm>
 #include <vector>
 
 #include "brGeomElem.h"
@@ -49,17 +50,25 @@ std::vector<brArray<int> *> Lists(brPolygon &P) {
   return r;
 }
 
+// The first two triangles at the first point equal to mid, when no third one uses it: the
+// index positions of (m, q1, r1) and (m, q2, r2), each read from m.
+bool PairAt(brPolygon &P, brVector const &mid, int &a, int &b, int &c, int &d, int &e, int &f) {
+  int p = FirstEqual(P, mid);
+  if (p < 0) return false;
+  std::vector<Use3> t = TrisUsing(P.GetIdx_(), p);
+  if (t.size() != 2) return false;
+  auto pos = [](Use3 const &u, int k) { return u.start + (u.at + k) % 3; };
+  a = pos(t[0], 0), b = pos(t[0], 1), c = pos(t[0], 2);
+  d = pos(t[1], 0), e = pos(t[1], 1), f = pos(t[1], 2);
+  return true;
+}
+
 // Gives the quadrilateral of the two triangles at midpoint m its other diagonal, so that m
 // stays in one triangle only.
 void FlipAt(brPolygon &P, brVector const &mid) {
-  int p = FirstEqual(P, mid);
-  if (p < 0) return;
-  std::vector<Use3> t = TrisUsing(P.GetIdx_(), p);
-  if (t.size() != 2) return;
+  int a, b, c, d, e, f;
+  if (!PairAt(P, mid, a, b, c, d, e, f)) return;
   brArray<int> &idx = P.GetIdx_();
-  auto pos = [](Use3 const &u, int k) { return u.start + (u.at + k) % 3; };
-  int a = pos(t[0], 0), b = pos(t[0], 1), c = pos(t[0], 2);
-  int d = pos(t[1], 0), e = pos(t[1], 1), f = pos(t[1], 2);
   int q1 = idx[b], r1 = idx[c], q2 = idx[e], r2 = idx[f];
   int n1[3], n2[3];
   if (r2 == q1) {
@@ -81,14 +90,9 @@ void FlipAt(brPolygon &P, brVector const &mid) {
 
 // Joins the two triangles at a straight side's midpoint into one that does not use it.
 void JoinAt(brPolygon &P, brVector const &mid) {
-  int p = FirstEqual(P, mid);
-  if (p < 0) return;
-  std::vector<Use3> t = TrisUsing(P.GetIdx_(), p);
-  if (t.size() != 2) return;
+  int a, b, c, d, e, f;
+  if (!PairAt(P, mid, a, b, c, d, e, f)) return;
   brArray<int> &idx = P.GetIdx_();
-  auto pos = [](Use3 const &u, int k) { return u.start + (u.at + k) % 3; };
-  int a = pos(t[0], 0), b = pos(t[0], 1), c = pos(t[0], 2);
-  int e = pos(t[1], 1), f = pos(t[1], 2);
   int from;
   if (idx[b] == idx[f])
     from = e;
@@ -96,7 +100,7 @@ void JoinAt(brPolygon &P, brVector const &mid) {
     from = f;
   else
     return;
-  int s2 = t[1].start;
+  int s2 = std::min(d, std::min(e, f));  // the second triangle's start
   for (brArray<int> *l : Lists(P)) {
     (*l)[a] = (*l)[from];
     l->Remove(4, s2);

@@ -9,17 +9,12 @@
 #include "brKernelObj.h"
 #include "brSfLib0.h"
 #include "brWorld.h"
+#include "tess_rings.h"
 
 namespace {
 
-using Ring = std::vector<brVector>;
-
-brBound Loop(Ring const &c, int flags = 0) {
-  int n = static_cast<int>(c.size());
-  brBound b(n, flags);
-  for (int i = 0; i < n; i++) b[i].SetLine(c[static_cast<size_t>(i)], c[static_cast<size_t>((i + 1) % n)], 0.0);
-  return b;
-}
+using tess_test::Loop;
+using tess_test::Ring;
 
 // A circle of radius r about the origin in four smooth quarter arcs.
 brBound Circle(double r) {

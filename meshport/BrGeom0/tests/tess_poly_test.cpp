@@ -15,17 +15,12 @@
 #include "brSfLib0.h"
 #include "brTopo.h"
 #include "brWorld.h"
+#include "tess_rings.h"
 
 namespace {
 
-using Ring = std::vector<brVector>;
-
-brBound Loop(Ring const &c, int flags = 0) {
-  int n = static_cast<int>(c.size());
-  brBound b(n, flags);
-  for (int i = 0; i < n; i++) b[i].SetLine(c[static_cast<size_t>(i)], c[static_cast<size_t>((i + 1) % n)], 0.0);
-  return b;
-}
+using tess_test::Loop;
+using tess_test::Ring;
 
 Ring Rect(double x0, double y0, double x1, double y1, bool cw = false) {
   Ring r{brVector(x0, y0, 0), brVector(x1, y0, 0), brVector(x1, y1, 0), brVector(x0, y1, 0)};
