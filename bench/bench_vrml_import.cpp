@@ -21,7 +21,7 @@
 #include <string>
 
 #include "SgPartition.h"
-#include "ShapeConverter.h"
+#include "brGeomElem.h"
 #include "bench_paired.h"
 #include "bench_peak.h"
 #include "brFileXVL.h"
@@ -127,7 +127,7 @@ double Ms(std::chrono::steady_clock::time_point a) {
 }
 
 void ImportSplit(benchmark::State &state) {
-  double read = 0, model = 0, tess = 0, total = 0;
+  double read = 0, model = 0, tess = 0, drop = 0, total = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     {
@@ -142,16 +142,14 @@ void ImportSplit(benchmark::State &state) {
     brModel *m = xvl->ReadWRL(nullptr, ScenePath().c_str(), 1e-3, 2, nullptr, nullptr);
     model += Ms(t0);
     t0 = std::chrono::steady_clock::now();
-    brPolygon pg;
     for (brShell *s = m->TopShl(); s; s = s->NextShl())
       for (brFace *f = s->TopFc(); f; f = f->NextFc())
-        if (f->FcSf()) {
-          pg.Clear();
-          FaceTriangles(f, &pg);
-        }
+        if (f->FcSf()) benchmark::DoNotOptimize(f->FcSf()->PlgnCache(1, 1, 7, 1, 4, 0.0).PntSize());
     tess += Ms(t0);
+    t0 = std::chrono::steady_clock::now();
     brWorld::Cleanup(brCurWorld);
     brWorld::Close();
+    drop += Ms(t0);
     t0 = std::chrono::steady_clock::now();
     Ours();
     total += Ms(t0);
@@ -160,7 +158,8 @@ void ImportSplit(benchmark::State &state) {
   state.counters["read_ms"] = read / n;
   state.counters["model_ms"] = (model - read) / n;
   state.counters["tess_ms"] = tess / n;
-  state.counters["convert_ms"] = (total - model - tess) / n;
+  state.counters["delete_ms"] = drop / n;
+  state.counters["convert_ms"] = (total - model - tess - drop) / n;
   state.counters["total_ms"] = total / n;
 }
 BENCHMARK(ImportSplit)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

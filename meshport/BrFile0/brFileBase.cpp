@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "brError.h"
+#include "brGrpOp.h"
 #include "brMatrix.h"
 #include "brModel.h"
 #include "brPropOp.h"
@@ -70,7 +71,6 @@ void brFileBase::ScaleNewElems(double s, int firstGrp, int firstShl) {
   brWorld *w = brCurWorld;
   brModel *m = w ? w->CurMdl() : nullptr;
   if (!m) return;
-  brBasic *bas = w->BasicCell.InUse;
   brEuler *eu = w->EulerCell.InUse;
   brMatrix S, Si;
   S.Scale(s);
@@ -79,7 +79,7 @@ void brFileBase::ScaleNewElems(double s, int firstGrp, int firstShl) {
   std::vector<brGroup *> groups;
   for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) groups.push_back(g);
   for (brGroup *g : groups)
-    if (g->ElID() >= firstGrp && g->PrGrpNum() == 0) bas->TRSGRP(g, S);
+    if (g->ElID() >= firstGrp && g->PrGrpNum() == 0) eu->TRSGRP(g, S);
   std::vector<brShell *> shells;
   for (brShell *sh = m->TopShl(); sh; sh = sh->NextShl()) shells.push_back(sh);
   for (brShell *sh : shells)
@@ -90,7 +90,7 @@ void brFileBase::ScaleNewElems(double s, int firstGrp, int firstShl) {
     brMatrix X = g->MatCP() ? *g->MatCP() : brMatrix();
     brMatrix Xi = X;
     Xi.Inverse(ptol);
-    bas->TRSGRP(g, Xi * Si * X);
+    eu->TRSGRP(g, Xi * Si * X);
     brArray<brShell *> in = g->AllShl();
     for (int i = 0; i < in.Size(); i++)
       if (in[i]->ElID() >= firstShl) eu->SCLSHL(in[i], origin, s);
@@ -101,11 +101,17 @@ void brFileBase::DeleteNewElems(int firstGrp, int firstShl, int firstLyr) {
   brWorld *w = brCurWorld;
   brModel *m = w ? w->CurMdl() : nullptr;
   if (!m) return;
-  (void)firstLyr;
-  (void)firstGrp;
-  // Shells go through the Euler set; layers and groups wait for the group operation set's delete.
+  // Each kind is listed whole before any of it goes, so no walk runs over a deleted element.
+  std::vector<brLayer *> layers;
+  for (brLayer *l = m->TopLyr(); l; l = l->NextLyr())
+    if (l->ElID() >= firstLyr) layers.push_back(l);
+  for (brLayer *l : layers) w->GrpOpCell.InUse->DelLyr(l, 0);
   std::vector<brShell *> shells;
   for (brShell *s = m->TopShl(); s; s = s->NextShl())
     if (s->ElID() >= firstShl) shells.push_back(s);
   for (brShell *s : shells) w->EulerCell.InUse->KillShl(s);
+  std::vector<brGroup *> groups;
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp())
+    if (g->ElID() >= firstGrp) groups.push_back(g);
+  for (brGroup *g : groups) w->GrpOpCell.InUse->DelGrp(g, 0);
 }

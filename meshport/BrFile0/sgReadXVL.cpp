@@ -32,14 +32,17 @@
 #include "SgViewpoint.h"
 #include "brAtValue.h"
 #include "brAuxOp.h"
+#include "brCsOp.h"
 #include "brError.h"
 #include "brFileBase.h"
 #include "brGeomElem.h"
+#include "brGrpOp.h"
 #include "brMdlOp0.h"
 #include "brModel.h"
 #include "brPolygon.h"
 #include "brPolyln.h"
 #include "brPropOp.h"
+#include "brSsOp.h"
 #include "brStr.h"
 #include "brTopo.h"
 #include "brVector.h"
@@ -49,13 +52,10 @@ namespace {
 
 brEuler *Eu() { return brCurWorld->EulerCell.InUse; }
 brBasic *Bas() { return brCurWorld->BasicCell.InUse; }
+brGrpOp *Grp() { return brCurWorld->GrpOpCell.InUse; }
+brSsOp *Ss() { return brCurWorld->SsOpCell.InUse; }
+brCsOp *Cs() { return brCurWorld->CsOpCell.InUse; }
 brPropOp *Prop() { return brPropOp::Cur(); }
-
-// Group making and linking, in one place: the raw group operations serve here.
-brGroup *GenGrp() { return Bas()->GENGRP(brCurWorld->CurMdl()); }
-void AddShl(brGroup *g, brShell *s) { Bas()->ADDSHL(g, s, nullptr); }
-void AddGrp(brGroup *p, brGroup *c) { Bas()->ADDGRP(p, c, nullptr); }
-void TrsGrp(brGroup *g, brMatrix const &m) { Bas()->TRSGRP(g, m); }
 
 bool Kind(SgNode const *n, char const *cls) { return n && SgClassInfo::IsKindOf(n->ClassInfo(), cls) != 0; }
 SgNode *NodeOf(SgSFNode const &f) { return *f.Get(); }
@@ -353,8 +353,8 @@ brArray<brSfSet *> sgVrmlReader::FaceSetToSfSets(SgNode *shape) {
   brArray<brPoint *> pts;
   brArray<brSurface *> sfs;
   brArray<brSfSet *> sets = Eu()->GenSfSets(pg, 0, &pts, &sfs, 0);
-  // Faces the manifold builder refuses are built apart where edges meet more than twice.
-  if (sets.Size() == 0) sets = Eu()->GenSfSets(pg, 0, &pts, &sfs, 1);
+  // A mesh the manifold builder refuses (an edge met more than twice) is built and sewn apart.
+  if (sets.Size() == 0) sets = Ss()->GenSfSetIdx(pg, 0.0, 0, nullptr, &sfs);
 
   double crease = *fs->creaseAngle.Get();
   SgNode *app = NodeOf(sh->appearance);
@@ -399,6 +399,7 @@ brArray<brCvSeq *> sgVrmlReader::LineSetToCvSeqs(SgNode *shape) {
   brArray<brPoint *> pts;
   brArray<brCurve *> cvs;
   brArray<brCvSeq *> seqs = Eu()->GenCvSeqs(pl, 0, &pts, &cvs);
+  if (seqs.Size() == 0) seqs = Cs()->GenCvSeqIdx(pl, 0.0, 0, nullptr, &cvs);
   int m = MaterialIndex(NodeOf(sh->appearance));
   for (int i = 0; i < seqs.Size(); i++) {
     brShell *s = seqs[i]->CsShl();
@@ -469,9 +470,9 @@ brGroup *sgVrmlReader::MakeGrp(SgNode *node) {
   brMatrix m;
   bool isTransform = Kind(node, "SgTransform");
   if (isTransform && !TransformMatrix(static_cast<SgTransform *>(node), &m)) return nullptr;
-  brGroup *g = GenGrp();
+  brGroup *g = Grp()->GenGrp();
   SetUserIdFrom(g, node, nullptr);
-  if (isTransform) TrsGrp(g, m);
+  if (isTransform) Grp()->TrsGrp(g, &m);
   return g;
 }
 
@@ -490,6 +491,12 @@ void sgVrmlReader::ShapeShells(SgNode *child, bool hidden, brArray<brSfSet *> &s
   }
 }
 
+void sgVrmlReader::Join(brArray<brSfSet *> &sfs, brArray<brCvSeq *> &cvs) {
+  if (m_mode == 2) return;
+  if (sfs.Size() > 0) sfs = Ss()->UniteSS(sfs, m_tol, m_mode == 0 ? 1 : 0, 1);
+  if (cvs.Size() > 0) cvs = Cs()->UniteCS(cvs, m_tol);
+}
+
 brArray<brShell *> sgVrmlReader::ShapesToShls(SgNode *node) {
   brArray<brShell *> out;
   GroupKind k = KindOfGroup(node);
@@ -502,6 +509,8 @@ brArray<brShell *> sgVrmlReader::ShapesToShls(SgNode *node) {
     SgNode *child = list->GetArray()[i];
     if (Kind(child, "SgShape")) ShapeShells(child, ChildHidden(node, k, i), sfs, cvs);
   }
+  // Switch choices and LOD levels stay apart: only the Group family joins its shapes.
+  if (k == kGroup) Join(sfs, cvs);
   for (int i = 0; i < sfs.Size(); i++)
     if (brShell *s = sfs[i]->SsShl()) out.Insert(s, -1);
   for (int i = 0; i < cvs.Size(); i++)
@@ -520,14 +529,14 @@ int sgVrmlReader::GroupToGrp(SgNode *node, brGroup **out) {
   if (!g) return 0;
   *out = g;
   brArray<brShell *> shells = ShapesToShls(node);
-  for (int i = 0; i < shells.Size(); i++) AddShl(g, shells[i]);
+  for (int i = 0; i < shells.Size(); i++) Grp()->AddShl(g, shells[i], nullptr);
   int count = shells.Size();
   SgMFNode const *list = ChildrenOf(node, k);
   for (int i = 0; i < list->GetCount(); i++) {
     brGroup *cg = nullptr;
     count += GroupToGrp(list->GetArray()[i], &cg);
     if (!cg) continue;
-    AddGrp(g, cg);
+    Grp()->AddGrp(g, cg, nullptr);
     if (ChildHidden(node, k, i)) Prop()->SetVisOff(cg, 1);
   }
   return count;
@@ -629,20 +638,21 @@ brModel *sgReadVRML(brModel *model, char const *path, double tol, int mode, char
   bool made = false;
   try {
     sgVrmlReader rd(model, tol, mode);
+    brArray<brSfSet *> rootSfs;
+    brArray<brCvSeq *> rootCvs;
     for (int i = 0; i < part.NumRootNodes(); i++) {
       SgNode *n = part.RootNode(i);
       if (Kind(n, "SgViewpoint")) {
         rd.MakeCamera(n, created);
       } else if (Kind(n, "SgShape")) {
-        rd.FaceSetToSfSets(n);
-        rd.LineSetToCvSeqs(n);
-        rd.TextToCvSeq(n);
+        rd.ShapeShells(n, false, rootSfs, rootCvs);
       } else {
         brGroup *g = nullptr;
         rd.GroupToGrp(n, &g);
       }
     }
     rd.MarkViewerFollowers(part);
+    rd.Join(rootSfs, rootCvs);
     rd.NameRecords();
     made = model->MaxShlID() > shlMark || model->MaxGrpID() > grpMark;
     if (made) {
@@ -652,13 +662,16 @@ brModel *sgReadVRML(brModel *model, char const *path, double tol, int mode, char
         if (s->ElID() > shlMark && !s->ShlGrp()) shells.push_back(s);
       for (brGroup *g = model->TopGrp(); g; g = g->NextGrp())
         if (g->ElID() > grpMark && g->PrGrpNum() == 0) groups.push_back(g);
-      brGroup *wrap = GenGrp();
+      brGroup *wrap = Eu()->GENGRP();
       brFileBase::SetFileUserID(wrap, name ? name : path);
-      for (brShell *s : shells) AddShl(wrap, s);
-      for (brGroup *g : groups) AddGrp(wrap, g);
-      if (!created && model->MdlScl() != 1.0)
-        brFileBase::ScaleNewElems(1.0 / model->MdlScl(), grpMark + 1, shlMark + 1);
+      for (brShell *s : shells) Eu()->ADDSHL(wrap, s, nullptr);
+      for (brGroup *g : groups) Eu()->ADDGRP(wrap, g, nullptr);
     }
+    // New user ids that clash with the model's are renamed; a new model registers all afresh.
+    Grp()->MakeUniqueIDs(41, created ? -1 : grpMark, nullptr, nullptr);
+    Grp()->MakeUniqueIDs(40, created ? -1 : shlMark, nullptr, nullptr);
+    if (made && !created && model->MdlScl() != 1.0)
+      brFileBase::ScaleNewElems(1.0 / model->MdlScl(), grpMark + 1, shlMark + 1);
     hst->CloseHst(model, nullptr);
   } catch (...) {
     // The read takes back what it did: its step is undone, the model it made goes.

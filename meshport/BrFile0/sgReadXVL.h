@@ -40,14 +40,16 @@ public:
   void MakeCamera(SgNode *viewpoint, bool newModel);
   void MarkViewerFollowers(SgPartition &part);
   void NameRecords();
+  // Unites the sets and the sequences in joining modes 0 and 1 (mode 2 joins nothing).
+  void Join(brArray<brSfSet *> &sfs, brArray<brCvSeq *> &cvs);
+  // The shells of one shape added to the lists, marked invisible when hidden.
+  void ShapeShells(SgNode *shape, bool hidden, brArray<brSfSet *> &sfs, brArray<brCvSeq *> &cvs);
 
   // Material and texture indices of an appearance (0: none); the texture matrix out.
   int MaterialIndex(SgNode *appearance);
   int TextureIndex(SgNode *appearance, brMatrix *trs, bool *hasTrs);
 
 private:
-  void ShapeShells(SgNode *child, bool hidden, brArray<brSfSet *> &sfs, brArray<brCvSeq *> &cvs);
-
   brModel *m_model;
   double m_tol;
   int m_mode;

@@ -28,10 +28,13 @@ int SetType(brFace const *f) {
 
 brSfLib &SfLib() { return brSfLib0::InUse(); }
 
+// The property library's attributes answer their value class through BaseClass.
+bool OfClass(brAtData const *a, int cls) { return a->AtClass() == cls || a->BaseClass() == cls; }
+
 template <class T> bool Read(brElem const *e, char const *name, int cls, T *out) {
   if (!e) return false;
   brPtr<brAtData> a = e->FindAttr(name);
-  if (!a || a->AtClass() != cls || a->AtSize() < 1) return false;
+  if (!a || !OfClass(a, cls) || a->AtSize() < 1) return false;
   *out = *static_cast<T const *>(a->AtData());
   return true;
 }
@@ -42,7 +45,7 @@ bool ReadVec(brElem const *e, char const *name, brVector *out) { return Read(e, 
 bool ReadMatrix(brElem const *e, char const *name, brMatrix *out) {
   if (!e) return false;
   brPtr<brAtData> a = e->FindAttr(name);
-  if (!a || a->AtSize() < 1 || (a->AtClass() != 4 && a->AtClass() != 10)) return false;
+  if (!a || a->AtSize() < 1 || (!OfClass(a, 4) && !OfClass(a, 10))) return false;
   *out = *static_cast<brMatrix const *>(a->AtData());
   return true;
 }

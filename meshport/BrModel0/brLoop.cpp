@@ -213,14 +213,14 @@ brBound brLoop::GetBound(int round, int flags) const {
     b.Curve(i) = h->HfCv();
     if (flags & 1) {
       brPtr<brAtData> a = type == 0 ? h->FindAttr("H@PntNrm") : brPtr<brAtData>();
-      b.PntNorm(i) = a && a->AtClass() == 3 && a->AtSize() > 0 ? *static_cast<brVector const *>(a->AtData()) : nrm;
+      b.PntNorm(i) = a && a->BaseClass() == 3 && a->AtSize() > 0 ? *static_cast<brVector const *>(a->AtData()) : nrm;
     }
     if (flags & 2) {
       brPtr<brAtData> a = h->FindAttr("H@TxtCrd");
-      if (a && a->AtSize() > 0 && (a->AtClass() == 3 || a->AtClass() == 8 || a->AtClass() == 9)) {
+      if (a && a->AtSize() > 0 && (a->BaseClass() == 3 || a->BaseClass() == 8 || a->BaseClass() == 9)) {
         brVector v = *static_cast<brVector const *>(a->AtData());
         b.Coord(i) = brVector(v.X(), v.Y(), 0.0);
-      } else if (a && a->AtSize() >= 2 && a->AtClass() == 2) {
+      } else if (a && a->AtSize() >= 2 && a->BaseClass() == 2) {
         double const *d = static_cast<double const *>(a->AtData());
         b.Coord(i) = brVector(d[0], d[1], 0.0);
       } else {
@@ -229,7 +229,7 @@ brBound brLoop::GetBound(int round, int flags) const {
     }
     if (flags & 4) {
       brPtr<brAtData> a = h->FindAttr("H@PntCol");
-      if (a && a->AtClass() == 3 && a->AtSize() > 0) b.Color(i) = *static_cast<brVector const *>(a->AtData());
+      if (a && a->BaseClass() == 3 && a->AtSize() > 0) b.Color(i) = *static_cast<brVector const *>(a->AtData());
     }
   }
   // Control meshes and Gregory sets: cross-boundary tangents on the sides.

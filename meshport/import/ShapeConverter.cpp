@@ -7,6 +7,8 @@
 
 #include "LoadContext.h"
 #include "brAtData.h"
+#include "brGeomElem.h"
+#include "brGrpOp.h"
 #include "brModel.h"
 #include "brPolygon.h"
 #include "brPropOp.h"
@@ -55,6 +57,11 @@ bool PathHidden(brGrpPath const &path) {
 
 }  // namespace
 
+void ShapeConverter::Prepare(brModel *model) {
+  brCurWorld->GrpOpCell.InUse->ArrangeGrps(0);
+  Prop()->UnifyTxtTab(model);
+}
+
 void ShapeConverter::Clear() {
   m_shapeMtl.clear();
   m_looseMtl.clear();
@@ -75,7 +82,7 @@ void ShapeConverter::Division(int *num, int *mode, double *tol) const {
 kaxShape *ShapeConverter::MakeShape() {
   brModel *model = brCurWorld ? brCurWorld->CurMdl() : nullptr;
   if (!model) return nullptr;
-  Prop()->UnifyTxtTab(model);
+  Prepare(model);
   m_shapeMtl.clear();
   m_texture.clear();
   std::unique_ptr<kaxShape> shape(new kaxShape);
@@ -116,11 +123,14 @@ void ShapeConverter::Faces(kaxShape &shape, brShell *shell, brMatrix const &m, b
   // Normals follow the inverse transpose, so that a scaled placement keeps them across the faces.
   brMatrix inv = m;
   if (move) inv.Inverse(tol);
+  int num = 4, mode = 1;
+  double div = 0.0;
+  Division(&num, &mode, &div);
   brPolygon pg;
   for (brFace *f = shell->TopFc(); f; f = f->NextFc()) {
     if (!f->FcSf() || Hidden(f)) continue;
-    pg.Clear();
-    if (!FaceTriangles(f, &pg)) continue;
+    pg = f->FcSf()->PlgnCache(1, 1, 7, mode, num, div);
+    if (pg.PntSize() == 0) continue;
     if (move) Place(pg, m, inv);
     int flag = 0;
     int mi = MaterialByPriority(f, shell, path, priority.c_str());

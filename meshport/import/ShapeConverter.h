@@ -46,6 +46,8 @@ public:
 private:
   using Cache = std::map<std::string, unsigned>;
   void Clear();
+  // Before a conversion: the group tree in its regular form, equal texture records merged.
+  void Prepare(brModel *model);
   Cache &Materials() { return m_loose ? m_looseMtl : m_shapeMtl; }
   void Faces(kaxShape &shape, brShell *shell, brMatrix const &m, brGrpPath const &path);
   // The division settings of the load (4, 1, 0.0 without one).
@@ -58,9 +60,5 @@ private:
 
 // The smallest power of two, from 1, that is not below n.
 unsigned NextPow2(unsigned n);
-
-// The triangles of a face: its corners with their normals and texture coordinates, as a polygon in
-// corner form. False for a face without three corners.
-bool FaceTriangles(brFace *face, brPolygon *out);
 
 #endif

@@ -4,6 +4,7 @@
 
 #include "LoadContext.h"
 #include "ShapeConverter.h"
+#include "brGrpOp.h"
 #include "brModel.h"
 #include "brPropOp.h"
 #include "brWorld.h"
@@ -15,39 +16,7 @@ namespace {
 
 bool Hidden(brElem *e) { return brPropOp::Cur()->IsVisOff(e) != 0; }
 
-bool HasAxisDrawing(brGroup *g) { return g->FindAttr("G@AxsDrw") != nullptr; }
-
-// A child with at least one shell and no plain child of its own.
-bool PartLike(brGroup *c) {
-  if (c->ShlNum() == 0) return false;
-  brArray<brGroup *> ch = c->AllChGrp();
-  for (int i = 0; i < ch.Size(); i++)
-    if (!HasAxisDrawing(ch[i])) return false;
-  return true;
-}
-
-// The group's kind: its stored type, else 4 part, 3 assembly of parts, 1 assembly of assemblies,
-// 0 unclassified, from its shells and plain children.
-int GrpKind(brGroup *g) {
-  if (int t = g->GrpType()) return t;
-  brArray<brGroup *> ch = g->AllChGrp();
-  int plain = 0;
-  for (int i = 0; i < ch.Size(); i++)
-    if (!HasAxisDrawing(ch[i])) plain++;
-  if (g->PrGrpNum() >= 1 && g->ShlNum() >= 1 && plain == 0) return 4;
-  if (g->ShlNum() != 0) return 0;
-  bool allParts = true;
-  for (int i = 0; i < ch.Size(); i++)
-    if (!HasAxisDrawing(ch[i]) && !PartLike(ch[i])) allParts = false;
-  if (allParts) return 3;
-  int counted = 0;
-  for (int i = 0; i < ch.Size(); i++) {
-    if (HasAxisDrawing(ch[i])) continue;
-    counted++;
-    if (PartLike(ch[i])) return 0;
-  }
-  return counted > 0 ? 1 : 0;
-}
+int GrpKind(brGroup *g) { return brCurWorld->GrpOpCell.InUse->GrpKind(g); }
 
 brMatrix Compose(brGroup *g, brMatrix const &m) { return g->MatCP() ? *g->MatCP() * m : m; }
 
@@ -122,7 +91,7 @@ bool ShapeConverter::GroupToBoxes(kaxSimpleBox *parent, brGroup *g, brMatrix m, 
 katArray<kaxSimpleBox *> *ShapeConverter::MakeBoxes() {
   brModel *model = brCurWorld ? brCurWorld->CurMdl() : nullptr;
   if (!model) return nullptr;
-  brPropOp::Cur()->UnifyTxtTab(model);
+  Prepare(model);
   Clear();
   if (!model->TopShl()) return nullptr;
   kaxSimpleBox *root = NewBox();

@@ -2,7 +2,7 @@
 # materials and textures: MeshportImport. Above the file formats; the box kernel (Stelcore250) and
 # its platform layer come from their shared library, never as a second copy.
 kax_add_module(MeshportImport
-  SOURCES LoadContext.cpp ShapeConverter.cpp ShapeConverterBox.cpp ShapeConverterTexture.cpp importTess.cpp
+  SOURCES LoadContext.cpp ShapeConverter.cpp ShapeConverterBox.cpp ShapeConverterTexture.cpp
   LINKS MeshportFile0 Stelcore250)
 target_include_directories(MeshportImport PRIVATE
   ${CMAKE_SOURCE_DIR}/platform/rasterkit/include

@@ -84,4 +84,26 @@ TEST_F(FileBaseTest, ScalingByOneChangesNothing) {
   EXPECT_NEAR(p.Z(), 3, 1e-12);
 }
 
+// The elements from the marks on go: layers, shells and groups; older ones stay.
+TEST_F(FileBaseTest, DeletingNewElementsTakesLayersShellsAndGroups) {
+  brFileOBJ obj;
+  brBasic *bas = brCurWorld->BasicCell.InUse;
+  brGroup *old = bas->GENGRP(m);
+  brLayer *oldLyr = bas->GENLYR(m);
+  int grpMark = m->MaxGrpID(), shlMark = m->MaxShlID(), lyrMark = m->MaxLyrID();
+  brGroup *parent = bas->GENGRP(m), *child = bas->GENGRP(m);
+  bas->ADDGRP(parent, child, nullptr);
+  brLayer *lyr = bas->GENLYR(m);
+  bas->ADDLGRP(lyr, child, nullptr);
+  brFileBase::DeleteNewElems(grpMark + 1, shlMark + 1, lyrMark + 1);
+  int groups = 0, layers = 0;
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) groups++;
+  for (brLayer *l = m->TopLyr(); l; l = l->NextLyr()) layers++;
+  EXPECT_EQ(groups, 1);
+  EXPECT_EQ(layers, 1);
+  EXPECT_EQ(m->TopGrp(), old);
+  EXPECT_EQ(m->TopLyr(), oldLyr);
+  (void)lyr;
+}
+
 }  // namespace

@@ -184,13 +184,22 @@ TEST_F(ImportTest, NonPlanarQuadAndPackedCopy) {
   std::string plain = Scene("bent.wrl", body);
   std::unique_ptr<kaxShape> a(Shape(plain));
   ASSERT_NE(a, nullptr);
-  EXPECT_EQ(Triangles(*a), 2u);
+  // A warped quad is cut into four triangles around a fifth point on its bilinear surface, the
+  // mean of its corners.
+  EXPECT_EQ(Triangles(*a), 4u);
+  ASSERT_EQ(a->Positions().GetLength(), 5u);
+  bool centre = false;
+  for (unsigned i = 0; i < 5; i++) {
+    kadPosition const &p = a->Positions()[i];
+    centre = centre || (std::fabs(p.X() - 1) < 1e-6 && std::fabs(p.Y() - 1) < 1e-6 && std::fabs(p.Z() - 0.25) < 1e-6);
+  }
+  EXPECT_TRUE(centre);
   EXPECT_FLOAT_EQ(a->GetMaxPos().Z(), 1);
   std::string packed = kaxtest::TestPath("bent.wrl.gz");
   ASSERT_EQ(xvlCompressFile(plain.c_str(), packed.c_str(), 1), 0);
   std::unique_ptr<kaxShape> b(Shape(packed));
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(Triangles(*b), 2u);
+  EXPECT_EQ(Triangles(*b), 4u);
   EXPECT_NEAR(Area(*b), Area(*a), 1e-9);
   // Nothing of the unpacking stays behind in the temporary folder.
   char const *tmp = std::getenv("TMPDIR");
@@ -490,6 +499,72 @@ TEST_F(ModelTest, ImageTextureExtensions) {
     EXPECT_EQ(t.TxtType(), c.type);
     EXPECT_STREQ(t.TxtData(), c.url);
   }
+}
+
+// Shapes under one Group (and at the root) are united in joining modes 0 and 1, never in mode 2
+// and never across the choices of a Switch.
+TEST_F(ModelTest, JoiningModes) {
+  auto quadFrom = [](int x) {
+    std::string a = std::to_string(x), b = std::to_string(x + 1);
+    return "Shape { geometry IndexedFaceSet { coord Coordinate { point [" + a + " 0 0, " + b + " 0 0, " + b +
+           " 1 0, " + a + " 1 0] } coordIndex [0 1 2 3] } }";
+  };
+  std::string two = quadFrom(0) + " " + quadFrom(1);
+  struct Case {
+    char const *name;
+    std::string body;
+    int mode, shells;
+  } cases[] = {{"group_mode2", "Group { children [ " + two + " ] }", 2, 2},
+               {"group_mode1", "Group { children [ " + two + " ] }", 1, 1},
+               {"group_mode0", "Group { children [ " + two + " ] }", 0, 1},
+               {"root_mode1", two, 1, 1},
+               {"switch_mode0", "Switch { whichChoice 0 choice [ " + two + " ] }", 0, 2}};
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = Scene(std::string(c.name) + ".wrl", c.body);
+    brModel *m = xvl->ReadWRL(nullptr, path.c_str(), 1e-3, c.mode, nullptr, nullptr);
+    ASSERT_NE(m, nullptr);
+    int shells = 0, faces = 0;
+    for (brShell *s = m->TopShl(); s; s = s->NextShl()) {
+      shells++;
+      for (brFace *f = s->TopFc(); f; f = f->NextFc()) faces += f->FcSf() ? 1 : 0;
+    }
+    EXPECT_EQ(shells, c.shells);
+    EXPECT_EQ(faces, 2);
+  }
+}
+
+// Three triangles on one edge: the manifold builder refuses the mesh, the fallback builds it.
+TEST_F(ModelTest, FaceSetWithAnEdgeMetThriceIsStillBuilt) {
+  std::string path = Scene("fin.wrl", "Shape { geometry IndexedFaceSet { coord Coordinate { point [0 0 0, 1 0 0, "
+                                      "0 1 0, 0 -1 0, 0 0 1] } coordIndex [0 1 2 -1 1 0 3 -1 0 1 4 -1] } }");
+  brModel *m = Read(path);
+  ASSERT_NE(m, nullptr);
+  int faces = 0;
+  for (brShell *s = m->TopShl(); s; s = s->NextShl())
+    for (brFace *f = s->TopFc(); f; f = f->NextFc()) faces += f->FcSf() ? 1 : 0;
+  EXPECT_EQ(faces, 3);
+}
+
+// A second read into the same model renames its groups and shells whose user ids are taken.
+TEST_F(ModelTest, ReadingTwiceKeepsUserIdsUnique) {
+  std::string path = Scene("twice.wrl", "DEF Part Transform { children [ DEF Skin " + QuadShape("Appearance {}") +
+                                            " ] }");
+  brModel *m = Read(path);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(xvl->ReadWRL(m, path.c_str(), 1e-3, 2, nullptr, nullptr), m);
+  brPropOp *op = brPropOp::Cur();
+  std::vector<std::string> ids;
+  int groups = 0, shells = 0;
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp(), groups++)
+    if (char const *id = op->GetUserID(g)) ids.push_back(id);
+  for (brShell *s = m->TopShl(); s; s = s->NextShl(), shells++)
+    if (char const *id = op->GetUserID(s)) ids.push_back(id);
+  EXPECT_EQ(groups, 4);
+  EXPECT_EQ(shells, 2);
+  ASSERT_EQ(ids.size(), 6u);
+  for (size_t i = 0; i < ids.size(); i++)
+    for (size_t j = i + 1; j < ids.size(); j++) EXPECT_NE(ids[i], ids[j]);
 }
 
 }  // namespace
