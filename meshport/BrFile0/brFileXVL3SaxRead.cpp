@@ -24,6 +24,7 @@
 
 #include "brError.h"
 #include "brEuler.h"
+#include "brFileBase.h"
 #include "brHistory.h"
 #include "brModel.h"
 #include "brSaxElems.h"
@@ -516,6 +517,14 @@ void brFileXVL3SaxRead::NotifyRootStart(brSaxElemBase *root) {
 
 void brFileXVL3SaxRead::NotifyRootEnd(brSaxElemBase *root) {
   for (int i = m_handlers.Size() - 1; i >= 0; i--) m_handlers[i]->RootEnd(root);
+}
+
+void brFileXVL3SaxRead::ScaleNewElems(double s, int firstGrp, int firstShl) {
+  brFileBase::ScaleNewElems(s, firstGrp, firstShl);
+}
+
+void brFileXVL3SaxRead::DeleteNewElems(int firstGrp, int firstShl, int firstLyr) {
+  brFileBase::DeleteNewElems(firstGrp, firstShl, firstLyr);
 }
 
 int brFileXVL3SaxRead::ResolveBinaries(brSaxElemBase *root) {

@@ -82,6 +82,8 @@ public:
   void NotifyRootStart(brSaxElemBase *root);
   void NotifyRootEnd(brSaxElemBase *root);
   int ResolveBinaries(brSaxElemBase *root) override;
+  void ScaleNewElems(double s, int firstGrp, int firstShl) override;
+  void DeleteNewElems(int firstGrp, int firstShl, int firstLyr) override;
 
   brModel *Read(brModel *target, brGroup *targetGroup, char const *path, int flags,
                 brArray<brShell *> *shells, int *outPlain, int *outPrecision, int *outFlags);

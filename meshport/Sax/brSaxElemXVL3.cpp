@@ -178,6 +178,7 @@ void brSaxElemXVL3::End(brSaxStack &) {
       dropUnderscore(s);
       if (c->ShellList()) c->ShellList()->Insert(s, -1);
     }
+  if (!m_newModel && m_ratio != 1.0) c->ScaleNewElems(m_ratio, m_grpMark + 1, m_shlMark + 1);
   Hst()->CloseHst(m, nullptr);
   if (m_newModel && m_ratio != 1.0) Eu()->SetMdlScl(m, m_ratio);
   if (m_newModel && c->CtrlMode() != 2 && !m->LcHst()) Eu()->NewLcHst(m);
@@ -192,11 +193,8 @@ void brSaxElemXVL3::Cancel() {
     if (m->LcHst() && !m_newModel) {
       Hst()->CancelHst(m);
     } else if (!m_newModel) {
-      // Elements this read made, newest first; then the step.
-      for (brShell *s = m->TopShl(), *n; s; s = n) {
-        n = s->NextShl();
-        if (s->ElID() > m_shlMark) Eu()->KillShl(s);
-      }
+      // The layers, shells and groups this read made; then the step.
+      Ctx()->DeleteNewElems(m_grpMark + 1, m_shlMark + 1, m_lyrMark + 1);
       Hst()->CloseHst(m, nullptr);
     } else {
       try {

@@ -25,6 +25,10 @@ public:
   virtual void AddHandler(brSaxElemBase *h) = 0;
   // Calls ResolveBinaries on every property handler; their number.
   virtual int ResolveBinaries(brSaxElemBase *root) = 0;
+  // The file base's operations on the elements a read added (ids from the marks on): scaling
+  // them by s about the origin, and deleting them. The driver above supplies them.
+  virtual void ScaleNewElems(double s, int firstGrp, int firstShl) = 0;
+  virtual void DeleteNewElems(int firstGrp, int firstShl, int firstLyr) = 0;
 
   brModel *TargetModel() const { return m_target; }
   int CtrlMode() const { return m_ctrl; }

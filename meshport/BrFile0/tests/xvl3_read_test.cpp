@@ -1,6 +1,7 @@
 // Hand-written XVL3 documents read from memory into a model, checked through the model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "kaxTestFolder.h"
 #include "brFileXVL3SaxRead.h"
 #include "brKernelObj.h"
+#include "brMdlOp0.h"
 #include "brModel.h"
 #include "brPropOp.h"
 #include "brPropTab.h"
@@ -383,6 +385,52 @@ TEST_F(SaxRead, MalformedDocumentsFailAndLeaveNothing) {
     EXPECT_EQ(Models(), 0) << r.what << " left a model behind";
     EXPECT_FALSE(lastError.empty()) << r.what;
   }
+}
+
+// Reading into a model the caller holds (one without history): a file of another scale has its new
+// elements scaled by the ratio; a read that fails takes its groups and shells out again and
+// leaves the model with what it had.
+TEST_F(SaxRead, IntoAGivenModel) {
+  auto *mdlOp = static_cast<brMdlOp0 *>(brCurWorld->MdlOpCell.InUse);
+  brModel *m = mdlOp->NewMdl(brCurWorld, 0);
+  ASSERT_TRUE(m);
+  ASSERT_FALSE(m->LcHst());
+  brGroup *old = brCurWorld->BasicCell.InUse->GENGRP(m);
+  auto readInto = [&](std::string const &doc) {
+    brFileXVL3SaxRead ctx(nullptr, nullptr);
+    try {
+      return ctx.ParseMemory(m, doc.data(), static_cast<long>(doc.size()), 1, nullptr, nullptr);
+    } catch (brError const &e) {
+      lastError = e.ErrName() ? e.ErrName() : "";
+      return static_cast<brModel *>(nullptr);
+    }
+  };
+  std::string const grouped = "<Group Id=\"g\" translation=\"1 0 0\"><Shell Type=\"SS_POLYGON\"><XYZ>0 0 0 1 0 0 "
+                              "0 1 0</XYZ><Faces><Face ix=\"0 1 2\"/></Faces></Shell></Group>";
+  EXPECT_FALSE(readInto("<XVL3>" + grouped + "<Shell Type=\"SS_POLYGON\"><XYZ>0 0 0</XYZ><Faces>"
+                        "<Face ix=\"0 1 7\"/></Faces></Shell></XVL3>"));
+  int groups = 0;
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) groups++;
+  EXPECT_EQ(groups, 1);
+  EXPECT_EQ(m->TopGrp(), old);
+  EXPECT_FALSE(m->TopShl());
+  EXPECT_EQ(Models(), 1);
+
+  ASSERT_EQ(readInto("<XVL3 scale=\"2\">" + grouped + "</XVL3>"), m) << lastError;
+  brShell *s = m->TopShl();
+  ASSERT_TRUE(s);
+  brGrpPath path;
+  brMatrix cp;
+  s->TopGrpPath(path, &cp, nullptr);
+  // Where the point (1, 0, 0) of the file lands: twice as far from the origin as written.
+  double far = 0;
+  for (brVertex *v = s->TopVx(); v; v = v->NextVx()) {
+    brPoint *p = v->VxPt();
+    brVector w = brTransPnt(brVector(p->X(), p->Y(), p->Z()), cp);
+    far = std::max(far, w.X());
+  }
+  EXPECT_NEAR(far, 4.0, 1e-9);
+  EXPECT_EQ(m->MdlScl(), 1.0);
 }
 
 }  // namespace
