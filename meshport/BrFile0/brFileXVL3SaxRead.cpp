@@ -674,7 +674,7 @@ brModel *brFileXVL3SaxRead::Read(brModel *target, brGroup *targetGroup, char con
         if (m_triedGroups[found]) {
           brModel *prev = eu->SetCurMdl(result);
           hst->OpenHst(result, 0, 0);
-          brCurWorld->BasicCell.InUse->ADDGRP(g, m_triedGroups[found], nullptr);
+          brCurWorld->EulerCell.InUse->ADDGRP(g, m_triedGroups[found], nullptr);
           hst->CloseHst(result, nullptr);
           eu->SetCurMdl(prev);
         }

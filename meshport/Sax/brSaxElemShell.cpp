@@ -7,12 +7,14 @@
 #include <cstring>
 #include <vector>
 
+#include "brCsOp.h"
 #include "brEuler0.h"
 #include "brError.h"
 #include "brSaxReadCtx.h"
 #include "brModel.h"
 #include "brPropOp.h"
 #include "brSaxElems.h"
+#include "brSsOp.h"
 #include "brTopo.h"
 #include "brWorld.h"
 
@@ -30,7 +32,8 @@ char const *const kTsTypes[] = {"quick", "default", "adaptive", "abstract", "ana
 char const *const kCrdModes[] = {"world3D", "camera3D", "ndc2D", nullptr};
 
 brEuler0 *Eu() { return static_cast<brEuler0 *>(brCurWorld->EulerCell.InUse); }
-brBasic *Bas() { return brCurWorld->BasicCell.InUse; }
+brSsOp *Ss() { return brCurWorld->SsOpCell.InUse; }
+brCsOp *Cs() { return brCurWorld->CsOpCell.InUse; }
 
 brSaxElemXVL3 *RootOf(brSaxStack const &st) {
   brSaxElemBase *r = brSaxElemBase::FindOnStack(SAX_XVL3, st);
@@ -126,9 +129,9 @@ void brSaxElemGroup::Start(brSaxStack &st, xercesc::AttributeList &at) {
     if (key > 0) g = m->FindGrp(key & 0xFFFFFF);
   } else if (m) {
     brPropOp *op = brPropOp::Cur();
-    g = Bas()->GENGRP(m);
-    Bas()->TRSGRP(g, m_mat);
-    Bas()->CHGGRP(g, m_type);
+    g = Eu()->GENGRP();
+    Eu()->TRSGRP(g, m_mat);
+    Eu()->CHGGRP(g, m_type);
     op->SetUserID(g, m_id);
     op->SetVisOff(g, m_vis == 0);
     op->SetAxsDrw(g, m_axis);
@@ -144,7 +147,7 @@ void brSaxElemGroup::Start(brSaxStack &st, xercesc::AttributeList &at) {
     if (c->MergeMode() == 0x40) {
       if (c->LinkTarget() && !c->FirstGroup()) {
         c->SetFirstGroup(g);
-        Bas()->ADDGRP(c->LinkTarget(), g, nullptr);
+        Eu()->ADDGRP(c->LinkTarget(), g, nullptr);
       }
       if (m_url) {
         std::string base(c->FileURL());
@@ -160,8 +163,8 @@ void brSaxElemGroup::Start(brSaxStack &st, xercesc::AttributeList &at) {
   }
   if (g) {
     if (brGroup *outer = Innermost()) {
-      if (g->TopPrGrp()) Bas()->RELGRP(g->TopPrGrp(), g);
-      Bas()->ADDGRP(outer, g, nullptr);
+      if (g->TopPrGrp()) Eu()->RELGRP(g->TopPrGrp(), g);
+      Eu()->ADDGRP(outer, g, nullptr);
     }
   }
   // A reference that found nothing keeps its place on the stack without a group.
@@ -246,7 +249,7 @@ void brSaxElemShell::End(brSaxStack &st) {
   // the element's settings.
   for (int k = 0; k < shells.Size(); k++) {
     brShell *s = shells[k];
-    if (g) Bas()->ADDSHL(g, s, nullptr);
+    if (g) Eu()->ADDSHL(g, s, nullptr);
     op->SetUserID(s, m_id);
     if (m_id && *m_id) root->IDs()->Add(m, (EL_SHELL << 24) | s->ElID());
     op->SetVisOff(s, m_vis == 0);
@@ -268,7 +271,13 @@ void brSaxElemShell::End(brSaxStack &st) {
   }
 }
 
-brArray<brShell *> brSaxElemShell::BuildSurface(brModel *) {
+namespace {
+// The surface-set type a surface kind is built as: polygon set 0, Gregory set 2, composite set 3
+// (type 1, the control mesh, comes only from converting a polygon set).
+int SetTypeOf(int surfaceKind) { return surfaceKind == 1 ? 2 : surfaceKind == 2 ? 3 : surfaceKind; }
+}  // namespace
+
+brArray<brShell *> brSaxElemShell::BuildSurface(brModel *m) {
   brArray<brShell *> out;
   int ni = Pg.IdxSize();
   if (ni == 0 && VxPoints.Size() == 0) return out;
@@ -301,7 +310,11 @@ brArray<brShell *> brSaxElemShell::BuildSurface(brModel *) {
   brArray<brSurface *> sfs;
   brArray<brSfSet *> sets;
   if (ni > 0) {
-    sets = Eu()->GenSfSets(Pg, SfKind, &pts, &sfs, 0);
+    // A model that keeps a history records the generation as one undoable operation.
+    if (m && m->LcHst())
+      sets = Ss()->GenSfSetIdx(Pg, 0.0, SetTypeOf(SfKind), &pts, &sfs);
+    else
+      sets = Eu()->GenSfSets(Pg, SetTypeOf(SfKind), &pts, &sfs, 0);
     if (sets.Size() == 0) throw brErrInvFormat(kSrc, 220);  // the generator refused the mesh
   } else {
     pts.Resize(np);
@@ -359,7 +372,7 @@ brArray<brShell *> brSaxElemShell::BuildSurface(brModel *) {
     if (!pts[v] || !pts[v]->PtVx()) {
       brPoint p;
       p.SetPnt(Pg.GetPnt(v), 0.0);
-      brHalf *h = Eu()->MVFSS(SfKind, &p, nullptr);
+      brHalf *h = Eu()->MVFSS(SetTypeOf(SfKind), &p, nullptr);
       pts[v] = h->HfVx()->VxPt();
     }
     brVertex *vx = pts[v]->PtVx();
@@ -390,7 +403,10 @@ brArray<brShell *> brSaxElemShell::BuildCurve(brModel *m) {
   brArray<brPoint *> pts;
   brArray<brCvSeq *> seqs;
   if (ni > 0) {
-    seqs = Eu()->GenCvSeqs(Ed, CvKind, &pts, nullptr);
+    if (m && m->LcHst())
+      seqs = Cs()->GenCvSeqIdx(Ed, 0.0, CvKind, &pts, nullptr);
+    else
+      seqs = Eu()->GenCvSeqs(Ed, CvKind, &pts, nullptr);
     if (seqs.Size() == 0) throw brErrInvFormat(kSrc, 310);
   } else {
     pts.Resize(np);

@@ -433,4 +433,65 @@ TEST_F(SaxRead, IntoAGivenModel) {
   EXPECT_EQ(m->MdlScl(), 1.0);
 }
 
+// Each surface "Type" becomes a surface set of its own kind: a Gregory shell a Gregory set (not a
+// control mesh), a composite shell a composite set; a Gregory cube with straight edges stays flat.
+TEST_F(SaxRead, ShellTypesBecomeTheirSetTypes) {
+  struct Case {
+    char const *type;
+    int set;
+  } cases[] = {{"SS_POLYGON", 0}, {"SS_GREGORY", 2}, {"SS_COMPO", 3}};
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.type);
+    std::string doc = kCube;
+    doc.replace(doc.find("SS_POLYGON"), 10, c.type);
+    brModel *m = Read(doc);
+    ASSERT_TRUE(m) << lastError;
+    brShell *s = m->TopShl();
+    ASSERT_TRUE(s && s->ShlSs());
+    EXPECT_EQ(s->ShlSs()->SsType(), c.set);
+    EXPECT_EQ(Count(s, 0), 6);
+    brCurWorld->EulerCell.InUse->DelMdl(m, nullptr);
+  }
+}
+
+// A model that keeps a history gets its shells through the recorded generators; a failing read
+// into it is undone whole.
+TEST_F(SaxRead, IntoAModelWithHistory) {
+  auto *mdlOp = static_cast<brMdlOp0 *>(brCurWorld->MdlOpCell.InUse);
+  brModel *m = mdlOp->NewMdl(brCurWorld, 0);
+  ASSERT_TRUE(m);
+  brCurWorld->EulerCell.InUse->NewLcHst(m);
+  ASSERT_TRUE(m->LcHst());
+  auto readInto = [&](std::string const &doc) {
+    brFileXVL3SaxRead ctx(nullptr, nullptr);
+    try {
+      return ctx.ParseMemory(m, doc.data(), static_cast<long>(doc.size()), 1, nullptr, nullptr);
+    } catch (brError const &e) {
+      lastError = e.ErrName() ? e.ErrName() : "";
+      return static_cast<brModel *>(nullptr);
+    }
+  };
+  std::string const lines = "<Shell Type=\"CS_POLYLN\"><XYZ>0 0 0 1 0 0 1 1 0</XYZ><Edges><Edge ix=\"0 1\"/>"
+                            "<Edge ix=\"1 2\"/></Edges></Shell>";
+  std::string doc = kCube;
+  doc.insert(doc.rfind("</XVL3>"), "<Group Id=\"g\">" + lines + "</Group>");
+  ASSERT_EQ(readInto(doc), m) << lastError;
+  int faces = 0, edges = 0, shells = 0;
+  for (brShell *s = m->TopShl(); s; s = s->NextShl(), shells++) {
+    faces += s->ShlSs() ? Count(s, 0) : 0;
+    edges += s->ShlCs() ? Count(s, 1) : 0;
+  }
+  EXPECT_EQ(shells, 2);
+  EXPECT_EQ(faces, 6);
+  EXPECT_EQ(edges, 2);
+  EXPECT_FALSE(readInto("<XVL3><Group Id=\"h\">" + lines + "</Group><Shell Type=\"SS_POLYGON\"><XYZ>0 0 0</XYZ>"
+                        "<Faces><Face ix=\"0 1 7\"/></Faces></Shell></XVL3>"));
+  int groups = 0;
+  shells = 0;
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) groups++;
+  for (brShell *s = m->TopShl(); s; s = s->NextShl()) shells++;
+  EXPECT_EQ(groups, 1);
+  EXPECT_EQ(shells, 2);
+}
+
 }  // namespace
