@@ -21,6 +21,11 @@ kax_add_fuzzer(meshsax_read_fuzz
   LIBS MeshportFile0
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshsax_read_fuzz)
 
+kax_add_fuzzer(meshsax_packed_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshsax_packed_fuzz.cpp
+  LIBS MeshportFile0
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshsax_packed_fuzz)
+
 if(NOT KAX_FUZZ)
   # Peers of the benchmark only: expat, libxml2 and pugixml parse the same document.
   kax_add_benchmark(meshsax_bench

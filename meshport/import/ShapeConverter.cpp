@@ -175,21 +175,33 @@ void ShapeConverter::AddPolygon(kaxShape &shape, brPolygon const &pg, int m, int
   if (t != 0 && pg.CrdSize() < np) return;
   for (int k = 0; k < pg.IdxSize(); k++)
     if (pg.GetIdx(k) < -1 || pg.GetIdx(k) >= np) return;
-  for (int i = 0; i < np; i++) {
-    brVector const &p = pg.GetPnt(i);
-    shape.Positions().Append(kadPosition(float(p.X()), float(p.Y()), float(p.Z())));
-    brVector n = pg.NormSize() ? pg.GetNorm(i) : brVector(0, 0, 0);
-    shape.Normals().Append(kadVector3(float(n.X()), float(n.Y()), float(n.Z())));
-    if (t != 0) {
-      brVector const &c = pg.GetCrd(i);
-      shape.TexCoords().Append(kadPoint(float(c.X()), float(c.Y())));
+  // The polygon's points go in as one block per list: one growth test each, not one per point.
+  unsigned const n = static_cast<unsigned>(np);
+  kadPosition *pos = shape.Positions().Room(n);
+  kadVector3 *nrm = shape.Normals().Room(n);
+  kaxVertex *vtx = shape.Vertices().Room(n);
+  kadPoint *crd = t != 0 ? shape.TexCoords().Room(n) : nullptr;
+  if (!pos || !nrm || !vtx || (t != 0 && !crd)) return;
+  bool normals = pg.NormSize() != 0;
+  for (unsigned i = 0; i < n; i++) {
+    brVector const &p = pg.GetPnt(static_cast<int>(i));
+    pos[i] = kadPosition(float(p.X()), float(p.Y()), float(p.Z()));
+    brVector nv = normals ? pg.GetNorm(static_cast<int>(i)) : brVector(0, 0, 0);
+    nrm[i] = kadVector3(float(nv.X()), float(nv.Y()), float(nv.Z()));
+    if (crd) {
+      brVector const &c = pg.GetCrd(static_cast<int>(i));
+      crd[i] = kadPoint(float(c.X()), float(c.Y()));
     }
-    shape.Vertices().Append(kaxVertex(P + i, N + i, t != 0 ? T + i : kaxVertex::kNone));
+    vtx[i] = kaxVertex(P + i, N + i, crd ? T + i : kaxVertex::kNone);
   }
-  int k = 0, n = pg.IdxSize();
-  while (k < n) {
+  shape.Positions().Extend(n);
+  shape.Normals().Extend(n);
+  shape.Vertices().Extend(n);
+  if (crd) shape.TexCoords().Extend(n);
+  int k = 0, ni = pg.IdxSize();
+  while (k < ni) {
     int take[4], got = 0;
-    while (k < n && got < 4) {
+    while (k < ni && got < 4) {
       take[got++] = pg.GetIdx(k++);
       if (take[got - 1] == -1) break;
     }
