@@ -5,6 +5,7 @@
 // runtime's), the face tessellation ("tess_ms") and the rest of the conversion into the shape
 // ("convert_ms"). Peak resident growth of one run of each side: "ours_peak_kb", "peer_peak_kb".
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <Inventor/SoDB.h>
@@ -110,6 +111,26 @@ unsigned Peer() {
   return n;
 }
 
+// Peak growth of one call in a child process: memory the other side freed into this process's
+// heap would otherwise hide the growth of whichever runs second.
+template <class F> long ForkedPeakKb(F const &f) {
+  int fd[2];
+  if (pipe(fd) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fd[0]);
+    long kb = PeakGrowthKb(f);
+    if (write(fd[1], &kb, sizeof kb) != sizeof kb) _exit(1);
+    _exit(0);
+  }
+  close(fd[1]);
+  long kb = -1;
+  if (pid < 0 || read(fd[0], &kb, sizeof kb) != sizeof kb) kb = -1;
+  close(fd[0]);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  return kb;
+}
+
 void LoadShapeVsCoin(benchmark::State &state) {
   SoDB::init();
   ScenePath();
@@ -117,8 +138,8 @@ void LoadShapeVsCoin(benchmark::State &state) {
   RunPaired(state, [&] { ours = Ours(); }, [&] { peer = Peer(); });
   state.counters["ours_triangles"] = ours;
   state.counters["peer_triangles"] = peer;
-  state.counters["ours_peak_kb"] = static_cast<double>(PeakGrowthKb([] { Ours(); }));
-  state.counters["peer_peak_kb"] = static_cast<double>(PeakGrowthKb([] { Peer(); }));
+  state.counters["ours_peak_kb"] = static_cast<double>(ForkedPeakKb([] { Ours(); }));
+  state.counters["peer_peak_kb"] = static_cast<double>(ForkedPeakKb([] { Peer(); }));
 }
 BENCHMARK(LoadShapeVsCoin)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -79,6 +79,19 @@ void ShapeConverter::Division(int *num, int *mode, double *tol) const {
   *tol = d.tol;
 }
 
+// Room for three points per face at the start: every growth of the lists builds and copies all
+// their elements again, which for a large model costs more than filling them.
+void ShapeConverter::Reserve(kaxShape &shape, brModel *model) {
+  unsigned long faces = 0;
+  for (brShell *s = model->TopShl(); s; s = s->NextShl())
+    for (brFace *f = s->TopFc(); f; f = f->NextFc()) faces++;
+  if (faces == 0 || faces > 0x10000000ul) return;
+  unsigned n = static_cast<unsigned>(faces * 3);
+  shape.Positions().Room(n);
+  shape.Normals().Room(n);
+  shape.Vertices().Room(n);
+}
+
 kaxShape *ShapeConverter::MakeShape() {
   brModel *model = brCurWorld ? brCurWorld->CurMdl() : nullptr;
   if (!model) return nullptr;
@@ -86,6 +99,7 @@ kaxShape *ShapeConverter::MakeShape() {
   m_shapeMtl.clear();
   m_texture.clear();
   std::unique_ptr<kaxShape> shape(new kaxShape);
+  Reserve(*shape, model);
   for (brShell *s = model->TopShl(); s; s = s->NextShl()) ShellToShape(*shape, s);
   if (shape->Positions().GetLength() == 0) return nullptr;
   shape->CulcBoundingShape();

@@ -48,6 +48,7 @@ private:
   void Clear();
   // Before a conversion: the group tree in its regular form, equal texture records merged.
   void Prepare(brModel *model);
+  void Reserve(kaxShape &shape, brModel *model);
   Cache &Materials() { return m_loose ? m_looseMtl : m_shapeMtl; }
   void Faces(kaxShape &shape, brShell *shell, brMatrix const &m, brGrpPath const &path);
   // The division settings of the load (4, 1, 0.0 without one).
