@@ -116,7 +116,7 @@ void BM_GenSfSets(benchmark::State &state) {
   state.counters["bytes_per_face"] = perFace;
   state.counters["peak_bytes_per_face"] = peak;
 }
-BENCHMARK(BM_GenSfSets)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GenSfSets)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // ---- a triangulated sheet built through the Euler operators ------------------------------------
 
@@ -308,7 +308,7 @@ BENCHMARK(BM_ModelFile)
     ->Args({0, 1})
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+    ->Iterations(1);
 
 #ifdef MESHTOPO_BENCH_CGAL
 // The peer's build of a triangle list, timed with its peak memory; pointAt gives the points.

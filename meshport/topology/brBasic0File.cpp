@@ -7,6 +7,7 @@
 // file is written beside its target and renamed over it.
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -541,29 +542,56 @@ void Sound(brModel *m) {
   if (r != 0) BadFormat(511);
 }
 
-std::vector<char> Slurp(char const *path) {
+// A file's bytes in one heap block, left uninitialised before the read fills them: zeroing a
+// model file of hundreds of megabytes first costs as much as reading it.
+struct Bytes {
+  char *p = nullptr;
+  size_t n = 0;
+  size_t cap = 0;
+  Bytes() = default;
+  Bytes(Bytes const &) = delete;
+  Bytes &operator=(Bytes const &) = delete;
+  ~Bytes() { std::free(p); }
+  char const *data() const { return p; }
+  size_t size() const { return n; }
+  bool Reserve(size_t want) {
+    if (want <= cap) return true;
+    char *q = static_cast<char *>(std::realloc(p, want));
+    if (!q) return false;
+    p = q;
+    cap = want;
+    return true;
+  }
+};
+
+void Slurp(char const *path, Bytes &bytes) {
   if (!path || !path[0]) throw brErrFileNoOpen(kSrc, 600);
   std::FILE *f = std::fopen(path, "rb");
   if (!f) throw brErrFileNoOpen(kSrc, 601);
-  std::vector<char> bytes;
-  try {
-    // One read of the whole size when it is known; whatever follows (a file that grew) in chunks.
-    long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1L;
-    std::rewind(f);
-    if (size > 0) {
-      bytes.resize(static_cast<size_t>(size));
-      bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+  // One read of the whole size when it is known; whatever follows (a file that grew) in chunks.
+  long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1L;
+  std::rewind(f);
+  if (size > 0) {
+    if (!bytes.Reserve(static_cast<size_t>(size))) {
+      std::fclose(f);
+      throw brErrNoMemory(kSrc, 602);
     }
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-      bytes.insert(bytes.end(), chunk, chunk + got);
-  } catch (std::bad_alloc const &) {
-    std::fclose(f);
-    throw brErrNoMemory(kSrc, 602);
+    bytes.n = std::fread(bytes.p, 1, static_cast<size_t>(size), f);
+  }
+  char chunk[4096];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    if (bytes.n + got > bytes.cap) {
+      size_t want = bytes.cap > SIZE_MAX / 2 - got ? SIZE_MAX : 2 * bytes.cap + got;
+      if (!bytes.Reserve(want)) {
+        std::fclose(f);
+        throw brErrNoMemory(kSrc, 602);
+      }
+    }
+    std::memcpy(bytes.p + bytes.n, chunk, got);
+    bytes.n += got;
   }
   std::fclose(f);
-  return bytes;
 }
 
 // The top line: release, format and history numbers.
@@ -688,7 +716,8 @@ brModel *brBasic0::ReadMdlMem(char const *bytes, size_t size, int *text, int *or
 }
 
 brModel *brBasic0::ReadMdl(char const *path, int *text, int *order, int *history) {
-  std::vector<char> bytes = Slurp(path);
+  Bytes bytes;
+  Slurp(path, bytes);
   return ReadMdlMem(bytes.data(), bytes.size(), text, order, history);
 }
 
@@ -770,6 +799,7 @@ brArray<brShell *> brBasic0::ReadMdlShlMem(brModel *m, char const *bytes, size_t
 }
 
 brArray<brShell *> brBasic0::ReadMdlShl(brModel *m, char const *path, int *text, int *order) {
-  std::vector<char> bytes = Slurp(path);
+  Bytes bytes;
+  Slurp(path, bytes);
   return ReadMdlShlMem(m, bytes.data(), bytes.size(), text, order);
 }
