@@ -2,6 +2,7 @@
 // Euler-Poincare, exact reversal of each make operator by its kill operator, and dismantling.
 #include <functional>
 
+#include "brAtValue.h"
 #include "topo_fixture.h"
 
 namespace {
@@ -111,6 +112,28 @@ TEST_F(TopoTest, KillOperatorsUndoTheirMakeOperatorsExactly) {
     EXPECT_EQ(Invariants(), "");
     EXPECT_EQ(Signature(), before);
   }
+}
+
+// The operators pass over the attribute hooks only while no shell part holds an attribute: once
+// a face holds one, splitting it gives the new face the same value.
+TEST_F(TopoTest, FaceSplitCarriesTheFaceValueThroughTheHooks) {
+  std::vector<brVertex *> v;
+  Cube(v);
+  brHalf *h1 = Hf(v[1], v[0]), *h2 = Hf(v[3], v[2]);
+  brFace *f = h1->HfLp()->LpFc();
+  brAtInt *a = new brAtInt("F@PmdIdx");
+  int seven = 7;
+  a->SetData(&seven, 1);
+  brPtr<brAtData> val(a);
+  f->SetAttr(val, 1);
+  eu->MEF(h1, h2, nullptr);
+  brFace *nf = h2->PrevHf()->MateHf()->HfLp()->LpFc();
+  ASSERT_NE(nf, f);
+  EXPECT_EQ(f->FindAttr("F@PmdIdx"), val);
+  EXPECT_EQ(nf->FindAttr("F@PmdIdx"), val);
+  f->DelAttr("F@PmdIdx", 1);
+  nf->DelAttr("F@PmdIdx", 1);
+  EXPECT_FALSE(brElem::AnyShellAttr());
 }
 
 TEST_F(TopoTest, KillShlTakesCubeAndTorusApartToAnEmptyModel) {
