@@ -61,6 +61,17 @@ int brSfLib1::ProjByGrid(brSurface const &S, brVector const &X, brVector *foot, 
   int nu = 0, nv = 0;
   brArray<brVector> prm, G;
   d->Divide(1, 4, &nu, &nv, &prm, &G, nullptr, 0.0);
+  // A division without two nodes each way gives no window: a fixed 5 x 5 grid of evaluations.
+  if (nu < 2 || nv < 2 || prm.Size() < nu * nv || G.Size() < nu * nv) {
+    nu = nv = 5;
+    prm.Resize(25);
+    G.Resize(25);
+    for (int j = 0; j < 5; j++)
+      for (int i = 0; i < 5; i++) {
+        prm[j * 5 + i] = brVector(i / 4.0, j / 4.0, 0.0);
+        d->Eval(i / 4.0, j / 4.0, &G[j * 5 + i], nullptr, nullptr, nullptr);
+      }
+  }
   double best = std::numeric_limits<double>::infinity(), bu = -1, bv = -1;
   int ci = 0, cj = 0;
   double dt = brGeomEps::Dist();

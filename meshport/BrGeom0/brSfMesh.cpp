@@ -2,6 +2,7 @@
 // surface's own division grid, and corner attributes are spread over the mesh by an affine
 // plus radial-basis field.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -215,7 +216,10 @@ brPolygon brSurface::MeshBound(brBound const &B, int mode, int normals, int n, d
   int N = B.Size(0);
   if (N < 1) return P;
   bool neg = n < 0;
-  int c = n < 0 ? -n : n;
+  // A side is divided at least once: count 0 (and the lowest int, which has no magnitude)
+  // runs as 1.
+  int c = n < 0 ? (n == INT_MIN ? INT_MAX : -n) : n;
+  if (c < 1) c = 1;
   if (mode == 3) {
     mode = 0;
     if (tol > 0.0) tol *= 10.0;

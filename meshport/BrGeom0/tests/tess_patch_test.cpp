@@ -7,6 +7,7 @@
 
 #include "brGeomElem.h"
 #include "brKernelObj.h"
+#include "brSfGreg3.h"
 #include "brSfLib0.h"
 #include "brWorld.h"
 #include "tess_rings.h"
@@ -255,6 +256,53 @@ TEST_F(PatchTessTest, ANonPlanarQuadGetsOnePatch) {
     EXPECT_LT(d, 1e-6) << i;
   }
   for (int i = 0; i < 4; i++) EXPECT_GT(Uses(P, q[static_cast<size_t>(i)]), 0) << "corner " << i;
+}
+
+// A patch whose division gives a single node: the grid search has no window to start from.
+class OneNodePatch : public brSfGreg3 {
+public:
+  using brSfGreg3::brSfGreg3;
+  void Divide(int, int, int *nu, int *nv, brArray<brVector> *params, brArray<brVector> *points,
+              brArray<brVector> *, double) const override {
+    *nu = *nv = 1;
+    if (params) params->Resize(1);
+    if (points) points->Resize(1);
+  }
+};
+
+TEST_F(PatchTessTest, TheGridSearchFallsBackToItsOwnGrid) {
+  brVector net[16];
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++) net[r * 4 + c] = brVector(c, r, (r % 3 && c % 3) ? 1.0 : 0.0);
+  brSurface patch(new OneNodePatch(net, 1));
+  brVector x;
+  patch.Eval(0.3, 0.7, &x, nullptr, nullptr, nullptr);
+  brVector foot;
+  double u = -1, v = -1;
+  EXPECT_EQ(brSfLib1::ProjByGrid(patch, x + brVector(0, 0, 1e-3), &foot, &u, &v), 1);
+  EXPECT_NEAR(u, 0.3, 1e-2);
+  EXPECT_NEAR(v, 0.7, 1e-2);
+}
+
+TEST_F(PatchTessTest, UnsetCornerValuesAreNotBlended) {
+  // A triangle's fourth corner carries the unset markers: it repeats the third corner.
+  brVector net[16];
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++) net[r * 4 + c] = brVector(c, r, 0);
+  brSurface patch;
+  patch.SetGreg3(net, 1);
+  brVector K[4] = {brVector(0, 0, 0), brVector(1, 0, 0), brVector(1, 1, 0), brVector(0, 0, 1)};
+  brVector L[4] = {brVector(1, 0, 0), brVector(0, 1, 0), brVector(0, 0, 1), brVector(-1, -1, -1)};
+  brPolygon P = patch.TrimPolygon(brBound(), 1, 0, 4, 0.0, K, L);
+  ASSERT_EQ(P.ColSize(), P.PntSize());
+  ASSERT_EQ(P.CrdSize(), P.PntSize());
+  for (int i = 0; i < P.PntSize(); i++) {
+    brVector c = P.GetCol(i), t = P.GetCrd(i);
+    EXPECT_GE(std::fmin(c.X(), std::fmin(c.Y(), c.Z())), 0.0) << i;
+    EXPECT_NEAR(c.X() + c.Y() + c.Z(), 1.0, 1e-12) << i;
+    EXPECT_EQ(t.Z(), 0.0) << i;
+    EXPECT_GE(t.X(), -1e-12) << i;
+  }
 }
 
 }  // namespace

@@ -402,6 +402,10 @@ TEST_F(TessTest, TheMesherFollowsTheSurfacesOwnSquare) {
   EXPECT_EQ(q.PntSize(), 4);
   EXPECT_EQ(q.IdxSize(), 8);
   ExpectCovers(q, {sq}, true);
+  // No division asked for still divides once.
+  brPolygon z = s.MeshBound(b, 1, 1, 0, 0.0);
+  EXPECT_EQ(z.PntSize(), 4);
+  ExpectCovers(z, {sq}, true);
   ASSERT_EQ(q.CrdSize(), 4);
   EXPECT_EQ(q.GetCrd(3).X(), 1.0);
   // Four divisions: sides of five points around a thickened inside grid; each corner once.
