@@ -305,4 +305,66 @@ TEST_F(PatchTessTest, UnsetCornerValuesAreNotBlended) {
   }
 }
 
+// A boundary in a patch's parameter square, closed by straight parameter-space sides.
+brBound PrmLoop(std::vector<brVector> const &uv) {
+  int n = static_cast<int>(uv.size());
+  brBound b(n, 0);
+  for (int i = 0; i < n; i++)
+    b[i].SetLine(uv[static_cast<size_t>(i)], uv[static_cast<size_t>((i + 1) % n)], static_cast<brSfData *>(nullptr));
+  return b;
+}
+
+TEST_F(PatchTessTest, SeamRunsMoveToTheCopyThatFitsTheirNeighbours) {
+  brVector net[16];
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++) net[r * 4 + c] = brVector(c, r, (r % 3 && c % 3) ? 1.0 : 0.0);
+  brSurface patch;
+  patch.SetGreg3(net, 1);
+  struct Case {
+    char const *what;
+    std::vector<brVector> uv;
+    std::vector<double> want;  // u of each corner afterwards
+  };
+  std::vector<Case> cases = {
+      {"a run met from the high side goes to u = 1",
+       {brVector(0.5, 0.2, 0), brVector(0.9995, 0.2, 0), brVector(0.0, 0.8, 0), brVector(0.5, 0.8, 0)},
+       {0.5, 0.9995, 1.0, 0.5}},
+      {"a run met from the low side goes to u = 0",
+       {brVector(0.3, 0.2, 0), brVector(1.0, 0.3, 0), brVector(0.0005, 0.8, 0), brVector(0.3, 0.8, 0)},
+       {0.3, 0.0, 0.0005, 0.3}},
+      {"runs alternating with inner corners are each walked once",
+       {brVector(0.2, 0.1, 0), brVector(1.0, 0.2, 0), brVector(0.2, 0.3, 0), brVector(0.0, 0.4, 0), brVector(0.2, 0.5, 0),
+        brVector(1.0, 0.6, 0), brVector(0.2, 0.7, 0), brVector(0.0, 0.8, 0)},
+       {0.2, 0.0, 0.2, 0.0, 0.2, 0.0, 0.2, 0.0}},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.what);
+    brArray<brBound> bs;
+    bs.Insert(PrmLoop(c.uv), -1);
+    brArray<brVector> pts;
+    brArray<int> fl;
+    for (size_t i = 0; i < c.uv.size(); i++) {
+      pts.Insert(brVector(static_cast<double>(i), 0, 0), -1);
+      fl.Insert(1, -1);
+    }
+    brSfLib1::UnwrapBound(patch, 0, 1, 1, bs, &pts, &fl);
+    ASSERT_EQ(bs[0].Size(0), static_cast<int>(c.want.size()));
+    ASSERT_EQ(pts.Size(), bs[0].Size(0));
+    for (int i = 0; i < bs[0].Size(0); i++) {
+      EXPECT_NEAR(bs[0][i].StrPnt().X(), c.want[static_cast<size_t>(i)], 1e-12) << i;
+      EXPECT_NEAR(bs[0][i].StrPnt().Y(), c.uv[static_cast<size_t>(i)].Y(), 1e-12) << i;
+      EXPECT_EQ(pts[i].X(), static_cast<double>(i)) << "the points list follows the corners";
+    }
+  }
+  // Every corner on the seam: the boundary is opened along it, one half on each copy.
+  brArray<brBound> all;
+  all.Insert(PrmLoop({brVector(0.0, 0.1, 0), brVector(1.0, 0.5, 0), brVector(0.0, 0.9, 0), brVector(1.0, 0.5, 0)}), -1);
+  brSfLib1::UnwrapBound(patch, 0, 1, 1, all, nullptr, nullptr);
+  ASSERT_EQ(all[0].Size(0), 4);
+  for (int i = 0; i < 4; i++) {
+    double u = all[0][i].StrPnt().X();
+    EXPECT_TRUE(u == 0.0 || u == 1.0) << i;
+  }
+}
+
 }  // namespace
