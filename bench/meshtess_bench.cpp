@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -24,6 +25,18 @@
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Triangulation_face_base_with_info_2.h>
+#endif
+// After CGAL: the peer defines a macro named Handle.
+#ifdef MESHTESS_BENCH_OCC
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepTools.hxx>
+#include <Geom_BezierSurface.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <TopoDS_Face.hxx>
+
+#include <sstream>
+#include <string>
 #endif
 
 // ---- heap accounting: every malloc of the process, ours and the peer's alike ------------------
@@ -237,5 +250,125 @@ void BM_PolygonSetThroughTheFaceCache(benchmark::State &state) {
 BENCHMARK(BM_PolygonSetThroughTheFaceCache)->Arg(708)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+// ---- patch faces against OpenCASCADE's mesher --------------------------------------------------
+
+// 512 bicubic nets of size 1 with wavy heights, the same for both sides.
+std::vector<std::vector<brVector>> PatchNets() {
+  std::vector<std::vector<brVector>> nets;
+  unsigned seed = 12345;
+  auto rnd = [&]() {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<double>((seed >> 8) & 0xFFFF) / 65535.0;
+  };
+  for (int k = 0; k < 512; k++) {
+    std::vector<brVector> net(16);
+    for (int r = 0; r < 4; r++)
+      for (int c = 0; c < 4; c++) net[static_cast<size_t>(r * 4 + c)] = brVector(c / 3.0, r / 3.0, 0.4 * (rnd() - 0.5));
+    nets.push_back(net);
+  }
+  return nets;
+}
+
+// The adaptive division (mode 2), at most 64 steps a side.
+int const kPatchMode = 2;
+
+double MaxDeviation(brPolygon const &p, brSurface const &s) {
+  double worst = 0;
+  int pos = 0, a = 0, e = 0;
+  while (p.NextFace(pos, a, e) > 0) {
+    brVector c;
+    for (int i = a; i < e; i++) c += p.GetPnt(p.GetIdx(i));
+    c /= static_cast<double>(e - a);
+    brVector foot;
+    double u = 0, v = 0, d = 0;
+    if (s.Project(c, &foot, &u, &v, &d, 0, -1.0) && d > worst) worst = d;
+    pos = e;
+  }
+  return worst;
+}
+
+void BM_PatchFaces512(benchmark::State &state) {
+  K();
+  // Both at a deflection of 1e-3 of a patch's size 1. Ours bounds the chords of the division
+  // grid's lines, and no finer than the world's second tolerance; the deviation of the
+  // triangles' centres is measured and reported.
+  double tol = 1e-3, ourTol = tol;
+  auto nets = PatchNets();
+  std::vector<brSurface> sfs(nets.size());
+  std::vector<brBound> bounds;
+  for (size_t k = 0; k < nets.size(); k++) {
+    sfs[k].SetGreg3(nets[k].data(), 1);
+    brBound b(4, 0);
+    b[0] = sfs[k].IsoCurve(3, 0.0);
+    b[1] = sfs[k].IsoCurve(1, 1.0);
+    b[2] = sfs[k].IsoCurve(3, 1.0).Reversed();
+    b[3] = sfs[k].IsoCurve(1, 0.0).Reversed();
+    bounds.push_back(b);
+  }
+  long long ours = 0, peer = 0;
+  double dev = 0;
+  auto runOurs = [&] {
+    ours = 0;
+    for (size_t k = 0; k < sfs.size(); k++) ours += Triangles(sfs[k].TrimPolygon(bounds[k], kPatchMode, 1, 64, ourTol, nullptr, nullptr));
+  };
+#ifdef MESHTESS_BENCH_OCC
+  std::vector<opencascade::handle<Geom_BezierSurface>> peers;
+  for (auto const &net : nets) {
+    TColgp_Array2OfPnt poles(1, 4, 1, 4);
+    for (int r = 0; r < 4; r++)
+      for (int c = 0; c < 4; c++) {
+        brVector const &q = net[static_cast<size_t>(r * 4 + c)];
+        poles.SetValue(c + 1, r + 1, gp_Pnt(q.X(), q.Y(), q.Z()));
+      }
+    peers.push_back(new Geom_BezierSurface(poles));
+  }
+  std::vector<TopoDS_Face> meshed(peers.size());
+  auto runPeer = [&] {
+    for (size_t k = 0; k < peers.size(); k++) {
+      meshed[k] = BRepBuilderAPI_MakeFace(peers[k], 1e-7);
+      BRepMesh_IncrementalMesh mesh(meshed[k], tol, Standard_False, 0.5, Standard_False);
+    }
+  };
+  // The peer's triangle count, read from its own shape record after the runs (its triangulation
+  // header is not usable from the packaged headers): "Triangulations n", then per triangulation
+  // its node and triangle counts.
+  auto countPeer = [&] {
+    peer = 0;
+    for (TopoDS_Face const &f : meshed) {
+      std::ostringstream os;
+      BRepTools::Write(f, os);
+      std::istringstream is(os.str());
+      std::string w;
+      while (is >> w && w != "Triangulations") {
+      }
+      int n = 0;
+      is >> n;
+      for (int i = 0; i < n; i++) {
+        std::string nodes, tris;
+        is >> nodes >> tris;
+        peer += std::atoll(tris.c_str());
+        std::getline(is, w);
+        break;  // one triangulation per face
+      }
+    }
+  };
+#else
+  auto runPeer = [&] {};
+  auto countPeer = [&] {};
+#endif
+  double oursMB = PeakMB(runOurs), peerMB = PeakMB(runPeer);
+  for (size_t k = 0; k < sfs.size(); k += 16)
+    dev = std::fmax(dev, MaxDeviation(sfs[k].TrimPolygon(bounds[k], kPatchMode, 1, 64, ourTol, nullptr, nullptr), sfs[k]));
+  RunPaired(state, runOurs, runPeer);
+  countPeer();
+  state.counters["ours_tri"] = static_cast<double>(ours);
+  state.counters["peer_tri"] = static_cast<double>(peer);
+  state.counters["ours_max_dev"] = dev;
+  state.counters["tol"] = tol;
+  state.counters["ours_peak_MB"] = oursMB;
+  state.counters["peer_peak_MB"] = peerMB;
+}
+BENCHMARK(BM_PatchFaces512)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();
