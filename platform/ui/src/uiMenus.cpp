@@ -303,7 +303,10 @@ void buildBar(HWND hwnd)
     }
     bars[hwnd] = std::move(bar);
     wxMenuBar* old = w->frame->GetMenuBar();
+    // The bar takes its room from the client area, as on Windows: the smaller client is the one kept.
+    w->refitsLeft = 0;
     w->frame->SetMenuBar(shown);
+    frameSized(w);
     delete old;
     static std::set<wxFrame*> bound;
     if (bound.insert(w->frame).second) {

@@ -482,6 +482,10 @@ BOOL ShowWindow(HWND hwnd, int cmd)
         w->style &= ~DWORD(WS_VISIBLE);
     if (w->frame) {
         w->client->Show(show);
+        // A maximized, minimized or restored frame takes the size the window manager gives it.
+        if (cmd == SW_SHOWMAXIMIZED || cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE ||
+            cmd == SW_RESTORE)
+            w->refitsLeft = 0;
         if (show && (cmd == SW_SHOWMAXIMIZED))
             w->frame->Maximize(true);
         else if (show && (cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE))
