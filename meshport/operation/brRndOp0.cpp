@@ -354,12 +354,36 @@ double LoopArea(brLoop *l) {
   return area;
 }
 
+// An automatic curved surface of a Gregory set gets its datum as its own before the boundary
+// it is derived from changes; a Gregory patch becomes the bicubic patch whose inner points are
+// the means of the twin pairs.
+void FreezeSurface(brFace *f) {
+  brSurface *sf = f->FcSf();
+  if (!sf || !sf->TstAuto() || !sf->HasData() || sf->SfType() == 1) return;
+  int flip = 0;
+  brSurface copy = sf->Prepared(&flip);
+  if (copy.SfType() == 1) return;
+  if (flip) copy.Reverse();
+  if (copy.SfType() == 2) {
+    brArray<brVector> p = copy.CtlPnts();
+    if (p.Size() >= 20) {
+      static const int pairs[4][2] = {{5, 16}, {6, 17}, {9, 18}, {10, 19}};
+      brVector net[16];
+      for (int i = 0; i < 16; i++) net[i] = p[i];
+      for (auto const &q : pairs) net[q[0]] = (p[q[0]] + p[q[1]]) * 0.5;
+      copy.SetGreg3(net, 1);
+    }
+  }
+  Eu()->ChgSfData(f, &copy);
+}
+
 }  // namespace
 
 brArray<brShell *> brSsOp0::KillShortEdges(brShell *s, double tol, int openingsOnly) {
   brModel *m = Cur();
   brEuler *eu = Eu();
   int sid = s->ElID();
+  int T = SsTypeOf(s);
   std::vector<int> eds;
   for (brEdge *e = s->TopEd(); e; e = e->NextEd())
     if (IsPointEdge(e, tol)) eds.push_back(e->ElID());
@@ -369,6 +393,8 @@ brArray<brShell *> brSsOp0::KillShortEdges(brShell *s, double tol, int openingsO
     brHalf *G = e->LfHf(), *H = e->RtHf();
     brVertex *A = G->HfVx(), *B = H->HfVx();
     if (openingsOnly && !OpenInUmbrella(A) && !OpenInUmbrella(B)) continue;
+    if (T == 2)
+      for (brHalf *side : {G, H}) FreezeSurface(side->HfLp()->LpFc());
     if (e->EdCv() && !e->EdCv()->TstAuto() && e->EdCv()->CvData()) {
       brCurve empty;
       eu->ChgCvData(e, &empty);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "brAtValue.h"
+#include "brEdSeq.h"
+#include "brFcSet.h"
 #include "brHistory.h"
 #include "brOpUtil.h"
 #include "brPolygon.h"
@@ -536,5 +538,125 @@ brArray<brSfSet *> brSsOp0::UniteSS(brArray<brSfSet *> const &sets, double tol, 
   std::vector<brSfSet *> out;
   for (int i = 0; i < sewn.Size(); i++)
     if (brSfSet *ss = sewn[i]->ShlSs()) out.push_back(ss);
+  return ToArr(out);
+}
+
+// ---- faces cut out of their shells ------------------------------------------------------------
+
+brArray<brHalf *> brSsOp0::CutAlongChain(brArray<brHalf *> const &chain, char const *attr) {
+  brEuler *eu = Eu();
+  int n = chain.Size();
+  std::vector<brHalf *> rec(static_cast<size_t>(n), nullptr);
+  for (int i = 0; i < n; i++) {
+    brHalf *c = chain[i];
+    brHalf *mt = c ? c->MateHf() : nullptr;
+    if (!mt) continue;
+    brFace *outer = mt->HfLp()->LpFc();
+    if (!outer->FcSf() || (attr && outer->FindAttr(attr))) continue;
+    // A loop of one edge has no second vertex to draw the new edge to.
+    if (mt->NextHf() == mt) continue;
+    brCurve const *cv = mt->HfEd()->EdCv();
+    brCurve along;
+    bool curved = cv && !cv->TstAuto() && cv->CvData() && cv->CvType() != 1;
+    if (curved) along = mt->HfCv();
+    eu->MEF(mt, mt->NextHf(), curved ? &along : nullptr);
+    brHalf *r = mt->NextHf();
+    if (r->NextHf() != mt) r = mt->PrevHf();
+    if (r->NextHf() != mt || !r->MateHf()) continue;
+    // The thin face between the two edges is the opening; the surface stays with the face
+    // beyond the new edge.
+    brFace *thin = mt->HfLp()->LpFc(), *big = r->MateHf()->HfLp()->LpFc();
+    if (thin->FcSf() && !big->FcSf()) {
+      brSurface val = eu->SetFcSfData(thin);
+      eu->MkFcSf(big, &val);
+    } else if (thin->FcSf()) {
+      eu->SetFcSfData(thin);
+    }
+    rec[i] = r;
+  }
+  // Where two cuts meet, the vertex is split and the edge that still links the two sides goes,
+  // so that the openings run into one.
+  for (int i = 0; i < n; i++) {
+    int p = i == 0 ? n - 1 : i - 1;
+    if (p == i || !rec[i] || !rec[p]) continue;
+    brHalf *ri = rec[i], *rp = rec[p];
+    brHalf *mp = rp->NextHf();
+    brVertex *v = ri->HfVx();
+    if (mp->HfVx() != v || mp == ri) continue;
+    eu->SVME(ri, mp);
+    brHalf *x = ri->PrevHf(), *y = mp->PrevHf();
+    if (!x->HfEd() || x->MateHf() != y) continue;
+    brHalf *o1 = nullptr, *o2 = nullptr;
+    KillEdgeChecked(x, y, &o1, &o2);
+    if (o1 && o2 && o1->HfLp() != o2->HfLp() && o2->HfLp() != o2->HfLp()->LpFc()->OutLp())
+      eu->MFKRH(o2->HfLp());
+  }
+  return ToArr(rec);
+}
+
+brArray<brShell *> brSsOp0::SeparateFaces(brArray<brFace *> const &faces, int mode, int turn,
+                                          char const *attr) {
+  // Shells by id: a cut can merge a shell away.
+  std::vector<int> out;
+  auto add = [&out](brShell *s) {
+    if (s && std::find(out.begin(), out.end(), s->ElID()) == out.end()) out.push_back(s->ElID());
+  };
+  for (int i = 0; i < faces.Size(); i++)
+    if (faces[i]) add(faces[i]->FcShl());
+  brFcSet set(faces.Size());
+  for (int i = 0; i < faces.Size(); i++) set[i] = faces[i];
+  if (attr)
+    for (int i = 0; i < faces.Size(); i++)
+      if (faces[i] && !faces[i]->FindAttr(attr)) {
+        brPtr<brAtData> a(new brAtInt(attr));
+        int one = 1;
+        a->SetData(&one, 1);
+        faces[i]->SetAttr(a, 0);
+      }
+  while (set.Size() > 0) {
+    brFcSet group = set.Split(0, mode);
+    brArray<brEdSeq> seqs = group.EdSeqs(mode);
+    for (int k = 0; k < seqs.Size(); k++) {
+      brEdSeq seq = seqs[k];
+      if (turn) seq.Mate();
+      brArray<brHalf *> chain(seq.Size());
+      for (int j = 0; j < seq.Size(); j++) chain[j] = seq[j];
+      brArray<brHalf *> cut = CutAlongChain(chain, attr);
+      // A cut that ends where the border leaves the outer faces leaves the two sides sharing
+      // its end vertices: those are split, so that the faces come away whole.
+      std::vector<int> ends;
+      for (int j = 0; j < cut.Size(); j++)
+        if (cut[j]) {
+          add(cut[j]->HfVx()->VxShl());
+          ends.push_back(cut[j]->HfVx()->ElID());
+          ends.push_back(cut[j]->NextHf()->HfVx()->ElID());
+        }
+      brArray<brShell *> split;
+      for (int id : ends)
+        if (brVertex *v = Cur()->FindVx(id)) SplitVertex(v, split);
+      for (int j = 0; j < split.Size(); j++) add(split[j]);
+      for (int j = 0; j < chain.Size(); j++)
+        if (chain[j]) add(chain[j]->HfVx()->VxShl());
+    }
+  }
+  if (attr)
+    for (int i = 0; i < faces.Size(); i++)
+      if (faces[i] && faces[i]->FindAttr(attr)) faces[i]->DelAttr(attr, 0);
+  std::vector<brShell *> live;
+  for (int id : out)
+    if (brShell *t = Cur()->FindShl(id)) live.push_back(t);
+  return ToArr(live);
+}
+
+brArray<brSfSet *> brSsOp0::GenSfSetFaces(brArray<brSurface *> const &surfaces, int mode) {
+  std::vector<brFace *> faces;
+  for (int i = 0; i < surfaces.Size(); i++) {
+    brRndOp0::CheckSurfaceSet(surfaces[i], 2);
+    faces.push_back(surfaces[i]->SfFc());
+  }
+  brArray<brShell *> shells = SeparateFaces(ToArr(faces), mode, 0, nullptr);
+  std::vector<brSfSet *> out;
+  for (int i = 0; i < shells.Size(); i++)
+    if (shells[i]->ShlSs()) out.push_back(shells[i]->ShlSs());
   return ToArr(out);
 }

@@ -8,6 +8,7 @@ add_library(MeshportOperation STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Gen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Sew.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brRndOp0.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brRndOp0Clean.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brGrpOp0Auto.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brRndOp0Move.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brAdvOpFwd.cpp
@@ -29,6 +30,7 @@ kax_add_test(meshop_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_adv_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_move_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_sepcs_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/op_clean_test.cpp
   LIBS MeshportOperation)
 
 kax_add_fuzzer(meshop_gen_fuzz

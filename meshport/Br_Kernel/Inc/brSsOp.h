@@ -56,6 +56,10 @@ public:
                                          int second, brArray<brSurface *> *surfaces) {
     return NoModule(24), brArray<brSfSet *>();
   }
+  // The faces of the surfaces cut out of their shells; mode goes to the face-set walks.
+  virtual brArray<brSfSet *> GenSfSetFaces(brArray<brSurface *> const &surfaces, int mode) {
+    return NoModule(35), brArray<brSfSet *>();
+  }
   virtual int KillSS(brSfSet *ss) { return NoModule(25), 0; }
   virtual brSfSet *CopySS(brSfSet *ss) { return NoModule(26), nullptr; }
   virtual int NegSS(brSfSet *ss) { return NoModule(27), 0; }

@@ -104,6 +104,14 @@ public:
   brArray<brShell *> BuildBoundShells(brArray<brBound> const &bounds, brArray<int> const &holes,
                                       brArray<brSurface> const &given, double tol, int type,
                                       std::vector<brFace *> &faces);
+  brArray<brSfSet *> GenSfSetFaces(brArray<brSurface *> const &surfaces, int mode) override;
+  // Cuts the faces out of their shells along the borders of their connected groups (turn: each
+  // border chain taken the other way; attr: an integer attribute that marks the faces cut out).
+  brArray<brShell *> SeparateFaces(brArray<brFace *> const &faces, int mode, int turn,
+                                   char const *attr);
+  // A second edge beside each half-edge of the chain whose outer face has a surface, the two
+  // sides split apart; the new half-edges, null where nothing was cut.
+  brArray<brHalf *> CutAlongChain(brArray<brHalf *> const &chain, char const *attr);
 
   // ---- sewing ----
   // Joins the shells along coincident boundary edges. pass 0 pairs edges as they are, pass 1
@@ -115,12 +123,20 @@ public:
   brArray<brShell *> JoinPairs(brArray<brHalf *> const &a, brArray<brHalf *> const &b,
                                brArray<int> const *words, double tol, char const *attr,
                                int reversedJoined, brArray<int> const *shellIds);
+  // The point where the tangent planes of the faces around two vertices meet: 1 with the point,
+  // 0 when there is none within tol of both.
+  int TangentPlanePos(brVertex *a, brVertex *b, double tol, char const *attr, brVector *out);
+  // The normal of h's face at h's start vertex; plane tells whether the face's surface is a plane.
+  brVector VertexNormal(brHalf *h, int *plane);
 
   // ---- clean-up ----
   int KillEdgeChecked(brHalf *a, brHalf *b, brHalf **out1, brHalf **out2);
   int KillBareEdges(brShell *s);
   brArray<brShell *> KillShortEdges(brShell *s, double tol, int openingsOnly);
   int SplitVertex(brVertex *v, brArray<brShell *> &shells);
+  brArray<brShell *> KillDegenFaces(brShell *s, double tol, int extra);
+  brArray<brShell *> JoinEdges(brShell *s, double tol);
+  brArray<brShell *> MergeFaces(brShell *s);
 
   // ---- pairing of rounded sets ----
   void MarkRndVtx(brVertex *v);

@@ -1,0 +1,109 @@
+// The clean-up routines and the cutting of faces out of their shells, on small sewn meshes.
+#include "op_fixture.h"
+
+namespace {
+
+class CleanTest : public OpTest {
+protected:
+  // One sewn shell from the faces (counter-clockwise corners over the points).
+  brShell *Build(std::vector<brVector> const &pts, std::vector<int> const &idx) {
+    brArray<brSfSet *> r = ss->GenSfSetIdx(Mesh(pts, idx), 1e-6, 0, nullptr, nullptr);
+    EXPECT_EQ(r.Size(), 1);
+    return r.Size() == 1 ? r[0]->SsShl() : nullptr;
+  }
+};
+
+TEST_F(CleanTest, MergeFacesJoinsCoplanarFacesOnly) {
+  struct Case {
+    char const *name;
+    double lift;  // height of the fourth corner: 0 keeps the two triangles in one plane
+    int faced;
+  };
+  for (Case c : {Case{"coplanar", 0.0, 1}, Case{"bent", 0.3, 2}}) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    brShell *s = Build({{0, 0, 0}, {1, 0, 0}, {1, 1, c.lift}, {0, 1, 0}}, {0, 1, 2, -1, 0, 2, 3, -1});
+    ASSERT_NE(s, nullptr);
+    brArray<brShell *> r = ss->MergeFaces(s);
+    ASSERT_EQ(r.Size(), 1);
+    Counts n = Count();
+    EXPECT_EQ(n.faced, c.faced);
+    EXPECT_EQ(n.edges, c.faced == 1 ? 4 : 5);
+    EXPECT_EQ(n.boundary, 4);
+    EXPECT_EQ(r[0]->Check(), 0);
+  }
+}
+
+TEST_F(CleanTest, JoinEdgesRemovesOnlyVerticesBetweenCollinearEdges) {
+  // A closed cube whose edge from corner 0 to corner 1 is split at a ninth corner, shared by the
+  // bottom and the front face: a vertex of two edges inside the shell.
+  struct Case {
+    char const *name;
+    double dent;  // how far the ninth corner leaves the edge's line
+    int verts;
+  };
+  for (Case c : {Case{"collinear", 0.0, 8}, Case{"bent", 0.2, 9}}) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    brShell *s = Build({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1},
+                        {0.5, -c.dent, 0}},
+                       {0, 3, 2, 1, 8, -1, 4, 5, 6, 7, -1, 0, 8, 1, 5, 4, -1,
+                        1, 2, 6, 5, -1, 2, 3, 7, 6, -1, 3, 0, 4, 7, -1});
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(Count().verts, 9);
+    brArray<brShell *> r = ss->JoinEdges(s, 1e-6);
+    ASSERT_EQ(r.Size(), 1);
+    Counts n = Count();
+    EXPECT_EQ(n.verts, c.verts);
+    EXPECT_EQ(n.edges, c.verts + 4);
+    EXPECT_EQ(n.boundary, 0);
+    EXPECT_EQ(r[0]->Check(), 0);
+  }
+}
+
+TEST_F(CleanTest, KillDegenFacesDropsAFaceWithoutArea) {
+  struct Case {
+    char const *name;
+    brVector third;
+    bool kept;
+  };
+  for (Case c : {Case{"triangle", {0, 1, 0}, true}, Case{"flat", {2, 0, 0}, false}}) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    brShell *s = Build({{0, 0, 0}, {1, 0, 0}, c.third}, {0, 1, 2, -1});
+    ASSERT_NE(s, nullptr);
+    brArray<brShell *> r = ss->KillDegenFaces(s, 1e-6, 1);
+    EXPECT_EQ(r.Size(), c.kept ? 1 : 0);
+    EXPECT_EQ(Count().shells, c.kept ? 1 : 0);
+  }
+}
+
+TEST_F(CleanTest, GenSfSetFacesCutsTheFacesOutOfTheirShell) {
+  // A strip of three squares in one shell; the middle one is cut out.
+  brShell *s = Build({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}},
+                     {0, 1, 5, 4, -1, 1, 2, 6, 5, -1, 2, 3, 7, 6, -1});
+  ASSERT_NE(s, nullptr);
+  brSurface *mid = nullptr;
+  for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+    brVector c;
+    if (f->FcSf() && f->OutLp()->CenPnt(c).X() > 1 && c.X() < 2) mid = f->FcSf();
+  }
+  ASSERT_NE(mid, nullptr);
+  brArray<brSurface *> sfs(&mid, 1);
+  brArray<brSfSet *> r = ss->GenSfSetFaces(sfs, 1);
+  Counts n = Count();
+  // The three squares come apart: three shells of one square and its opening each.
+  EXPECT_EQ(r.Size(), 3);
+  EXPECT_EQ(n.shells, 3);
+  EXPECT_EQ(n.verts, 12);
+  EXPECT_EQ(n.faced, 3);
+  // Each face now has its own opening: four boundary edges around each square.
+  EXPECT_EQ(n.boundary, 12);
+  for (brShell *t = m->TopShl(); t; t = t->NextShl()) EXPECT_EQ(t->Check(), 0);
+  EXPECT_EQ(Invariants(), "");
+}
+
+}  // namespace
