@@ -33,6 +33,17 @@ brCurve DirectedCurve(brHalf const *h, double tol) {
   return d.CvTol() < tol ? d.WithTol(tol) : d;
 }
 
+// The half-edge's curve along it at its own tolerance (a line for a straight edge).
+brCurve RawCurve(brHalf const *h) {
+  brCurve const *c = h->HfEd()->EdCv();
+  if (Straight(c)) {
+    brCurve l;
+    l.SetLine(StartOf(h), EndOf(h), c ? c->CvTol() : Cur()->MdlTol());
+    return l;
+  }
+  return h->HfCv();
+}
+
 struct BndEdge {
   brEdge *e;
   brHalf *bnd;  // on the surfaceless side
@@ -333,13 +344,20 @@ bool AtDegenCorner(brVertex *v, brFace *f) {
 struct Merged {
   brVector pos;
   int kase;
+  brVector crease;  // attribute mode: the direction along which both faces meet at the vertex
 };
 
 // The common position of A's start vertex and the vertex where B ends.
-Merged MergedVertexPos(brHalf *a, brHalf *b, char const *attr) {
+Merged MergedVertexPos(brSsOp0 *op, brHalf *a, brHalf *b, char const *attr, double tol) {
   Merged m;
   brVertex *U = a->HfVx();
   brVertex *Z = b->NextHf()->HfVx();
+  if (attr && a->MateHf() && b->MateHf()) {
+    brVector na = op->VertexNormal(a->MateHf()->NextHf(), nullptr);
+    brVector nb = op->VertexNormal(b->MateHf(), nullptr);
+    brVector c = na % nb;
+    if (!Eps()->IsZero2(c.Length2(), Eps()->PrmTol())) m.crease = c / c.Length();
+  }
   if (b->NextHf() == a) {
     m.kase = 0;
     m.pos = Pos(U);
@@ -359,7 +377,7 @@ Merged MergedVertexPos(brHalf *a, brHalf *b, char const *attr) {
   } else if (m.kase == 3) {
     m.pos = Pos(t->NextHf()->HfVx());
   } else if (attr) {
-    m.pos = (u + z) * 0.5;
+    if (!op->TangentPlanePos(U, Z, tol, nullptr, &m.pos)) m.pos = (u + z) * 0.5;
   } else {
     bool mu = AtDegenCorner(U, FaceOf(a->MateHf()));
     bool mz = AtDegenCorner(Z, FaceOf(b->MateHf()));
@@ -421,6 +439,101 @@ void JoinVertex(brHalf *a, brHalf *b, int kase) {
   }
 }
 
+// Gives h's edge the curve c, which runs along h; a straight curve goes on as automatic.
+void SetEdgeCurve(brHalf *h, brCurve const &c) {
+  brEdge *e = h->HfEd();
+  if (Straight(&c)) {
+    if (!Straight(e->EdCv())) {
+      brCurve none;
+      Eu()->ChgCvData(e, &none);
+    }
+    return;
+  }
+  brCurve const *old = e->EdCv();
+  brCurve want = e->LfHf() == h ? c : c.Reversed();
+  if (old && !Straight(old) && old->IsSame(want, 0, 0.0)) return;
+  Eu()->ChgCvData(e, &want);
+}
+
+// Attribute mode: the joined edge leaves each merged vertex along the crease of the two faces
+// meeting there.
+void CreaseCurve(brHalf *A, Merged const &m1, Merged const &m2, double tol) {
+  brCurve c = RawCurve(A);
+  (void)tol;
+  brVector p[4];
+  p[0] = c.StrPnt();
+  p[3] = c.EndPnt();
+  p[1] = p[0] + c.StrVec() / 3.0;
+  p[2] = p[3] - c.EndVec() / 3.0;
+  double dt = Eps()->DistTol();
+  bool changed = false;
+  auto onto = [&](brVector &q, Merged const &mv) {
+    if (mv.crease.IsZero(dt) || q.IsOnLine(mv.pos, mv.pos + mv.crease, dt)) return;
+    q = mv.pos + mv.crease * ((q - mv.pos) * mv.crease);
+    changed = true;
+  };
+  onto(p[1], m1);
+  onto(p[2], m2);
+  if (!changed) return;
+  brCurve b;
+  b.SetBez3(p, c.CvTol());
+  SetEdgeCurve(A, b);
+}
+
+int Segments(brCurve const *c) {
+  if (Straight(c) || c->CvType() == 2) return 1;
+  brArray<double> prm;
+  c->KnotData(&prm, nullptr, nullptr);
+  return std::max(1, prm.Size() - 1);
+}
+
+// Whether the joint from h's curve into the next half-edge's is tangent continuous.
+bool Smooth(brHalf *h, brHalf *next, double tol) {
+  if (!h || !next || !h->HfEd() || !next->HfEd() || h == next) return false;
+  try {
+    (void)tol;
+    return RawCurve(h).Continuity(RawCurve(next), 1) != 0;
+  } catch (brError const &) {
+    return false;
+  }
+}
+
+// Geometric mode: the joined edge takes the simpler of the two curves, its end tangents bent
+// to those of the other shell's face where that face runs on smoothly across the joined vertex.
+void SmoothCurve(brHalf *A, brHalf *B, double tol) {
+  brCurve const *ca = A->HfEd()->EdCv(), *cb = B->HfEd()->EdCv();
+  if (Straight(ca) && Straight(cb)) return;
+  brHalf *X = Segments(cb) < Segments(ca) ? B : A;
+  brHalf *Y = X == A ? B : A;
+  brHalf *O = Y->MateHf();
+  brCurve c = RawCurve(X);
+  if (c.TstDir()) {
+    c = c.Reversed();
+    c.Reverse();
+  }
+  bool st = O && Smooth(O->PrevHf(), O, tol), en = O && Smooth(O, O->NextHf(), tol);
+  if (st || en) {
+    try {
+      brCurve oc = RawCurve(O);
+      if (Straight(&c)) {
+        brVector p0 = c.StrPnt(), p3 = c.EndPnt();
+        brVector p[4] = {p0, (p0 * 2.0 + p3) / 3.0, (p0 + p3 * 2.0) / 3.0, p3};
+        c.SetBez3(p, c.CvTol());
+      }
+      if (st) c = c.ChgVec(1, oc.StrVec());
+      if (en) c = c.ChgVec(2, oc.EndVec());
+      if (c.IsLine(nullptr, nullptr, tol)) {
+        brVector s0 = c.StrPnt(), s1 = c.EndPnt();
+        c.SetLine(s0, s1, c.CvTol());
+      }
+      SetEdgeCurve(X, c);
+    } catch (brError const &) {
+      c = RawCurve(X);
+    }
+  }
+  SetEdgeCurve(Y, c.Reversed());
+}
+
 void OrientShell(brShell *s) {
   int votes = 0;
   for (int axis = 0; axis < 3; axis++) {
@@ -465,7 +578,6 @@ void OrientShell(brShell *s) {
 brArray<brShell *> brSsOp0::JoinPairs(brArray<brHalf *> const &a, brArray<brHalf *> const &b,
                                       brArray<int> const *words, double tol, char const *attr,
                                       int reversedJoined, brArray<int> const *shellIds) {
-  (void)tol;
   brEuler *eu = Eu();
   brModel *m = Cur();
   int n = std::min(a.Size(), b.Size());
@@ -498,8 +610,8 @@ brArray<brShell *> brSsOp0::JoinPairs(brArray<brHalf *> const &a, brArray<brHalf
       for (int k = i + 1; k < n; k++)
         if ((ShellOf(a[k]) == sb) != (ShellOf(b[k]) == sb)) w[k] ^= 1;
     }
-    Merged m1 = MergedVertexPos(A, Bh, attr);
-    Merged m2 = MergedVertexPos(Bh, A, attr);
+    Merged m1 = MergedVertexPos(this, A, Bh, attr, tol);
+    Merged m2 = MergedVertexPos(this, Bh, A, attr, tol);
     brVertex *U = A->HfVx(), *A2 = A->NextHf()->HfVx();
     brVertex *Y = Bh->HfVx(), *Z = Bh->NextHf()->HfVx();
     if (U == A2 || Y == Z) m1.pos = m2.pos = (m1.pos + m2.pos) * 0.5;
@@ -511,8 +623,12 @@ brArray<brShell *> brSsOp0::JoinPairs(brArray<brHalf *> const &a, brArray<brHalf
     if (A->NextHf() != Bh) JoinVertex(Bh, A, m2.kase == 0 ? 1 : m2.kase);
 
     // The edge that stays carries the curve of both.
+    if (attr)
+      CreaseCurve(A, m1, m2, tol);
+    else
+      SmoothCurve(A, Bh, tol);
     brCurve const *ca = A->HfEd()->EdCv(), *cb = Bh->HfEd()->EdCv();
-    if (!(Straight(ca) && Straight(cb))) {
+    if (attr && !(Straight(ca) && Straight(cb))) {
       brCurve along = A->HfCv();
       brEdge *eb = Bh->HfEd();
       brCurve want = eb->LfHf() == Bh ? along.Reversed() : along;
@@ -555,4 +671,163 @@ brArray<brShell *> brSsOp0::JoinPairs(brArray<brHalf *> const &a, brArray<brHalf
   if (reversedJoined)
     for (brShell *s : out) OrientShell(s);
   return ToArr(out);
+}
+
+// ---- tangent planes ---------------------------------------------------------------------------
+
+brVector brSsOp0::VertexNormal(brHalf *h, int *plane) {
+  if (plane) *plane = 0;
+  brFace *f = FaceOf(h);
+  brLoop *lp = h->HfLp();
+  brVector p = StartOf(h);
+  if (brSurface *sf = f->FcSf()) {
+    try {
+      if (plane) *plane = sf->SfType() == 1 ? 1 : 0;
+      brVector foot, n;
+      double u = 0.5, v = 0.5, dist = 0;
+      if (sf->Project(p, &foot, &u, &v, &dist, 0, -1.0, 1, 0.5, 0.5)) {
+        sf->Eval(u, v, nullptr, nullptr, nullptr, &n);
+        if (n.Length() > 0) return n / n.Length();
+      }
+    } catch (brError const &) {
+    }
+  }
+  brVector ln;
+  lp->LpNrm(ln, nullptr, nullptr);
+  double ll = ln.Length();
+  if (ll > 0) ln = ln / ll;
+  brVector n;
+  try {
+    if (h->HfEd() && h->PrevHf()->HfEd()) n = RawCurve(h->PrevHf()).EndVec() % RawCurve(h).StrVec();
+  } catch (brError const &) {
+    n = brVector();
+  }
+  double l = n.Length();
+  if (l <= Eps()->DistTol()) return ln;
+  n = n / l;
+  return n * ln < 0 ? -n : n;
+}
+
+namespace {
+
+struct PlaneEntry {
+  brVector n, pos;
+  brFace *face;
+  bool plane;
+  int at;  // 0 the first vertex, 1 the second
+};
+
+// The line where two planes (through p with normal n) cross: a point and the direction.
+bool PlaneLine(PlaneEntry const &a, PlaneEntry const &b, brVector *pt, brVector *dir) {
+  brVector u = a.n % b.n;
+  double u2 = u.Length2();
+  if (u2 <= 0) return false;
+  double d1 = a.n * a.pos, d2 = b.n * b.pos;
+  double n11 = a.n * a.n, n22 = b.n * b.n, n12 = a.n * b.n;
+  *pt = (a.n * (d1 * n22 - d2 * n12) + b.n * (d2 * n11 - d1 * n12)) / u2;
+  *dir = u / std::sqrt(u2);
+  return true;
+}
+
+}  // namespace
+
+int brSsOp0::TangentPlanePos(brVertex *a, brVertex *b, double tol, char const *attr, brVector *out) {
+  double dt = Eps()->DistTol(), pt = Eps()->PrmTol();
+  std::vector<PlaneEntry> list;
+  brVertex *vs[2] = {a, b};
+  for (int at = 0; at < 2; at++) {
+    brVertex *v = vs[at];
+    size_t first = list.size();
+    brHalf *h0 = v->VxHf(), *h = h0;
+    if (!h || !h->HfEd()) continue;
+    int guard = 0;
+    do {
+      brFace *f = FaceOf(h);
+      if (f->FcSf() && (!attr || !f->FindAttr(attr))) {
+        int pl = 0;
+        brVector n = VertexNormal(h, &pl);
+        if (!n.IsZero(dt)) {
+          bool merged = false;
+          for (size_t k = first; k < list.size() && !merged; k++) {
+            double t = pl && list[k].plane ? pt : 0.01;
+            if (n.IsSame(list[k].n, t) || n.IsSame(-list[k].n, t)) {
+              merged = true;
+              if (pl && !list[k].plane) {
+                list[k].n = n;
+                list[k].face = f;
+                list[k].plane = true;
+              }
+            }
+          }
+          if (!merged) list.push_back(PlaneEntry{n, Pos(v), f, pl != 0, at});
+        }
+      }
+      brHalf *m = h->MateHf();
+      if (!m) break;
+      h = m->NextHf();
+    } while (h && h != h0 && ++guard < 1000000);
+  }
+  brVector pa = Pos(a), pb = Pos(b);
+  for (size_t i = 0; i < list.size(); i++) {
+    PlaneEntry const base = list[i];  // entry i's plane, formed once
+    for (size_t j = i + 1; j < list.size();) {
+      PlaneEntry &e = list[i];
+      PlaneEntry const &f = list[j];
+      if (e.face == f.face && e.at == 0 && f.at == 1) {
+        brVector s = (e.n + f.n) * 0.5, d = (e.n - f.n) * 0.5;
+        brVector n = d.Length2() > s.Length2() ? d : s;
+        double l2 = n.Length2();
+        n = Eps()->IsZero2(l2, pt) ? brVector() : n / std::sqrt(l2);
+        if (n.IsZero(dt)) return 0;
+        e.n = n;
+        list.erase(list.begin() + static_cast<long>(j));
+        continue;
+      }
+      brVector c = base.n % f.n;
+      if (c.Length() <= pt) {
+        if (std::fabs((f.pos - base.pos) * base.n) > dt) return 0;
+        e.pos = (pa + pb) * 0.5;
+        list.erase(list.begin() + static_cast<long>(j));
+        continue;
+      }
+      j++;
+    }
+  }
+  brVector res;
+  size_t n = list.size();
+  if (n <= 1) {
+    res = (pa + pb) * 0.5;
+    if (out) *out = res;
+    return 1;
+  }
+  if (n == 2) {
+    brVector lp, ld;
+    if (!PlaneLine(list[0], list[1], &lp, &ld)) return 0;
+    brVector fa = lp + ld * ((pa - lp) * ld), fb = lp + ld * ((pb - lp) * ld);
+    res = (fa + fb) * 0.5;
+  } else {
+    int planes = 0;
+    for (PlaneEntry const &e : list) planes += e.plane ? 1 : 0;
+    if (planes > 3) return 0;
+    brVector sum;
+    int count = 0;
+    for (size_t i = 0; i < n; i++)
+      for (size_t j = i + 1; j < n; j++)
+        for (size_t k = j + 1; k < n; k++) {
+          int inside = (list[i].plane ? 1 : 0) + (list[j].plane ? 1 : 0) + (list[k].plane ? 1 : 0);
+          if (inside != planes) continue;
+          brVector lp, ld;
+          if (!PlaneLine(list[i], list[j], &lp, &ld)) return 0;
+          double den = ld * list[k].n;
+          if (std::fabs(den) <= pt) return 0;
+          double t = ((list[k].pos - lp) * list[k].n) / den;
+          sum = sum + lp + ld * t;
+          count++;
+        }
+    if (count == 0) return 0;
+    res = sum / count;
+  }
+  if (res.Dist2(pa) > tol * tol || res.Dist2(pb) > tol * tol) return 0;
+  if (out) *out = res;
+  return 1;
 }

@@ -31,6 +31,7 @@ kax_add_test(meshop_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_move_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_sepcs_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_clean_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/op_sew_test.cpp
   LIBS MeshportOperation)
 
 kax_add_fuzzer(meshop_gen_fuzz
