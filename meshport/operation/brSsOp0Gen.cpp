@@ -234,6 +234,10 @@ brArray<brSfSet *> brSsOp0::GenSfSetIdx(brPolygon const &pg, double tol, int typ
   brArray<brShell *> shells = BuildFaceShells(pg, tol, type, points != nullptr, values, faces);
   std::vector<int> faceIds(faces.size(), 0);
   for (size_t i = 0; i < faces.size(); i++) faceIds[i] = faces[i] ? faces[i]->ElID() : 0;
+  // The work arrays go before the sewing, whose peak they would add to: the point values hold
+  // a point datum each, which would outlive the vertices the sewing merges.
+  std::vector<brFace *>().swap(faces);
+  if (!points) std::vector<brPoint>().swap(values);
   int inUse = 0;
   {
     std::vector<char> used(static_cast<size_t>(np), 0);
@@ -434,6 +438,7 @@ brArray<brSfSet *> brSsOp0::GenSfSetBnd(brArray<brBound> const &bounds, brArray<
   brArray<brShell *> shells = BuildBoundShells(bounds, holes, given, tol, type, faces);
   std::vector<int> faceIds(faces.size(), 0);
   for (size_t i = 0; i < faces.size(); i++) faceIds[i] = faces[i] ? faces[i]->ElID() : 0;
+  std::vector<brFace *>().swap(faces);
   if (shells.Size() >= 2) {
     shells = SewShells(shells, tol, 0, 0, 1, nullptr, nullptr, nullptr);
     if (second) shells = SewShells(shells, tol, 1, 0, 0, nullptr, nullptr, nullptr);

@@ -79,6 +79,17 @@ BndEdge MakeBnd(brEdge *e, brHalf *bnd, brHalf *fac, double sewTol) {
   return b;
 }
 
+// What the sweep keeps per boundary edge; the rest is read again from the model when the edge
+// is compared (BndEdge), which keeps the list small beside a model at its largest.
+struct Slim {
+  brHalf *bnd;
+  double key;
+  int id;
+};
+
+Slim ToSlim(BndEdge const &b) { return Slim{b.bnd, b.key, b.e->ElID()}; }
+BndEdge View(Slim const &s, double sewTol) { return MakeBnd(s.bnd->HfEd(), s.bnd, s.bnd->MateHf(), sewTol); }
+
 // Curve equality of E (along its boundary half-edge) and F (along its faced half-edge when
 // !rev, along its boundary half-edge when rev).
 bool SameCurve(BndEdge const &E, BndEdge const &F, bool rev) {
@@ -204,27 +215,47 @@ brArray<brShell *> brSsOp0::SewShells(brArray<brShell *> const &shells, double t
   brArray<int> ids(shells.Size());
   for (int i = 0; i < shells.Size(); i++) ids[i] = shells[i]->ElID();
   double dt = Eps()->DistTol();
-  std::vector<BndEdge> list;
-  for (int i = 0; i < shells.Size(); i++)
-    for (brEdge *e = shells[i]->TopEd(); e; e = e->NextEd()) {
-      brHalf *b, *f;
-      if (IsBoundary(e, &b, &f)) list.push_back(MakeBnd(e, b, f, tol));
-    }
-  if (list.empty()) return shells.Copy();
-  if (pass == 1 && !SplitAtJunctions(list, tol)) return shells.Copy();
+  std::vector<Slim> list;
+  if (pass == 1) {
+    std::vector<BndEdge> full;
+    for (int i = 0; i < shells.Size(); i++)
+      for (brEdge *e = shells[i]->TopEd(); e; e = e->NextEd()) {
+        brHalf *b, *f;
+        if (IsBoundary(e, &b, &f)) full.push_back(MakeBnd(e, b, f, tol));
+      }
+    if (full.empty() || !SplitAtJunctions(full, tol)) return shells.Copy();
+    list.reserve(full.size());
+    for (BndEdge const &b : full) list.push_back(ToSlim(b));
+  } else {
+    // Counted first: growing the list by doubling would add up to twice its size to the peak.
+    size_t count = 0;
+    for (int i = 0; i < shells.Size(); i++)
+      for (brEdge *e = shells[i]->TopEd(); e; e = e->NextEd()) {
+        brHalf *b, *f;
+        if (IsBoundary(e, &b, &f)) count++;
+      }
+    if (count == 0) return shells.Copy();
+    list.reserve(count);
+    for (int i = 0; i < shells.Size(); i++)
+      for (brEdge *e = shells[i]->TopEd(); e; e = e->NextEd()) {
+        brHalf *b, *f;
+        if (IsBoundary(e, &b, &f)) list.push_back(ToSlim(MakeBnd(e, b, f, tol)));
+      }
+  }
 
-  std::sort(list.begin(), list.end(), [dt](BndEdge const &x, BndEdge const &y) {
+  std::sort(list.begin(), list.end(), [dt](Slim const &x, Slim const &y) {
     if (std::fabs(x.key - y.key) > dt) return x.key < y.key;
-    return x.e->ElID() < y.e->ElID();
+    return x.id < y.id;
   });
   int n = static_cast<int>(list.size());
   double cell = tol;
-  for (BndEdge const &b : list) cell = std::max(cell, b.tol);
+  for (Slim const &b : list) cell = std::max(cell, View(b, tol).tol);
   CellGrid grid(cell * 1.0001);
   // Each edge is found near either end, so both its boundary half-edge's ends go in.
   for (int i = 0; i < n; i++) {
-    grid.Add(list[i].bs, i);
-    if (list[i].be.Dist(list[i].bs) > cell) grid.Add(list[i].be, i);
+    BndEdge const b = View(list[i], tol);
+    grid.Add(b.bs, i);
+    if (b.be.Dist(b.bs) > cell) grid.Add(b.be, i);
   }
   auto attrVal = [attr](brHalf *h, int *v) {
     brPtr<brAtData> a = h->FindAttr(attr);
@@ -239,13 +270,13 @@ brArray<brShell *> brSsOp0::SewShells(brArray<brShell *> const &shells, double t
   bool geometric = !topo && !attr;
   for (int i = 0; i < n; i++) {
     if (used[i]) continue;
-    BndEdge const &E = list[i];
+    BndEdge const E = View(list[i], tol);
     grid.Near(E.bs, cand);
     std::vector<int> hits, words;
     for (int j : cand) {
       if (j <= i || used[j]) continue;
-      BndEdge const &F = list[j];
-      if (F.key - E.key > 6 * tol) break;
+      if (list[j].key - E.key > 6 * tol) break;
+      BndEdge const F = View(list[j], tol);
       if (topo) {
         brPtData *es = E.bnd->HfVx()->VxPt() ? E.bnd->HfVx()->VxPt()->PtData() : nullptr;
         brPtData *ee = E.bnd->NextHf()->HfVx()->VxPt() ? E.bnd->NextHf()->HfVx()->VxPt()->PtData() : nullptr;
@@ -414,7 +445,36 @@ void KillUnpaired(brHalf *t, int n) {
 }
 
 // Joins the start of a with the end of b (the vertex before a, t being b's next half-edge).
-void JoinVertex(brHalf *a, brHalf *b, int kase) {
+// The face counts of the shells a join merges, so that the smaller shell moves into the larger
+// one (moving a shell touches every element of it) while the base shell is never moved.
+class ShellSizes {
+public:
+  explicit ShellSizes(int baseId) : m_base(baseId) {}
+  long Of(brShell *s) {
+    auto it = m_n.find(s);
+    if (it != m_n.end()) return it->second;
+    long c = 0;
+    for (brFace *f = s->TopFc(); f; f = f->NextFc()) c++;
+    m_n[s] = c;
+    return c;
+  }
+  // Whether b's shell should take in a's rather than the other way round.
+  bool IntoB(brShell *sa, brShell *sb) {
+    if (sa == sb || sa->ElID() == m_base) return false;
+    return sb->ElID() == m_base || Of(sb) > Of(sa);
+  }
+  void Merged(brShell *into, brShell *gone) {
+    long g = Of(gone), i = Of(into);
+    m_n[into] = i + g;
+    m_n.erase(gone);
+  }
+
+private:
+  int m_base;
+  std::unordered_map<brShell *, long> m_n;
+};
+
+void JoinVertex(brHalf *a, brHalf *b, int kase, ShellSizes &sizes) {
   brEuler *eu = Eu();
   brHalf *t = b->NextHf();
   switch (kase) {
@@ -423,7 +483,17 @@ void JoinVertex(brHalf *a, brHalf *b, int kase) {
         eu->MEF(a, t, nullptr);
       } else {
         brFace *fa = FaceOf(a), *fb = FaceOf(b);
-        if (fa != fb) eu->KFMRH(fa, b->HfLp());
+        if (fa != fb) {
+          brShell *sa = fa->FcShl(), *sb = fb->FcShl();
+          bool aAlone = fa->TopLp() == a->HfLp() && !a->HfLp()->NextLp();
+          if (aAlone && sizes.IntoB(sa, sb)) {
+            eu->KFMRH(fb, a->HfLp());
+            if (sa != sb) sizes.Merged(sb, sa);
+          } else {
+            eu->KFMRH(fa, b->HfLp());
+            if (sa != sb) sizes.Merged(sa, sb);
+          }
+        }
         eu->MEKR(a, t, nullptr);
       }
       KillZeroEdgeBefore(a);
@@ -597,6 +667,7 @@ brArray<brShell *> brSsOp0::JoinPairs(brArray<brHalf *> const &a, brArray<brHalf
     for (int i = 0; i < n && i < words->Size(); i++) w[i] = (*words)[i];
   std::vector<char> dropped(static_cast<size_t>(n), 0);
   double dt = Eps()->DistTol();
+  ShellSizes sizes(ids.empty() ? 0 : ids[0]);
   for (int i = 0; i < n; i++) {
     if (dropped[i]) continue;
     brHalf *A = a[i], *Bh = b[i];
@@ -619,8 +690,8 @@ brArray<brShell *> brSsOp0::JoinPairs(brArray<brHalf *> const &a, brArray<brHalf
     MovePt(Z, m1.pos);
     MovePt(Y, m2.pos);
     MovePt(A2, m2.pos);
-    JoinVertex(A, Bh, m1.kase);
-    if (A->NextHf() != Bh) JoinVertex(Bh, A, m2.kase == 0 ? 1 : m2.kase);
+    JoinVertex(A, Bh, m1.kase, sizes);
+    if (A->NextHf() != Bh) JoinVertex(Bh, A, m2.kase == 0 ? 1 : m2.kase, sizes);
 
     // The edge that stays carries the curve of both.
     if (attr)
