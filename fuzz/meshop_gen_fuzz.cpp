@@ -9,6 +9,7 @@
 // a face or line).
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "brBasic0.h"
 #include "brCsOp0.h"
@@ -39,6 +40,33 @@ bool Sound(brModel *m) {
     if (s->Check() != 0) return false;
   }
   return m->Check() == 0;
+}
+
+// The clean-up routines on every shell made, then the first faced face of the first shell cut
+// out of it.
+void Clean(brSsOp *op, brArray<brSfSet *> const &sets, double tol) {
+  auto *ss = dynamic_cast<brSsOp0 *>(op);
+  if (!ss) return;
+  brModel *m = brCurWorld->CurMdl();
+  std::vector<int> ids;
+  for (int i = 0; i < sets.Size(); i++) ids.push_back(sets[i]->SsShl()->ElID());
+  double t = tol > 0 ? tol : 1e-6;
+  for (int id : ids) {
+    if (brShell *s = m->FindShl(id)) ss->KillShortEdges(s, t, 0);
+    if (brShell *s = m->FindShl(id)) ss->KillDegenFaces(s, t, 1);
+    if (brShell *s = m->FindShl(id)) ss->JoinEdges(s, t);
+    if (brShell *s = m->FindShl(id)) ss->MergeFaces(s);
+  }
+  for (int id : ids)
+    if (brShell *s = m->FindShl(id)) {
+      for (brFace *f = s->TopFc(); f; f = f->NextFc())
+        if (f->FcSf()) {
+          brSurface *sf = f->FcSf();
+          ss->GenSfSetFaces(brArray<brSurface *>(&sf, 1), 1);
+          break;
+        }
+      break;
+    }
 }
 
 }  // namespace
@@ -83,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       brArray<brSurface *> sfs;
       brArray<brSfSet *> r = ss->GenSfSetIdx(pg, tol, (mode & 8) ? 1 : 0, pick, &sfs);
       if (pick == &out && out.Size() != np && r.Size() > 0) std::abort();
-      if ((mode & 64) && r.Size() > 1) ss->UniteSS(r, tol, 1, 1);
+      if ((mode & 64) && r.Size() > 1) r = ss->UniteSS(r, tol, 1, 1);
+      if (mode & 128) Clean(ss, r, tol);
     }
   } catch (brError const &) {
     refused = true;

@@ -126,7 +126,7 @@ brArray<brShell *> brSsOp0::KillDegenFaces(brShell *s, double tol, int extra) {
     if (!f || !degenerate(f)) continue;
     brHalf *e = f->TopLp()->LpHf();
     brHalf *g = e->MateHf();
-    if (!g) continue;
+    if (!g || g->HfLp()->LpFc() == f) continue;
     if (!g->HfLp()->LpFc()->FcSf()) eu->SetFcSfData(f);
     eu->KEF(g, e, nullptr);
   }
@@ -317,6 +317,8 @@ brArray<brShell *> brSsOp0::MergeFaces(brShell *s) {
     brHalf *o = e->LfHf(), *v = e->RtHf();
     if (!o || !v || o->HfLp() == v->HfLp()) continue;
     brFace *fo = o->HfLp()->LpFc(), *fv = v->HfLp()->LpFc();
+    // Two loops of one face are a ring, not two faces to merge.
+    if (fo == fv) continue;
     brSurface *so = fo->FcSf(), *sv = fv->FcSf();
     if (!so && !sv) {
       eu->KEF(o, v, nullptr);

@@ -463,10 +463,11 @@ public:
     if (sa == sb || sa->ElID() == m_base) return false;
     return sb->ElID() == m_base || Of(sb) > Of(sa);
   }
-  void Merged(brShell *into, brShell *gone) {
-    long g = Of(gone), i = Of(into);
-    m_n[into] = i + g;
+  // Called before the merge: gone is destroyed by it.
+  void Merge(brShell *into, brShell *gone) {
+    long total = Of(into) + Of(gone);
     m_n.erase(gone);
+    m_n[into] = total;
   }
 
 private:
@@ -487,11 +488,11 @@ void JoinVertex(brHalf *a, brHalf *b, int kase, ShellSizes &sizes) {
           brShell *sa = fa->FcShl(), *sb = fb->FcShl();
           bool aAlone = fa->TopLp() == a->HfLp() && !a->HfLp()->NextLp();
           if (aAlone && sizes.IntoB(sa, sb)) {
+            if (sa != sb) sizes.Merge(sb, sa);
             eu->KFMRH(fb, a->HfLp());
-            if (sa != sb) sizes.Merged(sb, sa);
           } else {
+            if (sa != sb) sizes.Merge(sa, sb);
             eu->KFMRH(fa, b->HfLp());
-            if (sa != sb) sizes.Merged(sa, sb);
           }
         }
         eu->MEKR(a, t, nullptr);
