@@ -107,3 +107,23 @@ TEST_F(CleanTest, GenSfSetFacesCutsTheFacesOutOfTheirShell) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CleanTest, GenSfSetFacesRefusesABadSurfaceBeforeAnyCut) {
+  brShell *s = Build({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}},
+                     {0, 1, 4, 3, -1, 1, 2, 5, 4, -1});
+  ASSERT_NE(s, nullptr);
+  Counts before = Count();
+  brSurface loose;
+  brSurface *first = s->TopFc()->FcSf() ? s->TopFc()->FcSf() : s->TopFc()->NextFc()->FcSf();
+  // A good surface first, then one that belongs to no face: nothing may be cut.
+  brSurface *list[2] = {first, &loose};
+  EXPECT_THROW(ss->GenSfSetFaces(brArray<brSurface *>(list, 2), 1), brError);
+  Counts after = Count();
+  EXPECT_EQ(after.shells, before.shells);
+  EXPECT_EQ(after.edges, before.edges);
+  EXPECT_EQ(after.faces, before.faces);
+}
+
+}  // namespace
