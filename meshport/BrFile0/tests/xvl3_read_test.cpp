@@ -33,10 +33,11 @@ protected:
     brWorld::Close();
   }
   // The model read, or null when the read failed (the world keeps no model then).
-  brModel *Read(std::string const &doc, int flags = 1, int *content = nullptr) {
+  // Into the given model when one is given, else into a new one.
+  brModel *Read(std::string const &doc, int flags = 1, int *content = nullptr, brModel *into = nullptr) {
     brFileXVL3SaxRead ctx(nullptr, nullptr);
     try {
-      return ctx.ParseMemory(nullptr, doc.data(), static_cast<long>(doc.size()), flags, nullptr,
+      return ctx.ParseMemory(into, doc.data(), static_cast<long>(doc.size()), flags, nullptr,
                              content);
     } catch (brError const &e) {
       lastError = e.ErrName() ? e.ErrName() : "";
@@ -396,15 +397,7 @@ TEST_F(SaxRead, IntoAGivenModel) {
   ASSERT_TRUE(m);
   ASSERT_FALSE(m->LcHst());
   brGroup *old = brCurWorld->BasicCell.InUse->GENGRP(m);
-  auto readInto = [&](std::string const &doc) {
-    brFileXVL3SaxRead ctx(nullptr, nullptr);
-    try {
-      return ctx.ParseMemory(m, doc.data(), static_cast<long>(doc.size()), 1, nullptr, nullptr);
-    } catch (brError const &e) {
-      lastError = e.ErrName() ? e.ErrName() : "";
-      return static_cast<brModel *>(nullptr);
-    }
-  };
+  auto readInto = [&](std::string const &doc) { return Read(doc, 1, nullptr, m); };
   std::string const grouped = "<Group Id=\"g\" translation=\"1 0 0\"><Shell Type=\"SS_POLYGON\"><XYZ>0 0 0 1 0 0 "
                               "0 1 0</XYZ><Faces><Face ix=\"0 1 2\"/></Faces></Shell></Group>";
   EXPECT_FALSE(readInto("<XVL3>" + grouped + "<Shell Type=\"SS_POLYGON\"><XYZ>0 0 0</XYZ><Faces>"
@@ -462,15 +455,7 @@ TEST_F(SaxRead, IntoAModelWithHistory) {
   ASSERT_TRUE(m);
   brCurWorld->EulerCell.InUse->NewLcHst(m);
   ASSERT_TRUE(m->LcHst());
-  auto readInto = [&](std::string const &doc) {
-    brFileXVL3SaxRead ctx(nullptr, nullptr);
-    try {
-      return ctx.ParseMemory(m, doc.data(), static_cast<long>(doc.size()), 1, nullptr, nullptr);
-    } catch (brError const &e) {
-      lastError = e.ErrName() ? e.ErrName() : "";
-      return static_cast<brModel *>(nullptr);
-    }
-  };
+  auto readInto = [&](std::string const &doc) { return Read(doc, 1, nullptr, m); };
   std::string const lines = "<Shell Type=\"CS_POLYLN\"><XYZ>0 0 0 1 0 0 1 1 0</XYZ><Edges><Edge ix=\"0 1\"/>"
                             "<Edge ix=\"1 2\"/></Edges></Shell>";
   std::string doc = kCube;
