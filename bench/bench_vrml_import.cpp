@@ -111,8 +111,8 @@ unsigned Peer() {
   return n;
 }
 
-// Peak growth of one call in a child process: memory the other side freed into this process's
-// heap would otherwise hide the growth of whichever runs second.
+// Peak growth of one call in a child process made before any run: memory an earlier run freed
+// into this process's heap would otherwise hide the growth of whatever runs after it.
 template <class F> long ForkedPeakKb(F const &f) {
   int fd[2];
   if (pipe(fd) != 0) return -1;
@@ -131,6 +131,8 @@ template <class F> long ForkedPeakKb(F const &f) {
   return kb;
 }
 
+long gPeakKb[2] = {-1, -1};
+
 void LoadShapeVsCoin(benchmark::State &state) {
   SoDB::init();
   ScenePath();
@@ -138,8 +140,8 @@ void LoadShapeVsCoin(benchmark::State &state) {
   RunPaired(state, [&] { ours = Ours(); }, [&] { peer = Peer(); });
   state.counters["ours_triangles"] = ours;
   state.counters["peer_triangles"] = peer;
-  state.counters["ours_peak_kb"] = static_cast<double>(ForkedPeakKb([] { Ours(); }));
-  state.counters["peer_peak_kb"] = static_cast<double>(ForkedPeakKb([] { Peer(); }));
+  state.counters["ours_peak_kb"] = static_cast<double>(gPeakKb[0]);
+  state.counters["peer_peak_kb"] = static_cast<double>(gPeakKb[1]);
 }
 BENCHMARK(LoadShapeVsCoin)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -189,6 +191,10 @@ BENCHMARK(ImportSplit)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTim
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
+  SoDB::init();
+  ScenePath();
+  gPeakKb[0] = ForkedPeakKb([] { Ours(); });
+  gPeakKb[1] = ForkedPeakKb([] { Peer(); });
   benchmark::RunSpecifiedBenchmarks();
   std::remove(ScenePath().c_str());
   return 0;
