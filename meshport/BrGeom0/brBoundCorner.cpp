@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "brAtValue.h"
+#include "brError.h"
 #include "brGeomElem.h"
 #include "brGeomEps.h"
 #include "brSfLib0.h"
@@ -18,6 +19,8 @@ char const *const kSgSPrm = "c%SgSPrm";
 char const *const kSgEPrm = "c%SgEPrm";
 
 constexpr unsigned kPlaced = 1u;
+constexpr char kSrc[] = "brSfLib0";
+constexpr int kLineNoSide = 1043;
 
 brCurve &Side(brBound const &b, int i) {
   int n = b.Size(0);
@@ -95,6 +98,8 @@ brArray<double> brSfLib0::SegmentPrm(brBound const &b, int a, int e) {
 
 void brSfLib0::MarkCorners(brBound const &b) {
   int n = b.Size(0);
+  // Every corner test reads the side before it; a boundary without sides has no corners.
+  if (n < 1) throw brErrInvSurface(kSrc, kLineNoSide);
   for (int i = 0; i < n; i++) {
     brCurve &c = b.Curve(i);
     c.ClrWork(kPlaced);

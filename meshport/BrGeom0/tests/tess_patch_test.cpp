@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "brError.h"
 #include "brGeomElem.h"
 #include "brKernelObj.h"
 #include "brSfGreg3.h"
@@ -240,6 +241,11 @@ TEST_F(PatchTessTest, CutPiecesAreAnalysedOnTheirOwn) {
   EXPECT_EQ(l0->PolyBoundArr(b, 3).Size(), 0);
   EXPECT_EQ(l0->PolyFaceSf(b, 7, 1, 0, 2, 0.0).PntSize(), 0);
   EXPECT_THROW(l0->PolyFaceSf(b, 4, 1, 0, 2, 0.0), brErrNoIntpl);
+}
+
+TEST_F(PatchTessTest, ABoundaryWithoutSidesHasNoCorners) {
+  EXPECT_THROW(brSfLib0::MarkCorners(brBound()), brErrInvSurface);
+  EXPECT_THROW(brSfLib0::MarkCorners(brBound(0, 0)), brErrInvSurface);
 }
 
 TEST_F(PatchTessTest, ANonPlanarQuadGetsOnePatch) {

@@ -337,6 +337,50 @@ TEST_F(FaceTessTest, TheCacheIsKeyedAndReused) {
   EXPECT_NE(s->PlgnCache(1, 0, 0, 1, 2, 0.0).GetPnt(0).X(), 5.0);  // no triangle switch: no cache
 }
 
+// A control-mesh triangle whose automatic surface holds a patch: the loop has three corners,
+// so the fourth corner's unset colour marker must never be blended into the output.
+TEST_F(FaceTessTest, AThreeCornerPatchFaceBlendsOnlyItsOwnColours) {
+  w->RegAttr(brPtr<brAtData>(new brAtVector("H@PntCol")));
+  m->SetMode(1, 1);  // the surface keeps its datum between uses
+  brArray<brVector> p;
+  for (brVector const &v : {brVector(0, 0, 0), brVector(3, 0, 0), brVector(0, 3, 0)}) p.Insert(v, -1);
+  brArray<int> ix;
+  for (int k : {0, 1, 2, -1}) ix.Insert(k, -1);
+  brPolygon pg(p, ix, 1, 0);
+  brArray<brPoint *> out;
+  brArray<brSurface *> sfs;
+  w->EulerCell.InUse->GenSfSets(pg, 1, &out, &sfs, 0);
+  ASSERT_EQ(sfs.Size(), 1);
+  brSurface *s = sfs[0];
+  brHalf *h = s->SfFc()->OutLp()->LpHf();
+  brVector rgb[3] = {brVector(1, 0, 0), brVector(0, 1, 0), brVector(0, 0, 1)};
+  for (int i = 0; i < 3; i++, h = h->NextHf()) {
+    brAtVector *c = new brAtVector("H@PntCol");
+    brPtr<brAtData> keep(c);
+    c->SetData(&rgb[i], 1);
+    h->SetAttr(keep, 0);
+  }
+  ASSERT_EQ(h, s->SfFc()->OutLp()->LpHf());
+  brVector net[16];
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++) net[r * 4 + c] = brVector(c, r, (r % 3 && c % 3) ? 0.5 : 0.0);
+  brSurface patch;
+  patch.SetGreg3(net, 1);
+  auto &d = brGmBuild::DataOf(s);
+  ASSERT_EQ(d, nullptr);
+  d = patch.SfData();
+  brTpBuild::IncDataRef(d);
+  ASSERT_EQ(s->SfType(), 2);
+  brPolygon P = s->FacePolygon(1, 0, 4, 1, 4, 0.0);
+  ASSERT_GT(P.PntSize(), 3);
+  ASSERT_EQ(P.ColSize(), P.PntSize());
+  for (int i = 0; i < P.ColSize(); i++) {
+    brVector c = P.GetCol(i);
+    EXPECT_GE(std::fmin(c.X(), std::fmin(c.Y(), c.Z())), 0.0) << i;
+    EXPECT_NEAR(c.X() + c.Y() + c.Z(), 1.0, 1e-12) << i;
+  }
+}
+
 // ---- attribute interpolation ---------------------------------------------------------------
 
 TEST_F(TessTest, CornerValuesSpreadByTheFittedField) {
