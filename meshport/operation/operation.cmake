@@ -12,7 +12,8 @@ add_library(MeshportOperation STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brGrpOp0Auto.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brRndOp0Move.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brAdvOpFwd.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/brCsOp0Sep.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/brCsOp0Sep.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brGrpOp0Place.cpp)
 target_include_directories(MeshportOperation PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(MeshportOperation PUBLIC MeshportTopology)
 list(APPEND MESHPORT_MODULES MeshportOperation)
@@ -32,6 +33,7 @@ kax_add_test(meshop_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_sepcs_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_clean_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_sew_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/op_autoplace_test.cpp
   LIBS MeshportOperation)
 
 kax_add_fuzzer(meshop_gen_fuzz

@@ -64,6 +64,23 @@ public:
   virtual void SetProcessGroupB(brElem *e, int on) { NoModule(53); }
   virtual void SetProcessGroupC(brElem *e, int on) { NoModule(54); }
 
+  // ---- placement of process layers ----
+  // Displacements (in the frame of the first member) that move the members of a process layer
+  // apart; cache names the box attribute kept on the members.
+  virtual void CalcAutoPlace(brLayer *l, double gap, brMatrix &frameToTop, brMatrix &topToFrame,
+                             brArray<brTpElem *> &members, brArray<brMatrix> &toTop,
+                             brArray<brMatrix> &fromTop, brArray<brVector> &disp,
+                             char const *mask, char const *cache) {
+    NoModule(__LINE__);
+  }
+  virtual void AutoLayer(brLayer *l, double gap, brMatrix &frameToTop, brMatrix &topToFrame,
+                         brArray<brGroup *> &members, brArray<brMatrix> &toTop,
+                         brArray<brMatrix> &fromTop, brArray<brVector> &disp, char const *mask) {
+    NoModule(__LINE__);
+  }
+  // Places a whole process tree and translates its groups.
+  virtual void AutoPlace(brLayer *l, double gap, char const *mask) { NoModule(__LINE__); }
+
   // ---- placement and kinds ----
   // Moves the child groups of every group of the tree (the whole model for null) apart,
   // bottom-up; levels are limited by limit, gap < 0 is relative; mask names a blocked-side

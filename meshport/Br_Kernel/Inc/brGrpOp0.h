@@ -2,6 +2,7 @@
 #ifndef BR_GRP_OP0_H
 #define BR_GRP_OP0_H
 
+#include <utility>
 #include <vector>
 
 #include "brBox.h"
@@ -45,6 +46,14 @@ public:
   void SetProcessGroupB(brElem *e, int on) override;
   void SetProcessGroupC(brElem *e, int on) override;
 
+  void CalcAutoPlace(brLayer *l, double gap, brMatrix &frameToTop, brMatrix &topToFrame,
+                     brArray<brTpElem *> &members, brArray<brMatrix> &toTop,
+                     brArray<brMatrix> &fromTop, brArray<brVector> &disp, char const *mask,
+                     char const *cache) override;
+  void AutoLayer(brLayer *l, double gap, brMatrix &frameToTop, brMatrix &topToFrame,
+                 brArray<brGroup *> &members, brArray<brMatrix> &toTop, brArray<brMatrix> &fromTop,
+                 brArray<brVector> &disp, char const *mask) override;
+  void AutoPlace(brLayer *l, double gap, char const *mask) override;
   void AutoPlaceGrp(brGroup *g, int limit, double gap, char const *mask) override;
   int GrpKind(brGroup *g) override;
   int LyrKind(brLayer *l, int *out) override;
@@ -92,6 +101,16 @@ public:
   void PlaceRecs(std::vector<PlaceRec> &recs, int a, int b, brBox const &anchor, double gap,
                  int mode);
 
+  // ---- placement of process layers ----
+  // The frame of a member: to-top and from-top matrices of its representative group's parent
+  // frame (identities without one).
+  void ElemFrame(brTpElem *e, brMatrix &toTop, brMatrix &fromTop);
+  // The member's boxes and hint in the common frame (m1: member frame to top, m2: top to the
+  // common frame), cached under cache; 0 for a member without content.
+  int ElemBoxes(brTpElem *e, brMatrix const &m1, brMatrix const &m2, char const *cache,
+                brBox &boxA, brBox &boxB, brVector &hint);
+  void CollectPlace(brLayer *l, double gap, char const *mask,
+                    std::vector<std::pair<brGroup *, brVector>> &out);
   // Equality of two groups by identifier text (mode 0), child set (1) or placed children (2).
   static bool SameGrp(brGroup *a, brGroup *b, int mode);
 };
