@@ -18,29 +18,9 @@
 #include "brPolygon.h"
 #include "brPolyln.h"
 #include "brSsOp0.h"
+#include "meshop_sound.h"
 
 namespace {
-
-bool Sound(brModel *m) {
-  for (brShell *s = m->TopShl(); s; s = s->NextShl()) {
-    for (brFace *f = s->TopFc(); f; f = f->NextFc())
-      for (brLoop *l = f->TopLp(); l; l = l->NextLp()) {
-        brHalf *h0 = l->LpHf(), *h = h0;
-        if (!h) return false;
-        do {
-          if (h->HfLp() != l || h->NextHf()->PrevHf() != h) return false;
-          if (h->HfVx()->VxShl() != s) return false;
-          if (h->HfEd()) {
-            brHalf *mt = h->MateHf();
-            if (!mt || mt->MateHf() != h || mt->HfVx() != h->NextHf()->HfVx()) return false;
-          }
-          h = h->NextHf();
-        } while (h != h0);
-      }
-    if (s->Check() != 0) return false;
-  }
-  return m->Check() == 0;
-}
 
 // The clean-up routines on every shell made, then the first faced face of the first shell cut
 // out of it.

@@ -41,6 +41,11 @@ kax_add_fuzzer(meshop_gen_fuzz
   LIBS MeshportOperation
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshop_gen_fuzz)
 
+kax_add_fuzzer(meshop_edit_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshop_edit_fuzz.cpp
+  LIBS MeshportOperation
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshop_edit_fuzz)
+
 if(NOT KAX_FUZZ)
   kax_add_benchmark(meshop_bench
     SOURCES ${CMAKE_SOURCE_DIR}/bench/meshop_bench.cpp

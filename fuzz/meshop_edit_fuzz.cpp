@@ -1,0 +1,99 @@
+// Fuzz target for the editing operations on generated shells: curves of indexed line sets
+// separated from the others at their shared vertices, and on indexed face sets the
+// neighbourhood queries, the local frames and vertex moves. Each either completes with shells
+// whose links agree or is refused with a kernel error.
+// Input: byte 0 the number of points (1..64), byte 1 the mode (bit 3 control-mesh type, bit 4
+// lines instead of faces, bit 5 keep the inner control points), byte 2 the selection of
+// curves and points; then per point three bytes of coordinates on a coarse grid, then one
+// byte per index (signed: negative bytes end a face or line).
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "brBasic0.h"
+#include "brCsOp0.h"
+#include "brKernelObj.h"
+#include "brPolygon.h"
+#include "brPolyln.h"
+#include "brSsOp0.h"
+#include "meshop_sound.h"
+
+namespace {
+
+template <class T> brArray<T> Arr(std::vector<T> const &v) {
+  return brArray<T>(v.data(), static_cast<int>(v.size()));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  static bool started = brStartKernel() == 0;
+  if (!started || size < 3) return 0;
+  brWorld *w = brCurWorld;
+  brBasic *b = w->BasicCell.InUse;
+  int np = 1 + data[0] % 64;
+  int mode = data[1];
+  unsigned sel = data[2];
+  size_t k = 3;
+  brArray<brVector> pts;
+  for (int i = 0; i < np; i++) {
+    int c[3] = {0, 0, 0};
+    for (int j = 0; j < 3; j++) c[j] = k < size ? data[k++] % 8 : (i + j) % 3;
+    pts.Insert(brVector(c[0] * 0.5, c[1] * 0.5, c[2] * 0.5), -1);
+  }
+  brArray<int> idx;
+  for (; k < size; k++) idx.Insert(static_cast<int>(static_cast<int8_t>(data[k])), -1);
+  brModel *m = b->NewMdl(0);
+  b->SetCurMdl(m);
+  brSsOp *ss = w->SsOpCell.InUse;
+  brCsOp *cs = w->CsOpCell.InUse;
+  auto picked = [sel](int i) { return ((sel >> (i % 8)) & 1u) != 0; };
+  try {
+    if (mode & 16) {
+      cs->GenCvSeqIdx(brPolyln(pts, idx), 0.01, (mode & 8) ? 1 : 0, nullptr, nullptr);
+      std::vector<brCurve *> given;
+      int i = 0;
+      for (brShell *s = m->TopShl(); s; s = s->NextShl())
+        for (brEdge *e = s->TopEd(); e; e = e->NextEd(), i++)
+          if (picked(i) && e->EdCv()) given.push_back(e->EdCv());
+      cs->SepCS(Arr(given));
+    } else {
+      brArray<brPoint *> out;
+      brArray<brSurface *> sfs;
+      ss->GenSfSetIdx(brPolygon(pts, idx, 1, 0), 0.01, (mode & 8) ? 1 : 0, &out, &sfs);
+      std::vector<brPoint *> ps;
+      for (int j = 0; j < out.Size(); j++)
+        if (out[j] && picked(j)) ps.push_back(out[j]);
+      std::vector<brCurve *> cvs;
+      std::vector<brSurface *> fs;
+      int i = 0;
+      for (brShell *s = m->TopShl(); s; s = s->NextShl()) {
+        for (brEdge *e = s->TopEd(); e; e = e->NextEd(), i++)
+          if (picked(i) && e->EdCv()) cvs.push_back(e->EdCv());
+        for (brFace *f = s->TopFc(); f; f = f->NextFc())
+          if (f->FcSf()) fs.push_back(f->FcSf());
+      }
+      brMatrix frame;
+      if (ps.size() >= 2) {
+        ss->SfsOfVxPair(ps[0], ps[1]);
+        ss->CvsOfVxPair(ps[0], ps[1]);
+      }
+      ss->SfsOfVxs(Arr(ps));
+      ss->CvsOfVxs(Arr(ps));
+      ss->CvsOfSfs(Arr(fs));
+      ss->PtsOfSfs(Arr(fs));
+      ss->SfsOfCvs(Arr(cvs));
+      ss->PtsOfCvs(Arr(cvs));
+      for (brPoint *p : ps) ss->VxFrame(p, &frame);
+      brArray<brCurve *> c = Arr(cvs);
+      ss->CvsFrame(c, &frame);
+      brArray<brSurface *> f = Arr(fs);
+      if (f.Size() > 0) ss->SfsFrame(f, &frame);
+      for (brPoint *p : ps) ss->RndMovePntA(p, brVector(0.25, -0.5, 0.125), (mode & 32) ? 1 : 0);
+    }
+  } catch (brError const &) {
+  }
+  if (!Sound(m)) std::abort();
+  b->DelMdl(m);
+  return 0;
+}
