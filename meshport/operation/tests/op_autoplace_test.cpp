@@ -217,3 +217,32 @@ TEST_F(LyrPlaceTest, AutoPlaceCarriesTheGroupsOfASubProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LyrPlaceTest, AutoPlaceOverAFlaggedSubLayerMovesItsPartsAndKeepsTheTree) {
+  brLayer *l = Process(2);
+  brLayer *sub = gp->GenLyr();
+  gp->AddLyr(l, sub, nullptr);
+  gp->SetProcessGroupA(sub, 1);
+  brGroup *s1 = Part(), *s2 = Part();
+  gp->AddLGrp(sub, s1, nullptr);
+  gp->AddLGrp(sub, s2, nullptr);
+  brArray<brTpElem *> order(3);
+  order[0] = parts[0], order[1] = parts[1], order[2] = sub;
+  gp->MoveLyrElems(l, &order);
+  gp->AutoPlace(l, 0.5, nullptr);
+  EXPECT_TRUE(Where(parts[0]).IsZero(1e-12));
+  EXPECT_FALSE(Where(parts[1]).IsZero(1e-9));
+  EXPECT_FALSE(Where(s1).IsZero(1e-9) && Where(s2).IsZero(1e-9));
+  EXPECT_FALSE(Where(s1).IsSame(Where(s2), 1e-9));
+  // The gathering into the flagged layer was a trial only.
+  EXPECT_EQ(gp->LyrKind(sub, nullptr), 3);
+  brArray<brTpElem *> now = l->AllLyrElem();
+  ASSERT_EQ(now.Size(), 3);
+  EXPECT_EQ(now[0], static_cast<brTpElem *>(parts[0]));
+  EXPECT_EQ(now[1], static_cast<brTpElem *>(parts[1]));
+  EXPECT_EQ(sub->AllLyrElem().Size(), 2);
+}
+
+}  // namespace
