@@ -168,6 +168,15 @@ TEST_F(MoveTest, FramesAtAVertexAnEdgeChainAndAFaceGroup) {
   f.GetAxes(x, y, z);
   EXPECT_TRUE(x.IsSame(brVector(1, 0, 0), 1e-9));
 
+  // The closed border of the first face: both sides make a boundary; z is their normal.
+  brArray<brCurve *> ring(4);
+  ring[0] = EdgeOf(p[0], p[1])->EdCv();
+  ring[1] = EdgeOf(p[1], p[4])->EdCv();
+  ring[2] = EdgeOf(p[4], p[3])->EdCv();
+  ring[3] = EdgeOf(p[3], p[0])->EdCv();
+  EXPECT_EQ(ss->CvsFrame(ring, &f).Size(), 4);
+  ExpectUpright(f, brVector(0.5, 0.5, 0), brVector(0, 0, 1));
+
   // Both faces: the origin at the border's centre, z along its normal.
   brArray<brSurface *> faces = sfs;
   brArray<brSurface *> group = ss->SfsFrame(faces, &f);
@@ -183,6 +192,23 @@ TEST_F(MoveTest, FrameAtFallsBackToTheVerticalAxis) {
   f.GetAxes(x, y, z);
   EXPECT_TRUE(x.IsSame(brVector(1, 0, 0), 1e-9) || x.IsSame(brVector(-1, 0, 0), 1e-9));
   EXPECT_GE(y.Y(), 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MoveTest, FaceFrameAnswersTheGroupOfTheFirstFace) {
+  std::vector<brVector> pts = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 1}, {6, 0, 1}, {5, 1, 1}};
+  ss->GenSfSetIdx(Mesh(pts, {0, 1, 2, -1, 3, 4, 5, -1}), 0.0, 0, brNoPoints, &sfs);
+  ASSERT_EQ(sfs.Size(), 2);
+  brArray<brSurface *> given = sfs;
+  brMatrix f;
+  brArray<brSurface *> group = ss->SfsFrame(given, &f);
+  ASSERT_EQ(group.Size(), 1);
+  EXPECT_EQ(group[0], sfs[0]);
+  EXPECT_EQ(given.Size(), 2) << "the given list keeps both";
+  ExpectUpright(f, brVector(1.0 / 3, 1.0 / 3, 0), brVector(0, 0, 1));
 }
 
 }  // namespace
