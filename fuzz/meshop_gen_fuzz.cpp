@@ -59,15 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   int np = 1 + data[0] % 64;
   int mode = data[1];
   double tol = data[2] % 4 == 0 ? 0.0 : (data[2] % 4 == 1 ? 0.01 : (data[2] % 4 == 2 ? -0.05 : 0.6));
-  size_t k = 3;
   brArray<brVector> pts;
-  for (int i = 0; i < np; i++) {
-    int c[3] = {0, 0, 0};
-    for (int j = 0; j < 3; j++) c[j] = k < size ? data[k++] % 8 : (i + j) % 3;
-    pts.Insert(brVector(c[0] * 0.5, c[1] * 0.5, c[2] * 0.5), -1);
-  }
   brArray<int> idx;
-  for (; k < size; k++) idx.Insert(static_cast<int>(static_cast<int8_t>(data[k])), -1);
+  ReadMesh(data, size, np, pts, idx);
   brModel *m = b->NewMdl(0);
   b->SetCurMdl(m);
   if (mode & 32) {

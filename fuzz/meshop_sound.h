@@ -1,10 +1,29 @@
-// The link check that the operation fuzz targets run on every model they leave behind: every
-// loop's ring, every mate pair and every shell's own check agree.
+// The input reading and the link check that the operation fuzz targets share. The link check
+// runs on every model they leave behind: every loop's ring, every mate pair and every shell's
+// own check agree.
 #ifndef MESHOP_SOUND_H
 #define MESHOP_SOUND_H
 
+#include <cstddef>
+#include <cstdint>
+
+#include "brArray.h"
 #include "brModel.h"
 #include "brTopo.h"
+#include "brVector.h"
+
+// The input shared by the operation fuzz targets: after the three header bytes, np points of
+// three bytes on a coarse grid (so that corners coincide), then one signed index per byte.
+inline void ReadMesh(const uint8_t *data, size_t size, int np, brArray<brVector> &pts,
+                     brArray<int> &idx) {
+  size_t k = 3;
+  for (int i = 0; i < np; i++) {
+    int c[3] = {0, 0, 0};
+    for (int j = 0; j < 3; j++) c[j] = k < size ? data[k++] % 8 : (i + j) % 3;
+    pts.Insert(brVector(c[0] * 0.5, c[1] * 0.5, c[2] * 0.5), -1);
+  }
+  for (; k < size; k++) idx.Insert(static_cast<int>(static_cast<int8_t>(data[k])), -1);
+}
 
 inline bool Sound(brModel *m) {
   for (brShell *s = m->TopShl(); s; s = s->NextShl()) {

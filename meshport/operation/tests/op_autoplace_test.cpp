@@ -27,6 +27,20 @@ protected:
     }
     return step;
   }
+  // After the parts of l: a layer flagged A with two parts of its own.
+  brLayer *FlaggedSub(brLayer *l, brGroup *&s1, brGroup *&s2) {
+    brLayer *sub = gp->GenLyr();
+    gp->AddLyr(l, sub, nullptr);
+    gp->SetProcessGroupA(sub, 1);
+    s1 = Part(), s2 = Part();
+    gp->AddLGrp(sub, s1, nullptr);
+    gp->AddLGrp(sub, s2, nullptr);
+    std::vector<brTpElem *> order(parts.begin(), parts.end());
+    order.push_back(sub);
+    brArray<brTpElem *> o(order.data(), static_cast<int>(order.size()));
+    gp->MoveLyrElems(l, &o);
+    return sub;
+  }
   static brVector Where(brGroup *g) {
     return g->MatCP() ? brTransPnt(brVector(0, 0, 0), *g->MatCP()) : brVector(0, 0, 0);
   }
@@ -143,15 +157,8 @@ TEST_F(LyrPlaceTest, RefusedLayersAndAFirstMemberWithoutContent) {
 TEST_F(LyrPlaceTest, AutoLayerOnAFlaggedLayerGathersThePrecedingPartsOnTrial) {
   // step holds two parts and then sub, a layer flagged A with two parts of its own.
   brLayer *l = Process(2);
-  brLayer *sub = gp->GenLyr();
-  gp->AddLyr(l, sub, nullptr);
-  gp->SetProcessGroupA(sub, 1);
-  brGroup *s1 = Part(), *s2 = Part();
-  gp->AddLGrp(sub, s1, nullptr);
-  gp->AddLGrp(sub, s2, nullptr);
-  brArray<brTpElem *> order(3);
-  order[0] = parts[0], order[1] = parts[1], order[2] = sub;
-  gp->MoveLyrElems(l, &order);
+  brGroup *s1 = nullptr, *s2 = nullptr;
+  brLayer *sub = FlaggedSub(l, s1, s2);
   ASSERT_EQ(gp->LyrKind(sub, nullptr), 3);
   int layers = 0;
   for (brLayer *x = m->TopLyr(); x; x = x->NextLyr()) layers++;
@@ -222,15 +229,8 @@ namespace {
 
 TEST_F(LyrPlaceTest, AutoPlaceOverAFlaggedSubLayerMovesItsPartsAndKeepsTheTree) {
   brLayer *l = Process(2);
-  brLayer *sub = gp->GenLyr();
-  gp->AddLyr(l, sub, nullptr);
-  gp->SetProcessGroupA(sub, 1);
-  brGroup *s1 = Part(), *s2 = Part();
-  gp->AddLGrp(sub, s1, nullptr);
-  gp->AddLGrp(sub, s2, nullptr);
-  brArray<brTpElem *> order(3);
-  order[0] = parts[0], order[1] = parts[1], order[2] = sub;
-  gp->MoveLyrElems(l, &order);
+  brGroup *s1 = nullptr, *s2 = nullptr;
+  brLayer *sub = FlaggedSub(l, s1, s2);
   gp->AutoPlace(l, 0.5, nullptr);
   EXPECT_TRUE(Where(parts[0]).IsZero(1e-12));
   EXPECT_FALSE(Where(parts[1]).IsZero(1e-9));
