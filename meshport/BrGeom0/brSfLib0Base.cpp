@@ -1,5 +1,6 @@
-// The surface library: the interface's defaults, and the front of levels 0 and 1 (planes from
-// arguments and records; the hand-over of face boundaries to the tessellation routines).
+// The surface library: the interface's defaults, and the front of level 0 (planes from arguments
+// and records; the hand-over of face boundaries to the tessellation routines).
+// ReadAt serves the level-1 reader as well.
 #include <cmath>
 
 #include "brGmRecIO.h"
@@ -40,20 +41,8 @@ constexpr int kLineSeveralFaceB = 2660;
 constexpr int kLineSeveralSurface = 2490;
 constexpr int kLineSeveralDiv = 2721;
 constexpr int kLineSeveralIntpl = 2772;
-// Level 1.
-constexpr int kLineFill = 410;
-constexpr int kLineSurfMode = 420;
-constexpr int kLineSurfNormal = 430;
-constexpr int kLineOneOnly = 440;
 
 [[noreturn]] void NoModule(int line) { throw brErrNoModule(kIfc, line); }
-
-int MapMode(int mode, bool eightToFour) {
-  if (mode == 9) return 5;
-  if (mode == 10) return 6;
-  if (mode == 8 && eightToFour) return 4;
-  return mode;
-}
 
 }  // namespace
 
@@ -184,64 +173,4 @@ brArray<brBound> brSfLib0::PolyCurve(brArray<brBound> const &bounds, int mode) {
 brArray<brSurface> brSfLib0::IntplBound(brArray<brBound> const &bounds, int mode) {
   if (bounds.Size() != 1) throw brErrNoIntpl(kSrcPoly, kLineSeveralIntpl);
   return brSfLib0::PolyFaceArr(bounds[0], mode);
-}
-
-// ---- level 1 ----------------------------------------------------------------------------------
-
-brSurface brSfLib1::Read(int mode, char const *buf, int len, int *used) { return ReadAt(mode, buf, len, used, 1); }
-
-brPolygon brSfLib1::PolyFace(brBound const &bound, int mode, int a, int b, int c, int d, brSurface const *sf,
-                             double tol) {
-  brTolScope scope(bound);
-  return brSfLib0::PolyFace(bound, MapMode(mode, true), a, b, c, d, sf, tol);
-}
-
-brPolygon brSfLib1::PolyFaceSf(brBound const &bound, int mode, int div, int normals, int count, double tol) {
-  brTolScope scope(bound);
-  // Mode 8 covers the boundary with one filling surface, which needs the composite surfaces.
-  if (mode == 8) throw brErrNoModule(kSrc1, kLineFill);
-  return brSfLib0::PolyFaceSf(bound, MapMode(mode, false), div, normals, count, tol);
-}
-
-brArray<brBound> brSfLib1::PolyBoundArr(brBound const &bound, int mode) {
-  brTolScope scope(bound);
-  return brSfLib0::PolyBoundArr(bound, MapMode(mode, true));
-}
-
-brArray<brSurface> brSfLib1::PolyFaceArr(brBound const &bound, int mode) {
-  brTolScope scope(bound);
-  if (mode == 8) throw brErrNoModule(kSrc1, kLineFill);
-  return brSfLib0::PolyFaceArr(bound, MapMode(mode, false));
-}
-
-brPolygon brSfLib1::PolyFaceB(brArray<brBound> const &bounds, int mode, int a, int b, int c, int d,
-                              brSurface const *sf, double tol) {
-  if (bounds.Size() == 1) return PolyFace(bounds[0], mode, a, b, c, d, sf, tol);
-  return PolyBound(bounds, sf, a, b, c, d, tol);
-}
-
-brPolygon brSfLib1::PolySurface(brArray<brBound> const &bounds, int mode, int div, int normals, int count,
-                                double tol) {
-  if (bounds.Size() == 1) return PolyFaceSf(bounds[0], mode, div, normals, count, tol);
-  // Several boundaries are tessellated together on the plane of the first one.
-  if (mode != 2 || bounds.Size() < 1) throw brErrNoIntpl(kSrc1, kLineSurfMode);
-  if (div == 3) {
-    div = 0;
-    if (tol > 0.0) tol *= 10.0;
-  }
-  brVector centre = bounds[0].CenPnt(), normal = bounds[0].Normal(nullptr);
-  if (normal.IsZero(brCurEps ? brCurEps->DistTol() : -1.0)) throw brErrNoIntpl(kSrc1, kLineSurfNormal);
-  brSurface plane;
-  plane.SetPlane(centre, normal);
-  return PolyBound(bounds, &plane, 1, div, normals, count, tol);
-}
-
-brArray<brBound> brSfLib1::PolyCurve(brArray<brBound> const &bounds, int mode) {
-  if (bounds.Size() != 1) throw brErrNoIntpl(kSrc1, kLineOneOnly);
-  return PolyBoundArr(bounds[0], mode);
-}
-
-brArray<brSurface> brSfLib1::IntplBound(brArray<brBound> const &bounds, int mode) {
-  if (bounds.Size() != 1) throw brErrNoIntpl(kSrc1, kLineOneOnly);
-  return PolyFaceArr(bounds[0], mode);
 }

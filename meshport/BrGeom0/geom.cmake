@@ -17,7 +17,8 @@ target_sources(MeshportModel0 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/brPtLib0.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brCvLib0.cpp)
 
-# The surface and crossing libraries of levels 0 and 1, and the elements' crossing forwards.
+# The level-0 surface library, the crossing libraries of levels 0 and 1, and the elements'
+# crossing forwards.
 target_sources(MeshportModel0 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/brSfLib0Base.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSfGreg3Base.cpp
@@ -30,11 +31,6 @@ target_sources(MeshportModel0 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/brBoundPatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSfPatchPoly.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSfLib0Poly.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/brSfLib1TPoly.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/brSfLib1Work.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/brSfLib1Samp.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/brSfLib1Proj.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/brSfLib1Seam.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSfFacePoly.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSfMesh.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brCross0.cpp
@@ -53,11 +49,11 @@ kax_add_test(meshgeomelem_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_cross1_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_lib_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_greg3_test.cpp
-  LIBS MeshportModel0)
+  LIBS MeshportModel0 MeshportGeom1)
 
 kax_add_fuzzer(meshgeom_sfrecord_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshgeom_sfrecord_fuzz.cpp
-  LIBS MeshportModel0
+  LIBS MeshportModel0 MeshportGeom1
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshgeom_sfrecord_fuzz)
 
 kax_add_fuzzer(meshgeom_record_fuzz

@@ -11,9 +11,6 @@ add_library(MeshportHistory STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brPrmIdx.cpp)
 target_include_directories(MeshportHistory PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../Br_Kernel/Inc)
 target_link_libraries(MeshportHistory PUBLIC MeshportModel0)
-# The model library's level-1 tessellation edits its planar work shell through the basic-operation
-# object kept here: the two archives need each other, and the linker takes them twice.
-target_link_libraries(MeshportModel0 PUBLIC MeshportHistory)
 list(APPEND MESHPORT_MODULES MeshportHistory)
 
 kax_add_test(meshhistory_tests

@@ -15,7 +15,7 @@ add_library(MeshportOperation STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brCsOp0Sep.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brGrpOp0Place.cpp)
 target_include_directories(MeshportOperation PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(MeshportOperation PUBLIC MeshportTopology)
+target_link_libraries(MeshportOperation PUBLIC MeshportTopology MeshportGeom1)
 list(APPEND MESHPORT_MODULES MeshportOperation)
 
 kax_add_test(meshop_tests
