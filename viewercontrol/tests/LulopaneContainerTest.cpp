@@ -305,7 +305,8 @@ TEST_F(Container, TwoControlsEachKeepTheirOwnKernel)
     drag(left, 60, 100);
     EXPECT_TRUE(kaxui::pumpUntil([&] { return row(left) != leftBefore; }, kPictureWait));
     EXPECT_EQ(saved(right), rightBefore);
-    EXPECT_TRUE(isGreen(at(right, 100, 100)));
+    // The right control may be repainting after the left one's drag; wait for its picture.
+    EXPECT_TRUE(kaxui::pumpUntil([&] { return isGreen(at(right, 100, 100)); }, kPictureWait));
 
     // Closing one leaves the other showing its scene.
     container.DestroyControl(left);
