@@ -13,7 +13,8 @@ kax_add_test(lulopane_tests
   LIBS LulopaneControl kaxBox kaxWin32)
 target_include_directories(lulopane_tests PRIVATE ${CMAKE_SOURCE_DIR}/platform/com/src)
 
-# The control in a container, on real windows.
+# The control in a container, on real windows. Its cases read their pictures off the screen, so
+# they run while no other test's windows can cover theirs.
 find_package(X11 REQUIRED)
 kax_add_test(lulopane_container_tests
   SOURCES
@@ -21,6 +22,7 @@ kax_add_test(lulopane_container_tests
     ${CMAKE_SOURCE_DIR}/platform/ui/tests/uiScreen.cpp
   LIBS LulopaneHostCore X11::X11
   DEFINES LULOPANE_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/data"
-  TIMEOUT 180)
+  TIMEOUT 180
+  SERIAL)
 target_include_directories(lulopane_container_tests PRIVATE ${CMAKE_SOURCE_DIR}/platform/ui/tests)
 add_dependencies(lulopane_container_tests Lulopane StdPerspectiveSceneBox)
