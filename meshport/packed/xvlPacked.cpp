@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -78,6 +79,8 @@ struct xvlPackedStream {
   char mode = 0;
   bool transparent = false;
   long start = 0;
+  long pos = 0;                    // unpacked position of the reader
+  std::string message;             // the last error text handed out
 
   ~xvlPackedStream() {
     if (zInit) {
@@ -263,6 +266,7 @@ struct xvlPackedStream {
       if (err != Z_OK && err != kEnd) return -1;
     }
     total += delivered;
+    pos += static_cast<long>(delivered);
     if (total > limit) {
       err = Z_DATA_ERROR;
       return -1;
@@ -300,6 +304,122 @@ struct xvlPackedStream {
     unsigned char b[4];
     for (int i = 0; i < 4; i++) b[i] = static_cast<unsigned char>((x >> (8 * i)) & 0xFF);
     return std::fwrite(b, 1, 4, file) == 4;
+  }
+
+  // Deflates with the flush mode until zlib has nothing more to give, writing every full buffer.
+  int Flush(int flush) {
+    if (mode != 'w') return Z_STREAM_ERROR;
+    if (err != Z_OK) return err;
+    z.avail_in = 0;
+    for (;;) {
+      if (!FlushOut()) return err;
+      int r = deflate(&z, flush);
+      if (r == Z_BUF_ERROR) r = Z_OK;  // nothing was pending
+      if (r != Z_OK) {
+        err = r;
+        return r;
+      }
+      if (z.avail_out != 0) break;  // zlib stopped with room left: it is done
+    }
+    if (!FlushOut()) return err;
+    if (std::fflush(file) != 0) err = Z_ERRNO;
+    return err;
+  }
+
+  int SetParams(int level, int strategy) {
+    if (mode != 'w') return Z_STREAM_ERROR;
+    if (err != Z_OK) return err;
+    z.next_in = nullptr;
+    z.avail_in = 0;
+    int r;
+    do {
+      if (z.avail_out == 0 && !FlushOut()) return err;
+      r = deflateParams(&z, level, strategy);
+    } while (r == Z_BUF_ERROR && z.avail_out == 0);
+    if (r == Z_BUF_ERROR) r = Z_OK;
+    return r;
+  }
+
+  // Back to the first unpacked byte; local files only.
+  bool Rewind() {
+    if (mode != 'r' || !file) return false;
+    if (std::fseek(file, start, SEEK_SET) != 0) {
+      err = Z_ERRNO;
+      return false;
+    }
+    std::clearerr(file);
+    err = Z_OK;
+    eof = false;
+    z.next_in = buf.data();
+    z.avail_in = 0;
+    crc = crc32(0L, Z_NULL, 0);
+    memberLen = 0;
+    total = 0;
+    pos = 0;
+    if (!transparent) inflateReset(&z);
+    return true;
+  }
+
+  long Seek(long offset, int whence) {
+    if ((whence != SEEK_SET && whence != SEEK_CUR) || err == Z_ERRNO || err == Z_DATA_ERROR) return -1;
+    if (mode == 'w') {
+      long at = static_cast<long>(z.total_in);
+      if (whence == SEEK_CUR) {
+        if (offset > LONG_MAX - at) return -1;
+        offset += at;
+      }
+      if (offset < at) return -1;
+      unsigned char zeros[4096] = {};
+      for (long left = offset - at; left > 0;) {
+        unsigned n = static_cast<unsigned>(std::min<long>(left, sizeof zeros));
+        if (Write(zeros, n) != static_cast<int>(n)) return -1;
+        left -= n;
+      }
+      return static_cast<long>(z.total_in);
+    }
+    if (mode != 'r') return -1;
+    if (whence == SEEK_CUR) {
+      if (offset > LONG_MAX - pos) return -1;
+      offset += pos;
+    }
+    if (offset < 0) return -1;
+    if (transparent && file) {
+      // Plain bytes: straight to the place.
+      // Plain bytes: straight to the place, but not past the end, as with packed data.
+      struct stat st;
+      if (offset > LONG_MAX - start || ::fstat(::fileno(file), &st) != 0 ||
+          (S_ISREG(st.st_mode) && start + offset > st.st_size) || std::fseek(file, start + offset, SEEK_SET) != 0)
+        return -1;
+      std::clearerr(file);
+      err = Z_OK;
+      eof = false;
+      z.next_in = buf.data();
+      z.avail_in = 0;
+      total = static_cast<std::uint64_t>(offset);
+      pos = offset;
+      return pos;
+    }
+    if (offset < pos && !Rewind()) return -1;
+    unsigned char skip[4096];
+    while (pos < offset) {
+      unsigned n = static_cast<unsigned>(std::min<long>(offset - pos, sizeof skip));
+      if (Read(skip, n) <= 0) return -1;
+    }
+    return pos;
+  }
+
+  char const *ErrorText(int *errnum) {
+    if (errnum) *errnum = err;
+    if (err == Z_OK) return "";
+    char const *m;
+    if (err == Z_ERRNO)
+      m = std::strerror(errno);
+    else if (err == kEnd)
+      m = zError(Z_STREAM_END);
+    else
+      m = z.msg ? z.msg : zError(err);
+    message = name + ": " + (m ? m : "");
+    return message.c_str();
   }
 
   // Finishes the member in write mode, then frees everything: the last error when negative, else
@@ -378,9 +498,12 @@ xvlPackedStream *Open(char const *name, int fd, char const *mode, int version, U
     s->z.avail_in = 0;
   }
   s->zInit = true;
-  if (fd >= 0)
-    s->file = ::fdopen(fd, fmode.c_str());
-  else
+  if (fd >= 0) {
+    // A copy of the descriptor, so that a failed open leaves the caller's own one open.
+    int d = ::dup(fd);
+    s->file = d >= 0 ? ::fdopen(d, fmode.c_str()) : nullptr;
+    if (!s->file && d >= 0) ::close(d);
+  } else
     s->file = std::fopen(name, fmode.c_str());
   if (!s->file) {
     if (fd >= 0 || !io || s->mode != 'r') return nullptr;
@@ -402,6 +525,7 @@ xvlPackedStream *Open(char const *name, int fd, char const *mode, int version, U
     if (s->err != Z_OK) return nullptr;
     s->start = s->file ? std::ftell(s->file) - static_cast<long>(s->z.avail_in) : 0;
   }
+  if (fd >= 0) ::close(fd);
   return s.release();
 }
 
@@ -587,6 +711,101 @@ int xvlUncompressBuffer(unsigned char const *src, unsigned long srcLen, unsigned
   int r = uncompress(dst, &n, src, srcLen);
   *dstLen = n;
   return r < 0 ? -1 : r;
+}
+
+xvlPackedStream *xvlDOpenPacked(int fd, char const *mode, int version) {
+  std::lock_guard<std::mutex> lock(LayerLock());
+  if (fd < 0) return nullptr;
+  return Open(nullptr, fd, mode, version, nullptr);
+}
+
+int xvlSetParamsPacked(xvlPackedStream *s, int level, int strategy) {
+  std::lock_guard<std::mutex> lock(LayerLock());
+  return s ? s->SetParams(level, strategy) : Z_STREAM_ERROR;
+}
+
+int xvlGetcPacked(xvlPackedStream *s) {
+  std::lock_guard<std::mutex> lock(LayerLock());
+  unsigned char c;
+  return s && s->Read(&c, 1) == 1 ? c : -1;
+}
+
+char *xvlGetsPacked(xvlPackedStream *s, char *buf, int len) {
+  std::lock_guard<std::mutex> lock(LayerLock());
+  if (!s || !buf || len <= 0) return nullptr;
+  int n = 0;
+  while (n < len - 1) {
+    unsigned char c;
+    if (s->Read(&c, 1) != 1) break;
+    buf[n++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  buf[n] = '\0';
+  return n > 0 || len == 1 ? buf : nullptr;
+}
+
+int xvlPrintfPacked(xvlPackedStream *s, char const *format, ...) {
+  std::lock_guard<std::mutex> lock(LayerLock());
+  if (!s || !format || s->mode != 'w') return 0;
+  char text[4096];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  // A result that would not fit is refused whole rather than cut.
+  if (n <= 0 || n >= static_cast<int>(sizeof text)) return 0;
+  return s->Write(reinterpret_cast<unsigned char const *>(text), static_cast<unsigned>(n));
+}
+
+int xvlPutcPacked(xvlPackedStream *s, int c) {
+  std::lock_guard<std::mutex> lock(LayerLock());
+  unsigned char b = static_cast<unsigned char>(c);
+  return s && s->mode == 'w' && s->Write(&b, 1) == 1 ? b : -1;
+}
+
+int xvlPutsPacked(xvlPackedStream *s, char const *text) {
+  std::lock_guard<std::mutex> lock(LayerLock());
+  if (!s || !text || s->mode != 'w' || s->err != Z_OK) return -1;
+  size_t len = std::strlen(text);
+  if (len > INT_MAX) return -1;
+  int n = s->Write(reinterpret_cast<unsigned char const *>(text), static_cast<unsigned>(len));
+  return n == static_cast<int>(len) ? n : -1;
+}
+
+int xvlFlushPacked(xvlPackedStream *s, int flush) {
+  std::lock_guard<std::mutex> lock(LayerLock());
+  if (!s || flush < Z_NO_FLUSH || flush > Z_FULL_FLUSH) return Z_STREAM_ERROR;
+  return s->Flush(flush);
+}
+
+long xvlSeekPacked(xvlPackedStream *s, long offset, int whence) {
+  std::lock_guard<std::mutex> lock(LayerLock());
+  return s ? s->Seek(offset, whence) : -1;
+}
+
+int xvlRewindPacked(xvlPackedStream *s) {
+  std::lock_guard<std::mutex> lock(LayerLock());
+  return s && s->Rewind() ? 0 : -1;
+}
+
+long xvlTellPacked(xvlPackedStream *s) {
+  std::lock_guard<std::mutex> lock(LayerLock());
+  if (!s) return -1;
+  return s->mode == 'w' ? static_cast<long>(s->z.total_in) : s->pos;
+}
+
+int xvlEofPacked(xvlPackedStream *s) {
+  std::lock_guard<std::mutex> lock(LayerLock());
+  return s && s->mode == 'r' && s->err == kEnd ? 1 : 0;
+}
+
+char const *xvlErrorPacked(xvlPackedStream *s, int *errnum) {
+  std::lock_guard<std::mutex> lock(LayerLock());
+  if (!s) {
+    if (errnum) *errnum = Z_STREAM_ERROR;
+    return zError(Z_STREAM_ERROR);
+  }
+  return s->ErrorText(errnum);
 }
 
 void xvlSetUnpackLimit(std::uint64_t bytes) { g_limit.store(bytes); }

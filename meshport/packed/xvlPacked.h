@@ -31,6 +31,42 @@ int xvlUncompressBuffer(unsigned char const *src, unsigned long srcLen, unsigned
 
 // The most unpacked bytes one packed stream may deliver (all members together); reading past it
 // fails the read. Process-wide; 4 GiB unless changed.
+// Stream operations besides the system's own roads. Error results: -1 (or null) for a null stream,
+// a stream of the other direction or bad arguments; zlib's negative codes where they say more.
+
+// A stream over an open descriptor, named "<fd:N>"; mode letters as for files ('r', 'w'/'a', a
+// level digit, 'f' filtered, 'h' Huffman only). A written header carries the version. On success
+// the stream owns the descriptor; on failure the caller still does. Null on failure.
+xvlPackedStream *xvlDOpenPacked(int fd, char const *mode, int version);
+// Write mode: new level and strategy for the data that follow; 0 or a negative zlib code.
+int xvlSetParamsPacked(xvlPackedStream *s, int level, int strategy);
+// One unpacked byte, or -1 at the end or on error.
+int xvlGetcPacked(xvlPackedStream *s);
+// Reads up to len-1 bytes, stopping after a newline, and ends them with a NUL; buf, or null when
+// nothing was read (end, error, bad arguments).
+char *xvlGetsPacked(xvlPackedStream *s, char *buf, int len);
+// Formats into a 4096-byte buffer and writes it; bytes written, 0 when the text does not fit,
+// formatting fails or writing fails.
+int xvlPrintfPacked(xvlPackedStream *s, char const *format, ...) __attribute__((format(printf, 2, 3)));
+// The byte written, or -1.
+int xvlPutcPacked(xvlPackedStream *s, int c);
+// Bytes written, or -1.
+int xvlPutsPacked(xvlPackedStream *s, char const *text);
+// Write mode: pushes out all pending data with a zlib flush mode (Z_NO_FLUSH up to Z_FULL_FLUSH;
+// the member is finished only by the close); 0 or a negative zlib code.
+int xvlFlushPacked(xvlPackedStream *s, int flush);
+// Position in unpacked bytes. Read mode rewinds and skips as needed; write mode moves forward only,
+// writing zeros. SEEK_SET and SEEK_CUR only. The new position, or -1.
+long xvlSeekPacked(xvlPackedStream *s, long offset, int whence);
+// Read mode: back to the first unpacked byte; 0, or -1.
+int xvlRewindPacked(xvlPackedStream *s);
+long xvlTellPacked(xvlPackedStream *s);
+// 1 once a read found the end of the data, else 0.
+int xvlEofPacked(xvlPackedStream *s);
+// "name: message" for the stream's last error (empty text when there is none); the code goes to
+// *errnum when given. The text lives until the next call on the stream.
+char const *xvlErrorPacked(xvlPackedStream *s, int *errnum);
+
 void xvlSetUnpackLimit(std::uint64_t bytes);
 std::uint64_t xvlUnpackLimit();
 

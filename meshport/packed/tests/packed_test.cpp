@@ -1,9 +1,13 @@
 // Packed-stream layer and file front: the header as written, round trips through files that the
 // standard gzip tool wrote and reads, damaged and truncated members, several members, plain files,
 // the unpacked-size limit and files replaced only when a whole new one was written.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -237,6 +241,203 @@ TEST(PackedBuffers, OneCallFormsOfZlib) {
   EXPECT_EQ(std::string(reinterpret_cast<char *>(back.data()), m), text);
   unsigned long small = 10;
   EXPECT_EQ(xvlUncompressBuffer(packed.data(), n, back.data(), &small), -1);
+}
+
+// A write-mode stream on a new file, through a descriptor.
+xvlPackedStream *WriteStream(std::string const &path, char const *mode = "wb") {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return nullptr;
+  xvlPackedStream *s = xvlDOpenPacked(fd, mode, 2);
+  if (!s) ::close(fd);
+  return s;
+}
+
+TEST(PackedStreamOps, CharactersLinesAndFormattedTextRoundTrip) {
+  std::string path = kaxtest::TestPath("ops.gz");
+  xvlPackedStream *w = WriteStream(path, "wb9");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(xvlPutcPacked(w, 'A'), 'A');
+  EXPECT_EQ(xvlPutcPacked(w, 0x1FE), 0xFE);  // only the low byte goes out
+  EXPECT_EQ(xvlPutsPacked(w, "\nsecond line\n"), 13);
+  EXPECT_EQ(xvlFlushPacked(w, Z_SYNC_FLUSH), 0);
+  EXPECT_EQ(xvlSetParamsPacked(w, 1, Z_HUFFMAN_ONLY), 0);
+  EXPECT_EQ(xvlPrintfPacked(w, "n=%d s=%s\n", 42, "x"), 9);
+  EXPECT_EQ(xvlFlushPacked(w, Z_FULL_FLUSH), 0);
+  EXPECT_EQ(xvlPutsPacked(w, "no newline at the end"), 21);
+  std::string big(5000, 'q');
+  EXPECT_EQ(xvlPrintfPacked(w, "%s", big.c_str()), 0);  // would not fit the 4096-byte buffer
+  EXPECT_EQ(xvlPrintfPacked(w, "%s", big.substr(0, 4096).c_str()), 0);  // no room for the NUL
+  EXPECT_EQ(xvlTellPacked(w), 2 + 13 + 9 + 21);
+  xvlClosePacked(w);
+
+  xvlPackedStream *r = xvlOpenPacked(path.c_str());
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(xvlGetcPacked(r), 'A');
+  EXPECT_EQ(xvlGetcPacked(r), 0xFE);
+  struct Line {
+    int len;
+    char const *want;  // null: no line
+  };
+  Line const lines[] = {
+      {100, "\n"}, {7, "second"}, {100, " line\n"}, {1, ""}, {100, "n=42 s=x\n"},
+      {100, "no newline at the end"}, {100, nullptr},
+  };
+  for (Line const &l : lines) {
+    char buf[100];
+    std::memset(buf, 'z', sizeof buf);
+    char *got = xvlGetsPacked(r, buf, l.len);
+    if (!l.want) {
+      EXPECT_EQ(got, nullptr);
+      continue;
+    }
+    ASSERT_EQ(got, buf) << l.want;
+    EXPECT_STREQ(buf, l.want);
+  }
+  EXPECT_EQ(xvlEofPacked(r), 1);
+  EXPECT_EQ(xvlGetcPacked(r), -1);
+  xvlClosePacked(r);
+  // The standard tool agrees with what was written.
+  if (HaveGzip()) {
+    std::string out = kaxtest::TestPath("ops.txt");
+    ASSERT_EQ(std::system(("gzip -dc < '" + path + "' > '" + out + "'").c_str()), 0);
+    EXPECT_EQ(Slurp(out), "A\xFE\nsecond line\nn=42 s=x\nno newline at the end");
+  }
+}
+
+TEST(PackedStreamOps, SeekTellAndRewindWhileReading) {
+  std::string text = Sample(70000);
+  std::string plain = kaxtest::TestPath("seek.txt"), packed = kaxtest::TestPath("seek.gz");
+  Spit(plain, text);
+  ASSERT_EQ(xvlCompressFile(plain.c_str(), packed.c_str(), 2), 0);
+  for (std::string const &path : {packed, plain}) {
+    xvlPackedStream *s = xvlOpenPacked(path.c_str());
+    ASSERT_NE(s, nullptr) << path;
+    struct Step {
+      long offset;
+      int whence;
+      long want;  // the position after, -1 for a refused seek
+    };
+    Step const steps[] = {
+        {50000, SEEK_SET, 50000}, {100, SEEK_CUR, 50101},  {-20000, SEEK_CUR, 30102},
+        {10, SEEK_SET, 10},       {-12, SEEK_CUR, -1},      {0, SEEK_END, -1},
+        {69999, SEEK_SET, 69999}, {70001, SEEK_SET, -1},    {5, SEEK_SET, 5},
+    };
+    for (Step const &st : steps) {
+      long at = xvlSeekPacked(s, st.offset, st.whence);
+      EXPECT_EQ(at, st.want) << path << " " << st.offset << "/" << st.whence;
+      if (at < 0) {
+        ASSERT_EQ(xvlRewindPacked(s), 0);
+        continue;
+      }
+      EXPECT_EQ(xvlTellPacked(s), at);
+      EXPECT_EQ(xvlGetcPacked(s), static_cast<unsigned char>(text[static_cast<size_t>(at)])) << path << " at " << at;
+    }
+    EXPECT_EQ(xvlRewindPacked(s), 0);
+    EXPECT_EQ(xvlTellPacked(s), 0);
+    EXPECT_EQ(xvlEofPacked(s), 0);
+    std::string all;
+    char buf[4000];
+    int n;
+    while ((n = xvlReadPacked(s, buf, sizeof buf)) > 0) all.append(buf, static_cast<size_t>(n));
+    EXPECT_EQ(all, text) << path;
+    EXPECT_EQ(xvlEofPacked(s), 1);
+    EXPECT_EQ(xvlTellPacked(s), 70000);
+    EXPECT_EQ(xvlSeekPacked(s, 3, SEEK_SET), 3);  // seeking back leaves the end
+    EXPECT_EQ(xvlEofPacked(s), 0);
+    xvlClosePacked(s);
+  }
+}
+
+TEST(PackedStreamOps, WriteModeSeeksForwardWithZeros) {
+  std::string path = kaxtest::TestPath("fwd.gz"), back = kaxtest::TestPath("fwd.txt");
+  xvlPackedStream *w = WriteStream(path);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(xvlPutsPacked(w, "ab"), 2);
+  EXPECT_EQ(xvlSeekPacked(w, 10000, SEEK_SET), 10000);
+  EXPECT_EQ(xvlSeekPacked(w, 3, SEEK_CUR), 10003);
+  EXPECT_EQ(xvlSeekPacked(w, 5, SEEK_SET), -1);  // backwards
+  EXPECT_EQ(xvlSeekPacked(w, -1, SEEK_CUR), -1);
+  EXPECT_EQ(xvlSeekPacked(w, 0, SEEK_END), -1);
+  EXPECT_EQ(xvlPutcPacked(w, 'z'), 'z');
+  EXPECT_EQ(xvlTellPacked(w), 10004);
+  xvlClosePacked(w);
+  ASSERT_EQ(xvlUncompressFile(path.c_str(), back.c_str()), 0);
+  EXPECT_EQ(Slurp(back), "ab" + std::string(10001, '\0') + "z");
+}
+
+TEST(PackedStreamOps, ErrorTextNamesTheStream) {
+  std::string good = kaxtest::TestPath("good.gz"), src = kaxtest::TestPath("e.txt");
+  Spit(src, Sample(3000));
+  ASSERT_EQ(xvlCompressFile(src.c_str(), good.c_str(), 2), 0);
+  std::string bytes = Slurp(good);
+  bytes[bytes.size() - 6] ^= 0x55;  // the CRC no longer matches
+  std::string bad = kaxtest::TestPath("bad.gz");
+  Spit(bad, bytes);
+  int fd = ::open(bad.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  xvlPackedStream *s = xvlDOpenPacked(fd, "rb", 0);
+  ASSERT_NE(s, nullptr);
+  int code = 99;
+  EXPECT_STREQ(xvlErrorPacked(s, &code), "");
+  EXPECT_EQ(code, Z_OK);
+  char buf[8000];
+  EXPECT_EQ(xvlReadPacked(s, buf, sizeof buf), -1);
+  std::string text = xvlErrorPacked(s, &code);
+  EXPECT_EQ(code, Z_DATA_ERROR);
+  EXPECT_EQ(text, "<fd:" + std::to_string(fd) + ">: " + zError(Z_DATA_ERROR));
+  EXPECT_EQ(xvlSeekPacked(s, 0, SEEK_SET), -1);
+  xvlClosePacked(s);
+  EXPECT_EQ(::fcntl(fd, F_GETFD), -1);  // the stream owned the descriptor
+
+  // A failed open leaves the caller's descriptor open.
+  int fd2 = ::open(src.c_str(), O_RDONLY);
+  ASSERT_GE(fd2, 0);
+  EXPECT_EQ(xvlDOpenPacked(fd2, "x", 0), nullptr);
+  EXPECT_NE(::fcntl(fd2, F_GETFD), -1);
+  ::close(fd2);
+  EXPECT_EQ(xvlDOpenPacked(-1, "rb", 0), nullptr);
+  EXPECT_STREQ(xvlErrorPacked(nullptr, &code), zError(Z_STREAM_ERROR));
+  EXPECT_EQ(code, Z_STREAM_ERROR);
+}
+
+TEST(PackedStreamOps, MisuseGivesErrorResults) {
+  std::string src = kaxtest::TestPath("m.txt"), wpath = kaxtest::TestPath("m.gz");
+  Spit(src, "line\n");
+  xvlPackedStream *r = xvlOpenPacked(src.c_str());
+  xvlPackedStream *w = WriteStream(wpath);
+  ASSERT_NE(r, nullptr);
+  ASSERT_NE(w, nullptr);
+  char buf[16];
+  // Writing on a reader, reading on a writer, and every operation on no stream at all.
+  for (xvlPackedStream *s : {r, static_cast<xvlPackedStream *>(nullptr)}) {
+    EXPECT_EQ(xvlPutcPacked(s, 'a'), -1);
+    EXPECT_EQ(xvlPutsPacked(s, "a"), -1);
+    EXPECT_EQ(xvlPrintfPacked(s, "%d", 1), 0);
+    EXPECT_LT(xvlFlushPacked(s, Z_SYNC_FLUSH), 0);
+    EXPECT_LT(xvlSetParamsPacked(s, 1, Z_DEFAULT_STRATEGY), 0);
+  }
+  for (xvlPackedStream *s : {w, static_cast<xvlPackedStream *>(nullptr)}) {
+    EXPECT_EQ(xvlGetcPacked(s), -1);
+    EXPECT_EQ(xvlGetsPacked(s, buf, sizeof buf), nullptr);
+    EXPECT_EQ(xvlRewindPacked(s), -1);
+    EXPECT_EQ(xvlEofPacked(s), 0);
+  }
+  EXPECT_EQ(xvlSeekPacked(nullptr, 0, SEEK_SET), -1);
+  EXPECT_EQ(xvlTellPacked(nullptr), -1);
+  EXPECT_EQ(xvlGetsPacked(r, nullptr, 5), nullptr);
+  EXPECT_EQ(xvlGetsPacked(r, buf, 0), nullptr);
+  EXPECT_EQ(xvlPutsPacked(w, nullptr), -1);
+  EXPECT_EQ(xvlPrintfPacked(w, nullptr), 0);
+  EXPECT_LT(xvlFlushPacked(w, Z_FINISH), 0);  // only the close finishes the member
+  EXPECT_LT(xvlFlushPacked(w, 99), 0);
+  EXPECT_EQ(xvlSeekPacked(r, 0, 77), -1);
+  // The streams still work after all that.
+  EXPECT_STREQ(xvlGetsPacked(r, buf, sizeof buf), "line\n");
+  EXPECT_EQ(xvlPutsPacked(w, "ok"), 2);
+  xvlClosePacked(r);
+  xvlClosePacked(w);
+  int last = 0;
+  EXPECT_EQ(ReadAll(wpath.c_str(), &last), "ok");
 }
 
 }  // namespace
