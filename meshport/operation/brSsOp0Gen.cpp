@@ -558,13 +558,21 @@ brArray<brHalf *> brSsOp0::CutAlongChain(brArray<brHalf *> const &chain, char co
     if (!mt) continue;
     brFace *outer = mt->HfLp()->LpFc();
     if (!outer->FcSf() || (attr && outer->FindAttr(attr))) continue;
-    // A loop of one edge has no second vertex to draw the new edge to.
-    if (mt->NextHf() == mt) continue;
     brCurve const *cv = mt->HfEd()->EdCv();
     brCurve along;
     bool curved = cv && !cv->TstAuto() && cv->CvData() && cv->CvType() != 1;
     if (curved) along = mt->HfCv();
-    eu->MEF(mt, mt->NextHf(), curved ? &along : nullptr);
+    if (mt->NextHf() == mt) {
+      // A loop of one edge has no second vertex to draw the new edge to: a spur lends one,
+      // the new edge runs to its tip, and the spur goes again, folding its tip back onto the
+      // vertex, so that the new edge closes on itself beside the old one.
+      eu->MEV(mt, nullptr, nullptr);
+      brHalf *out = mt->PrevHf()->PrevHf(), *back = mt->PrevHf();
+      eu->MEF(mt, back, curved ? &along : nullptr);
+      eu->JVKE(back, out);
+    } else {
+      eu->MEF(mt, mt->NextHf(), curved ? &along : nullptr);
+    }
     brHalf *r = mt->NextHf();
     if (r->NextHf() != mt) r = mt->PrevHf();
     if (r->NextHf() != mt || !r->MateHf()) continue;

@@ -11,6 +11,17 @@ protected:
     EXPECT_EQ(r.Size(), 1);
     return r.Size() == 1 ? r[0]->SsShl() : nullptr;
   }
+  // After a cut: one set per shell, the counts of the model, and every shell sound.
+  void ExpectCut(brArray<brSfSet *> const &r, int shells, int verts, int faced, int boundary) {
+    Counts n = Count();
+    EXPECT_EQ(r.Size(), shells);
+    EXPECT_EQ(n.shells, shells);
+    EXPECT_EQ(n.verts, verts);
+    EXPECT_EQ(n.faced, faced);
+    EXPECT_EQ(n.boundary, boundary);
+    for (brShell *t = m->TopShl(); t; t = t->NextShl()) EXPECT_EQ(t->Check(), 0);
+    EXPECT_EQ(Invariants(), "");
+  }
 };
 
 TEST_F(CleanTest, MergeFacesJoinsCoplanarFacesOnly) {
@@ -94,16 +105,32 @@ TEST_F(CleanTest, GenSfSetFacesCutsTheFacesOutOfTheirShell) {
   ASSERT_NE(mid, nullptr);
   brArray<brSurface *> sfs(&mid, 1);
   brArray<brSfSet *> r = ss->GenSfSetFaces(sfs, 1);
-  Counts n = Count();
-  // The three squares come apart: three shells of one square and its opening each.
-  EXPECT_EQ(r.Size(), 3);
-  EXPECT_EQ(n.shells, 3);
-  EXPECT_EQ(n.verts, 12);
-  EXPECT_EQ(n.faced, 3);
-  // Each face now has its own opening: four boundary edges around each square.
-  EXPECT_EQ(n.boundary, 12);
-  for (brShell *t = m->TopShl(); t; t = t->NextShl()) EXPECT_EQ(t->Check(), 0);
-  EXPECT_EQ(Invariants(), "");
+  // The three squares come apart: three shells of one square and its opening each, so four
+  // boundary edges around each square.
+  ExpectCut(r, 3, 12, 3, 12);
+}
+
+TEST_F(CleanTest, GenSfSetFacesCutsAlongAnEdgeAloneInTheOuterLoop) {
+  // Two faces meeting along one closed edge: the outer side of the cut is a loop of that edge
+  // alone, with no second vertex to draw the new edge to.
+  brPoint p = P(0, 0, 0);
+  brHalf *h = eu->MVFSS(0, &p, nullptr);
+  Done();
+  eu->MEF(h, h, nullptr);
+  Done();
+  brShell *s = h->HfVx()->VxShl();
+  for (brFace *f = s->TopFc(); f; f = f->NextFc()) eu->MkFcSf(f, nullptr);
+  Done();
+  brFace *cut = s->TopFc();
+  ASSERT_NE(cut->NextFc(), nullptr);
+  ASSERT_EQ(cut->OutLp()->LpHf()->MateHf()->NextHf(), cut->OutLp()->LpHf()->MateHf());
+  brSurface *sf = cut->FcSf();
+  ASSERT_NE(sf, nullptr);
+  ASSERT_NE(cut->NextFc()->FcSf(), nullptr);
+  brArray<brSfSet *> r = ss->GenSfSetFaces(brArray<brSurface *>(&sf, 1), 1);
+  // Each face comes away in a shell of its own, bounded by its own closed edge.
+  ExpectCut(r, 2, 2, 2, 2);
+  EXPECT_EQ(Count().edges, 2);
 }
 
 }  // namespace
