@@ -101,22 +101,22 @@ template <class F> F *AddOwnFile() {
 
 }  // namespace
 
-bool LoadContext::ReadXVL() {
+// Opens the world, registers the file objects the read needs (the given format and OBJ), reads the
+// model through `read` and keeps it; any failure closes the world again.
+template <class File, class Read>
+bool LoadContext::ReadWith(Read read) {
   if (m_open || m_worldOpen || m_fileName.StrLen() == 0) return false;
   try {
     if (!OpenWorld()) {
       CloseWorld();
       return false;
     }
-    auto *xvl3 = AddOwnFile<brFileXVL3>();
-    if (!xvl3 || !AddOwnFile<brFileOBJ>()) {
+    auto *file = AddOwnFile<File>();
+    if (!file || !AddOwnFile<brFileOBJ>()) {
       CloseWorld();
       return false;
     }
-    xvl3->SetEncoding("Shift_JIS");
-    brModel *m = xvl3->ReadModel(nullptr, m_fileName.data(), 1, nullptr, nullptr, nullptr, nullptr,
-                                 nullptr);
-    Adopt(m);
+    Adopt(read(*file));
     return true;
   } catch (...) {
     m_model = nullptr;
@@ -126,28 +126,18 @@ bool LoadContext::ReadXVL() {
   }
 }
 
+bool LoadContext::ReadXVL() {
+  return ReadWith<brFileXVL3>([this](brFileXVL3 &xvl3) {
+    xvl3.SetEncoding("Shift_JIS");
+    return xvl3.ReadModel(nullptr, m_fileName.data(), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
 bool LoadContext::ReadVRML() {
-  if (m_open || m_worldOpen || m_fileName.StrLen() == 0) return false;
-  try {
-    if (!OpenWorld()) {
-      CloseWorld();
-      return false;
-    }
-    auto *xvl = AddOwnFile<brFileXVL>();
-    if (!xvl || !AddOwnFile<brFileOBJ>()) {
-      CloseWorld();
-      return false;
-    }
+  return ReadWith<brFileXVL>([this](brFileXVL &xvl) {
     double tol = brCurEps ? brCurEps->SecTol() : 1e-3;
-    brModel *m = xvl->ReadWRL(nullptr, m_fileName.data(), tol, 2, nullptr, nullptr);
-    Adopt(m);
-    return true;
-  } catch (...) {
-    m_model = nullptr;
-    m_open = false;
-    CloseWorld();
-    return false;
-  }
+    return xvl.ReadWRL(nullptr, m_fileName.data(), tol, 2, nullptr, nullptr);
+  });
 }
 
 kaxShape *LoadContext::MakeShape() {

@@ -34,6 +34,8 @@ public:
   StrPtr const &FileName() const { return m_fileName; }
 
 private:
+  template <class File, class Read>
+  bool ReadWith(Read read);
   bool OpenWorld();
   void CloseWorld();
   // Keeps the model read, makes it current and sets its texture folder; drops its history.
