@@ -1,8 +1,15 @@
-// The extent of a face list and the proximity debug log.
+// The bounding-volume tree: build, pair-search distance; the extent of a face list and the
+// proximity debug log.
 #include "brBVTree.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
+#include <new>
 #include <utility>
+
+#include "brError.h"
 
 #include "brBox.h"
 #include "brGeomElem.h"
@@ -65,4 +72,161 @@ void brBVFaceExtent(brArray<brFace *> const &faces, brBVExtent &out) {
     // A box that cannot be made leaves the list unmeasured.
     out = brBVExtent();
   }
+}
+
+// --- the tree ---
+
+namespace {
+
+constexpr char kSrcTree[] = "brBVTree";
+constexpr int kLineNode = 923;
+constexpr int kLineNoSet = 933;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+// Beyond this depth a set stays whole: splits that peel off a few triangles at a time would
+// otherwise nest the build (and the nodes' destruction) as deep as the set is long.
+constexpr int kMaxDepth = 1000;
+
+template <class T> T *Checked(T *p) {
+  if (!p) throw brErrNoMemory(kSrcTree, kLineNode);
+  return p;
+}
+
+}  // namespace
+
+brBVBranch::~brBVBranch() {
+  delete first;
+  delete second;
+}
+
+brBVTree::brBVTree(brBVPrimSet *set, brMatrix const *m) : root(nullptr), data(nullptr) {
+  if (!set) throw brErrNoMemory(kSrcTree, kLineNoSet);
+  data = set->Data();
+  try {
+    root = Build(set, 0);
+  } catch (...) {
+    delete data;
+    throw;
+  }
+  if (data) data->Compact();
+  if (m) placement = *m;
+}
+
+brBVTree::~brBVTree() {
+  delete root;
+  delete data;
+}
+
+brBVNode *brBVTree::Build(brBVPrimSet *s, int depth) {
+  std::unique_ptr<brBVPrimSet> set(s);
+  brBVPrimSet *a = nullptr, *b = nullptr;
+  bool split = !(depth >= 10 && set->MemSize() < 10) && depth < kMaxDepth && set->Split(depth, &a, &b);
+  if (!split) {
+    brBVPrimSet *leaf = set->AsLeaf();
+    std::unique_ptr<brBVPrimSet> own(leaf);
+    if (leaf == set.get())
+      set.release();
+    else
+      set.reset();
+    std::unique_ptr<brBndVol> v(leaf->MakeVolume());
+    brBVNode *n = Checked(new (std::nothrow) brBVLeaf(v.get(), leaf));
+    v.release();
+    own.release();
+    return n;
+  }
+  std::unique_ptr<brBVPrimSet> sb(b);
+  std::unique_ptr<brBVNode> na(Build(a, depth + 1));
+  std::unique_ptr<brBVNode> nb(Build(sb.release(), depth + 1));
+  // The volume of the whole set, made after both subtrees; then the set is done with.
+  std::unique_ptr<brBndVol> v(set->MakeVolume());
+  brBVNode *n = Checked(new (std::nothrow) brBVBranch(v.get(), na.get(), nb.get()));
+  v.release();
+  na.release();
+  nb.release();
+  return n;
+}
+
+double brBVTree::Dist(brBVTree const *other, brVector *p, brVector *q) const {
+  brBVPairSearch s;
+  s.Start(*this, *other, kInf);
+  return s.Run(p, q);
+}
+
+// --- the pair search ---
+
+namespace {
+
+// Heap order: the largest lower bound on top, the newest among equal bounds.
+bool Below(brBVPairSearch::Entry const &a, brBVPairSearch::Entry const &b) {
+  return a.lower < b.lower || (a.lower == b.lower && a.seq < b.seq);
+}
+
+}  // namespace
+
+void brBVPairSearch::Start(brBVTree const &t, brBVTree const &u, double b) {
+  pool.clear();
+  seq = 0;
+  bound = b * b;
+  best = kInf;
+  if (!t.root || !u.root) return;
+  double d = t.root->volume->Dist2(*u.root->volume, 0);
+  if (d <= bound) Insert(t.root, u.root, d);
+}
+
+void brBVPairSearch::Push(brBVNode *x, brBVNode *y) {
+  double d = x->volume->Dist2(*y->volume, 0);
+  if (d <= bound) Insert(x, y, d);
+}
+
+void brBVPairSearch::Grow() {
+  std::size_t n = pool.capacity() ? pool.capacity() : 128;
+  pool.reserve(2 * n);
+}
+
+void brBVPairSearch::Insert(brBVNode *x, brBVNode *y, double d) {
+  if (pool.size() == pool.capacity()) Grow();
+  pool.push_back(Entry{x, y, d, seq++});
+  std::push_heap(pool.begin(), pool.end(), Below);
+}
+
+double brBVPairSearch::LeafDist(brBVNode const *x, brBVNode const *y, brVector *p, brVector *q) {
+  return static_cast<brBVLeaf const *>(x)->prims->Dist(*static_cast<brBVLeaf const *>(y)->prims, p, q);
+}
+
+double brBVPairSearch::Run(brVector *P, brVector *Q) {
+  while (!pool.empty()) {
+    std::pop_heap(pool.begin(), pool.end(), Below);
+    Entry e = pool.back();
+    pool.pop_back();
+    if (e.lower > bound) continue;
+    brBVNode *x = e.nodeThis, *y = e.nodeOther;
+    bool lx = x->IsLeaf(), ly = y->IsLeaf();
+    if (lx && ly) {
+      brVector p(0, 0, 0), q(0, 0, 0);
+      double d = LeafDist(x, y, &p, &q);
+      if (d < best) {
+        best = d;
+        if (P) *P = p;
+        if (Q) *Q = q;
+      }
+      if (d <= bound) bound = d;
+    } else if (lx) {
+      brBVBranch *by = static_cast<brBVBranch *>(y);
+      Push(x, by->first);
+      Push(x, by->second);
+    } else if (ly) {
+      brBVBranch *bx = static_cast<brBVBranch *>(x);
+      Push(bx->first, y);
+      Push(bx->second, y);
+    } else {
+      brBVBranch *bx = static_cast<brBVBranch *>(x), *by = static_cast<brBVBranch *>(y);
+      if (x->volume->Size() <= y->volume->Size()) {
+        Push(x, by->first);
+        Push(x, by->second);
+      } else {
+        Push(bx->first, y);
+        Push(bx->second, y);
+      }
+    }
+  }
+  return best;
 }

@@ -1,10 +1,19 @@
-// Bounding volumes: the swept-sphere rectangle.
+// Bounding volumes (the swept-sphere rectangle), the primitive sets of the bounding-volume
+// tree and the triangle mesh they share.
 #include "brOBBTree.h"
 
 #include <cmath>
+#include <memory>
 
+#include "brBVTree.h"
 #include "brError.h"
+#include "brGeomElem.h"
 #include "brGeomEps.h"
+#include "brMatrix.h"
+#include "brPolygon.h"
+#include "brSfLib.h"
+#include "brTopo.h"
+#include "brWorld.h"
 
 namespace {
 
@@ -12,6 +21,36 @@ constexpr char kSrcBV[] = "brBVTree";
 constexpr char kSrc[] = "brOBBTree";
 constexpr int kLineNoDist = 625;
 constexpr int kLineKind = 818;
+constexpr int kLineSetDist = 631;
+constexpr int kLineNoFace = 318;
+constexpr int kLineType = 321;
+constexpr int kLineNoArea = 324;
+constexpr int kLineMesh = 372;
+constexpr int kLineList = 506;
+constexpr int kLineListKind = 868;
+
+// The surface library's polygon size, set for one face-set construction and restored on every
+// way out.
+class PlgnSizeScope {
+public:
+  explicit PlgnSizeScope(double size) {
+    lib = brCurWorld ? brCurWorld->SfLibCell.InUse : nullptr;
+    if (!lib) return;
+    saved = lib->GetPlgnSize();
+    lib->SetPlgnSize(size);
+  }
+  ~PlgnSizeScope() {
+    if (lib) lib->SetPlgnSize(saved);
+  }
+  PlgnSizeScope(PlgnSizeScope const &) = delete;
+  PlgnSizeScope &operator=(PlgnSizeScope const &) = delete;
+
+private:
+  brSfLib *lib = nullptr;
+  double saved = 0.0;
+};
+
+void Append(brArray<int> &a, int v) { a.Insert(v, a.Size()); }
 
 }  // namespace
 
@@ -49,4 +88,218 @@ double brRSSVol::Dist2(brBndVol const &other, int) const {
   if (d2 <= s * s) return 0.0;
   double g = std::sqrt(d2) - s;
   return g <= 0.0 ? 0.0 : g * g;
+}
+
+// --- primitive sets ---
+
+double brBVPrimSet::Dist(brBVPrimSet const &, brVector *, brVector *) const {
+  throw brErrNoSupport(kSrcBV, kLineSetDist);
+}
+
+brOBBMesh::brOBBMesh(brPolygon const &p) {
+  int np = p.PntSize(), ni = p.IdxSize();
+  for (int b = 0; b < ni; b += 4) {
+    if (b + 2 >= ni) throw brErrInvPolygon(kSrc, kLineMesh);
+    for (int k = 0; k < 3; k++) {
+      int v = p.GetIdx(b + k);
+      if (v < 0 || v >= np) throw brErrInvPolygon(kSrc, kLineMesh);
+    }
+  }
+  // vertices must not move once corners point into it: sized once, then filled.
+  vertices.Resize(np);
+  for (int i = 0; i < np; i++) vertices[i] = p.GetPnt(i);
+  int nt = (ni + 3) / 4;
+  corners.Resize(3 * nt);
+  centroids.Resize(nt);
+  areas.Resize(nt);
+  brVector *v = vertices.Data();
+  for (int t = 0; t < nt; t++) {
+    int b = 4 * t;
+    brVector *q[3] = {v + p.GetIdx(b), v + p.GetIdx(b + 1), v + p.GetIdx(b + 2)};
+    for (int k = 0; k < 3; k++) corners[3 * t + k] = q[k];
+    centroids[t] = (*q[0] + *q[1] + *q[2]) / 3.0;
+    brVector c = (*q[1] - *q[0]) % (*q[2] - *q[0]);
+    areas[t] = 0.5 * std::sqrt(c * c);
+  }
+}
+
+void brOBBMesh::Compact() {
+  centroids.Clear();
+  areas.Clear();
+}
+
+brArray<brVector> brOBBMesh::UniquePoints(brArray<int> const &tris) const {
+  brBitSet seen;
+  seen.Resize(vertices.Size());
+  seen.ClearAll();
+  brVector const *v0 = vertices.Data();
+  brArray<brVector> out;
+  out.Resize(vertices.Size() < 3 * tris.Size() ? vertices.Size() : 3 * tris.Size());
+  int n = 0;
+  for (int i = 0; i < tris.Size(); i++)
+    for (int k = 0; k < 3; k++) {
+      brVector const *c = corners[3 * tris[i] + k];
+      int at = static_cast<int>(c - v0);
+      if (seen.Test(at)) continue;
+      seen.Set(at);
+      out[n++] = *c;
+    }
+  out.Resize(n);
+  return out;
+}
+
+brOBBTriList::brOBBTriList(brOBBMesh const &mesh, brArray<int> const &tris) : entries(nullptr), count(0) {
+  int n = tris.Size();
+  entries = new (std::nothrow) brTriCorners[n + 1];
+  if (!entries) throw brErrNoMemory(kSrc, kLineList);
+  brVector *const *c = mesh.corners.Data();
+  for (int k = 0; k < n; k++) entries[k] = c + 3 * tris[k];
+  entries[n] = nullptr;
+  count = n;
+}
+
+brOBBTriList::~brOBBTriList() { delete[] entries; }
+
+double brOBBTriList::Dist(brBVPrimSet const &other, brVector *p, brVector *q) const {
+  if (other.Kind() != 1) throw brErrNoSupport(kSrc, kLineListKind);
+  return brDistTriSets(entries, static_cast<brOBBTriList const &>(other).entries, p, q);
+}
+
+brArray<brVector> brOBBTriList::UniquePoints() const {
+  // A handful of triangles: repeats found by comparing corner addresses.
+  brArray<brVector const *> taken;
+  brArray<brVector> out;
+  for (int k = 0; k < count; k++)
+    for (int j = 0; j < 3; j++) {
+      brVector const *c = entries[k][j];
+      bool seen = false;
+      for (int i = 0; i < taken.Size() && !seen; i++) seen = taken[i] == c;
+      if (seen) continue;
+      taken.Insert(c, taken.Size());
+      out.Insert(*c, out.Size());
+    }
+  return out;
+}
+
+brBndVol *brOBBRSSTriList::MakeVolume() {
+  brBndVol *v = new (std::nothrow) brRSSVol(UniquePoints(), nullptr);
+  if (!v) throw brErrNoMemory(kSrc, 711);
+  return v;
+}
+
+brOBBFaceSet::brOBBFaceSet(brArray<brFace *> const &faces, brMatrix const &m, int mode, int count,
+                           double tol, int kind)
+    : type(kind), mesh(nullptr) {
+  brArray<brFace *> used;
+  for (int i = 0; i < faces.Size(); i++)
+    if (faces[i] && faces[i]->FcSf()) used.Insert(faces[i], used.Size());
+  if (used.Size() == 0) throw brErrInvFace(kSrc, kLineNoFace);
+  // Only the swept-sphere kind has volumes here.
+  if (kind != 4) throw brErrInvParam(kSrc, kLineType);
+  double eps = brGeomEps::Dist();
+
+  brBVExtent ext;
+  brBVFaceExtent(used, ext);
+  brPolygon all;
+  {
+    PlgnSizeScope size(ext.size[3]);
+    for (int i = 0; i < used.Size(); i++) {
+      brFace *f = used[i];
+      // Tessellated anew under the size just set.
+      f->DelAttr("F!PlgIni", 0);
+      brPolygon p;
+      try {
+        // The cache's storage is shared: placed on a copy.
+        p = f->FcSf()->MakePolygon(1, 1, 0, mode, count, tol, 1).Copy();
+        p.Trans(m);
+      } catch (...) {
+        continue;
+      }
+      if (p.IdxSize() < 4) continue;
+      if (all.PntSize() == 0 && all.IdxSize() == 0)
+        all = p;
+      else
+        all.Merge(p);
+    }
+  }
+  all.Unify(eps);
+
+  std::unique_ptr<brOBBMesh> owned(new (std::nothrow) brOBBMesh(all));
+  if (!owned) throw brErrNoMemory(kSrc, kLineMesh);
+  int n = all.IdxSize() / 4;
+  for (int i = 0; i < n; i++) {
+    double a = owned->areas[i];
+    if (-eps <= a && a <= eps) continue;
+    Append(tris, i);
+  }
+  // Nothing with an area: no mean, no volume to fit.
+  if (tris.Size() == 0) throw brErrInvFace(kSrc, kLineNoArea);
+  mesh = owned.get();
+  SetMean();
+  brFitBox(all.GetPnt_(), fit);
+  owned.release();
+}
+
+brOBBFaceSet::brOBBFaceSet(brArray<int> const &list, brOBBFaceSet const &parent)
+    : tris(list), type(parent.type), mesh(parent.mesh) {
+  SetMean();
+  brFitBox(mesh->UniquePoints(tris), fit);
+}
+
+void brOBBFaceSet::SetMean() {
+  brVector sum(0, 0, 0);
+  double total = 0.0;
+  for (int i = 0; i < tris.Size(); i++) {
+    double a = mesh->areas[tris[i]];
+    sum = sum + mesh->centroids[tris[i]] * a;
+    total += a;
+  }
+  mean = sum / total;
+}
+
+int brOBBFaceSet::Split(int, brBVPrimSet **first, brBVPrimSet **second) {
+  for (int k = 0; k < 3; k++)
+    if (SplitAlong(fit.axis[k], first, second)) return 1;
+  brArray<brVector> cs;
+  cs.Resize(tris.Size());
+  for (int i = 0; i < tris.Size(); i++) cs[i] = mesh->centroids[tris[i]];
+  brBoxFit cf;
+  brFitBox(cs, cf);
+  for (int k = 0; k < 3; k++)
+    if (SplitAlong(cf.axis[k], first, second)) return 1;
+  return 0;
+}
+
+int brOBBFaceSet::SplitAlong(brVector const &axis, brBVPrimSet **first, brBVPrimSet **second) {
+  if (axis.IsZero(brGeomEps::Dist())) return 0;
+  double c = mean * axis;
+  brArray<int> a, b;
+  for (int i = 0; i < tris.Size(); i++) {
+    int t = tris[i];
+    if (mesh->centroids[t] * axis < c)
+      Append(a, t);
+    else
+      Append(b, t);
+  }
+  if (a.Size() == 0 || b.Size() == 0) return 0;
+  std::unique_ptr<brBVPrimSet> one(MakeChild(a, 0));
+  *second = MakeChild(b, 0);
+  *first = one.release();
+  return 1;
+}
+
+brBVPrimSet *brOBBFaceSet::MakeChild(brArray<int> const &list, int force) {
+  brBVPrimSet *r;
+  if (list.Size() < 5 || force)
+    r = new (std::nothrow) brOBBRSSTriList(*mesh, list);
+  else
+    r = new (std::nothrow) brOBBFaceSet(list, *this);
+  if (!r) throw brErrNoMemory(kSrc, 1068);
+  return r;
+}
+
+brBndVol *brOBBFaceSet::MakeVolume() {
+  brBndVol *v = new (std::nothrow) brRSSVol(mesh->UniquePoints(tris), &fit);
+  if (!v) throw brErrNoMemory(kSrc, 659);
+  return v;
 }

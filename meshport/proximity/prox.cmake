@@ -19,7 +19,8 @@ kax_add_test(meshprox_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/prox_rssdist_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/prox_rsstree_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/prox_extent_test.cpp
-  LIBS MeshportProximity)
+    ${CMAKE_CURRENT_LIST_DIR}/tests/prox_bvtree_test.cpp
+  LIBS MeshportProximity MeshportOperation)
 
 find_package(fcl QUIET)
 if(fcl_FOUND)

@@ -1,11 +1,98 @@
-// brBVTree: services of the bounding-volume tree's module: the extent of a face list and the
-// proximity debug log.
+// brBVTree: the bounding-volume tree over a primitive set, its pair-search distance, the
+// extent of a face list and the proximity debug log. Distances are squared.
 #ifndef BR_BV_TREE_H
 #define BR_BV_TREE_H
 
+#include <vector>
+
 #include "brArray.h"
+#include "brMatrix.h"
+#include "brOBBTree.h"
 
 class brFace;
+
+// A node of the tree: the volume around every primitive below it (owned).
+class brBVNode : public brMemory {
+public:
+  explicit brBVNode(brBndVol *v) : volume(v) {}
+  brBVNode(brBVNode const &) = delete;
+  brBVNode &operator=(brBVNode const &) = delete;
+  ~brBVNode() override { delete volume; }
+  virtual int IsLeaf() const = 0;
+
+  brBndVol *volume;
+};
+
+// A leaf keeps the set in its leaf form (owned).
+class brBVLeaf : public brBVNode {
+public:
+  brBVLeaf(brBndVol *v, brBVPrimSet *p) : brBVNode(v), prims(p) {}
+  ~brBVLeaf() override { delete prims; }
+  int IsLeaf() const override { return 1; }
+
+  brBVPrimSet *prims;
+};
+
+// A branch owns the subtrees of the two halves of a split.
+class brBVBranch : public brBVNode {
+public:
+  brBVBranch(brBndVol *v, brBVNode *a, brBVNode *b) : brBVNode(v), first(a), second(b) {}
+  ~brBVBranch() override;
+  int IsLeaf() const override { return 0; }
+
+  brBVNode *first;
+  brBVNode *second;
+};
+
+// A hierarchy of volumes over one primitive set, built once in the constructor.
+class brBVTree {
+public:
+  // The set (made with new) belongs to the tree from the call on, also when the build throws;
+  // so does the set's shared data, which the tree deletes after its nodes.
+  brBVTree(brBVPrimSet *set, brMatrix const *m);
+  brBVTree(brBVTree const &) = delete;
+  brBVTree &operator=(brBVTree const &) = delete;
+  virtual ~brBVTree();
+
+  // Least squared distance between the primitives of the two trees; the closest points (either
+  // may be null) are those of the first leaf pair that reached the minimum.
+  double Dist(brBVTree const *other, brVector *p, brVector *q) const;
+
+  brBVNode *root;
+  brBVData *data;
+  brMatrix placement;
+
+private:
+  // The node over set s, which it consumes: the set ends in the leaf or is deleted.
+  static brBVNode *Build(brBVPrimSet *s, int depth);
+};
+
+// The state of one tree distance: pending node pairs taken by the largest lower bound first,
+// the newest first among equal bounds.
+class brBVPairSearch {
+public:
+  struct Entry {
+    brBVNode *nodeThis;
+    brBVNode *nodeOther;
+    double lower;
+    long long seq;
+  };
+
+  void Start(brBVTree const &t, brBVTree const &u, double b);
+  void Push(brBVNode *x, brBVNode *y);
+  double Run(brVector *p, brVector *q);
+  static double LeafDist(brBVNode const *x, brBVNode const *y, brVector *p, brVector *q);
+
+  double bound = 0.0;
+  double best = 0.0;
+  // Pending pairs as a heap.
+  std::vector<Entry> pool;
+
+private:
+  void Insert(brBVNode *x, brBVNode *y, double d);
+  void Grow();
+  long long seq = 0;
+};
 
 // The sizes of a face list's bounding box, largest first, and a fifth of the largest.
 struct brBVExtent {
