@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "brArray.h"
+#include "brAtValue.h"
 #include "brEuler.h"
 #include "brGeomElem.h"
 #include "brTopo.h"
@@ -21,6 +22,39 @@ inline brEps *Eps() { return brCurWorld->Eps(); }
 inline brModel *Cur() { return brCurWorld->CurMdl(); }
 
 inline brVector Pos(brVertex const *v) { return v && v->VxPt() ? v->VxPt()->PosPrm() : brVector(); }
+
+// The half-edges leaving v in rotation order (next: the mate's next); a lone vertex's half-edge
+// (no edge) ends the walk, and so does a rotation that never closes.
+inline std::vector<brHalf *> Outgoing(brVertex *v) {
+  std::vector<brHalf *> out;
+  brHalf *h0 = v ? v->VxHf() : nullptr;
+  for (brHalf *h = h0; h && h->HfEd() && out.size() < 1000000;) {
+    out.push_back(h);
+    brHalf *m = h->MateHf();
+    if (!m) break;
+    h = m->NextHf();
+    if (h == h0) break;
+  }
+  return out;
+}
+
+// The two integers of a pairing attribute ("S!RndLst", "V!RndLst"): the partner's id and the
+// change-list link.
+inline bool ReadPair(brElem *e, char const *key, int *partner, int *link) {
+  brPtr<brAtData> a = e->FindAttr(key);
+  if (!a || a->AtSize() < 2) return false;
+  int const *v = static_cast<int const *>(a->AtData());
+  *partner = v[0];
+  *link = v[1];
+  return true;
+}
+
+inline void WritePair(brElem *e, char const *key, int partner, int link) {
+  brPtr<brAtData> a(new brAtInt(key));
+  int v[2] = {partner, link};
+  a->SetData(v, 2);
+  e->SetAttr(a, 0);
+}
 
 template <class T> brArray<T> ToArr(std::vector<T> const &v) {
   return brArray<T>(v.data(), static_cast<int>(v.size()));

@@ -95,23 +95,6 @@ brHalf *SideOf(brCurve *c, int side) {
   return side == 1 ? e->LfHf() : e->RtHf();
 }
 
-// The two values of a pairing attribute: the partner's id, and the change-list link.
-bool ReadPair(brElem *e, char const *key, int *partner, int *link) {
-  brPtr<brAtData> a = e->FindAttr(key);
-  if (!a || a->AtSize() < 2) return false;
-  int const *v = static_cast<int const *>(a->AtData());
-  *partner = v[0];
-  *link = v[1];
-  return true;
-}
-
-void WritePair(brElem *e, char const *key, int partner, int link) {
-  brPtr<brAtData> a(new brAtInt(key));
-  int v[2] = {partner, link};
-  a->SetData(v, 2);
-  e->SetAttr(a, 0);
-}
-
 }  // namespace
 
 double brSsOp0::GetShlRndFact(brSfSet *ss, int *has, int *single) {

@@ -15,20 +15,6 @@ using namespace brOpUtil;
 
 namespace {
 
-// The half-edges leaving v in rotation order; a lone vertex's half-edge (no edge) ends the walk.
-std::vector<brHalf *> Outgoing(brVertex *v) {
-  std::vector<brHalf *> out;
-  brHalf *h0 = v ? v->VxHf() : nullptr;
-  for (brHalf *h = h0; h && h->HfEd();) {
-    out.push_back(h);
-    brHalf *m = h->MateHf();
-    if (!m) break;
-    h = m->NextHf();
-    if (h == h0) break;
-  }
-  return out;
-}
-
 // The half-edges of every loop of f that have an edge.
 template <class F> void ForHalves(brFace *f, F fn) {
   for (brLoop *l = f->TopLp(); l; l = l->NextLp()) {

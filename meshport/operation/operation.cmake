@@ -13,7 +13,9 @@ add_library(MeshportOperation STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brRndOp0Move.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brAdvOpFwd.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brCsOp0Sep.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/brGrpOp0Place.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/brGrpOp0Place.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOpRound.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Ctrl.cpp)
 target_include_directories(MeshportOperation PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(MeshportOperation PUBLIC MeshportTopology MeshportGeom1)
 list(APPEND MESHPORT_MODULES MeshportOperation)
@@ -34,6 +36,7 @@ kax_add_test(meshop_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_clean_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_sew_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_autoplace_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/op_ctrl_test.cpp
   LIBS MeshportOperation)
 
 kax_add_fuzzer(meshop_gen_fuzz

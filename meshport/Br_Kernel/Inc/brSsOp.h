@@ -98,6 +98,42 @@ public:
                               brVector const &n, int caps, brSurface **top, brSurface **bottom) {
     return NoModule(__LINE__), nullptr;
   }
+  // ---- face edits ----
+  virtual brArray<brSurface *> RemeshFaceSS(brSurface *s) {
+    return NoModule(__LINE__), brArray<brSurface *>();
+  }
+  virtual brArray<brSurface *> BridgeFacesSS(brSurface *s1, brSurface *s2, brPoint *p1,
+                                             brPoint *p2) {
+    return NoModule(__LINE__), brArray<brSurface *>();
+  }
+  virtual brArray<brSurface *> CutFacesSS(brArray<brSurface *> const &surfaces) {
+    return NoModule(__LINE__), brArray<brSurface *>();
+  }
+  virtual int HoleFaceSS(brSurface *s, brArray<brSurface *> const &holes) {
+    return NoModule(__LINE__), 0;
+  }
+  virtual brArray<brSurface *> FillHoleSS(brSurface *s) {
+    return NoModule(__LINE__), brArray<brSurface *>();
+  }
+  virtual brArray<brSurface *> MkFcSfSS(brArray<brCurve *> const &curves) {
+    return NoModule(__LINE__), brArray<brSurface *>();
+  }
+  virtual brArray<brCurve *> OpenHolesSS(brArray<brSurface *> const &surfaces) {
+    return NoModule(__LINE__), brArray<brCurve *>();
+  }
+  // ---- edge edits ----
+  virtual brCurve *InsertEdgeSS(brSurface *s, brPoint *p1, brPoint *p2, int shape) {
+    return NoModule(__LINE__), nullptr;
+  }
+  virtual brSurface *RemoveEdgeSS(brCurve *c, brPoint **end1, brPoint **end2) {
+    return NoModule(__LINE__), nullptr;
+  }
+  virtual brPoint *SplitEdgeSS(brCurve *c, brPoint const &at, int shape) {
+    return NoModule(__LINE__), nullptr;
+  }
+  virtual brCurve *JoinEdgeSS(brPoint *p, brPoint *removed, int shape) {
+    return NoModule(__LINE__), nullptr;
+  }
   virtual brSurface *SfSetByVecSf(brSurface *s, brVector const &v) {
     return NoModule(__LINE__), nullptr;
   }
@@ -126,6 +162,17 @@ public:
   virtual double ClrVxRndFact(brPoint *p, int *has) { return NoModule(45), 0.0; }
   virtual double ClrEdRndFact(brCurve *c, int *has) { return NoModule(46), 0.0; }
   virtual double ClrShlRndFact(brSfSet *ss, int *has, int *single) { return NoModule(47), 0.0; }
+  // ---- control-mesh sets from polygon sets and back ----
+  virtual void PolyToCtrlSet(brSfSet *ss) { NoModule(__LINE__); }
+  virtual void FindCtrlCreases(brSfSet *ss, double tol) { NoModule(__LINE__); }
+  virtual void ClrCtrlFacts(brSfSet *ss) { NoModule(__LINE__); }
+  virtual void CtrlToPolySet(brSfSet *ss) { NoModule(__LINE__); }
+  virtual void LinkPolySet(brSfSet *poly, brSfSet *ctrl) { NoModule(__LINE__); }
+  virtual void UnlinkPolySet(brSfSet *poly) { NoModule(__LINE__); }
+  // The surfaces of the control-mesh faces whose shape the changes affect.
+  virtual brArray<brSurface *> UpdateCtrlSet(brSfSet *poly) {
+    return NoModule(__LINE__), brArray<brSurface *>();
+  }
   // ---- forwarded to the advanced set ----
   virtual brArray<brSfSet *> PolyToCtrlMesh(brArray<brSfSet *> const &sets, unsigned int flags,
                                             double ratio, double angle) {

@@ -56,6 +56,15 @@ public:
   brPoint *GetVxRndList(brPoint *p) override;
   brSfSet *GetShlRndList(brSfSet *ss) override;
 
+  // ---- control-mesh sets from polygon sets and back ----
+  void PolyToCtrlSet(brSfSet *ss) override;
+  void FindCtrlCreases(brSfSet *ss, double tol) override;
+  void ClrCtrlFacts(brSfSet *ss) override;
+  void CtrlToPolySet(brSfSet *ss) override;
+  void LinkPolySet(brSfSet *poly, brSfSet *ctrl) override;
+  void UnlinkPolySet(brSfSet *poly) override;
+  brArray<brSurface *> UpdateCtrlSet(brSfSet *poly) override;
+
   // ---- forwarded to the advanced set ----
   brSfSet *SfSetByVec(brCvSeq *cs, brVector const &v, int caps, brSurface **top,
                       brSurface **bottom) override;

@@ -1,0 +1,324 @@
+// Control-mesh sets from polygon sets: the rounding of a cube and back, the pairing of a polygon
+// set with its control mesh and the update of the partner, creases found on control meshes, and
+// the refusals that leave everything as it was.
+#include "op_fixture.h"
+
+#include "brHstOp0.h"
+#include "brOpUtil.h"
+
+namespace {
+
+double const kW = 1.2122200273534456 * 0.585786437626905;  // C3 * K
+
+class CtrlTest : public OpTest {
+protected:
+  brSfSet *Cube() {
+    brArray<brSfSet *> r = ss->GenSfSetIdx(SoupCube(), 1e-3, 0, brNoPoints, nullptr);
+    EXPECT_EQ(r.Size(), 1);
+    return r.Size() ? r[0] : nullptr;
+  }
+  // Where the rounding takes a corner of the unit cube: w/3 towards the centre on every axis.
+  static brVector Rounded(brVector const &c) {
+    return c + (kW / 3.0) * brVector(1 - 2 * c.X(), 1 - 2 * c.Y(), 1 - 2 * c.Z());
+  }
+  static brVector Corner(brVector const &p) {
+    return brVector(std::round(p.X()), std::round(p.Y()), std::round(p.Z()));
+  }
+  static std::vector<brVector> Positions(brShell *s) {
+    std::vector<brVector> out;
+    for (brVertex *v = s->TopVx(); v; v = v->NextVx()) out.push_back(v->VxPt()->PosPrm());
+    return out;
+  }
+  static bool HasAnyAttr(brShell *s, char const *key) {
+    for (brVertex *v = s->TopVx(); v; v = v->NextVx())
+      if (v->FindAttr(key)) return true;
+    for (brEdge *e = s->TopEd(); e; e = e->NextEd())
+      if (e->FindAttr(key) || e->LfHf()->FindAttr(key) || e->RtHf()->FindAttr(key)) return true;
+    return false;
+  }
+  // The control points of each edge, keyed by the ids of its end vertices in edge direction.
+  static std::map<std::pair<int, int>, std::vector<brVector>> EdgePoints(brShell *s) {
+    std::map<std::pair<int, int>, std::vector<brVector>> out;
+    for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
+      brCurve *c = e->EdCv();
+      std::vector<brVector> pts;
+      if (c && c->CvData()) {
+        pts = {c->StrPnt(), c->StrPnt() + c->StrVec() / 3.0, c->EndPnt() - c->EndVec() / 3.0,
+               c->EndPnt()};
+      }
+      out[{e->LfHf()->HfVx()->ElID(), e->RtHf()->HfVx()->ElID()}] = pts;
+    }
+    return out;
+  }
+  static int Index(brShell *s, brVertex *x) {
+    int i = 0;
+    for (brVertex *v = s->TopVx(); v; v = v->NextVx(), i++)
+      if (v == x) return i;
+    return -1;
+  }
+};
+
+TEST_F(CtrlTest, CubeRoundsToItsWorkedCornersAndBezierEdges) {
+  brSfSet *set = Cube();
+  brShell *s = set->SsShl();
+  std::vector<brVector> before = Positions(s);
+  ss->PolyToCtrlSet(set);
+  EXPECT_EQ(set->SsType(), 1);
+  std::vector<brVector> after = Positions(s);
+  ASSERT_EQ(after.size(), 8u);
+  for (size_t i = 0; i < 8; i++) EXPECT_LT(after[i].Dist(Rounded(before[i])), 1e-12) << i;
+  // Each edge is the cubic whose tangent at a corner a running towards b is w (d - s/3), d the
+  // unit edge direction and s the signs towards the centre.
+  int edges = 0;
+  for (brEdge *e = s->TopEd(); e; e = e->NextEd(), edges++) {
+    brVector a = Corner(e->LfHf()->HfVx()->VxPt()->PosPrm());
+    brVector b = Corner(e->RtHf()->HfVx()->VxPt()->PosPrm());
+    auto tangent = [](brVector const &from, brVector const &to) {
+      brVector sgn(1 - 2 * from.X(), 1 - 2 * from.Y(), 1 - 2 * from.Z());
+      return kW * ((to - from) - sgn / 3.0);
+    };
+    brCurve *c = e->EdCv();
+    ASSERT_TRUE(c && c->CvData());
+    EXPECT_EQ(c->CtlNum(), 4);
+    EXPECT_LT(c->StrPnt().Dist(Rounded(a)), 1e-12);
+    EXPECT_LT(c->EndPnt().Dist(Rounded(b)), 1e-12);
+    EXPECT_LT(c->StrVec().Dist(tangent(a, b)), 1e-9);
+    EXPECT_LT(c->EndVec().Dist(-1.0 * tangent(b, a)), 1e-9);
+  }
+  EXPECT_EQ(edges, 12);
+  EXPECT_EQ(s->Check(), 0);
+  // A control-mesh set is refused and stays as it is.
+  std::string state = State(m);
+  EXPECT_THROW(ss->PolyToCtrlSet(set), brErrInvSsType);
+  EXPECT_EQ(State(m), state);
+}
+
+TEST_F(CtrlTest, ControlMeshGoesBackToItsPolygonAndRoundsAgainToItself) {
+  brSfSet *set = Cube();
+  brShell *s = set->SsShl();
+  std::vector<brVector> corners = Positions(s);
+  ss->PolyToCtrlSet(set);
+  std::vector<brVector> rounded = Positions(s);
+  auto edges = EdgePoints(s);
+  ss->CtrlToPolySet(set);
+  EXPECT_EQ(set->SsType(), 0);
+  std::vector<brVector> back = Positions(s);
+  for (size_t i = 0; i < 8; i++) EXPECT_LT(back[i].Dist(corners[i]), 1e-6) << i;
+  // The cube's own tangents need no half-edge factor.
+  EXPECT_FALSE(HasAnyAttr(s, "H@RndFact"));
+  ss->PolyToCtrlSet(set);
+  std::vector<brVector> again = Positions(s);
+  for (size_t i = 0; i < 8; i++) EXPECT_LT(again[i].Dist(rounded[i]), 1e-6) << i;
+  auto edges2 = EdgePoints(s);
+  for (auto const &kv : edges) {
+    ASSERT_EQ(edges2[kv.first].size(), kv.second.size());
+    for (size_t k = 0; k < kv.second.size(); k++) EXPECT_LT(edges2[kv.first][k].Dist(kv.second[k]), 1e-6);
+  }
+  // The polygon-set operations of this road refuse a polygon set.
+  std::string state = State(m);
+  ss->CtrlToPolySet(set);
+  state = State(m);
+  EXPECT_THROW(ss->CtrlToPolySet(set), brErrInvSsType);
+  EXPECT_THROW(ss->FindCtrlCreases(set, 1e-3), brErrInvSsType);
+  EXPECT_THROW(ss->ClrCtrlFacts(set), brErrInvSsType);
+  EXPECT_EQ(State(m), state);
+}
+
+TEST_F(CtrlTest, TangentsOffTheDefaultBecomeHalfEdgeFactorsUnlessTheShellFactorIsSingle) {
+  for (int single : {0, 1}) {
+    brSfSet *set = Cube();
+    brShell *s = set->SsShl();
+    ss->SetShlRndFact(set, 0.0, single);
+    ss->PolyToCtrlSet(set);
+    // Bend one edge's start tangent within the vertex's tangent plane (normal: the signs
+    // towards the centre), so that no projection takes the bend away again.
+    brEdge *e = s->TopEd();
+    brCurve *c = e->EdCv();
+    brVector p0 = c->StrPnt(), p3 = c->EndPnt();
+    brVector a = Corner(p0), sgn(1 - 2 * a.X(), 1 - 2 * a.Y(), 1 - 2 * a.Z());
+    brVector side = sgn % (Corner(p3) - a);
+    brVector q[4] = {p0, p0 + c->StrVec() / 3.0 + 0.05 * side, p3 - c->EndVec() / 3.0, p3};
+    brCurve bent;
+    bent.SetBez3(q, 0.0);
+    eu->ChgCvData(e, &bent);
+    brVector want = e->EdCv()->StrVec();
+    ss->CtrlToPolySet(set);
+    if (single) {
+      EXPECT_FALSE(HasAnyAttr(s, "H@RndFact"));
+      ss->KillSS(set);
+      continue;
+    }
+    EXPECT_TRUE(static_cast<bool>(e->LfHf()->FindAttr("H@RndFact")));
+    // Rounded again, the fitted factor gives the bent tangent back.
+    ss->PolyToCtrlSet(set);
+    EXPECT_LT((e->EdCv()->StrVec() - want).Length(), 1e-6);
+    ss->KillSS(set);
+  }
+}
+
+TEST_F(CtrlTest, PairingRefusesSetsThatDoNotCorrespond) {
+  brSfSet *poly = Cube();
+  brSfSet *ctrl = ss->CopySS(poly);
+  ss->PolyToCtrlSet(ctrl);
+  std::vector<brVector> quad = {{0, 0, 5}, {1, 0, 5}, {1, 1, 5}, {0, 1, 5}};
+  brSfSet *small = ss->GenSfSetIdx(Mesh(quad, {0, 1, 2, 3, -1}), 0.0, 1, brNoPoints, nullptr)[0];
+  std::string state = State(m);
+  EXPECT_THROW(ss->LinkPolySet(ctrl, poly), brErrInvSsType);
+  EXPECT_THROW(ss->LinkPolySet(poly, small), brErrInvSfSet);
+  // Same counts, rotated vertex list: the rotations do not pair.
+  brSfSet *turned = ss->CopySS(poly);
+  ss->NegSS(turned);
+  ss->PolyToCtrlSet(turned);
+  state = State(m);
+  EXPECT_THROW(ss->LinkPolySet(poly, turned), brErrInvSfSet);
+  EXPECT_THROW(ss->UnlinkPolySet(poly), brErrInvSfSet);
+  EXPECT_THROW(ss->UpdateCtrlSet(poly), brErrInvSfSet);
+  EXPECT_THROW(ss->UnlinkPolySet(ctrl), brErrInvSsType);
+  EXPECT_EQ(State(m), state);
+}
+
+TEST_F(CtrlTest, UpdateRewritesThePartnerAsAFreshRoundingWould) {
+  brSfSet *poly = Cube();
+  brSfSet *ctrl = ss->CopySS(poly);
+  ss->PolyToCtrlSet(ctrl);
+  ss->LinkPolySet(poly, ctrl);
+  EXPECT_EQ(ss->GetShlRndList(poly), ctrl);
+  std::string state = State(m);
+  EXPECT_EQ(ss->UpdateCtrlSet(poly).Size(), 0);
+  EXPECT_EQ(State(m), state);
+
+  // One corner made sharp: the partner of that vertex goes back to the corner.
+  brVertex *v = poly->SsShl()->TopVx()->NextVx();
+  ss->SetVxRndFact(v->VxPt(), 0.0);
+  brArray<brSurface *> changed = ss->UpdateCtrlSet(poly);
+  EXPECT_EQ(changed.Size(), 6);
+  for (int i = 0; i < changed.Size(); i++)
+    EXPECT_EQ(changed[i]->SfFc()->FcShl(), ctrl->SsShl());
+  brVertex *w = ss->PairedVtx(v);
+  EXPECT_LT(w->VxPt()->PosPrm().Dist(v->VxPt()->PosPrm()), 1e-12);
+
+  brSfSet *fresh = ss->CopySS(poly);
+  ss->UnlinkPolySet(poly);
+  EXPECT_EQ(ss->GetShlRndList(poly), nullptr);
+  ss->PolyToCtrlSet(fresh);
+  std::vector<brVector> a = Positions(ctrl->SsShl()), b = Positions(fresh->SsShl());
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); i++) EXPECT_LT(a[i].Dist(b[i]), 1e-12) << i;
+  // The same edge shapes, matched through the vertex places.
+  std::vector<brVertex *> fv;
+  for (brVertex *x = fresh->SsShl()->TopVx(); x; x = x->NextVx()) fv.push_back(x);
+  auto ea = EdgePoints(ctrl->SsShl());
+  auto eb = EdgePoints(fresh->SsShl());
+  int matched = 0;
+  for (auto const &kv : ea) {
+    brVertex *x = m->FindVx(kv.first.first), *y = m->FindVx(kv.first.second);
+    auto key = std::make_pair(fv[Index(ctrl->SsShl(), x)]->ElID(), fv[Index(ctrl->SsShl(), y)]->ElID());
+    ASSERT_TRUE(eb.count(key));
+    ASSERT_EQ(eb[key].size(), kv.second.size());
+    for (size_t k = 0; k < kv.second.size(); k++) EXPECT_LT(eb[key][k].Dist(kv.second[k]), 1e-9);
+    matched++;
+  }
+  EXPECT_EQ(matched, 12);
+  // Unpaired, factor changes list nothing.
+  state = State(m);
+  ss->SetVxRndFact(v->VxPt(), 0.5);
+  EXPECT_FALSE(static_cast<bool>(poly->SsShl()->FindAttr("S!RndLst")));
+}
+
+TEST_F(CtrlTest, CreasesAreFoundWhereTheMeshIsNotTangentContinuous) {
+  brSfSet *smooth = Cube();
+  ss->PolyToCtrlSet(smooth);
+  ss->FindCtrlCreases(smooth, 1e-6);
+  EXPECT_FALSE(HasAnyAttr(smooth->SsShl(), "E@RndFact"));
+  EXPECT_FALSE(HasAnyAttr(smooth->SsShl(), "V@RndFact"));
+
+  // All corners sharp: straight edges meeting at right angles are creases.
+  brSfSet *sharp = Cube();
+  for (brVertex *v = sharp->SsShl()->TopVx(); v; v = v->NextVx()) ss->SetVxRndFact(v->VxPt(), 0.0);
+  ss->PolyToCtrlSet(sharp);
+  ss->ClrCtrlFacts(sharp);
+  EXPECT_FALSE(HasAnyAttr(sharp->SsShl(), "V@RndFact"));
+  ss->FindCtrlCreases(sharp, 1e-6);
+  int creases = 0;
+  for (brEdge *e = sharp->SsShl()->TopEd(); e; e = e->NextEd())
+    creases += ss->GetEdRndFact(e->EdCv(), nullptr) == 0.0;
+  EXPECT_EQ(creases, 12);
+}
+
+// The pairing attributes are no journalled kind, so the steps here are the conversions.
+TEST_F(CtrlTest, EveryConversionUndoesToItsInputAndRedoesTheSame) {
+  brHstOp *hop = w->HstOpCell.InUse;
+  brSfSet *set = Cube();
+  ss->SetVxRndFact(set->SsShl()->TopVx()->VxPt(), 0.0);
+  bas->NewLcHst(m);
+  std::vector<std::function<void()>> steps = {
+      [&] { ss->PolyToCtrlSet(set); },
+      [&] { ss->FindCtrlCreases(set, 1e-6); },
+      [&] { ss->ClrCtrlFacts(set); },
+      [&] { ss->CtrlToPolySet(set); },
+  };
+  for (size_t i = 0; i < steps.size(); i++) {
+    std::string before = State(m);
+    hop->OpenHst(m, 0, 1);
+    try {
+      steps[i]();
+    } catch (brError const &e) {
+      ADD_FAILURE() << "step " << i << ": " << (e.ErrName() ? e.ErrName() : "?") << " " << e.File() << ":" << e.Line();
+      return;
+    }
+    brArray<char> block;
+    hop->CloseHst(m, &block);
+    std::string after = State(m);
+    hop->UndoHst(m);
+    EXPECT_EQ(State(m), before) << i;
+    hop->RedoHst(m);
+    EXPECT_EQ(State(m), after) << i;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An open flat grid of 2 x 2 unit squares: its border edges are creases, so a border vertex with
+// two of them gets collinear tangents, and everything stays flat.
+TEST_F(CtrlTest, FlatGridKeepsItsBorderLinesAndItsPlane) {
+  std::vector<brVector> pts;
+  for (int y = 0; y < 3; y++)
+    for (int x = 0; x < 3; x++) pts.push_back(brVector(x, y, 0));
+  std::vector<int> idx;
+  for (int y = 0; y < 2; y++)
+    for (int x = 0; x < 2; x++) {
+      int a = y * 3 + x;
+      idx.insert(idx.end(), {a, a + 1, a + 4, a + 3, -1});
+    }
+  brSfSet *set = ss->GenSfSetIdx(Mesh(pts, idx), 1e-3, 0, brNoPoints, nullptr)[0];
+  brShell *s = set->SsShl();
+  ss->PolyToCtrlSet(set);
+  for (brVertex *v = s->TopVx(); v; v = v->NextVx()) {
+    brVector p = v->VxPt()->PosPrm();
+    EXPECT_NEAR(p.Z(), 0.0, 1e-12);
+    std::vector<brHalf *> border;
+    for (brHalf *h : brOpUtil::Outgoing(v))
+      if (!h->HfLp()->LpFc()->FcSf() || !h->MateHf()->HfLp()->LpFc()->FcSf()) border.push_back(h);
+    if (border.size() != 2) continue;
+    // Two crease edges: their tangents run opposite on one line.
+    brVector t[2];
+    for (int k = 0; k < 2; k++) {
+      brCurve *c = border[k]->HfEd()->EdCv();
+      bool left = border[k]->HfEd()->LfHf() == border[k];
+      t[k] = !c || !c->CvData() ? border[k]->MateHf()->HfVx()->VxPt()->PosPrm() - p
+                                : (left ? c->StrVec() : -1.0 * c->EndVec());
+    }
+    double along = (t[0] % t[1]).Length();
+    EXPECT_LT(along, 1e-9);
+    EXPECT_LT(t[0] * t[1], 0.0);
+  }
+  // The centre vertex (valence 4) stays where the symmetry holds it.
+  bool centre = false;
+  for (brVertex *v = s->TopVx(); v; v = v->NextVx())
+    if (v->VxPt()->PosPrm().Dist(brVector(1, 1, 0)) < 1e-12) centre = true;
+  EXPECT_TRUE(centre);
+}
+
+}  // namespace
