@@ -5,6 +5,9 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <utility>
+
+#include "kaxDrawCache.h"
 #include "kaxKernelLink.h"
 #include "kaxShape.h"
 #include "kaxTextureData.h"
@@ -405,6 +408,7 @@ void kaxDraw::InitDraw()
 
     glGetError();
     m_primitive = PRIM_NONE;
+    m_listSpace = kSpaceUnknown;
     glDepthMask(GL_TRUE);
     glDepthRange(0.00001, 1.0);
     glRenderMode(GL_RENDER);
@@ -530,7 +534,8 @@ void kaxDraw::InitPick()
 
 void kaxDraw::DrawShape(kaxShape &shape, KAX_DRAWMODE pass, bool wire)
 {
-    bool textured = (m_drawMode & 4) != 0 && shape.TexCoords().GetLength() != 0;
+    // Through the const table: a drawing is no change of the shape.
+    bool textured = (m_drawMode & 4) != 0 && std::as_const(shape).TexCoords().GetLength() != 0;
     bool oldTex = SetEnableTexCoord(textured);
     switch (pass) {
     case KAX_DRAW_OPAQUE: {
@@ -582,6 +587,63 @@ void kaxDraw::DrawShape(kaxShape &shape, KAX_DRAWMODE pass, bool wire)
         break;
     }
     SetEnableTexCoord(oldTex);
+}
+
+void kaxDraw::DrawCached(kaxDrawCache &cache, unsigned kind, unsigned long long revision,
+                         void (*fn)(void *, kaxDraw &), void *arg)
+{
+    bool const direct = m_primitive != PRIM_NONE || m_texture || (m_drawMode & 4) != 0 ||
+                        m_postDraw != &kaxDraw::PostDrawHi || revision == 0;
+    if (!direct && m_listSpace == kSpaceUnknown) {
+        unsigned space = 0;
+        m_listSpace = kaxDrawCache::CurrentSpace(space) ? static_cast<int>(space) : kSpaceNone;
+    }
+    if (direct || m_listSpace < 0) {
+        fn(arg, *this);
+        return;
+    }
+    unsigned const space = static_cast<unsigned>(m_listSpace);
+    unsigned const key = (kind << 3) | (m_drawMode & 7);
+    // Without materials the drawing neither reads nor sets the current material.
+    unsigned const start = (m_drawMode & 1) ? m_materialID : kNone;
+    kaxDrawCache::Entry *entry = cache.Find(space, key, start);
+    if (entry && entry->revision == revision) {
+        glCallList(entry->list);
+        m_primitive = PRIM_NONE;
+        m_materialID = kNone;
+        if (entry->lastMaterial != kNone && entry->lastMaterial < LengthMaterial())
+            setMaterialRecord((*m_materials)[entry->lastMaterial]);
+        return;
+    }
+    if (!entry) {
+        kaxDrawCache::Entry fresh;
+        fresh.space = space;
+        fresh.key = key;
+        fresh.startMaterial = start;
+        fresh.list = kaxDrawCache::NewList(space);
+        if (fresh.list == 0) {
+            fn(arg, *this);
+            return;
+        }
+        entry = &cache.Add(fresh);
+    }
+    entry->revision = 0;
+    unsigned const sets = m_materialSets;
+    // Made, then called: Mesa drops the closing edge of a line loop it draws while compiling.
+    glNewList(entry->list, GL_COMPILE);
+    try {
+        fn(arg, *this);
+    } catch (...) {
+        end();
+        glEndList();
+        m_materialID = kNone;
+        throw;
+    }
+    end();
+    glEndList();
+    entry->revision = revision;
+    entry->lastMaterial = m_materialSets != sets ? m_lastMaterial : kNone;
+    glCallList(entry->list);
 }
 
 void kaxDraw::DrawFace(kaxShape &shape, unsigned face, bool wire)

@@ -18,6 +18,7 @@
 #include "kaxVertex.h"
 
 class kaxCoreKernel;
+class kaxDrawCache;
 class kaxDrawObject;
 class kaxFont;
 class kaxPolygon;
@@ -165,6 +166,13 @@ public:
     void InitDraw();
 
     void DrawShape(kaxShape &shape, KAX_DRAWMODE pass, bool wire);
+    // Draws as `fn` does (through this context, with the tables of one shape lent, ending with
+    // End), from a display list of `cache` where one of this way of drawing (`kind`, draw mode
+    // and current material) was made at the owner's change count `revision`; otherwise `fn`
+    // draws and the list is made from it. What the context records afterwards is the same either
+    // way. Textures, the low-spec mode, an open primitive or no list space draw directly.
+    void DrawCached(kaxDrawCache &cache, unsigned kind, unsigned long long revision, void (*fn)(void *, kaxDraw &),
+                    void *arg);
     void DrawFace(kaxShape &shape, unsigned face, bool wire);
     void DrawLine(kaxShape &shape, unsigned vertex, unsigned vertex2, bool highlight);
     void DrawPoint(kaxShape &shape, unsigned vertex, bool highlight);
@@ -362,6 +370,8 @@ protected:
     void setTexCoord(float s, float t);
     void setTexCoord_NOP(float, float) {}
     void setMaterial(kaxMaterial const &m);
+    // What setMaterial records of a material with materials on, without drawing anything.
+    void setMaterialRecord(kaxMaterial const &m);
 
     bool setWithTexture(unsigned id);
     bool setWithoutTexture(unsigned id = kNone);
@@ -393,6 +403,12 @@ private:
     bool set_capability(unsigned cap, bool on);
 
     unsigned m_materialID = kNone;
+    // Materials applied by index, for lists to learn which was last.
+    unsigned m_materialSets = 0;
+    unsigned m_lastMaterial = kNone;
+    // The list space of the frame: unknown until the first cached drawing, none without lists.
+    enum : int { kSpaceUnknown = -2, kSpaceNone = -1 };
+    int m_listSpace = kSpaceUnknown;
     kaxTextureData *m_texture = nullptr;
     int m_primitive = PRIM_NONE;
     kaxCoreKernel *m_kernel = nullptr;

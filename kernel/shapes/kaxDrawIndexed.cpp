@@ -120,8 +120,11 @@ void kaxDraw::applyMaterialID(unsigned id)
     if (id == m_materialID)
         return;
     m_materialID = id;
-    if (id != kNone)
+    if (id != kNone) {
         setMaterial(MaterialAt(id));
+        ++m_materialSets;
+        m_lastMaterial = id;
+    }
 }
 
 void kaxDraw::setNormalAt(unsigned id)

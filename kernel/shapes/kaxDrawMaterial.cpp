@@ -42,6 +42,14 @@ void kaxDraw::setMaterial(kaxMaterial const &m)
     (this->*m_shininessFunc)(m.GetShininess());
 }
 
+void kaxDraw::setMaterialRecord(kaxMaterial const &m)
+{
+    m_material.SetColor(m.GetColor());
+    m_material.SetSpecular(m.GetSpecular());
+    m_material.SetEmission(m.GetEmission());
+    m_material.SetShininess(m.GetShininess());
+}
+
 void kaxDraw::SetMaterial(kaxMaterial const &m)
 {
     m_materialID = kNone;

@@ -42,6 +42,7 @@ kaxShape::kaxShape(kaxShape const &o) : kaxShape()
 kaxShape &kaxShape::operator=(kaxShape const &o)
 {
     if (this != &o) {
+        ++m_revision;
         m_objects.RemoveAll();
         copy_from(o);
     }
@@ -109,6 +110,7 @@ float kaxShape::GetRadius() const
 
 void kaxShape::Clear()
 {
+    ++m_revision;
     m_positions.RemoveAll();
     m_normals.RemoveAll();
     m_texCoords.RemoveAll();
@@ -119,6 +121,7 @@ void kaxShape::Clear()
 
 void kaxShape::ReverseVertices()
 {
+    ++m_revision;
     for (unsigned i = 0; i < m_objects.GetLength(); ++i)
         if (auto *face = dynamic_cast<kaxPolygon *>(m_objects.At(i)))
             face->ReverseVertices();
@@ -236,11 +239,48 @@ void kaxShape::draw_faces(kaxDraw &draw, bool opaque)
             face->DrawRender(draw, opaque);
 }
 
+namespace {
+// Ways of drawing a shape kept apart in its drawing cache.
+enum : unsigned { kOpaqueFaces = 1, kOtherFaces = 2, kOutlines = 3 };
+} // namespace
+
+void kaxShape::render_faces(kaxDraw &draw, bool opaque)
+{
+    // An opaque shape has nothing for the other pass: no list is kept for that.
+    if (!opaque && draw.GetEnableMaterial() && draw.AllMaterialsOpaque()) {
+        draw.End();
+        return;
+    }
+    struct Call {
+        kaxShape *shape;
+        bool opaque;
+    } call{this, opaque};
+    draw.DrawCached(m_drawCache, opaque ? kOpaqueFaces : kOtherFaces, m_revision,
+                    [](void *arg, kaxDraw &d) {
+                        auto const *c = static_cast<Call const *>(arg);
+                        c->shape->draw_faces(d, c->opaque);
+                        d.End();
+                    },
+                    &call);
+}
+
+void kaxShape::outline_faces(kaxDraw &draw)
+{
+    draw.DrawCached(m_drawCache, kOutlines, m_revision,
+                    [](void *arg, kaxDraw &d) {
+                        auto *shape = static_cast<kaxShape *>(arg);
+                        for (unsigned i = 0; i < shape->m_objects.GetLength(); ++i)
+                            if (kaxDrawObject *face = shape->m_objects.At(i))
+                                face->DrawWireFrame(d);
+                        d.End();
+                    },
+                    this);
+}
+
 void kaxShape::onDrawRender(kaxDraw &draw, bool opaque, bool plain)
 {
     if (plain) {
-        draw_faces(draw, opaque);
-        draw.End();
+        render_faces(draw, opaque);
         return;
     }
     if (draw.GetEnableTexCoord())
@@ -248,8 +288,7 @@ void kaxShape::onDrawRender(kaxDraw &draw, bool opaque, bool plain)
     if (draw.GetEnableMaterial())
         apply_main_material(draw);
     draw.SetNormal(kadVector3(0.0f, 0.0f, 0.0f));
-    draw_faces(draw, opaque);
-    draw.End();
+    render_faces(draw, opaque);
     draw.SetEnableBlend(!opaque);
 }
 
@@ -257,10 +296,7 @@ void kaxShape::onDrawWireFrame(kaxDraw &draw, bool plain)
 {
     if (!plain && draw.GetEnableMaterial())
         apply_main_material(draw);
-    for (unsigned i = 0; i < m_objects.GetLength(); ++i)
-        if (kaxDrawObject *face = m_objects.At(i))
-            face->DrawWireFrame(draw);
-    draw.End();
+    outline_faces(draw);
 }
 
 void kaxShape::onDrawFace(kaxDraw &draw, unsigned index, bool wire)

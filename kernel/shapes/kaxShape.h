@@ -8,6 +8,7 @@
 #include "kadVector3.h"
 #include "katArray.h"
 #include "katPtrArray.h"
+#include "kaxDrawCache.h"
 #include "kaxDrawMode.h"
 #include "kaxDrawObject.h"
 #include "kaxMaterial.h"
@@ -37,18 +38,22 @@ public:
     kaxShape &operator=(kaxShape const &o);
     ~kaxShape() override;
 
-    katArray<kadPosition> &Positions() { return m_positions; }
+    // Every non-const table accessor counts as a change (see GetRevision).
+    katArray<kadPosition> &Positions() { return changed(m_positions); }
     katArray<kadPosition> const &Positions() const { return m_positions; }
-    katArray<kadVector3> &Normals() { return m_normals; }
+    katArray<kadVector3> &Normals() { return changed(m_normals); }
     katArray<kadVector3> const &Normals() const { return m_normals; }
-    katArray<kadPoint> &TexCoords() { return m_texCoords; }
+    katArray<kadPoint> &TexCoords() { return changed(m_texCoords); }
     katArray<kadPoint> const &TexCoords() const { return m_texCoords; }
-    katArray<kaxVertex> &Vertices() { return m_vertices; }
+    katArray<kaxVertex> &Vertices() { return changed(m_vertices); }
     katArray<kaxVertex> const &Vertices() const { return m_vertices; }
-    katArray<kaxMaterial> &Materials() { return m_materials; }
+    katArray<kaxMaterial> &Materials() { return changed(m_materials); }
     katArray<kaxMaterial> const &Materials() const { return m_materials; }
-    katPtrArray<kaxDrawObject> &DrawObjects() { return m_objects; }
+    katPtrArray<kaxDrawObject> &DrawObjects() { return changed(m_objects); }
     katPtrArray<kaxDrawObject> const &DrawObjects() const { return m_objects; }
+    // The change counter: it grows whenever the tables may have changed, and the kept drawings
+    // of the shape are made again when it has grown since they were made.
+    unsigned long long GetRevision() const { return m_revision; }
 
     unsigned GetDefaultMaterial() const { return m_mainMaterial; }
     void SetDefaultMaterial(unsigned index) { m_mainMaterial = index; }
@@ -104,6 +109,15 @@ private:
     void apply_main_material(kaxDraw &draw) const;
     // The faces that belong to the pass, then nothing more.
     void draw_faces(kaxDraw &draw, bool opaque);
+    // The faces of the pass, or of the outline, then End: from the kept drawing where it serves.
+    void render_faces(kaxDraw &draw, bool opaque);
+    void outline_faces(kaxDraw &draw);
+    template <typename T>
+    T &changed(T &table)
+    {
+        ++m_revision;
+        return table;
+    }
 
     katArray<kadPosition> m_positions;
     katArray<kadVector3> m_normals;
@@ -116,4 +130,6 @@ private:
     float m_radiusSQR = 0.0f;
     kadPosition m_maxPos;
     kadPosition m_minPos;
+    unsigned long long m_revision = 1;
+    kaxDrawCache m_drawCache;
 };

@@ -16,6 +16,7 @@ kax_add_module(kaxShapes
     kaxTextureLoad.cpp
     kaxRasterImage.cpp
     kaxDraw.cpp
+    kaxDrawCache.cpp
     kaxDrawIndexed.cpp
     kaxDrawMaterial.cpp
     kaxDrawFont.cpp

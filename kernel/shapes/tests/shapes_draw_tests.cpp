@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "OffscreenGL.h"
 #include "kaxDraw.h"
@@ -416,6 +418,190 @@ TEST(DrawContext, BatchingOfConsecutiveFaces)
     }
     kaxDraw::_low_spec_mode = false;
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The whole picture, to compare frames.
+std::vector<std::uint8_t> Picture()
+{
+    std::vector<std::uint8_t> p(kSize * kSize * 4);
+    glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+    return p;
+}
+
+// A shape drawn again after a change through any of its non-const tables shows the change.
+TEST(DrawCache, AChangedShapeDrawsChanged)
+{
+    Frame f;
+    ASSERT_TRUE(f.gl.ok());
+    kaxShape s = Square(kadColor(1, 0, 0, 1));
+    kaxDraw d(kWindow);
+    bool lit = false;
+    auto frame = [&] {
+        d.InitDraw();
+        UnitView(d);
+        if (lit) {
+            d.SetLightSwitch(0, true);
+            d.SetEnableLight(true);
+        }
+        d.DrawShape(s, KAX_DRAW_OPAQUE, false);
+    };
+    frame();
+    auto const first = Picture();
+    unsigned long long const revision = s.GetRevision();
+    frame();
+    EXPECT_EQ(s.GetRevision(), revision); // drawing changes nothing
+    EXPECT_EQ(Picture(), first);
+    EXPECT_GT(Pixel(16, 16)[0], 200);
+
+    auto red = [](std::array<int, 4> const &p) { return p[0] > 200 && p[1] < 30; };
+    struct Step {
+        char const *what;
+        std::function<void(kaxShape &)> edit;
+        int x, y;
+        std::function<bool(std::array<int, 4> const &)> shows;
+    } const steps[] = {
+        {"a position added, not yet used", [](kaxShape &t) { t.Positions().Append(kadPosition(1, 1, 0)); }, 26, 26,
+         Black},
+        {"a vertex pointed at it", [](kaxShape &t) { t.Vertices()[2].SetPositionID(4); }, 26, 26, red},
+        {"the material's colour", [](kaxShape &t) { t.Materials()[0].SetColor(kadColor(0, 1, 0, 1)); }, 16, 16,
+         [](std::array<int, 4> const &p) { return p[1] > 200 && p[0] < 30; }},
+        {"a normal turned away from the light", [](kaxShape &t) { t.Normals()[0] = kadVector3(0, 0, -1); }, 16, 16,
+         [](std::array<int, 4> const &p) { return p[1] < 100; }},
+        {"turned inside out, so culled", [](kaxShape &t) { t.ReverseVertices(); }, 16, 16, Black},
+        {"turned back", [](kaxShape &t) { t.ReverseVertices(); }, 16, 16, [](auto const &p) { return !Black(p); }},
+        {"the face's corners", [](kaxShape &t) { (*t.DrawObjects()[0])[1] = 3; }, 16, 16, Black},
+        {"emptied", [](kaxShape &t) { t.Clear(); }, 16, 16, Black},
+    };
+    ASSERT_EQ(d.AttachLight(kaxLight()), 0u);
+    lit = true;
+    for (Step const &step : steps) {
+        step.edit(s);
+        EXPECT_GT(s.GetRevision(), revision) << step.what;
+        frame();
+        EXPECT_TRUE(step.shows(Pixel(step.x, step.y))) << step.what;
+        // And again from what was kept of the changed shape.
+        auto const kept = Picture();
+        frame();
+        EXPECT_EQ(Picture(), kept) << step.what;
+    }
+}
+
+// The frame drawn from kept drawings is the frame drawn directly, and the context records the
+// same material afterwards.
+TEST(DrawCache, KeptDrawingsMatchTheDrawingTheyKeep)
+{
+    Frame f;
+    ASSERT_TRUE(f.gl.ok());
+    // Two faces, the second with a material of its own on every corner; one half-transparent.
+    kaxShape two = Square(kadColor(1, 0, 0, 1));
+    two.Materials().Append(kaxMaterial(kadColor(0, 0, 1, 1), kadColor(1, 1, 1, 1), kadColor(0, 0, 0, 1), 20));
+    two.Materials().Append(kaxMaterial(kadColor(0, 1, 0, 0.5f)));
+    two.DrawObjects().RemoveAll();
+    two.DrawObjects().Append(new kaxTriangle(0, 1, 2));
+    for (unsigned i = 0; i < 3; ++i) {
+        two.Positions().Append(kadPosition(i == 1 ? 0.9f : 0.1f, i == 2 ? 0.9f : 0.1f, 0.2f));
+        two.Vertices().Append(kaxVertex(4 + i, 0, kaxVertex::kNone, 1));
+    }
+    two.DrawObjects().Append(new kaxTriangle(4, 5, 6));
+    auto *see = new kaxTriangle(0, 2, 3);
+    see->SetMaterialID(2);
+    two.DrawObjects().Append(see);
+
+    struct Case {
+        char const *what;
+        std::function<void(kaxDraw &)> draw;
+    } const cases[] = {
+        {"opaque pass", [&](kaxDraw &d) { d.DrawShape(two, KAX_DRAW_OPAQUE, false); }},
+        {"both passes",
+         [&](kaxDraw &d) {
+             d.DrawShape(two, KAX_DRAW_OPAQUE, false);
+             d.DrawShape(two, KAX_DRAW_TRANSPARENT, false);
+         }},
+        {"outlines",
+         [&](kaxDraw &d) {
+             d.DrawShape(two, KAX_DRAW_OPAQUE, true);
+             EXPECT_TRUE(LitAround(3, 16)); // the edge that closes the loop of the second face
+         }},
+        {"outline pass", [&](kaxDraw &d) { d.DrawShape(two, KAX_DRAW_WIREFRAME, false); }},
+        {"materials off",
+         [&](kaxDraw &d) {
+             d.SetColor(1, 1, 0, 1);
+             d.SetEnableMaterial(false);
+             d.DrawShape(two, KAX_DRAW_OPAQUE, false);
+             d.SetEnableMaterial(true);
+         }},
+    };
+    for (Case const &c : cases) {
+        std::vector<std::uint8_t> pictures[2];
+        kaxMaterial records[2];
+        for (int round = 0; round < 2; ++round) {
+            kaxDraw d(kWindow);
+            d.InitDraw();
+            UnitView(d);
+            d.AttachLight(kaxLight());
+            d.SetEnableLight(true);
+            c.draw(d);
+            pictures[round] = Picture();
+            records[round] = d.GetMaterial();
+            EXPECT_EQ(d.GetCurrentMaterialID(), kaxDraw::kNone) << c.what;
+            EXPECT_EQ(d.GetOpenPrimitive(), -1) << c.what;
+        }
+        EXPECT_EQ(pictures[0], pictures[1]) << c.what;
+        EXPECT_TRUE(records[0] == records[1]) << c.what;
+    }
+    // The faces of their own material did set it: the record is the last one applied.
+    kaxDraw d(kWindow);
+    d.InitDraw();
+    UnitView(d);
+    d.DrawShape(two, KAX_DRAW_OPAQUE, false);
+    EXPECT_EQ(d.GetColor(), kadColor(0, 0, 1, 1));
+    EXPECT_EQ(d.GetShininess(), 20.0f);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Contexts that share display lists draw a shape from one kept drawing; a context that shares
+// nothing keeps its own; a change shows in all of them.
+TEST(DrawCache, ContextsSharingListsDrawTheSame)
+{
+    Frame f;
+    ASSERT_TRUE(f.gl.ok());
+    OffscreenGL shared(kSize, kSize, f.gl);
+    OffscreenGL alone(kSize, kSize);
+    ASSERT_TRUE(shared.ok());
+    ASSERT_TRUE(alone.ok());
+    kaxShape s = Square(kadColor(1, 0, 0, 1));
+    auto draw = [&](OffscreenGL &gl) {
+        EXPECT_TRUE(gl.makeCurrent());
+        kaxDraw d(kWindow);
+        d.InitDraw();
+        UnitView(d);
+        d.DrawShape(s, KAX_DRAW_OPAQUE, false);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        return Picture();
+    };
+    auto const first = draw(f.gl);
+    EXPECT_GT(Pixel(16, 16)[0], 200);
+    EXPECT_EQ(draw(shared), first);
+    EXPECT_EQ(draw(alone), first);
+    EXPECT_EQ(draw(f.gl), first);
+
+    s.Materials()[0].SetColor(kadColor(0, 1, 0, 1));
+    auto const changed = draw(shared);
+    EXPECT_GT(Pixel(16, 16)[1], 200);
+    EXPECT_EQ(draw(f.gl), changed);
+    EXPECT_EQ(draw(alone), changed);
+
+    // A shape that goes while another space is current gives its lists back there later.
+    {
+        kaxShape gone = Square(kadColor(0, 0, 1, 1));
+        draw(f.gl);
+        kaxDraw d(kWindow);
+        d.InitDraw();
+        UnitView(d);
+        d.DrawShape(gone, KAX_DRAW_OPAQUE, false);
+        ASSERT_TRUE(alone.makeCurrent());
+    }
+    EXPECT_EQ(draw(shared), changed);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 class OffscreenGL {
 public:
     explicit OffscreenGL(int width = 64, int height = 64);
+    // A context that shares display lists and textures with `shareWith` (when that one is ok).
+    OffscreenGL(int width, int height, OffscreenGL const& shareWith);
     ~OffscreenGL();
     OffscreenGL(const OffscreenGL&) = delete;
     OffscreenGL& operator=(const OffscreenGL&) = delete;
@@ -26,6 +28,8 @@ public:
     int height() const;
 
 private:
+    OffscreenGL(int width, int height, void* shareContext);
+
     void* display_ = nullptr;
     void* context_ = nullptr;
     void* surface_ = nullptr;

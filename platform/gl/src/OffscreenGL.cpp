@@ -30,7 +30,15 @@ EGLDisplay sharedDisplay()
 
 } // namespace
 
-OffscreenGL::OffscreenGL(int width, int height) : width_(width > 0 ? width : 1), height_(height > 0 ? height : 1)
+OffscreenGL::OffscreenGL(int width, int height) : OffscreenGL(width, height, nullptr) {}
+
+OffscreenGL::OffscreenGL(int width, int height, OffscreenGL const& shareWith)
+    : OffscreenGL(width, height, shareWith.context_)
+{
+}
+
+OffscreenGL::OffscreenGL(int width, int height, void* shareContext)
+    : width_(width > 0 ? width : 1), height_(height > 0 ? height : 1)
 {
     EGLDisplay display = sharedDisplay();
     if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_API))
@@ -68,7 +76,8 @@ OffscreenGL::OffscreenGL(int width, int height) : width_(width > 0 ? width : 1),
         return;
     const EGLint contextAttribs[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
                                      EGL_NONE};
-    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
+    EGLContext context = eglCreateContext(display, config, shareContext ? static_cast<EGLContext>(shareContext) : EGL_NO_CONTEXT,
+                                         contextAttribs);
     if (context == EGL_NO_CONTEXT)
         return;
     const EGLint surfaceAttribs[] = {EGL_WIDTH, width_, EGL_HEIGHT, height_, EGL_NONE};
