@@ -1,11 +1,14 @@
 // A kernel window over 10,000 boxes (cubes on a 100 x 100 grid, seen whole by the camera): the
 // box under a pixel (Pickup) against Coin3D's SoRayPickAction on the same cubes, and a whole frame
-// (kaxWindow::Draw) against Coin3D's SoGLRenderAction, in the same offscreen OpenGL context.
+// (kaxWindow::Draw) against Coin3D's SoGLRenderAction, in the same offscreen OpenGL context. Each
+// frame benchmark also reports the peak memory of making its scene and drawing its first frames
+// (where the kept drawings, display lists on both sides, are made).
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -21,6 +24,7 @@
 #include <Inventor/nodes/SoTranslation.h>
 
 #include "OffscreenGL.h"
+#include "bench_peakmem.h"
 #include "kaxBoolean.h"
 #include "kaxCommonSceneBox.h"
 #include "kaxCoreKernel.h"
@@ -36,6 +40,8 @@ constexpr int kSize = 512;
 constexpr int kSide = 100;        // cubes a row
 constexpr float kSpacing = 3.0f;  // between cube centres
 constexpr float kDistance = 400.0f;
+constexpr int kFirstFrames = 3;
+constexpr uint32_t kCoinCacheContext = 4242;
 
 struct Window : kaxWindow {
     OffscreenGL gl{kSize, kSize};
@@ -76,10 +82,29 @@ struct Scenes {
     Window *window = nullptr;
     SoSeparator *coin = nullptr;
     int pickX = 0, pickY = 0;
+    double kernelPeak = 0, coinPeak = 0;
 
     Scenes()
     {
         unsetenv("DISPLAY");
+        {
+            PeakMem peak;
+            MakeKernelScene();
+            kernelPeak = peak.Bytes();
+        }
+        {
+            PeakMem peak;
+            MakeCoinScene();
+            coinPeak = peak.Bytes();
+        }
+        // The pixel over the centre of the cube up and right of the middle.
+        float const half = kDistance * std::tan(static_cast<float>(M_PI / 8));
+        pickX = static_cast<int>(std::lround((Centre(kSide / 2) / half + 1) / 2 * kSize));
+        pickY = static_cast<int>(std::lround((1 - Centre(kSide / 2) / half) / 2 * kSize));
+    }
+
+    void MakeKernelScene()
+    {
         window = static_cast<Window *>(kernel.CreateIBWindow(reinterpret_cast<void *>(0x100)));
         auto *scene = new kaxCommonSceneBox(&kernel);
         scene->Initialize();
@@ -101,8 +126,12 @@ struct Scenes {
                 box->Compose(scene);
                 box->SingleGlobalMove(kadVector3(Centre(x), Centre(y), 0));
             }
-        window->Draw(nullptr); // the projection slot follows the window
+        for (int i = 0; i < kFirstFrames; ++i)
+            window->Draw(nullptr); // the projection slot follows the window
+    }
 
+    void MakeCoinScene()
+    {
         SoDB::init();
         coin = new SoSeparator;
         coin->ref();
@@ -122,10 +151,12 @@ struct Scenes {
                 sep->addChild(new SoCube); // 2 x 2 x 2, as the kernel's cube
                 coin->addChild(sep);
             }
-        // The pixel over the centre of the cube up and right of the middle.
-        float const half = kDistance * std::tan(static_cast<float>(M_PI / 8));
-        pickX = static_cast<int>(std::lround((Centre(kSide / 2) / half + 1) / 2 * kSize));
-        pickY = static_cast<int>(std::lround((1 - Centre(kSide / 2) / half) / 2 * kSize));
+        window->gl.makeCurrent();
+        SoGLRenderAction render(SbViewportRegion(kSize, kSize));
+        render.setCacheContext(kCoinCacheContext);
+        for (int i = 0; i < kFirstFrames; ++i)
+            render.apply(coin);
+        glFinish();
     }
 };
 
@@ -171,6 +202,7 @@ void BM_KernelFrame(benchmark::State &state)
         s.window->gl.makeCurrent();
         glFinish();
     }
+    state.counters["peak_MB"] = s.kernelPeak / 1e6;
 }
 BENCHMARK(BM_KernelFrame)->Unit(benchmark::kMillisecond);
 
@@ -180,13 +212,14 @@ void BM_CoinFrame(benchmark::State &state)
     s.window->gl.makeCurrent();
     SbViewportRegion region(kSize, kSize);
     SoGLRenderAction render(region);
-    render.setCacheContext(4242);
+    render.setCacheContext(kCoinCacheContext);
     for (auto _ : state) {
         glClearColor(0.3f, 0.3f, 0.3f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         render.apply(s.coin);
         glFinish();
     }
+    state.counters["peak_MB"] = s.coinPeak / 1e6;
 }
 BENCHMARK(BM_CoinFrame)->Unit(benchmark::kMillisecond);
 

@@ -136,6 +136,8 @@ protected:
         g_kernel = nullptr;
         if (frame)
             DestroyWindow(frame);
+        if (otherFrame)
+            DestroyWindow(otherFrame);
     }
     kaxSimpleBox *Add(kaxShape *shape, kadVector3 const &at)
     {
@@ -154,6 +156,7 @@ protected:
     std::unique_ptr<kaxWin32CoreKernel> kernel;
     HWND frame = nullptr;
     HWND view = nullptr;
+    HWND otherFrame = nullptr;
     kaxWindow *window = nullptr;
     kaxCommonSceneBox *scene = nullptr;
     kaxSimpleBox *cube = nullptr;
@@ -182,6 +185,47 @@ TEST_F(RealWindow, TheSceneShowsWhatCameraAndLightsSay)
     EXPECT_LT(bottom[0], 50);
     EXPECT_EQ(middle[0], middle[1]); // the white cube lit in grey
     EXPECT_GT(middle[0], 100);
+}
+
+// A second window of the kernel shares the first one's display lists: both draw the scene alike
+// from the shapes' kept drawings, and a shape's change shows in both, whichever draws first.
+TEST_F(RealWindow, WindowsOfOneKernelDrawTheSameFromSharedLists)
+{
+    otherFrame = CreateWindowExA(0, "KaxKernelView", "other", WS_OVERLAPPEDWINDOW, 320, 40, kSize + 40, kSize + 60,
+                                 nullptr, nullptr, nullptr, nullptr);
+    HWND otherView = CreateWindowExA(0, "KaxKernelView", "other view", WS_CHILD | WS_VISIBLE, 0, 0, kSize, kSize,
+                                     otherFrame, nullptr, nullptr, nullptr);
+    ASSERT_NE(otherView, nullptr);
+    kaxWindow *other = kernel->CreateIBWindow(otherView);
+    ASSERT_NE(other, nullptr);
+    other->SetScene(scene);
+    int const painted = g_paints;
+    ShowWindow(otherFrame, SW_SHOW);
+    ASSERT_TRUE(kaxui::pumpUntil([painted] { return g_paints > painted; }, 10000));
+
+    auto middle = [&](kaxWindow *w) {
+        std::array<std::uint8_t, 4> p{};
+        EXPECT_TRUE(w->Attach(nullptr, false));
+        {
+            kaxDraw draw(w);
+            draw.SetKernel(kernel.get());
+            draw.Draw();
+        }
+        glFinish();
+        glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+        w->Detach();
+        return p;
+    };
+    auto const first = middle(window);
+    EXPECT_GT(first[0], 100);
+    EXPECT_EQ(middle(other), first);
+    EXPECT_EQ(middle(window), first);
+
+    cube->RefView()->SetColor(0, 1, 0, 1);
+    auto const changed = middle(other);
+    EXPECT_GT(changed[1], 100);
+    EXPECT_LT(changed[0], 50);
+    EXPECT_EQ(middle(window), changed);
 }
 
 TEST_F(RealWindow, MouseMessagesPickAndTurnTheCamera)
