@@ -509,6 +509,7 @@ void kaxDraw::InitPick()
         g_link.window_info(m_window, info);
     glShadeModel(GL_FLAT);
     m_primitive = PRIM_NONE;
+    m_listSpace = kSpaceUnknown;
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -613,6 +614,13 @@ void kaxDraw::DrawCached(kaxDrawCache &cache, unsigned kind, unsigned long long 
         m_materialID = kNone;
         if (entry->lastMaterial != kNone && entry->lastMaterial < LengthMaterial())
             setMaterialRecord((*m_materials)[entry->lastMaterial]);
+        return;
+    }
+    // A list cannot be made while another one is: the caller's list takes the drawing itself.
+    GLint compiling = 0;
+    glGetIntegerv(GL_LIST_INDEX, &compiling);
+    if (compiling != 0) {
+        fn(arg, *this);
         return;
     }
     if (!entry) {

@@ -604,4 +604,33 @@ TEST(DrawCache, ContextsSharingListsDrawTheSame)
     EXPECT_EQ(draw(shared), changed);
 }
 
+// A shape drawn while the caller compiles a list of its own goes into that list, whether or not
+// the frame's list space is known by then.
+TEST(DrawCache, DrawingIntoTheCallersList)
+{
+    Frame f;
+    ASSERT_TRUE(f.gl.ok());
+    kaxShape known = Square(kadColor(1, 0, 0, 1)), fresh = Square(kadColor(0, 1, 0, 1));
+    for (unsigned i = 0; i < 4; ++i)
+        fresh.Positions()[i].X() -= 0.2f; // to the left, over (8, 16) and not (24, 16)
+    for (bool spaceKnown : {false, true}) {
+        kaxDraw d(kWindow);
+        d.InitDraw();
+        UnitView(d);
+        if (spaceKnown)
+            d.DrawShape(known, KAX_DRAW_OPAQUE, false);
+        GLuint const outer = glGenLists(1);
+        glNewList(outer, GL_COMPILE);
+        d.DrawShape(fresh, KAX_DRAW_OPAQUE, false);
+        glEndList();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        EXPECT_TRUE(Black(Pixel(8, 16))) << spaceKnown; // compiled, not drawn
+        glCallList(outer);
+        EXPECT_GT(Pixel(8, 16)[1], 200) << spaceKnown;
+        EXPECT_TRUE(Black(Pixel(24, 16))) << spaceKnown;
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << spaceKnown;
+        glDeleteLists(outer, 1);
+    }
+}
+
 } // namespace
