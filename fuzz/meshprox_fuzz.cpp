@@ -1,12 +1,15 @@
-// Proximity queries on polygon sets and point sets as callers hand them over: coincident,
-// collinear and coplanar points, huge and non-finite coordinates, index lists naming
-// missing points. Nothing may read outside the arrays, hang, or fail otherwise than by a
-// kernel error; for finite sets the trees' distance must equal the pairwise one.
+// Proximity queries on polygon sets, point sets and face lists as callers hand them over:
+// coincident, collinear and coplanar points, huge and non-finite coordinates, index lists
+// naming missing points, faces of no area. Nothing may read outside the arrays, hang, or fail
+// otherwise than by a kernel error; for finite sets the trees' distance must equal the pairwise
+// one.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "../meshport/BrModel0/tests/model_fixture.h"
+#include "brBVTree.h"
 #include "brEps.h"
 #include "brError.h"
 #include "brMeasure.h"
@@ -60,6 +63,62 @@ brPolygon Mesh(Bytes &b, bool &finite, double dz) {
   return brPolygon(pts, idx, 1, 1);
 }
 
+// A strip of triangle faces with planes over a few fuzzed points, as one open shell.
+brArray<brFace *> Faces(brModel *m, Bytes &b, bool &finite) {
+  brArray<brVector> pts = Points(b, 3 + b.Next() % 10, finite, 0.0);
+  std::vector<brVector> v;
+  for (int i = 0; i < pts.Size(); i++) v.push_back(pts[i]);
+  std::vector<ModelFixture::Face> faces;
+  for (int t = 0; t + 2 < pts.Size(); t++)
+    faces.push_back(t % 2 == 0 ? ModelFixture::Face{{t, t + 1, t + 2}} : ModelFixture::Face{{t + 1, t, t + 2}});
+  ModelFixture::Options opt;
+  opt.surfaces = true;
+  opt.curves = true;
+  brShell *s = ModelFixture::Build(m, v, faces, opt);
+  brArray<brFace *> list;
+  for (brFace *f = s->TopFc(); f; f = f->NextFc()) list.Insert(f, -1);
+  return list;
+}
+
+// The least distance over the pairs of triangles with an area, as the sets keep them.
+double BruteForce(brOBBMesh const &a, brOBBMesh const &b) {
+  double tol = brCurEps->DistTol(), best = HUGE_VAL;
+  auto flat = [tol](brVector *const *c) { return 0.5 * ((*c[1] - *c[0]) % (*c[2] - *c[0])).Length() <= tol; };
+  for (int i = 0; i < a.TriCount(); i++) {
+    brTriCorners l1[2] = {a.corners.Data() + 3 * i, nullptr};
+    if (flat(l1[0])) continue;
+    for (int j = 0; j < b.TriCount(); j++) {
+      brTriCorners l2[2] = {b.corners.Data() + 3 * j, nullptr};
+      if (flat(l2[0])) continue;
+      double d = brDistTriSets(l1, l2, nullptr, nullptr);
+      if (d < best) best = d;
+    }
+  }
+  return best;
+}
+
+// Two face lists, the second moved, measured through their volume trees.
+void FaceTrees(Bytes &b) {
+  static bool open = brWorld::Open(nullptr) == 0;
+  if (!open) return;
+  brModel *m = brTpBuild::NewModel(brCurWorld);
+  try {
+    bool finite = true;
+    brArray<brFace *> fa = Faces(m, b, finite), fb = Faces(m, b, finite);
+    brMatrix mv;
+    mv.Move(brVector((b.Next() % 8) * 0.25, 0, (b.Next() % 8) * 0.25));
+    brBVTree ta(new brOBBFaceSet(fa, brMatrix(), 0, 0, 0.01, 4), nullptr);
+    brBVTree tb(new brOBBFaceSet(fb, mv, 0, 0, 0.01, 4), nullptr);
+    brVector p, q;
+    double d = ta.Dist(&tb, &p, &q);
+    double all = BruteForce(*static_cast<brOBBMesh *>(ta.data), *static_cast<brOBBMesh *>(tb.data));
+    if (finite && std::isfinite(all) && std::fabs(std::sqrt(d) - std::sqrt(all)) > 1e-6) std::abort();
+    if (finite && std::isfinite(d) != std::isfinite(all)) std::abort();
+  } catch (brError const &) {
+  }
+  brTpBuild::DelModel(m);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -93,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     vol.Dist2(other, 0);
   } catch (brError const &) {
   }
+  FaceTrees(b);
   brCurEps = nullptr;
   return 0;
 }

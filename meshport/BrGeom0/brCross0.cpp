@@ -118,27 +118,27 @@ int brCross::SfCrossSfEx(brSurface const &, brSurface const &, brArray<brPoint> 
   NoModule(kLineSfCrossSfEx);
 }
 int brCross::SfCrossSf(brSurface const &, brSurface const &, brArray<brCurve> *, int) { NoModule(kLineSfCrossSf); }
-double brCross::DistPtPt(brPoint const &, brPoint const &, brMatrix const &, brMatrix const &) {
+double brCross::DistPtPt(brPoint const &, brPoint const &, brMatrix const *, brMatrix const *) {
   NoModule(kLineDistPtPt);
 }
-double brCross::DistPtCv(brCurve const &, brPoint const &, brPoint *, brMatrix const &, brMatrix const &, int, int,
+double brCross::DistPtCv(brCurve const &, brPoint const &, brPoint *, brMatrix const *, brMatrix const *, int, int,
                          double) {
   NoModule(kLineDistPtCv);
 }
-double brCross::DistPtSf(brSurface const &, brPoint const &, brPoint *, brMatrix const &, brMatrix const &, int,
+double brCross::DistPtSf(brSurface const &, brPoint const &, brPoint *, brMatrix const *, brMatrix const *, int,
                          int, double) {
   NoModule(kLineDistPtSf);
 }
-double brCross::DistCvCv(brCurve const &, brCurve const &, brPoint *, brPoint *, brMatrix const &,
-                         brMatrix const &, int, int, double) {
+double brCross::DistCvCv(brCurve const &, brCurve const &, brPoint *, brPoint *, brMatrix const *,
+                         brMatrix const *, int, int, double) {
   NoModule(kLineDistCvCv);
 }
-double brCross::DistCvSf(brSurface const &, brCurve const &, brPoint *, brPoint *, brMatrix const &,
-                         brMatrix const &, int, int, double) {
+double brCross::DistCvSf(brSurface const &, brCurve const &, brPoint *, brPoint *, brMatrix const *,
+                         brMatrix const *, int, int, double) {
   NoModule(kLineDistCvSf);
 }
-double brCross::DistSfSf(brSurface const &, brSurface const &, brPoint *, brPoint *, brMatrix const &,
-                         brMatrix const &, int, int, double) {
+double brCross::DistSfSf(brSurface const &, brSurface const &, brPoint *, brPoint *, brMatrix const *,
+                         brMatrix const *, int, int, double) {
   NoModule(kLineDistSfSf);
 }
 int brCross::IntfFcEd(brSurface const &, brCurve const &, brMatrix const &, brMatrix const &, int, int, double,

@@ -313,7 +313,9 @@ brBool brSfGreg3Base::IsRevolve(brCvData **profile, brVector *axisPnt, brVector 
     Eval(0.5, 0.5, &here, nullptr, nullptr, nullptr);
     if (!mid.IsSame(here, tol)) continue;
     if (profile) {
-      brCvData *pr = P1.ProjPlane(ap, td);
+      // A view cannot make new data: the profile is projected from a curve of its own.
+      brCvBez3 side(pa, 0);
+      brCvData *pr = side.ProjPlane(ap, td);
       if (pass == 1) pr->Reverse();
       *profile = pr;
     }

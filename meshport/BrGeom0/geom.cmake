@@ -35,6 +35,7 @@ target_sources(MeshportModel0 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/brSfMesh.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brCross0.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brCross1Int.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brCross1Dist.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brGmCross.cpp)
 
 kax_add_test(meshgeomelem_tests

@@ -9,6 +9,7 @@
 #include <new>
 #include <utility>
 
+#include "brCross1.h"
 #include "brError.h"
 
 #include "brBox.h"
@@ -230,3 +231,22 @@ double brBVPairSearch::Run(brVector *P, brVector *Q) {
   }
   return best;
 }
+
+// --- the face-list distance of the crossing library ---
+
+namespace {
+
+double FaceTreeDist(brArray<brFace *> const &a, brMatrix const *ma, brArray<brFace *> const &b, brMatrix const *mb,
+                    int mode, int count, double tol, brVector *pa, brVector *pb) {
+  brMatrix const none;
+  brBVTree ta(new brOBBFaceSet(a, ma ? *ma : none, mode, count, tol, 4), nullptr);
+  brBVTree tb(new brOBBFaceSet(b, mb ? *mb : none, mode, count, tol, 4), nullptr);
+  return ta.Dist(&tb, pa, pb);
+}
+
+// The crossing library measures face lists through these trees wherever this module is linked.
+struct InstallFaceTreeDist {
+  InstallFaceTreeDist() { brCrossFaceDist = FaceTreeDist; }
+} g_installFaceTreeDist;
+
+}  // namespace

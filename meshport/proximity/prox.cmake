@@ -20,6 +20,7 @@ kax_add_test(meshprox_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/prox_rsstree_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/prox_extent_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/prox_bvtree_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/prox_cross1dist_test.cpp
   LIBS MeshportProximity MeshportOperation)
 
 find_package(fcl QUIET)

@@ -43,18 +43,18 @@ public:
                           int strict);
   virtual int SfCrossSf(brSurface const &a, brSurface const &b, brArray<brCurve> *curves, int outer);
 
-  // Distances (-1: none found), each element placed by its matrix.
-  virtual double DistPtPt(brPoint const &a, brPoint const &b, brMatrix const &ma, brMatrix const &mb);
-  virtual double DistPtCv(brCurve const &c, brPoint const &p, brPoint *out, brMatrix const &mc,
-                          brMatrix const &mp, int mode, int count, double tol);
-  virtual double DistPtSf(brSurface const &s, brPoint const &p, brPoint *out, brMatrix const &ms,
-                          brMatrix const &mp, int mode, int count, double tol);
-  virtual double DistCvCv(brCurve const &a, brCurve const &b, brPoint *outA, brPoint *outB, brMatrix const &ma,
-                          brMatrix const &mb, int mode, int count, double tol);
-  virtual double DistCvSf(brSurface const &s, brCurve const &c, brPoint *outS, brPoint *outC, brMatrix const &ms,
-                          brMatrix const &mc, int mode, int count, double tol);
+  // Distances (-1: none found), each element placed by its matrix (null: where it is).
+  virtual double DistPtPt(brPoint const &a, brPoint const &b, brMatrix const *ma, brMatrix const *mb);
+  virtual double DistPtCv(brCurve const &c, brPoint const &p, brPoint *out, brMatrix const *mc,
+                          brMatrix const *mp, int mode, int count, double tol);
+  virtual double DistPtSf(brSurface const &s, brPoint const &p, brPoint *out, brMatrix const *ms,
+                          brMatrix const *mp, int mode, int count, double tol);
+  virtual double DistCvCv(brCurve const &a, brCurve const &b, brPoint *outA, brPoint *outB, brMatrix const *ma,
+                          brMatrix const *mb, int mode, int count, double tol);
+  virtual double DistCvSf(brSurface const &s, brCurve const &c, brPoint *outS, brPoint *outC, brMatrix const *ms,
+                          brMatrix const *mc, int mode, int count, double tol);
   virtual double DistSfSf(brSurface const &a, brSurface const &b, brPoint *outA, brPoint *outB,
-                          brMatrix const &ma, brMatrix const &mb, int mode, int count, double tol);
+                          brMatrix const *ma, brMatrix const *mb, int mode, int count, double tol);
 
   // Interference of a face with an edge and of two faces: 0 apart, 1 contact, -1 boundary
   // touch (face and edge only), 3 crossing.

@@ -14,6 +14,7 @@
 #include "brKernelObj.h"
 #include "brMatrix.h"
 #include "brSfLib.h"
+#include "prox_kernel.h"
 #include "prox_reference.h"
 
 namespace {
@@ -155,21 +156,8 @@ TEST(BVTreeSearch, LargestBoundFirstNewestFirstAtTiesAndFirstPointsKept) {
 
 // --- face sets over real faces ---
 
-// With the kernel started, so that faces are tessellated inside their boundaries.
-class FaceSetTreeTest : public ::testing::Test {
+class FaceSetTreeTest : public ProxKernelTest {
 protected:
-  void SetUp() override {
-    ASSERT_EQ(brStartKernel(), 0);
-    world = brCurWorld;
-    model = world->BasicCell.InUse->NewMdl(0);
-  }
-  void TearDown() override {
-    brWorld::Cleanup(world);
-    brWorld::Close();
-  }
-  brWorld *world = nullptr;
-  brModel *model = nullptr;
-
   static brArray<brFace *> Faces(brShell *s) {
     brArray<brFace *> list;
     for (brFace *f = s->TopFc(); f; f = f->NextFc()) list.Insert(f, list.Size());

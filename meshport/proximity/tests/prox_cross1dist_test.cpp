@@ -1,0 +1,381 @@
+// The crossing library's distances and interference checks: exact projections and closed forms
+// against known values and the tessellations, the argument refusals, and how an edge or a face
+// meets a face.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "../../BrModel0/tests/model_fixture.h"
+
+#include "brBasic.h"
+#include "brCross1.h"
+#include "brError.h"
+#include "brKernelObj.h"
+#include "brMatrix.h"
+#include "brPolygon.h"
+#include "brPolyln.h"
+#include "prox_kernel.h"
+#include "prox_reference.h"
+
+namespace {
+
+constexpr double kK = 0.5522847498307936;  // cubic Bezier quarter circle
+
+class Cross1DistTest : public ProxKernelTest {
+protected:
+
+  static brPoint Pnt(brVector const &v) {
+    brPoint p;
+    p.SetPnt(v, 1e-6);
+    return p;
+  }
+  static brMatrix Moved(brVector const &v) {
+    brMatrix m;
+    m.Move(v);
+    return m;
+  }
+  // A bicubic patch from its 16 net points (rows along v).
+  static brSurface Patch(std::vector<brVector> const &net) {
+    brSurface s;
+    s.SetGreg3(net.data(), 1);
+    return s;
+  }
+  // The flat unit square at height z.
+  static brSurface Flat(double z) {
+    std::vector<brVector> net;
+    for (int r = 0; r < 4; r++)
+      for (int k = 0; k < 4; k++) net.push_back(brVector(k / 3.0, r / 3.0, z));
+    return Patch(net);
+  }
+  // A quarter of a cylinder about the z axis through (cx, cy), radius r, from z0 to z1.
+  static brSurface Cylinder(brVector const &c, double r, double z0, double z1) {
+    std::vector<brVector> net;
+    brVector arc[4] = {brVector(r, 0, 0), brVector(r, kK * r, 0), brVector(kK * r, r, 0), brVector(0, r, 0)};
+    for (int row = 0; row < 4; row++)
+      for (int k = 0; k < 4; k++) net.push_back(c + arc[k] + brVector(0, 0, z0 + (z1 - z0) * row / 3.0));
+    return Patch(net);
+  }
+  // An eighth of a sphere about c, radius r: meridian arcs from the equator to the pole.
+  static brSurface Sphere(brVector const &c, double r) {
+    brVector mer[4] = {brVector(r, 0, 0), brVector(r, 0, kK * r), brVector(kK * r, 0, r), brVector(0, 0, r)};
+    std::vector<brVector> net;
+    for (int row = 0; row < 4; row++) {
+      double x = mer[row].X(), z = mer[row].Z();
+      brVector ring[4] = {brVector(x, 0, z), brVector(x, kK * x, z), brVector(kK * x, x, z), brVector(0, x, z)};
+      for (int k = 0; k < 4; k++) net.push_back(c + ring[k]);
+    }
+    return Patch(net);
+  }
+  brCross1 &Lib() { return *static_cast<brCross1 *>(world->CrossCell.InUse); }
+
+  // The least distance over the triangle pairs of two surfaces' tessellations.
+  static double PolyDist(brSurface &a, brSurface &b, brMatrix const *mb = nullptr) {
+    brPolygon pa = a.PlgnCache(1, 1, 0, 0, 0, 0.001), pb = b.PlgnCache(1, 1, 0, 0, 0, 0.001).Copy();
+    if (mb) pb.Trans(*mb);
+    return ref::SetSet(pa, pb);
+  }
+
+};
+
+TEST_F(Cross1DistTest, PointsAndCurves) {
+  brCross1 &lib = Lib();
+  brPoint a = Pnt(brVector(1, 2, 3)), none;
+  brMatrix m = Moved(brVector(3, 4, 0));
+  EXPECT_EQ(lib.DistPtPt(a, a, nullptr, nullptr), 0.0);
+  EXPECT_NEAR(lib.DistPtPt(a, a, nullptr, &m), 5.0, 1e-12);
+  EXPECT_THROW(lib.DistPtPt(none, a, nullptr, nullptr), brErrInvPoint);
+  EXPECT_THROW(lib.DistPtPt(a, none, nullptr, nullptr), brErrInvPoint);
+
+  // A cubic from (0,0,0) to (3,0,0) bulging up to y = 0.75.
+  brVector cp[4] = {brVector(0, 0, 0), brVector(1, 1, 0), brVector(2, 1, 0), brVector(3, 0, 0)};
+  brCurve bez;
+  bez.SetBez3(cp, 1e-6);
+  brPoint out;
+  // Above the apex: the foot is the apex with its curve parameter.
+  double d = lib.DistPtCv(bez, Pnt(brVector(1.5, 2, 0)), &out, nullptr, nullptr, 0, 0, 0.001);
+  EXPECT_NEAR(d, 1.25, 1e-6);
+  EXPECT_NEAR(out.Y(), 0.75, 1e-6);
+  ASSERT_NE(out.TopDep(), nullptr);
+  EXPECT_NEAR(out.TopDep()->T(), 0.5, 1e-6);
+  // Beyond the end the clamped projection fails: the polyline answers, near the end point.
+  d = lib.DistPtCv(bez, Pnt(brVector(5, -1, 0)), &out, nullptr, nullptr, 0, 0, 0.001);
+  EXPECT_NEAR(d, std::sqrt(5.0), 1e-3);
+  EXPECT_EQ(out.TopDep(), nullptr);
+  brCurve empty;
+  EXPECT_THROW(lib.DistPtCv(empty, a, &out, nullptr, nullptr, 0, 0, 0.001), brErrInvCurve);
+
+  // Curves: crossing lines touch; skew lines are 2 apart, the curve placed by its matrix.
+  brCurve l1, l2;
+  l1.SetLine(brVector(-1, 0, 0), brVector(1, 0, 0), 1e-6);
+  l2.SetLine(brVector(0, -1, 0), brVector(0, 1, 0), 1e-6);
+  brPoint pa, pb;
+  EXPECT_NEAR(lib.DistCvCv(l1, l2, &pa, &pb, nullptr, nullptr, 0, 0, 0.001), 0.0, 1e-12);
+  brMatrix up = Moved(brVector(0, 0, 2));
+  EXPECT_NEAR(lib.DistCvCv(l1, l2, &pa, &pb, nullptr, &up, 0, 0, 0.001), 2.0, 1e-12);
+  EXPECT_NEAR(pb.Z(), 2.0, 1e-12);
+}
+
+TEST_F(Cross1DistTest, PointsAndCurvesAgainstSurfaces) {
+  brCross1 &lib = Lib();
+  brSurface sq = Flat(0.0);
+  brPoint out;
+  struct Case {
+    brVector p;
+    double d;
+  } cases[] = {
+      {brVector(0.5, 0.5, 2.0), 2.0},   // above the inside
+      {brVector(0.2, 0.9, -0.5), 0.5},  // below
+      {brVector(1.5, 0.5, 0.0), 0.5},   // beside an edge: the clamped foot on the edge
+      {brVector(2.0, 2.0, 1.0), std::sqrt(3.0)},
+  };
+  for (Case const &c : cases) {
+    double d = lib.DistPtSf(sq, Pnt(c.p), &out, nullptr, nullptr, 0, 0, 0.001);
+    EXPECT_NEAR(d, c.d, 1e-6) << c.p.X() << " " << c.p.Y();
+    EXPECT_NEAR((out.PosPrm() - c.p).Length(), d, 1e-6);
+  }
+  // A scaling matrix on the patch: measured on the scaled patch.
+  brMatrix twice;
+  twice.Scale(2.0);
+  EXPECT_NEAR(lib.DistPtSf(sq, Pnt(brVector(1.9, 1.9, 3)), &out, &twice, nullptr, 0, 0, 0.001), 3.0, 1e-6);
+  brSurface none;
+  EXPECT_THROW(lib.DistPtSf(none, Pnt(brVector()), &out, nullptr, nullptr, 0, 0, 0.001), brErrInvSurface);
+
+  // A line falling over the square and beyond: nearest to its edge x = 1, at x = 1.25 on the
+  // line (z = 0.75).
+  brCurve ln;
+  ln.SetLine(brVector(-1, 0.5, 1.5), brVector(2, 0.5, 0.5), 1e-6);
+  brPoint ps, pc;
+  double d = lib.DistCvSf(sq, ln, &ps, &pc, nullptr, nullptr, 0, 0, 0.001);
+  EXPECT_NEAR(d, std::sqrt(0.625), 1e-6);
+  EXPECT_NEAR(pc.Z(), 0.75, 1e-6);
+  EXPECT_NEAR(ps.Z(), 0.0, 1e-9);
+}
+
+TEST_F(Cross1DistTest, SpheresAndCylindersInClosedForm) {
+  brCross1 &lib = Lib();
+  brSurface s1 = Sphere(brVector(0, 0, 0), 1.0);
+  brSurface c1 = Cylinder(brVector(0, 0, 0), 1.0, 0.0, 2.0);
+  brVector c;
+  double r = 0;
+  EXPECT_EQ(brCross1::IsSphere(s1, &c, &r), 1);
+  EXPECT_NEAR(r, 1.0, 1e-6);
+  EXPECT_NEAR(c.Length(), 0.0, 1e-6);
+  EXPECT_EQ(brCross1::IsSphere(c1, &c, &r), 0);
+  brVector a, b;
+  EXPECT_EQ(brCross1::IsCylinder(c1, &a, &b, &r), 1);
+  EXPECT_NEAR(r, 1.0, 1e-6);
+  EXPECT_NEAR((b - a).Length(), 2.0, 1e-6);
+  EXPECT_EQ(brCross1::IsCylinder(Flat(0), &a, &b, &r), 0);
+
+  // Eighth spheres facing each other across x = y: the closed form measures the whole
+  // spheres, whose closest points lie on both patches.
+  brSurface f1 = Sphere(brVector(0, 0, 0), 1.0), f2 = Sphere(brVector(2, 2, 0), 1.0);
+  brMatrix turn;
+  turn.Rotate(brVector(0, 0, 1), 3.141592653589793);
+  brMatrix place = turn;
+  place.Move(brVector(4, 4, 0));
+  brPoint pa, pb;
+  double d = lib.DistSfSf(f1, f2, &pa, &pb, nullptr, &place, 0, 0, 0.001);
+  EXPECT_NEAR(d, std::sqrt(8.0) - 2.0, 1e-6);
+  EXPECT_NEAR((pa.PosPrm() - pb.PosPrm()).Length(), d, 1e-9);
+  EXPECT_NEAR(pa.PosPrm().Length(), 1.0, 1e-9);
+  EXPECT_NEAR((pb.PosPrm() - brVector(2, 2, 0)).Length(), 1.0, 1e-9);
+
+  // A sphere before a square standing in the plane x = 3: closed form against a general face,
+  // the point on the square its foot.
+  std::vector<brVector> net;
+  for (int r = 0; r < 4; r++)
+    for (int k = 0; k < 4; k++) net.push_back(brVector(3, -0.5 + k / 3.0, -0.5 + r / 3.0));
+  brSurface wall = Patch(net);
+  d = lib.DistSfSf(wall, f1, &pb, &pa, nullptr, nullptr, 0, 0, 0.001);
+  EXPECT_NEAR(d, 2.0, 1e-6);
+  EXPECT_NEAR((pb.PosPrm() - brVector(3, 0, 0)).Length(), 0.0, 1e-6);
+  EXPECT_NEAR((pa.PosPrm() - brVector(1, 0, 0)).Length(), 0.0, 1e-6);
+
+  // Spheres closer than their radii: no closed form; the tessellations decide.
+  brMatrix near = Moved(brVector(0.5, 0, 0));
+  d = lib.DistSfSf(f1, f1, &pa, &pb, nullptr, &near, 0, 0, 0.001);
+  EXPECT_NEAR(d, PolyDist(f1, f1, &near), 1e-9);
+
+  // Two parallel cylinders 5 apart on their axes: 3 between the surfaces.
+  brSurface c2 = Cylinder(brVector(0, 0, 0), 1.0, 0.0, 2.0);
+  brMatrix opp = turn;
+  opp.Move(brVector(5 / std::sqrt(2.0), 5 / std::sqrt(2.0), 0));
+  d = lib.DistSfSf(c1, c2, &pa, &pb, nullptr, &opp, 0, 0, 0.001);
+  EXPECT_NEAR(d, 3.0, 1e-6);
+}
+
+TEST_F(Cross1DistTest, FacesThroughTheirTessellationsAndTrees) {
+  brCross1 &lib = Lib();
+  ModelFixture::Options opt;
+  opt.surfaces = true;
+  opt.curves = true;
+  brShell *cube = ModelFixture::Cube(model, brVector(0, 0, 0), brVector(1, 1, 1), opt);
+  brShell *far = ModelFixture::Cube(model, brVector(3, 0, 0), brVector(4, 2, 1), opt);
+  // Every face pair: the face distance is the least over their triangles.
+  for (brFace *f = cube->TopFc(); f; f = f->NextFc())
+    for (brFace *g = far->TopFc(); g; g = g->NextFc()) {
+      brPolygon pa = f->FcSf()->PlgnCache(1, 1, 0, 0, 0, 0.001), pb = g->FcSf()->PlgnCache(1, 1, 0, 0, 0, 0.001);
+      brPoint qa, qb;
+      double d = lib.DistSfSf(*f->FcSf(), *g->FcSf(), &qa, &qb, nullptr, nullptr, 0, 0, 0.001);
+      EXPECT_NEAR(d, ref::SetSet(pa, pb), 1e-9);
+      EXPECT_NEAR((qa.PosPrm() - qb.PosPrm()).Length(), d, 1e-9);
+      EXPECT_GE(d, 2.0 - 1e-9);
+    }
+  // A point to a face: inside its boundary the projection, beside it the nearest triangle.
+  brFace *top = nullptr;
+  for (brFace *f = cube->TopFc(); f; f = f->NextFc()) {
+    brBox b = f->FcSf()->BoxCache(0, 2);
+    if (b.MinPnt().Z() > 0.999) top = f;
+  }
+  ASSERT_NE(top, nullptr);
+  brPoint out;
+  EXPECT_NEAR(lib.DistPtSf(*top->FcSf(), Pnt(brVector(0.3, 0.6, 2)), &out, nullptr, nullptr, 0, 0, 0.001), 1.0,
+              1e-6);
+  EXPECT_NEAR(lib.DistPtSf(*top->FcSf(), Pnt(brVector(2, 0.5, 1)), &out, nullptr, nullptr, 0, 0, 0.001), 1.0, 1e-6);
+
+  // The face lists of the tree road: the least distance over the triangles of both.
+  ASSERT_NE(brCrossFaceDist, nullptr);
+  brArray<brFace *> la, lb;
+  for (brFace *f = cube->TopFc(); f; f = f->NextFc()) la.Insert(f, -1);
+  for (brFace *f = far->TopFc(); f; f = f->NextFc()) lb.Insert(f, -1);
+  brVector pa, pb;
+  brMatrix lift = Moved(brVector(0, 0, 0.5));
+  double d2 = brCrossFaceDist(la, nullptr, lb, &lift, 0, 0, 0.001, &pa, &pb);
+  EXPECT_NEAR(std::sqrt(d2), 2.0, 1e-9);
+  EXPECT_NEAR((pa - pb).Length(), 2.0, 1e-9);
+  // A side without faces: the face set refuses.
+  brArray<brFace *> empty;
+  EXPECT_THROW(brCrossFaceDist(la, nullptr, empty, nullptr, 0, 0, 0.001, &pa, &pb), brErrInvFace);
+}
+
+class Cross1IntfTest : public Cross1DistTest {
+protected:
+  brShell *Box(brVector const &lo, brVector const &hi) {
+    ModelFixture::Options opt;
+    opt.surfaces = true;
+    opt.curves = true;
+    return ModelFixture::Cube(model, lo, hi, opt);
+  }
+  // The face whose box lies in the plane axis = value.
+  static brFace *FaceAt(brShell *s, int axis, double value) {
+    for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+      brBox b = f->FcSf()->BoxCache(0, 2);
+      double lo = axis == 0 ? b.MinPnt().X() : axis == 1 ? b.MinPnt().Y() : b.MinPnt().Z();
+      double hi = axis == 0 ? b.MaxPnt().X() : axis == 1 ? b.MaxPnt().Y() : b.MaxPnt().Z();
+      if (std::fabs(lo - value) < 1e-9 && std::fabs(hi - value) < 1e-9) return f;
+    }
+    return nullptr;
+  }
+  // The edge of the shell running from a to b (either way).
+  static brEdge *EdgeAt(brShell *s, brVector const &a, brVector const &b) {
+    for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
+      brCurve *c = e->EdCv();
+      if (!c) continue;
+      brVector p = c->StrPnt(), q = c->EndPnt();
+      if (((p - a).Length() < 1e-9 && (q - b).Length() < 1e-9) || ((p - b).Length() < 1e-9 && (q - a).Length() < 1e-9))
+        return e;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(Cross1IntfTest, AnEdgeAgainstAFace) {
+  brCross1 &lib = Lib();
+  brShell *cube = Box(brVector(0, 0, 0), brVector(2, 2, 2));
+  brFace *top = FaceAt(cube, 2, 2.0);
+  ASSERT_NE(top, nullptr);
+  brMatrix id;
+  struct Case {
+    char const *name;
+    brVector lo, hi;      // the other box
+    brVector ea, eb;      // its edge
+    brMatrix at;          // the edge's placement
+    int want;
+    bool pointsEmpty;
+  } cases[] = {
+      // A vertical edge of a thin box through the top face's inside.
+      {"piercing", brVector(0.5, 0.5, 1), brVector(0.7, 0.7, 3), brVector(0.5, 0.5, 1), brVector(0.5, 0.5, 3), id, 3,
+       false},
+      // The same edge beside the face.
+      {"apart", brVector(3.5, 0.5, 1), brVector(3.7, 0.7, 3), brVector(3.5, 0.5, 1), brVector(3.5, 0.5, 3), id, 0,
+       true},
+      // An edge lying in the face's plane over the face.
+      {"lying on it", brVector(0.5, 0.5, 2), brVector(1.5, 1.0, 3), brVector(0.5, 0.5, 2), brVector(1.5, 0.5, 2), id,
+       1, true},
+      // In the plane, beside the face.
+      {"in the plane beside", brVector(3.5, 0.5, 2), brVector(4.5, 1.0, 3), brVector(3.5, 0.5, 2),
+       brVector(4.5, 0.5, 2), id, 0, true},
+      // Ending within the tolerance past the face: the crossing is at the edge's own end.
+      {"ending on it", brVector(0.5, 0.5, 1.9995), brVector(0.7, 0.7, 3), brVector(0.5, 0.5, 1.9995),
+       brVector(0.5, 0.5, 3), id, 1, false},
+      // Through the face's boundary edge only.
+      {"through its boundary", brVector(2, 0.5, 1), brVector(2.2, 0.7, 3), brVector(2, 0.5, 1), brVector(2, 0.5, 3),
+       id, -1, false},
+      // Placed by its matrix from beside the face into it.
+      {"placed", brVector(3.5, 0.5, 1), brVector(3.7, 0.7, 3), brVector(3.5, 0.5, 1), brVector(3.5, 0.5, 3),
+       Moved(brVector(-2.5, 0.5, 0)), 3, false},
+  };
+  for (Case const &c : cases) {
+    brShell *other = Box(c.lo, c.hi);
+    brEdge *e = EdgeAt(other, c.ea, c.eb);
+    ASSERT_NE(e, nullptr) << c.name;
+    brArray<brVector> pts;
+    pts.Insert(brVector(), -1);
+    int r = lib.IntfFcEd(*top->FcSf(), *e->EdCv(), id, c.at, 0, 0, 0.001, &pts);
+    EXPECT_EQ(r, c.want) << c.name;
+    EXPECT_EQ(pts.Size() == 0, c.pointsEmpty) << c.name;
+  }
+
+  // Refusals: a surface without a face, a curve of another model; the points emptied first.
+  brArray<brVector> pts;
+  pts.Insert(brVector(), -1);
+  brSurface loose = Flat(0);
+  brEdge *e = cube->TopEd();
+  EXPECT_THROW(lib.IntfFcEd(loose, *e->EdCv(), id, id, 0, 0, 0.001, &pts), brErrTempElem);
+  EXPECT_EQ(pts.Size(), 0);
+  brModel *m2 = world->BasicCell.InUse->NewMdl(0);
+  ModelFixture::Options opt;
+  opt.surfaces = opt.curves = true;
+  brShell *alien = ModelFixture::Cube(m2, brVector(0, 0, 0), brVector(1, 1, 1), opt);
+  pts.Insert(brVector(), -1);
+  EXPECT_THROW(lib.IntfFcEd(*top->FcSf(), *alien->TopEd()->EdCv(), id, id, 0, 0, 0.001, &pts), brErrInvModel);
+  EXPECT_EQ(pts.Size(), 0);
+  EXPECT_THROW(lib.IntfFcFc(*top->FcSf(), *alien->TopFc()->FcSf(), id, id, 0, 0, 0.001, nullptr), brErrInvModel);
+  EXPECT_THROW(lib.IntfFcFc(loose, *top->FcSf(), id, id, 0, 0, 0.001, nullptr), brErrTempElem);
+}
+
+TEST_F(Cross1IntfTest, TwoFaces) {
+  brCross1 &lib = Lib();
+  brShell *cube = Box(brVector(0, 0, 0), brVector(2, 2, 2));
+  brFace *top = FaceAt(cube, 2, 2.0);
+  ASSERT_NE(top, nullptr);
+  brMatrix id;
+  struct Case {
+    char const *name;
+    brVector lo, hi;
+    int axis;
+    double at;
+    int want;
+    bool curves;
+  } cases[] = {
+      // A wall of another box standing through the top face.
+      {"crossing", brVector(0.5, 0.5, 1), brVector(1.5, 1.5, 3), 0, 0.5, 3, true},
+      {"parallel apart", brVector(0.5, 0.5, 3), brVector(1.5, 1.5, 4), 2, 3.0, 0, false},
+      // The bottom of a box sitting on the top face: the same plane, overlapping.
+      {"coplanar overlapping", brVector(0.5, 0.5, 2), brVector(1.5, 1.5, 3), 2, 2.0, 1, false},
+      {"coplanar beside", brVector(4, 0, 2), brVector(5, 1, 3), 2, 2.0, 0, false},
+  };
+  for (Case const &c : cases) {
+    brShell *other = Box(c.lo, c.hi);
+    brFace *f = FaceAt(other, c.axis, c.at);
+    ASSERT_NE(f, nullptr) << c.name;
+    brPolyln cv;
+    cv.AddPnt(brVector());
+    EXPECT_EQ(lib.IntfFcFc(*top->FcSf(), *f->FcSf(), id, id, 0, 0, 0.001, &cv), c.want) << c.name;
+    EXPECT_EQ(cv.PntSize() > 0, c.curves) << c.name;
+  }
+}
+
+}  // namespace
