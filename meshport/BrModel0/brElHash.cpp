@@ -359,6 +359,17 @@ int brElHash::Remove(brElem *e) {
   throw brErrOverflow(kSrc, kLineOverflow);
 }
 
+bool brElHash::ExchangeSlots(brElem *a, brElem *b) {
+  if (!m_ids || !a || !b || a == b || a->ElType() != b->ElType()) return false;
+  int ia = a->ElID(), ib = b->ElID();
+  if (ia < 1 || ib < 1) return false;
+  brElem **sa = m_ids->SlotOf(a->ElType(), ia), **sb = m_ids->SlotOf(b->ElType(), ib);
+  if (!sa || !sb || *sa != a || *sb != b) return false;
+  *sa = b;
+  *sb = a;
+  return true;
+}
+
 void brElHash::Clear() {
   if (m_ids) {
     m_ids->Clear();

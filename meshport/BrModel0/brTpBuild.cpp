@@ -44,6 +44,11 @@ brModel *brTpBuild::NewModel(brWorld *w) {
   return m;
 }
 
+void brTpBuild::ForgetModelID(brWorld *w, int id) {
+  if (w && id > 0 && w->m_mdlID == id && !(w->m_mdlHash && w->m_mdlHash->Find(EL_MODEL, id)))
+    --w->m_mdlID;
+}
+
 // Takes the whole model down: every element, its geometry and its membership sets.
 void brTpBuild::DelModel(brModel *m) {
   if (!m) return;
@@ -144,6 +149,63 @@ void brTpBuild::DelHalf(brHalf *h) {
     if (h->m_ed->m_rt == h) h->m_ed->m_rt = nullptr;
   }
   delete h;
+}
+
+bool brTpBuild::ExchangeLoops(brModel *m, brLoop *a, brLoop *b) {
+  if (!m || !a || !b || a == b || !a->m_fc || !b->m_fc || a->m_fc == b->m_fc) return false;
+  if (a->AtTab() || b->AtTab()) return false;
+  if (!m->m_hash->ExchangeSlots(a, b)) return false;
+  int ia = a->ElID(), ib = b->ElID();
+  a->SetID(ib);
+  b->SetID(ia);
+  brElem *ea = a, *eb = b;
+  unsigned wa = ea->TstWork(0xFFFFu), wb = eb->TstWork(0xFFFFu);
+  unsigned fa = ea->TstFlag(0xFFu), fb = eb->TstFlag(0xFFu);
+  int ma = ea->TstBit(), mb = eb->TstBit();
+  ea->ClrWork(0xFFFFu);
+  ea->SetWork(wb);
+  eb->ClrWork(0xFFFFu);
+  eb->SetWork(wa);
+  ea->ClrFlag(0xFFu);
+  ea->SetFlag(fb);
+  eb->ClrFlag(0xFFu);
+  eb->SetFlag(fa);
+  if (mb)
+    ea->SetBit();
+  else
+    ea->ClrBit();
+  if (ma)
+    eb->SetBit();
+  else
+    eb->ClrBit();
+  // Each takes the other's place in the other's face.
+  struct Place {
+    brFace *fc;
+    brLoop *next, *prev;
+    bool top, out;
+  };
+  auto at = [](brLoop *l) {
+    bool alone = l->m_next == l;
+    return Place{l->m_fc, alone ? nullptr : l->m_next, alone ? nullptr : l->m_prev,
+                 l->m_fc->m_lp == l, l->m_fc->m_out == l};
+  };
+  Place pa = at(a), pb = at(b);
+  auto put = [](brLoop *l, Place const &p) {
+    l->m_fc = p.fc;
+    if (p.next) {
+      l->m_next = p.next;
+      l->m_prev = p.prev;
+      p.prev->m_next = l;
+      p.next->m_prev = l;
+    } else {
+      l->m_next = l->m_prev = l;
+    }
+    if (p.top) p.fc->m_lp = l;
+    if (p.out) p.fc->m_out = l;
+  };
+  put(a, pb);
+  put(b, pa);
+  return true;
 }
 
 void brTpBuild::SetEdge(brEdge *e, brHalf *lf, brHalf *rt) {

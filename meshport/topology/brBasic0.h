@@ -284,6 +284,8 @@ public:
   int MigrateAttr(brModel *m, int grpBase, int lyrBase);
   // What a read has decoded before anything is built.
   struct Parsed;
+  // The attribute names a read registered, taken out again when it fails.
+  struct NewNames;
 
   // The shell dismantling of UnlinkShl: geometry and attributes go, edges, faces and vertices
   // are killed by raw operations down to one vertex.
@@ -295,8 +297,15 @@ private:
   // not tried on a copy of it first.
   void ReadMdlBody(brModel *m, Parsed const &in, int grpBase, int lyrBase, bool merge,
                    bool scratch);
+  void CloseMdlBody(brModel *m, double scl, int grpBase, int lyrBase, bool merge);
+  brModel *StreamMdl(char const *bytes, size_t size, int format, int release, bool want,
+                     Parsed &parsed, NewNames &reg);
 
   bool m_migrated = false;
+  // Set while a read replays records into a model of its own, which nothing outside holds
+  // elements of: a face split may then keep the longer side of the loop on the old loop object.
+  bool m_ownModel = false;
+  friend struct OwnModelReplay;
 };
 
 class brBasic1 : public brBasic0 {

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -359,8 +361,10 @@ struct In {
   void Take() { pos += text ? 7 : 8; }
 };
 
+}  // namespace
+
 // The attribute names that this read registered; taken out again when the read fails.
-struct NewNames {
+struct brBasic0::NewNames {
   std::vector<std::string> names;
   bool keep = false;
   NewNames() = default;
@@ -372,7 +376,6 @@ struct NewNames {
   }
 };
 
-}  // namespace
 
 // What one read has decoded: the model records, the journal and the stored steps.
 struct brBasic0::Parsed {
@@ -392,11 +395,12 @@ namespace {
 
 // Model records and journal records up to the first tag that is neither.
 template <class Ops>
-void ReadSection(brReplay *rp, In &in, Ops &ops, brBasic0::Parsed *model, NewNames &reg,
+void ReadSection(brReplay *rp, In &in, Ops &ops, brBasic0::Parsed *model, brBasic0::NewNames &reg,
                  bool shift, int *lastMark) {
   char tag[8];
   while (in.Peek(tag)) {
     if (model && std::strcmp(tag, "MDLTOL ") == 0) {
+      ops.Header();
       in.Take();
       in.Sep(300);
       double t;
@@ -411,6 +415,7 @@ void ReadSection(brReplay *rp, In &in, Ops &ops, brBasic0::Parsed *model, NewNam
       if (!std::isfinite(s) || s <= 0.0) BadFormat(312);
       model->scl = s;
     } else if (model && (std::strcmp(tag, "REGATTR") == 0 || std::strcmp(tag, "REGATR2") == 0)) {
+      ops.Header();
       bool longName = tag[6] == '2';
       in.Take();
       in.Sep(320);
@@ -466,10 +471,11 @@ void ReadSection(brReplay *rp, In &in, Ops &ops, brBasic0::Parsed *model, NewNam
   }
 }
 
-// std::vector with the two members ReadSection uses of a record list.
+// std::vector with the members ReadSection uses of a record list.
 struct OpList {
   std::vector<brPtr<brOpData>> &v;
   int Size() const { return static_cast<int>(v.size()); }
+  void Header() const {}
   void Insert(brPtr<brOpData> const &p, int) {
     try {
       v.push_back(p);
@@ -485,9 +491,16 @@ bool LineIs(In &in, char const *text) {
   return in.Left() >= kLine - 1 && std::memcmp(in.p + in.pos, text, k) == 0;
 }
 
-void ParseBody(brReplay *rp, In &in, brBasic0::Parsed &out, NewNames &reg, bool shift, bool want) {
-  OpList ops{out.ops};
-  ReadSection(rp, in, ops, &out, reg, shift, &out.lastMark);
+// The model records go to ops (out.ops when null); the stored steps into out.
+template <class Ops = OpList>
+void ParseBody(brReplay *rp, In &in, brBasic0::Parsed &out, brBasic0::NewNames &reg, bool shift, bool want,
+               Ops *model = nullptr) {
+  if (model) {
+    ReadSection(rp, in, *model, &out, reg, shift, nullptr);
+  } else {
+    OpList ops{out.ops};
+    ReadSection(rp, in, ops, &out, reg, shift, &out.lastMark);
+  }
   while (want && LineIs(in, kNode)) {
     in.pos += kLine - 1;
     if (in.pos < in.n && in.p[in.pos] == '\n') in.pos++;
@@ -607,6 +620,133 @@ void ReadTop(char const *p, size_t n, int *release, int *format, int *history) {
 
 }  // namespace
 
+// Marks the records replayed while it lives as going into a model of the read's own.
+struct OwnModelReplay {
+  OwnModelReplay(brBasic0 *b, bool own) : m_b(b), m_was(b->m_ownModel) { b->m_ownModel = own; }
+  ~OwnModelReplay() { End(); }
+  OwnModelReplay(OwnModelReplay const &) = delete;
+  OwnModelReplay &operator=(OwnModelReplay const &) = delete;
+  void End() { m_b->m_ownModel = m_was; }
+
+private:
+  brBasic0 *m_b;
+  bool m_was;
+};
+
+namespace {
+
+// Thrown by a streamed read that meets a file it cannot stream: it is read again whole.
+struct ReadWhole {};
+
+// The model records of a file replayed as they are decoded, into a model of the read's own,
+// with what a read of the whole file first does: the tolerance set before the first record,
+// the records up to the last mark replayed in one step of the model's history, locked, those
+// after it without a history. A record that fails ends the replay; the rest of the file is
+// still decoded, so that a file damaged further on fails as that damage, as when every record
+// is decoded before any is replayed, and the failure is thrown at the end. A tolerance or an
+// attribute name after the first record replayed cannot be streamed (ReadWhole).
+class Stream {
+public:
+  Stream(brBasic0 *b, brModel *m, brBasic0::Parsed const &parsed)
+      : m_b(b), m_mdl(m), m_parsed(parsed) {}
+  Stream(Stream const &) = delete;
+  Stream &operator=(Stream const &) = delete;
+
+  int Size() const { return m_count; }
+  void Header() const {
+    if (m_count > 0) throw ReadWhole{};
+  }
+  void Insert(brPtr<brOpData> const &op, int) {
+    ++m_count;
+    if (m_failed) return;
+    if (op->OpCode(0) == 0) {
+      // A mark: what waited belongs to the step.
+      for (auto const &p : m_tail) Run(p);
+      m_tail.clear();
+      Run(op);
+      m_marked = true;
+    } else if (m_marked) {
+      try {
+        m_tail.push_back(op);
+      } catch (std::bad_alloc const &) {
+        throw brErrNoMemory(kSrc, 352);
+      }
+    } else {
+      Run(op);
+    }
+  }
+  // After the whole file is decoded: the first failure, else the records after the last mark.
+  void Finish() {
+    Begin();
+    if (m_failed) std::rethrow_exception(m_failed);
+    if (m_tail.empty()) return;
+    brHistory *h = m_mdl->LcHst();
+    B::SetLcHst(m_mdl, nullptr);
+    try {
+      Replay(m_tail, 0, m_tail.size(), false);
+    } catch (...) {
+      B::SetLcHst(m_mdl, h);
+      throw;
+    }
+    B::SetLcHst(m_mdl, h);
+  }
+
+private:
+  void Begin() {
+    if (m_begun) return;
+    m_begun = true;
+    if (m_parsed.tol > 0.0) m_b->SetMdlTol(m_mdl, m_parsed.tol);
+    m_b->NewLcHst(m_mdl);
+    m_mdl->LcHst()->Apply(brArray<brPtr<brOpData>>(), 0, 0);
+  }
+  void Run(brPtr<brOpData> const &op) {
+    try {
+      Begin();
+      brHistory *h = m_mdl->LcHst();
+      int before = h->HstStat();
+      h->SetHstStat(brHstLocked);
+      try {
+        op->Redo();
+      } catch (...) {
+        h->SetHstStat(before);
+        throw;
+      }
+      h->SetHstStat(before);
+    } catch (brErrInvBasic const &) {
+      Failed(std::make_exception_ptr(brErrInvFormat(kSrc, 505)));
+    } catch (...) {
+      Failed(std::current_exception());
+    }
+  }
+  void Failed(std::exception_ptr e) {
+    m_failed = e;
+    m_tail.clear();
+  }
+
+  brBasic0 *m_b;
+  brModel *m_mdl;
+  brBasic0::Parsed const &m_parsed;
+  std::vector<brPtr<brOpData>> m_tail;
+  std::exception_ptr m_failed;
+  int m_count = 0;
+  bool m_begun = false;
+  bool m_marked = false;
+};
+
+// The stored steps must name one current step (its index, -1 without steps).
+int CurrentStep(brBasic0::Parsed const &parsed) {
+  int current = -1;
+  for (size_t k = 0; k < parsed.steps.size(); k++)
+    if (parsed.steps[k].current) {
+      if (current >= 0) BadFormat(801);
+      current = static_cast<int>(k);
+    }
+  if (!parsed.steps.empty() && current < 0) BadFormat(802);
+  return current;
+}
+
+}  // namespace
+
 // Builds the parsed content in the current model m (which has a history, closed) as one step:
 // the records up to the mark become the step and are replayed through the history; those after
 // it (attributes of kind 0) are done without being recorded. The step is then opened again for
@@ -618,6 +758,7 @@ void brBasic0::ReadMdlBody(brModel *m, Parsed const &in, int grpBase, int lyrBas
   size_t cut = in.lastMark >= 0 ? static_cast<size_t>(in.lastMark) + 1 : in.ops.size();
   brArray<brPtr<brOpData>> step(static_cast<int>(cut));
   for (size_t i = 0; i < cut; i++) step[static_cast<int>(i)] = in.ops[i];
+  OwnModelReplay own(this, scratch);
   h->Apply(step, 0, scratch ? 0 : 1);
   try {
     if (cut < in.ops.size()) {
@@ -630,18 +771,8 @@ void brBasic0::ReadMdlBody(brModel *m, Parsed const &in, int grpBase, int lyrBas
       }
       B::SetLcHst(m, h);
     }
-    if (!merge) B::SetMdlScl(m, in.scl);
-    h->Reopen();
-    try {
-      if (MigrateAttr(m, grpBase, lyrBase)) m_migrated = true;
-      int n = brCurWorld->AttrSize(1);
-      for (int i = 0; i < n; ++i)
-        if (brPtr<brAtData> p = brCurWorld->FindAttr(i, 1)) p->OnCloseHst();
-    } catch (...) {
-      h->Close(0, nullptr);
-      throw;
-    }
-    h->Close(0, nullptr);
+    own.End();
+    CloseMdlBody(m, in.scl, grpBase, lyrBase, merge);
   } catch (...) {
     // The step is taken back through the history.
     try {
@@ -653,6 +784,60 @@ void brBasic0::ReadMdlBody(brModel *m, Parsed const &in, int grpBase, int lyrBas
   }
 }
 
+// The step of a read, replayed: the scale, then the step opened again for the attribute
+// migration and the step-end hooks.
+void brBasic0::CloseMdlBody(brModel *m, double scl, int grpBase, int lyrBase, bool merge) {
+  brHistory *h = m->LcHst();
+  if (!merge) B::SetMdlScl(m, scl);
+  h->Reopen();
+  try {
+    if (MigrateAttr(m, grpBase, lyrBase)) m_migrated = true;
+    int n = brCurWorld->AttrSize(1);
+    for (int i = 0; i < n; ++i)
+      if (brPtr<brAtData> p = brCurWorld->FindAttr(i, 1)) p->OnCloseHst();
+  } catch (...) {
+    h->Close(0, nullptr);
+    throw;
+  }
+  h->Close(0, nullptr);
+}
+
+// A new model built from the file as it is decoded (see Stream); null when the file must be
+// decoded whole first. A file that fails to decode leaves no model made, not even its number.
+brModel *brBasic0::StreamMdl(char const *bytes, size_t size, int format, int release, bool want,
+                             Parsed &parsed, NewNames &reg) {
+  brWorld *w = brCurWorld;
+  brModel *prev = w->CurMdl();
+  brModel *m = NewMdl(0);
+  int id = m->ElID();
+  bool decoded = false;
+  try {
+    SetCurMdl(m);
+    m_migrated = false;
+    In in{bytes, size, kLine, format & 1, release};
+    Stream st(this, m, parsed);
+    {
+      OwnModelReplay own(this, true);
+      ParseBody(this, in, parsed, reg, false, want, &st);
+      CurrentStep(parsed);
+      decoded = true;
+      st.Finish();
+    }
+    CloseMdlBody(m, parsed.scl, 0, 0, false);
+  } catch (ReadWhole const &) {
+    SetCurMdl(prev);
+    DelMdl(m);
+    B::ForgetModelID(w, id);
+    return nullptr;
+  } catch (...) {
+    SetCurMdl(prev);
+    DelMdl(m);
+    if (!decoded) B::ForgetModelID(w, id);
+    throw;
+  }
+  return m;
+}
+
 brModel *brBasic0::ReadMdlMem(char const *bytes, size_t size, int *text, int *order,
                               int *history) {
   int release = 0, format = 0, hist = 0;
@@ -661,28 +846,33 @@ brModel *brBasic0::ReadMdlMem(char const *bytes, size_t size, int *text, int *or
   m_readRelease = release;
   bool want = history && *history && release == m_release;
   CodecGuard codec((format >> 1) & 1);
-  In in{bytes, size, kLine, format & 1, release};
-  Parsed parsed;
   NewNames reg;
-  ParseBody(this, in, parsed, reg, false, want);
-  // The stored steps must name one current step, and the first (the root) holds no records.
-  int current = -1;
-  for (size_t k = 0; k < parsed.steps.size(); k++)
-    if (parsed.steps[k].current) {
-      if (current >= 0) BadFormat(801);
-      current = static_cast<int>(k);
-    }
-  if (!parsed.steps.empty() && current < 0) BadFormat(802);
+  auto parsed = std::make_unique<Parsed>();
   brWorld *w = brCurWorld;
   brModel *prev = w->CurMdl();
-  brModel *m = NewMdl(0);
+  brModel *m = StreamMdl(bytes, size, format, release, want, *parsed, reg);
+  if (!m) {
+    parsed = std::make_unique<Parsed>();
+    In in{bytes, size, kLine, format & 1, release};
+    ParseBody(this, in, *parsed, reg, false, want);
+    CurrentStep(*parsed);
+    m = NewMdl(0);
+    try {
+      SetCurMdl(m);
+      if (parsed->tol > 0.0) SetMdlTol(m, parsed->tol);
+      NewLcHst(m);
+      m_migrated = false;
+      ReadMdlBody(m, *parsed, 0, 0, false, true);
+    } catch (...) {
+      SetCurMdl(prev);
+      DelMdl(m);
+      throw;
+    }
+  }
+  int current = CurrentStep(*parsed);
   bool restored = false;
   try {
     SetCurMdl(m);
-    if (parsed.tol > 0.0) SetMdlTol(m, parsed.tol);
-    NewLcHst(m);
-    m_migrated = false;
-    ReadMdlBody(m, parsed, 0, 0, false, true);
     Sound(m);
     brHistory *h = m->LcHst();
     int table[32];
@@ -690,12 +880,12 @@ brModel *brBasic0::ReadMdlMem(char const *bytes, size_t size, int *text, int *or
     h->CtNode()->SetNdMax(table);
     h->Truncate(1, 0);
     if (current >= 0 && !m_migrated) {
-      brArray<brArray<brPtr<brOpData>>> ops(static_cast<int>(parsed.steps.size()));
+      brArray<brArray<brPtr<brOpData>>> ops(static_cast<int>(parsed->steps.size()));
       std::vector<int> maxes;
-      for (size_t k = 0; k < parsed.steps.size(); k++) {
-        auto const &v = parsed.steps[k].ops;
+      for (size_t k = 0; k < parsed->steps.size(); k++) {
+        auto const &v = parsed->steps[k].ops;
         ops[static_cast<int>(k)] = brArray<brPtr<brOpData>>(v.data(), static_cast<int>(v.size()));
-        maxes.insert(maxes.end(), parsed.steps[k].max, parsed.steps[k].max + 32);
+        maxes.insert(maxes.end(), parsed->steps[k].max, parsed->steps[k].max + 32);
       }
       h->Restore(ops.Size(), ops.Data(), maxes.data(), current);
       restored = true;

@@ -1,5 +1,6 @@
 // The raw topology operations: the smallest reversible edits of a model's boundary
 // representation, each demanding exactly the state that its inverse leaves behind.
+#include <utility>
 #include <vector>
 
 #include "brBasic0.h"
@@ -23,6 +24,18 @@ void XchgNext(brHalf *a, brHalf *b) {
   B::PrevOf(bn) = a;
   B::NextOf(a) = bn;
   B::NextOf(b) = an;
+}
+
+// Whether the ring run from a up to b is shorter than the run from b up to a (both taken in
+// steps, as many as the shorter run has).
+bool ShorterFrom(brHalf *a, brHalf *b) {
+  brHalf *x = a, *y = b;
+  for (;;) {
+    y = y->NextHf();
+    if (y == a) return false;
+    x = x->NextHf();
+    if (x == b) return true;
+  }
 }
 
 // Every half-edge of h's ring gets loop l.
@@ -422,13 +435,30 @@ void brBasic0::MEF(brHalf *h1, brHalf *h2) {
   Mark(L->LpFc());
   Mark(s);
   B::OutLpOf(nf) = nl;
-  for (brHalf *x = h1; x != h2; x = x->NextHf()) B::HfLpOf(x) = nl;
-  brHalf *hA = AddHf(L, e, va, h1, 4);
-  brHalf *hB = AddHf(nl, e, vb, h2, 0);
+  // The half-edges from h1 up to h2 go to the new loop. In a model of a read's own, where
+  // the other side is the shorter, that side moves instead and the two loop objects exchange
+  // what they are, which leaves the same model; elsewhere callers may hold the old loop.
+  bool flip = h1 != h2 && m_ownModel && ShorterFrom(h2, h1);
+  brLoop *stay = flip ? nl : L, *go = flip ? L : nl;
+  if (flip)
+    for (brHalf *x = h2; x != h1; x = x->NextHf()) B::HfLpOf(x) = nl;
+  else
+    for (brHalf *x = h1; x != h2; x = x->NextHf()) B::HfLpOf(x) = nl;
+  brHalf *hA = AddHf(stay, e, va, h1, 4);
+  brHalf *hB = AddHf(go, e, vb, h2, 0);
   // With h1 equal to h2 the exchange leaves hB alone in the new loop.
   XchgNext(hA, hB);
-  B::LpHfOf(L) = hA;
-  B::LpHfOf(nl) = hB;
+  B::LpHfOf(stay) = hA;
+  B::LpHfOf(go) = hB;
+  if (flip && !B::ExchangeLoops(m, L, nl)) {
+    // Not exchangeable after all: the sides go where they belong, the long way.
+    SetRingLoop(hA, L);
+    SetRingLoop(hB, nl);
+    B::LpHfOf(L) = hA;
+    B::LpHfOf(nl) = hB;
+  } else if (flip) {
+    std::swap(L, nl);
+  }
   B::VxHfOf(va) = hA;
   B::VxHfOf(vb) = hB;
   Rec(m, [&](brHistory *hs) {

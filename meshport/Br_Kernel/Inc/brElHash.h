@@ -44,6 +44,9 @@ public:
   // Bulk registration after Rehash(0, null, null, n) made room.
   void InsertRaw(brElem *e);
   int Remove(brElem *e);
+  // Two elements of one kind, each in its own slot of a table by id, exchange slots (the caller
+  // then exchanges their ids); false, and nothing changed, when either is not held that way.
+  bool ExchangeSlots(brElem *a, brElem *b);
   // Forgets every entry at once without reading an element: for a model taken down whole, whose
   // elements may already be destroyed.
   void Clear();

@@ -438,6 +438,8 @@ public:
   // A new model of the world: id, registration, tolerance and mode from the world.
   static brModel *NewModel(brWorld *w);
   static void DelModel(brModel *m);
+  // After a model made last was deleted again: its number is handed out once more.
+  static void ForgetModelID(brWorld *w, int id);
   // Gives a temporary element the next id of its kind and enters it in the model's hash.
   static void Register(brModel *m, brElem *e);
   static void Unregister(brModel *m, brElem *e);
@@ -454,6 +456,11 @@ public:
   static void SetSurface(brFace *f, brSurface *s);
   static void SetShlGm(brShell *s, brGmElem *g);
   static void SetLoopHalf(brLoop *l, brHalf *h) { l->m_hf = h; }
+  // Two loops of different faces of model m exchange everything that makes them what they are
+  // (id and slot by id, work and flag bits, face and place in its ring of loops) but keep their
+  // half-edges: a split can then leave the longer side where it is and move the shorter one.
+  // False, and nothing changed, for loops of one face or with attribute tables.
+  static bool ExchangeLoops(brModel *m, brLoop *a, brLoop *b);
 
   // Links of the organising elements; each keeps both sides and makes or drops the sets.
   static void AddGrp(brGroup *parent, brGroup *child, brGroup *before = nullptr);

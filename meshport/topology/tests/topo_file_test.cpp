@@ -13,6 +13,7 @@
 
 #include "brAtValue.h"
 #include "brHistory.h"
+#include "brPolygon.h"
 #include "kaxTestFolder.h"
 #include "topo_fixture.h"
 
@@ -124,6 +125,11 @@ TEST_F(FileTest, DamagedFilesAreRefusedAndLeaveTheWorldAsItWas) {
   // The whole construction replays before the last record of the step fails.
   std::string lateMissing = text;
   lateMissing.insert(text.find("NOP    "), "XCHGHF \t999\n");
+  // A record that names nothing and, further on, bytes that are no record: the file fails as
+  // the damage that decoding meets, whatever replayed before it.
+  std::string numberThenGarbage = badNumber;
+  numberThenGarbage.insert(numberThenGarbage.find("Brevane Solid Data File: END"),
+                           "XYZ no record here\n");
   std::vector<Case> cases = {
       {"empty", ""},
       {"short top line", text.substr(0, 40)},
@@ -136,6 +142,7 @@ TEST_F(FileTest, DamagedFilesAreRefusedAndLeaveTheWorldAsItWas) {
       {"negative tolerance", badTol},
       {"last record of the construction names nothing", lateMissing},
       {"top line of another file", "Brevane Solid Data File: NOP;" + text.substr(29)},
+      {"record naming nothing, then bytes that are no record", numberThenGarbage},
   };
   int attrs0 = w->AttrSize(0), attrs1 = w->AttrSize(1);
   double tol = brCurEps->MdlTol();
@@ -154,11 +161,26 @@ TEST_F(FileTest, DamagedFilesAreRefusedAndLeaveTheWorldAsItWas) {
     EXPECT_EQ(State(m), state);
     EXPECT_EQ(m->LcHst(), nullptr);
   };
+  auto lineOf = [&](std::string const &bytes) {
+    std::string p = Path("bad.mdl");
+    Spit(p, bytes);
+    try {
+      Read(p);
+    } catch (brError const &e) {
+      return std::string(e.File()) + ":" + std::to_string(e.Line());
+    }
+    return std::string("read");
+  };
+  EXPECT_EQ(lineOf(numberThenGarbage), lineOf(garbage));
+  EXPECT_NE(lineOf(badNumber), lineOf(garbage));
   for (auto const &c : cases) {
     SCOPED_TRACE(c.name);
     std::string p = Path("bad.mdl");
     Spit(p, c.bytes);
+    // A file that fails before its records replay leaves not even a model number used.
+    int maxModel = w->MaxMdlID();
     EXPECT_THROW(Read(p), brError);
+    if (c.bytes != badNumber && c.bytes != lateMissing) EXPECT_EQ(w->MaxMdlID(), maxModel);
     worldAsItWas();
     // Read into the model itself, the file changes nothing of it either.
     EXPECT_THROW(bas->ReadMdlShl(m, p.c_str(), nullptr, nullptr), brError);
@@ -206,6 +228,70 @@ TEST_F(FileTest, FailedSaveLeavesTheEarlierFileWhole) {
   for (brModel *x = w->TopMdl(); x; x = x->NextMdl()) models++;
   EXPECT_EQ(models, 1);
   EXPECT_EQ(w->CurMdl(), m);
+}
+
+// A generated torus, whose file splits long loops: the read gives the model that replaying the
+// same records into a model of the caller's gives, element for element and ring for ring.
+TEST_F(FileTest, GeneratedTorusReadsAsItReplaysIntoAGivenModel) {
+  constexpr int nu = 12, nv = 7;
+  brArray<brVector> pts;
+  brArray<int> idx;
+  for (int i = 0; i < nu; i++)
+    for (int j = 0; j < nv; j++) {
+      double a = 6.283185307179586 * i / nu, b = 6.283185307179586 * j / nv;
+      pts.Insert(brVector((3.0 + std::cos(b)) * std::cos(a), (3.0 + std::cos(b)) * std::sin(a),
+                          std::sin(b)),
+                 -1);
+    }
+  auto id = [](int i, int j) { return (i % nu) * nv + j % nv; };
+  for (int i = 0; i < nu; i++)
+    for (int j = 0; j < nv; j++)
+      for (int k : {id(i, j), id(i + 1, j), id(i + 1, j + 1), -1, id(i, j), id(i + 1, j + 1),
+                    id(i, j + 1), -1})
+        idx.Insert(k, -1);
+  brArray<brPoint *> made;
+  ASSERT_EQ(eu->GenSfSets(brPolygon(pts, idx, 1, 0), 0, &made, nullptr, 0).Size(), 1);
+  std::string before = Signature();
+  std::string p = Path("torus.mdl");
+  bas->WriteMdl(m, p.c_str(), 0, 1, 0);
+  brModel *read = Read(p);
+  brModel *given = bas->NewMdl(0);
+  ASSERT_EQ(bas->ReadMdlShl(given, p.c_str(), nullptr, nullptr).Size(), 1);
+  EXPECT_EQ(State(read), State(given));
+  EXPECT_EQ(Signature(read), before);
+  brModel *keep = m;
+  m = read;
+  EXPECT_EQ(Invariants(), "");
+  m = keep;
+  bas->DelMdl(read);
+  bas->DelMdl(given);
+}
+
+// A tolerance or attribute name that comes after the first record still holds for every
+// record, as when it comes first.
+TEST_F(FileTest, ModelLinesAfterTheFirstRecordHoldForTheWholeFile) {
+  std::vector<brVertex *> v;
+  bas->SetMdlTol(m, 1e-4);
+  Cube(v);
+  std::string p = Path("late.mdl");
+  bas->WriteMdl(m, p.c_str(), 1, 1, 0);
+  std::string text = Slurp(p);
+  brModel *first = Read(p);
+  std::string want = State(first);
+  bas->DelMdl(first);
+  size_t tol = text.find("MDLTOL"), end = text.find('\n', tol) + 1;
+  std::string line = text.substr(tol, end - tol);
+  std::string late = text;
+  late.erase(tol, end - tol);
+  size_t second = late.find('\n', late.find("MVFS")) + 1;
+  late.insert(second, line);
+  late.insert(second, "REGATTR\tS#Late          \t1\n");
+  Spit(p, late);
+  brModel *r = Read(p);
+  EXPECT_EQ(r->MdlTol(), 1e-4);
+  EXPECT_EQ(State(r), want);
+  EXPECT_TRUE(w->FindAttr("S#Late"));
+  bas->DelMdl(r);
 }
 
 TEST_F(FileTest, ReadingIntoAModelShiftsTheNumbersAndReturnsTheNewShells) {
