@@ -134,6 +134,20 @@ brModel *brFileXVL3Base::ReadModel(brModel *, char const *, int, brArray<brShell
   throw brErrNoSupport(kSrcBase, 354);
 }
 
+void brFileXVL3Base::WriteShells(brArray<brShell *> const &, char const *, int) {
+  throw brErrNoSupport(kSrcBase, 399);
+}
+void brFileXVL3Base::WriteGroup(brGroup *, char const *, int) { throw brErrNoSupport(kSrcBase, 389); }
+void brFileXVL3Base::WriteModel(brModel *, char const *, int) { throw brErrNoSupport(kSrcBase, 379); }
+void brFileXVL3Base::WriteShellsTo(brArray<brShell *> const &, void *, int) {
+  throw brErrNoSupport(kSrcBase, 429);
+}
+void brFileXVL3Base::WriteGroupTo(brGroup *, void *, int) { throw brErrNoSupport(kSrcBase, 419); }
+void brFileXVL3Base::WriteModelTo(brModel *, void *, int) { throw brErrNoSupport(kSrcBase, 409); }
+void brFileXVL3Base::WriteModelPlain(brModel *, char const *, int) {
+  throw brErrNoSupport(kSrcBase, 438);
+}
+
 // ---- reading ----------------------------------------------------------------------------------
 
 int brFileXVL3Sax::ProbeVersion(char const *path) {

@@ -63,6 +63,16 @@ public:
                              brArray<brShell *> *shells, int *outPlain, int *outPrecision,
                              int *outFlags, xercesc_3_2::DOMDocument *dom);
 
+  // Writing: no XVL3 writer is part of this library, so every writing slot answers
+  // brErrNoSupport before it opens or creates anything.
+  virtual void WriteShells(brArray<brShell *> const &shells, char const *path, int options);
+  virtual void WriteGroup(brGroup *group, char const *path, int options);
+  virtual void WriteModel(brModel *model, char const *path, int options);
+  virtual void WriteShellsTo(brArray<brShell *> const &shells, void *dest, int options);
+  virtual void WriteGroupTo(brGroup *group, void *dest, int options);
+  virtual void WriteModelTo(brModel *model, void *dest, int options);
+  virtual void WriteModelPlain(brModel *model, char const *path, int options);
+
   // The locale kind the encoding asks for: 0 none, 1 Japanese, 2 Korean.
   int LocaleKind() const { return m_locale; }
 

@@ -22,7 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "brAtIDBase.h"
+#include "brBasic0.h"
 #include "brError.h"
+#include "brGrpOp.h"
+#include "brPropOp.h"
 #include "brEuler.h"
 #include "brFileBase.h"
 #include "brHistory.h"
@@ -629,19 +633,37 @@ brModel *brFileXVL3SaxRead::ParseMemory(brModel *target, void const *bytes, long
 brModel *brFileXVL3SaxRead::Read(brModel *target, brGroup *targetGroup, char const *path,
                                  int flags, brArray<brShell *> *shells, int *outPlain,
                                  int *outPrecision, int *outFlags) {
+  if (!path) throw brErrFileNoOpen(kSrc, 500);
+  return ReadFrom(target, targetGroup, path, nullptr, 0, flags, shells, outPlain, outPrecision,
+                  outFlags);
+}
+
+brModel *brFileXVL3SaxRead::ReadMemory(brModel *target, brGroup *targetGroup, void const *bytes,
+                                       long n, int flags, brArray<brShell *> *shells,
+                                       int *outFlags) {
+  return ReadFrom(target, targetGroup, nullptr, bytes, n, flags, shells, nullptr, nullptr,
+                  outFlags);
+}
+
+brModel *brFileXVL3SaxRead::ReadFrom(brModel *target, brGroup *targetGroup, char const *path,
+                                     void const *bytes, long nBytes, int flags,
+                                     brArray<brShell *> *shells, int *outPlain,
+                                     int *outPrecision, int *outFlags) {
   m_baseURL[0] = m_fileURL[0] = 0;
   m_pendGroups.Clear();
   m_pendURLs.Clear();
   m_triedGroups.Clear();
   m_triedURLs.Clear();
+  m_skipped.Clear();
   for (int &x : m_oldMax) x = 0;
   char url[brXVL3PathMax];
-  if (!path || !brXVL3PathToURL(path, url)) throw brErrFileNoOpen(kSrc, 500);
+  if (path && !brXVL3PathToURL(path, url)) throw brErrFileNoOpen(kSrc, 500);
   bool merge = (flags & 0xC0) == 0x40;
-  if (merge) {
+  if (merge && path) {
     std::strcpy(m_baseURL, url);
     std::strcpy(m_fileURL, url);
   }
+  bool dropSkipped = (flags & 0x300) == 0x200;
   int groupMerge = 0;
   bool assembly = false;
   if (target) {
@@ -655,9 +677,19 @@ brModel *brFileXVL3SaxRead::Read(brModel *target, brGroup *targetGroup, char con
     groupMerge = flags & 0xC00;
   }
   brEuler *eu = brCurWorld->EulerCell.InUse;
-  brModel *result = ParseDocument(target, url, flags, shells, outPlain, outPrecision, outFlags);
+  brHstOp *hst = brCurWorld->HstOpCell.InUse;
+  brModel *result = path ? ParseDocument(target, url, flags, shells, outPlain, outPrecision, outFlags)
+                         : ParseMemory(target, bytes, nBytes, flags, shells, outFlags);
+  // A new model that fails after its parse goes with the failure: nobody else holds it.
+  struct DropNew {
+    brModel *m;
+    ~DropNew() {
+      if (m && brCurWorld && brCurWorld->EulerCell.InUse) brCurWorld->EulerCell.InUse->DelMdl(m, nullptr);
+    }
+  } dropNew{target ? nullptr : result};
   bool ownHst = !target && (flags & 0x3) != 2;
   if (ownHst && result->LcHst()) eu->DelLcHst(result);
+  int attached = 0;
   if (merge) {
     while (m_pendGroups.Size() > 0) {
       int keep = m_pendGroups.Size() - 1;
@@ -669,13 +701,13 @@ brModel *brFileXVL3SaxRead::Read(brModel *target, brGroup *targetGroup, char con
           found = i;
           break;
         }
-      brHstOp *hst = brCurWorld->HstOpCell.InUse;
       if (found >= 0) {
         if (m_triedGroups[found]) {
           brModel *prev = eu->SetCurMdl(result);
           hst->OpenHst(result, 0, 0);
-          brCurWorld->EulerCell.InUse->ADDGRP(g, m_triedGroups[found], nullptr);
+          eu->ADDGRP(g, m_triedGroups[found], nullptr);
           hst->CloseHst(result, nullptr);
+          attached++;
           eu->SetCurMdl(prev);
         }
         continue;
@@ -694,6 +726,7 @@ brModel *brFileXVL3SaxRead::Read(brModel *target, brGroup *targetGroup, char con
         m_firstGroup = nullptr;
       }
       if (m_firstGroup) {
+        attached++;
         if (shells)
           for (int i = 0; i < local.Size(); i++) shells->Insert(local[i], -1);
       } else {
@@ -709,13 +742,284 @@ brModel *brFileXVL3SaxRead::Read(brModel *target, brGroup *targetGroup, char con
     }
     m_linkTarget = nullptr;
   }
-  (void)targetGroup;
-  (void)groupMerge;
-  (void)assembly;
+  bool procInfo = NeedsProcessInfo(result, m_oldMax[0]) != 0;
+  bool mergeGroups = groupMerge != 0 || targetGroup != nullptr;
+  if (merge || assembly || dropSkipped || mergeGroups || procInfo) {
+    brModel *prev = eu->SetCurMdl(result);
+    try {
+      hst->OpenHst(result, 0, 0);
+      if (merge) {
+        MergeLayers(result, m_oldMax[0]);
+        DissolveLinkGroups();
+      }
+      if (dropSkipped) DropSkippedGroups(result);
+      if (mergeGroups) MergeTopGroups(result, groupMerge, targetGroup, m_oldMax[1], m_oldMax[2]);
+      if (procInfo) ConvertProcessInfo(result, m_oldMax[0]);
+      if (assembly) RegisterNewIds(result, m_oldMax);
+      hst->CloseHst(result, nullptr);
+      if (result->LcHst()) hst->MergeHst(result, attached + 1);
+    } catch (...) {
+      try {
+        hst->CloseHst(result, nullptr);
+      } catch (brError const &) {
+      }
+      eu->SetCurMdl(prev);
+      throw;
+    }
+    eu->SetCurMdl(prev);
+  }
   if (ownHst && !result->LcHst()) eu->NewLcHst(result);
   m_pendGroups.Clear();
   m_pendURLs.Clear();
   m_triedGroups.Clear();
   m_triedURLs.Clear();
+  dropNew.m = nullptr;
   return result;
+}
+
+// ---- model assembly ----------------------------------------------------------------------------
+
+namespace {
+
+brEuler *Eu() { return brCurWorld->EulerCell.InUse; }
+brGrpOp *Grp() { return brCurWorld->GrpOpCell.InUse; }
+
+// Attributes a group passes on when it goes: "+" or "*" as the second character of the name.
+brArray<brPtr<brAtData>> Inheritable(brElem *e) {
+  brArray<brPtr<brAtData>> all = e->AllAttr(), out;
+  for (int i = 0; i < all.Size(); i++) {
+    char const *n = all[i] ? all[i]->AtName() : nullptr;
+    if (n && n[0] && (n[1] == '+' || n[1] == '*')) out.Insert(all[i], -1);
+  }
+  return out;
+}
+
+void GiveMissing(brElem *e, brArray<brPtr<brAtData>> const &attrs) {
+  for (int i = 0; i < attrs.Size(); i++)
+    if (!e->FindAttr(attrs[i]->AtName())) e->SetAttr(attrs[i], 0);
+}
+
+std::string UserID(brElem *e, bool *has) {
+  char const *u = brPropOp::Cur()->GetUserID(e);
+  if (has) *has = u != nullptr;
+  return u ? std::string(u) : std::string();
+}
+
+}  // namespace
+
+void brFileXVL3SaxRead::MergeLayers(brModel *m, int oldMaxLyr) {
+  std::vector<brLayer *> fresh;
+  for (brLayer *l = m->TopLyr(); l; l = l->NextLyr())
+    if (l->ElID() > oldMaxLyr) fresh.push_back(l);
+  for (size_t i = 0; i < fresh.size(); i++) {
+    if (!fresh[i]) continue;
+    bool has = false;
+    std::string id = UserID(fresh[i], &has);
+    if (!has) continue;
+    brLayer *t = fresh[i];
+    std::vector<brLayer *> merge;
+    for (size_t j = i + 1; j < fresh.size(); j++) {
+      if (!fresh[j]) continue;
+      bool h2 = false;
+      if (UserID(fresh[j], &h2) != id || !h2) continue;
+      if (fresh[j]->ElID() < t->ElID()) {
+        merge.push_back(t);
+        t = fresh[j];
+      } else {
+        merge.push_back(fresh[j]);
+      }
+      fresh[j] = nullptr;
+    }
+    // A member the surviving layer refuses stays released from its old layer.
+    auto moveAll = [t](brLayer *x, auto const &members, auto rel, auto add) {
+      for (int k = 0; k < members.Size(); k++) {
+        (Eu()->*rel)(x, members[k]);
+        try {
+          (Eu()->*add)(t, members[k], nullptr);
+        } catch (brError const &) {
+        }
+      }
+    };
+    for (brLayer *x : merge) {
+      moveAll(x, x->AllLyrGrp(), &brEuler::RELLGRP, &brEuler::ADDLGRP);
+      moveAll(x, x->AllLyrShl(), &brEuler::RELLSHL, &brEuler::ADDLSHL);
+      while (brLayer *c = x->TopChLyr()) {
+        Eu()->RELLYR(x, c);
+        Eu()->ADDLYR(t, c, nullptr);
+      }
+      if (brLayer *p = x->PrLyr()) Eu()->RELLYR(p, x);
+      Eu()->DELLYR(x);
+    }
+    fresh[i] = nullptr;
+  }
+}
+
+void brFileXVL3SaxRead::DissolveLinkGroups() {
+  brModel *m = brCurWorld->CurMdl();
+  if (!m) return;
+  brPropOp *op = brPropOp::Cur();
+  for (int gi = 0; gi < m_triedGroups.Size(); gi++) {
+    brGroup *g = m_triedGroups[gi];
+    // Groups of earlier steps may have gone with a subtree: work only on those still there.
+    if (!g || m->FindGrp(g->ElID()) != g) continue;
+    int gid = g->ElID();
+    brArray<brShell *> own = g->AllShl();
+    for (int i = 0; i < own.Size(); i++) Eu()->KillShl(own[i]);
+    brMatrix b = g->MatCP() ? *g->MatCP() : brMatrix();
+    brArray<brGroup *> parents = g->AllPrGrp(), children = g->AllChGrp();
+    std::vector<std::string> axisIds;
+    std::vector<bool> axisHas;
+    for (int i = 0; i < children.Size(); i++)
+      if (op->GetAxsDrw(children[i])) {
+        bool h = false;
+        axisIds.push_back(UserID(children[i], &h));
+        axisHas.push_back(h);
+      }
+    std::vector<int> pids;
+    for (int i = 0; i < parents.Size(); i++) pids.push_back(parents[i]->ElID());
+    for (int pid : pids) {
+      brGroup *p = m->FindGrp(pid);
+      if (!p) continue;
+      brArray<brGroup *> sib = p->AllChGrp();
+      std::vector<int> sids;
+      for (int i = 0; i < sib.Size(); i++) sids.push_back(sib[i]->ElID());
+      for (int sid : sids) {
+        brGroup *s = m->FindGrp(sid);
+        if (!s || s == g || !op->GetAxsDrw(s)) continue;
+        bool h = false;
+        std::string sidText = UserID(s, &h);
+        if (!h) continue;
+        for (size_t k = 0; k < axisIds.size(); k++)
+          if (axisHas[k] && axisIds[k] == sidText) {
+            Grp()->DelGrp(s, 1);
+            break;
+          }
+      }
+    }
+    if (m->FindGrp(gid) != g) continue;
+    brArray<brPtr<brAtData>> kept = Inheritable(g);
+    std::vector<brGroup *> ps;
+    for (int pid : pids)
+      if (brGroup *p = m->FindGrp(pid)) ps.push_back(p);
+    for (brGroup *p : ps) {
+      GiveMissing(p, kept);
+      brMatrix mm = p->MatPC() ? *p->MatPC() : brMatrix();
+      mm = mm * b;
+      if (p->MatCP()) mm = mm * *p->MatCP();
+      Eu()->TRSGRP(p, mm);
+      Eu()->RELGRP(p, g);
+    }
+    brArray<brGroup *> ch = g->AllChGrp();
+    for (int i = 0; i < ch.Size(); i++) Eu()->RELGRP(g, ch[i]);
+    for (brGroup *p : ps)
+      for (int i = 0; i < ch.Size(); i++) Eu()->ADDGRP(p, ch[i], nullptr);
+    Eu()->DELGRP(g);
+    for (int k = gi + 1; k < m_triedGroups.Size(); k++)
+      if (m_triedGroups[k] == g) m_triedGroups[k] = nullptr;
+  }
+}
+
+void brFileXVL3SaxRead::DropSkippedGroups(brModel *m) {
+  brArray<int> &marked = SkippedGroups();
+  brArray<brGroup *> all = m->AllGrp();
+  for (int i = 0; i < all.Size(); i++) {
+    brGroup *g = all[i];
+    if (m->FindGrp(g->ElID()) != g) continue;
+    int at = -1;
+    for (int k = 0; k < marked.Size() && at < 0; k++)
+      if (marked[k] == g->ElID()) at = k;
+    if (at < 0) continue;
+    while (at >= 0) {
+      marked.Remove(at);
+      at = -1;
+      for (int k = 0; k < marked.Size() && at < 0; k++)
+        if (marked[k] == g->ElID()) at = k;
+    }
+    if (g->ChGrpNum() == 0) Grp()->DelGrp(g, 0);
+  }
+}
+
+void brFileXVL3SaxRead::MergeTopGroups(brModel *m, int mode, brGroup *target, int oldMaxGrp,
+                                       int oldMaxShl) {
+  brPropOp *op = brPropOp::Cur();
+  std::vector<brGroup *> tops;
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp())
+    if (g->ElID() > oldMaxGrp && !g->TopPrGrp()) tops.push_back(g);
+  if (tops.empty()) throw brErrFileNoRead(kSrc, 800);
+  std::vector<std::vector<int>> match(tops.size());
+  bool matching = true;
+  if (target) {
+    std::vector<brShell *> loose;
+    for (brShell *s = m->TopShl(); s; s = s->NextShl())
+      if (s->ElID() > oldMaxShl && !s->ShlGrp()) loose.push_back(s);
+    if (mode == 0) {
+      for (brGroup *g : tops) Eu()->ADDGRP(target, g, nullptr);
+      for (brShell *s : loose) Eu()->ADDSHL(target, s, nullptr);
+      return;
+    }
+    for (brShell *s : loose) Eu()->KillShl(s);
+    for (size_t i = 1; i < tops.size(); i++) Grp()->DelGrp(tops[i], 1);
+    tops.resize(1);
+    match.resize(1);
+    bool has = false;
+    std::string tid = UserID(target, &has);
+    if (!has) {
+      bool h0 = false;
+      std::string g0 = UserID(tops[0], &h0);
+      op->SetUserID(target, h0 ? g0.c_str() : nullptr);
+      match[0].push_back(target->ElID());
+      matching = false;
+    } else {
+      op->SetUserID(tops[0], tid.c_str());
+    }
+  }
+  if (matching) {
+    for (size_t i = 0; i < tops.size(); i++) {
+      bool has = false;
+      std::string id = UserID(tops[i], &has);
+      if (!has) continue;
+      for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) {
+        if (g->ElID() > oldMaxGrp) continue;
+        char const *o = op->GetUserID(g);
+        if (o && brAtIDBase::BaseCmp(id.c_str(), o) == 0) match[i].push_back(g->ElID());
+      }
+    }
+  }
+  if (mode == 0x800)
+    for (auto const &ids : match)
+      for (int id : ids) {
+        brGroup *f = m->FindGrp(id);
+        if (!f) continue;
+        while (brGroup *c = f->TopChGrp()) {
+          Eu()->RELGRP(f, c);
+          if (!c->TopPrGrp()) Grp()->DelGrp(c, 1);
+        }
+        while (brShell *s = f->TopShl()) Eu()->KillShl(s);
+      }
+  for (size_t i = 0; i < tops.size(); i++) {
+    brGroup *g = tops[i];
+    brMatrix r = g->MatCP() ? *g->MatCP() : brMatrix();
+    if (g->MatCP() && g->MatPC()) Eu()->TRSGRP(g, *g->MatPC());
+    brArray<brGroup *> ch = g->AllChGrp();
+    for (int k = 0; k < ch.Size(); k++) Eu()->TRSGRP(ch[k], r);
+    brArray<brPtr<brAtData>> kept = Inheritable(g);
+    for (int id : match[i]) {
+      brGroup *f = m->FindGrp(id);
+      if (!f) continue;
+      GiveMissing(f, kept);
+      for (int k = 0; k < ch.Size(); k++) Eu()->ADDGRP(f, ch[k], nullptr);
+    }
+  }
+  for (size_t i = 0; i < tops.size(); i++)
+    if (!match[i].empty()) Grp()->DelGrp(tops[i], 0);
+}
+
+void brFileXVL3SaxRead::ConvertProcessInfo(brModel *m, int oldMaxLyr) {
+  brConvertLayerProcessInfo(m, oldMaxLyr);
+}
+
+void brFileXVL3SaxRead::RegisterNewIds(brModel *, int const oldMax[6]) {
+  static int const kTypes[6] = {EL_LAYER, EL_GROUP, EL_SHELL, EL_FACE, EL_EDGE, EL_VERTEX};
+  for (int i = 0; i < 6; i++)
+    Grp()->MakeUniqueIDs(kTypes[i], oldMax[i], m_userNums, m_userTexts);
 }

@@ -93,10 +93,25 @@ public:
   brModel *ParseMemory(brModel *target, void const *bytes, long n, int flags,
                        brArray<brShell *> *shells, int *outFlags);
 
-  // Old maximum ids; an element above them was made by this read.
+  // The model assembly after the parse. Each step looks only at the elements whose ids are
+  // above the old maximum ids taken before the read.
   int NeedsProcessInfo(brModel *m, int oldMaxLyr) const;
+  void MergeLayers(brModel *m, int oldMaxLyr);
+  void DissolveLinkGroups();
+  void DropSkippedGroups(brModel *m);
+  void MergeTopGroups(brModel *m, int mode, brGroup *target, int oldMaxGrp, int oldMaxShl);
+  void ConvertProcessInfo(brModel *m, int oldMaxLyr);
+  void RegisterNewIds(brModel *m, int const oldMax[6]);
+
+  // The whole read of a document held in memory (as Read, with no linked documents followed
+  // unless they are files), for callers that have the bytes at hand.
+  brModel *ReadMemory(brModel *target, brGroup *targetGroup, void const *bytes, long n, int flags,
+                      brArray<brShell *> *shells, int *outFlags);
 
 private:
+  brModel *ReadFrom(brModel *target, brGroup *targetGroup, char const *path, void const *bytes,
+                    long n, int flags, brArray<brShell *> *shells, int *outPlain,
+                    int *outPrecision, int *outFlags);
   brModel *RunParse(brXVL3InStream &in, int answer, int *outPlain, int *outPrecision,
                     int *outFlags);
   void Prepare(brModel *target, char const *path, int flags, brArray<brShell *> *shells);

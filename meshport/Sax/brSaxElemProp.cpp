@@ -16,34 +16,15 @@
 #include "brPropOp.h"
 #include "brPropTab.h"
 #include "brSaxElems.h"
+#include "brSaxPropTab.h"
 #include "brWorld.h"
 
 namespace {
 
 constexpr char kSrc[] = "brSaxElemProp";
-// A file's numbers place records in a table: no table grows beyond this, and no default number
-// may leave more free places than the gap limit.
-constexpr long kMaxIndex = 1L << 24;
-constexpr int kMaxGap = 1 << 16;
+using namespace brSaxProp;
 
-bool AllDigits(char const *s) {
-  if (!*s) return false;
-  for (; *s; s++)
-    if (*s < '0' || *s > '9') return false;
-  return true;
-}
-
-long Number(char const *s) {
-  errno = 0;
-  long v = std::strtol(s, nullptr, 10);
-  if (errno == ERANGE) return LONG_MAX;
-  return v;
-}
-
-brSaxElemXVL3 *RootOf(brSaxStack const &st) {
-  brSaxElemBase *r = brSaxElemBase::FindOnStack(SAX_XVL3, st);
-  return r && r->ElemType() == SAX_XVL3 ? static_cast<brSaxElemXVL3 *>(r) : nullptr;
-}
+brSaxElemXVL3 *RootOf(brSaxStack const &st) { return brSaxRootOf(st); }
 
 char const *const kFalseTrue[] = {"false", "true", nullptr};
 char const *const kMappings[] = {"normal", "environment", "reflection", nullptr};
@@ -51,47 +32,6 @@ int const kMappingValues[] = {0, 4096, 8192};
 char const *const kFiles[] = {"PIXEL", "pixel", "JPEG", "jpeg", "PNG", "png",
                               "BMP",   "bmp",   "TIFF", "tiff", nullptr};
 int const kFileValues[] = {256, 256, 257, 257, 258, 258, 259, 259, 260, 260};
-
-template <class T> int StoreRecord(brModel *m, char const *tab, char const *idx, T const &rec,
-                                   int index) {
-  brPropTabOp<T> op(tab, idx, m);
-  int g = op.GetPropNum(nullptr) + 1;
-  if (index - g > kMaxGap) throw brErrInvFormat(kSrc, 300);
-  T empty;
-  for (int i = g; i < index; i++) op.SetPropTab(empty, i);
-  int used = op.SetPropTab(rec, index >= g ? index : index);
-  for (int i = index - 1; i >= g; i--) op.ClrPropTab(i);
-  return used;
-}
-
-template <class T> T const *RecordOf(brModel *m, char const *tab, int i) {
-  if (!m) return nullptr;
-  brPtr<brAtData> t = m->FindAttr(tab);
-  if (!t || i <= 0 || i >= t->AtSize()) return nullptr;
-  return &static_cast<T const *>(t->AtData())[i];
-}
-
-brModel *CurModel() { return brCurWorld ? brCurWorld->CurMdl() : nullptr; }
-
-// Mode 1 reuses an equal record of the model that a linked document numbered; mode 0 stores.
-template <class T> int PlaceRecord(brSaxElemProp &e, T const &rec, int index, int mode) {
-  if (mode == 1) {
-    T const *o = RecordOf<T>(CurModel(), e.TabName(), index);
-    if (!o || !o->IsAlive() || !brSaxElemProp::NumberedName(o->PropName()) || !o->IsEqual(rec) ||
-        index <= e.MergeCount() || index > e.Count(false))
-      return 0;
-    e.SetRecordName(index, rec.PropName());
-    return index;
-  }
-  return StoreRecord(CurModel(), e.TabName(), e.IdxName(), rec, index);
-}
-
-template <class T> void RenameRecord(brSaxElemProp &e, int i, char const *name) {
-  brPropTabOp<T> op(e.TabName(), e.IdxName(), CurModel());
-  T r = op.GetPropTab(i);
-  r.SetPropName(name);
-  op.SetPropTab(r, i);
-}
 
 }  // namespace
 
@@ -142,9 +82,19 @@ long brSaxElemProp::NumberedName(char const *name) {
   return v > 0 ? v : 0;
 }
 
+bool brSaxElemProp::IsDefaultName(char const *nm) const {
+  if (!nm) return false;
+  size_t n = std::strlen(DefaultPrefix());
+  if (std::strncmp(nm, DefaultPrefix(), n) != 0 || !AllDigits(nm + n)) return false;
+  return Number(nm + n) > 0;
+}
+
 void brSaxElemProp::Start(brSaxStack &st, xercesc::AttributeList &at) {
   m_recAttr = nullptr;
-  ReadAttrs(at);
+  if (brArray<brMatrix> *t = TransformsTarget())
+    ReadTransforms(at, *t);
+  else
+    ReadAttrs(at);
   if (!m_ref) return;
   brSaxElemXVL3 *root = RootOf(st);
   if (!root || !root->Model()) return;
@@ -169,6 +119,8 @@ void brSaxElemProp::Start(brSaxStack &st, xercesc::AttributeList &at) {
     s->ShlAttrs.Insert(a, -1);
   } else if (brSaxElemBase *g = FindOnStack(SAX_GROUP, st)) {
     static_cast<brSaxElemGroup *>(g)->AddPending(a);
+  } else if (brSaxElemBase *l = FindOnStack(SAX_LAYER, st)) {
+    static_cast<brSaxElemLayer *>(l)->AddPending(a);
   }
 }
 
@@ -210,12 +162,7 @@ void brSaxElemProp::End(brSaxStack &st) {
 void brSaxElemProp::RootEnd(brSaxElemBase *) {
   brSaxReadCtx *c = Ctx();
   int c0 = Count(false);
-  auto isDefault = [this](char const *nm) {
-    if (!nm) return true;
-    size_t n = std::strlen(DefaultPrefix());
-    if (std::strncmp(nm, DefaultPrefix(), n) != 0 || !AllDigits(nm + n)) return false;
-    return Number(nm + n) > 0;
-  };
+  auto isDefault = [this](char const *nm) { return !nm || IsDefaultName(nm); };
   char num[16];
   if (c->MergeMode() == 0x40 && c->LinkTarget())
     for (int i = MergeCount() + 1; i <= c0; i++) {
@@ -314,7 +261,7 @@ brPropData const *brSaxElemTexture::Record(int i) const {
   return RecordOf<brTexture>(Model(), TabName(), i);
 }
 
-int brSaxElemTexture::Store(int index, int mode, brSaxElemBase *) {
+int brSaxElemTexture::Store(int index, int mode, brSaxElemBase *rootBase) {
   if (mode == 2) return index;
   brSaxReadCtx *c = Ctx();
   std::string data;
@@ -336,7 +283,17 @@ int brSaxElemTexture::Store(int index, int mode, brSaxElemBase *) {
   double blend = m_mapping == 0 ? 1.0 : m_blend;
   brTexture rec(m_id, type, rep, data.c_str(), static_cast<int>(data.size()) + 1, blend);
   if (m_recAttr) rec.SetPropAttr(m_recAttr);
-  return PlaceRecord(*this, rec, index, mode);
+  brSaxElemXVL3 *root = static_cast<brSaxElemXVL3 *>(rootBase);
+  bool resolved = ResolveBlocks(rec, root);
+  int used = PlaceRecord(*this, rec, index, mode);
+  if (mode == 0 && m_bin && !resolved && used > 0) root->Unresolved.Insert(used | PropKind() << 24, -1);
+  return used;
+}
+
+void brSaxElemTexture::ResolveBinaries(brSaxElemBase *rootBase) {
+  brSaxElemXVL3 *root = static_cast<brSaxElemXVL3 *>(rootBase);
+  ResolvePending<brTexture>(*this, root);
+  DropEqualAdded<brTexture>(*this, root);
 }
 
 void brSaxElemTexture::SetRecordName(int i, char const *name) {

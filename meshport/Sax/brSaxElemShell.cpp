@@ -104,7 +104,6 @@ brSaxElemGroup::~brSaxElemGroup() {}
 void brSaxElemGroup::RootStart(brSaxElemBase *) {
   m_groups.Clear();
   m_pending.Clear();
-  Skipped.Clear();
 }
 
 brGroup *brSaxElemGroup::Innermost() const {
@@ -114,7 +113,8 @@ brGroup *brSaxElemGroup::Innermost() const {
 }
 
 void brSaxElemGroup::MarkSkipped() {
-  if (brGroup *g = Innermost()) Skipped.Insert(g, -1);
+  // The mark tells the assembly after the parse which groups held only skipped shells.
+  if (brGroup *g = Innermost()) Ctx()->NoteSkippedGroup(g->ElID());
 }
 
 void brSaxElemGroup::Start(brSaxStack &st, xercesc::AttributeList &at) {

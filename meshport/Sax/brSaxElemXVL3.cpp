@@ -34,6 +34,17 @@ char const *brSaxIDTable::UserID(brModel *model, int code) const {
   return e && op ? op->GetUserID(e) : nullptr;
 }
 
+brSaxElemXVL3 *brSaxRootOf(brSaxStack const &st) {
+  brSaxElemBase *r = brSaxElemBase::FindOnStack(SAX_XVL3, st);
+  return r && r->ElemType() == SAX_XVL3 ? static_cast<brSaxElemXVL3 *>(r) : nullptr;
+}
+
+brSaxElemXVL3::Block const *brSaxElemXVL3::FindBlock(char const *id) const {
+  for (Block const &b : Blocks)
+    if (id && b.id == id) return &b;
+  return nullptr;
+}
+
 brSaxElemXVL3::brSaxElemXVL3(brSaxReadCtx *ctx) : brSaxElemBase("XVL3", ctx) {
   AddAttr(new brSaxAttrInt("version", &m_version, 1));
   AddAttr(new brSaxAttrReal("scale", &m_scale, 1.0));
@@ -62,6 +73,8 @@ void brSaxElemXVL3::Clear() {
   m_ratio = 1.0;
   m_ids = nullptr;
   m_dom = nullptr;
+  Blocks.clear();
+  Unresolved.Clear();
 }
 
 void brSaxElemXVL3::Start(brSaxStack &, xercesc::AttributeList &at) {

@@ -4,6 +4,9 @@
 #ifndef BR_SAX_ELEMS_H
 #define BR_SAX_ELEMS_H
 
+#include <string>
+#include <vector>
+
 #include "brArray.h"
 #include "brGeomElem.h"
 #include "brPolygon.h"
@@ -22,6 +25,13 @@ class brSaxReadCtx;
 
 // Registers every built-in handler with the context, in registration order.
 void brSaxRegisterBuiltins(brSaxReadCtx *ctx);
+
+class brSaxElemXVL3;
+// The root handler at the bottom of the stack, or null.
+brSaxElemXVL3 *brSaxRootOf(brSaxStack const &st);
+// The blank-separated identifiers of a list text (backslash escapes, double-byte characters
+// whole); empty identifiers (two blanks in a row) are kept as empty texts.
+std::vector<std::string> brSaxSplitIds(char const *text);
 
 // Identifier texts of one read: property records (kinds 1 to 7) and layers, shells and groups
 // (their "_@UserID").
@@ -46,6 +56,17 @@ public:
   xercesc::DOMElement *DomElem() const override { return m_dom; }
   brSaxIDTable *IDs() const { return static_cast<brSaxIDTable *>(static_cast<brAtData *>(m_ids)); }
   double ScaleRatio() const { return m_ratio; }
+
+  // "Binary" data blocks of the read in document order, and the records (index | kind << 24)
+  // whose block was not there yet when they were stored.
+  struct Block {
+    std::string id;
+    int format = 0;
+    brArray<char> data;
+  };
+  std::vector<Block> Blocks;
+  brArray<int> Unresolved;
+  Block const *FindBlock(char const *id) const;
 
 private:
   void Clear();
@@ -79,7 +100,6 @@ public:
   brGroup *Innermost() const;
   void MarkSkipped();
   void AddPending(brPtr<brAtData> const &a) { m_pending.Insert(a, -1); }
-  brArray<brGroup *> Skipped;  // groups that held a skipped "Shell"
 
 private:
   char *m_id, *m_ref, *m_url;
@@ -231,7 +251,13 @@ public:
   virtual brPtr<brAtData> MakeRefAttr(int index) const;
   virtual void ResolveBinaries(brSaxElemBase *) {}
   virtual void SetRecordName(int i, char const *name) = 0;
+  // The matrix list that the element's unregistered attributes fill as transforms, or null.
+  virtual brArray<brMatrix> *TransformsTarget() { return nullptr; }
+  // The class's prefix followed by a number above 0 and nothing else.
+  bool IsDefaultName(char const *name) const;
 
+  // An "Attribute" inside the element: the record's attribute (the last one given wins).
+  void SetRecordAttr(brPtr<brAtData> const &a) { m_recAttr = a; }
   // The number of a default name ("_Mtl3"), 0 for any other name; brErrInvFormat for a
   // number too large to place.
   int DefaultNumber(char const *name) const;
@@ -273,12 +299,190 @@ public:
   brPropData const *Record(int i) const override;
   int Store(int index, int mode, brSaxElemBase *root) override;
   void SetRecordName(int i, char const *name) override;
+  void ResolveBinaries(brSaxElemBase *root) override;
 
 private:
   bool m_env;
   char *m_url, *m_bin;
   int m_repS, m_repT, m_mapping, m_file;
   double m_blend;
+};
+
+// ---- layers, coordinate systems, attributes, texture placement ------------------------------
+
+class brLayer;
+
+class brSaxElemLayer : public brSaxElemBase {
+public:
+  explicit brSaxElemLayer(brSaxReadCtx *ctx);
+  ~brSaxElemLayer() override;
+  int ElemType() const override { return SAX_LAYER; }
+  void RootStart(brSaxElemBase *) override;
+  void Start(brSaxStack &st, xercesc::AttributeList &at) override;
+  void End(brSaxStack &st) override;
+  void AddPending(brPtr<brAtData> const &a) {
+    if (m_layers.Size() > 0) m_pending.Insert(a, -1);
+  }
+
+private:
+  char *m_id, *m_groups, *m_shells;
+  int m_vis;
+  brArray<int> m_order;
+  brArray<brLayer *> m_layers;
+  brArray<brPtr<brAtData>> m_pending;
+};
+
+class brSaxElemCrdSys : public brSaxElemBase {
+public:
+  explicit brSaxElemCrdSys(brSaxReadCtx *ctx) : brSaxElemBase("CrdSys", ctx) {}
+  int ElemType() const override { return SAX_CRDSYS; }
+  void Start(brSaxStack &st, xercesc::AttributeList &at) override;
+
+private:
+  brMatrix m_mat;
+};
+
+class brSaxElemAttribute : public brSaxElemBase {
+public:
+  explicit brSaxElemAttribute(brSaxReadCtx *ctx);
+  ~brSaxElemAttribute() override;
+  int ElemType() const override { return SAX_ATTRIBUTE; }
+  void Start(brSaxStack &st, xercesc::AttributeList &at) override;
+  void Chars(brSaxStack &st, brXCh const *t, int n) override;
+
+private:
+  // Hands the attribute to the element that owns it; false when there is none.
+  bool HandOn(brSaxStack const &st, int parentAt, brPtr<brAtData> const &a);
+  char *m_class, *m_type, *m_key, *m_value;
+  brPtr<brAtData> m_proto;
+};
+
+// "TextureProjection" and "TextureTransform": one matrix attribute for the open face, or for
+// every later face of the open "Faces" block.
+class brSaxElemTxtPlace : public brSaxElemBase {
+public:
+  brSaxElemTxtPlace(char const *name, brSaxReadCtx *ctx, int type);
+  int ElemType() const override { return m_type; }
+  void Start(brSaxStack &st, xercesc::AttributeList &at) override;
+
+private:
+  int m_type;
+  brVector m_center, m_scale, m_trans;
+  double m_rot;
+};
+
+// ---- lights, viewpoints, positions, links, data blocks ------------------------------------------
+
+class brSaxElemLight : public brSaxElemProp {
+public:
+  explicit brSaxElemLight(brSaxReadCtx *ctx);
+  int ElemType() const override { return SAX_LIGHT; }
+  int PropKind() const override { return 6; }
+  char const *DefaultPrefix() const override { return "_Lit"; }
+  char const *TabName() const override { return "M!LitTab"; }
+  char const *IdxName() const override { return "G@LitIdx"; }
+  brPropData const *Record(int i) const override;
+  int Store(int index, int mode, brSaxElemBase *root) override;
+  void SetRecordName(int i, char const *name) override;
+
+private:
+  int m_type, m_crd, m_on;
+  brVector m_pos, m_axis, m_col, m_att;
+  double m_angle, m_amb, m_int, m_rad, m_beam, m_cut;
+};
+
+class brSaxElemViewpoint : public brSaxElemProp {
+public:
+  explicit brSaxElemViewpoint(brSaxReadCtx *ctx);
+  int ElemType() const override { return SAX_VIEWPOINT; }
+  int PropKind() const override { return 5; }
+  char const *DefaultPrefix() const override { return "_Cam"; }
+  char const *TabName() const override { return "M!CamTab"; }
+  char const *IdxName() const override { return "G@CamIdx"; }
+  brPropData const *Record(int i) const override;
+  int Store(int index, int mode, brSaxElemBase *root) override;
+  void SetRecordName(int i, char const *name) override;
+  brArray<brMatrix> *TransformsTarget() override { return &m_mats; }
+  void RootStart(brSaxElemBase *root) override;
+  void RootEnd(brSaxElemBase *root) override;
+
+private:
+  struct Note {
+    int index;
+    std::string lists[4];
+  };
+  void Remember(int index);
+  double m_fov, m_angle, m_dist, m_near, m_far;
+  brVector m_pos, m_axis;
+  int m_bind;
+  char *m_lists[4];  // groups on, groups off, shells on, shells off
+  brArray<brMatrix> m_mats;
+  std::vector<Note> m_notes;
+};
+
+class brSaxElemPosition : public brSaxElemProp {
+public:
+  explicit brSaxElemPosition(brSaxReadCtx *ctx);
+  int ElemType() const override { return SAX_POSITION; }
+  int PropKind() const override { return 7; }
+  char const *DefaultPrefix() const override { return "_Pos"; }
+  char const *TabName() const override { return "M!PosTab"; }
+  char const *IdxName() const override { return "_@PosIdx"; }
+  brPropData const *Record(int i) const override;
+  int Store(int index, int mode, brSaxElemBase *root) override;
+  void SetRecordName(int i, char const *name) override;
+  brPtr<brAtData> MakeRefAttr(int) const override { return brPtr<brAtData>(); }
+  brArray<brMatrix> *TransformsTarget() override { return &m_mats; }
+  void RootStart(brSaxElemBase *root) override;
+  void RootEnd(brSaxElemBase *root) override;
+
+private:
+  struct Note {
+    int index;
+    std::vector<std::string> groups, ids;
+    bool hasIds;
+    brArray<brMatrix> mats;
+  };
+  char *m_groups, *m_ids;
+  brArray<brMatrix> m_mats;
+  std::vector<Note> m_notes;
+};
+
+class brSaxElemLink : public brSaxElemProp {
+public:
+  explicit brSaxElemLink(brSaxReadCtx *ctx);
+  int ElemType() const override { return SAX_LINK; }
+  int PropKind() const override { return 1; }
+  char const *DefaultPrefix() const override { return "_Lnk"; }
+  char const *TabName() const override { return "M!LnkTab"; }
+  char const *IdxName() const override { return "_@LnkIdx"; }
+  brPropData const *Record(int i) const override;
+  int Store(int index, int mode, brSaxElemBase *root) override;
+  void SetRecordName(int i, char const *name) override;
+  void ResolveBinaries(brSaxElemBase *root) override;
+
+private:
+  char *m_href, *m_str, *m_imgUrl, *m_imgBin;
+  int m_show, m_imgFile;
+};
+
+class brSaxElemBinary : public brSaxElemBase {
+public:
+  explicit brSaxElemBinary(brSaxReadCtx *ctx);
+  int ElemType() const override { return SAX_BINARY; }
+  void Start(brSaxStack &st, xercesc::AttributeList &at) override;
+  void Chars(brSaxStack &st, brXCh const *t, int n) override;
+
+private:
+  char *m_id;
+  int m_format;
+};
+
+class brSaxElemBinaries : public brSaxElemBase {
+public:
+  explicit brSaxElemBinaries(brSaxReadCtx *ctx) : brSaxElemBase("Binaries", ctx) {}
+  int ElemType() const override { return SAX_BINARIES; }
+  void End(brSaxStack &st) override;
 };
 
 #endif

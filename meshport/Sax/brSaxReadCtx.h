@@ -53,6 +53,9 @@ public:
   void SetDomDocument(xercesc_3_2::DOMDocument *d) { m_dom = d; }
   // Queues a linked document for the driver (merge mode).
   void QueueLink(brGroup *g, char const *url);
+  // Groups that held a skipped "Shell" (by id), for the assembly after the parse.
+  void NoteSkippedGroup(int id) { m_skipped.Insert(id, -1); }
+  brArray<int> &SkippedGroups() { return m_skipped; }
 
 protected:
   char m_baseURL[brXVL3PathMax];
@@ -69,6 +72,7 @@ protected:
   int m_content[2] = {0, 0};
   brSaxStack *m_live = nullptr;
   xercesc_3_2::DOMDocument *m_dom = nullptr;
+  brArray<int> m_skipped;
 };
 
 #endif

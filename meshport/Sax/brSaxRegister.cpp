@@ -10,9 +10,15 @@ void brSaxRegisterBuiltins(brSaxReadCtx *c) {
   c->AddHandler(new brSaxElemPlain("EnvTextures", c, SAX_ENVTEXTURES));
   c->AddHandler(new brSaxElemPlain("Environment", c, SAX_ENVIRONMENT));
   c->AddHandler(new brSaxElemPlain("Positions", c, SAX_POSITIONS));
+  c->AddHandler(new brSaxElemBinaries(c));
+  c->AddHandler(new brSaxElemLink(c));
   c->AddHandler(new brSaxElemMaterial(c));
   c->AddHandler(new brSaxElemTexture("Texture", c, false));
   c->AddHandler(new brSaxElemTexture("EnvTexture", c, true));
+  c->AddHandler(new brSaxElemViewpoint(c));
+  c->AddHandler(new brSaxElemLight(c));
+  c->AddHandler(new brSaxElemPosition(c));
+  c->AddHandler(new brSaxElemBinary(c));
   c->AddHandler(new brSaxElemGroup(c));
   c->AddHandler(new brSaxElemShell(c));
   c->AddHandler(new brSaxElemVectors("XYZ", c, SAX_XYZ));
@@ -30,4 +36,9 @@ void brSaxRegisterBuiltins(brSaxReadCtx *c) {
   c->AddHandler(new brSaxElemVectors("Normal", c, SAX_NORMAL));
   c->AddHandler(new brSaxElemVectors("TexCoord", c, SAX_TEXCOORD));
   c->AddHandler(new brSaxElemVectors("Color", c, SAX_COLOR));
+  c->AddHandler(new brSaxElemLayer(c));
+  c->AddHandler(new brSaxElemCrdSys(c));
+  c->AddHandler(new brSaxElemAttribute(c));
+  c->AddHandler(new brSaxElemTxtPlace("TextureProjection", c, SAX_TXTPROJECTION));
+  c->AddHandler(new brSaxElemTxtPlace("TextureTransform", c, SAX_TXTTRANSFORM));
 }

@@ -10,6 +10,9 @@ add_library(MeshportSax STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brSaxElemShell.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSaxElemTopo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSaxElemProp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSaxElemLayer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSaxElemAttr.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSaxElemRecords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSaxRegister.cpp)
 target_include_directories(MeshportSax PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(MeshportSax PUBLIC MeshportOperation MeshportProp0 XercesC::XercesC)

@@ -401,4 +401,8 @@ template <class T> void Kill(brModel *m, T *e) {
 
 }  // namespace brOps
 
+// Converts the process information that layers numbered above lyrBase carry into element
+// properties (the XVL3 read and the model-file migration share it).
+void brConvertLayerProcessInfo(brModel *m, int lyrBase);
+
 #endif

@@ -134,6 +134,14 @@ int brBasic0::MigrateAttr(brModel *m, int grpBase, int lyrBase) {
     if (l->ElID() > lyrBase && !l->PrLyr()) first = l;
   if (!first || first->FindAttr("Y*_TopLayer") || first->FindAttr("Y*_TopProcess"))
     return changed ? 1 : 0;
+  brConvertLayerProcessInfo(m, lyrBase);
+  return 1;
+}
+
+// Process information of the layers numbered above lyrBase as element properties: top-level
+// layers become layers or processes, comments and working times of the others become their
+// element-property lists, and the model gets the two list definitions.
+void brConvertLayerProcessInfo(brModel *m, int lyrBase) {
   std::vector<brLayer *> layers;
   for (brLayer *l = m->TopLyr(); l; l = l->NextLyr())
     if (l->ElID() > lyrBase) layers.push_back(l);
@@ -161,5 +169,4 @@ int brBasic0::MigrateAttr(brModel *m, int grpBase, int lyrBase) {
   m->SetAttr(TextList("M*_LayerPropertyDef", def), 0);
   def.insert(def.end(), {"XVL_WorkingTime", "text", ""});
   m->SetAttr(TextList("M*_ProcessPropertyDef", def), 0);
-  return 1;
 }

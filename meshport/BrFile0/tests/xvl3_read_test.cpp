@@ -20,43 +20,9 @@
 #include "brTopo.h"
 #include "brWorld.h"
 
-namespace {
+#include "xvl3TestSupport.h"
 
-class SaxRead : public ::testing::Test {
-protected:
-  void SetUp() override {
-    ASSERT_EQ(brStartKernel(), 0);
-    ASSERT_TRUE(brPropOp::Cur());
-  }
-  void TearDown() override {
-    brWorld::Cleanup(brCurWorld);
-    brWorld::Close();
-  }
-  // The model read, or null when the read failed (the world keeps no model then).
-  // Into the given model when one is given, else into a new one.
-  brModel *Read(std::string const &doc, int flags = 1, int *content = nullptr, brModel *into = nullptr) {
-    brFileXVL3SaxRead ctx(nullptr, nullptr);
-    try {
-      return ctx.ParseMemory(into, doc.data(), static_cast<long>(doc.size()), flags, nullptr,
-                             content);
-    } catch (brError const &e) {
-      lastError = e.ErrName() ? e.ErrName() : "";
-      return nullptr;
-    }
-  }
-  int Models() const { return brCurWorld->AllMdl().Size(); }
-  static int Count(brShell *s, int what) {
-    int n = 0;
-    if (what == 0)
-      for (brFace *f = s->TopFc(); f; f = f->NextFc()) n++;
-    else if (what == 1)
-      for (brEdge *e = s->TopEd(); e; e = e->NextEd()) n++;
-    else
-      for (brVertex *v = s->TopVx(); v; v = v->NextVx()) n++;
-    return n;
-  }
-  std::string lastError;
-};
+namespace {
 
 std::string const kTriangle =
     "<?xml version=\"1.0\"?>\n<XVL3 version=\"3\">\n"
