@@ -1,5 +1,11 @@
-// RSS tree build and two-mesh distance, against FCL's RSS hierarchy on the same triangles.
+// RSS tree build and two-mesh distance, against FCL's RSS hierarchy on the same triangles; the
+// face-set volume tree over the same triangles as faces of a model, against FCL's OBBRSS
+// hierarchy, with the peak memory of one build of each side.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <memory>
@@ -7,7 +13,12 @@
 
 #include <fcl/fcl.h>
 
+#include "../meshport/BrModel0/tests/model_fixture.h"
+#include "brBVTree.h"
+#include "brBasic.h"
 #include "brEps.h"
+#include "brKernelObj.h"
+#include "brMatrix.h"
 #include "brPolygon.h"
 #include "brRSSTree.h"
 
@@ -47,12 +58,12 @@ brPolygon ToPolygon(Mesh const &m) {
                    nullptr, 0, nullptr, 0, 1, 1);
 }
 
-std::shared_ptr<fcl::BVHModel<fcl::RSSd>> ToFcl(Mesh const &m) {
+template <class BV = fcl::RSSd> std::shared_ptr<fcl::BVHModel<BV>> ToFcl(Mesh const &m) {
   std::vector<fcl::Vector3d> v;
   for (auto const &p : m.pts) v.emplace_back(p.X(), p.Y(), p.Z());
   std::vector<fcl::Triangle> t;
   for (size_t k = 0; k + 3 < m.idx.size() + 1; k += 4) t.emplace_back(m.idx[k], m.idx[k + 1], m.idx[k + 2]);
-  auto model = std::make_shared<fcl::BVHModel<fcl::RSSd>>();
+  auto model = std::make_shared<fcl::BVHModel<BV>>();
   model->beginModel();
   model->addSubModel(v, t);
   model->endModel();
@@ -117,10 +128,124 @@ void BM_DistFcl(benchmark::State &st) {
   st.counters["distance"] = d;
 }
 
+// --- face-set trees against FCL's OBBRSS hierarchy ---
+
+// Both tori as shells of triangle faces (with planes and line curves) of one model.
+struct FaceModel {
+  brArray<brFace *> a, b;
+  FaceModel() {
+    brStartKernel();
+    brModel *m = brCurWorld->BasicCell.InUse->NewMdl(0);
+    ModelFixture::Options opt;
+    opt.surfaces = true;
+    opt.curves = true;
+    for (int k = 0; k < 2; k++) {
+      Mesh const &src = k == 0 ? First() : Second(0);
+      std::vector<ModelFixture::Face> f;
+      for (size_t i = 0; i + 3 < src.idx.size() + 1; i += 4)
+        f.push_back({{src.idx[i], src.idx[i + 1], src.idx[i + 2]}});
+      brShell *s = ModelFixture::Build(m, src.pts, f, opt);
+      brArray<brFace *> &l = k == 0 ? a : b;
+      for (brFace *x = s->TopFc(); x; x = x->NextFc()) l.Insert(x, -1);
+    }
+  }
+};
+
+FaceModel &Faces() {
+  static FaceModel fm;
+  return fm;
+}
+
+// The second torus's shift along x: the gap in thousandths, or the two crossing placements
+// (-1: its rim through the first's tube; -2: both centred, the second turned by 30 degrees).
+double Shift(int64_t arg) { return arg == -1 ? -1.3 : arg == -2 ? -2.6 : arg / 1000.0; }
+
+std::unique_ptr<brBVTree> FaceTree(brArray<brFace *> const &faces, double dx) {
+  brMatrix m;
+  m.Move(brVector(dx, 0, 0));
+  return std::make_unique<brBVTree>(new brOBBFaceSet(faces, m, 0, 0, 0.001, 4), nullptr);
+}
+
+std::shared_ptr<fcl::BVHModel<fcl::OBBRSSd>> ToFclObbRss(Mesh const &m) { return ToFcl<fcl::OBBRSSd>(m); }
+
+// Growth of the peak resident size over one call, in a child process.
+template <class F> long ForkedPeakKb(F const &f) {
+  int fd[2];
+  if (pipe(fd) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fd[0]);
+    rusage before, after;
+    getrusage(RUSAGE_SELF, &before);
+    f();
+    getrusage(RUSAGE_SELF, &after);
+    long kb = after.ru_maxrss - before.ru_maxrss;
+    if (write(fd[1], &kb, sizeof kb) != sizeof kb) _exit(1);
+    _exit(0);
+  }
+  close(fd[1]);
+  long kb = -1;
+  if (pid < 0 || read(fd[0], &kb, sizeof kb) != sizeof kb) kb = -1;
+  close(fd[0]);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  return kb;
+}
+
+void BM_BuildFaceSetOurs(benchmark::State &st) {
+  FaceModel &fm = Faces();
+  long kb = ForkedPeakKb([&] { FaceTree(fm.a, 0.0); });
+  for (auto _ : st) {
+    auto t = FaceTree(fm.a, 0.0);
+    benchmark::DoNotOptimize(t->root);
+  }
+  st.counters["peak_kb"] = static_cast<double>(kb);
+}
+
+void BM_BuildFclObbRss(benchmark::State &st) {
+  Mesh const &m = First();
+  long kb = ForkedPeakKb([&] { ToFclObbRss(m); });
+  for (auto _ : st) {
+    auto model = ToFclObbRss(m);
+    benchmark::DoNotOptimize(model.get());
+  }
+  st.counters["peak_kb"] = static_cast<double>(kb);
+}
+
+void BM_DistFaceSetOurs(benchmark::State &st) {
+  FaceModel &fm = Faces();
+  auto a = FaceTree(fm.a, 0.0), b = FaceTree(fm.b, Shift(st.range(0)));
+  double d = 0;
+  for (auto _ : st) {
+    brVector pa, pb;
+    d = a->Dist(b.get(), &pa, &pb);
+    benchmark::DoNotOptimize(d);
+  }
+  st.counters["distance"] = std::sqrt(d);
+}
+
+void BM_DistFclObbRss(benchmark::State &st) {
+  auto a = ToFclObbRss(First()), b = ToFclObbRss(Second(0));
+  fcl::Transform3d tb = fcl::Transform3d::Identity();
+  tb.translation() = fcl::Vector3d(Shift(st.range(0)), 0, 0);
+  fcl::CollisionObjectd oa(a, fcl::Transform3d::Identity()), ob(b, tb);
+  fcl::DistanceRequestd req(true);
+  double d = 0;
+  for (auto _ : st) {
+    fcl::DistanceResultd res;
+    d = fcl::distance(&oa, &ob, req, res);
+    benchmark::DoNotOptimize(d);
+  }
+  st.counters["distance"] = d;
+}
+
 BENCHMARK(BM_BuildOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildFcl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DistOurs)->Arg(20)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DistFcl)->Arg(20)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildFaceSetOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildFclObbRss)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DistFaceSetOurs)->Arg(20)->Arg(100)->Arg(500)->Arg(2000)->Arg(-1)->Arg(-2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DistFclObbRss)->Arg(20)->Arg(100)->Arg(500)->Arg(2000)->Arg(-1)->Arg(-2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

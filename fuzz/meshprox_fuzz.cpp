@@ -85,12 +85,14 @@ double BruteForce(brOBBMesh const &a, brOBBMesh const &b) {
   double tol = brCurEps->DistTol(), best = HUGE_VAL;
   auto flat = [tol](brVector *const *c) { return 0.5 * ((*c[1] - *c[0]) % (*c[2] - *c[0])).Length() <= tol; };
   for (int i = 0; i < a.TriCount(); i++) {
-    brTriCorners l1[2] = {a.corners.Data() + 3 * i, nullptr};
-    if (flat(l1[0])) continue;
+    brVector *const *x = a.corners.Data() + 3 * i;
+    if (flat(x)) continue;
+    brVector A[3] = {*x[0], *x[1], *x[2]};
     for (int j = 0; j < b.TriCount(); j++) {
-      brTriCorners l2[2] = {b.corners.Data() + 3 * j, nullptr};
-      if (flat(l2[0])) continue;
-      double d = brDistTriSets(l1, l2, nullptr, nullptr);
+      brVector *const *y = b.corners.Data() + 3 * j;
+      if (flat(y)) continue;
+      brVector B[3] = {*y[0], *y[1], *y[2]};
+      double d = brRSSTriDist2(A, B, nullptr, nullptr);
       if (d < best) best = d;
     }
   }

@@ -2,10 +2,12 @@
 // tree and the triangle mesh they share.
 #include "brOBBTree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "brBVTree.h"
+#include "brRSSTree.h"
 #include "brError.h"
 #include "brGeomElem.h"
 #include "brGeomEps.h"
@@ -66,6 +68,17 @@ brRSSVol::brRSSVol(brArray<brVector> const &pts, brBoxFit const *box) {
   edge[1] = (f.axis[1] * f.half[1]) * 2.0;
   radius = f.radius;
   size = static_cast<float>(r * f.half[1] * f.half[0] * 8.0);
+  // The fit brings points in only to within a tolerance on squared distances, which lets a
+  // thin volume miss points by far more than the tolerance; the distance search needs every
+  // point inside, or its lower bounds drop the closest pair.
+  double e00 = edge[0] * edge[0], e11 = edge[1] * edge[1];
+  for (int i = 0; i < pts.Size(); i++) {
+    brVector w = pts[i] - corner;
+    double s0 = e00 > 0.0 ? std::clamp((w * edge[0]) / e00, 0.0, 1.0) : 0.0;
+    double s1 = e11 > 0.0 ? std::clamp((w * edge[1]) / e11, 0.0, 1.0) : 0.0;
+    double d = (w - edge[0] * s0 - edge[1] * s1).Length();
+    if (d > radius) radius = d;
+  }
 }
 
 void brRSSVol::Corners(brVector out[4]) const {
@@ -162,7 +175,24 @@ brOBBTriList::~brOBBTriList() { delete[] entries; }
 
 double brOBBTriList::Dist(brBVPrimSet const &other, brVector *p, brVector *q) const {
   if (other.Kind() != 1) throw brErrNoSupport(kSrc, kLineListKind);
-  return brDistTriSets(entries, static_cast<brOBBTriList const &>(other).entries, p, q);
+  // Pair by pair with the exact triangle distance of the RSS tree: the feature search over
+  // whole lists misses the least pair of some nearly touching or crossing triangles.
+  brOBBTriList const &o = static_cast<brOBBTriList const &>(other);
+  double best = HUGE_VAL;
+  for (int i = 0; i < count; i++) {
+    brVector A[3] = {*entries[i][0], *entries[i][1], *entries[i][2]};
+    for (int j = 0; j < o.count; j++) {
+      brVector B[3] = {*o.entries[j][0], *o.entries[j][1], *o.entries[j][2]};
+      brVector x, y;
+      double d = brRSSTriDist2(A, B, &x, &y);
+      if (d < best) {
+        best = d;
+        if (p) *p = x;
+        if (q) *q = y;
+      }
+    }
+  }
+  return best;
 }
 
 brArray<brVector> brOBBTriList::UniquePoints() const {

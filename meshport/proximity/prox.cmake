@@ -27,7 +27,7 @@ find_package(fcl QUIET)
 if(fcl_FOUND)
   kax_add_benchmark(meshprox_bench
     SOURCES ${CMAKE_SOURCE_DIR}/bench/meshprox_bench.cpp
-    LIBS MeshportProximity fcl)
+    LIBS MeshportProximity MeshportOperation fcl)
 endif()
 
 kax_add_fuzzer(meshprox_fuzz

@@ -13,6 +13,7 @@
 #include "brError.h"
 #include "brKernelObj.h"
 #include "brMatrix.h"
+#include "brRSSTree.h"
 #include "brSfLib.h"
 #include "prox_kernel.h"
 #include "prox_reference.h"
@@ -233,6 +234,36 @@ TEST_F(FaceSetTreeTest, TreeDistanceIsTheLeastOverTrianglePairs) {
     // After the build only what the search needs is kept.
     EXPECT_EQ(ma.centroids.Size(), 0) << c.name;
     EXPECT_EQ(ma.areas.Size(), 0) << c.name;
+  }
+}
+
+TEST_F(FaceSetTreeTest, FinerMeshesAgreeWithTheRSSTree) {
+  ModelFixture::Options opt;
+  opt.surfaces = true;
+  opt.curves = true;
+  brShell *s1 = ModelFixture::Torus(model, 48, 24, opt);
+  brShell *s2 = ModelFixture::Torus(model, 40, 20, opt);
+  // The same triangles as one polygon set each, measured by the RSS tree.
+  auto poly = [](brOBBMesh const &m) {
+    brArray<int> idx;
+    for (int t = 0; t < m.TriCount(); t++) {
+      for (int k = 0; k < 3; k++) idx.Insert(static_cast<int>(m.corners[3 * t + k] - m.vertices.Data()), -1);
+      idx.Insert(-1, -1);
+    }
+    return brPolygon(m.vertices, idx, 1, 1);
+  };
+  // Scaled down to triangles of about 0.015, where nearly touching pairs are measured finely.
+  for (brVector at : {brVector(8.02, 0.1, 0.0), brVector(0.0, 0.0, 2.03), brVector(4.0, 0.0, 0.3),
+                      brVector(1.0, 0.5, 0.2), brVector(7.9, 0.3, 0.1)}) {
+    brMatrix small, placed;
+    small.Scale(0.04);
+    placed.Move(at);
+    placed.Scale(0.04);
+    brBVTree ta(new brOBBFaceSet(Faces(s1), small, 0, 0, 0.0004, 4), nullptr);
+    brBVTree tb(new brOBBFaceSet(Faces(s2), placed, 0, 0, 0.0004, 4), nullptr);
+    brRSSTree ra(poly(*static_cast<brOBBMesh *>(ta.data))), rb(poly(*static_cast<brOBBMesh *>(tb.data)));
+    brVector p, q;
+    EXPECT_NEAR(std::sqrt(ta.Dist(&tb, &p, &q)), ra.Dist(rb, nullptr, nullptr), 1e-9) << at.X() << " " << at.Z();
   }
 }
 
