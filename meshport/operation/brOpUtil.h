@@ -21,6 +21,9 @@ inline brEuler *Eu() { return brCurWorld->EulerCell.InUse; }
 inline brEps *Eps() { return brCurWorld->Eps(); }
 inline brModel *Cur() { return brCurWorld->CurMdl(); }
 
+// An edge without a curve of its own data: straight between its vertices.
+inline bool CvAuto(brEdge const *e) { return !e->EdCv() || e->EdCv()->TstAuto() || !e->EdCv()->CvData(); }
+
 inline brVector Pos(brVertex const *v) { return v && v->VxPt() ? v->VxPt()->PosPrm() : brVector(); }
 
 // The half-edges leaving v in rotation order (next: the mate's next); a lone vertex's half-edge

@@ -12,6 +12,9 @@ add_library(MeshportOperation STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brGrpOp0Auto.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brRndOp0Move.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brAdvOpFwd.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brAdvOp0.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Swp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp1Simp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brCsOp0Sep.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brGrpOp0Place.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSsOpRound.cpp
@@ -37,6 +40,8 @@ kax_add_test(meshop_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_sew_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_autoplace_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_ctrl_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/op_sweep_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/op_simp_test.cpp
   LIBS MeshportOperation)
 
 kax_add_fuzzer(meshop_gen_fuzz
@@ -59,3 +64,12 @@ if(NOT KAX_FUZZ)
     target_compile_definitions(meshop_bench PRIVATE MESHOP_BENCH_CGAL=1)
   endif()
 endif()
+
+kax_add_benchmark(meshsweep_bench
+  SOURCES ${CMAKE_SOURCE_DIR}/bench/meshsweep_bench.cpp
+  LIBS MeshportOperation)
+
+kax_add_fuzzer(meshsweep_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshsweep_fuzz.cpp
+  LIBS MeshportOperation
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshsweep_fuzz)

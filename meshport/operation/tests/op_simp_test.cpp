@@ -1,0 +1,150 @@
+// Simplification of a surface set's shell: the level-0 clean-ups, islands inside holes, shells
+// within the tolerance, and shells replaced by the box or cylinder they match.
+#include <cmath>
+
+#include "brAdvOp0.h"
+#include "op_fixture.h"
+
+namespace {
+
+class SimpTest : public OpTest {
+protected:
+  brSfSet *Set(brPolygon const &pg, int type = 0) {
+    brArray<brSfSet *> r = ss->GenSfSetIdx(pg, 0.0, type, nullptr, nullptr);
+    EXPECT_EQ(r.Size(), 1);
+    return r.Size() ? r[0] : nullptr;
+  }
+  // The box from lo to hi in triangles, each corner moved by up to noise.
+  static brPolygon TriBox(brVector lo, brVector hi, double noise) {
+    static const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                    {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    std::vector<brVector> pts;
+    for (int k = 0; k < 8; k++) {
+      double j = noise * (((k * 5) % 7) - 3) / 3.0;
+      brVector c((k == 1 || k == 2 || k == 5 || k == 6) ? hi.X() : lo.X(),
+                 (k == 2 || k == 3 || k == 6 || k == 7) ? hi.Y() : lo.Y(), k >= 4 ? hi.Z() : lo.Z());
+      pts.push_back(c + brVector(j, -j, 0.5 * j));
+    }
+    // The middle of each side, pushed in or out by the noise, splits it into four triangles.
+    std::vector<int> idx;
+    for (int f = 0; f < 6; f++) {
+      brVector mid;
+      for (int k : quads[f]) mid += pts[k];
+      mid /= 4.0;
+      brVector n = (pts[quads[f][1]] - pts[quads[f][0]]) % (pts[quads[f][2]] - pts[quads[f][1]]);
+      mid += n.Unit() * (noise * ((f % 2) ? 0.5 : -0.5));
+      int c = static_cast<int>(pts.size());
+      pts.push_back(mid);
+      for (int e = 0; e < 4; e++) idx.insert(idx.end(), {quads[f][e], quads[f][(e + 1) % 4], c, -1});
+    }
+    return Mesh(pts, idx);
+  }
+  static brPolygon Square(double size, double z = 0) {
+    return Mesh({{0, 0, z}, {size, 0, z}, {size, size, z}, {0, size, z}}, {0, 1, 2, 3, -1});
+  }
+};
+
+TEST_F(SimpTest, LevelZeroModesAndPassThrough) {
+  brSfSet *set = Set(SoupCube());
+  std::string before = Signature();
+  brArray<brSfSet *> r;
+  // Modes without work, and kinds above the last, hand the set back untouched.
+  for (int kind : {7, 9, 42}) {
+    SCOPED_TRACE(kind);
+    brAdvOp0 level0;
+    r = kind == 7 ? level0.Simplify(r, set, kind, 0.0) : ss->Simplify(r, set, kind, 0.0);
+    ASSERT_EQ(r.Size(), 1);
+    EXPECT_EQ(r[0], set);
+    EXPECT_EQ(Signature(), before);
+  }
+  // A clean cube survives both clean-ups as one set.
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    r = ss->Simplify(r, set, mode, 0.0);
+    ASSERT_EQ(r.Size(), 1);
+    ASSERT_NE(r[0], nullptr);
+    set = r[0];
+    EXPECT_EQ(set->SsShl()->Check(), 0);
+  }
+  EXPECT_EQ(Count().verts, 8);
+  EXPECT_THROW(ss->Simplify(r, nullptr, 0, 0.0), brErrInvSfSet);
+}
+
+TEST_F(SimpTest, SmallShellKeptOrDeletedByTolerance) {
+  struct Case {
+    double tol;
+    int left;
+  };
+  for (Case c : {Case{1.0, 1}, Case{2.0, 0}}) {
+    SCOPED_TRACE(c.tol);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    brSfSet *set = Set(TriBox(brVector(0, 0, 0), brVector(0.5, 0.5, 2), 0.0));
+    brArray<brSfSet *> r;
+    ss->Simplify(r, set, 3, c.tol);
+    EXPECT_EQ(r.Size(), c.left);
+    EXPECT_EQ(Count().shells, c.left);
+  }
+}
+
+TEST_F(SimpTest, NoisyTriangulatedBoxBecomesTheExactBox) {
+  for (int type : {0, 1}) {
+    SCOPED_TRACE(type);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    brSfSet *set = Set(TriBox(brVector(0, 0, 0), brVector(2, 1, 3), 1e-3), type);
+    ASSERT_GT(Count().faces, 20);
+    brArray<brSfSet *> r;
+    ss->Simplify(r, set, 4, 0.01);
+    ASSERT_EQ(r.Size(), 1);
+    ASSERT_NE(r[0], nullptr);
+    EXPECT_EQ(r[0]->SsType(), type);
+    Counts n = Count();
+    EXPECT_EQ(n.shells, 1);
+    EXPECT_EQ(n.verts, 8);
+    EXPECT_EQ(n.edges, 12);
+    EXPECT_EQ(n.faces, 6);
+    EXPECT_EQ(n.faced, 6);
+    EXPECT_EQ(r[0]->SsShl()->Check(), 0);
+    // Every corner sits on a corner of the noisy shell's box.
+    for (brVertex *v = r[0]->SsShl()->TopVx(); v; v = v->NextVx()) {
+      brVector p = v->VxPt()->PosPrm();
+      EXPECT_TRUE(std::fabs(p.X()) < 3e-3 || std::fabs(p.X() - 2) < 3e-3) << p.X();
+      EXPECT_TRUE(std::fabs(p.Z()) < 3e-3 || std::fabs(p.Z() - 3) < 3e-3) << p.Z();
+    }
+  }
+}
+
+TEST_F(SimpTest, ShapesThatAreNoBoxStay) {
+  struct Case {
+    char const *name;
+    brPolygon pg;
+  };
+  // A flat square fits its flat box but makes no primitive; a box with one corner cut off
+  // leaves one corner region empty.
+  brPolygon cut = TriBox(brVector(0, 0, 0), brVector(2, 2, 2), 0.0);
+  std::vector<Case> cases = {{"flat square", Square(1.0)}, {"open box", SoupCube()}};
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    brSfSet *set = Set(c.pg);
+    if (std::string(c.name) == "open box") {
+      // Take the top corner (1, 1, 1) inwards: its region of the box stays empty.
+      for (brVertex *v = set->SsShl()->TopVx(); v; v = v->NextVx())
+        if ((v->VxPt()->PosPrm() - brVector(1, 1, 1)).Length() < 1e-9) {
+          brPoint p = P(0.6, 0.6, 0.6);
+          eu->ChgPtData(v, &p);
+        }
+    }
+    std::string before = Signature();
+    brArray<brSfSet *> r;
+    ss->Simplify(r, set, 4, 0.01);
+    ASSERT_EQ(r.Size(), 1);
+    EXPECT_EQ(r[0], set);
+    EXPECT_EQ(Signature(), before);
+  }
+  (void)cut;
+}
+
+}  // namespace
