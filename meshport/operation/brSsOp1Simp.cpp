@@ -17,7 +17,7 @@ namespace {
 void SetIntAttr(brElem *e, char const *name, int v) {
   brPtr<brAtData> a(new brAtInt(name));
   a->SetData(&v, 1);
-  Eu()->SetAttr(e, a);
+  e->SetAttr(a, 0);
 }
 
 bool GetIntAttr(brElem const *e, char const *name, int *v) {
@@ -82,8 +82,9 @@ brArray<brSfSet *> brAdvOp1::Simplify(brArray<brSfSet *> &result, brSfSet *ss, i
     case 3: shells = SimpSmallShell(s, tol); break;
     case 4: shells = SimpPrimitive(s, tol); break;
     default: {
-      // Narrow faces and the approximation kinds are not part of this kernel yet.
-      if (kind <= 8) throw brErrNoModule("brSsOp1Simp", 11);
+      // Narrow faces of a Gregory set and the approximation kinds are not part of this kernel
+      // yet; narrow faces concern only Gregory sets.
+      if (kind <= 8 && !(kind == 5 && ss->SsType() != 2)) throw brErrNoModule("brSsOp1Simp", 11);
       std::vector<brSfSet *> one{ss};
       result = ToArr(one);
       return result;

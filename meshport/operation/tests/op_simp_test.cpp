@@ -49,7 +49,7 @@ TEST_F(SimpTest, LevelZeroModesAndPassThrough) {
   std::string before = Signature();
   brArray<brSfSet *> r;
   // Modes without work, and kinds above the last, hand the set back untouched.
-  for (int kind : {7, 9, 42}) {
+  for (int kind : {7, 5, 9, 42}) {
     SCOPED_TRACE(kind);
     brAdvOp0 level0;
     r = kind == 7 ? level0.Simplify(r, set, kind, 0.0) : ss->Simplify(r, set, kind, 0.0);
@@ -68,6 +68,24 @@ TEST_F(SimpTest, LevelZeroModesAndPassThrough) {
   }
   EXPECT_EQ(Count().verts, 8);
   EXPECT_THROW(ss->Simplify(r, nullptr, 0, 0.0), brErrInvSfSet);
+}
+
+TEST_F(SimpTest, CurveSequenceCleanUp) {
+  // A square ring whose one side is split in two: joining the edges keeps one sequence with the
+  // ring's four corners; a mode without work hands the sequence back.
+  brArray<brCvSeq *> made = cs->GenCvSeqIdx(Lines({{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                                                  {0, 1, 2, 3, 4, 0, -1}), 0.0, 0, nullptr, nullptr);
+  ASSERT_EQ(made.Size(), 1);
+  brArray<brCvSeq *> r;
+  cs->CvSeqAdvOp(r, made[0], 7, 0.0);
+  ASSERT_EQ(r.Size(), 1);
+  EXPECT_EQ(r[0], made[0]);
+  EXPECT_EQ(Count().verts, 5);
+  cs->CvSeqAdvOp(r, made[0], 1, 0.01);
+  ASSERT_GE(r.Size(), 1);
+  EXPECT_EQ(r[0], made[0]);
+  EXPECT_EQ(Count().verts, 4);
+  EXPECT_EQ(m->TopShl()->Check(), 0);
 }
 
 TEST_F(SimpTest, SmallShellKeptOrDeletedByTolerance) {
@@ -145,6 +163,47 @@ TEST_F(SimpTest, ShapesThatAreNoBoxStay) {
     EXPECT_EQ(Signature(), before);
   }
   (void)cut;
+}
+
+TEST_F(SimpTest, IslandsInsideHoles) {
+  // A plate of 8 squares around a square hole; an island, a small square of its own, is made a
+  // ring of the plate's opening (an inner loop that nothing else connects to the plate).
+  std::vector<brVector> pts;
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++) pts.push_back(brVector(i, j, 0));
+  std::vector<int> idx;
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++)
+      if (i != 1 || j != 1) idx.insert(idx.end(), {i * 4 + j, (i + 1) * 4 + j, (i + 1) * 4 + j + 1, i * 4 + j + 1, -1});
+  struct Case {
+    char const *name;
+    bool island;
+    double tol;
+    int faced;
+  };
+  for (Case c : {Case{"plate with a hole", false, 0.5, 8}, Case{"small island", true, 0.5, 8},
+                 Case{"island above the tolerance", true, 0.1, 9}}) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    brSfSet *set = Set(Mesh(pts, idx));
+    brShell *s = set->SsShl();
+    if (c.island) {
+      brSfSet *is = Set(Mesh({{1.4, 1.4, 0}, {1.6, 1.4, 0}, {1.6, 1.6, 0}, {1.4, 1.6, 0}}, {0, 1, 2, 3, -1}));
+      brFace *bare = s->TopFc(), *ib = is->SsShl()->TopFc();
+      while (bare->FcSf()) bare = bare->NextFc();
+      while (ib->FcSf()) ib = ib->NextFc();
+      eu->KFMRH(bare, ib->TopLp());
+      ASSERT_EQ(Count().shells, 1);
+    }
+    brArray<brSfSet *> r;
+    ss->Simplify(r, set, 2, c.tol);
+    ASSERT_EQ(r.Size(), 1);
+    EXPECT_EQ(r[0], set);
+    EXPECT_EQ(Count().shells, 1);
+    EXPECT_EQ(Count().faced, c.faced);
+    EXPECT_EQ(s->Check(), 0);
+  }
 }
 
 }  // namespace
