@@ -320,9 +320,9 @@ brAdvOp0::Profile brAdvOp0::CheckProfile(brShell *s, brVector const &dir, brVect
   Profile pr;
   pr.shell = s;
   brFace *f1 = s->TopFc();
-  if (!f1) throw brErrInvCvSeq(kSrc, 400);
+  if (!f1 || !f1->OutLp()) throw brErrInvCvSeq(kSrc, 400);
   brFace *f2 = f1->NextFc();
-  if (f2 && f2->NextFc()) throw brErrInvCvSeq(kSrc, 401);
+  if (f2 && (f2->NextFc() || !f2->OutLp())) throw brErrInvCvSeq(kSrc, 401);
   if (f2) {
     brVector n;
     f1->OutLp()->LpNrm(n, nullptr, nullptr);

@@ -317,6 +317,26 @@ TEST_F(SweepTest, EachOperationUndoesAndRedoes) {
                      nullptr, nullptr);
   });
   UndoRedo([&] { ss->SweepSSVec(Square(10), brVector(0, 0, 1), brVector(0, 0, 15), brVector(1, 0, 1), 1, nullptr, nullptr); });
+  UndoRedo([&] {
+    brCvSeq *prof = Seq({{0, -0.5, 20}, {0, 0.5, 20}, {0, 0.5, 21}, {0, -0.5, 21}}, {0, 1, 2, 3, 0, -1});
+    brCvSeq *path = Seq({{0, 0, 20.5}, {4, 0, 20.5}, {4, 4, 20.5}}, {0, 1, 2, -1});
+    brPoint start = P(0, 0, 20.5);
+    ss->SweepSS(prof, path, &start, 1, nullptr, nullptr);
+  });
+  brFace *side = nullptr;
+  for (brShell *x = m->TopShl(); x && !side; x = x->NextShl())
+    for (brFace *f = x->TopFc(); f && !side; f = f->NextFc())
+      if (f->FcSf()) side = f;
+  ASSERT_NE(side, nullptr);
+  UndoRedo([&] { ss->SfSetByVecSf(side->FcSf(), brVector(0, 0, -0.5)); });
+  m = bas->NewMdl(0);
+  bas->SetCurMdl(m);
+  brArray<brSfSet *> noisy = ss->GenSfSetIdx(SoupCube(1e-4), 1e-3, 0, nullptr, nullptr);
+  ASSERT_EQ(noisy.Size(), 1);
+  UndoRedo([&] {
+    brArray<brSfSet *> r;
+    ss->Simplify(r, noisy[0], 4, 0.01);
+  });
 }
 
 }  // namespace
