@@ -281,10 +281,8 @@ void brAdvOp0::JoinTurnLoops(brLoop *l1, brLoop *l2) {
   brHalf *a = r->PrevHf();
   eu->JVKE(a, a->MateHf());
   brHalf *x = p, *y = p->PrevHf();
-  int guard = LoopSize(x->HfLp()) + 2;
-  while (guard-- > 0) {
-    int n = LoopSize(x->HfLp());
-    if (n < 2) break;
+  // Each pair joined takes its two half-edges out of the loop.
+  for (int n = LoopSize(x->HfLp()); n >= 2; n -= 2) {
     brHalf *xn = x->NextHf(), *yp = y->PrevHf();
     if (n > 2) {
       brVertex *va = xn->HfVx(), *vb = y->HfVx();
