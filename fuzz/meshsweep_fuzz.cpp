@@ -4,7 +4,8 @@
 // completes with shells whose links agree or is refused with a kernel error.
 // Input: byte 0 the number of points (1..64), byte 1 the operation (bits 0-2) and its options
 // (bit 3 Bezier sequences or control-mesh sets, bit 4 caps, bit 5 chords), byte 2 the steps
-// and direction choice; then the points and the indices of the shared operation fuzz input.
+// and direction choice (bit 7 also: a control-mesh set becomes a Gregory set); then the points
+// and the indices of the shared operation fuzz input.
 #include <cstdint>
 #include <cstdlib>
 
@@ -36,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   try {
     if (op == 7) {
       brArray<brSfSet *> r = ss->GenSfSetIdx(brPolygon(pts, idx, 1, 0), 0.01, type, nullptr, nullptr);
+      // Gregory sets for the narrow-face collapse.
+      if (type && (data[2] & 0x80) && r.Size() > 0 && r[0]) w->EulerCell.InUse->ChgSetType(r[0]->SsShl(), -1, 2, 0, 0);
       brArray<brSfSet *> out;
       if (r.Size() > 0 && r[0]) ss->Simplify(out, r[0], steps < 0 ? 0 : steps, 0.3);
     } else {

@@ -81,10 +81,10 @@ brArray<brSfSet *> brAdvOp1::Simplify(brArray<brSfSet *> &result, brSfSet *ss, i
     case 2: shells = SimpHoleIslands(s, tol); break;
     case 3: shells = SimpSmallShell(s, tol); break;
     case 4: shells = SimpPrimitive(s, tol); break;
+    case 5: shells = SimpNarrowFaces(s, tol); break;
     default: {
-      // Narrow faces of a Gregory set and the approximation kinds are not part of this kernel
-      // yet; narrow faces concern only Gregory sets.
-      if (kind <= 8 && !(kind == 5 && ss->SsType() != 2)) throw brErrNoModule("brSsOp1Simp", 11);
+      // The approximation kinds are not part of this kernel yet.
+      if (kind <= 8) throw brErrNoModule("brSsOp1Simp", 11);
       std::vector<brSfSet *> one{ss};
       result = ToArr(one);
       return result;

@@ -15,6 +15,7 @@ add_library(MeshportOperation STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brAdvOp0.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Swp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSsOp1Simp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp1Narrow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brCsOp0Sep.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brGrpOp0Place.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSsOpRound.cpp

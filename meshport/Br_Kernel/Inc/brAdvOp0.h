@@ -117,6 +117,13 @@ public:
   brArray<brShell *> SimpHoleIslands(brShell *s, double tol);
   brArray<brShell *> SimpSmallShell(brShell *s, double tol);
   brArray<brShell *> SimpPrimitive(brShell *s, double tol);
+  brArray<brShell *> SimpNarrowFaces(brShell *s, double tol);
+
+  // Narrow-face test: with a mark name the marked mode; otherwise the long sides A and B and the
+  // bend value W of a narrow face.
+  static bool NarrowFace(brFace *f, char const *mark, double tol, brHalf **a, brHalf **b, double *w);
+  static double FaceBend(brFace *f);
+  static bool CollapseNeighbour(brFace *f, char const *name, double tol, brVertex **outVx);
 
   static bool IsFlatSmall(brLoop *l, double tol);
   // Fits of a shell to its box: the largest and mean misfit, false when it does not fit.

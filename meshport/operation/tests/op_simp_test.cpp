@@ -206,4 +206,40 @@ TEST_F(SimpTest, IslandsInsideHoles) {
   }
 }
 
+TEST_F(SimpTest, NarrowFilletOfAGregorySetCollapses) {
+  // Two faces meeting at a right angle through a thin fillet triangle whose short side is a
+  // quarter arc of radius r, tangent to both faces; its bend stands out against the flat faces.
+  double r = 0.01;
+  std::vector<brVector> pts = {{-1, 0, 0}, {0, 0, 0}, {0, 1, 0}, {-1, 1, 0}, {r, 0, r}, {r, 0, 1}, {r, 1, 1}};
+  struct Case {
+    int type;
+    int faced;
+  };
+  for (Case c : {Case{2, 2}, Case{1, 3}}) {
+    SCOPED_TRACE(c.type);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    brSfSet *set = Set(Mesh(pts, {0, 1, 2, 3, -1, 1, 4, 2, -1, 4, 5, 6, 2, -1}), 1);
+    brShell *s = set->SsShl();
+    for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
+      brVector a = e->LfHf()->HfVx()->VxPt()->PosPrm(), b = e->RtHf()->HfVx()->VxPt()->PosPrm();
+      if ((b - a).Length() > 0.1) continue;
+      brVector lo = a.Z() < b.Z() ? a : b, hi = a.Z() < b.Z() ? b : a;
+      brCurve arc;
+      arc.SetCorner(a, brVector(hi.X(), a.Y(), lo.Z()), b, 1.0, m->MdlTol());
+      eu->ChgCvData(e, &arc);
+    }
+    if (c.type == 2) eu->ChgSetType(s, -1, 2, 0, 0);
+    ASSERT_EQ(Count().faced, 3);
+    brArray<brSfSet *> r5;
+    ss->Simplify(r5, set, 5, 0.05);
+    ASSERT_EQ(r5.Size(), 1);
+    ASSERT_NE(r5[0], nullptr);
+    EXPECT_EQ(Count().faced, c.faced);
+    // The fillet's long sides are sewn: its arc's two ends become one vertex.
+    EXPECT_EQ(Count().verts, c.faced == 2 ? 6 : 7);
+    EXPECT_EQ(r5[0]->SsShl()->Check(), 0);
+  }
+}
+
 }  // namespace
