@@ -74,35 +74,40 @@ int Faces(brModel *m) {
   return n;
 }
 
-// range(0): 0 extrusion, 1 revolution.
-void BM_SweepProfile(benchmark::State &state) {
-  std::vector<brVector> prof = Profile(10000);
+// Times build(kernel) in a fresh kernel each iteration, with the faces it made and the peak
+// resident bytes per face; prepare(kernel) runs before, untimed.
+template <class Prepare, class Build>
+void Measure(benchmark::State &state, Prepare prepare, Build build) {
   double peak = 0.0;
   int faces = 0;
   for (auto _ : state) {
     state.PauseTiming();
     {
       Kernel k;
-      brCvSeq *cs = MakeSeq(prof);
-      if (!cs) {
-        state.SkipWithError("no profile");
-        break;
-      }
-      brSsOp *op = brCurWorld->SsOpCell.InUse;
+      auto made = prepare();
       PeakMem pm;
       state.ResumeTiming();
-      if (state.range(0) == 0)
-        op->SfSetByVec(cs, brVector(0.5, 0.5, 0.0), 0, nullptr, nullptr);
-      else
-        op->SfSetByAngle(cs, brVector(), brVector(0, 0, 1), kPi, 4, 0, 0, nullptr, nullptr);
+      build(made);
       state.PauseTiming();
       faces = Faces(k.m);
-      peak = pm.Bytes() / faces;
+      peak = faces ? pm.Bytes() / faces : 0.0;
     }
     state.ResumeTiming();
   }
   state.counters["faces"] = faces;
   state.counters["peak_bytes_per_face"] = peak;
+}
+
+// range(0): 0 extrusion, 1 revolution.
+void BM_SweepProfile(benchmark::State &state) {
+  std::vector<brVector> prof = Profile(10000);
+  Measure(state, [&] { return MakeSeq(prof); }, [&](brCvSeq *cs) {
+    brSsOp *op = brCurWorld->SsOpCell.InUse;
+    if (state.range(0) == 0)
+      op->SfSetByVec(cs, brVector(0.5, 0.5, 0.0), 0, nullptr, nullptr);
+    else
+      op->SfSetByAngle(cs, brVector(), brVector(0, 0, 1), kPi, 4, 0, 0, nullptr, nullptr);
+  });
 }
 BENCHMARK(BM_SweepProfile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -122,24 +127,10 @@ void BM_GenSfSetsRows(benchmark::State &state) {
     }
   }
   brPolygon pg = Rows(rows);
-  double peak = 0.0;
-  int faces = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    {
-      Kernel k;
-      PeakMem pm;
-      state.ResumeTiming();
-      brArray<brPoint *> pts;
-      brCurWorld->EulerCell.InUse->GenSfSets(pg, 0, &pts, nullptr, 0);
-      state.PauseTiming();
-      faces = Faces(k.m);
-      peak = pm.Bytes() / faces;
-    }
-    state.ResumeTiming();
-  }
-  state.counters["faces"] = faces;
-  state.counters["peak_bytes_per_face"] = peak;
+  Measure(state, [] { return 0; }, [&](int) {
+    brArray<brPoint *> pts;
+    brCurWorld->EulerCell.InUse->GenSfSets(pg, 0, &pts, nullptr, 0);
+  });
 }
 BENCHMARK(BM_GenSfSetsRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
