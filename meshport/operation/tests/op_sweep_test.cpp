@@ -310,6 +310,33 @@ TEST_F(SweepTest, FaceExtrudedAndRevolved) {
   ExpectValid();
 }
 
+TEST_F(SweepTest, ProjectedCurvesReadFourControlPoints) {
+  brVector pts[4] = {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}};
+  brVector out[4];
+  brCurve bez;
+  bez.SetBez3(pts, 0.0);
+  ASSERT_TRUE(brAdvOp0::CubicPoints(bez, out));
+  for (int i = 0; i < 4; i++) EXPECT_NEAR((out[i] - pts[i]).Length(), 0.0, 1e-12);
+  // A curve carrying the direction flag gives its points from the far end.
+  ASSERT_TRUE(brAdvOp0::CubicPoints(bez.Reversed(), out));
+  for (int i = 0; i < 4; i++) EXPECT_NEAR((out[i] - pts[3 - i]).Length(), 0.0, 1e-12);
+  // A line gives its cubic form; an empty curve has none.
+  brCurve line;
+  line.SetLine(brVector(0, 0, 0), brVector(3, 0, 0), 0.0);
+  ASSERT_TRUE(brAdvOp0::CubicPoints(line, out));
+  EXPECT_NEAR((out[1] - brVector(1, 0, 0)).Length(), 0.0, 1e-12);
+  EXPECT_NEAR((out[2] - brVector(2, 0, 0)).Length(), 0.0, 1e-12);
+  EXPECT_FALSE(brAdvOp0::CubicPoints(brCurve(), out));
+  // Projection along a direction onto a plane; the plane's own point stays even when the
+  // direction lies in the plane.
+  brVector q;
+  ASSERT_TRUE(brAdvOp0::ProjOnPlane(brVector(1, 0, 0), brVector(0, 0, 1), brVector(0, 0, 5), brVector(1, 0, 1), &q));
+  EXPECT_NEAR((q - brVector(1, 0, 4)).Length(), 0.0, 1e-12);
+  EXPECT_FALSE(brAdvOp0::ProjOnPlane(brVector(1, 0, 0), brVector(0, 1, 0), brVector(0, 0, 5), brVector(0, 0, 1), &q));
+  ASSERT_TRUE(brAdvOp0::ProjOnPlane(brVector(0, 0, 5), brVector(0, 1, 0), brVector(0, 0, 5), brVector(0, 0, 1), &q));
+  EXPECT_NEAR((q - brVector(0, 0, 5)).Length(), 0.0, 1e-12);
+}
+
 TEST_F(SweepTest, EachOperationUndoesAndRedoes) {
   UndoRedo([&] { ss->SfSetByVec(Square(), brVector(0, 0, 1), 1, nullptr, nullptr); });
   UndoRedo([&] {
