@@ -57,7 +57,7 @@ brPolygon brSfLib::PolyBoundSet(brBound const *, brSurface const *, int, int, in
 brArray<brSurface> brSfLib::CompoPrmExKnot(brArray<double> const &, brArray<double> const &,
                                            brArray<brVector> const &, brArray<brVector> const &,
                                            brArray<brVector> const &, brArray<brVector> const &,
-                                           brArray<int> const &, brArray<int> const &, double, brArray<double> *,
+                                           brArray<brVector> const &, brArray<brVector> const &, double, brArray<double> *,
                                            brArray<double> *, brArray<brVector> *, brArray<brVector> *,
                                            brArray<brVector> *, brArray<brVector> *) {
   NoModule(kLineCompoPrmExKnot);
@@ -72,13 +72,13 @@ brArray<brSurface> brSfLib::CompoPrmKnot(brArray<double> const &, brArray<double
 brSurface brSfLib::CompoIdx(int, int, double const *, double const *, brVector const *, double) {
   NoModule(kLineCompoIdx);
 }
-brSurface brSfLib::CompoCnt(int, int, brArray<int> const &, brArray<double> const &, brArray<double> const &,
-                            brArray<double> const &, brArray<int> const &, brArray<brVector> const &, double) {
+brSurface brSfLib::CompoCnt(int, int, brArray<brVector> const &, brArray<brVector> const &, brArray<brVector> const &,
+                            brArray<brVector> const &, brArray<brVector> const &, brArray<brVector> const &, double) {
   NoModule(kLineCompoCnt);
 }
 brSurface brSfLib::CompoPrmEx(brArray<double> const &, brArray<double> const &, brArray<brVector> const &,
                               brArray<brVector> const &, brArray<brVector> const &, brArray<brVector> const &,
-                              brArray<int> const &, brArray<int> const &, double) {
+                              brArray<brVector> const &, brArray<brVector> const &, double) {
   NoModule(kLineCompoPrmEx);
 }
 brSurface brSfLib::CompoPrm(brArray<double> const &, brArray<double> const &, brArray<brVector> const &,
@@ -123,13 +123,11 @@ brSurface brSfLib0::ReadAt(int mode, char const *buf, int len, int *used, int le
     return s;
   }
   if (level && (type == 4 || type == 5)) throw brErrNoSupport(src, kLineTypeSupport);
-  // Composite surfaces (3, level 1) await their datum.
-  if (type != 1 && type != 2) throw brErrNoModule(src, kLineType);
+  if (type != 1 && type != 2 && !(level && type == 3)) throw brErrNoModule(src, kLineType);
   if (r.Left() < 1) return s;
   brSkipFrame(r);
   int n = 0;
-  brSfData *d = type == 1 ? static_cast<brSfData *>(new brSfPlane(mode, buf + r.pos, r.Left(), &n))
-                          : new brSfGreg3(mode, buf + r.pos, r.Left(), &n);
+  brSfData *d = ReadDatum(type, mode, buf + r.pos, r.Left(), &n);
   if (n <= 0) {
     delete d;
     return s;
@@ -142,6 +140,12 @@ brSurface brSfLib0::ReadAt(int mode, char const *buf, int len, int *used, int le
 }
 
 brSurface brSfLib0::Read(int mode, char const *buf, int len, int *used) { return ReadAt(mode, buf, len, used, 0); }
+
+brSfData *brSfLib0::ReadDatum(int type, int mode, char const *buf, int len, int *used) {
+  if (type == 1) return new brSfPlane(mode, buf, len, used);
+  if (type == 2) return new brSfGreg3(mode, buf, len, used);
+  throw brErrNoModule(kSrc0, kLineType);
+}
 
 brSurface brSfLib0::Plane(double su, double sv, brVector const &o, brVector const &u, brVector const &v,
                           brVector const &n, double u0, double v0, double u1, double v1) {

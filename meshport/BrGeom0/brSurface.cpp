@@ -625,14 +625,14 @@ brSurface &brSurface::SetCompoPrm(brArray<double> const &u, brArray<double> cons
 brSurface &brSurface::SetCompoPrmEx(brArray<double> const &u, brArray<double> const &v,
                                     brArray<brVector> const &pts, brArray<brVector> const &du,
                                     brArray<brVector> const &dv, brArray<brVector> const &duv,
-                                    brArray<int> const &uCond, brArray<int> const &vCond, double tol) {
-  return Build(3280, [&](brSfLib &l) { return l.CompoPrmEx(u, v, pts, du, dv, duv, uCond, vCond, tol); });
+                                    brArray<brVector> const &uMid, brArray<brVector> const &vMid, double tol) {
+  return Build(3280, [&](brSfLib &l) { return l.CompoPrmEx(u, v, pts, du, dv, duv, uMid, vMid, tol); });
 }
 
-brSurface &brSurface::SetCompoCnt(int n, int m, brArray<int> const &patches, brArray<double> const &a,
-                                  brArray<double> const &b, brArray<double> const &c, brArray<int> const &conds,
-                                  brArray<brVector> const &vecs, double tol) {
-  return Build(3300, [&](brSfLib &l) { return l.CompoCnt(n, m, patches, a, b, c, conds, vecs, tol); });
+brSurface &brSurface::SetCompoCnt(int a, int b, brArray<brVector> const &pts, brArray<brVector> const &du,
+                                  brArray<brVector> const &dv, brArray<brVector> const &twists,
+                                  brArray<brVector> const &uMid, brArray<brVector> const &vMid, double tol) {
+  return Build(3300, [&](brSfLib &l) { return l.CompoCnt(a, b, pts, du, dv, twists, uMid, vMid, tol); });
 }
 
 brSurface &brSurface::SetCompoIdx(int nu, int nv, double const *uKnots, double const *vKnots, brVector const *pts,

@@ -20,6 +20,20 @@ int MapMode(int mode, bool eightToFour) {
   return mode;
 }
 
+// The boundary with composite sides split into cubic sides, or the boundary itself.
+brBound const &Split(brBound const &bound, brBound &split) {
+  return brSfLib1::SplitBound(bound, &split) ? split : bound;
+}
+
+// Mode 8: the one surface that fills the boundary.
+brSurface FillOne(brBound const &bound) {
+  brArray<brSurface> res;
+  int corners[4] = {0, 0, 0, 0}, ga = 0, gb = 0;
+  brSfLib1::FillBound(res, bound, corners, &ga, &gb);
+  if (res.Size() != 1) throw brErrNoIntpl(kSrc1, kLineFill);
+  return res[0];
+}
+
 }  // namespace
 
 brSurface brSfLib1::Read(int mode, char const *buf, int len, int *used) { return ReadAt(mode, buf, len, used, 1); }
@@ -27,25 +41,39 @@ brSurface brSfLib1::Read(int mode, char const *buf, int len, int *used) { return
 brPolygon brSfLib1::PolyFace(brBound const &bound, int mode, int a, int b, int c, int d, brSurface const *sf,
                              double tol) {
   brTolScope scope(bound);
-  return brSfLib0::PolyFace(bound, MapMode(mode, true), a, b, c, d, sf, tol);
+  brBound split;
+  return brSfLib0::PolyFace(Split(bound, split), MapMode(mode, true), a, b, c, d, sf, tol);
 }
 
 brPolygon brSfLib1::PolyFaceSf(brBound const &bound, int mode, int div, int normals, int count, double tol) {
   brTolScope scope(bound);
-  // Mode 8 covers the boundary with one filling surface, which needs the composite surfaces.
-  if (mode == 8) throw brErrNoModule(kSrc1, kLineFill);
-  return brSfLib0::PolyFaceSf(bound, MapMode(mode, false), div, normals, count, tol);
+  brBound split;
+  brBound const &use = Split(bound, split);
+  if (mode == 8) {
+    brSurface s = FillOne(use);
+    brPolygon p = s.MeshBound(bound, div, normals, count, tol);
+    if (p.IdxSize() < 1) throw brErrNoIntpl(kSrc1, kLineFill);
+    return p;
+  }
+  return brSfLib0::PolyFaceSf(use, MapMode(mode, false), div, normals, count, tol);
 }
 
 brArray<brBound> brSfLib1::PolyBoundArr(brBound const &bound, int mode) {
   brTolScope scope(bound);
-  return brSfLib0::PolyBoundArr(bound, MapMode(mode, true));
+  brBound split;
+  return brSfLib0::PolyBoundArr(Split(bound, split), MapMode(mode, true));
 }
 
 brArray<brSurface> brSfLib1::PolyFaceArr(brBound const &bound, int mode) {
   brTolScope scope(bound);
-  if (mode == 8) throw brErrNoModule(kSrc1, kLineFill);
-  return brSfLib0::PolyFaceArr(bound, MapMode(mode, false));
+  brBound split;
+  brBound const &use = Split(bound, split);
+  if (mode == 8) {
+    brArray<brSurface> one(1);
+    one[0] = FillOne(use);
+    return one;
+  }
+  return brSfLib0::PolyFaceArr(use, MapMode(mode, false));
 }
 
 brPolygon brSfLib1::PolyFaceB(brArray<brBound> const &bounds, int mode, int a, int b, int c, int d,

@@ -129,8 +129,9 @@ TEST_F(SfLibTest, RecordsWithoutDatumAndRefusedTypes) {
   std::string compo = "\tsurface\t0\t0\t3\n\tsfcompo";
   ExpectThrowAt<brErrNoModule>([&] { l0.Read(1, compo.data(), static_cast<int>(compo.size()), &used); },
                                "brSfLib0Base", 60, "type 3 at level 0");
-  ExpectThrowAt<brErrNoModule>([&] { l1.Read(1, compo.data(), static_cast<int>(compo.size()), &used); },
-                               "brSfLib1Base", 60, "type 3 at level 1");
+  // Level 1 reads composite surfaces: a record cut after its tag reads nothing.
+  EXPECT_FALSE(l1.Read(1, compo.data(), static_cast<int>(compo.size()), &used).SfData());
+  EXPECT_EQ(used, 0);
   std::string four = "\tsurface\t0\t0\t4\n";
   ExpectThrowAt<brErrNoSupport>([&] { l1.Read(1, four.data(), static_cast<int>(four.size()), &used); },
                                 "brSfLib1Base", 62, "type 4 at level 1");
@@ -158,12 +159,12 @@ TEST_F(SfLibTest, InterfaceDefaultsAnswerNoModule) {
       {"PolyBound", "brSfLib", 121, [&] { sl.PolyBound(bs, nullptr, 0, 0, 0, 0, 0.0); }},
       {"PolyBoundSet", "brSfLib", 109, [&] { sl.PolyBoundSet(nullptr, nullptr, 0, 0, 0, 0, 0.0); }},
       {"CompoPrmExKnot", "brSfLib", 206,
-       [&] { sl.CompoPrmExKnot(d, d, v, v, v, v, ix, ix, 0.0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }},
+       [&] { sl.CompoPrmExKnot(d, d, v, v, v, v, v, v, 0.0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }},
       {"CompoPrmKnot", "brSfLib", 185,
        [&] { sl.CompoPrmKnot(d, d, v, v, v, v, 0.0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }},
       {"CompoIdx", "brSfLib", 85, [&] { s.SetCompoIdx(0, 0, nullptr, nullptr, nullptr, 0.0); }},
-      {"CompoCnt", "brSfLib", 73, [&] { s.SetCompoCnt(0, 0, ix, d, d, d, ix, v, 0.0); }},
-      {"CompoPrmEx", "brSfLib", 56, [&] { s.SetCompoPrmEx(d, d, v, v, v, v, ix, ix, 0.0); }},
+      {"CompoCnt", "brSfLib", 73, [&] { s.SetCompoCnt(0, 0, v, v, v, v, v, v, 0.0); }},
+      {"CompoPrmEx", "brSfLib", 56, [&] { s.SetCompoPrmEx(d, d, v, v, v, v, v, v, 0.0); }},
       {"CompoPrm", "brSfLib", 41, [&] { s.SetCompoPrm(d, d, v, v, v, v, 0.0); }},
       {"CompoVec", "brSfLib", 97, [&] { s.SetCompoVec(c, brVector(), brVector(), d, 0.0); }},
       {"TPolyFaces", "brSfLib", 163, [&] { sl.TPolyFaces(bs, s); }},
@@ -203,7 +204,7 @@ TEST_F(SfLibTest, BoundaryHandOver) {
   side.SetLine(brVector(0, 0, 0), brVector(1, 0, 0), 1e-3);
   wide.Insert(side, -1);
   double before = brCurEps->MdlTol();
-  EXPECT_THROW(l1.PolyFaceArr(wide, 8), brErrNoModule);
+  EXPECT_THROW(l1.PolyFaceArr(wide, 8), brErrNoIntpl);
   EXPECT_THROW(l1.PolyFaceArr(wide, 4), brErrNoIntpl);
   EXPECT_THROW(l0.PolyBoundArr(wide, 4), brErrNoIntpl);
   // Type 9 runs as 5: one face of the divided side, padded to three corners.

@@ -930,11 +930,11 @@ public:
                          double tol);
   brSurface &SetCompoPrmEx(brArray<double> const &u, brArray<double> const &v, brArray<brVector> const &pts,
                            brArray<brVector> const &du, brArray<brVector> const &dv,
-                           brArray<brVector> const &duv, brArray<int> const &uCond, brArray<int> const &vCond,
-                           double tol);
-  brSurface &SetCompoCnt(int n, int m, brArray<int> const &patches, brArray<double> const &a,
-                         brArray<double> const &b, brArray<double> const &c, brArray<int> const &conds,
-                         brArray<brVector> const &vecs, double tol);
+                           brArray<brVector> const &duv, brArray<brVector> const &uMid,
+                           brArray<brVector> const &vMid, double tol);
+  brSurface &SetCompoCnt(int a, int b, brArray<brVector> const &pts, brArray<brVector> const &du,
+                         brArray<brVector> const &dv, brArray<brVector> const &twists, brArray<brVector> const &uMid,
+                         brArray<brVector> const &vMid, double tol);
   brSurface &SetCompoIdx(int nu, int nv, double const *uKnots, double const *vKnots, brVector const *pts,
                          double tol);
   brSurface &SetCompoVec(brCurve const &c, brVector const &a, brVector const &b, brArray<double> const &params,

@@ -57,7 +57,7 @@ public:
   virtual brArray<brSurface> CompoPrmExKnot(brArray<double> const &u, brArray<double> const &v,
                                             brArray<brVector> const &pts, brArray<brVector> const &du,
                                             brArray<brVector> const &dv, brArray<brVector> const &duv,
-                                            brArray<int> const &uCond, brArray<int> const &vCond, double tol,
+                                            brArray<brVector> const &uMid, brArray<brVector> const &vMid, double tol,
                                             brArray<double> *uKnots, brArray<double> *vKnots,
                                             brArray<brVector> *pntsOut, brArray<brVector> *duOut,
                                             brArray<brVector> *dvOut, brArray<brVector> *duvOut);
@@ -74,13 +74,15 @@ public:
   // nu x nv control points with nu + 4 and nv + 4 knots.
   virtual brSurface CompoIdx(int nu, int nv, double const *uKnots, double const *vKnots, brVector const *pts,
                              double tol);
-  virtual brSurface CompoCnt(int n, int m, brArray<int> const &patches, brArray<double> const &a,
-                             brArray<double> const &b, brArray<double> const &c, brArray<int> const &conds,
-                             brArray<brVector> const &vecs, double tol);
+  // a x b patches' corner points, u-edge and v-edge derivatives, corner twists and the edges'
+  // middle points (both may be empty).
+  virtual brSurface CompoCnt(int a, int b, brArray<brVector> const &pts, brArray<brVector> const &du,
+                             brArray<brVector> const &dv, brArray<brVector> const &twists,
+                             brArray<brVector> const &uMid, brArray<brVector> const &vMid, double tol);
   virtual brSurface CompoPrmEx(brArray<double> const &u, brArray<double> const &v, brArray<brVector> const &pts,
                                brArray<brVector> const &du, brArray<brVector> const &dv,
-                               brArray<brVector> const &duv, brArray<int> const &uCond,
-                               brArray<int> const &vCond, double tol);
+                               brArray<brVector> const &duv, brArray<brVector> const &uMid,
+                               brArray<brVector> const &vMid, double tol);
   virtual brSurface CompoPrm(brArray<double> const &u, brArray<double> const &v, brArray<brVector> const &pts,
                              brArray<brVector> const &du, brArray<brVector> const &dv,
                              brArray<brVector> const &duv, double tol);

@@ -8,6 +8,8 @@
 #include "brKnot.h"
 #include "brSfLib.h"
 
+class brSfData;
+
 // Holds the tolerance of a boundary's first side as the model tolerance for the time of a
 // tessellation entry (pushed only when it differs, popped on every way out); a boundary
 // without sides is refused with brErrInvSurface.
@@ -89,6 +91,8 @@ public:
 protected:
   // The record reader of both levels: accepts the datum types the level knows.
   brSurface ReadAt(int mode, char const *buf, int len, int *used, int level);
+  // The datum of a surface record of a type the level knows (used 0: nothing read).
+  virtual brSfData *ReadDatum(int type, int mode, char const *buf, int len, int *used);
 };
 
 class brShell;
@@ -102,6 +106,60 @@ class brBox;
 class brSfLib1 : public brSfLib0 {
 public:
   brSurface Read(int mode, char const *buf, int len, int *used) override;
+  // Composite surfaces.
+  brArray<brSurface> CompoPrmExKnot(brArray<double> const &u, brArray<double> const &v, brArray<brVector> const &pts,
+                                    brArray<brVector> const &du, brArray<brVector> const &dv,
+                                    brArray<brVector> const &duv, brArray<brVector> const &uMid,
+                                    brArray<brVector> const &vMid, double tol, brArray<double> *uKnots,
+                                    brArray<double> *vKnots, brArray<brVector> *pntsOut, brArray<brVector> *duOut,
+                                    brArray<brVector> *dvOut, brArray<brVector> *duvOut) override;
+  brArray<brSurface> CompoPrmKnot(brArray<double> const &u, brArray<double> const &v, brArray<brVector> const &pts,
+                                  brArray<brVector> const &du, brArray<brVector> const &dv,
+                                  brArray<brVector> const &duv, double tol, brArray<double> *uKnots,
+                                  brArray<double> *vKnots, brArray<brVector> *pntsOut, brArray<brVector> *duOut,
+                                  brArray<brVector> *dvOut, brArray<brVector> *duvOut) override;
+  brSurface CompoIdx(int nu, int nv, double const *uKnots, double const *vKnots, brVector const *pts,
+                     double tol) override;
+  brSurface CompoCnt(int a, int b, brArray<brVector> const &pts, brArray<brVector> const &du,
+                     brArray<brVector> const &dv, brArray<brVector> const &twists, brArray<brVector> const &uMid,
+                     brArray<brVector> const &vMid, double tol) override;
+  brSurface CompoPrmEx(brArray<double> const &u, brArray<double> const &v, brArray<brVector> const &pts,
+                       brArray<brVector> const &du, brArray<brVector> const &dv, brArray<brVector> const &duv,
+                       brArray<brVector> const &uMid, brArray<brVector> const &vMid, double tol) override;
+  brSurface CompoPrm(brArray<double> const &u, brArray<double> const &v, brArray<brVector> const &pts,
+                     brArray<brVector> const &du, brArray<brVector> const &dv, brArray<brVector> const &duv,
+                     double tol) override;
+  brSurface CompoVec(brCurve const &c, brVector const &a, brVector const &b, brArray<double> const &params,
+                     double tol) override;
+
+  // ---- filling a face boundary with one surface ----
+  // Zero or one new surface over the boundary (every kernel error gives none); corners is
+  // scratch of at least four entries; the grid flags are set when the patch grid made it.
+  static brArray<brSurface> &FillBound(brArray<brSurface> &res, brBound const &b, int *corners, int *gridA,
+                                       int *gridB);
+  // The sides starting at a tangent break, in side order (count 5: more than four).
+  static void FindCorners(brBound const &b, int *corners, int *count);
+  // The four runs of sides between the corners.
+  static void SplitCorners(brBound const &b, int const *corners, brBound *sides);
+  static int CmpPrm(double a, double b);
+  // Opposite composite sides cut into pieces at common parameters: false when they do not match.
+  static bool MatchSides(brBound const &A, brBound const &B, brBound *piecesA, brBound *piecesB,
+                         brArray<double> *prmA, brArray<double> *prmB, brArray<double> *merged,
+                         brArray<double> *mergedB, double tol);
+  static void FillRuled(brSurface *out, brArray<double> const &prm, brBound const &A, brBound const &B);
+  static bool FillRevolve(brSurface *out, brCurve const &c0, brCurve const &c1, brCurve const &c2,
+                          brCurve const &c3);
+  static brCurve CvToBez3(brCurve const &c);
+  static brCurve BndToCompo(brBound const &pieces, brArray<double> const &prm);
+  // Missing cross curves of the pieces interpolated between their neighbours.
+  static void FillCross(brBound &pieces, brArray<double> const &prm, brBound const &prev, brBound const &next);
+  static brSurface FillGrid(brBound const &A0, brBound const &A1, brBound const &A2, brBound const &A3,
+                            brArray<double> const &U, brArray<double> const &U2, brArray<double> const &V,
+                            brArray<double> const &V2, brBound const &S0, brBound const &S1, brBound const &S2,
+                            brBound const &S3);
+  // Composite sides rewritten as one side per cubic segment: 1 when there were any.
+  static int SplitBound(brBound const &b, brBound *out);
+  static int SplitBounds(brArray<brBound> &bs);
   // The region the boundaries (outer first, then holes) cut out of the surface, as triangles
   // (or, on a plane with fan 0, polygons) made in the surface's parameter plane.
   brPolygon PolyBound(brArray<brBound> const &bounds, brSurface const *sf, int fan, int mode, int normals, int count,
@@ -182,6 +240,9 @@ public:
   brArray<brBound> PolyBoundArr(brBound const &bound, int mode) override;
   brArray<brSurface> IntplBound(brArray<brBound> const &bounds, int mode) override;
   brArray<brSurface> PolyFaceArr(brBound const &bound, int mode) override;
+
+protected:
+  brSfData *ReadDatum(int type, int mode, char const *buf, int len, int *used) override;
 
 private:
   // The face is the surface's own patch: its tessellation without the work shell (1).

@@ -1,0 +1,154 @@
+// Filling face boundaries with one surface: the straight-sided patch, refusals by side and
+// corner count, the patch grid over a six-sided region with four tangent breaks, and composite
+// sides split into cubic sides.
+#include <cmath>
+#include <vector>
+
+#include "../../BrModel0/tests/model_test_env.h"
+#include "brSfCompo.h"
+#include "brSfLib0.h"
+
+namespace {
+
+brCurve Line(brVector const &a, brVector const &b) {
+  brCurve c;
+  c.SetLine(a, b, 1e-6);
+  return c;
+}
+
+brCurve Bez(brVector const &a, brVector const &b, brVector const &c, brVector const &d) {
+  brVector p[4] = {a, b, c, d};
+  brCurve k;
+  k.SetBez3(p, 1e-6);
+  return k;
+}
+
+brBound Bound(std::vector<brCurve> const &sides) {
+  brBound b;
+  for (brCurve const &c : sides) b.Insert(c, -1);
+  return b;
+}
+
+brArray<brSurface> Fill(brBound const &b, int *grid = nullptr) {
+  brArray<brSurface> res;
+  int corners[4], ga = 0, gb = 0;
+  brSfLib1::FillBound(res, b, corners, &ga, &gb);
+  if (grid) *grid = ga && gb;
+  return res;
+}
+
+// A six-sided region over [0, 2] x [0, 1], mirror-symmetric about x = 1: the bottom and the
+// top sides are each two cubics joined with one tangent, the left and right sides single
+// cubics; the four corners are tangent breaks.
+std::vector<brCurve> SixSides(bool extraBreak) {
+  double z = 0.2;
+  brVector b0(0, 0, 0), bm(1, 0, z), b1(2, 0, 0), t1(2, 1, 0), tm(1, 1, z), t0(0, 1, 0);
+  // The middle joints' tangents run along x, so the two halves meet smoothly.
+  std::vector<brCurve> s = {
+      Bez(b0, brVector(0.3, 0, 0.1), brVector(0.7, 0, z), bm),
+      Bez(bm, brVector(1.3, 0, z), brVector(1.7, 0, 0.1), b1),
+      Bez(b1, brVector(2, 0.3, 0.15), brVector(2, 0.7, 0.15), t1),
+      Bez(t1, brVector(1.7, 1, 0.1), brVector(1.3, 1, z), tm),
+      Bez(tm, brVector(0.7, 1, z), brVector(0.3, 1, 0.1), t0),
+      Bez(t0, brVector(0, 0.7, 0.15), brVector(0, 0.3, 0.15), b0),
+  };
+  if (extraBreak) s[1] = Bez(bm, brVector(1.3, 0.1, z + 0.3), brVector(1.7, 0, 0.1), b1);
+  return s;
+}
+
+}  // namespace
+
+// The level-1 surface library current, as the shape import has it.
+class SfCompoFillTest : public ModelTest {
+protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    saved = world->SfLibCell.InUse;
+    world->SfLibCell.InUse = &lib;
+  }
+  void TearDown() override {
+    world->SfLibCell.InUse = saved;
+    ModelTest::TearDown();
+  }
+  brSfLib1 lib;
+  brSfLib *saved = nullptr;
+};
+
+TEST_F(SfCompoFillTest, TwoStraightSidesGiveOneBicubicPatch) {
+  brCurve curved = Bez(brVector(1, 0, 0), brVector(1.2, 0.3, 0.2), brVector(1.2, 0.7, -0.1), brVector(1, 1, 0));
+  brBound b = Bound({Line(brVector(0, 0, 0), brVector(1, 0, 0)), curved, Line(brVector(1, 1, 0), brVector(0, 1, 0)),
+                     Line(brVector(0, 1, 0), brVector(0, 0, 0))});
+  brArray<brSurface> r = Fill(b);
+  ASSERT_EQ(r.Size(), 1);
+  EXPECT_EQ(r[0].SfType(), 2);
+  brArray<brVector> P = r[0].CtlPnts();
+  // The curved cubic side is column 3 exactly; the straight rows are divided in thirds.
+  brVector want[4] = {brVector(1, 0, 0), brVector(1.2, 0.3, 0.2), brVector(1.2, 0.7, -0.1), brVector(1, 1, 0)};
+  for (int k = 0; k < 4; k++) EXPECT_LT((P[4 * k + 3] - want[k]).Length(), 1e-12) << k;
+  EXPECT_LT((P[1] - brVector(1 / 3.0, 0, 0)).Length(), 1e-12);
+  EXPECT_LT((P[14] - (P[12] + 2.0 * P[15]) / 3.0).Length(), 1e-12);
+}
+
+TEST_F(SfCompoFillTest, TooFewSidesOrCornersGiveNothing) {
+  brBound tri = Bound({Line(brVector(0, 0, 0), brVector(1, 0, 0)), Line(brVector(1, 0, 0), brVector(0, 1, 0)),
+                       Line(brVector(0, 1, 0), brVector(0, 0, 0))});
+  EXPECT_EQ(Fill(tri).Size(), 0);
+  // Five tangent breaks among six sides.
+  EXPECT_EQ(Fill(Bound(SixSides(true))).Size(), 0);
+  // Through the library: no surface is a refusal.
+  brSfLib1 l1;
+  EXPECT_THROW(l1.PolyFaceArr(tri, 8), brErrNoIntpl);
+  EXPECT_THROW(l1.PolyFaceSf(tri, 8, 1, 0, 4, 0.0), brErrNoIntpl);
+}
+
+TEST_F(SfCompoFillTest, CrossCurvesOfAnyKindAreMadeCubic) {
+  // A straight cross curve is read as the cubic through its thirds.
+  brCurve line = Line(brVector(0, 1, 0), brVector(0, 1, 3));
+  brCurve cubic = brSfLib1::CvToBez3(line);
+  ASSERT_EQ(cubic.CvType(), 2);
+  brArray<brVector> P = cubic.CtlPnts();
+  EXPECT_LT((P[1] - brVector(0, 1, 1)).Length(), 1e-12);
+  EXPECT_LT((P[2] - brVector(0, 1, 2)).Length(), 1e-12);
+  brCurve same = brSfLib1::CvToBez3(cubic);
+  EXPECT_EQ(same.CvData(), cubic.CvData());
+}
+
+TEST_F(SfCompoFillTest, SplitBoundLeavesBoundariesWithoutCompositeSides) {
+  brBound b = Bound({Line(brVector(0, 0, 0), brVector(1, 0, 0)), Line(brVector(1, 0, 0), brVector(1, 1, 0)),
+                     Line(brVector(1, 1, 0), brVector(0, 1, 0)), Line(brVector(0, 1, 0), brVector(0, 0, 0))});
+  brBound out = Bound({Line(brVector(), brVector(1, 1, 1))});
+  EXPECT_EQ(brSfLib1::SplitBound(b, &out), 0);
+  EXPECT_EQ(out.Size(0), 1);
+  EXPECT_EQ(brSfLib1::SplitBound(brBound(), &out), 0);
+  brArray<brBound> all;
+  all.Insert(b, -1);
+  EXPECT_EQ(brSfLib1::SplitBounds(all), 0);
+}
+
+TEST_F(SfCompoFillTest, MatchSidesMergesCloseJointsAndRefusesDoubleSnaps) {
+  // Side A joints at 0, 0.3004, 1 (chord lengths), side B (reversed) at 0, 0.3, 1.
+  auto side = [](double at, double len) {
+    brBound s;
+    s.Insert(Line(brVector(0, 0, 0), brVector(at * len, 0, 0)), -1);
+    s.Insert(Line(brVector(at * len, 0, 0), brVector(len, 0, 0)), -1);
+    return s;
+  };
+  brBound A = side(0.3004, 1.0), B = side(0.3, 1.0).Copy();
+  B.Reverse();  // B runs against A, its joint 0.7 along its own way
+  brBound pa, pb;
+  brArray<double> fa, fb, q, qb;
+  ASSERT_TRUE(brSfLib1::MatchSides(A, B, &pa, &pb, &fa, &fb, &q, &qb, 0.001));
+  ASSERT_EQ(q.Size(), 3);
+  EXPECT_NEAR(q[1], 0.3, 1e-12);  // below 0.5 the smaller stays
+  EXPECT_EQ(pa.Size(0), 2);
+  EXPECT_EQ(pb.Size(0), 2);
+  EXPECT_NEAR(qb[1], 0.7, 1e-12);
+  // Two joints of one side onto one merged value fail.
+  brBound C;
+  C.Insert(Line(brVector(0, 0, 0), brVector(0.5, 0, 0)), -1);
+  C.Insert(Line(brVector(0.5, 0, 0), brVector(0.5008, 0, 0)), -1);
+  C.Insert(Line(brVector(0.5008, 0, 0), brVector(1, 0, 0)), -1);
+  brBound D = side(0.5, 1.0).Copy();
+  D.Reverse();
+  EXPECT_FALSE(brSfLib1::MatchSides(C, D, &pa, &pb, &fa, &fb, &q, &qb, 0.001));
+}
