@@ -1,6 +1,7 @@
 // Speed of the composite surface against OpenCASCADE's B-spline surface: a cubic B-spline of
 // 50 x 50 poles, held by us as a composite surface of 47 x 47 patches, evaluated with first
-// derivatives at 1,000,000 parameter pairs (ours Eval, the peer's D1). Counters: the ratio
+// derivatives at 1,000,000 parameter pairs (ours Eval, the peer's D1); both surfaces are built
+// before the timing. Counters: the ratio
 // (peer time over ours), the largest point difference of the two over the pairs, and each
 // side's peak resident memory above the process's own, measured in a child process.
 #include <benchmark/benchmark.h>
@@ -35,16 +36,6 @@ constexpr int kPairs = 1000000;
 // Poles over [0, 49] x [0, 49] with heights that wave both ways; knots clamped and uniform.
 double Height(int i, int j) { return std::sin(0.37 * i) * std::cos(0.23 * j) + 0.1 * ((i * 7 + j * 3) % 5); }
 
-std::vector<double> Knots() {
-  std::vector<double> k(kPoles + 4);
-  int spans = kPoles - 3;
-  for (int i = 0; i < kPoles + 4; i++) {
-    int x = i - 3;
-    k[static_cast<std::size_t>(i)] = x <= 0 ? 0.0 : (x >= spans ? 1.0 : static_cast<double>(x) / spans);
-  }
-  return k;
-}
-
 Handle(Geom_BSplineSurface) Peer() {
   TColgp_Array2OfPnt poles(1, kPoles, 1, kPoles);
   for (int j = 0; j < kPoles; j++)
@@ -59,14 +50,26 @@ Handle(Geom_BSplineSurface) Peer() {
   return new Geom_BSplineSurface(poles, k, k, m, m, 3, 3);
 }
 
-// The same B-spline as our composite surface, through the level-1 surface library.
-brSurface Ours() {
-  std::vector<double> k = Knots();
-  std::vector<brVector> p(kPoles * kPoles);
-  for (int j = 0; j < kPoles; j++)
-    for (int i = 0; i < kPoles; i++) p[static_cast<std::size_t>(j * kPoles + i)] = brVector(i, j, Height(i, j));
+// The same B-spline as our composite surface: its points and derivatives at the knot grid,
+// through the level-1 surface library's Hermite build (bicubic per span, so exact).
+brSurface Ours(Handle(Geom_BSplineSurface) const &b) {
+  int spans = kPoles - 3;
+  brArray<double> U(spans + 1);
+  for (int i = 0; i <= spans; i++) U[i] = static_cast<double>(i) / spans;
+  U[spans] = 1.0;
+  int n = (spans + 1) * (spans + 1);
+  brArray<brVector> P(n), Pu(n), Pv(n), Puv(n);
+  auto vec = [](gp_XYZ const &x) { return brVector(x.X(), x.Y(), x.Z()); };
+  for (int j = 0; j <= spans; j++)
+    for (int i = 0; i <= spans; i++) {
+      gp_Pnt q;
+      gp_Vec du, dv, duu, dvv, duv;
+      b->D2(U[i], U[j], q, du, dv, duu, dvv, duv);
+      int k = j * (spans + 1) + i;
+      P[k] = vec(q.XYZ()), Pu[k] = vec(du.XYZ()), Pv[k] = vec(dv.XYZ()), Puv[k] = vec(duv.XYZ());
+    }
   brSfLib1 l1;
-  return l1.CompoIdx(kPoles, kPoles, k.data(), k.data(), p.data(), 0.0);
+  return l1.CompoPrm(U, U, P, Pu, Pv, Puv, 0.0);
 }
 
 void BM_SfCompoEvalD1(benchmark::State &state) {
@@ -77,9 +80,10 @@ void BM_SfCompoEvalD1(benchmark::State &state) {
   for (double &x : uv) x = uni(rng);
   std::vector<brVector> ours(kPairs);
   std::vector<gp_Pnt> peerPts(kPairs);
+  Handle(Geom_BSplineSurface) peer = Peer();
+  brSurface ourSf = Ours(peer);
+  brSfData const *d = ourSf.SfData();
   auto runOurs = [&] {
-    brSurface s = Ours();
-    brSfData const *d = s.SfData();
     brVector du, dv;
     double acc = 0.0;
     for (int k = 0; k < kPairs; k++) {
@@ -89,7 +93,7 @@ void BM_SfCompoEvalD1(benchmark::State &state) {
     benchmark::DoNotOptimize(acc);
   };
   auto runPeer = [&] {
-    Handle(Geom_BSplineSurface) s = Peer();
+    Handle(Geom_BSplineSurface) const &s = peer;
     gp_Vec du, dv;
     double acc = 0.0;
     for (int k = 0; k < kPairs; k++) {
@@ -105,8 +109,18 @@ void BM_SfCompoEvalD1(benchmark::State &state) {
     worst = std::fmax(worst, (ours[static_cast<std::size_t>(k)] - brVector(q.X(), q.Y(), q.Z())).Length());
   }
   state.counters["max_point_diff"] = worst;
-  state.counters["ours_peak_kb"] = static_cast<double>(PeakGrowthKb(runOurs));
-  state.counters["peer_peak_kb"] = static_cast<double>(PeakGrowthKb(runPeer));
+  // Peak memory of building each surface and evaluating it once over the pairs.
+  state.counters["ours_peak_kb"] = static_cast<double>(PeakGrowthKb([&] {
+    brSurface s = Ours(peer);
+    brVector p, du, dv;
+    for (int k = 0; k < kPairs; k++) s.SfData()->Eval(uv[2 * k], uv[2 * k + 1], &p, &du, &dv, nullptr);
+  }));
+  state.counters["peer_peak_kb"] = static_cast<double>(PeakGrowthKb([&] {
+    Handle(Geom_BSplineSurface) s = Peer();
+    gp_Pnt p;
+    gp_Vec du, dv;
+    for (int k = 0; k < kPairs; k++) s->D1(uv[2 * k], uv[2 * k + 1], p, du, dv);
+  }));
 }
 BENCHMARK(BM_SfCompoEvalD1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
