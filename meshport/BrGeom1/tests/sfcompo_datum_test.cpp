@@ -415,3 +415,71 @@ TEST_F(SfCompoTest, LibrarySlotsBuildCompositesAndRefuseShortData) {
   EXPECT_THROW(l1.CompoPrm(n.U, n.V, shortP, n.Pu, n.Pv, n.Puv, 0.0), brErrInvParam);
   EXPECT_THROW(l1.CompoIdx(3, 4, nullptr, nullptr, nullptr, 0.0), brErrInvParam);
 }
+
+TEST_F(SfCompoTest, EdgeParamsAverageSoundEdgesAndSurviveZeroShares) {
+  // Three u intervals over two node rows; the first row collapses to a pole.
+  brArray<brVector> P(8);
+  for (int a = 0; a < 4; a++) P[a] = brVector(0, 0, 1), P[4 + a] = brVector(a, 1, 0);
+  brArray<double> F(6), G(4), U, V;
+  double row0[3] = {0.6, 0.2, 0.2}, row1[3] = {0.2, 0.3, 0.5};
+  for (int a = 0; a < 3; a++) F[a] = row0[a], F[3 + a] = row1[a];
+  for (int a = 0; a < 4; a++) G[a] = 1.0;
+  brSfCompo::EdgeParams(3, 1, P, F, G, &U, &V);
+  ASSERT_EQ(U.Size(), 4);
+  // Only the second row counts: its shares give the parameters.
+  EXPECT_NEAR(U[1], 0.2, 1e-15);
+  EXPECT_NEAR(U[2], 0.5, 1e-15);
+  EXPECT_EQ(U[3], 1.0);
+  EXPECT_EQ(V.Size(), 2);
+  EXPECT_EQ(V[1], 1.0);
+  // Shares that sum to nothing leave equal intervals instead of dividing by zero.
+  for (int k = 0; k < 6; k++) F[k] = 0.0;
+  brSfCompo::EdgeParams(3, 1, P, F, G, &U, &V);
+  EXPECT_NEAR(U[1], 1 / 3.0, 1e-15);
+  EXPECT_NEAR(U[2], 2 / 3.0, 1e-15);
+  EXPECT_EQ(U[3], 1.0);
+}
+
+TEST_F(SfCompoTest, DivisionGridsAndTriangles) {
+  brPtr<brSfData> keep(Fit(Sample({0.0, 0.5, 1.0}, {0.0, 0.4, 1.0})));
+  brSfCompo &c = static_cast<brSfCompo &>(*keep);
+  // Without a tolerance every joint interval gets count sample intervals; own knots sample
+  // patch by patch, a copy of them by evaluation, at the same places.
+  int nu = 0, nv = 0;
+  brArray<brVector> prm, pnt, nrm;
+  c.Divide(1, 3, &nu, &nv, &prm, &pnt, &nrm, 0.0);
+  ASSERT_EQ(nu, 7);
+  ASSERT_EQ(nv, 7);
+  ASSERT_EQ(pnt.Size(), 49);
+  EXPECT_EQ(prm[6].X(), 1.0);
+  EXPECT_EQ(prm[48].Y(), 1.0);
+  EXPECT_NEAR(prm[7 * 2].Y(), 0.4 * 2 / 3.0, 1e-15);
+  brArray<double> U = c.UKnots.Copy(), V = c.VKnots.Copy();
+  brArray<brVector> prm2, pnt2;
+  c.DivideGrid(1, 3, 3, U, V, &prm2, &pnt2, nullptr);
+  ASSERT_EQ(pnt2.Size(), 49);
+  for (int k = 0; k < 49; k++) {
+    EXPECT_LT(Dist(pnt[k], pnt2[k]), 1e-12) << k;
+    EXPECT_LT(Dist(pnt[k], Poly::P(prm[k].X(), prm[k].Y())), 1e-12) << k;
+    EXPECT_NEAR(nrm[k].Length(), 1.0, 1e-12);
+  }
+  // A grid of 2 x 2 samples: two triangles along the shorter corner diagonal.
+  brPolygon p = c.Polygon(2, 0, 1, 0.0);
+  ASSERT_EQ(p.PntSize(), 9);
+  EXPECT_EQ(p.IdxSize(), 8 * 4);
+  EXPECT_TRUE(p.TstCcw());
+  // Twenty by twenty patches without a tolerance: at most 36 blocks of joint intervals.
+  Nodes n;
+  for (int i = 0; i <= 20; i++) n.U.Insert(i / 20.0, -1), n.V.Insert(i / 20.0, -1);
+  n.U[20] = n.V[20] = 1.0;
+  for (int b = 0; b <= 20; b++)
+    for (int a = 0; a <= 20; a++) {
+      n.P.Insert(Poly::P(n.U[a], n.V[b]), -1);
+      n.Pu.Insert(Poly::Pu(n.U[a], n.V[b]), -1);
+      n.Pv.Insert(Poly::Pv(n.U[a], n.V[b]), -1);
+    }
+  brPtr<brSfData> big(Fit(n));
+  big->Divide(2, 1, &nu, &nv, nullptr, nullptr, nullptr, 0.0);
+  EXPECT_EQ(nu, 7);
+  EXPECT_EQ(nv, 7);
+}
