@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "../BrGeom0/brGmRecIO.h"
+#include "brCvCompo.h"
 #include "brError.h"
 #include "brGeomEps.h"
 #include "brSfCompo.h"
@@ -65,20 +66,7 @@ int brSfCompo::BindPatches(int resize) {
   return m;
 }
 
-int brSfCompo::FindSpan(double t, brArray<double> const &k) {
-  int n = k.Size() - 1;
-  if (n <= 1 || !(t >= k[1])) return 0;
-  if (t >= k[n - 1]) return n - 1;
-  int lo = 1, hi = n - 1;  // k[lo] <= t < k[hi]
-  while (hi - lo > 1) {
-    int mid = (lo + hi) / 2;
-    if (t >= k[mid])
-      lo = mid;
-    else
-      hi = mid;
-  }
-  return lo;
-}
+int brSfCompo::FindSpan(double t, brArray<double> const &k) { return brCvCompo::FindSeg(t, k); }
 
 void brSfCompo::Local(double u, double v, int *i, int *j, double *s, double *t, double *du, double *dv) const {
   int a = FindSpan(u, UKnots), b = FindSpan(v, VKnots);

@@ -138,6 +138,8 @@ void brSfCompo::FitPatchData(int a, int b, brArray<brVector> const &P, brArray<b
   auto FU = [&](int i, int j) { return fu[j * a + i]; };
   auto FV = [&](int i, int j) { return fv[j * NA + i]; };
   brArray<double> mu(2 * a), mv(2 * b);
+  for (int k = 0; k < 2 * a; k++) mu[k] = 0.0;
+  for (int k = 0; k < 2 * b; k++) mv[k] = 0.0;
   for (int i = 0; i < a; i++)
     for (int j = 0; j <= b; j++) mu[2 * i] += uS(i, j).Length() * FU(i, j), mu[2 * i + 1] += uE(i, j).Length() * FU(i, j);
   for (int j = 0; j < b; j++)
@@ -394,6 +396,7 @@ void brSfCompo::MakeRevolve(brArray<double> const &k, brArray<brVector> const &Q
     double T = 0.0, acc = 0.0;
     for (int t = 0; t < N; t++) T += steps[t];
     uk = brArray<double>(N + 1);
+    uk[0] = 0.0;
     for (int t = 1; t < N; t++) acc += steps[t - 1], uk[t] = acc / T;
     uk[N] = 1.0;
   }

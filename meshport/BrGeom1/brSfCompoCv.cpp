@@ -3,64 +3,80 @@
 
 #include <cmath>
 
+#include "brCvCompo.h"
 #include "brError.h"
 #include "brGeomEps.h"
 #include "brSfCompo.h"
 #include "brSfLib0.h"
 #include "brWorld.h"
 
-namespace {
-constexpr char kSrc[] = "brSfCompo";
-}
-
-brCvData *brSfCompoCurve(brArray<double> const &, brArray<brVector> const &) { throw brErrNoModule(kSrc, 3500); }
-
-int brSfCompoCurveCheck(brArray<double> const &k, brArray<brVector> const &p) {
-  int n = k.Size() - 1;
-  if (n < 1 || p.Size() != 3 * n + 1) return -1;
-  for (int i = 1; i < n; i++) {
-    brVector l = 3.0 * (p[3 * i] - p[3 * i - 1]) / (k[i] - k[i - 1]);
-    brVector r = 3.0 * (p[3 * i + 1] - p[3 * i]) / (k[i + 1] - k[i]);
-    if (!(l - r).IsZero(brGeomEps::Dist() * (1.0 + l.Length()))) return -1;
+brCvData *brSfCompoCurve(brArray<double> const &knots, brArray<brVector> const &pts) {
+  brCvCompo *c = new brCvCompo;
+  try {
+    c->Adopt(knots.Copy(), pts.Copy());
+  } catch (...) {
+    delete c;
+    throw;
   }
-  return 0;
+  return c;
 }
 
-brCvData *brSfCompoOneSeg(brCvData *c) { return c; }
-
-int brSfCompoSnapDiv(int m, brArray<double> const &k, brArray<double> *out) {
-  int n = k.Size() - 1;
-  *out = brArray<double>();
-  if (m >= n || m < 1) return 0;
-  *out = brArray<double>(m + 1);
-  double d = 1.0 / (3.0 * m), z = brGeomEps::Zero();
-  (*out)[0] = 0.0;
-  for (int i = 1; i < m; i++) {
-    double x = static_cast<double>(i) / m;
-    int j = brSfCompo::FindSpan(x, k);
-    double a = x - k[j], b = k[j + 1] - x;
-    if (a > d)
-      x = b > d ? x : k[j + 1];
-    else if (b > d || a < b - z)
-      x = k[j];
-    else if (!(b >= a - z))
-      x = k[j + 1];
-    (*out)[i] = x;
+brCurve brSfCompoCurvePnt(brArray<double> const &prms, brArray<brVector> const &pts, brArray<brVector> const &ders,
+                          double tol) {
+  brCvCompo *c = new brCvCompo;
+  try {
+    c->InitPnt(prms, pts, ders, 0.0, 0);
+  } catch (...) {
+    delete c;
+    throw;
   }
-  (*out)[m] = 1.0;
-  return 1;
+  return brCurve(c, tol);
 }
 
-double brSfCompoMidFactor(brVector const &, brVector const &, brVector const &, brVector const &, brVector const &) {
-  throw brErrNoModule(kSrc, 3501);
-}
-brArray<double> brSfCompoJointParams(brArray<double> const &, double, brArray<int> *) { throw brErrNoModule(kSrc, 3502); }
-void brSfCompoNormKnots(int, brArray<double> &) { throw brErrNoModule(kSrc, 3503); }
-int brSfCompoBsplToBez(int, brArray<double> const &, brArray<brVector> const &, double, brArray<double> *,
-                       brArray<brVector> *) {
-  throw brErrNoModule(kSrc, 3504);
+int brSfCompoCurveCheck(brArray<double> const &knots, brArray<brVector> const &pts) {
+  brCvCompo c;
+  c.Adopt(knots.Copy(), pts.Copy());
+  return c.Check();
 }
 
+brCvData *brSfCompoOneSeg(brCvData *c) {
+  if (!c) return nullptr;
+  brArray<double> k(2);
+  brArray<brVector> P(2), D(2);
+  k[0] = 0.0, k[1] = 1.0;
+  P[0] = c->StrPnt(), P[1] = c->EndPnt(), D[0] = c->StrVec(), D[1] = c->EndVec();
+  brCvCompo *r = new brCvCompo;
+  try {
+    r->InitPnt(k, P, D, 0.0, 0);
+  } catch (...) {
+    delete r;
+    delete c;
+    throw;
+  }
+  delete c;
+  return r;
+}
+
+int brSfCompoSnapDiv(int m, brArray<double> const &k, brArray<double> *out) { return brCvCompo::SnapDiv(m, k, out); }
+
+double brSfCompoMidFactor(brVector const &P0, brVector const &P1, brVector const &T0, brVector const &T1,
+                          brVector const &Q) {
+  return brCvCompo::MidFactor(P0, P1, T0, T1, Q);
+}
+
+brArray<double> brSfCompoJointParams(brArray<double> const &m, double tol, brArray<int> *kept) {
+  return brCvCompo::JointParams(m, tol, kept);
+}
+
+void brSfCompoNormKnots(int n, brArray<double> &knots) {
+  brCvCompo::CheckKnots(n, knots.Data(), 0.0);
+  brCvCompo::NormKnots(n, knots.Data());
+}
+
+int brSfCompoBsplToBez(int n, brArray<double> const &knots, brArray<brVector> const &pts, double tol,
+                       brArray<double> *joints, brArray<brVector> *bez) {
+  return brCvCompo::BsplToBez(n, knots.Data(), pts.Data(), tol, joints, bez);
+}
 brArray<double> brSfFlipPrm(brArray<double> const &q) {
   int n = q.Size();
   brArray<double> out(n);

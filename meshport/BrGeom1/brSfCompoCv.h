@@ -7,6 +7,10 @@
 
 // A new composite curve over the joint parameters with 3 (k - 1) + 1 control points.
 brCvData *brSfCompoCurve(brArray<double> const &knots, brArray<brVector> const &pts);
+// A new composite curve element through points with derivatives at parameters (curve
+// tolerance tol).
+brCurve brSfCompoCurvePnt(brArray<double> const &prms, brArray<brVector> const &pts, brArray<brVector> const &ders,
+                          double tol);
 // The composite curve's consistency code for such a row (0 sound).
 int brSfCompoCurveCheck(brArray<double> const &knots, brArray<brVector> const &pts);
 // A composite curve of one segment with the ends and end derivatives of c; c is deleted.

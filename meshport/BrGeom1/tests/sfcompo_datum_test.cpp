@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "../../BrGeom0/tests/geomelem_expect.h"
 #include "../../BrModel0/tests/model_test_env.h"
@@ -482,4 +483,96 @@ TEST_F(SfCompoTest, DivisionGridsAndTriangles) {
   big->Divide(2, 1, &nu, &nv, nullptr, nullptr, nullptr, 0.0);
   EXPECT_EQ(nu, 7);
   EXPECT_EQ(nv, 7);
+}
+
+namespace {
+
+// de Boor's algorithm for a cubic B-spline of n control points on knots t0 .. tn+3 at t in
+// [t3, tn].
+brVector DeBoor(int n, double const *t, brVector const *d, double x) {
+  int k = 3;
+  while (k < n - 1 && x >= t[k + 1]) k++;
+  brVector a[4];
+  for (int j = 0; j < 4; j++) a[j] = d[k - 3 + j];
+  for (int r = 1; r <= 3; r++)
+    for (int j = 3; j >= r; j--) {
+      int i = k - 3 + j;
+      double w = (x - t[i]) / (t[i + 4 - r] - t[i]);
+      a[j] = (1 - w) * a[j - 1] + w * a[j];
+    }
+  return a[3];
+}
+
+}  // namespace
+
+TEST_F(SfCompoTest, BSplineNetMatchesTensorDeBoor) {
+  struct Case {
+    std::vector<double> u, v;
+    char const *what;
+  } const cases[] = {
+      {{0, 0, 0, 0, 0.3, 0.45, 1.2, 2, 2, 2, 2}, {1, 1, 1, 1, 1.5, 3, 3, 3, 3}, "simple interior knots"},
+      {{-1, -0.5, 0, 0.2, 0.7, 0.7, 1.5, 2, 2.4, 3.1}, {0, 0, 0, 0, 1, 1, 1, 1}, "open start, double knot"},
+  };
+  for (Case const &k : cases) {
+    int p = static_cast<int>(k.u.size()) - 4, q = static_cast<int>(k.v.size()) - 4;
+    std::vector<brVector> d(static_cast<std::size_t>(p * q));
+    for (int j = 0; j < q; j++)
+      for (int i = 0; i < p; i++)
+        d[static_cast<std::size_t>(j * p + i)] = brVector(i + 0.1 * j * j, j - 0.2 * i, std::sin(1.3 * i) * std::cos(0.7 * j));
+    brSfLib1 l1;
+    brSurface s = l1.CompoIdx(p, q, k.u.data(), k.v.data(), d.data(), 0.0);
+    ASSERT_EQ(s.SfType(), 3) << k.what;
+    EXPECT_EQ(static_cast<brSfCompo const *>(s.SfData())->Check(), 0) << k.what;
+    double u0 = k.u[3], u1 = k.u[static_cast<std::size_t>(p)], v0 = k.v[3], v1 = k.v[static_cast<std::size_t>(q)];
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> r(0.0, 1.0);
+    for (int n = 0; n < 300; n++) {
+      double a = r(rng), b = r(rng);
+      std::vector<brVector> col(static_cast<std::size_t>(q));
+      for (int j = 0; j < q; j++) col[static_cast<std::size_t>(j)] = DeBoor(p, k.u.data(), d.data() + j * p, u0 + a * (u1 - u0));
+      brVector want = DeBoor(q, k.v.data(), col.data(), v0 + b * (v1 - v0)), got;
+      s.Eval(a, b, &got, nullptr, nullptr, nullptr);
+      EXPECT_LT(Dist(got, want), 1e-12) << k.what << " " << a << " " << b;
+    }
+  }
+}
+
+TEST_F(SfCompoTest, TripleKnotRebuildsAFirstDerivativeContinuousSurface) {
+  std::vector<double> u = {0, 0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1, 1}, v = {0, 0, 0, 0, 1, 1, 1, 1};
+  int p = 7, q = 4;
+  std::vector<brVector> d(static_cast<std::size_t>(p * q));
+  for (int j = 0; j < q; j++)
+    for (int i = 0; i < p; i++) d[static_cast<std::size_t>(j * p + i)] = brVector(i, j, i == 3 ? 1.0 : 0.1 * i * j);
+  brSfLib1 l1;
+  brSurface s = l1.CompoIdx(p, q, u.data(), v.data(), d.data(), 0.0);
+  brSfCompo const *c = static_cast<brSfCompo const *>(s.SfData());
+  ASSERT_EQ(c->NumU(), 3);
+  EXPECT_EQ(c->Check(), 0);
+  // The corners of the patches stay where the B-spline's Bezier net has them.
+  brVector at;
+  s.Eval(c->UKnots[1], 0.0, &at, nullptr, nullptr, nullptr);
+  EXPECT_LT(Dist(at, d[3]), 1e-12);
+}
+
+TEST_F(SfCompoTest, ProjectionFindsFeetOnAndNearTheSurface) {
+  brPtr<brSfData> keep(Fit(Sample({0.0, 0.3, 0.6, 1.0}, {0.0, 0.5, 1.0})));
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> r(0.05, 0.95), off(-0.05, 0.05);
+  for (int k = 0; k < 50; k++) {
+    double u = r(rng), v = r(rng), h = off(rng);
+    brVector P, N;
+    keep->Eval(u, v, &P, nullptr, nullptr, &N);
+    brVector foot;
+    double fu = -1, fv = -1, d = -1;
+    ASSERT_EQ(keep->Project(P + h * N, &foot, &fu, &fv, &d, 0, 0.0), 1) << u << " " << v;
+    EXPECT_NEAR(d, std::fabs(h), 1e-9);
+    EXPECT_NEAR(fu, u, 1e-7);
+    EXPECT_NEAR(fv, v, 1e-7);
+    // With a start near the answer, and with a limit the foot lies beyond.
+    ASSERT_EQ(keep->Project(P + h * N, nullptr, &fu, &fv, nullptr, 0, 0.0, 1, u + 0.01, v - 0.01), 1);
+    EXPECT_NEAR(fu, u, 1e-7);
+    if (std::fabs(h) > 0.01) {
+      EXPECT_EQ(keep->Project(P + h * N, nullptr, nullptr, nullptr, nullptr, 0, std::fabs(h) / 2), 0);
+    }
+  }
 }

@@ -101,6 +101,35 @@ TEST_F(SfCompoFillTest, TooFewSidesOrCornersGiveNothing) {
   EXPECT_THROW(l1.PolyFaceSf(tri, 8, 1, 0, 4, 0.0), brErrNoIntpl);
 }
 
+TEST_F(SfCompoFillTest, SixSidesWithFourBreaksFillOneCompositeThroughTheSides) {
+  std::vector<brCurve> sides = SixSides(false);
+  int grid = 0;
+  brArray<brSurface> r = Fill(Bound(sides), &grid);
+  ASSERT_EQ(r.Size(), 1);
+  EXPECT_TRUE(grid);
+  ASSERT_EQ(r[0].SfType(), 3);
+  brSfCompo const *c = dynamic_cast<brSfCompo const *>(r[0].SfData());
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->Check(), 0);
+  EXPECT_EQ(c->NumU(), 3);
+  EXPECT_EQ(c->NumV(), 2);
+  // Every side's points lie on the surface's border within 1e-9.
+  for (std::size_t k = 0; k < sides.size(); k++)
+    for (double t : {0.0, 0.2, 0.5, 0.8, 1.0}) {
+      brVector x, foot;
+      sides[k].Eval(t, &x, nullptr, nullptr);
+      double u = -1, v = -1, d = 1;
+      ASSERT_TRUE(r[0].Project(x, &foot, &u, &v, &d, 1, 0.0)) << k << " " << t;
+      EXPECT_LT(d, 1e-9) << k << " " << t;
+      double border = std::fmin(std::fmin(std::fabs(u), std::fabs(1 - u)), std::fmin(std::fabs(v), std::fabs(1 - v)));
+      EXPECT_LT(border, 1e-6) << k << " " << t;
+    }
+  // The library's mode 8 meshes the same region.
+  brSfLib1 l1;
+  brPolygon p = l1.PolyFaceSf(Bound(sides), 8, 1, 0, 4, 0.0);
+  EXPECT_GT(p.IdxSize(), 0);
+}
+
 TEST_F(SfCompoFillTest, CrossCurvesOfAnyKindAreMadeCubic) {
   // A straight cross curve is read as the cubic through its thirds.
   brCurve line = Line(brVector(0, 1, 0), brVector(0, 1, 3));
