@@ -37,4 +37,8 @@ if(NOT KAX_FUZZ)
   find_package(LibXml2 REQUIRED)
   find_package(pugixml CONFIG REQUIRED)
   target_link_libraries(meshsax_bench PRIVATE EXPAT::EXPAT LibXml2::LibXml2 pugixml::pugixml)
+  # Peer: coreutils base64, run as a process of its own.
+  kax_add_benchmark(meshsax_binary_bench
+    SOURCES ${CMAKE_SOURCE_DIR}/bench/meshsax_binary_bench.cpp
+    LIBS MeshportFile0)
 endif()

@@ -256,6 +256,9 @@ void brSaxElemShell::End(brSaxStack &st) {
     if (m_linkGiven) op->SetLnkPos(s, m_linkPos);
     if (m_dimStr) op->SetDimStr(s, m_dimStr);
     if (m_dimGiven) op->SetDimPos(s, m_dimPos);
+    brSfSet *set = s->ShlSs();
+    if ((SfKind == 0 || SfKind == 1) && (m_oRnd != 0 || CtrlMesh) && set)
+      Ss()->SetShlRndFact(set, m_oRnd, CtrlMesh ? 1 : 0);
     if (SfKind == 0) {
       if (m_crease != 0) op->SetCrsAng(s, m_crease);
       if (m_catMax != 0) {
@@ -268,6 +271,21 @@ void brSaxElemShell::End(brSaxStack &st) {
     op->SetShlCrd(s, m_crd);
     for (int i = ShlAttrs.Size() - 1; i >= 0; i--)
       if (ShlAttrs[i]) SetAt(s, k == 0 ? ShlAttrs[i] : brPtr<brAtData>(ShlAttrs[i]->Copy()));
+    // A control mesh: rounded in place (mode 1), or rounded as a copy that the hidden polygon
+    // set stays paired with (mode 2); other modes keep the polygon set marked by its factor.
+    if (CtrlMesh && set) {
+      int mode = Ctx()->CtrlMode();
+      if (mode == 1) {
+        Ss()->PolyToCtrlSet(set);
+      } else if (mode == 2) {
+        brSfSet *copy = Ss()->CopySS(set);
+        Ss()->PolyToCtrlSet(copy);
+        Ss()->LinkPolySet(set, copy);
+        int vis = op->IsVisOff(s);
+        op->SetVisOff(s, 1);
+        op->SetVisOff(copy->SsShl(), vis);
+      }
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <xercesc/dom/DOM.hpp>
 
@@ -411,6 +412,56 @@ TEST_F(SaxRead, ShellTypesBecomeTheirSetTypes) {
     EXPECT_EQ(Count(s, 0), 6);
     brCurWorld->EulerCell.InUse->DelMdl(m, nullptr);
   }
+}
+
+// "SS_BREVANE" is a polygon set marked as a control mesh: mode 1 rounds it in place, as the
+// rounding of the same polygon set does; mode 2 keeps it hidden beside a rounded copy it is
+// paired with; mode 0 leaves the marked polygon set.
+TEST_F(SaxRead, ControlMeshShellsFollowTheControlMeshMode) {
+  std::string doc = kCube;
+  doc.replace(doc.find("SS_POLYGON"), 10, "SS_BREVANE");
+  auto positions = [](brShell *s) {
+    std::vector<brVector> out;
+    for (brVertex *v = s->TopVx(); v; v = v->NextVx()) out.push_back(v->VxPt()->PosPrm());
+    return out;
+  };
+  brModel *plain = Read(kCube);
+  ASSERT_TRUE(plain) << lastError;
+  brModel *prev = brCurWorld->EulerCell.InUse->SetCurMdl(plain);
+  brCurWorld->HstOpCell.InUse->OpenHst(plain, 0, 0);
+  brCurWorld->SsOpCell.InUse->PolyToCtrlSet(plain->TopShl()->ShlSs());
+  brCurWorld->HstOpCell.InUse->CloseHst(plain, nullptr);
+  brCurWorld->EulerCell.InUse->SetCurMdl(prev);
+  std::vector<brVector> want = positions(plain->TopShl());
+
+  brModel *m = Read(doc, 1);
+  ASSERT_TRUE(m) << lastError;
+  brShell *s = m->TopShl();
+  EXPECT_EQ(s->ShlSs()->SsType(), 1);
+  std::vector<brVector> got = positions(s);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); i++) EXPECT_LT(got[i].Dist(want[i]), 1e-12) << i;
+
+  m = Read(doc, 2);
+  ASSERT_TRUE(m) << lastError;
+  brShell *poly = nullptr, *ctrl = nullptr;
+  for (brShell *x = m->TopShl(); x; x = x->NextShl()) (x->ShlSs()->SsType() == 1 ? ctrl : poly) = x;
+  ASSERT_TRUE(poly && ctrl);
+  EXPECT_TRUE(brPropOp::Cur()->IsVisOff(poly));
+  EXPECT_FALSE(brPropOp::Cur()->IsVisOff(ctrl));
+  // The copy lists its vertices in an order of its own.
+  got = positions(ctrl);
+  ASSERT_EQ(got.size(), want.size());
+  for (brVector const &p : got) {
+    double best = 1e9;
+    for (brVector const &w : want) best = std::min(best, p.Dist(w));
+    EXPECT_LT(best, 1e-12);
+  }
+
+  m = Read(doc, 0);
+  ASSERT_TRUE(m) << lastError;
+  EXPECT_EQ(m->TopShl()->ShlSs()->SsType(), 0);
+  EXPECT_FALSE(m->TopShl()->NextShl());
 }
 
 // A model that keeps a history gets its shells through the recorded generators; a failing read
