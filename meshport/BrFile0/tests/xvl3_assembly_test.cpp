@@ -257,6 +257,23 @@ TEST_F(AssemblyInto, NewIdentifiersAreMadeUniqueAndReported) {
   EXPECT_STREQ(userTexts[0].Data(), "Other");
 }
 
+// A merge-mode read into a model that already holds shells touches only what it made: its own
+// layers of one identifier merge, the model's layer of that identifier stays, old shells stay.
+TEST_F(AssemblyInto, MergeModeLeavesTheModelsOwnElements) {
+  ASSERT_EQ(ReadAll(Doc("<Layer Id=\"L\"/>"), 1, base), base) << lastError;
+  int shells = base->AllShl().Size();
+  std::string doc = Doc("<Group Id=\"Part\">" + Tri("s") + "</Group><Layer Id=\"L\" groups=\"Part\"/><Layer Id=\"L\"/>");
+  ASSERT_EQ(ReadAll(doc, 0x40 | 1, base), base) << lastError;
+  EXPECT_EQ(base->AllShl().Size(), shells + 1);
+  // The two new layers became one, which then took a name of its own beside the old one.
+  EXPECT_EQ(ById<brLayer>(base, "L").size(), 1u);
+  ASSERT_EQ(ById<brLayer>(base, "L %1").size(), 1u);
+  EXPECT_EQ(ById<brLayer>(base, "L %1")[0]->LyrGrpNum(), 1);
+  EXPECT_EQ(ById<brGroup>(base, "Part").size(), 1u);
+  EXPECT_EQ(ById<brGroup>(base, "Part %1").size(), 1u);
+  EXPECT_TRUE(part->TopShl());
+}
+
 // ---- attributes ----------------------------------------------------------------------------------
 
 // A value of every class through the text form ("value") and the binary form (base64).
