@@ -185,7 +185,8 @@ TEST_F(Records, ALinkReadsASecondDocument) {
   std::string first = kaxtest::TestPath("assembly.xv3");
   std::ofstream(first, std::ios::binary)
       << Doc("<Group Id=\"root\"><Group Id=\"link1\" url=\"part%20b.xv3\"/>"
-             "<Group Id=\"link2\" url=\"part%20b.xv3\"/><Group Id=\"dead\" url=\"missing.xv3\"/></Group>"
+             "<Group Id=\"link2\" url=\"part%20b.xv3\"/><Group Id=\"dead\" url=\"missing.xv3\"/>"
+             "<Group Id=\"remote\" url=\"http://example.invalid/part.xv3\"/></Group>"
              "<Layer Id=\"Parts\" groups=\"dead\"/>");
   brFileXVL3SaxRead ctx(nullptr, nullptr);
   brArray<brShell *> shells;
@@ -219,6 +220,9 @@ TEST_F(Records, ALinkReadsASecondDocument) {
     }
   }
   EXPECT_EQ(parts, 1);
+  // Links that name a missing file or anything but a local file leave their groups empty.
+  EXPECT_EQ(GroupById(m, "dead")->ChGrpNum(), 0);
+  EXPECT_EQ(GroupById(m, "remote")->ChGrpNum(), 0);
 }
 
 }  // namespace
