@@ -4,7 +4,7 @@
 // and on), against OpenMesh adding the same faces, and its undo and redo as a whole; the native
 // model file of the torus written and read. Counters: faces, heap bytes per face held by the built
 // mesh, peak resident bytes per face while it is built (the same measure for ours and the peer),
-// bytes per second of the file.
+// bytes per second of the file and the peak resident bytes per face of a read.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -297,6 +297,14 @@ void BM_ModelFile(benchmark::State &state) {
       k.b->DelMdl(r);
       state.ResumeTiming();
     }
+  }
+  // The peak of one more read, untimed: trimming the heap first makes the read take new pages,
+  // which the timed reads would pay for.
+  if (state.range(0) == 1) {
+    PeakMem pm;
+    brModel *r = k.b->ReadMdl(path.c_str(), nullptr, nullptr, nullptr);
+    state.counters["peak_bytes_per_face"] = pm.Bytes() / in.Faces();
+    k.b->DelMdl(r);
   }
   std::remove(path.c_str());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
