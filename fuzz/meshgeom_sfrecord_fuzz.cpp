@@ -1,9 +1,11 @@
 // Fuzz target for surface records as native model files carry them: the surface library's
 // reader at levels 0 and 1 and the element's own reader. What was read prints and reads back
-// as the same record; a Gregory patch read is also evaluated, projected onto and divided,
-// which must end whatever its points are.
+// as the same record (a composite surface, rebuilt from its joint data, as the same surface);
+// a Gregory patch read is also evaluated, projected onto and divided, which must end whatever
+// its points are.
 // Input: byte 0 bit 0 the form (text when set), bit 1 the level, bit 2 the element's reader,
 // bit 3 clamped projections; the rest is the buffer handed to the reader.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -58,7 +60,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::abort();
   }
   if (used2 != static_cast<int>(again.size()) - 1 || !t.SfData() || t.TstNorm() != s.TstNorm()) std::abort();
-  if (Print(t, mode) + "\t" != again) std::abort();
+  // A composite surface is stored by its joint data and rebuilt from them, so its second
+  // record may differ in the last digits: there the two surfaces must agree instead.
+  if (s.SfType() == 3) {
+    for (double u : {0.0, 0.4, 1.0})
+      for (double v : {0.0, 0.7, 1.0}) {
+        brVector a, b;
+        s.Eval(u, v, &a, nullptr, nullptr, nullptr);
+        t.Eval(u, v, &b, nullptr, nullptr, nullptr);
+        double scale = 1.0 + std::fabs(a.X()) + std::fabs(a.Y()) + std::fabs(a.Z());
+        if ((a - b).Length() > 1e-9 * scale) std::abort();
+      }
+  } else if (Print(t, mode) + "\t" != again) {
+    std::abort();
+  }
   if (s.SfType() == 2) {
     brSfData const *d = s.SfData();
     brVector p, n, nu, nv;

@@ -304,5 +304,18 @@ brSfCompo::brSfCompo(int mode, char const *buf, int len, int *used) : brSfCompo(
     if (!r.Get(brStrVector, k, X[g].Data()) || (g < 3 && r.Left() < 1)) return;
   }
   Build([&] { FitGrid(U, V, X[0], X[1], X[2], X[3], brGeomEps::Zero()); });
+  // Values that are no numbers, or a net (or the joint data a record of it would hold) beyond
+  // the range of numbers: a damaged record.
+  auto finite = [](brArray<brVector> const &a) {
+    for (int i = 0; i < a.Size(); i++)
+      if (!std::isfinite(a[i].X()) || !std::isfinite(a[i].Y()) || !std::isfinite(a[i].Z())) return false;
+    return true;
+  };
+  brArray<brVector> P, Pu, Pv, Puv;
+  KnotData(nullptr, nullptr, &P, &Pu, &Pv, &Puv);
+  if (!finite(CtlGrid) || !finite(P) || !finite(Pu) || !finite(Pv) || !finite(Puv)) {
+    Clear();
+    return;
+  }
   if (used) *used = r.pos;
 }

@@ -576,3 +576,14 @@ TEST_F(SfCompoTest, ProjectionFindsFeetOnAndNearTheSurface) {
     }
   }
 }
+
+TEST_F(SfCompoTest, RecordsBeyondTheRangeOfNumbersAreRefused) {
+  for (char const *bad : {"nan 0 0\n", "inf 0 0\n", "0 -inf 0\n"}) {
+    std::string rec = "\tsfcompo\n0\n0\n4\n" + std::string(bad) + "1 0 0\n0 1 0\n1 1 0\n4\n";
+    for (int k = 0; k < 3; k++) rec += "1 0 0\n1 0 0\n1 0 0\n1 0 0\n" + std::string(k < 2 ? "4\n" : "");
+    int used = -1;
+    brSfCompo c(1, rec.data(), static_cast<int>(rec.size()), &used);
+    EXPECT_EQ(used, 0) << bad;
+    EXPECT_EQ(c.Patches.Size(), 0) << bad;
+  }
+}
