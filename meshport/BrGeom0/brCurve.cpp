@@ -881,10 +881,10 @@ brCurve &brCurve::SetCompoPnt(brArray<double> const &prms, brArray<brVector> con
 }
 
 brCurve &brCurve::SetCompoPntEx(brArray<double> const &prms, brArray<brVector> const &pts,
-                                brArray<int> const &conds, brArray<brVector> const &vecs, double fitTol,
+                                brArray<brVector> const &ders, brArray<brVector> const &mids, double fitTol,
                                 double tol) {
   Writable(this, 2719);
-  return Assigned(CvLib().CompoPntEx(prms, pts, conds, vecs, fitTol, tol));
+  return Assigned(CvLib().CompoPntEx(prms, pts, ders, mids, fitTol, tol));
 }
 
 brCurve &brCurve::SetCompoPntUV(brArray<double> const &prms, brArray<brVector> const &pts,
@@ -894,22 +894,22 @@ brCurve &brCurve::SetCompoPntUV(brArray<double> const &prms, brArray<brVector> c
 }
 
 brCurve &brCurve::SetCompoPntExUV(brArray<double> const &prms, brArray<brVector> const &pts,
-                                  brArray<int> const &conds, brArray<brVector> const &vecs, double fitTol,
+                                  brArray<brVector> const &ders, brArray<brVector> const &mids, double fitTol,
                                   brSfData *base) {
   Writable(this, 2744);
-  return Assigned(CvLib().CompoPntEx(prms, pts, conds, vecs, fitTol, base));
+  return Assigned(CvLib().CompoPntEx(prms, pts, ders, mids, fitTol, base));
 }
 
-brCurve &brCurve::SetCompoCnt(int count, brArray<brVector> const &pts, brArray<int> const &segs,
-                              brArray<brVector> const &vecs, double fitTol, double tol) {
+brCurve &brCurve::SetCompoCnt(int count, brArray<brVector> const &pts, brArray<brVector> const &tans,
+                              brArray<brVector> const &mids, double fitTol, double tol) {
   Writable(this, 2760);
-  return Assigned(CvLib().CompoCnt(count, pts, segs, vecs, fitTol, tol));
+  return Assigned(CvLib().CompoCnt(count, pts, tans, mids, fitTol, tol));
 }
 
-brCurve &brCurve::SetCompoCntUV(int count, brArray<brVector> const &pts, brArray<int> const &segs,
-                                brArray<brVector> const &vecs, double fitTol, brSfData *base) {
+brCurve &brCurve::SetCompoCntUV(int count, brArray<brVector> const &pts, brArray<brVector> const &tans,
+                                brArray<brVector> const &mids, double fitTol, brSfData *base) {
   Writable(this, 2773);
-  return Assigned(CvLib().CompoCnt(count, pts, segs, vecs, fitTol, base));
+  return Assigned(CvLib().CompoCnt(count, pts, tans, mids, fitTol, base));
 }
 
 brCurve &brCurve::SetCompoIdx(int n, double const *knots, brVector const *pts, double fitTol, double tol) {

@@ -1,6 +1,6 @@
 // The curve library: curves from records, straight lines and cubic Bezier curves from control
 // points, from end points with a corner and a through point, and rounded corners, in space or
-// in a surface's parameter plane. The composite forms are not in these levels.
+// in a surface's parameter plane. The composite forms belong to the level-1 library.
 #include "brCvLib0.h"
 
 #include <cmath>
@@ -44,15 +44,15 @@ brCurve brCvLib::CompoIdx(int, double const *, brVector const *, double, brSfDat
 brCurve brCvLib::CompoIdx(int, double const *, brVector const *, double, double) const {
   throw brErrNoModule(kBase, 107);
 }
-brCurve brCvLib::CompoCnt(int, brArray<brVector> const &, brArray<int> const &, brArray<brVector> const &, double,
-                          brSfData *) const {
+brCurve brCvLib::CompoCnt(int, brArray<brVector> const &, brArray<brVector> const &, brArray<brVector> const &,
+                          double, brSfData *) const {
   throw brErrNoModule(kBase, 95);
 }
-brCurve brCvLib::CompoCnt(int, brArray<brVector> const &, brArray<int> const &, brArray<brVector> const &, double,
-                          double) const {
+brCurve brCvLib::CompoCnt(int, brArray<brVector> const &, brArray<brVector> const &, brArray<brVector> const &,
+                          double, double) const {
   throw brErrNoModule(kBase, 84);
 }
-brCurve brCvLib::CompoPntEx(brArray<double> const &, brArray<brVector> const &, brArray<int> const &,
+brCurve brCvLib::CompoPntEx(brArray<double> const &, brArray<brVector> const &, brArray<brVector> const &,
                             brArray<brVector> const &, double, brSfData *) const {
   throw brErrNoModule(kBase, 70);
 }
@@ -60,7 +60,7 @@ brCurve brCvLib::CompoPnt(brArray<double> const &, brArray<brVector> const &, br
                           brSfData *) const {
   throw brErrNoModule(kBase, 59);
 }
-brCurve brCvLib::CompoPntEx(brArray<double> const &, brArray<brVector> const &, brArray<int> const &,
+brCurve brCvLib::CompoPntEx(brArray<double> const &, brArray<brVector> const &, brArray<brVector> const &,
                             brArray<brVector> const &, double, double) const {
   throw brErrNoModule(kBase, 49);
 }
@@ -76,7 +76,7 @@ brCurve brCvLib::CompoVec(brVector const &, brVector const &, brVector const &, 
                           double) const {
   throw brErrNoModule(kBase, 128);
 }
-brArray<brCurve> brCvLib::CompoPntExKnot(brArray<double> const &, brArray<brVector> const &, brArray<int> const &,
+brArray<brCurve> brCvLib::CompoPntExKnot(brArray<double> const &, brArray<brVector> const &, brArray<brVector> const &,
                                          brArray<brVector> const &, double, brSfData *, brArray<double> *,
                                          brArray<brVector> *, brArray<brVector> *) const {
   throw brErrNoModule(kBase, 198);
@@ -86,7 +86,7 @@ brArray<brCurve> brCvLib::CompoPntKnot(brArray<double> const &, brArray<brVector
                                        brArray<brVector> *, brArray<brVector> *) const {
   throw brErrNoModule(kBase, 183);
 }
-brArray<brCurve> brCvLib::CompoPntExKnot(brArray<double> const &, brArray<brVector> const &, brArray<int> const &,
+brArray<brCurve> brCvLib::CompoPntExKnot(brArray<double> const &, brArray<brVector> const &, brArray<brVector> const &,
                                          brArray<brVector> const &, double, double, brArray<double> *,
                                          brArray<brVector> *, brArray<brVector> *) const {
   throw brErrNoModule(kBase, 169);
@@ -100,10 +100,14 @@ brArray<brCurve> brCvLib::CompoPntKnot(brArray<double> const &, brArray<brVector
 // ---- level 0 ----------------------------------------------------------------------------------
 
 brCvLib0::~brCvLib0() {}
-brCvLib1::~brCvLib1() {}
 
 brCurve brCvLib0::Read(int mode, char const *buf, int len, int *used) const { return ReadAt(0, mode, buf, len, used); }
-brCurve brCvLib1::Read(int mode, char const *buf, int len, int *used) const { return ReadAt(1, mode, buf, len, used); }
+
+brCvData *brCvLib0::ReadDatum(int kind, int mode, char const *buf, int len, int *used) const {
+  if (kind == 1) return new brCvLine(mode, buf, len, used);
+  if (kind == 2) return new brCvBez3(mode, buf, len, used);
+  throw brErrNoModule(kSrc, 60);
+}
 
 brCurve brCvLib0::ReadAt(int level, int mode, char const *buf, int len, int *used) const {
   char const *src = level ? kSrc1 : kSrc;
@@ -128,19 +132,7 @@ brCurve brCvLib0::ReadAt(int level, int mode, char const *buf, int len, int *use
   if (r.Left() < 1) return c;
   brSkipFrame(r);
   int n = 0;
-  brCvData *d;
-  if (kind == 1) {
-    d = new brCvLine(mode, buf + r.pos, r.Left(), &n);
-  } else if (kind == 2) {
-    d = new brCvBez3(mode, buf + r.pos, r.Left(), &n);
-  } else if (level == 0) {
-    throw brErrNoModule(src, 60);
-  } else if (kind == 4 || kind == 5) {
-    throw brErrNoSupport(src, 66);
-  } else {
-    // Composite curve data need the composite library, which this kernel lacks.
-    throw brErrNoModule(src, 70);
-  }
+  brCvData *d = ReadDatum(kind, mode, buf + r.pos, r.Left(), &n);
   if (n <= 0) {
     delete d;
     return c;

@@ -259,7 +259,6 @@ brCurve brSfLib1::PrmSideCurve(brCurve const &side, brBound const &B, int a, int
   if (dd > 1 && tangent(Pa, side.StrVec(), &Ta) && tangent(Pb, side.EndVec(), &Tb)) {
     brArray<double> knots;
     brArray<brVector> P, T;
-    brArray<int> conds;
     knots.Insert(0.0, -1);
     P.Insert(Pa, -1);
     T.Insert(Ta, -1);
@@ -291,11 +290,7 @@ brCurve brSfLib1::PrmSideCurve(brCurve const &side, brBound const &B, int a, int
     }
     P.Insert(Pb, -1);
     T.Insert(Tb, -1);
-    // Points, tangents and middle points travel together as the composite's vectors.
-    brArray<brVector> vecs;
-    for (int i = 0; i < T.Size(); i++) vecs.Insert(T[i], -1);
-    for (int i = 0; i < mids.Size(); i++) vecs.Insert(mids[i], -1);
-    r.SetCompoPntExUV(knots, P, conds, vecs, 0.001, base);
+    r.SetCompoPntExUV(knots, P, T, mids, 0.001, base);
     return r;
   }
   r.SetLine(Pa, Pb, base);

@@ -21,13 +21,15 @@ add_library(MeshportGeom1 STATIC
 target_sources(MeshportGeom1 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/brCvCompo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brCvCompoMake.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/brCvCompoOps.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/brCvCompoOps.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brCvLib1.cpp)
 target_link_libraries(MeshportGeom1 PUBLIC MeshportModel0 MeshportHistory)
 list(APPEND MESHPORT_MODULES MeshportGeom1)
 
 kax_add_test(meshcvcompo_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/cvcompo_datum_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/cvcompo_lib_test.cpp
   LIBS MeshportGeom1)
 
 kax_add_test(meshsfcompo_tests
@@ -59,4 +61,18 @@ if(NOT KAX_FUZZ)
       LIBS MeshportModel0 MeshportGeom1 ${occ_sf_libs})
     target_include_directories(meshsfcompo_bench SYSTEM PRIVATE ${KAX_OCC_INCLUDE})
   endif()
+endif()
+
+kax_add_fuzzer(meshgeom_cvcompo_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshgeom_cvcompo_fuzz.cpp
+  LIBS MeshportGeom1
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshgeom_cvcompo_fuzz)
+
+# Projection onto a composite curve against OpenCASCADE's B-spline projection (a benchmark peer
+# only; its libraries were found for the Gregory patch benchmark).
+if(NOT KAX_FUZZ AND KAX_OCC_INCLUDE AND occ_found EQUAL 5)
+  kax_add_benchmark(meshcvcompo_bench
+    SOURCES ${CMAKE_SOURCE_DIR}/bench/meshcvcompo_bench.cpp
+    LIBS MeshportGeom1 ${occ_libs})
+  target_include_directories(meshcvcompo_bench SYSTEM PRIVATE ${KAX_OCC_INCLUDE})
 endif()

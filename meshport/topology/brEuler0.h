@@ -117,6 +117,12 @@ public:
   // The bodies of KEV and SVME without hooks or outs (also run inside KEF).
   void KevBody(brHalf *h);
   void SvmeBody(brHalf *h1, brHalf *h2);
+  // The body of MVE without checks or hooks: h's edge split at a new vertex with point p
+  // (none: no point); the new half-edge of h's mate side is returned.
+  brHalf *MveBody(brHalf *h, brPoint const *p);
+  // The curve of an edge that is no line and no cubic turned into a chain of cubic edges, one
+  // per segment of its knot data (straight edges when straight is set).
+  void BezChain(brEdge *e, bool straight);
 
 protected:
   static brBasic0 *Bas();

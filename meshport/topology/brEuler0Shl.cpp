@@ -187,6 +187,35 @@ bool PlainWire(brCvSeq const *cs) {
 
 }  // namespace
 
+void brEuler0::BezChain(brEdge *e, bool straight) {
+  brCurve *c = e->EdCv();
+  // The datum in the edge's direction, as a copy of its own.
+  brPtr<brCvData> d(c->CvData()->Copy());
+  if (c->TstDir()) d->Reverse();
+  brArray<double> t;
+  brArray<brVector> P, D;
+  int n = d->KnotData(&t, &P, &D);
+  // A datum without segment data cannot be cut into cubics.
+  if (n < 1 || t.Size() < n + 1 || P.Size() < n + 1 || D.Size() < n + 1) throw brErrNoModule(kSrc, 49);
+  std::vector<brCurve> segs(straight ? 0 : n);
+  for (int i = 0; i < static_cast<int>(segs.size()); i++) {
+    double h = (t[i + 1] - t[i]) / 3.0;
+    brVector q[4] = {P[i], P[i] + D[i] * h, P[i + 1] - D[i + 1] * h, P[i + 1]};
+    segs[i].SetBez3(q, 0.0);
+  }
+  double tol = Cur() ? Cur()->MdlTol() : 0.0;
+  brCurve none;
+  ReplaceEdCv(e, &none);
+  brHalf *h = e->LfHf();
+  for (int i = 1; i < n; i++) {
+    brPoint at;
+    at.SetPnt(P[i], tol);
+    MveBody(h, &at);
+    if (!straight) ReplaceEdCv(h->PrevHf()->HfEd(), &segs[i - 1]);
+  }
+  if (!straight) ReplaceEdCv(h->HfEd(), &segs[n - 1]);
+}
+
 void brEuler0::ChgSetType(brShell *s, int ct, int st, int, int) {
   brBasic0 *b = Bas();
   Need(s && b->ChkElem(s), 40);
@@ -211,12 +240,15 @@ void brEuler0::ChgSetType(brShell *s, int ct, int st, int, int) {
       for (brFace *f = s->TopFc(); f; f = f->NextFc())
         if (brSurface *sf = f->FcSf(); sf && !sf->TstAuto() && sf->SfData()) ReplaceFcSf(f, &none);
     }
-    if (IsLevel1() && (u == 2 || w == 2))
+    if (IsLevel1() && (u == 2 || w == 2)) {
+      // The edges to convert are taken first: the splits add edges to the ring.
+      std::vector<brEdge *> chains;
       for (brEdge *e = s->TopEd(); e; e = e->NextEd())
         if (brCurve *c = e->EdCv(); c && !c->TstAuto() && c->CvData() && c->CvType() != 1 &&
                                     c->CvType() != 2)
-          // Bezier chains need the curve library of a higher level.
-          throw brErrNoModule(kSrc, 49);
+          chains.push_back(e);
+      for (brEdge *e : chains) BezChain(e, ct == 0 || st == 0);
+    }
     if (ct == 0 || st == 0) {
       brCurve none;
       for (brEdge *e = s->TopEd(); e; e = e->NextEd())

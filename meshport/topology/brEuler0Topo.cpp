@@ -270,14 +270,21 @@ void brEuler0::MVE(brHalf *h, brPoint const *p) {
   Need(e1 != nullptr, 121);
   // Splitting a curve with its own datum needs the curve library.
   if (!CvAuto(e1)) throw brErrNoModule(kSrc, 122);
+  brHalf *hB = MveBody(h, p);
+  brEdge *e2 = hB->HfEd();
+  Post([&](brAtData *a) { a->PostMVE(hB, e1->IsPoint(), e2->IsPoint()); });
+}
+
+brHalf *brEuler0::MveBody(brHalf *h, brPoint const *p) {
+  brBasic0 *b = Bas();
+  brEdge *e1 = h->HfEd();
   if (e1->LfHf() != h) b->XCHGHF(e1);
   b->MRKHFVX(h);
   b->MVE(h);
   brHalf *hB = h->MateHf()->NextHf();
   if (p) b->TPT3(hB->HfVx(), RegPt(p));
   b->TCV3(hB->HfEd(), RegCv(nullptr, 0));
-  brEdge *e2 = hB->HfEd();
-  Post([&](brAtData *a) { a->PostMVE(hB, e1->IsPoint(), e2->IsPoint()); });
+  return hB;
 }
 
 void brEuler0::KVE(brHalf *h, brPoint *p) {

@@ -48,6 +48,7 @@ kax_add_test(meshtopo_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_journal_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_shell_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_shlkill_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/cvcompo_settype_test.cpp
   LIBS MeshportOperation)
 
 if(NOT KAX_FUZZ)

@@ -196,7 +196,6 @@ TEST_F(LibTest, RegisteredElementsRefuseEveryBuilder) {
   std::string prec = Record(brPoint(), 0), crec = Record(brCurve(), 0);
   brArray<double> prm;
   brArray<brVector> vec;
-  brArray<int> conds;
   struct Case {
     char const *site;
     std::function<void()> f;
@@ -226,7 +225,7 @@ TEST_F(LibTest, RegisteredElementsRefuseEveryBuilder) {
       {"brCurve:2681", [&] { c->SetBez3Vec(q4[0], q4[1], q4[3], q4[2], plane.SfData()); }},
       {"brCurve:2691", [&] { c->SetCorner(q4[0], q4[1], q4[3], 1.0, plane.SfData()); }},
       {"brCurve:2706", [&] { c->SetCompoPnt(prm, vec, vec, 0.0, 0.0); }},
-      {"brCurve:2744", [&] { c->SetCompoPntExUV(prm, vec, conds, vec, 0.0, nullptr); }},
+      {"brCurve:2744", [&] { c->SetCompoPntExUV(prm, vec, vec, vec, 0.0, nullptr); }},
       {"brCurve:2823", [&] { c->SetCompoVecUV(v, v, v, prm, 0.0, nullptr); }},
   };
   brVector before = p->PosPrm();
@@ -344,30 +343,29 @@ TEST_F(LibTest, CurveBuildersRefuseWhatCannotBeBuilt) {
   for (Case const &k : cases) EXPECT_EQ(Site<brErrInvVector>(k.f), k.site);
 }
 
-TEST_F(LibTest, CompositeFormsAnswerNoModuleAtBothLevels) {
+TEST_F(LibTest, CompositeFormsAnswerNoModuleAtLevelZero) {
   brArray<double> prm;
   brArray<brVector> vec;
-  brArray<int> conds;
   brVector v;
   double knots[8] = {};
-  for (brCvLib const *lib : {static_cast<brCvLib const *>(&cvs), static_cast<brCvLib const *>(&cvs1)}) {
+  for (brCvLib const *lib : {static_cast<brCvLib const *>(&cvs)}) {
     struct Case {
       int line;
       std::function<void()> f;
     } cases[] = {
         {116, [&] { lib->CompoIdx(4, knots, &v, 0.0, static_cast<brSfData *>(nullptr)); }},
         {107, [&] { lib->CompoIdx(4, knots, &v, 0.0, 0.0); }},
-        {95, [&] { lib->CompoCnt(1, vec, conds, vec, 0.0, static_cast<brSfData *>(nullptr)); }},
-        {84, [&] { lib->CompoCnt(1, vec, conds, vec, 0.0, 0.0); }},
-        {70, [&] { lib->CompoPntEx(prm, vec, conds, vec, 0.0, static_cast<brSfData *>(nullptr)); }},
+        {95, [&] { lib->CompoCnt(1, vec, vec, vec, 0.0, static_cast<brSfData *>(nullptr)); }},
+        {84, [&] { lib->CompoCnt(1, vec, vec, vec, 0.0, 0.0); }},
+        {70, [&] { lib->CompoPntEx(prm, vec, vec, vec, 0.0, static_cast<brSfData *>(nullptr)); }},
         {59, [&] { lib->CompoPnt(prm, vec, vec, 0.0, static_cast<brSfData *>(nullptr)); }},
-        {49, [&] { lib->CompoPntEx(prm, vec, conds, vec, 0.0, 0.0); }},
+        {49, [&] { lib->CompoPntEx(prm, vec, vec, vec, 0.0, 0.0); }},
         {38, [&] { lib->CompoPnt(prm, vec, vec, 0.0, 0.0); }},
         {137, [&] { lib->CompoVec(v, v, v, prm, 0.0, static_cast<brSfData *>(nullptr)); }},
         {128, [&] { lib->CompoVec(v, v, v, prm, 0.0, 0.0); }},
-        {198, [&] { lib->CompoPntExKnot(prm, vec, conds, vec, 0.0, static_cast<brSfData *>(nullptr), nullptr, nullptr, nullptr); }},
+        {198, [&] { lib->CompoPntExKnot(prm, vec, vec, vec, 0.0, static_cast<brSfData *>(nullptr), nullptr, nullptr, nullptr); }},
         {183, [&] { lib->CompoPntKnot(prm, vec, vec, 0.0, static_cast<brSfData *>(nullptr), nullptr, nullptr, nullptr); }},
-        {169, [&] { lib->CompoPntExKnot(prm, vec, conds, vec, 0.0, 0.0, nullptr, nullptr, nullptr); }},
+        {169, [&] { lib->CompoPntExKnot(prm, vec, vec, vec, 0.0, 0.0, nullptr, nullptr, nullptr); }},
         {154, [&] { lib->CompoPntKnot(prm, vec, vec, 0.0, 0.0, nullptr, nullptr, nullptr); }},
     };
     for (Case const &k : cases) EXPECT_EQ(Site<brErrNoModule>(k.f), "brCvLib:" + std::to_string(k.line));
@@ -419,8 +417,8 @@ TEST_F(LibTest, CurveRecordsRoundTripThroughTheLibrary) {
       int kind;
       brCvLib0 const *lib;
       char const *site;
-    } refused[] = {{3, &cvs, "brCvLib0:60"},  {7, &cvs, "brCvLib0:60"},   {3, &cvs1, "brCvLib1:70"},
-                   {9, &cvs1, "brCvLib1:70"}, {4, &cvs1, "brCvLib1:66"}, {5, &cvs1, "brCvLib1:66"}};
+    } refused[] = {{3, &cvs, "brCvLib0:60"},  {7, &cvs, "brCvLib0:60"},   {9, &cvs1, "brCvLib1:70"},
+                   {4, &cvs1, "brCvLib1:66"}, {5, &cvs1, "brCvLib1:66"}};
     for (Case const &k : refused) {
       std::string r = CurveHead(mode, 0, 0, k.kind);
       auto read = [&] { k.lib->Read(mode, r.data(), static_cast<int>(r.size()), &used); };

@@ -46,32 +46,34 @@ public:
                            brSfData *base) const;
   virtual brCurve CompoIdx(int n, double const *knots, brVector const *pts, double fitTol,
                            double tol) const;
-  // From segment descriptions: points, segment data and vectors.
-  virtual brCurve CompoCnt(int count, brArray<brVector> const &pts, brArray<int> const &segs,
-                           brArray<brVector> const &vecs, double fitTol, brSfData *base) const;
-  virtual brCurve CompoCnt(int count, brArray<brVector> const &pts, brArray<int> const &segs,
-                           brArray<brVector> const &vecs, double fitTol, double tol) const;
-  // Through points at parameters, with per-point conditions and their vectors.
+  // From count segment descriptions: count + 1 points, the start and end tangent of each
+  // segment (2 count) and its middle point (count, or none).
+  virtual brCurve CompoCnt(int count, brArray<brVector> const &pts, brArray<brVector> const &tans,
+                           brArray<brVector> const &mids, double fitTol, brSfData *base) const;
+  virtual brCurve CompoCnt(int count, brArray<brVector> const &pts, brArray<brVector> const &tans,
+                           brArray<brVector> const &mids, double fitTol, double tol) const;
+  // Through points at parameters with their first derivatives, passing near one middle point
+  // per segment (or none).
   virtual brCurve CompoPntEx(brArray<double> const &prms, brArray<brVector> const &pts,
-                             brArray<int> const &conds, brArray<brVector> const &vecs, double fitTol,
+                             brArray<brVector> const &ders, brArray<brVector> const &mids, double fitTol,
                              brSfData *base) const;
   // Through points at parameters, with tangents (may be empty).
   virtual brCurve CompoPnt(brArray<double> const &prms, brArray<brVector> const &pts,
                            brArray<brVector> const &tans, double fitTol, brSfData *base) const;
   virtual brCurve CompoPntEx(brArray<double> const &prms, brArray<brVector> const &pts,
-                             brArray<int> const &conds, brArray<brVector> const &vecs, double fitTol,
+                             brArray<brVector> const &ders, brArray<brVector> const &mids, double fitTol,
                              double tol) const;
   virtual brCurve CompoPnt(brArray<double> const &prms, brArray<brVector> const &pts,
                            brArray<brVector> const &tans, double fitTol, double tol) const;
-  // A point turned about an axis (a point on it and its direction) through the parameters.
+  // A point turned about an axis (a point on it and its direction) by the angles (radians).
   virtual brCurve CompoVec(brVector const &p, brVector const &axisPnt, brVector const &axisDir,
                            brArray<double> const &prms, double fitTol, brSfData *base) const;
   virtual brCurve CompoVec(brVector const &p, brVector const &axisPnt, brVector const &axisDir,
                            brArray<double> const &prms, double fitTol, double tol) const;
-  // The cubic segments of the composite curves above, one curve each, with the joint
-  // parameters, points and first derivatives out (each may be null).
+  // The cubic segments of the composite curves through points, one curve each (owning its
+  // four points), with the joint parameters, points and first derivatives out (each may be null).
   virtual brArray<brCurve> CompoPntExKnot(brArray<double> const &prms, brArray<brVector> const &pts,
-                                          brArray<int> const &conds, brArray<brVector> const &vecs,
+                                          brArray<brVector> const &ders, brArray<brVector> const &mids,
                                           double fitTol, brSfData *base, brArray<double> *knots,
                                           brArray<brVector> *jointPts, brArray<brVector> *jointDers) const;
   virtual brArray<brCurve> CompoPntKnot(brArray<double> const &prms, brArray<brVector> const &pts,
@@ -79,7 +81,7 @@ public:
                                         brArray<double> *knots, brArray<brVector> *jointPts,
                                         brArray<brVector> *jointDers) const;
   virtual brArray<brCurve> CompoPntExKnot(brArray<double> const &prms, brArray<brVector> const &pts,
-                                          brArray<int> const &conds, brArray<brVector> const &vecs,
+                                          brArray<brVector> const &ders, brArray<brVector> const &mids,
                                           double fitTol, double tol, brArray<double> *knots,
                                           brArray<brVector> *jointPts, brArray<brVector> *jointDers) const;
   virtual brArray<brCurve> CompoPntKnot(brArray<double> const &prms, brArray<brVector> const &pts,

@@ -28,14 +28,52 @@ public:
 
 protected:
   // The record reader of a level: the datum kinds beyond line and cubic Bezier are the
-  // level's to answer.
+  // level's to answer (ReadDatum).
   brCurve ReadAt(int level, int mode, char const *buf, int len, int *used) const;
+  // A new datum of the kind from its record; used gets 0 when it could not be read.
+  virtual brCvData *ReadDatum(int kind, int mode, char const *buf, int len, int *used) const;
 };
 
+// Level 1 (its own module): composite curves besides the level-0 curves.
 class brCvLib1 : public brCvLib0 {
 public:
   ~brCvLib1() override;
   brCurve Read(int mode, char const *buf, int len, int *used) const override;
+  brCurve CompoIdx(int n, double const *knots, brVector const *pts, double fitTol, brSfData *base) const override;
+  brCurve CompoIdx(int n, double const *knots, brVector const *pts, double fitTol, double tol) const override;
+  brCurve CompoCnt(int count, brArray<brVector> const &pts, brArray<brVector> const &tans,
+                   brArray<brVector> const &mids, double fitTol, brSfData *base) const override;
+  brCurve CompoCnt(int count, brArray<brVector> const &pts, brArray<brVector> const &tans,
+                   brArray<brVector> const &mids, double fitTol, double tol) const override;
+  brCurve CompoPntEx(brArray<double> const &prms, brArray<brVector> const &pts, brArray<brVector> const &ders,
+                     brArray<brVector> const &mids, double fitTol, brSfData *base) const override;
+  brCurve CompoPnt(brArray<double> const &prms, brArray<brVector> const &pts, brArray<brVector> const &tans,
+                   double fitTol, brSfData *base) const override;
+  brCurve CompoPntEx(brArray<double> const &prms, brArray<brVector> const &pts, brArray<brVector> const &ders,
+                     brArray<brVector> const &mids, double fitTol, double tol) const override;
+  brCurve CompoPnt(brArray<double> const &prms, brArray<brVector> const &pts, brArray<brVector> const &tans,
+                   double fitTol, double tol) const override;
+  brCurve CompoVec(brVector const &p, brVector const &axisPnt, brVector const &axisDir, brArray<double> const &prms,
+                   double fitTol, brSfData *base) const override;
+  brCurve CompoVec(brVector const &p, brVector const &axisPnt, brVector const &axisDir, brArray<double> const &prms,
+                   double fitTol, double tol) const override;
+  brArray<brCurve> CompoPntExKnot(brArray<double> const &prms, brArray<brVector> const &pts,
+                                  brArray<brVector> const &ders, brArray<brVector> const &mids, double fitTol,
+                                  brSfData *base, brArray<double> *knots, brArray<brVector> *jointPts,
+                                  brArray<brVector> *jointDers) const override;
+  brArray<brCurve> CompoPntKnot(brArray<double> const &prms, brArray<brVector> const &pts,
+                                brArray<brVector> const &tans, double fitTol, brSfData *base, brArray<double> *knots,
+                                brArray<brVector> *jointPts, brArray<brVector> *jointDers) const override;
+  brArray<brCurve> CompoPntExKnot(brArray<double> const &prms, brArray<brVector> const &pts,
+                                  brArray<brVector> const &ders, brArray<brVector> const &mids, double fitTol,
+                                  double tol, brArray<double> *knots, brArray<brVector> *jointPts,
+                                  brArray<brVector> *jointDers) const override;
+  brArray<brCurve> CompoPntKnot(brArray<double> const &prms, brArray<brVector> const &pts,
+                                brArray<brVector> const &tans, double fitTol, double tol, brArray<double> *knots,
+                                brArray<brVector> *jointPts, brArray<brVector> *jointDers) const override;
+
+protected:
+  brCvData *ReadDatum(int kind, int mode, char const *buf, int len, int *used) const override;
 };
 
 #endif

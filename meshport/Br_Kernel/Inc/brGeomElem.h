@@ -738,17 +738,17 @@ public:
   brCurve &SetCompoPnt(brArray<double> const &prms, brArray<brVector> const &pts,
                        brArray<brVector> const &tans, double fitTol, double tol);
   brCurve &SetCompoPntEx(brArray<double> const &prms, brArray<brVector> const &pts,
-                         brArray<int> const &conds, brArray<brVector> const &vecs, double fitTol,
+                         brArray<brVector> const &ders, brArray<brVector> const &mids, double fitTol,
                          double tol);
   brCurve &SetCompoPntUV(brArray<double> const &prms, brArray<brVector> const &pts,
                          brArray<brVector> const &tans, double fitTol, brSfData *base);
   brCurve &SetCompoPntExUV(brArray<double> const &prms, brArray<brVector> const &pts,
-                           brArray<int> const &conds, brArray<brVector> const &vecs, double fitTol,
+                           brArray<brVector> const &ders, brArray<brVector> const &mids, double fitTol,
                            brSfData *base);
-  brCurve &SetCompoCnt(int count, brArray<brVector> const &pts, brArray<int> const &segs,
-                       brArray<brVector> const &vecs, double fitTol, double tol);
-  brCurve &SetCompoCntUV(int count, brArray<brVector> const &pts, brArray<int> const &segs,
-                         brArray<brVector> const &vecs, double fitTol, brSfData *base);
+  brCurve &SetCompoCnt(int count, brArray<brVector> const &pts, brArray<brVector> const &tans,
+                       brArray<brVector> const &mids, double fitTol, double tol);
+  brCurve &SetCompoCntUV(int count, brArray<brVector> const &pts, brArray<brVector> const &tans,
+                         brArray<brVector> const &mids, double fitTol, brSfData *base);
   brCurve &SetCompoIdx(int n, double const *knots, brVector const *pts, double fitTol, double tol);
   brCurve &SetCompoIdxUV(int n, double const *knots, brVector const *pts, double fitTol,
                          brSfData *base);
