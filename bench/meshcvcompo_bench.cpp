@@ -70,12 +70,13 @@ void BM_CvCompoProject(benchmark::State &state) {
     x = p + brVector(off(rng), off(rng), off(rng));
   }
   std::vector<brVector> ourFoot(n), peerFoot(n);
+  std::vector<double> ourT(n), peerU(n);
   std::vector<char> ourOk(n), peerOk(n);
   GeomAPI_ProjectPointOnCurve proj;
   proj.Init(s, 0.0, kSegs);
   auto ours = [&] {
     for (std::size_t i = 0; i < q.size(); i++)
-      ourOk[i] = static_cast<char>(c.Project(q[i], &ourFoot[i], nullptr, nullptr, 1, 0.0, 0, 0.0));
+      ourOk[i] = static_cast<char>(c.Project(q[i], &ourFoot[i], &ourT[i], nullptr, 1, 0.0, 0, 0.0));
   };
   auto peer = [&] {
     for (std::size_t i = 0; i < q.size(); i++) {
@@ -85,12 +86,15 @@ void BM_CvCompoProject(benchmark::State &state) {
       if (ok) {
         gp_Pnt f = proj.NearestPoint();
         peerFoot[i] = brVector(f.X(), f.Y(), f.Z());
+        peerU[i] = proj.LowerDistanceParameter();
       }
     }
   };
   RunPaired(state, ours, peer);
+  // Where the feet differ, which one is the perpendicular foot: the largest tangential part of
+  // the offset, each side at its own parameter.
   int oursN = 0, peerN = 0, agree = 0;
-  double worst = 0;
+  double worst = 0, ourResid = 0, peerResid = 0;
   for (std::size_t k = 0; k < q.size(); k++) {
     oursN += ourOk[k];
     peerN += peerOk[k];
@@ -98,8 +102,18 @@ void BM_CvCompoProject(benchmark::State &state) {
       double d = (ourFoot[k] - peerFoot[k]).Length();
       worst = std::fmax(worst, d);
       if (d <= 1e-9) ++agree;
+      brVector T;
+      c.Eval(ourT[k], nullptr, &T, nullptr);
+      ourResid = std::fmax(ourResid, std::fabs((q[k] - ourFoot[k]) * T) / T.Length());
+      gp_Pnt P;
+      gp_Vec V;
+      s->D1(peerU[k], P, V);
+      brVector U(V.X(), V.Y(), V.Z());
+      peerResid = std::fmax(peerResid, std::fabs((q[k] - peerFoot[k]) * U) / U.Length());
     }
   }
+  state.counters["ours_max_tangential"] = ourResid;
+  state.counters["peer_max_tangential"] = peerResid;
   state.counters["ours_found"] = static_cast<double>(oursN) / n;
   state.counters["peer_found"] = static_cast<double>(peerN) / n;
   state.counters["agree_1e-9"] = static_cast<double>(agree) / n;

@@ -3,9 +3,11 @@
 // as the same record.
 // Input: byte 0 bit 0 point or curve, bit 1 the curve library's level, bit 7 the form (text or
 // binary); the rest is the buffer handed to the reader.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "brCvLib0.h"
@@ -14,6 +16,19 @@
 #include "brPtLib0.h"
 
 namespace {
+
+// A composite curve's record holds joint derivatives evaluated from its control points; read
+// back they give the same control points up to rounding, not bit for bit.
+bool SameCompo(brCurve const &a, brCurve const &b) {
+  brArray<brVector> p = a.CvData()->CtlPnts(), q = b.CvData()->CtlPnts();
+  if (p.Size() != q.Size() || a.CvData()->Knots().Size() != b.CvData()->Knots().Size()) return false;
+  double scale = 1.0;
+  for (int i = 0; i < p.Size(); i++)
+    scale = std::fmax(scale, std::fmax(std::fabs(p[i].X()), std::fmax(std::fabs(p[i].Y()), std::fabs(p[i].Z()))));
+  for (int i = 0; i < p.Size(); i++)
+    if (!((p[i] - q[i]).Length() <= 1e-9 * scale)) return false;
+  return true;
+}
 
 // The record of g, read back from a buffer with one byte more (a file goes on after a record).
 template <class G, class Read> void RoundTrip(G const &g, int text, Read read) {
@@ -32,6 +47,12 @@ template <class G, class Read> void RoundTrip(G const &g, int text, Read read) {
     }
   }();
   if (used != n) std::abort();
+  if constexpr (std::is_same_v<G, brCurve>) {
+    if (g.CvData() && g.CvType() == 3) {
+      if (!again.CvData() || again.CvType() != 3 || !SameCompo(g, again)) std::abort();
+      return;
+    }
+  }
   rec = again.Print(text, &n);
   std::string second(rec, static_cast<std::size_t>(n));
   std::free(rec);

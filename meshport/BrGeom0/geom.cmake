@@ -59,7 +59,7 @@ kax_add_fuzzer(meshgeom_sfrecord_fuzz
 
 kax_add_fuzzer(meshgeom_record_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshgeom_record_fuzz.cpp
-  LIBS MeshportModel0
+  LIBS MeshportModel0 MeshportGeom1
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshgeom_record_fuzz)
 
 # The Gregory patch against OpenCASCADE's Bezier surface (a benchmark peer only). Its libraries

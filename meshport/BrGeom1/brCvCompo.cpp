@@ -312,5 +312,18 @@ brCvCompo::brCvCompo(int mode, char const *buf, int len, int *used) {
     Adopt(brArray<double>(), brArray<brVector>());
     return;
   }
+  // Values that are no numbers, or control points (or the derivatives a record of them would
+  // hold) beyond the range of numbers: damaged too.
+  auto finite = [](brArray<brVector> const &a) {
+    for (int i = 0; i < a.Size(); i++)
+      if (!std::isfinite(a[i].X()) || !std::isfinite(a[i].Y()) || !std::isfinite(a[i].Z())) return false;
+    return true;
+  };
+  brArray<brVector> back;
+  KnotData(nullptr, nullptr, &back);
+  if (!finite(m_pnts) || !finite(back)) {
+    Adopt(brArray<double>(), brArray<brVector>());
+    return;
+  }
   if (used) *used = r.pos;
 }

@@ -30,6 +30,7 @@ kax_add_test(meshcvcompo_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/cvcompo_datum_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/cvcompo_lib_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/cvcompo_ops_test.cpp
   LIBS MeshportGeom1)
 
 kax_add_test(meshsfcompo_tests
