@@ -166,6 +166,34 @@ int brCvCompo::Project(brVector const &X, brVector *foot, double *t, double *dis
     if (e + k < n && tryOne(e + k, 0, 0.5)) break;
   }
   if (bi < 0) return 0;
+  // A segment stops once its steps fall below a hundredth of the distance tolerance; two Newton
+  // steps more on the distance's derivative bring the foot to rounding, across a joint where
+  // the foot lies beyond it. A foot on the curve stays on it; a farther foot does not replace
+  // the one found.
+  bool inside = bs >= 0.0 && bs <= 1.0;
+  for (int it = 0; it < 2; it++) {
+    brVector c, d1, d2;
+    Seg(bi)->Eval(bs, &c, &d1, &d2);
+    brVector r = c - X;
+    double fp = d1 * d1 + r * d2;
+    if (!(fp > 0.0)) break;
+    double ns = bs - (r * d1) / fp;
+    int ni = bi;
+    if (inside && (ns < 0.0 || ns > 1.0)) {
+      double t1 = std::clamp(m_prms[bi] + ns * (m_prms[bi + 1] - m_prms[bi]), 0.0, 1.0);
+      ni = FindSeg(t1, m_prms);
+      ns = std::clamp(Local(ni, t1), 0.0, 1.0);
+    }
+    brVector nf;
+    Seg(ni)->Eval(ns, &nf, nullptr, nullptr);
+    double nd = (nf - X).Length();
+    // Near the foot the distance changes with the square of the step, below its rounding.
+    if (!(nd <= bd * (1.0 + 1e-12) + 1e-15)) break;
+    bi = ni;
+    bs = ns;
+    bf = nf;
+    bd = nd;
+  }
   if (foot) *foot = bf;
   if (t) *t = (1.0 - bs) * m_prms[bi] + bs * m_prms[bi + 1];
   if (dist) *dist = bd;
