@@ -19,7 +19,10 @@ add_library(MeshportOperation STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brCsOp0Sep.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brGrpOp0Place.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSsOpRound.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Ctrl.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Ctrl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brQEMTree.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brQEMDecim.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Brv.cpp)
 target_include_directories(MeshportOperation PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(MeshportOperation PUBLIC MeshportTopology MeshportGeom1)
 list(APPEND MESHPORT_MODULES MeshportOperation)
@@ -43,12 +46,18 @@ kax_add_test(meshop_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_ctrl_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_sweep_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_simp_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/op_decim_test.cpp
   LIBS MeshportOperation)
 
 kax_add_fuzzer(meshop_gen_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshop_gen_fuzz.cpp
   LIBS MeshportOperation
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshop_gen_fuzz)
+
+kax_add_fuzzer(meshop_ctrl_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshop_ctrl_fuzz.cpp
+  LIBS MeshportOperation
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshop_ctrl_fuzz)
 
 kax_add_fuzzer(meshop_edit_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshop_edit_fuzz.cpp

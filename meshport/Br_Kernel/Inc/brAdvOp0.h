@@ -21,6 +21,13 @@ public:
   brAdvOp0() {}
   ~brAdvOp0() override {}
 
+  // ---- polygon sets prepared as control meshes ----
+  brArray<brSfSet *> PolyToCtrlMesh(brArray<brSfSet *> const &sets, unsigned int flags,
+                                    double ratio, double angle) override;
+  brArray<brPoint *> CtrlMeshVtx(brPoint *p) override;
+  // The clean-up after the decimation: loop edges, doubled edges, bare and inner edges go.
+  brArray<brSfSet *> CleanCtrlSet(brSfSet *ss);
+
   // ---- surface sets by extrusion, revolution and sweep ----
   brSfSet *SfSetByVec(brCvSeq *cs, brVector const &v, int caps, brSurface **top,
                       brSurface **bottom) override;

@@ -1,0 +1,179 @@
+// Collapse candidates of the decimation in a pooled treap.
+#include "brQEMTree.h"
+
+#include <new>
+
+#include "brElHash.h"
+#include "brError.h"
+#include "brOpUtil.h"
+
+using namespace brOpUtil;
+
+namespace {
+
+constexpr char kSrc[] = "brQEMTree";
+
+int EndValence(brArray<int> const &ids) {
+  int n = ids.Size();
+  if (n == 0) return 0;
+  brModel *m = Cur();
+  brEdge *a = m->FindEd(ids[0]);
+  if (ids[0] == ids[n - 1]) return 2 * brQEMTree::EdValence(a);
+  return brQEMTree::EdValence(a) + brQEMTree::EdValence(m->FindEd(ids[n - 1]));
+}
+
+}  // namespace
+
+brQEMTree::brQEMTree(int n) {
+  try {
+    m_pool.resize(static_cast<size_t>(n > 0 ? n : 0) + 2);
+  } catch (std::bad_alloc const &) {
+    throw brErrNoMemory(kSrc, 10);
+  }
+  for (int i : {0, kHeader}) {
+    m_pool[i].parent = 0;
+    m_pool[i].smaller = m_pool[i].larger = 0;
+  }
+}
+
+brQEMTree::~brQEMTree() = default;
+
+int brQEMTree::EdValence(brEdge *e) {
+  if (!e) return 0;
+  int sum = 0;
+  for (brHalf *h0 : {e->LfHf(), e->RtHf()}) {
+    brHalf *h = h0;
+    int guard = 0;
+    do {
+      sum++;
+      brHalf *m = h->MateHf();
+      if (!m) break;
+      h = m->NextHf();
+    } while (h && h != h0 && ++guard < 1000000);
+  }
+  return sum;
+}
+
+int brQEMTree::Compare(int node, double key, brArray<int> const &ids) const {
+  Node const &p = m_pool[node];
+  int n = ids.Size();
+  int h = EndValence(p.ids), m = EndValence(ids);
+  double tol = Eps()->DistTol();
+  if (key - tol > p.key) return -1;
+  if (key + tol < p.key) return 1;
+  if (p.ids.Size() != n) return p.ids.Size() > n ? -1 : 1;
+  if (h != m) return h < m ? -1 : 1;
+  if (n == 0) return -1;
+  return p.ids[p.ids.Size() / 2] > ids[n / 2] ? 1 : -1;
+}
+
+// Compare with the new entry's end valence and middle id taken once, and the stored node's
+// end valence from its insertion (the valences around a live candidate do not change: a
+// collapse nearby takes it out of the tree first).
+int brQEMTree::Order(int node, double key, int n, int endVal, int mid) const {
+  Node const &p = m_pool[node];
+  double tol = Eps()->DistTol();
+  if (key - tol > p.key) return -1;
+  if (key + tol < p.key) return 1;
+  if (p.ids.Size() != n) return p.ids.Size() > n ? -1 : 1;
+  if (p.endVal != endVal) return p.endVal < endVal ? -1 : 1;
+  if (n == 0) return -1;
+  return p.ids[p.ids.Size() / 2] > mid ? 1 : -1;
+}
+
+int brQEMTree::Take() {
+  if (m_free >= 0) {
+    int x = m_free;
+    m_free = m_pool[x].larger;
+    return x;
+  }
+  if (m_fresh >= static_cast<int>(m_pool.size())) {
+    try {
+      m_pool.resize(m_pool.size() * 2);
+    } catch (std::bad_alloc const &) {
+      throw brErrNoMemory(kSrc, 20);
+    }
+  }
+  return m_fresh++;
+}
+
+void brQEMTree::Link(int parent, int oldChild, int newChild) {
+  Node &p = m_pool[parent];
+  if (parent == kHeader || p.larger == oldChild)
+    p.larger = newChild;
+  else
+    p.smaller = newChild;
+  if (newChild) m_pool[newChild].parent = parent;
+}
+
+// Rotates x above its parent, keeping the in-order sequence.
+void brQEMTree::RotateUp(int x) {
+  int p = m_pool[x].parent, g = m_pool[p].parent;
+  if (m_pool[p].smaller == x) {
+    int b = m_pool[x].larger;
+    m_pool[p].smaller = b;
+    if (b) m_pool[b].parent = p;
+    m_pool[x].larger = p;
+  } else {
+    int b = m_pool[x].smaller;
+    m_pool[p].larger = b;
+    if (b) m_pool[b].parent = p;
+    m_pool[x].smaller = p;
+  }
+  m_pool[p].parent = x;
+  Link(g, p, x);
+}
+
+int brQEMTree::Insert(double key, brArray<int> const &ids) {
+  int p = kHeader;
+  bool larger = true;
+  int n = ids.Size(), ev = EndValence(ids), mid = n ? ids[n / 2] : 0;
+  for (int c = m_pool[kHeader].larger; c;) {
+    p = c;
+    larger = Order(c, key, n, ev, mid) <= 0;
+    c = larger ? m_pool[c].larger : m_pool[c].smaller;
+  }
+  int x = Take();
+  Node &nd = m_pool[x];
+  nd.parent = p;
+  nd.smaller = nd.larger = 0;
+  nd.key = key;
+  nd.ids = ids;
+  nd.endVal = ev;
+  m_seed = m_seed * 1664525u + 1013904223u;
+  nd.prio = m_seed ^ (m_seed >> 16);
+  if (larger)
+    m_pool[p].larger = x;
+  else
+    m_pool[p].smaller = x;
+  while (m_pool[x].parent != kHeader && m_pool[m_pool[x].parent].prio < m_pool[x].prio)
+    RotateUp(x);
+  m_live++;
+  return x;
+}
+
+int brQEMTree::Min(double *key) const {
+  int best = kHeader;
+  for (int c = m_pool[kHeader].larger; c; c = m_pool[c].smaller) best = c;
+  if (key) *key = m_pool[best].key;
+  return best;
+}
+
+void brQEMTree::Remove(int x) {
+  if (x <= kHeader || x >= static_cast<int>(m_pool.size()) || m_pool[x].parent < 0) return;
+  // Rotate the node down below its children by priority until it is a leaf-side node.
+  while (m_pool[x].smaller && m_pool[x].larger) {
+    int s = m_pool[x].smaller, l = m_pool[x].larger;
+    RotateUp(m_pool[s].prio > m_pool[l].prio ? s : l);
+  }
+  int child = m_pool[x].smaller ? m_pool[x].smaller : m_pool[x].larger;
+  Link(m_pool[x].parent, x, child);
+  Node &n = m_pool[x];
+  n.parent = -1;
+  n.smaller = 0;
+  n.key = 0.0;
+  n.ids = brArray<int>();
+  n.larger = m_free;
+  m_free = x;
+  m_live--;
+}

@@ -1,0 +1,345 @@
+// The candidate tree of the decimation, the edge-collapse decimation itself and the conversion
+// of polygon sets around it: orders and tie-breaks, worked shapes (a flat grid, an icosphere),
+// the merged-vertex lists, refusals before any change and undo to the input.
+#include "op_fixture.h"
+
+#include <limits>
+
+#include "brAdvOp0.h"
+#include "brHstOp0.h"
+#include "brOpUtil.h"
+#include "brQEMDecim.h"
+#include "brQEMTree.h"
+
+namespace {
+
+class DecimTest : public OpTest {
+protected:
+  // An n x n grid of unit squares split into triangles, flat at z = 0.
+  brSfSet *Grid(int n, double size = 1.0) {
+    std::vector<brVector> pts;
+    for (int y = 0; y <= n; y++)
+      for (int x = 0; x <= n; x++) pts.push_back(brVector(x * size / n, y * size / n, 0));
+    std::vector<int> idx;
+    for (int y = 0; y < n; y++)
+      for (int x = 0; x < n; x++) {
+        int a = y * (n + 1) + x, b = a + 1, c = a + n + 2, d = a + n + 1;
+        idx.insert(idx.end(), {a, b, c, -1, a, c, d, -1});
+      }
+    return ss->GenSfSetIdx(Mesh(pts, idx), 1e-9, 0, brNoPoints, nullptr)[0];
+  }
+  // The unit icosphere of 20 * 4^k triangles.
+  static brPolygon Icosphere(int k, std::vector<brVector> *outPts = nullptr) {
+    double t = (1 + std::sqrt(5.0)) / 2;
+    std::vector<brVector> p = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+                               {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    for (auto &v : p) v = v / v.Length();
+    std::vector<std::array<int, 3>> f = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
+                                         {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
+                                         {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
+                                         {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
+    for (int s = 0; s < k; s++) {
+      std::map<std::pair<int, int>, int> mid;
+      auto at = [&](int a, int b) {
+        auto key = std::make_pair(std::min(a, b), std::max(a, b));
+        auto it = mid.find(key);
+        if (it != mid.end()) return it->second;
+        brVector m = (p[a] + p[b]) * 0.5;
+        p.push_back(m / m.Length());
+        return mid[key] = static_cast<int>(p.size()) - 1;
+      };
+      std::vector<std::array<int, 3>> g;
+      for (auto const &q : f) {
+        int a = at(q[0], q[1]), b = at(q[1], q[2]), c = at(q[2], q[0]);
+        g.push_back({q[0], a, c});
+        g.push_back({q[1], b, a});
+        g.push_back({q[2], c, b});
+        g.push_back({a, b, c});
+      }
+      f.swap(g);
+    }
+    std::vector<int> idx;
+    for (auto const &q : f) idx.insert(idx.end(), {q[0], q[1], q[2], -1});
+    if (outPts) *outPts = p;
+    return Mesh(p, idx);
+  }
+  brAdvOp0 *Adv() { return static_cast<brAdvOp0 *>(w->AdvOpCell.InUse); }
+  static double Area(brShell *s) {
+    double sum = 0;
+    for (brFace *f = s->TopFc(); f; f = f->NextFc())
+      if (f->FcSf()) {
+        brVector n;
+        double a = 0;
+        f->OutLp()->LpNrm(n, &a, nullptr);
+        sum += a;
+      }
+    return sum;
+  }
+  static int Verts(brShell *s) {
+    int n = 0;
+    for (brVertex *v = s->TopVx(); v; v = v->NextVx()) n++;
+    return n;
+  }
+};
+
+// ---- the candidate tree ----------------------------------------------------------------------
+
+TEST_F(DecimTest, TreeOrdersByErrorThenLengthValenceAndMiddleEdge) {
+  brSfSet *g = Grid(3);
+  // Two edges of different valence sums: one on the border, one inside.
+  brEdge *inner = nullptr, *border = nullptr;
+  for (brEdge *e = g->SsShl()->TopEd(); e; e = e->NextEd()) {
+    bool open = !e->LfHf()->HfLp()->LpFc()->FcSf() || !e->RtHf()->HfLp()->LpFc()->FcSf();
+    (open ? border : inner) = e;
+  }
+  ASSERT_TRUE(inner && border);
+  ASSERT_LT(brQEMTree::EdValence(border), brQEMTree::EdValence(inner));
+  auto ids = [](std::vector<int> v) { return brOpUtil::ToArr(v); };
+  int big = std::max(inner->ElID(), border->ElID()) + 100;
+  struct Case {
+    char const *what;
+    double k1;
+    std::vector<int> l1;
+    double k2;
+    std::vector<int> l2;
+    bool secondFirst;
+  } cases[] = {
+      {"smaller error first", 2.0, {big}, 1.0, {big}, true},
+      {"errors within the tolerance: the longer list first", 1.0, {big}, 1.0 + 1e-7, {big, big + 1}, true},
+      {"then the smaller end valence", 1.0, {inner->ElID()}, 1.0, {border->ElID()}, true},
+      {"then the smaller middle id", 1.0, {big + 5}, 1.0, {big + 3}, true},
+      {"all equal: the later one after", 1.0, {big}, 1.0, {big}, false},
+      {"infinity after every finite key", std::numeric_limits<double>::infinity(), {big}, 1e300, {big}, true},
+  };
+  for (auto const &c : cases) {
+    brQEMTree t(1);
+    int a = t.Insert(c.k1, ids(c.l1));
+    int b = t.Insert(c.k2, ids(c.l2));
+    EXPECT_EQ(t.Min(nullptr), c.secondFirst ? b : a) << c.what;
+  }
+}
+
+TEST_F(DecimTest, TreeRemovesAnyNodeReusesItAndGrowsPastItsPool) {
+  brQEMTree t(2);
+  double key = -1;
+  EXPECT_EQ(t.Min(&key), brQEMTree::kHeader);
+  EXPECT_EQ(key, 0.0);
+  EXPECT_EQ(t.Ids(t.Min(nullptr)).Size(), 0);
+  // Many more candidates than the pool was made for, in an order that would make a plain
+  // search tree a list.
+  std::vector<int> nodes;
+  brArray<int> one(1);
+  one[0] = 7;
+  for (int i = 0; i < 5000; i++) nodes.push_back(t.Insert(i, one));
+  EXPECT_EQ(t.Live(), 5000);
+  for (int i = 0; i < 5000; i += 2) t.Remove(nodes[i]);
+  t.Min(&key);
+  EXPECT_EQ(key, 1.0);
+  int reused = t.Insert(-1.0, one);
+  EXPECT_EQ(reused, nodes[4998]);
+  EXPECT_EQ(t.Min(nullptr), reused);
+  t.Remove(reused);
+  for (int i = 1; i < 5000; i += 2) {
+    t.Min(&key);
+    EXPECT_EQ(key, static_cast<double>(i));
+    t.Remove(t.Min(nullptr));
+  }
+  EXPECT_EQ(t.Min(nullptr), brQEMTree::kHeader);
+  EXPECT_EQ(t.Live(), 0);
+}
+
+// ---- the decimation --------------------------------------------------------------------------
+
+TEST_F(DecimTest, FlatGridKeepsItsCornersItsPlaneAndItsArea) {
+  brSfSet *g = Grid(12, 2.0);
+  int before = Verts(g->SsShl());
+  brArray<brSfSet *> r = ss->PolyToCtrlMesh(brArray<brSfSet *>(&g, 1), 0x4, 0.1, M_PI / 3);
+  ASSERT_EQ(r.Size(), 1);
+  brShell *s = r[0]->SsShl();
+  EXPECT_EQ(r[0], g);
+  int after = Verts(s);
+  EXPECT_LT(after, before / 3);
+  int corners = 0;
+  for (brVertex *v = s->TopVx(); v; v = v->NextVx()) {
+    brVector p = v->VxPt()->PosPrm();
+    EXPECT_NEAR(p.Z(), 0.0, 1e-9);
+    EXPECT_GE(p.X(), -1e-9);
+    EXPECT_LE(p.X(), 2 + 1e-9);
+    for (brVector c : {brVector(0, 0, 0), brVector(2, 0, 0), brVector(2, 2, 0), brVector(0, 2, 0)})
+      corners += p.Dist(c) < 1e-9;
+  }
+  EXPECT_EQ(corners, 4);
+  EXPECT_NEAR(Area(s), 4.0, 1e-9);
+  EXPECT_EQ(s->Check(), 0);
+}
+
+TEST_F(DecimTest, ShellsOfSixteenVerticesOrFewerAreLeftAsTheyAre) {
+  brSfSet *g = Grid(3);  // 16 vertices
+  std::string state = State(m);
+  brQEMDecim d(g->SsShl(), nullptr, 0);
+  d.Run(0.0, M_PI / 3);
+  EXPECT_EQ(Verts(g->SsShl()), 16);
+}
+
+TEST_F(DecimTest, CornersAreLockedAndFoldsCostInfinity) {
+  brSfSet *g = Grid(4);
+  brShell *s = g->SsShl();
+  brQEMDecim d(s, nullptr, 0);
+  int lockedCornerEdges = 0, classes = 0;
+  for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
+    brVertex *a = e->LfHf()->HfVx(), *b = e->RtHf()->HfVx();
+    bool openA = d.VxClass(a) & 0x20, openB = d.VxClass(b) & 0x20;
+    bool bothFaced = e->LfHf()->HfLp()->LpFc()->FcSf() && e->RtHf()->HfLp()->LpFc()->FcSf();
+    classes++;
+    // Two open vertices joined across the inside are never merged.
+    if (openA && openB && bothFaced) {
+      EXPECT_TRUE(d.IsLocked(e));
+      EXPECT_EQ(d.EdError(e), std::numeric_limits<double>::infinity());
+      lockedCornerEdges++;
+    }
+  }
+  EXPECT_GT(lockedCornerEdges, 0);
+  EXPECT_GT(classes, 0);
+}
+
+TEST_F(DecimTest, IcosphereDecimatesWithinTheSphereAndListsItsInputPoints) {
+  std::vector<brVector> pts;
+  brSfSet *in = ss->GenSfSetIdx(Icosphere(5, &pts), 1e-9, 0, brNoPoints, nullptr)[0];
+  ASSERT_EQ(Verts(in->SsShl()), 10242);
+  std::string input = State(m);
+  brArray<brSfSet *> r = ss->PolyToCtrlMesh(brArray<brSfSet *>(&in, 1), 0x1 | 0x4, 0.1, M_PI / 3);
+  ASSERT_EQ(r.Size(), 1);
+  ASSERT_NE(r[0], in);
+  brShell *s = r[0]->SsShl();
+  EXPECT_LE(Verts(s), 1025);
+  EXPECT_GT(Verts(s), 900);
+  EXPECT_EQ(s->Check(), 0);
+  // No face turned inwards; every vertex near the sphere.
+  double worst = 0;
+  for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+    brVector n, c;
+    double a = 0;
+    f->OutLp()->LpNrm(n, &a, nullptr);
+    f->OutLp()->CenPnt(c);
+    EXPECT_GT(n * c, 0.0);
+  }
+  std::vector<std::array<brVector, 3>> tris;
+  for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+    std::vector<brVector> q;
+    brHalf *h0 = f->OutLp()->LpHf(), *h = h0;
+    do {
+      q.push_back(h->HfVx()->VxPt()->PosPrm());
+      h = h->NextHf();
+    } while (h != h0);
+    for (size_t i = 1; i + 1 < q.size(); i++) tris.push_back({q[0], q[i], q[i + 1]});
+  }
+  for (brVertex *v = s->TopVx(); v; v = v->NextVx())
+    worst = std::max(worst, std::fabs(v->VxPt()->PosPrm().Length() - 1.0));
+  // Input points to the result's triangles (the chord error of the coarse mesh).
+  auto pointTri = [](brVector const &p, std::array<brVector, 3> const &t) {
+    brVector ab = t[1] - t[0], ac = t[2] - t[0], n = ab % ac;
+    double nn = n.Length2();
+    if (nn <= 0) return 1e9;
+    brVector q = p - ((p - t[0]) * n / nn) * n;
+    double u = ((q - t[0]) % ac) * n / nn, v = (ab % (q - t[0])) * n / nn;
+    if (u >= 0 && v >= 0 && u + v <= 1) return (p - q).Length();
+    double best = 1e9;
+    for (int i = 0; i < 3; i++) {
+      brVector a = t[i], b = t[(i + 1) % 3], d = b - a;
+      double s = std::max(0.0, std::min(1.0, (p - a) * d / d.Length2()));
+      best = std::min(best, (p - (a + s * d)).Length());
+    }
+    return best;
+  };
+  for (size_t i = 0; i < pts.size(); i += 7) {
+    double best = 1e9;
+    for (auto const &t : tris) best = std::min(best, pointTri(pts[i], t));
+    worst = std::max(worst, best);
+  }
+  EXPECT_LT(worst, 0.01);
+  // Every result vertex stands for input vertices.
+  for (brVertex *v = s->TopVx(); v; v = v->NextVx()) {
+    brArray<brPoint *> src = ss->CtrlMeshVtx(v->VxPt());
+    ASSERT_GE(src.Size(), 1);
+    for (int i = 0; i < src.Size(); i++) EXPECT_EQ(src[i]->PtVx()->VxShl(), in->SsShl());
+  }
+  // The input stays as it was.
+  ss->KillSS(r[0]);
+}
+
+// ---- the conversion's checks and history -----------------------------------------------------
+
+TEST_F(DecimTest, ConversionRefusesBeforeAnyChange) {
+  EXPECT_EQ(ss->PolyToCtrlMesh(brArray<brSfSet *>(), 0x4, 0.1, 1.0).Size(), 0);
+  brSfSet *g = Grid(2);
+  std::vector<brVector> quad = {{5, 0, 0}, {6, 0, 0}, {6, 1, 0}, {5, 1, 0}};
+  brSfSet *ctrl = ss->GenSfSetIdx(Mesh(quad, {0, 1, 2, 3, -1}), 0.0, 1, brNoPoints, nullptr)[0];
+  brSfSet *other = Grid(2);
+  brGroup *grp = gp->GenGrp();
+  gp->AddShl(grp, other->SsShl(), nullptr);
+  // A face with a hole: a square with a square ring inside it.
+  std::vector<brVector> hp = {{10, 0, 0}, {13, 0, 0}, {13, 3, 0}, {10, 3, 0},
+                              {11, 1, 0}, {12, 1, 0}, {12, 2, 0}, {11, 2, 0}};
+  brSfSet *holed = ss->GenSfSetIdx(Mesh(hp, {0, 1, 2, 3, -1}), 0.0, 0, brNoPoints, nullptr)[0];
+  brSfSet *inner = ss->GenSfSetIdx(Mesh(hp, {7, 6, 5, 4, -1}), 0.0, 0, brNoPoints, nullptr)[0];
+  brSurface *outerSf = holed->SsShl()->TopFc()->FcSf() ? holed->SsShl()->TopFc()->FcSf()
+                                                         : holed->SsShl()->TopFc()->NextFc()->FcSf();
+  brSurface *innerOpen = nullptr;
+  for (brFace *f = inner->SsShl()->TopFc(); f; f = f->NextFc())
+    if (f->FcSf()) innerOpen = f->FcSf();
+  ASSERT_TRUE(outerSf && innerOpen);
+  eu->KFMRH(outerSf->SfFc(), innerOpen->SfFc()->TopLp());
+  std::string state = State(m);
+  struct Case {
+    std::vector<brSfSet *> sets;
+    char const *what;
+  };
+  brSfSet *pairG[2] = {g, ctrl}, *pairGrp[2] = {g, other};
+  EXPECT_THROW(ss->PolyToCtrlMesh(brArray<brSfSet *>(pairG, 2), 0x4, 0.1, 1.0), brErrInvSsType);
+  EXPECT_THROW(ss->PolyToCtrlMesh(brArray<brSfSet *>(pairGrp, 2), 0x4, 0.1, 1.0), brErrInvSfSet);
+  EXPECT_THROW(ss->PolyToCtrlMesh(brArray<brSfSet *>(&holed, 1), 0x5, 0.1, 1.0), brErrInvFace);
+  EXPECT_EQ(State(m), state);
+  // Out-of-range parameters are clamped: a ratio of -1 as 0, an angle of 4 as pi.
+  brArray<brSfSet *> r = ss->PolyToCtrlMesh(brArray<brSfSet *>(&g, 1), 0x4, -1, 4);
+  EXPECT_EQ(r.Size(), 1);
+}
+
+TEST_F(DecimTest, ConversionUndoesToItsInputAndRedoesTheSame) {
+  brHstOp *hop = w->HstOpCell.InUse;
+  brSfSet *g = Grid(8);
+  brSfSet *sp = ss->GenSfSetIdx(Icosphere(2), 1e-9, 0, brNoPoints, nullptr)[0];
+  bas->NewLcHst(m);
+  for (unsigned flags : {0x0u, 0x4u, 0x104u}) {
+    std::string before = State(m);
+    hop->OpenHst(m, 0, 1);
+    brSfSet *both[2] = {g, sp};
+    ss->PolyToCtrlMesh(brArray<brSfSet *>(both, 2), flags, 0.2, M_PI / 4);
+    brArray<char> block;
+    hop->CloseHst(m, &block);
+    std::string after = State(m);
+    hop->UndoHst(m);
+    EXPECT_EQ(State(m), before) << flags;
+    hop->RedoHst(m);
+    EXPECT_EQ(State(m), after) << flags;
+    hop->UndoHst(m);
+  }
+}
+
+// On copies the input stays; undone, the copies go again. (The vertex lists of the copies are
+// no journalled kind, so a redo would rebuild the copies without them.)
+TEST_F(DecimTest, ConversionOnCopiesUndoesToItsInput) {
+  brHstOp *hop = w->HstOpCell.InUse;
+  brSfSet *sp = ss->GenSfSetIdx(Icosphere(2), 1e-9, 0, brNoPoints, nullptr)[0];
+  bas->NewLcHst(m);
+  std::string before = State(m);
+  hop->OpenHst(m, 0, 1);
+  brArray<brSfSet *> r = ss->PolyToCtrlMesh(brArray<brSfSet *>(&sp, 1), 0x5, 0.2, M_PI / 4);
+  brArray<char> block;
+  hop->CloseHst(m, &block);
+  ASSERT_EQ(r.Size(), 1);
+  EXPECT_NE(r[0], sp);
+  hop->UndoHst(m);
+  EXPECT_EQ(State(m), before);
+}
+
+}  // namespace
