@@ -21,23 +21,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static bool started = brStartKernel() == 0;
   if (!started || size < 3) return 0;
-  brWorld *w = brCurWorld;
-  brBasic *b = w->BasicCell.InUse;
-  int np = 1 + data[0] % 64;
   int mode = data[1];
   unsigned flags = (mode & 1 ? 0x1u : 0u) | (mode & 4 ? 0x4u : 0u) | (mode & 8 ? 0x100u : 0u);
   double ratio = (data[2] & 15) / 16.0;
   double angle = (data[2] >> 4) / 16.0 * M_PI;
   brArray<brVector> pts;
   brArray<int> idx;
-  ReadMesh(data, size, np, pts, idx);
-  brModel *m = b->NewMdl(0);
-  b->SetCurMdl(m);
-  if (mode & 32) {
-    b->NewLcHst(m);
-    m->LcHst()->Open(0, 1);
-  }
-  brSsOp *ss = w->SsOpCell.InUse;
+  brBasic *b = brCurWorld->BasicCell.InUse;
+  brModel *m = NewFuzzModel(b, data, size, (mode & 32) != 0, pts, idx);
+  brSsOp *ss = brCurWorld->SsOpCell.InUse;
   try {
     brPolygon pg(pts, idx, 1, 0);
     brArray<brSfSet *> sets = ss->GenSfSetIdx(pg, 0.0, 0, brNoPoints, nullptr);

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "brArray.h"
+#include "brBasic.h"
+#include "brHistory.h"
 #include "brModel.h"
 #include "brTopo.h"
 #include "brVector.h"
@@ -23,6 +25,20 @@ inline void ReadMesh(const uint8_t *data, size_t size, int np, brArray<brVector>
     pts.Insert(brVector(c[0] * 0.5, c[1] * 0.5, c[2] * 0.5), -1);
   }
   for (; k < size; k++) idx.Insert(static_cast<int>(static_cast<int8_t>(data[k])), -1);
+}
+
+// A new current model for one input with its mesh read (np points from byte 0), and a history
+// open on it when asked.
+inline brModel *NewFuzzModel(brBasic *b, const uint8_t *data, size_t size, bool history,
+                             brArray<brVector> &pts, brArray<int> &idx) {
+  ReadMesh(data, size, 1 + data[0] % 64, pts, idx);
+  brModel *m = b->NewMdl(0);
+  b->SetCurMdl(m);
+  if (history) {
+    b->NewLcHst(m);
+    m->LcHst()->Open(0, 1);
+  }
+  return m;
 }
 
 inline bool Sound(brModel *m) {
