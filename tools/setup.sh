@@ -23,7 +23,7 @@ packages=(
   libxerces-c-dev zlib1g-dev libpng-dev libjpeg-dev libcoin-dev
   xvfb xauth gzip imagemagick locales fonts-dejavu-core
   libpugixml-dev libopenmesh-dev libfcl-dev
-  libcgal-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev libocct-foundation-dev
+  libcgal-dev libeigen3-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev libocct-foundation-dev
   libexpat1-dev libxml2-dev
   fonts-noto-cjk xdg-utils openbox
 )

@@ -73,6 +73,21 @@ if(NOT KAX_FUZZ)
     target_link_libraries(meshop_bench PRIVATE CGAL::CGAL)
     target_compile_definitions(meshop_bench PRIVATE MESHOP_BENCH_CGAL=1)
   endif()
+  kax_add_benchmark(meshop_decim_bench
+    SOURCES ${CMAKE_SOURCE_DIR}/bench/meshop_decim_bench.cpp
+    LIBS MeshportOperation)
+  if(CGAL_FOUND)
+    find_package(Eigen3 QUIET)
+    if(TARGET Eigen3::Eigen)
+      target_link_libraries(meshop_decim_bench PRIVATE CGAL::CGAL Eigen3::Eigen)
+      target_compile_definitions(meshop_decim_bench PRIVATE MESHOP_BENCH_CGAL=1)
+    endif()
+  endif()
+  find_package(OpenMesh QUIET)
+  if(OpenMesh_FOUND OR TARGET OpenMeshCore)
+    target_link_libraries(meshop_decim_bench PRIVATE OpenMeshCore OpenMeshTools)
+    target_compile_definitions(meshop_decim_bench PRIVATE MESHOP_BENCH_OPENMESH=1)
+  endif()
 endif()
 
 kax_add_benchmark(meshsweep_bench
