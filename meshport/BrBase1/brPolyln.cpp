@@ -45,6 +45,13 @@ brPolyln::brPolyln(brArray<brVector> const &p, brArray<int> const &i)
 brPolyln::brPolyln(brVector const *p, int n, int const *i, int m)
     : m_pnt(Fresh(p, n)), m_idx(Fresh(i, m)) {}
 
+brPolyln brPolyln::Chain(brArray<brVector> const &p) {
+  brArray<int> idx(p.Size() + 1);
+  for (int i = 0; i < p.Size(); i++) idx[i] = i;
+  idx[p.Size()] = -1;
+  return brPolyln(p, idx);
+}
+
 brPolyln brPolyln::Copy() const {
   brPolyln r;
   r.m_pnt = m_pnt.Copy();

@@ -367,10 +367,7 @@ void brCvBez3Base::Divide(int mode, int count, brArray<double> *params, brArray<
 brPolyln brCvBez3Base::Polyln(int mode, int count, double tol) const {
   brArray<brVector> pts;
   Divide(mode, count, nullptr, &pts, tol);
-  brArray<int> idx(pts.Size() + 1);
-  for (int i = 0; i < pts.Size(); i++) idx[i] = i;
-  idx[pts.Size()] = -1;
-  return brPolyln(pts, idx);
+  return brPolyln::Chain(pts);
 }
 
 double brIntegrate(double tol, double a, double b, int maxPanels, double (*f)(double, void const *),

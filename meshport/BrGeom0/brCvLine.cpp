@@ -143,10 +143,7 @@ brPolyln brCvLine::Polyln(int mode, int count, double tol) const {
     pts[0] = m_s;
     pts[1] = m_e;
   }
-  brArray<int> idx(pts.Size() + 1);
-  for (int i = 0; i < pts.Size(); i++) idx[i] = i;
-  idx[pts.Size()] = -1;
-  return brPolyln(pts, idx);
+  return brPolyln::Chain(pts);
 }
 
 double brCvLine::Length(double t0, double t1) const { return (m_e - m_s).Length() * (t1 - t0); }

@@ -333,10 +333,7 @@ void brCvCompo::Divide(int mode, int count, brArray<double> *params, brArray<brV
 brPolyln brCvCompo::Polyln(int mode, int count, double tol) const {
   brArray<brVector> pts;
   Divide(mode, count, nullptr, &pts, tol);
-  brArray<int> idx(pts.Size() + 1);
-  for (int i = 0; i < pts.Size(); i++) idx[i] = i;
-  idx[pts.Size()] = -1;
-  return brPolyln(pts, idx);
+  return brPolyln::Chain(pts);
 }
 
 // ---- measures ------------------------------------------------------------------------------

@@ -17,6 +17,8 @@ public:
   ~brPolyln() = default;
   brPolyln(brArray<brVector> const &pnt, brArray<int> const &idx);
   brPolyln(brVector const *pnt, int n, int const *idx, int m);
+  // One polyline through every point in order.
+  static brPolyln Chain(brArray<brVector> const &pnt);
 
   int PntSize() const { return m_pnt.Size(); }
   int IdxSize() const { return m_idx.Size(); }
