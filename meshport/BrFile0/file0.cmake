@@ -16,6 +16,7 @@ kax_add_test(meshxvl3_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/xvl3_fill_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/xvl3_assembly_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/xvl3_records_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/xvl3_compo_test.cpp
   LIBS MeshportFile0)
 
 kax_add_fuzzer(meshsax_read_fuzz
@@ -38,6 +39,10 @@ if(NOT KAX_FUZZ)
   find_package(pugixml CONFIG REQUIRED)
   target_link_libraries(meshsax_bench PRIVATE EXPAT::EXPAT LibXml2::LibXml2 pugixml::pugixml)
   # Peer: coreutils base64, run as a process of its own.
+  # The composite-surface document: read time and the memory the read adds.
+  kax_add_benchmark(meshsax_compo_bench
+    SOURCES ${CMAKE_SOURCE_DIR}/bench/meshsax_compo_bench.cpp
+    LIBS MeshportFile0)
   kax_add_benchmark(meshsax_binary_bench
     SOURCES ${CMAKE_SOURCE_DIR}/bench/meshsax_binary_bench.cpp
     LIBS MeshportFile0)

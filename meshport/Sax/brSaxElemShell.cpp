@@ -226,6 +226,8 @@ void brSaxElemShell::Start(brSaxStack &, xercesc::AttributeList &at) {
   EdCurves.Clear();
   EdCurveRun.Clear();
   EdRuns = 0;
+  FcSurfaces.Clear();
+  FcSurfaceRec.Clear();
   VxPoints.Clear();
   RmPoints.Clear();
   ShlAttrs.Clear();
@@ -241,7 +243,7 @@ void brSaxElemShell::End(brSaxStack &st) {
   if (!root || !root->Model()) return;
   brModel *m = root->Model();
   brSaxElemBase *gh = FindOnStack(SAX_GROUP, st);
-  brArray<brShell *> shells = SfKind >= 0 ? BuildSurface(m) : BuildCurve(m);
+  brArray<brShell *> shells = SfKind >= 0 ? BuildSurface(m, root) : BuildCurve(m, root);
   if (shells.Size() == 0) return;  // an empty shell element builds nothing
   brPropOp *op = brPropOp::Cur();
   brGroup *g = gh ? static_cast<brSaxElemGroup *>(gh)->Innermost() : nullptr;
@@ -290,12 +292,63 @@ void brSaxElemShell::End(brSaxStack &st) {
 }
 
 namespace {
-// The surface-set type a surface kind is built as: polygon set 0, Gregory set 2, composite set 3
-// (type 1, the control mesh, comes only from converting a polygon set).
-int SetTypeOf(int surfaceKind) { return surfaceKind == 1 ? 2 : surfaceKind == 2 ? 3 : surfaceKind; }
+// The surface-set type a surface kind is built as: polygon set 0, Gregory set 2 for Gregory and
+// composite shells alike (a face takes an explicit composite surface only in a Gregory set; type
+// 1, the control mesh, comes only from converting a polygon set).
+int SetTypeOf(int surfaceKind) { return surfaceKind >= 1 ? 2 : surfaceKind; }
+
+// A composite reference's placement and its type word (number in bits 0-23, orientation in
+// bits 24-31), or false when the entry is no such reference.
+bool RefOf(brAtData const *a, brMatrix *m, int *number, int *orient) {
+  if (!IsRef(a) || a->AtClass() != 4 || a->AtSize() < 1) return false;
+  *m = *static_cast<brMatrix const *>(a->AtData());
+  unsigned w = static_cast<unsigned>(m->Prj());
+  m->Prj_() = 0;
+  *number = static_cast<int>(w & 0xFFFFFFu);
+  *orient = static_cast<int>(w) >> 24;
+  return true;
+}
 }  // namespace
 
-brArray<brShell *> brSaxElemShell::BuildSurface(brModel *m) {
+brCurve &brSaxElemShell::LastRunCurve() {
+  int run = EdRuns - 1;
+  int n = EdCurveRun.Size();
+  if (n == 0 || EdCurveRun[n - 1] != run) {
+    EdCurves.Insert(brCurve(), -1);
+    EdCurveRun.Insert(run, -1);
+  }
+  return EdCurves[EdCurves.Size() - 1];
+}
+
+brSurface &brSaxElemShell::LastFaceSurface() {
+  int rec = FaceSizes.Size() - 1;
+  int n = FcSurfaceRec.Size();
+  if (n == 0 || FcSurfaceRec[n - 1] != rec) {
+    FcSurfaces.Insert(brSurface(), -1);
+    FcSurfaceRec.Insert(rec, -1);
+  }
+  return FcSurfaces[FcSurfaces.Size() - 1];
+}
+
+// The surface a face record gave: a plane stands for the face's own boundary surface, made a
+// composite patch through the corners of that surface.
+void brSaxElemShell::SetFaceSurface(brFace *f, brSurface &rec) {
+  if (rec.TstAuto() || !rec.SfData()) return;
+  if (rec.SfType() == 1) {
+    brSurface gen = f->GenSurface(1, 0);
+    if (!gen.SfData()) return;
+    brArray<double> u(2), v(2);
+    u[0] = v[0] = 0.0;
+    u[1] = v[1] = 1.0;
+    brArray<brVector> c(4), none;
+    for (int i = 0; i < 4; i++) gen.Eval(i & 1, i >> 1, &c[i], nullptr, nullptr, nullptr);
+    rec = brSurface();
+    rec.SetCompoPrm(u, v, c, none, none, none, 0.0);
+  }
+  Eu()->ChgSfData(f, &rec);
+}
+
+brArray<brShell *> brSaxElemShell::BuildSurface(brModel *m, brSaxElemXVL3 *root) {
   brArray<brShell *> out;
   int ni = Pg.IdxSize();
   if (ni == 0 && VxPoints.Size() == 0) return out;
@@ -338,10 +391,10 @@ brArray<brShell *> brSaxElemShell::BuildSurface(brModel *m) {
     pts.Resize(np);
     for (int i = 0; i < np; i++) pts[i] = nullptr;
   }
-  SetEdgeRuns(true, pts, Pg.GetPnt_());
+  SetEdgeRuns(true, pts, Pg.GetPnt_(), root);
   // Faces: records of one or more loops; the generator made a face of every loop, in order.
   int pos = 0, run = 0;
-  int fpos = 0;
+  int fpos = 0, srec = 0;
   for (int r = 0; r < FaceSizes.Size(); r++) {
     int s = FaceSizes[r];
     if (s < 0 || pos + s > ni) throw brErrInvFormat(kSrc, 230);
@@ -374,9 +427,24 @@ brArray<brShell *> brSaxElemShell::BuildSurface(brModel *m) {
       }
       i = j + 1;
     }
+    while (srec < FcSurfaceRec.Size() && FcSurfaceRec[srec] < r) srec++;
+    if (face && srec < FcSurfaceRec.Size() && FcSurfaceRec[srec] == r) SetFaceSurface(face, FcSurfaces[srec]);
     if (face)
       NextGroup(FcAttrs, &fpos, [&](brAtData *a) {
-        if (!IsRef(a)) SetAt(face, a);
+        brMatrix mat;
+        int num = 0, t = 0;
+        if (!RefOf(a, &mat, &num, &t)) {
+          SetAt(face, a);
+          return;
+        }
+        // A surface referred to before its definition: placed now that the document has it.
+        auto it = root->SfTab.find(num);
+        if (it == root->SfTab.end() || !it->second.SfData()) return;
+        brSurface sf = it->second;
+        if (t % 4 != 0) sf.TurnPrm(t % 4);
+        if (t >= 4) sf.Reverse();
+        sf.Trans(mat);
+        SetFaceSurface(face, sf);
       });
     else
       NextGroup(FcAttrs, &fpos, [](brAtData *) {});
@@ -411,7 +479,7 @@ brArray<brShell *> brSaxElemShell::BuildSurface(brModel *m) {
   return out;
 }
 
-brArray<brShell *> brSaxElemShell::BuildCurve(brModel *m) {
+brArray<brShell *> brSaxElemShell::BuildCurve(brModel *m, brSaxElemXVL3 *root) {
   (void)m;
   brArray<brShell *> out;
   int ni = Ed.IdxSize(), np = Ed.PntSize();
@@ -430,7 +498,7 @@ brArray<brShell *> brSaxElemShell::BuildCurve(brModel *m) {
     pts.Resize(np);
     for (int i = 0; i < np; i++) pts[i] = nullptr;
   }
-  SetEdgeRuns(false, pts, Ed.GetPnt_());
+  SetEdgeRuns(false, pts, Ed.GetPnt_(), root);
   int vpos = 0;
   brVertex *first = nullptr;
   for (int k = 0; k < VxPoints.Size(); k++) {
@@ -457,7 +525,7 @@ brArray<brShell *> brSaxElemShell::BuildCurve(brModel *m) {
 }
 
 void brSaxElemShell::SetEdgeRuns(bool surface, brArray<brPoint *> const &pts,
-                                 brArray<brVector> const &) {
+                                 brArray<brVector> const &, brSaxElemXVL3 *root) {
   brArray<int> &ix = Ed.GetIdx_();
   int n = ix.Size();
   int epos = 0, spos = 0, npos = 0, curve = 0;
@@ -477,9 +545,26 @@ void brSaxElemShell::SetEdgeRuns(bool surface, brArray<brPoint *> const &pts,
     bool swapped = e->LfHf()->HfVx() != a;
     if (swapped) Eu()->XCHGHF(e);
     while (curve < EdCurveRun.Size() && EdCurveRun[curve] < k) curve++;
-    if (curve < EdCurveRun.Size() && EdCurveRun[curve] == k) Eu()->ReplaceEdCv(e, &EdCurves[curve]);
+    if (curve < EdCurveRun.Size() && EdCurveRun[curve] == k && EdCurves[curve].CvData())
+      Eu()->ReplaceEdCv(e, &EdCurves[curve]);
     NextGroup(EdAttrs, &epos, [&](brAtData *at) {
-      if (!IsRef(at)) SetAt(e, at);
+      brMatrix mat;
+      int num = 0, t = 0;
+      if (!RefOf(at, &mat, &num, &t)) {
+        SetAt(e, at);
+        return;
+      }
+      // A curve referred to before its definition: placed and fitted to the edge's ends.
+      auto it = root->CvTab.find(num);
+      if (it == root->CvTab.end() || !it->second.CvData()) return;
+      brCurve cv = it->second;
+      if (t == 1) cv.Reverse();
+      cv.Trans(mat);
+      double d = brCurWorld->Eps()->DistTol();
+      brVector sp = e->LfHf()->HfVx()->VxPt()->PosPrm(), ep = e->RtHf()->HfVx()->VxPt()->PosPrm();
+      if (!(cv.StrPnt() - sp).IsZero(d)) cv = cv.ChgPnt(1, sp, 0);
+      if (!(cv.EndPnt() - ep).IsZero(d)) cv = cv.ChgPnt(2, ep, 0);
+      Eu()->ReplaceEdCv(e, &cv);
     });
     if (surface && SfKind <= 1) {
       NextGroup(StartAttrs, &spos, [&](brAtData *at) { SetAt(e->LfHf(), at); });

@@ -194,8 +194,7 @@ void brSaxElemEdge::End(brSaxStack &st) {
     brVector c[4] = {p[i0], p[i0] + p[t0] / 3.0, p[i1] - p[t1] / 3.0, p[i1]};
     brCurve cv;
     cv.SetBez3(c, 0.0);
-    s->EdCurves.Insert(cv, -1);
-    s->EdCurveRun.Insert(s->EdRuns - 1, -1);
+    s->LastRunCurve() = cv;
   }
   if (Stored) {
     s->EdAttrs.Insert(Stored, -1);
@@ -259,6 +258,11 @@ void brSaxElemFace::Start(brSaxStack &st, xercesc::AttributeList &at) {
 void brSaxElemFace::End(brSaxStack &st) {
   brSaxElemShell *s = ShellOf(st);
   if (!m_active || !s) return;
+  // "NG": the face's own surface runs the other way.
+  if (m_ng != 0 && s->FcSurfaceRec.Size() > 0 && s->FcSurfaceRec[s->FcSurfaceRec.Size() - 1] == s->FaceSizes.Size() - 1) {
+    brSurface &f = s->LastFaceSurface();
+    if (f.SfData()) f = f.Reversed();
+  }
   bool env = false;
   int i = s->FcAttrs.Size() - 1;
   for (; i >= 0 && s->FcAttrs[i]; i--) {

@@ -75,6 +75,8 @@ void brSaxElemXVL3::Clear() {
   m_dom = nullptr;
   Blocks.clear();
   Unresolved.Clear();
+  CvTab.clear();
+  SfTab.clear();
 }
 
 void brSaxElemXVL3::Start(brSaxStack &, xercesc::AttributeList &at) {

@@ -4,6 +4,7 @@
 #ifndef BR_SAX_ELEMS_H
 #define BR_SAX_ELEMS_H
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ class brModel;
 class brGroup;
 class brShell;
 class brEdge;
+class brFace;
 class brPoint;
 class brSaxReadCtx;
 
@@ -67,6 +69,11 @@ public:
   std::vector<Block> Blocks;
   brArray<int> Unresolved;
   Block const *FindBlock(char const *id) const;
+
+  // Composite curves and surfaces defined with an "Id" in this document, by their number; a
+  // number without an entry has none.
+  std::map<int, brCurve> CvTab;
+  std::map<int, brSurface> SfTab;
 
 private:
   void Clear();
@@ -128,13 +135,21 @@ public:
   brArray<brCurve> EdCurves;   // sparse: only runs whose curve was given
   brArray<int> EdCurveRun;     // the run of each entry of EdCurves
   int EdRuns = 0;
+  brArray<brSurface> FcSurfaces;  // sparse: only face records whose surface was given
+  brArray<int> FcSurfaceRec;      // the face record of each entry of FcSurfaces
+  // The curve record of the last edge run and the surface record of the last face record,
+  // made empty when the run or record has none yet.
+  brCurve &LastRunCurve();
+  brSurface &LastFaceSurface();
   brArray<int> VxPoints, RmPoints;
   brArray<brPtr<brAtData>> ShlAttrs, FcAttrs, EdAttrs, StartAttrs, EndAttrs, VxAttrs;
 
 private:
-  brArray<brShell *> BuildSurface(brModel *m);
-  brArray<brShell *> BuildCurve(brModel *m);
-  void SetEdgeRuns(bool surface, brArray<brPoint *> const &pts, brArray<brVector> const &pp);
+  brArray<brShell *> BuildSurface(brModel *m, brSaxElemXVL3 *root);
+  brArray<brShell *> BuildCurve(brModel *m, brSaxElemXVL3 *root);
+  void SetEdgeRuns(bool surface, brArray<brPoint *> const &pts, brArray<brVector> const &pp,
+                   brSaxElemXVL3 *root);
+  void SetFaceSurface(brFace *f, brSurface &rec);
   void RemoveVertices(brArray<brPoint *> const &pts);
 
   int m_type;
@@ -225,6 +240,43 @@ private:
   brPtr<brAtData> m_id;
   bool m_active = false;
 };
+
+// "CvCmp" and "SfCmp": the exact curve of the current edge and the exact surface of the current
+// face, described by parameters and point indices, or referring to one defined earlier in the
+// document under a number ("Id", "Ref").
+class brSaxElemCvCmp : public brSaxElemBase {
+public:
+  explicit brSaxElemCvCmp(brSaxReadCtx *ctx);
+  ~brSaxElemCvCmp() override;
+  int ElemType() const override { return SAX_CVCMP; }
+  void Start(brSaxStack &st, xercesc::AttributeList &at) override;
+
+private:
+  brArray<double> m_t;
+  int const *m_p, *m_dp;
+  int m_nP, m_nDp;
+  char *m_id, *m_ref;
+  int m_xp;
+};
+
+class brSaxElemSfCmp : public brSaxElemBase {
+public:
+  explicit brSaxElemSfCmp(brSaxReadCtx *ctx);
+  ~brSaxElemSfCmp() override;
+  int ElemType() const override { return SAX_SFCMP; }
+  void Start(brSaxStack &st, xercesc::AttributeList &at) override;
+
+private:
+  brArray<double> m_u, m_v;
+  int const *m_p, *m_du, *m_dv, *m_duv;
+  int m_nP, m_nDu, m_nDv, m_nDuv;
+  char *m_id, *m_ref;
+  int m_xp;
+};
+
+// The number of a composite "Id" or "Ref" text: the decimal number after its first three
+// characters; brErrInvFormat for a shorter text or a number outside 0 .. 2^24 - 1.
+int brSaxCompoNumber(char const *text, char const *src);
 
 // ---- property elements -----------------------------------------------------------------------
 

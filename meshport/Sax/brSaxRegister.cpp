@@ -30,6 +30,8 @@ void brSaxRegisterBuiltins(brSaxReadCtx *c) {
   c->AddHandler(new brSaxElemFace(c));
   c->AddHandler(new brSaxElemEdge(c));
   c->AddHandler(new brSaxElemVtx(c));
+  c->AddHandler(new brSaxElemSfCmp(c));
+  c->AddHandler(new brSaxElemCvCmp(c));
   c->AddHandler(new brSaxElemStored("Polygon", c, SAX_POLYGON));
   c->AddHandler(new brSaxElemStored("Polyline", c, SAX_POLYLINE));
   c->AddHandler(new brSaxElemVectors("Coord", c, SAX_COORD));

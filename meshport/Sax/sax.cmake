@@ -9,6 +9,7 @@ add_library(MeshportSax STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brSaxElemXVL3.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSaxElemShell.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSaxElemTopo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSaxElemCompo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSaxElemProp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSaxElemLayer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSaxElemAttr.cpp

@@ -33,6 +33,7 @@ protected:
                              content);
     } catch (brError const &e) {
       lastError = e.ErrName() ? e.ErrName() : "";
+      lastSite = std::string(e.File() ? e.File() : "") + ":" + std::to_string(e.Line());
       return nullptr;
     }
   }
@@ -56,10 +57,12 @@ protected:
                             nullptr, nullptr);
     } catch (brError const &e) {
       lastError = e.ErrName() ? e.ErrName() : "";
+      lastSite = std::string(e.File() ? e.File() : "") + ":" + std::to_string(e.Line());
       return nullptr;
     }
   }
   std::string lastError;
+  std::string lastSite;  // module and line of the last failure
   brArray<int> userNums;
   brArray<brArray<char>> userTexts;
 };

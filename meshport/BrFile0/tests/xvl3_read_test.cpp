@@ -393,13 +393,14 @@ TEST_F(SaxRead, IntoAGivenModel) {
   EXPECT_EQ(m->MdlScl(), 1.0);
 }
 
-// Each surface "Type" becomes a surface set of its own kind: a Gregory shell a Gregory set (not a
-// control mesh), a composite shell a composite set; a Gregory cube with straight edges stays flat.
+// Each surface "Type" becomes a surface set: a polygon shell a polygon set, a Gregory shell a
+// Gregory set (not a control mesh), and a composite shell a Gregory set too, the one set whose
+// faces take composite surfaces.
 TEST_F(SaxRead, ShellTypesBecomeTheirSetTypes) {
   struct Case {
     char const *type;
     int set;
-  } cases[] = {{"SS_POLYGON", 0}, {"SS_GREGORY", 2}, {"SS_COMPO", 3}};
+  } cases[] = {{"SS_POLYGON", 0}, {"SS_GREGORY", 2}, {"SS_COMPO", 2}};
   for (Case const &c : cases) {
     SCOPED_TRACE(c.type);
     std::string doc = kCube;
