@@ -22,7 +22,17 @@ add_library(MeshportOperation STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Ctrl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brQEMTree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brQEMDecim.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Brv.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Brv.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp1ApxCv.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp1ApxSf.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp1ApxSup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp1ApxEdge.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp1ApxFit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp1ApxGrid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp1ApxFace.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp1ApxMerge.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp1ApxStrip.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp1Apx.cpp)
 target_include_directories(MeshportOperation PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(MeshportOperation PUBLIC MeshportTopology MeshportGeom1)
 list(APPEND MESHPORT_MODULES MeshportOperation)
@@ -98,3 +108,16 @@ kax_add_fuzzer(meshsweep_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshsweep_fuzz.cpp
   LIBS MeshportOperation
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshsweep_fuzz)
+
+# The approximation of composite curves, surfaces and shells.
+kax_add_test(meshapx_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/op_fixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/tests/apx_core_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/apx_support_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/apx_ops_test.cpp
+  LIBS MeshportOperation)
+
+kax_add_benchmark(meshapx_bench
+  SOURCES ${CMAKE_SOURCE_DIR}/bench/meshapx_bench.cpp
+  LIBS MeshportOperation)

@@ -145,6 +145,12 @@ public:
   static brShell *MakeBoxShell(brBox const &b, int type);
   static brShell *MakeCylShell(brBox const &b, int axis, int type);
 
+  // ---- approximation: the curve and surface cores ----
+
+  // ---- approximation: support routines, edges, boundary fits, face grids ----
+
+  // ---- approximation: faces, grid merges, strips, and the operations ----
+
 private:
   // Work list of the level-1 operations; empty when made.
   brArray<int> m_work;

@@ -1,0 +1,4 @@
+// Approximation of composite shells.
+#include <benchmark/benchmark.h>
+
+BENCHMARK_MAIN();

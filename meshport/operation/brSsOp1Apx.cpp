@@ -1,0 +1,2 @@
+// The approximation operations of the advanced set.
+#include "brAdvOp0.h"

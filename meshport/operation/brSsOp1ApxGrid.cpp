@@ -1,0 +1,2 @@
+// Grids of four-sided faces collected for merging.
+#include "brAdvOp0.h"

@@ -1,0 +1,2 @@
+// Strip surfaces divided anew.
+#include "brAdvOp0.h"

@@ -1,0 +1,2 @@
+// What the approximations share: face and half-edge tolerances, grid loops and rows, edge chains.
+#include "brAdvOp0.h"

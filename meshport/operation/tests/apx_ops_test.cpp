@@ -1,0 +1,4 @@
+// apx_ops_test
+#include <gtest/gtest.h>
+
+#include "op_fixture.h"
