@@ -7,8 +7,11 @@
 
 #include "brAdvOp.h"
 #include "brBox.h"
+#include "brEdSeq.h"
+#include "brPtr.h"
 #include "brGeomElem.h"
 
+class brAtData;
 class brShell;
 class brFace;
 class brLoop;
@@ -146,8 +149,97 @@ public:
   static brShell *MakeCylShell(brBox const &b, int axis, int type);
 
   // ---- approximation: the curve and surface cores ----
+  // A composite curve replaced by a straight line, a composite arc (arc test) or a composite
+  // curve through fewer of its own knots, within t; keep lists knot indices every candidate
+  // passes through. An empty curve when nothing within t is found.
+  static brCurve ApxCurve(brCurve const &c, double t, int arcLen, brArray<int> *keep, int arcTest);
+  // 1 when the candidate k may stand for the given curve g within t. flags (one per knot of g:
+  // which knots k passes through) and cache (one per segment of g: spans matched before) are
+  // used only when both are given.
+  static int SameCurve(brCurve const &g, brCurve const &k, double t, int allQuarters,
+                       brArray<int> *flags, brArray<int> *cache);
+  // The straight line through the first and last knot point when every knot lies on it and
+  // every knot derivative runs along it within tol; else an empty curve.
+  static brCurve ApxLine(brArray<double> const &prms, brArray<brVector> const &pts,
+                         brArray<brVector> const &ders, double tol);
+  // A composite arc of fewer than n segments, else an empty curve.
+  static brCurve RebuildArc(brVector const &centre, brVector const &dir, brVector const &axis,
+                            double radius, double angle, double t, int n);
+  // Coarse-to-fine order of the inner knots of n segments: (priority, knot index) pairs in knot
+  // order; *level gets the first level h with 2^h not below n (1 for n below 3).
+  static std::vector<std::pair<double, int>> KnotOrder(int n, int *level);
+  // Sorts priority entries ascending by value (equal within the parameter tolerance: by index).
+  static void SortKnotOrder(std::vector<std::pair<double, int>> &list);
+
+  // A composite surface replaced by a plane rectangle (plane flag), a rebuilt surface of
+  // revolution (revolution flag) or a composite surface through fewer of its own knots;
+  // an empty surface when nothing within t is found.
+  static brSurface ApxSurface(brSurface const &s, double t, int arcLen, int allSides, int plane,
+                              brArray<int> *keepU, brArray<int> *keepV,
+                              brArray<brVector> *keepPts, int revolve);
+  // 1 when the candidate k may stand for the given surface g within t. The active flags of both
+  // directions and the matched-patch cache are used only when all three are given.
+  static int SameSurface(brSurface const &g, brSurface const &k, double t, int allSides,
+                         brArray<int> *uFlags = nullptr, brArray<int> *vFlags = nullptr,
+                         brArray<int> *cache = nullptr);
+  // A single-patch rectangle when the knot grid lies in one plane within t; else empty.
+  static brSurface ApxPlane(brSurface const &s, brArray<double> const &u,
+                            brArray<double> const &v, brArray<brVector> const &pts,
+                            brArray<brVector> const &du, brArray<brVector> const &dv,
+                            brArray<brVector> const &duv, double t);
+  // Snaps grid sides that collapse to a point within min(t, 0.1) onto an exact pole (a point
+  // to keep nearby when there is one); edits the grids in place; 1 when a side was snapped.
+  // Row midpoints: nu per row at k nu + l; column midpoints: nu + 1 per span at k (nu + 1) + l.
+  static int SnapDegenSides(brArray<double> const &u, brArray<double> const &v,
+                            brArray<brVector> &pts, brArray<brVector> &du, brArray<brVector> &dv,
+                            brArray<brVector> &uMid, brArray<brVector> &vMid, double t,
+                            brArray<brVector> const *keepPts);
+  // A composite surface of revolution of the profile about the axis; returned only when it has
+  // fewer than count knot spans in the first direction, else an empty surface.
+  static brSurface RebuildRevolve(brCurve const &profile, brVector const &axisPnt,
+                                  brVector const &axisDir, double angle, int code, double t,
+                                  int count);
 
   // ---- approximation: support routines, edges, boundary fits, face grids ----
+
+  // Tolerance limits: t kept below the size of a face, and below the distance from a half-edge's
+  // edge to the other half-edges of its face.
+  static double FaceTol(brFace *f, double t);
+  static double HalfEdgeTol(brHalf *h, double t);
+  // The single border loop of the faces of the surfaces (empty when they are not one connected
+  // group with one border).
+  static brArray<brHalf *> GridLoop(brArray<brSurface *> const &surfaces);
+  // 1 when the loop bounds a rectangular grid of four-sided faces; its rows and columns then.
+  static int GridRows(brArray<brHalf *> const &loop, brArray<brEdSeq> *rows,
+                      brArray<brEdSeq> *cols);
+  // The curves' edges as one ordered chain of half-edges, or empty.
+  static brArray<brHalf *> ChainHalfEdges(brArray<brCurve *> const &curves);
+  // 1 when every joint of the sequence is tangent-continuous at t.
+  static int IsSeqWithinTol(brArray<brHalf *> const &seq, double t);
+  // A boundary side curve with its data rounded to six significant digits.
+  static brCurve SideCurve(brCurve const &c);
+  static double Sig6(double x);
+  static brVector SigVec6(brVector const &v);
+
+  // A composite surface cut to the patches its face's boundary covers (or rebuilt over the
+  // angle range the face uses); an empty surface when the boundary is unusable.
+  static brSurface FitSurfaceToBound(brSurface *s, brBound *b, double tol, int fit,
+                                     int allowRevolve);
+
+  // Strips of four-sided faces. A row holds one base half-edge per face.
+  static int IsQuadFace(brFace *f);
+  static int CanContinueRow(brHalf *s, int direction, brPtr<brAtData> const &mark);
+  static int CollectRow(brArray<brHalf *> &row, brHalf *h, brPtr<brAtData> const &mark,
+                        int position);
+  static int IsSmoothRow(brArray<brHalf *> const &row, int tangents);
+  static brArray<brSurface *> CollectFaceGrid(brFace *f, brPtr<brAtData> const &mark, int pass);
+
+  // Edge curves: one edge lightened, a smooth open chain merged into one edge, and the chain
+  // through an edge collected under the visit mark.
+  static int ApxEdgeCurve(brCurve *curve, double tol, int arcLength);
+  static brCurve *ApxEdgeChain(brArray<brCurve *> const &curves, double tol,
+                               unsigned arcLength);
+  static brArray<brCurve *> CollectEdgeChain(brEdge *edge, brPtr<brAtData> const &mark);
 
   // ---- approximation: faces, grid merges, strips, and the operations ----
 
