@@ -242,6 +242,41 @@ public:
   static brArray<brCurve *> CollectEdgeChain(brEdge *edge, brPtr<brAtData> const &mark);
 
   // ---- approximation: faces, grid merges, strips, and the operations ----
+  // The corners of a face loop walked from its first half-edge: where each lies (segments met
+  // before it), the unit end tangent arriving and the unit start tangent leaving, the segment
+  // total and the closed edge curves met. 0 when the walk ends early: a composite edge of
+  // several segments while composites are not admitted, a joint whose class differs between the
+  // curves' own tolerances and the second tolerance, or a fifth corner.
+  struct LoopCorners {
+    int count = 0;
+    int index[4] = {0, 0, 0, 0};
+    brVector end[4], start[4];
+    int segments = 0;
+    int closed = 0;
+  };
+  static int WalkLoopCorners(brLoop *l, int composites, LoopCorners *out);
+  // A four-cornered face whose boundary interpolates its composite surface within tol loses the
+  // surface (1); lenient admits composite edges. 0 leaves the face as it was.
+  static int ApxQuadFace(brSurface *s, double tol, int lenient);
+  // The face's composite surface replaced by one of fewer patches fitted to its boundary (1);
+  // 0 leaves the face as it was.
+  static int ApxFaceSurface(brSurface *s, double tol, int arcLength, int fit);
+  // A rectangular grid of four-sided faces merged into one face with one fitted surface; the
+  // merged face's surface element, or null with nothing changed.
+  static brSurface *ApxFaceGrid(brArray<brSurface *> const &surfaces, double tol, int arcLength);
+  // A composite strip surface re-divided at the vertices of its face: the shell to continue
+  // with, or null when the face was not changed. The plan: per side of b whether it now runs
+  // along the strip's border, per patch whether it stays with the rest of the face; s may be
+  // replaced by an approximation of itself.
+  static brShell *SplitStripFace(brSurface *s, double tol);
+  static int PlanStripSplit(brSurface *s, brBound *b, double tol, brArray<int> *sides,
+                            brArray<int> *cells);
+
+  // The shell drivers of the approximation kinds: each element on its own (0), chains and grids
+  // merged first (1), strips re-divided (2). The shell to continue with, alone in the list.
+  static brArray<brShell *> ApxShellEach(brShell *s, double tol);
+  static brArray<brShell *> ApxShellMerge(brShell *s, double tol);
+  static brArray<brShell *> ApxShellSplit(brShell *s, double tol);
 
 private:
   // Work list of the level-1 operations; empty when made.
