@@ -264,6 +264,10 @@ public:
   // A rectangular grid of four-sided faces merged into one face with one fitted surface; the
   // merged face's surface element, or null with nothing changed.
   static brSurface *ApxFaceGrid(brArray<brSurface *> const &surfaces, double tol, int arcLength);
+  // The parameters of a merged side's curve at its break vertices: each position looked up
+  // among the control points at the curve's knots. 0 when one matches none.
+  static int SideBreakParams(brCurve const &side, brArray<brVector> const &pts,
+                             brArray<double> *prms);
   // A composite strip surface re-divided at the vertices of its face: the shell to continue
   // with, or null when the face was not changed. The plan: per side of b whether it now runs
   // along the strip's border, per patch whether it stays with the rest of the face; s may be
