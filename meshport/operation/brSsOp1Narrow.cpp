@@ -49,7 +49,7 @@ std::vector<brHalf *> Sides(brLoop *l) {
 }
 
 // The half-edge's curve in its direction; a straight edge as a line.
-brCurve SideCurve(brHalf *h, double tol) {
+brCurve HalfCurveAtTol(brHalf *h, double tol) {
   if (!CvAuto(h->HfEd())) return h->HfCv().WithTol(tol);
   brCurve c;
   c.SetLine(Pos(h->HfVx()), Pos(h->NextHf()->HfVx()), tol);
@@ -137,7 +137,7 @@ bool brAdvOp1::NarrowFace(brFace *f, char const *mark, double tol, brHalf **outA
   }
   if (l < 0) return false;
   brHalf *L = hs[l], *A = L->PrevHf(), *B = L->NextHf();
-  brCurve ca = SideCurve(A, tol), cb = SideCurve(B, tol).Reversed();
+  brCurve ca = HalfCurveAtTol(A, tol), cb = HalfCurveAtTol(B, tol).Reversed();
   if (!ca.IsSame(cb) && !ca.IsSame(cb.Reversed())) return false;
   // Corners: the short side leaves each corner in the tangent plane of the face across the long
   // side that meets it.
@@ -152,7 +152,7 @@ bool brAdvOp1::NarrowFace(brFace *f, char const *mark, double tol, brHalf **outA
   }
   double dt = Eps()->DistTol();
   for (Corner const &c : corners) {
-    brVector d = UnitOrZero(SideCurve(c.side, tol).StrVec());
+    brVector d = UnitOrZero(HalfCurveAtTol(c.side, tol).StrVec());
     brVector nv = op->VertexNormal(c.across, nullptr);
     if (d.IsZero(dt) || nv.IsZero(dt) || std::fabs(d * nv) > 0.1) return false;
   }
