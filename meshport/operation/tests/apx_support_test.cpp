@@ -587,4 +587,236 @@ TEST_F(ApxStripTest, RowsStopAtBreaksOfTheirLines) {
 
 // ---- edge approximation ----------------------------------------------------------------------
 
+class ApxEdgeTest : public ApxWireTest {
+protected:
+  static constexpr double kPi = 3.14159265358979323846;
+  // Gives the edge between a and b a composite curve of segs segments through f on [s0, s1]
+  // (f(s0) at a), in the edge's own direction.
+  void Bend(brVector const &a, brVector const &b, Fn const &f, Fn const &df, double s0, double s1,
+            int segs) {
+    brEdge *e = EdgeOf(a, b);
+    ASSERT_NE(e, nullptr);
+    brCurve c = Compo(f, df, s0, s1, segs);
+    if (!Pos(e->LfHf()->HfVx()).IsSame(a, 1e-9)) c = c.Reversed();
+    eu->ChgCvData(e, &c);
+  }
+  // A composite-curve wire through the points.
+  brShell *CompoWire(std::vector<brVector> const &pts, bool closed) {
+    brShell *s = Wire(pts, closed);
+    eu->ChgSetType(s, 2, -1, 0, 0);
+    return s;
+  }
+  static brVector Arc(double a) { return brVector(10 * std::cos(a), 10 * std::sin(a), 0); }
+  static brVector dArc(double a) { return brVector(-10 * std::sin(a), 10 * std::cos(a), 0); }
+  // Runs op inside an open history step, then checks that undo restores the state before and
+  // redo the state after.
+  template <class F> void UndoRedo(F op) {
+    brHstOp *hop = w->HstOpCell.InUse;
+    if (!m->LcHst()) bas->NewLcHst(m);
+    std::string before = State(m);
+    hop->OpenHst(m, 0, 1);
+    op();
+    brArray<char> block;
+    hop->CloseHst(m, &block);
+    std::string after = State(m);
+    EXPECT_NE(before, after);
+    hop->UndoHst(m);
+    EXPECT_EQ(State(m), before);
+    hop->RedoHst(m);
+    EXPECT_EQ(State(m), after);
+  }
+};
+
+TEST_F(ApxEdgeTest, SmoothChainBecomesOneEdgeWithinTheTolerance) {
+  std::vector<double> ang = {0, kPi / 6, kPi / 3, kPi / 2};
+  std::vector<brVector> pts;
+  for (double a : ang) pts.push_back(Arc(a));
+  brShell *s = CompoWire(pts, false);
+  brArray<brCurve *> cvs;
+  std::vector<brCurve> before;
+  for (int i = 0; i < 3; i++) {
+    Bend(pts[i], pts[i + 1], Arc, dArc, ang[i], ang[i + 1], 2);
+    brCurve *c = EdgeOf(pts[i], pts[i + 1])->EdCv();
+    cvs.Insert(c, -1);
+    before.push_back(c->Copy());
+  }
+  double const tol = 1e-3;
+  brCurve *r = nullptr;
+  UndoRedo([&] { r = brAdvOp1::ApxEdgeChain(cvs, tol, 0); });
+  ASSERT_NE(r, nullptr);
+  Counts c = Count();
+  EXPECT_EQ(c.edges, 1);
+  EXPECT_EQ(c.verts, 2);
+  brEdge *e = s->TopEd();
+  ASSERT_EQ(e->EdCv(), r);
+  ASSERT_EQ(r->CvType(), 3);
+  EXPECT_LT(r->KnotData(nullptr, nullptr, nullptr), 6);
+  // The ends sit on the chain's end vertices, every sampled point within tol of the old chain
+  // and of the circle it was drawn from.
+  brVector a = Pos(e->LfHf()->HfVx()), b = Pos(e->RtHf()->HfVx());
+  EXPECT_TRUE(r->StrPnt().IsSame(a, 1e-6));
+  EXPECT_TRUE(r->EndPnt().IsSame(b, 1e-6));
+  std::set<brVertex *> ends = {e->LfHf()->HfVx(), e->RtHf()->HfVx()};
+  EXPECT_EQ(ends.size(), 2u);
+  double worst = 0.0;
+  for (int i = 0; i <= 200; i++) {
+    brVector p;
+    r->Eval(i / 200.0, &p, nullptr, nullptr);
+    double d = 1e9;
+    for (brCurve const &o : before) {
+      double x = 1e9;
+      if (o.Project(p, nullptr, nullptr, &x, 1, 0.0, 0, 0.5)) d = std::min(d, x);
+    }
+    worst = std::max(worst, d);
+    EXPECT_NEAR(p.Length(), 10.0, tol);
+  }
+  EXPECT_LE(worst, tol);
+}
+
+TEST_F(ApxEdgeTest, ChainsThatDoNotQualifyAreLeftAlone) {
+  // A closed ring, a vertex of three edges, and a corner.
+  std::vector<brVector> ring = {Arc(0), Arc(kPi / 2), Arc(kPi), Arc(3 * kPi / 2)};
+  CompoWire(ring, true);
+  brArray<brCurve *> rc;
+  for (int i = 0; i < 4; i++) {
+    Bend(ring[i], ring[(i + 1) % 4], Arc, dArc, i * kPi / 2, (i + 1) * kPi / 2, 2);
+    rc.Insert(EdgeOf(ring[i], ring[(i + 1) % 4])->EdCv(), -1);
+  }
+  std::vector<brVector> t = {{20, 0, 0}, {21, 0, 0}, {22, 0, 0}};
+  Wire(t, false);
+  brPoint side = P(21, 1, 0);
+  eu->MEV(VxAt(t[1])->VxHf(), &side, nullptr);
+  brArray<brCurve *> tc;
+  tc.Insert(EdgeOf(t[0], t[1])->EdCv(), -1);
+  tc.Insert(EdgeOf(t[1], t[2])->EdCv(), -1);
+  std::vector<brVector> k = {{30, 0, 0}, {31, 0, 0}, {31, 1, 0}};
+  Wire(k, false);
+  brArray<brCurve *> kc;
+  kc.Insert(EdgeOf(k[0], k[1])->EdCv(), -1);
+  kc.Insert(EdgeOf(k[1], k[2])->EdCv(), -1);
+  std::string state = State(m);
+  for (auto const *cv : {&rc, &tc, &kc}) {
+    EXPECT_EQ(brAdvOp1::ApxEdgeChain(*cv, 1e-3, 0), nullptr);
+    EXPECT_EQ(State(m), state);
+  }
+}
+
+TEST_F(ApxEdgeTest, StraightChainBecomesOneStraightEdge) {
+  std::vector<brVector> pts = {{0, 0, 0}, {1, 0, 0}, {3, 0, 0}, {4, 0, 0}};
+  brShell *s = CompoWire(pts, false);
+  brArray<brCurve *> cvs;
+  for (int i = 0; i < 3; i++) cvs.Insert(EdgeOf(pts[i], pts[i + 1])->EdCv(), -1);
+  brCurve *r = brAdvOp1::ApxEdgeChain(cvs, 1e-3, 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(Count().edges, 1);
+  EXPECT_TRUE(r->TstAuto() || !r->CvData());
+  std::set<brVertex *> ends = {s->TopEd()->LfHf()->HfVx(), s->TopEd()->RtHf()->HfVx()};
+  EXPECT_EQ(ends, (std::set<brVertex *>{VxAt(pts[0]), VxAt(pts[3])}));
+}
+
+TEST_F(ApxEdgeTest, CollectEdgeChainWalksBothWaysUpToBreaksAndMarkedEdges) {
+  // Round a ring of smooth arcs the walk stops where it meets its own start.
+  std::vector<brVector> ring = {Arc(0), Arc(kPi / 2), Arc(kPi), Arc(3 * kPi / 2)};
+  CompoWire(ring, true);
+  for (int i = 0; i < 4; i++) Bend(ring[i], ring[(i + 1) % 4], Arc, dArc, i * kPi / 2, (i + 1) * kPi / 2, 2);
+  brPtr<brAtData> mk = Mark(1e-3);
+  brEdge *e0 = EdgeOf(ring[1], ring[2]);
+  brArray<brCurve *> got = brAdvOp1::CollectEdgeChain(e0, mk);
+  EXPECT_EQ(got.Size(), 4);
+  std::set<brCurve *> distinct;
+  for (int i = 0; i < got.Size(); i++) distinct.insert(got[i]);
+  EXPECT_EQ(distinct.size(), 4u);
+  EXPECT_EQ(got[0], e0->EdCv());
+  for (int i = 0; i < 4; i++) EXPECT_NE(EdgeOf(ring[i], ring[(i + 1) % 4])->FindAttr(mk->AtName()), nullptr);
+
+  // A straight run with a corner at its end: the walk takes the run and stops at the corner.
+  std::vector<brVector> k = {{30, 0, 0}, {31, 0, 0}, {32, 0, 0}, {32, 1, 0}};
+  Wire(k, false);
+  brArray<brCurve *> run = brAdvOp1::CollectEdgeChain(EdgeOf(k[1], k[2]), mk);
+  ASSERT_EQ(run.Size(), 2);
+  std::set<brCurve *> want = {EdgeOf(k[0], k[1])->EdCv(), EdgeOf(k[1], k[2])->EdCv()};
+  EXPECT_EQ((std::set<brCurve *>{run[0], run[1]}), want);
+  // The edge after the corner alone: marked, no chain.
+  brEdge *last = EdgeOf(k[2], k[3]);
+  EXPECT_EQ(brAdvOp1::CollectEdgeChain(last, mk).Size(), 0);
+  EXPECT_NE(last->FindAttr(mk->AtName()), nullptr);
+}
+
+TEST_F(ApxEdgeTest, EdgeCurvesThatAreNotCompositeAreLeftAlone) {
+  Grid(1, 1, 4, 4);
+  brEdge *line = EdgeOf(brVector(0, 0, 0), brVector(4, 0, 0));
+  brEdge *bez = EdgeOf(brVector(4, 0, 0), brVector(4, 4, 0));
+  brVector a = Pos(bez->LfHf()->HfVx()), b = Pos(bez->RtHf()->HfVx());
+  brVector cp[4] = {a, a + (b - a) / 3.0 + brVector(0.2, 0, 0), a + (b - a) * (2.0 / 3) + brVector(0.2, 0, 0), b};
+  brCurve c;
+  c.SetBez3(cp, m->MdlTol());
+  eu->ChgCvData(bez, &c);
+  std::string state = State(m);
+  EXPECT_EQ(brAdvOp1::ApxEdgeCurve(line->EdCv(), 1e-3, 0), 0);
+  EXPECT_EQ(brAdvOp1::ApxEdgeCurve(bez->EdCv(), 1e-3, 0), 0);
+  EXPECT_EQ(State(m), state);
+}
+
+TEST_F(ApxEdgeTest, EdgeBetweenTwoAutomaticPlanarFacesLosesItsCurve) {
+  Grid(2, 1);
+  brVector a(1, 0, 0), b(1, 1, 0);
+  Bend(a, b, [&](double s) { return brVector(1 + 0.1 * std::sin(kPi * s), s, 0); },
+       [&](double s) { return brVector(0.1 * kPi * std::cos(kPi * s), 1, 0); }, 0, 1, 3);
+  brEdge *e = EdgeOf(a, b);
+  ASSERT_EQ(e->EdCv()->CvType(), 3);
+  EXPECT_EQ(brAdvOp1::ApxEdgeCurve(e->EdCv(), 1e-3, 0), 1);
+  EXPECT_TRUE(e->EdCv()->TstAuto() || !e->EdCv()->CvData());
+}
+
+TEST_F(ApxEdgeTest, BorderEdgeCurveIsRefittedWithinTheTolerance) {
+  Grid(1, 1, 4, 4);
+  brVector a(0, 0, 0), b(4, 0, 0);
+  Fn f = [&](double s) { return brVector(s, -0.5 * std::sin(kPi * s / 4), 0); };
+  Fn df = [&](double s) { return brVector(1, -0.5 * kPi / 4 * std::cos(kPi * s / 4), 0); };
+  Bend(a, b, f, df, 0, 4, 8);
+  brEdge *e = EdgeOf(a, b);
+  brCurve old = e->EdCv()->Copy();
+  double const tol = 1e-3;
+  UndoRedo([&] { EXPECT_EQ(brAdvOp1::ApxEdgeCurve(e->EdCv(), tol, 0), 1); });
+  brCurve *q = e->EdCv();
+  ASSERT_NE(q->CvData(), nullptr);
+  EXPECT_LT(q->CvType() == 3 ? q->KnotData(nullptr, nullptr, nullptr) : 1, 8);
+  EXPECT_TRUE(q->StrPnt().IsSame(Pos(e->LfHf()->HfVx()), 1e-6));
+  EXPECT_TRUE(q->EndPnt().IsSame(Pos(e->RtHf()->HfVx()), 1e-6));
+  EXPECT_LE(Deviation(*q, old, 200), tol);
+  EXPECT_LE(Deviation(old, *q, 200), tol);
+  for (int i = 0; i <= 20; i++) {
+    brVector p;
+    q->Eval(i / 20.0, &p, nullptr, nullptr);
+    EXPECT_NEAR(p.Z(), 0.0, 1e-9);
+  }
+}
+
+TEST_F(ApxEdgeTest, OneSegmentCompositeBecomesACubicRunningTheSameWay) {
+  for (bool rev : {false, true}) {
+    SCOPED_TRACE(rev);
+    double x0 = rev ? 10.0 : 0.0;
+    std::vector<brVector> pts = {{x0, 0, 0}, {x0 + 4, 0, 0}, {x0 + 4, 4, 0}, {x0, 4, 0}};
+    Sheet(pts, {0, 1, 2, 3, -1});
+    brVector a = pts[0], b = pts[1];
+    Fn f = [&](double s) { return brVector(x0 + s, -0.5 * std::sin(kPi * s / 4), 0); };
+    Fn df = [&](double s) { return brVector(1, -0.5 * kPi / 4 * std::cos(kPi * s / 4), 0); };
+    brEdge *e = EdgeOf(a, b);
+    // The reversed case holds the datum the other way round with the direction flag set.
+    brCurve c = Compo(f, df, 0, 4, 1);
+    bool lfAtA = Pos(e->LfHf()->HfVx()).IsSame(a, 1e-9);
+    if (rev == lfAtA) c = Compo([&](double s) { return f(4 - s); }, [&](double s) { return -df(4 - s); }, 0, 4, 1).Reversed();
+    if (!lfAtA) c = c.Reversed();
+    eu->ChgCvData(e, &c);
+    ASSERT_EQ(e->EdCv()->TstDir() != 0, rev);
+    brCurve old = e->EdCv()->Copy();
+    EXPECT_EQ(brAdvOp1::ApxEdgeCurve(e->EdCv(), 1e-3, 0), 1);
+    brCurve *q = e->EdCv();
+    ASSERT_EQ(q->CvType(), 2);
+    EXPECT_TRUE(q->StrPnt().IsSame(old.StrPnt(), 1e-9));
+    EXPECT_TRUE(q->EndPnt().IsSame(old.EndPnt(), 1e-9));
+    EXPECT_LT(Deviation(*q, old), 1e-9);
+  }
+}
+
 }  // namespace
