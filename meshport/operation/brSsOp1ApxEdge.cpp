@@ -127,7 +127,19 @@ brCurve *brAdvOp1::ApxEdgeChain(brArray<brCurve *> const &curves, double tol, un
   }
   brCurve C;
   C.SetCompoPntEx(q, P, T, M, 0.0, Cur()->MdlTol());
-  brCurve A = ApxCurve(C, tol, static_cast<int>(arcLength), nullptr, 0);
+  // C only passes near the chain between its joints: the fit gets what is left of the
+  // tolerance, so that the merged curve stays within tol of the chain itself.
+  double off = 0.0;
+  for (int k = 0; k < n; k++)
+    for (int i = 1; i < 8; i++) {
+      brVector p;
+      dc[k].Eval(i / 8.0, &p, nullptr, nullptr);
+      double d = 0.0;
+      if (!C.Project(p, nullptr, nullptr, &d, 1, 0.0, 0, 0.5)) return nullptr;
+      off = std::max(off, d);
+    }
+  if (off >= tol) return nullptr;
+  brCurve A = ApxCurve(C, std::max(tol - off, Eps()->DistTol()), static_cast<int>(arcLength), nullptr, 0);
   if (!HasData(&A)) return nullptr;
 
   brEuler *eu = Eu();
