@@ -139,9 +139,9 @@ public:
   brShell *CPYSHL(brShell *s) override;
   void UNISHL(brShell *s, brShell *copy) override;
   // Takes a shell apart with everything it owns but its geometry element and its layers; the
-  // counters of its element kinds go back to the lowest number taken. table false (the whole
-  // model going) leaves the element table alone.
-  void DeleteShl(brShell *s, bool table);
+  // counters of its element kinds go back to the lowest number taken; every element leaves the
+  // element table before it is destroyed.
+  void DeleteShl(brShell *s);
 
   brModel *NewMdl(int type) override;
   int DelMdl(brModel *m) override;

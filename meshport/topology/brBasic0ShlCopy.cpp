@@ -158,7 +158,7 @@ void brBasic0::UNISHL(brShell *s, brShell *copy) {
   Check(copy->ShlLyrNum() == 0, 23);
   Check(m->TopShl() == copy, 24);
   Rec(m, [&](brHistory *h) { h->RecUNISHL(Id(s), Id(copy)); });
-  DeleteShl(copy, false);
+  DeleteShl(copy);
 }
 
 namespace {
@@ -177,32 +177,25 @@ struct Lowest {
 };
 
 // A geometry element leaves its datum's ring and goes with its datum when it was its last user.
-template <class Gm, class Data> void DropGeom(brModel *m, Gm *g, Data *d, bool table, Lowest &lo) {
-  if (d) {
-    if (d->RefCnt() == 1 && d->ElID() > 0) {
-      if (table) B::Unregister(m, d);
-      B::SetID(d, 0);
-    }
-  }
+template <class Gm, class Data> void DropGeom(brModel *m, Gm *g, Data *d, Lowest &lo) {
+  if (d && d->RefCnt() == 1) B::Unregister(m, d);
   lo.Note(g);
   G::LinkOf(g) = nullptr;
   G::SetGmFlag(g, kPerm, 0);
-  if (table) B::Unregister(m, g);
-  B::SetID(g, 0);
+  B::Unregister(m, g);
   delete g;
 }
 
 }  // namespace
 
-// Takes a shell apart with everything it owns but its geometry element and its layers; table
-// false (a whole model going) leaves the element table alone.
-void brBasic0::DeleteShl(brShell *s, bool table) {
+// Takes a shell apart with everything it owns but its geometry element and its layers. Every
+// element leaves the model's element table before it is destroyed.
+void brBasic0::DeleteShl(brShell *s) {
   brModel *m = s->ShlMdl();
   Lowest lo;
   auto gone = [&](brElem *e) {
     lo.Note(e);
-    if (table) B::Unregister(m, e);
-    B::SetID(e, 0);
+    B::Unregister(m, e);
   };
   while (brFace *f = s->TopFc()) {
     while (brLoop *l = f->TopLp()) {
@@ -228,7 +221,7 @@ void brBasic0::DeleteShl(brShell *s, bool table) {
       brSfData *d = sf->TstAuto() ? nullptr : sf->SfData();
       if (d) sf->UnlinkSd();
       B::SetSurface(f, nullptr);
-      DropGeom(m, sf, d, table, lo);
+      DropGeom(m, sf, d, lo);
     }
     gone(f);
     delete f;
@@ -238,7 +231,7 @@ void brBasic0::DeleteShl(brShell *s, bool table) {
       brPtData *d = p->PtData();
       if (d) p->UnlinkPd();
       B::SetPoint(v, nullptr);
-      DropGeom(m, p, d, table, lo);
+      DropGeom(m, p, d, lo);
     }
     B::VxHfOf(v) = nullptr;
     gone(v);
@@ -250,7 +243,7 @@ void brBasic0::DeleteShl(brShell *s, bool table) {
       brCvData *d = c->TstAuto() ? nullptr : c->CvData();
       if (d) c->UnlinkCd();
       B::SetCurve(e, nullptr);
-      DropGeom(m, c, d, table, lo);
+      DropGeom(m, c, d, lo);
     }
     B::LfHfOf(e) = B::RtHfOf(e) = nullptr;
     gone(e);

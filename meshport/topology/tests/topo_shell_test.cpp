@@ -112,6 +112,39 @@ TEST_F(ShellTest, EveryOperatorIsUndoneRedoneAndReplayedToTheSameModel) {
   }
 }
 
+// A copy undone, redone and undone again leaves the model as before it: none of the copy's
+// elements stays in the element table, which the close of the next step walks.
+TEST_F(ShellTest, CopyUndoneRedoneAndUndoneAgainLeavesNoTrace) {
+  for (bool euler : {true, false}) {
+    SCOPED_TRACE(euler ? "euler" : "raw");
+    TearDown();
+    SetUp();
+    std::vector<brVertex *> v;
+    brShell *s = HstCube(v);
+    std::string s0 = State(m);
+    int live0 = m->ElHash()->Live();
+    Step([&] { euler ? eu->CPYSHL(s) : bas->CPYSHL(s); });
+    std::string s1 = State(m);
+    EXPECT_EQ(Invariants(), "");
+    for (int round = 0; round < 2; round++) {
+      hop->UndoHst(m);
+      EXPECT_EQ(m->ElHash()->Live(), live0) << round;
+      EXPECT_EQ(State(m), s0) << round;
+      hop->RedoHst(m);
+      EXPECT_EQ(State(m), s1) << round;
+      EXPECT_EQ(Invariants(), "") << round;
+    }
+    hop->UndoHst(m);
+    EXPECT_EQ(State(m), s0);
+    EXPECT_EQ(m->ElHash()->Live(), live0);
+    Step([&] { eu->MVSHL(s, brVector(1, 0, 0)); });
+    EXPECT_EQ(Invariants(), "");
+    EXPECT_EQ(Count().s, 1);
+    hop->UndoHst(m);
+    EXPECT_EQ(State(m), s0);
+  }
+}
+
 // A mirror turns a solid inside out, so the Euler operator reverses it afterwards; a matrix
 // that reflects does not.
 TEST_F(ShellTest, MirrorJournalsTheReversalAMatrixDoesNot) {
