@@ -3,6 +3,7 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "kaxChildSnapshot.h"
 #include "kaxCoreKernel.h"
 #include "kaxFont.h"
 #include "kaxHandler.h"
@@ -706,7 +707,7 @@ void kaxSimpleBox::onDraw(kaxDraw &draw, KAX_DRAWMODE mode)
     if (!m_show)
         return;
     SingleDraw(draw, mode);
-    katArray<kaxSimpleBox *> children(m_children);
+    kaxChildSnapshot const children(m_children);
     for (unsigned i = 0; i < children.GetLength(); ++i)
         children[i]->DrawOnAncestry(draw, mode);
 }
@@ -779,7 +780,7 @@ void kaxSimpleBox::onPick(kaxPickManager &manager, KAX_DRAWMODE mode)
     if (!m_show)
         return;
     SinglePick(manager, mode);
-    katArray<kaxSimpleBox *> children(m_children);
+    kaxChildSnapshot const children(m_children);
     for (unsigned i = 0; i < children.GetLength(); ++i)
         children[i]->Pick(manager, mode);
 }

@@ -6,6 +6,7 @@
 
 
 #include "kaxBoolean.h"
+#include "kaxChildSnapshot.h"
 #include "kaxCoreKernel.h"
 #include "kaxDraw.h"
 #include "kaxLight.h"
@@ -164,41 +165,47 @@ void kaxSlotSceneBox::DrawRelationLine(kaxDraw &draw, kaxSimpleBox *box, kaxSimp
 {
     if (!box || !scene)
         return;
+    // Each switch is looked up only where a line could follow from it: every box of the tree
+    // passes here in every frame, and most boxes have no line to draw.
     auto on = [scene](StrPtr const &name) {
         auto const *b = dynamic_cast<kaxBoolean const *>(scene->Gimme(name));
         return b && static_cast<bool>(*b);
     };
-    bool const connect = on(DisplayConnectLine);
-    kadPosition const p = box->GetPosition();
-    if (on(DisplaySharedLine)) {
-        katArray<kaxSimpleBox *> const &shared = box->RefSharedBoxList();
-        for (unsigned i = 0; i < shared.GetLength(); ++i) {
-            draw.SetLineWidth(2.0f);
-            draw.SetColor(0.5f, 0.8f, 1.0f, 1.0f);
-            segment(draw, p, shared[i]->GetPosition());
-        }
-    }
+    katArray<kaxSimpleBox *> const &shared = box->RefSharedBoxList();
     kaxSimpleBox *parent = box->RefParent();
     kaxSimpleBox *link = box->RefDatalinkParent();
-    if (on(DisplayComposeLine) && parent && parent != scene && (parent != link || !connect)) {
-        draw.SetLineWidth(4.0f);
-        draw.BeginLines();
-        draw.SetColor(1.0f, 1.0f, 1.0f, 1.0f);
-        draw.SetPosition(p);
-        draw.SetColor(1.0f, 0.6f, 0.0f, 1.0f);
-        draw.SetPosition(parent->GetPosition());
-        draw.End();
+    bool const sharedLines = shared.GetLength() > 0 && on(DisplaySharedLine);
+    bool const composable = parent && parent != scene;
+    bool const connect = link && on(DisplayConnectLine);
+    bool const compose = composable && (parent != link || !connect) && on(DisplayComposeLine);
+    if (sharedLines || compose || connect) {
+        kadPosition const p = box->GetPosition();
+        if (sharedLines)
+            for (unsigned i = 0; i < shared.GetLength(); ++i) {
+                draw.SetLineWidth(2.0f);
+                draw.SetColor(0.5f, 0.8f, 1.0f, 1.0f);
+                segment(draw, p, shared[i]->GetPosition());
+            }
+        if (compose) {
+            draw.SetLineWidth(4.0f);
+            draw.BeginLines();
+            draw.SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+            draw.SetPosition(p);
+            draw.SetColor(1.0f, 0.6f, 0.0f, 1.0f);
+            draw.SetPosition(parent->GetPosition());
+            draw.End();
+        }
+        if (connect) {
+            draw.SetLineWidth(4.0f);
+            draw.BeginLines();
+            draw.SetColor(1.0f, 1.0f, 1.0f);
+            draw.SetPosition(p);
+            draw.SetColor(0.2f, 1.0f, 0.2f);
+            draw.SetPosition(link->GetPosition());
+            draw.End();
+        }
     }
-    if (connect && link) {
-        draw.SetLineWidth(4.0f);
-        draw.BeginLines();
-        draw.SetColor(1.0f, 1.0f, 1.0f);
-        draw.SetPosition(p);
-        draw.SetColor(0.2f, 1.0f, 0.2f);
-        draw.SetPosition(link->GetPosition());
-        draw.End();
-    }
-    katArray<kaxSimpleBox *> children(box->RefChildren());
+    kaxChildSnapshot const children(box->RefChildren());
     for (unsigned i = 0; i < children.GetLength(); ++i)
         DrawRelationLine(draw, children[i], scene);
 }

@@ -102,6 +102,8 @@ public:
 
     unsigned GetLength() const { return m_pointers.GetLength(); }
     unsigned GetBufferSize() const { return m_pointers.GetBufferSize(); }
+    // Makes the buffer hold exactly the present pointers (one place when there are none).
+    void FitBuffer() { m_pointers.Allocate(m_pointers.GetLength() ? m_pointers.GetLength() : 1, false); }
     unsigned GetExpandSize() const { return m_pointers.GetExpandSize(); }
     T *At(unsigned i) const { return m_pointers.At(i); }
 

@@ -29,6 +29,14 @@ kaxShape *new_shape(kadColor const &color)
     return shape;
 }
 
+// The bounds of a complete shape, and its tables without unused room.
+kaxShape *finished(kaxShape *s)
+{
+    s->CulcBoundingShape();
+    s->FitTables();
+    return s;
+}
+
 unsigned add_vertex(kaxShape &s, kadPosition const &p, unsigned normal = kaxVertex::kNone,
                     unsigned tex = kaxVertex::kNone)
 {
@@ -94,8 +102,7 @@ kaxShape *CreateCube()
                               {1, 5, 6, 2, 5}, {2, 6, 7, 3, 1}, {3, 7, 4, 0, 4}};
     for (auto const &f : q)
         add_face(*s, new kaxQuad(f[0], f[1], f[2], f[3]), f[4]);
-    s->CulcBoundingShape();
-    return s;
+    return finished(s);
 }
 
 kaxShape *CreateTexturedCube()
@@ -119,8 +126,7 @@ kaxShape *CreateSquare()
         add_vertex(*s, kadPosition(c[0], c[1], 0.0f));
     s->Normals().Append(kadVector3(0.0f, 0.0f, 1.0f));
     add_face(*s, new kaxQuad(1, 3, 2, 0), 0);
-    s->CulcBoundingShape();
-    return s;
+    return finished(s);
 }
 
 kaxShape *CreateTriangle()
@@ -133,8 +139,7 @@ kaxShape *CreateTriangle()
     add_vertex(*s, kadPosition(0.0f, -h, 0.0f));
     s->Normals().Append(kadVector3(0.0f, 0.0f, 1.0f));
     add_face(*s, new kaxTriangle(0, 1, 2), 0);
-    s->CulcBoundingShape();
-    return s;
+    return finished(s);
 }
 
 kaxShape *CreateOrb(int n)
@@ -143,8 +148,7 @@ kaxShape *CreateOrb(int n)
     // Fewer than two divisions make no sphere (and would divide by zero): only the material.
     int m = 2 * (n / 2);
     if (m < 2) {
-        s->CulcBoundingShape();
-        return s;
+        return finished(s);
     }
     int half = m / 2;
     for (int i = 0; i <= half; ++i) {
@@ -164,8 +168,7 @@ kaxShape *CreateOrb(int n)
             unsigned a = i * (m + 1) + j, c = (i + 1) * (m + 1) + j;
             add_face(*s, new kaxQuad(a, c, c + 1, a + 1));
         }
-    s->CulcBoundingShape();
-    return s;
+    return finished(s);
 }
 
 kaxShape *CreateCylinder(int n)
@@ -192,8 +195,7 @@ kaxShape *CreateCylinder(int n)
             add_face(*s, new kaxTriangle(un + 1, un + 1 + next, un + 1 + i), un + 1);
         }
     }
-    s->CulcBoundingShape();
-    return s;
+    return finished(s);
 }
 
 kaxShape *CreatePrism(int n)
@@ -219,8 +221,7 @@ kaxShape *CreatePrism(int n)
             add_face(*s, new kaxTriangle(un + 1, un + 1 + next, un + 1 + i), 1, 2);
         }
     }
-    s->CulcBoundingShape();
-    return s;
+    return finished(s);
 }
 
 kaxShape *CreateCorn(int n)
@@ -233,8 +234,7 @@ kaxShape *CreateCorn(int n)
     if (n <= 0) {
         s->Vertices().Append(kaxVertex(0));
         s->Vertices().Append(kaxVertex(1));
-        s->CulcBoundingShape();
-        return s;
+        return finished(s);
     }
     unsigned un = static_cast<unsigned>(n);
     auto cone_normal = [n](int k) {
@@ -259,6 +259,5 @@ kaxShape *CreateCorn(int n)
         unsigned next = i == un ? 1 : i + 1;
         add_face(*s, new kaxTriangle(1, next + 1, i + 1), 1);
     }
-    s->CulcBoundingShape();
-    return s;
+    return finished(s);
 }

@@ -72,6 +72,26 @@ void kaxShape::copy_from(kaxShape const &o)
     m_minPos = o.m_minPos;
 }
 
+namespace {
+template <typename T>
+void fit(katArray<T> &table)
+{
+    unsigned const n = table.GetLength();
+    if (table.GetBufferSize() != (n ? n : 1))
+        table.Allocate(n ? n : 1, false);
+}
+} // namespace
+
+void kaxShape::FitTables()
+{
+    fit(m_positions);
+    fit(m_normals);
+    fit(m_texCoords);
+    fit(m_vertices);
+    fit(m_materials);
+    m_objects.FitBuffer();
+}
+
 void kaxShape::CulcBoundingShape()
 {
     m_radiusSQR = 0.0f;

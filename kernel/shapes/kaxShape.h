@@ -54,6 +54,10 @@ public:
     // The change counter: it grows whenever the tables may have changed, and the kept drawings
     // of the shape are made again when it has grown since they were made.
     unsigned long long GetRevision() const { return m_revision; }
+    // Gives back the unused room of the six tables, for a shape that is complete: a new shape
+    // starts with room for hundreds of entries, which a scene of many small shapes cannot pay.
+    // The contents stay as they are.
+    void FitTables();
 
     unsigned GetDefaultMaterial() const { return m_mainMaterial; }
     void SetDefaultMaterial(unsigned index) { m_mainMaterial = index; }

@@ -223,7 +223,10 @@ void kaxShapeFiler::WriteColor(StrPtr &text, kadColor const &v, bool hex)
 bool kaxShapeFiler::Read(kaxSerializer &s)
 {
     try {
-        return read_block(s);
+        bool const read = read_block(s);
+        if (m_shape)
+            m_shape->FitTables();
+        return read;
     } catch (std::bad_alloc const &) {
         // Out of memory: the read fails and gives back what it took.
         if (kaxTextureManager *tm = kaxKernelTextureManager(kaxGlobalKernel()))

@@ -105,3 +105,50 @@ TEST_F(BoxTest, ApplySceneAppliesScenesBetweenBoxAndTop)
     kaxSimpleBox *stranger = Root();
     EXPECT_FALSE(leaf->ApplyScene(NoDraw(), stranger));
 }
+
+namespace {
+// On its first drawing, adds a box that records as id 0 to its parent.
+class GrowingBox : public DrawnBox {
+public:
+    GrowingBox(kaxCoreKernel *k, int id, std::vector<int> *order) : DrawnBox(k, id, order), m_order(order) {}
+    void onDrawContents(kaxDraw &draw, KAX_DRAWMODE mode) override
+    {
+        DrawnBox::onDrawContents(draw, mode);
+        if (m_grown)
+            return;
+        m_grown = true;
+        auto *b = new DrawnBox(RefKernel(), 0, m_order);
+        b->Initialize();
+        EXPECT_TRUE(b->Compose(RefParent()));
+    }
+
+private:
+    std::vector<int> *m_order;
+    bool m_grown = false;
+};
+} // namespace
+
+TEST_F(BoxTest, DrawWalkTakesTheChildrenAsTheyStoodWhenItReachedThem)
+{
+    // Few children and many: both are walked in order, and a box added while the walk runs
+    // waits for the next one.
+    for (int const count : {3, 12}) {
+        std::vector<int> order;
+        auto *root = new DrawnBox(kernel.get(), 100, &order);
+        root->Initialize();
+        free.push_back(root);
+        std::vector<int> expected{100};
+        for (int id = 1; id <= count; ++id) {
+            kaxSimpleBox *b = id == 1 ? new GrowingBox(kernel.get(), id, &order) : new DrawnBox(kernel.get(), id, &order);
+            b->Initialize();
+            ASSERT_TRUE(b->Compose(root));
+            expected.push_back(id);
+        }
+        root->Draw(NoDraw(), KAX_DRAW_OPAQUE);
+        EXPECT_EQ(order, expected) << count << " children";
+        order.clear();
+        root->Draw(NoDraw(), KAX_DRAW_OPAQUE);
+        expected.push_back(0);
+        EXPECT_EQ(order, expected) << count << " children";
+    }
+}

@@ -19,6 +19,7 @@
 #include "kaxPickManager.h"
 #include "kaxShape.h"
 #include "kaxShapeUtil.h"
+#include "kaxNumber.h"
 #include "kaxSimpleView.h"
 #include "kernel_test_support.h"
 
@@ -257,4 +258,54 @@ TEST_F(Drawn, AFailedPickPutsTheOpenGLStateBack)
     EXPECT_EQ(kernel.RefPickManager().RefDraw(), nullptr);
     // The kernel's focus search takes it as nothing under the mouse.
     EXPECT_EQ(kernel.ChangeFocus(kSize / 2, kSize / 2).RefBox(), nullptr);
+}
+
+TEST_F(Drawn, RelationLinesFollowTheSceneSwitches)
+{
+    kaxSimpleBox *parent = Add(CreateCube(), kadVector3(-3, 2, 0));
+    kaxSimpleBox *child = kernel.CreateBoxInstance(StrPtr("SimpleBox"));
+    child->SetShape(CreateCube());
+    ASSERT_TRUE(child->Compose(parent));
+    child->GlobalMove(kadVector3(3, 2, 0));
+    kaxNumber n(1);
+    parent->AddSlot("N", &n, "N");
+    child->AddSlot("M", &n, "M");
+    child->SetPrimarySlot("M");
+    kaxSimpleBox *shared = static_cast<kaxSimpleBox *>(parent->SharedCopy(true));
+    ASSERT_TRUE(shared->Compose(scene));
+    shared->GlobalMove(kadVector3(0, -4, 0)); // from the parent's place to (-3, -2, 0)
+    auto const [bx, by] = PixelOf(kadVector3(0, 2, 0));     // between parent and child
+    auto const [sx, sy] = PixelOf(kadVector3(-3, 0, 0));    // between parent and its shared copy
+    window->Draw(nullptr);
+    std::array<int, 3> const between = Pixel(bx, by), beside = Pixel(sx, sy);
+
+    struct Case {
+        bool compose, connect, shared, linked;
+        std::array<int, 3> line, sharedLine; // half way along: white and the far end's colour mixed
+    } const cases[] = {
+        {false, false, false, false, between, beside},
+        {true, false, false, false, {255, 204, 128}, beside},
+        {true, true, false, false, {255, 204, 128}, beside},    // nothing to connect
+        {true, true, false, true, {153, 255, 153}, beside},     // the link, not the parent line
+        {true, false, false, true, {255, 204, 128}, beside},
+        {false, true, true, true, {153, 255, 153}, {128, 204, 255}},
+    };
+    for (auto const &c : cases) {
+        for (auto [name, on] : {std::pair{&slot::DisplayComposeLine, c.compose},
+                                std::pair{&slot::DisplayConnectLine, c.connect},
+                                std::pair{&slot::DisplaySharedLine, c.shared}}) {
+            kaxBoolean value(on);
+            scene->Set(*name, &value);
+        }
+        if (c.linked)
+            ASSERT_TRUE(child->Connect(parent, "N"));
+        else if (child->RefDatalinkParent())
+            ASSERT_TRUE(child->Disconnect());
+        window->Draw(nullptr);
+        auto const line = Pixel(bx, by), side = Pixel(sx, sy);
+        SCOPED_TRACE(testing::Message() << c.compose << c.connect << c.shared << c.linked);
+        EXPECT_TRUE(Close(line, c.line[0], c.line[1], c.line[2])) << line[0] << "," << line[1] << "," << line[2];
+        EXPECT_TRUE(Close(side, c.sharedLine[0], c.sharedLine[1], c.sharedLine[2]))
+            << side[0] << "," << side[1] << "," << side[2];
+    }
 }

@@ -2,6 +2,8 @@
 // and the primitive builders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <memory>
 
@@ -288,7 +290,36 @@ TEST(Builders, SizesOfTheReadyMadeShapes)
         EXPECT_EQ(s->Materials().GetLength(), c.materials);
         for (unsigned i = 0; i < s->Positions().GetLength(); ++i)
             EXPECT_TRUE(std::isfinite(s->Positions()[i].X()));
+        // A finished shape keeps no unused room: scenes hold thousands of them.
+        kaxShape const &k = *s;
+        for (unsigned const room : {k.Positions().GetBufferSize(), k.Normals().GetBufferSize(),
+                                    k.Vertices().GetBufferSize(), k.Materials().GetBufferSize(),
+                                    k.DrawObjects().GetBufferSize()})
+            EXPECT_LE(room, std::max(c.positions, std::max(c.faces, 1u)) * 2);
     }
+}
+
+TEST(Shape, FittedTablesKeepTheirContentsAndGrowAgain)
+{
+    std::unique_ptr<kaxShape> cube(CreateCube());
+    std::unique_ptr<kaxShape> before(static_cast<kaxShape *>(cube->Copy()));
+    EXPECT_EQ(cube->Positions().GetBufferSize(), 8u);
+    EXPECT_EQ(cube->TexCoords().GetBufferSize(), 1u); // never none, even when empty
+    for (unsigned i = 0; i < 8; ++i)
+        EXPECT_EQ(cube->Positions()[i], before->Positions()[i]);
+    ASSERT_EQ(cube->DrawObjects().GetLength(), 6u);
+    for (unsigned i = 0; i < 20; ++i) {
+        cube->Positions().Append(kadPosition(float(i), 0, 0));
+        cube->TexCoords().Append(kadPoint(float(i), 1));
+        cube->DrawObjects().Append(new kaxQuad(0, 1, 2, 3));
+    }
+    EXPECT_EQ(cube->Positions()[7], before->Positions()[7]);
+    EXPECT_EQ(cube->Positions()[27], kadPosition(19, 0, 0));
+    EXPECT_EQ(cube->TexCoords()[19], kadPoint(19, 1));
+    EXPECT_EQ(cube->DrawObjects().GetLength(), 26u);
+    cube->FitTables();
+    EXPECT_EQ(cube->Positions().GetBufferSize(), 28u);
+    EXPECT_EQ(cube->Positions()[27], kadPosition(19, 0, 0));
 }
 
 TEST(Builders, FixedNormalsPointOutwardAndFacesRunCounterClockwise)

@@ -67,6 +67,7 @@ TEST(ShapeText, ReadsTheWorkedExampleBackUnrepaired)
     EXPECT_EQ(g_warnings, 0);
     EXPECT_EQ(rest, "</DATA>"); // blanks after the end tag are passed over
     ASSERT_EQ(s.Positions().GetLength(), 3u);
+    EXPECT_EQ(s.Positions().GetBufferSize(), 3u); // a read shape keeps no unused room
     EXPECT_EQ(s.Positions()[2], kadPosition(0, 1, 0));
     ASSERT_EQ(s.Materials().GetLength(), 1u);
     EXPECT_EQ(s.Materials()[0].GetColor(), kadColor(1, 0, 0, 1));
