@@ -567,6 +567,12 @@ void brFileXVL3SaxRead::Prepare(brModel *target, char const *path, int flags,
 brModel *brFileXVL3SaxRead::RunParse(brXVL3InStream &in, int answer, int *outPlain,
                                      int *outPrecision, int *outFlags) {
   if (!brXVL3StartXml()) throw brErrFileNoRead(kSrc, 440);
+  // A model that a root element finished before the read failed is no result: it goes.
+  auto dropResult = [this]() {
+    if (m_result && m_result != m_target && brCurWorld && brCurWorld->EulerCell.InUse)
+      brCurWorld->EulerCell.InUse->DelMdl(m_result, nullptr);
+    m_result = nullptr;
+  };
   bool failed = false;
   try {
     SecurityManager sm;
@@ -589,9 +595,14 @@ brModel *brFileXVL3SaxRead::RunParse(brXVL3InStream &in, int answer, int *outPla
     try {
       parser.parse(src);
     } catch (XMLException const &) {
-      m_result = nullptr;
+      dropResult();
     } catch (SAXException const &) {
-      m_result = nullptr;
+      dropResult();
+    } catch (...) {
+      // A root element inside the document may have finished a model of its own before the
+      // failure.
+      dropResult();
+      throw;
     }
     failed = in.failed != 0;
   } catch (OutOfMemoryException const &) {
@@ -603,8 +614,8 @@ brModel *brFileXVL3SaxRead::RunParse(brXVL3InStream &in, int answer, int *outPla
   brModel *r = m_result;
   if (failed && r && r != m_target) {
     // The source failed after the root had ended (a bad checksum at the end): no result.
-    if (brCurWorld && brCurWorld->EulerCell.InUse) brCurWorld->EulerCell.InUse->DelMdl(r, nullptr);
-    r = m_result = nullptr;
+    dropResult();
+    r = nullptr;
   }
   if (!r || failed) throw brErrFileNoRead(kSrc, 480);
   if (outPlain) *outPlain = answer;

@@ -497,4 +497,18 @@ TEST_F(SaxRead, IntoAModelWithHistory) {
   EXPECT_EQ(shells, 2);
 }
 
+// A root element inside the document finishes a model of its own; a failure after it leaves no
+// model behind, in the parse alone and in the whole read.
+TEST_F(SaxRead, FailureAfterAnInnerRootLeavesNoModel) {
+  std::string doc =
+      "<XVL3><Group><XVL3><Shell Type=\"SS_POLYGON\"><XYZ>0 0 0 1 0 0 0 1 0</XYZ><Faces><Face ix=\"0 1 2\"/>"
+      "</Faces></Shell></XVL3><Shell Type=\"CS_BEZIER\"><XYZ>0 0 0</XYZ><Edges><Edge ix=\"0 5\" vec=\"0 0\"/>"
+      "</Edges></Shell></Group></XVL3>";
+  EXPECT_FALSE(Read(doc));
+  EXPECT_EQ(lastError, "brErrInvFormat");
+  EXPECT_EQ(Models(), 0);
+  EXPECT_FALSE(ReadAll(doc));
+  EXPECT_EQ(Models(), 0);
+}
+
 }  // namespace
