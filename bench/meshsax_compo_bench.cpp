@@ -4,14 +4,16 @@
 // kernel model of that document; the same mesh with every patch defined once under a number and
 // placed through "Ref" (one definition per row, the rest references); and, for scale, the same
 // faces without patches (a Gregory shell whose faces keep their own surfaces). Counters: faces
-// per second, the document size, and the peak resident memory that the read added (peak_MiB).
+// per second, the document size, and the peak resident memory that the read added (peak_MiB,
+// the largest of the iterations). Memory one case frees stays in the kernel's pools for the
+// next, so each case's own peak comes from a process of its own (--benchmark_filter).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "bench_peak.h"
+#include "bench_peakmem.h"
 #include "brError.h"
 #include "brFileXVL3SaxRead.h"
 #include "brKernelObj.h"
@@ -86,19 +88,20 @@ void Read(benchmark::State &state, int mode) {
   brStartKernel();
   brPropOp::Cur();
   std::string doc = Document(mode);
-  long peakKb = 0;
+  double peakBytes = 0;
   int faces = 0;
   for (auto _ : state) {
     brModel *m = nullptr;
-    long kb = PeakGrowthKb([&] {
+    PeakMem peak;
+    {
       brFileXVL3SaxRead ctx(nullptr, nullptr);
       try {
         m = ctx.ParseMemory(nullptr, doc.data(), static_cast<long>(doc.size()), 1, nullptr, nullptr);
       } catch (brError const &e) {
         state.SkipWithError(e.ErrName() ? e.ErrName() : "read failed");
       }
-    });
-    if (kb > peakKb) peakKb = kb;
+    }
+    if (peak.Bytes() > peakBytes) peakBytes = peak.Bytes();
     state.PauseTiming();
     faces = 0;
     if (m) {
@@ -111,7 +114,7 @@ void Read(benchmark::State &state, int mode) {
   state.counters["faces"] = faces;
   state.counters["faces_per_s"] = benchmark::Counter(static_cast<double>(kSide) * kSide, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["doc_MiB"] = doc.size() / 1048576.0;
-  state.counters["peak_MiB"] = peakKb / 1024.0;
+  state.counters["peak_MiB"] = peakBytes / 1048576.0;
   brWorld::Cleanup(brCurWorld);
   brWorld::Close();
 }
