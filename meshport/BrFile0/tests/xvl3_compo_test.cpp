@@ -279,6 +279,46 @@ TEST_F(SaxCompo, SurfacesOfGridsPatchesAndReferences) {
   for (brFace *f : Faces(m)) EXPECT_FALSE(f->FindAttr("F%XpType"));
 }
 
+// One v derivative extrudes the row of points; two u derivatives give the axis about which the
+// profile through the points turns by the angle steps of "u".
+TEST_F(SaxCompo, ExtrusionsAndRevolutions) {
+  brModel *m = Doc(Square("<SfCmp P=\"0 1\" dPdu=\"4 4\" dPdv=\"5\"/>"));
+  ASSERT_TRUE(m) << lastError << " " << lastSite;
+  brVector p0(0, 0, 0), p1(1, 0, 0), du(1, 0, 0.5), dv(0, 1, -0.5);
+  brSurface want;
+  want.SetCompoPrm(Reals({0, 1}), Reals({0, 1}), Vecs({p0, p1, p0 + dv, p1 + dv}), Vecs({du, du, du, du}),
+                   Vecs({dv, dv, dv, dv}), brArray<brVector>(), 0);
+  brSurface *got = FaceSurfaceAt(m, brVector(1, 1, 0));
+  ASSERT_TRUE(got && got->SfData());
+  EXPECT_LT(SurfaceGap(*got, want), 1e-12);
+
+  // A quarter turn of the segment (1, 0, 0) - (1, 0, 1) about the z axis.
+  m = Doc("<Shell Type=\"SS_COMPO\"><XYZ>1 0 0, 1 0 1, 0 1 1, 0 1 0, 0 0 0, 0 0 1</XYZ><Faces>"
+          "<Face ix=\"0 3 2 1\"><SfCmp u=\"0.25\" P=\"0 1\" dPdu=\"4 5\" dPdv=\"5 5\"/></Face></Faces></Shell>");
+  ASSERT_TRUE(m) << lastError << " " << lastSite;
+  brCurve profile;
+  profile.SetCompoPnt(Reals({0, 1}), Vecs({{1, 0, 0}, {1, 0, 1}}), Vecs({{0, 0, 1}, {0, 0, 1}}), 0, 0);
+  want = brSurface();
+  want.SetCompoVec(profile, brVector(0, 0, 0), brVector(0, 0, 1), Reals({kTwoPi / 4}), 0);
+  got = FaceSurfaceAt(m, brVector(0, 1, 1));
+  ASSERT_TRUE(got && got->SfData());
+  EXPECT_LT(SurfaceGap(*got, want), 1e-12);
+  // The corners are the profile's ends turned by nothing and by a quarter towards +y; the middle
+  // lies on the cylinder of radius 1.
+  bool turned = false, start = false;
+  for (int c = 0; c < 4; c++) {
+    brVector p;
+    got->Eval(c & 1, c >> 1, &p, nullptr, nullptr, nullptr);
+    turned = turned || Dist(p, brVector(0, 1, 1)) < 1e-9;
+    start = start || Dist(p, brVector(1, 0, 0)) < 1e-9;
+  }
+  EXPECT_TRUE(turned && start);
+  brVector mid;
+  got->Eval(0.5, 0.5, &mid, nullptr, nullptr, nullptr);
+  EXPECT_NEAR(std::hypot(mid.X(), mid.Y()), 1.0, 1e-3);
+  EXPECT_EQ(m->Check(), 0);
+}
+
 // A face whose "SfCmp" gives no points stands for the surface of its own boundary: it gets the
 // composite patch through that surface's corners.
 TEST_F(SaxCompo, BoundarySurfaceBecomesACornerPatch) {
