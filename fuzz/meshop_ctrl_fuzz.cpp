@@ -1,9 +1,10 @@
 // Fuzz target for polygon sets prepared as control meshes and for the rounding: small indexed
-// meshes are generated, decimated and cleaned by the conversion, then rounded into control
-// meshes and back; every step either works or is refused with a kernel error, and the model's
-// links agree afterwards.
-// Input: byte 0 the number of points (1..64), byte 1 the conversion flags (bit 0 copies, bit 2
-// decimation, bit 3 the crease penalty, bit 4 rounding afterwards, bit 5 a history), byte 2
+// meshes are generated, restructured into quads, decimated and cleaned by the conversion, then
+// rounded into control meshes and back; every step either works or is refused with a kernel
+// error, and the model's links agree afterwards.
+// Input: byte 0 the number of points (1..64), byte 1 the conversion flags (bit 0 copies, bit 1
+// quads before the decimation, bit 2 decimation, bit 3 the crease penalty, bit 4 rounding
+// afterwards, bit 5 a history, bit 6 quads, creases and corners after the decimation), byte 2
 // the ratio (low nibble, in sixteenths) and the crease angle (high nibble, in sixteenths of
 // pi); then the points and the indices as the other operation targets read them.
 #include <cmath>
@@ -22,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static bool started = brStartKernel() == 0;
   if (!started || size < 3) return 0;
   int mode = data[1];
-  unsigned flags = (mode & 1 ? 0x1u : 0u) | (mode & 4 ? 0x4u : 0u) | (mode & 8 ? 0x100u : 0u);
+  unsigned flags = (mode & 1 ? 0x1u : 0u) | (mode & 2 ? 0x2u : 0u) | (mode & 4 ? 0x4u : 0u) |
+                   (mode & 8 ? 0x100u : 0u) | (mode & 64 ? 0x8u : 0u);
   double ratio = (data[2] & 15) / 16.0;
   double angle = (data[2] >> 4) / 16.0 * M_PI;
   brArray<brVector> pts;

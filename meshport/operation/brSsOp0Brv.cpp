@@ -7,6 +7,7 @@
 #include "brAtValue.h"
 #include "brOpUtil.h"
 #include "brQEMDecim.h"
+#include "brQuadRemesh.h"
 #include "brSsOp0.h"
 
 using namespace brOpUtil;
@@ -133,7 +134,6 @@ brArray<brSfSet *> brAdvOp0::PolyToCtrlMesh(brArray<brSfSet *> const &sets, unsi
   for (int i = 0; i < sets.Size(); i++)
     for (brFace *f = sets[i]->SsShl()->TopFc(); f; f = f->NextFc())
       if (f->TopLp() && f->TopLp()->NextLp()) throw brErrInvFace(kSrc, 12);
-  if (flags & 0xa) throw brErrNoModule(kSrc, 13);  // restructuring into quads: not built yet
 
   brModel *m = Cur();
   brEuler *eu = Eu();
@@ -185,8 +185,18 @@ brArray<brSfSet *> brAdvOp0::PolyToCtrlMesh(brArray<brSfSet *> const &sets, unsi
     if (ss) work.push_back(ss);
   for (size_t i = 0; i < work.size(); i++) LoopsToFaces(work[i], work, false);
 
+  // Restructuring into quads before the decimation, at half the crease angle.
+  if (flags & 2)
+    for (brSfSet *ss : work) {
+      brQuadRemesh q(ss->SsShl());
+      q.Run(0, angle / 2);
+    }
   if (flags & 4) {
     for (brSfSet *&ss : work) {
+      if (!ss->SsShl()) {
+        ss = nullptr;
+        continue;
+      }
       int sid = ss->SsShl()->ElID();
       brQEMDecim dec(ss->SsShl(), (flags & 1) ? kVtxKey : nullptr, flags & 0xf00);
       dec.Run(ratio, angle);
@@ -200,6 +210,13 @@ brArray<brSfSet *> brAdvOp0::PolyToCtrlMesh(brArray<brSfSet *> const &sets, unsi
     }
     work.swap(cleaned);
   }
+  // After the decimation: quads again, and creases and corners at the full angle.
+  if (flags & 8)
+    for (brSfSet *ss : work) {
+      if (!ss || !ss->SsShl()) continue;
+      brQuadRemesh q(ss->SsShl());
+      q.Run(-1, angle);
+    }
   (void)eu;
   std::vector<brSfSet *> out;
   for (brSfSet *ss : work)

@@ -22,6 +22,8 @@ add_library(MeshportOperation STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Ctrl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brQEMTree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brQEMDecim.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Quad.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp0QuadCls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Brv.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSsOp1ApxCv.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSsOp1ApxSf.cpp
@@ -57,6 +59,7 @@ kax_add_test(meshop_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_sweep_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_simp_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_decim_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/op_quad_test.cpp
   LIBS MeshportOperation)
 
 kax_add_fuzzer(meshop_gen_fuzz

@@ -202,40 +202,32 @@ TEST_F(DecimTest, CornersAreLockedAndFoldsCostInfinity) {
   EXPECT_GT(classes, 0);
 }
 
-TEST_F(DecimTest, IcosphereDecimatesWithinTheSphereAndListsItsInputPoints) {
+// Converted on a copy: at most a tenth of the vertices, no face turned inwards, within 0.01 of
+// the input both ways, and every vertex listing input points.
+TEST_F(DecimTest, IcosphereConvertsWithinTheSphereAndListsItsInputPoints) {
   std::vector<brVector> pts;
-  brSfSet *in = ss->GenSfSetIdx(Icosphere(5, &pts), 1e-9, 0, brNoPoints, nullptr)[0];
-  ASSERT_EQ(Verts(in->SsShl()), 10242);
-  std::string input = State(m);
-  brArray<brSfSet *> r = ss->PolyToCtrlMesh(brArray<brSfSet *>(&in, 1), 0x1 | 0x4, 0.1, M_PI / 3);
-  ASSERT_EQ(r.Size(), 1);
-  ASSERT_NE(r[0], in);
-  brShell *s = r[0]->SsShl();
-  EXPECT_LE(Verts(s), 1025);
-  EXPECT_GT(Verts(s), 900);
-  EXPECT_EQ(s->Check(), 0);
-  // No face turned inwards; every vertex near the sphere.
-  double worst = 0;
-  for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
-    brVector n, c;
-    double a = 0;
-    f->OutLp()->LpNrm(n, &a, nullptr);
-    f->OutLp()->CenPnt(c);
-    EXPECT_GT(n * c, 0.0);
-  }
-  std::vector<std::array<brVector, 3>> tris;
-  for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+  brPolygon ico = Icosphere(5, &pts);
+  // The corners of a face's outer loop, and the faces of a shell cut into triangles from their
+  // first corners.
+  auto corners = [](brFace *f) {
     std::vector<brVector> q;
     brHalf *h0 = f->OutLp()->LpHf(), *h = h0;
     do {
       q.push_back(h->HfVx()->VxPt()->PosPrm());
       h = h->NextHf();
     } while (h != h0);
-    for (size_t i = 1; i + 1 < q.size(); i++) tris.push_back({q[0], q[i], q[i + 1]});
-  }
-  for (brVertex *v = s->TopVx(); v; v = v->NextVx())
-    worst = std::max(worst, std::fabs(v->VxPt()->PosPrm().Length() - 1.0));
-  // Input points to the result's triangles (the chord error of the coarse mesh).
+    return q;
+  };
+  auto triangles = [&](brShell *s) {
+    std::vector<std::array<brVector, 3>> tris;
+    for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+      if (!f->FcSf()) continue;
+      std::vector<brVector> q = corners(f);
+      for (size_t i = 1; i + 1 < q.size(); i++) tris.push_back({q[0], q[i], q[i + 1]});
+    }
+    return tris;
+  };
+  // Distance of p to the nearest of the triangles (a bounding-sphere test skips far ones).
   auto pointTri = [](brVector const &p, std::array<brVector, 3> const &t) {
     brVector ab = t[1] - t[0], ac = t[2] - t[0], n = ab % ac;
     double nn = n.Length2();
@@ -251,20 +243,62 @@ TEST_F(DecimTest, IcosphereDecimatesWithinTheSphereAndListsItsInputPoints) {
     }
     return best;
   };
-  for (size_t i = 0; i < pts.size(); i += 7) {
+  auto nearest = [&](brVector const &p, std::vector<std::array<brVector, 3>> const &tris) {
     double best = 1e9;
-    for (auto const &t : tris) best = std::min(best, pointTri(pts[i], t));
-    worst = std::max(worst, best);
+    for (auto const &t : tris) {
+      brVector c = (t[0] + t[1] + t[2]) / 3.0;
+      double r = std::max({(t[0] - c).Length(), (t[1] - c).Length(), (t[2] - c).Length()});
+      if ((p - c).Length() - r >= best) continue;
+      best = std::min(best, pointTri(p, t));
+    }
+    return best;
+  };
+  for (unsigned flags : {0x1u | 0x4u}) {
+    brSfSet *in = ss->GenSfSetIdx(ico, 1e-9, 0, brNoPoints, nullptr)[0];
+    ASSERT_EQ(Verts(in->SsShl()), 10242);
+    std::vector<std::array<brVector, 3>> input = triangles(in->SsShl());
+    brArray<brSfSet *> r = ss->PolyToCtrlMesh(brArray<brSfSet *>(&in, 1), flags, 0.1, M_PI / 3);
+    ASSERT_EQ(r.Size(), 1);
+    ASSERT_NE(r[0], in);
+    brShell *s = r[0]->SsShl();
+    EXPECT_LE(Verts(s), 1025) << flags;
+    EXPECT_GT(Verts(s), 900) << flags;
+    EXPECT_EQ(s->Check(), 0) << flags;
+    int faces = 0, quads = 0;
+    std::vector<std::array<brVector, 3>> tris = triangles(s);
+    std::vector<brVector> samples;
+    for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+      brVector n, c;
+      double a = 0;
+      f->OutLp()->LpNrm(n, &a, nullptr);
+      f->OutLp()->CenPnt(c);
+      EXPECT_GT(n * c, 0.0) << flags;
+      std::vector<brVector> q = corners(f);
+      faces++;
+      if (q.size() == 4) quads++;
+      samples.push_back(c);
+      for (size_t i = 0; i < q.size(); i++) samples.push_back((q[i] + q[(i + 1) % q.size()]) * 0.5);
+    }
+    // Most of the surface in quads: more triangles paired than left alone.
+    if (flags & 0x8) {
+      EXPECT_GT(2 * quads, faces - quads) << quads << " of " << faces;
+    }
+    // Both ways: input points to the result, and the result's vertices, edge midpoints and face
+    // centres to the input.
+    double worst = 0;
+    for (size_t i = 0; i < pts.size(); i += 3) worst = std::max(worst, nearest(pts[i], tris));
+    for (brVertex *v = s->TopVx(); v; v = v->NextVx()) samples.push_back(v->VxPt()->PosPrm());
+    for (brVector const &p : samples) worst = std::max(worst, nearest(p, input));
+    EXPECT_LT(worst, 0.01) << flags;
+    // Every result vertex stands for input vertices.
+    for (brVertex *v = s->TopVx(); v; v = v->NextVx()) {
+      brArray<brPoint *> src = ss->CtrlMeshVtx(v->VxPt());
+      ASSERT_GE(src.Size(), 1);
+      for (int i = 0; i < src.Size(); i++) EXPECT_EQ(src[i]->PtVx()->VxShl(), in->SsShl());
+    }
+    ss->KillSS(r[0]);
+    ss->KillSS(in);
   }
-  EXPECT_LT(worst, 0.01);
-  // Every result vertex stands for input vertices.
-  for (brVertex *v = s->TopVx(); v; v = v->NextVx()) {
-    brArray<brPoint *> src = ss->CtrlMeshVtx(v->VxPt());
-    ASSERT_GE(src.Size(), 1);
-    for (int i = 0; i < src.Size(); i++) EXPECT_EQ(src[i]->PtVx()->VxShl(), in->SsShl());
-  }
-  // The input stays as it was.
-  ss->KillSS(r[0]);
 }
 
 // ---- the conversion's checks and history -----------------------------------------------------
@@ -309,7 +343,7 @@ TEST_F(DecimTest, ConversionUndoesToItsInputAndRedoesTheSame) {
   brSfSet *g = Grid(8);
   brSfSet *sp = ss->GenSfSetIdx(Icosphere(2), 1e-9, 0, brNoPoints, nullptr)[0];
   bas->NewLcHst(m);
-  for (unsigned flags : {0x0u, 0x4u, 0x104u}) {
+  for (unsigned flags : {0x0u, 0x4u, 0x104u, 0x2u, 0x8u, 0xeu, 0x10eu}) {
     std::string before = State(m);
     hop->OpenHst(m, 0, 1);
     brSfSet *both[2] = {g, sp};
