@@ -202,8 +202,9 @@ TEST_F(DecimTest, CornersAreLockedAndFoldsCostInfinity) {
   EXPECT_GT(classes, 0);
 }
 
-// Converted on a copy: at most a tenth of the vertices, no face turned inwards, within 0.01 of
-// the input both ways, and every vertex listing input points.
+// Converted on a copy, decimated or restructured into quads before and after: at most a tenth
+// of the vertices when decimated, most of the surface in quads when restructured, no face
+// turned inwards, within 0.01 of the input both ways, and every vertex listing input points.
 TEST_F(DecimTest, IcosphereConvertsWithinTheSphereAndListsItsInputPoints) {
   std::vector<brVector> pts;
   brPolygon ico = Icosphere(5, &pts);
@@ -243,29 +244,44 @@ TEST_F(DecimTest, IcosphereConvertsWithinTheSphereAndListsItsInputPoints) {
     }
     return best;
   };
-  auto nearest = [&](brVector const &p, std::vector<std::array<brVector, 3>> const &tris) {
-    double best = 1e9;
-    for (auto const &t : tris) {
-      brVector c = (t[0] + t[1] + t[2]) / 3.0;
-      double r = std::max({(t[0] - c).Length(), (t[1] - c).Length(), (t[2] - c).Length()});
-      if ((p - c).Length() - r >= best) continue;
-      best = std::min(best, pointTri(p, t));
+  // Distance to the nearest triangle within 0.1 (1e9 when none is that near): the triangles
+  // are listed in cells of 0.1 by their boxes.
+  struct Near {
+    std::vector<std::array<brVector, 3>> tris;
+    brOpUtil::CellGrid grid{0.1};
+    explicit Near(std::vector<std::array<brVector, 3>> t) : tris(std::move(t)) {
+      for (size_t i = 0; i < tris.size(); i++) {
+        auto const &q = tris[i];
+        brVector lo(std::min({q[0].X(), q[1].X(), q[2].X()}), std::min({q[0].Y(), q[1].Y(), q[2].Y()}),
+                    std::min({q[0].Z(), q[1].Z(), q[2].Z()}));
+        brVector hi(std::max({q[0].X(), q[1].X(), q[2].X()}), std::max({q[0].Y(), q[1].Y(), q[2].Y()}),
+                    std::max({q[0].Z(), q[1].Z(), q[2].Z()}));
+        grid.AddBox(lo, hi, 0.0, static_cast<int>(i));
+      }
     }
+  };
+  auto nearest = [&](brVector const &p, Near const &n) {
+    std::vector<int> cand;
+    n.grid.Near(p, cand);
+    double best = 1e9;
+    for (int i : cand) best = std::min(best, pointTri(p, n.tris[static_cast<size_t>(i)]));
     return best;
   };
-  for (unsigned flags : {0x1u | 0x4u}) {
+  for (unsigned flags : {0x1u | 0x4u, 0x1u | 0x2u | 0x8u}) {
     brSfSet *in = ss->GenSfSetIdx(ico, 1e-9, 0, brNoPoints, nullptr)[0];
     ASSERT_EQ(Verts(in->SsShl()), 10242);
-    std::vector<std::array<brVector, 3>> input = triangles(in->SsShl());
+    Near input(triangles(in->SsShl()));
     brArray<brSfSet *> r = ss->PolyToCtrlMesh(brArray<brSfSet *>(&in, 1), flags, 0.1, M_PI / 3);
     ASSERT_EQ(r.Size(), 1);
     ASSERT_NE(r[0], in);
     brShell *s = r[0]->SsShl();
-    EXPECT_LE(Verts(s), 1025) << flags;
-    EXPECT_GT(Verts(s), 900) << flags;
+    if (flags & 0x4) {
+      EXPECT_LE(Verts(s), 1025) << flags;
+      EXPECT_GT(Verts(s), 900) << flags;
+    }
     EXPECT_EQ(s->Check(), 0) << flags;
     int faces = 0, quads = 0;
-    std::vector<std::array<brVector, 3>> tris = triangles(s);
+    Near tris(triangles(s));
     std::vector<brVector> samples;
     for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
       brVector n, c;
@@ -280,7 +296,7 @@ TEST_F(DecimTest, IcosphereConvertsWithinTheSphereAndListsItsInputPoints) {
       for (size_t i = 0; i < q.size(); i++) samples.push_back((q[i] + q[(i + 1) % q.size()]) * 0.5);
     }
     // Most of the surface in quads: more triangles paired than left alone.
-    if (flags & 0x8) {
+    if (flags & 0xa) {
       EXPECT_GT(2 * quads, faces - quads) << quads << " of " << faces;
     }
     // Both ways: input points to the result, and the result's vertices, edge midpoints and face
