@@ -14,8 +14,9 @@ protected:
   brSfSet *Make(std::vector<brVector> const &pts, std::vector<int> const &idx) {
     return ss->GenSfSetIdx(Mesh(pts, idx), 1e-9, 0, brNoPoints, nullptr)[0];
   }
-  // An n x n grid of unit squares, each split by the diagonal from its lower left corner.
-  brSfSet *Grid(int n) {
+  // An n x n grid of unit squares, each split by the diagonal from its lower left corner, or
+  // with alternating diagonals (vertices of four and of eight triangles).
+  brSfSet *Grid(int n, bool alternate = false) {
     std::vector<brVector> pts;
     for (int y = 0; y <= n; y++)
       for (int x = 0; x <= n; x++) pts.push_back(brVector(x, y, 0));
@@ -23,7 +24,10 @@ protected:
     for (int y = 0; y < n; y++)
       for (int x = 0; x < n; x++) {
         int a = y * (n + 1) + x, b = a + 1, c = a + n + 2, d = a + n + 1;
-        idx.insert(idx.end(), {a, b, c, -1, a, c, d, -1});
+        if (alternate && (x + y) % 2 == 0)
+          idx.insert(idx.end(), {a, b, d, -1, b, c, d, -1});
+        else
+          idx.insert(idx.end(), {a, b, c, -1, a, c, d, -1});
       }
     return Make(pts, idx);
   }
@@ -115,16 +119,42 @@ TEST_F(QuadTest, PairsOfTrianglesBecomeQuadsUnlessFoldedOrSeamed) {
   }
 }
 
-TEST_F(QuadTest, DiagonallySplitGridBecomesAGridOfQuads) {
-  brSfSet *g = Grid(6);
-  brShell *s = g->SsShl();
-  brQuadRemesh q(s);
-  q.Run(0, M_PI / 3);
-  std::map<int, int> sides = Sides(s);
-  EXPECT_EQ(sides[4], 36);
-  EXPECT_EQ(sides[3], 0);
-  EXPECT_EQ(s->Check(), 0);
-  EXPECT_EQ(WorkMarks(s), 0);
+// Split one way the grid's triangles pair by themselves; with alternating diagonals its inner
+// vertices are crossings of two lines (four triangles) and of four lines (eight triangles), and
+// the queue spreads their decisions: every other spoke of an eight-fan goes.
+TEST_F(QuadTest, DiagonallySplitGridsBecomeGridsOfQuads) {
+  for (bool alternate : {false, true}) {
+    brSfSet *g = Grid(6, alternate);
+    brShell *s = g->SsShl();
+    if (alternate) {
+      brQuadRemesh q(s);
+      for (brFace *f = s->TopFc(); f; f = f->NextFc()) q.PairFace(f, M_PI / 6);
+      Classify(q, s, 0);
+      std::map<int, int> classes;
+      for (brVertex *v = s->TopVx(); v; v = v->NextVx()) classes[q.GetClass(v)]++;
+      EXPECT_EQ(classes[16], 13);
+      EXPECT_EQ(classes[19], 12);
+      brVertex *eight = VertexAt(s, brVector(2, 1, 0));
+      ASSERT_TRUE(eight);
+      std::vector<brHalf *> list;
+      EXPECT_EQ(q.QueueSpokes(eight, list), 19);
+      EXPECT_EQ(list.size(), 4u);
+      for (brHalf *h : list) {
+        brVector d = h->MateHf()->HfVx()->VxPt()->PosPrm() - brVector(2, 1, 0);
+        EXPECT_TRUE(std::fabs(d.X()) > 0.5 && std::fabs(d.Y()) > 0.5) << "a diagonal";
+      }
+    }
+    {
+      brQuadRemesh q(s);
+      q.Run(0, M_PI / 3);
+    }
+    std::map<int, int> sides = Sides(s);
+    EXPECT_EQ(sides[4], 36) << alternate;
+    EXPECT_EQ(sides[3], 0) << alternate;
+    EXPECT_EQ(s->Check(), 0);
+    EXPECT_EQ(WorkMarks(s), 0);
+    ss->KillSS(g);
+  }
 }
 
 // A quad between two lone triangles: the three faces are re-cut into two quads.
