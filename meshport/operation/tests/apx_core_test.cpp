@@ -369,6 +369,39 @@ TEST_F(ApxCoreTest, SampleMustBeWithinToleranceAndShareOfSegmentLength) {
   EXPECT_EQ(brAdvOp1::SameCurve(real, p1, 0.01, 0, nullptr, nullptr), 0);
 }
 
+TEST_F(ApxCoreTest, MatchedSpansAreNotSampledAgain) {
+  // Given: a straight composite of four segments; candidate: bent away in its first half only.
+  CurveFn line = [](double t, brVector *p, brVector *d) {
+    *p = brVector(4 * t, 0, 0);
+    *d = brVector(4, 0, 0);
+  };
+  CurveFn bent = [](double t, brVector *p, brVector *d) {
+    double b = t < 0.5 ? std::sin(2 * kPi * t) : 0.0, db = t < 0.5 ? 2 * kPi * std::cos(2 * kPi * t) : 0.0;
+    *p = brVector(4 * t, 0.5 * b, 0);
+    *d = brVector(4, 0.5 * db, 0);
+  };
+  brCurve g = Hermite(line, 4), k = Hermite(bent, 2);
+  std::vector<int> flags = {1, 0, 1, 0, 1};
+  struct Case {
+    std::vector<int> cache;
+    int same;
+    std::vector<int> after;
+  } cases[] = {
+      {{0, 0, 0, 0}, 0, {0, 0, 0, 0}},
+      {{1, 0, 0, 0}, 1, {1, 0, 1, 1}},  // the bent span was matched before: only the second is sampled
+      {{0, 1, 0, 0}, 0, {0, 1, 0, 0}},  // a mark inside a span does not count
+  };
+  for (auto const &c : cases) {
+    brArray<int> f = Arr(flags), ch = Arr(c.cache);
+    EXPECT_EQ(brAdvOp1::SameCurve(g, k, 0.01, 1, &f, &ch), c.same);
+    for (int i = 0; i < 4; i++) EXPECT_EQ(ch[i], c.after[i]) << i;
+  }
+  // Without the flags the cache is not used.
+  std::vector<int> set = {1, 1, 1, 1};
+  brArray<int> ch = Arr(set);
+  EXPECT_EQ(brAdvOp1::SameCurve(g, k, 0.01, 1, nullptr, &ch), 0);
+}
+
 // ---- surfaces ----
 
 TEST_F(ApxCoreTest, PlanarGridBecomesOneRectangle) {
@@ -549,6 +582,38 @@ TEST_F(ApxCoreTest, PoleIsSnappedOntoAPointToKeep) {
     EXPECT_EQ(uMid[1].IsSame(c.pole, 1e-12), c.snapped == 1) << c.what;
     EXPECT_TRUE(uMid[2].IsSame(brVector(9, 9, 9), 0)) << c.what;
   }
+}
+
+TEST_F(ApxCoreTest, NearPoleOfAnApproximationIsMadeExact) {
+  // A quarter cone whose tip row spreads over 0.0014; the tip is a point to keep.
+  SurfFn cone = [](double u, double v, brVector *p, brVector *du, brVector *dv) {
+    double r = 0.001 + v, a = kPi / 2 * u;
+    *p = brVector(r * std::cos(a), r * std::sin(a), 1 - v);
+    *du = brVector(-r * kPi / 2 * std::sin(a), r * kPi / 2 * std::cos(a), 0);
+    *dv = brVector(std::cos(a), std::sin(a), -1);
+  };
+  brSurface s = GridSurface(cone, 4, 4);
+  brVector tip(0, 0, 1);
+  std::vector<brVector> keep = {brVector(3, 3, 3), tip};
+  brArray<brVector> k = Arr(keep);
+  brSurface r = brAdvOp1::ApxSurface(s, 0.01, 0, 0, 0, nullptr, nullptr, &k, 0);
+  ASSERT_NE(r.SfData(), nullptr);
+  EXPECT_LT(Patches(r), 16);
+  for (double u : {0.0, 0.3, 0.5, 1.0}) {
+    brVector p;
+    r.Eval(u, 0.0, &p, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(p.IsSame(tip, 1e-12)) << u;
+  }
+  brVector far;
+  r.Eval(0.5, 1.0, &far, nullptr, nullptr, nullptr);
+  EXPECT_NEAR(far.Length(), 1.001, 1e-3);
+  // Without the point the tip stays as wide as it was.
+  brSurface w = brAdvOp1::ApxSurface(s, 0.01, 0, 0, 0, nullptr, nullptr, nullptr, 0);
+  ASSERT_NE(w.SfData(), nullptr);
+  brVector c0, c1;
+  w.Eval(0.0, 0.0, &c0, nullptr, nullptr, nullptr);
+  w.Eval(1.0, 0.0, &c1, nullptr, nullptr, nullptr);
+  EXPECT_NEAR((c1 - c0).Length(), 0.001 * std::sqrt(2.0), 1e-9);
 }
 
 TEST_F(ApxCoreTest, SideDeviationIsBoundByAShareOfTheSideLength) {
