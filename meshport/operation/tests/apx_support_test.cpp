@@ -441,6 +441,66 @@ TEST_F(ApxSupTest, FitCutsACompositeToThePatchesTheBoundaryCovers) {
   EXPECT_TRUE(brAdvOp1::FitSurfaceToBound(&Sr, &B, 1e-3, 1, 0).TstNorm());
 }
 
+TEST_F(ApxSupTest, FitRebuildsASurfaceOfRevolutionOverTheAnglesTheFaceUses) {
+  double const deg = 3.14159265358979323846 / 180.0;
+  // A straight profile of four segments at radius 1, z from 0 to 2.
+  brCurve prof = Compo([](double s) { return brVector(1, 0, s); }, [](double) { return brVector(0, 0, 1); },
+                       0, 2, 4);
+  struct {
+    const char *what;
+    std::vector<double> steps;  // the sweep of the surface, in degrees per piece
+    double u0, u1;              // the face's angle range, in degrees
+    double span;                // the rebuilt surface's sweep, in degrees
+  } cases[] = {{"full turn", {90, 90, 90, 90}, 10, 80, 90},
+               // Widened to whole steps the range would pass the surface's own 100 degrees.
+               {"partial sweep", {50, 50}, 2, 95, 100}};
+  for (auto const &c : cases) {
+    SCOPED_TRACE(c.what);
+    brArray<double> st;
+    double total = 0;
+    for (double x : c.steps) {
+      st.Insert(x * deg, -1);
+      total += x;
+    }
+    brSurface S;
+    S.SetCompoVec(prof, brVector(0, 0, 0), brVector(0, 0, 1), st, 0.0);
+    brCurve pc;
+    brVector org, start, third, axis;
+    double A = 0;
+    int code = 0;
+    ASSERT_TRUE(S.IsRevolve(&pc, &org, &start, &third, &axis, &A, &code, 0.01));
+    ASSERT_EQ(code, 3);
+    // The face: pieces of the rows of S at z = 0.5 and 1.5 between the angles, joined by lines.
+    double u0 = c.u0 / total, u1 = c.u1 / total;
+    int cnt = 0;
+    brBound B(4, 0);
+    B[0] = S.IsoCurve(3, 0.25).Split(u0, u1, &cnt, nullptr, nullptr);
+    B[2] = S.IsoCurve(3, 0.75).Split(u0, u1, &cnt, nullptr, nullptr).Reversed();
+    B[1].SetLine(B[0].EndPnt(), B[2].StrPnt(), 1e-6);
+    B[3].SetLine(B[2].EndPnt(), B[0].StrPnt(), 1e-6);
+    brSurface R = brAdvOp1::FitSurfaceToBound(&S, &B, 1e-3, 1, 1);
+    ASSERT_NE(R.SfData(), nullptr);
+    brArray<double> ru, rv, su, sv;
+    R.KnotData(&ru, &rv, nullptr, nullptr, nullptr, nullptr);
+    S.KnotData(&su, &sv, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_LT((ru.Size() - 1) * (rv.Size() - 1), (su.Size() - 1) * (sv.Size() - 1));
+    brVector p0, p1;
+    R.Eval(0, 0.5, &p0, nullptr, nullptr, nullptr);
+    R.Eval(1, 0.5, &p1, nullptr, nullptr, nullptr);
+    EXPECT_NEAR(std::atan2(p0.Y(), p0.X()) / deg, 0.0, 1e-6);
+    EXPECT_NEAR(std::atan2(p1.Y(), p1.X()) / deg, c.span, 1e-6);
+    // The face lies on the rebuilt surface.
+    for (int i = 0; i < 4; i++)
+      for (double t : {0.0, 0.5}) {
+        brVector p;
+        B[i].Eval(t, &p, nullptr, nullptr);
+        double d = 1;
+        ASSERT_EQ(R.Project(p, nullptr, nullptr, nullptr, &d, 0, 0.0), 1);
+        EXPECT_LT(d, 1e-3) << i << " " << t;
+      }
+  }
+}
+
 // ---- face strips -----------------------------------------------------------------------------
 
 class ApxStripTest : public ApxSupTest {
