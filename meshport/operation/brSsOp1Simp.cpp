@@ -1,6 +1,6 @@
 // Level-1 simplification of a surface set's shell: small islands inside holes, a shell within
-// the tolerance, and a shell that matches a box or a cylinder replaced by that primitive. The
-// clean-up kinds go to the level-0 simplification.
+// the tolerance, a shell that matches a box or a cylinder replaced by that primitive, and the
+// approximation kinds. The clean-up kinds go to the level-0 simplification.
 #include <cmath>
 
 #include "brAdvOp0.h"
@@ -82,9 +82,10 @@ brArray<brSfSet *> brAdvOp1::Simplify(brArray<brSfSet *> &result, brSfSet *ss, i
     case 3: shells = SimpSmallShell(s, tol); break;
     case 4: shells = SimpPrimitive(s, tol); break;
     case 5: shells = SimpNarrowFaces(s, tol); break;
+    case 6: shells = ApxShellEach(s, tol); break;
+    case 7: shells = ApxShellMerge(s, tol); break;
+    case 8: shells = ApxShellSplit(s, tol); break;
     default: {
-      // The approximation kinds are not part of this kernel yet.
-      if (kind <= 8) throw brErrNoModule("brSsOp1Simp", 11);
       std::vector<brSfSet *> one{ss};
       result = ToArr(one);
       return result;

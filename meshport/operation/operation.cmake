@@ -116,6 +116,7 @@ kax_add_fuzzer(meshsweep_fuzz
 kax_add_test(meshapx_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_fixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/tests/apx_grid_shell.h
     ${CMAKE_CURRENT_LIST_DIR}/tests/apx_core_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/apx_support_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/apx_ops_test.cpp

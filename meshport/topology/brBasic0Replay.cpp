@@ -366,6 +366,8 @@ void brBasic0::ReplayKSF(int id, int, brSurface const *) {
 }
 void brBasic0::ReplayMCV(int id, int datum, brCurve const *c) {
   brCurve tmp = c->Copy();
+  // A 3-D curve with data of a model has the model's tolerance, whatever the record carried.
+  if (!tmp.TstAuto() && tmp.CvData() && tmp.SpType() == 0) tmp = tmp.WithTol(Model()->MdlTol());
   brCurve *n = new brCurve(tmp);
   try {
     Forced a(EL_CURVE, id);

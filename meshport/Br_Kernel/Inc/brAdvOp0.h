@@ -282,6 +282,17 @@ public:
   static brArray<brShell *> ApxShellMerge(brShell *s, double tol);
   static brArray<brShell *> ApxShellSplit(brShell *s, double tol);
 
+  brSurface *ApxA(brArray<brSurface *> const &faces, double tol, int arcLength) override;
+  brCurve *ApxB(brArray<brCurve *> const &edges, double tol, unsigned int arcLength) override;
+  int ApxC(brSurface *s, double tol, int arcLength, int quadFirst, int boundaryFit) override;
+  int ApxD(brCurve *c, double tol, int arcLength) override;
+  brArray<brCvSeq *> ApxCS(brArray<brCvSeq *> const &seqs, int flags, double uniteTol,
+                           double apxTol) override;
+  void ApxE(brGmElem *elem, int kind, double tol) override;
+  brArray<brSfSet *> ApxSfSet(brArray<brSfSet *> const &sets, int flags, double uniteTol,
+                              double apxTol) override;
+  void ApxF(brSfSet *ss, int kind, double tol) override;
+
 private:
   // Work list of the level-1 operations; empty when made.
   brArray<int> m_work;

@@ -93,14 +93,14 @@ TEST_F(AdvTest, WithoutAModuleEachSetAnswersNoModuleUnderItsOwnName) {
   brCsOp *c0 = w->CsOpCell.Level0;
   EXPECT_EQ(NoModuleFrom([&] { s0->ApxSSA(faces, 0.1, 0); }), "brSsOp");
   EXPECT_EQ(NoModuleFrom([&] { c0->ApxCSB(nullptr, 0.1, 0); }), "brCsOp");
-  // The level-1 forwarders reach the advanced set, whose operations have no body here.
-  EXPECT_EQ(NoModuleFrom([&] { w->SsOpCell.InUse->ApxSSB(edges, 0.1, 0); }), "brAdvOp");
-  EXPECT_EQ(NoModuleFrom([&] { w->CsOpCell.InUse->ApxCSC(brArray<brCvSeq *>(), 0, 0.1, 0.1); }),
-            "brAdvOp");
-  // A kernel whose advanced set is the plain one answers every forwarder from it.
+  // A kernel whose advanced set is the plain one answers every forwarder from it, the level-1
+  // approximation forwarders among them.
   brAdvOp plain;
   saved = w->AdvOpCell.InUse;
   w->AdvOpCell.InUse = &plain;
+  EXPECT_EQ(NoModuleFrom([&] { w->SsOpCell.InUse->ApxSSB(edges, 0.1, 0); }), "brAdvOp");
+  EXPECT_EQ(NoModuleFrom([&] { w->CsOpCell.InUse->ApxCSC(brArray<brCvSeq *>(), 0, 0.1, 0.1); }),
+            "brAdvOp");
   EXPECT_EQ(NoModuleFrom([&] { ss->SfSetByVec(nullptr, brVector(1, 0, 0), 0, nullptr, nullptr); }),
             "brAdvOp");
   EXPECT_EQ(NoModuleFrom([&] { ss->PolyToCtrlMesh(brArray<brSfSet *>(), 0, 0, 0); }), "brAdvOp");
