@@ -451,9 +451,11 @@ TEST_F(ApxSupTest, FitRebuildsASurfaceOfRevolutionOverTheAnglesTheFaceUses) {
     std::vector<double> steps;  // the sweep of the surface, in degrees per piece
     double u0, u1;              // the face's angle range, in degrees
     double span;                // the rebuilt surface's sweep, in degrees
-  } cases[] = {{"full turn", {90, 90, 90, 90}, 10, 80, 90},
+    bool turned;                // the angle runs in the second parameter direction
+  } cases[] = {{"full turn", {90, 90, 90, 90}, 10, 80, 90, false},
+               {"full turn, turned", {90, 90, 90, 90}, 10, 80, 90, true},
                // Widened to whole steps the range would pass the surface's own 100 degrees.
-               {"partial sweep", {50, 50}, 2, 95, 100}};
+               {"partial sweep", {50, 50}, 2, 95, 100, false}};
   for (auto const &c : cases) {
     SCOPED_TRACE(c.what);
     brArray<double> st;
@@ -464,12 +466,6 @@ TEST_F(ApxSupTest, FitRebuildsASurfaceOfRevolutionOverTheAnglesTheFaceUses) {
     }
     brSurface S;
     S.SetCompoVec(prof, brVector(0, 0, 0), brVector(0, 0, 1), st, 0.0);
-    brCurve pc;
-    brVector org, start, third, axis;
-    double A = 0;
-    int code = 0;
-    ASSERT_TRUE(S.IsRevolve(&pc, &org, &start, &third, &axis, &A, &code, 0.01));
-    ASSERT_EQ(code, 3);
     // The face: pieces of the rows of S at z = 0.5 and 1.5 between the angles, joined by lines.
     double u0 = c.u0 / total, u1 = c.u1 / total;
     int cnt = 0;
@@ -478,17 +474,36 @@ TEST_F(ApxSupTest, FitRebuildsASurfaceOfRevolutionOverTheAnglesTheFaceUses) {
     B[2] = S.IsoCurve(3, 0.75).Split(u0, u1, &cnt, nullptr, nullptr).Reversed();
     B[1].SetLine(B[0].EndPnt(), B[2].StrPnt(), 1e-6);
     B[3].SetLine(B[2].EndPnt(), B[0].StrPnt(), 1e-6);
+    if (c.turned) S.TurnPrm(1);
+    brCurve pc;
+    brVector org, start, third, axis;
+    double A = 0;
+    int code = 0;
+    ASSERT_TRUE(S.IsRevolve(&pc, &org, &start, &third, &axis, &A, &code, 0.01));
+    ASSERT_EQ(code, c.turned ? 1 : 3);
     brSurface R = brAdvOp1::FitSurfaceToBound(&S, &B, 1e-3, 1, 1);
     ASSERT_NE(R.SfData(), nullptr);
     brArray<double> ru, rv, su, sv;
     R.KnotData(&ru, &rv, nullptr, nullptr, nullptr, nullptr);
     S.KnotData(&su, &sv, nullptr, nullptr, nullptr, nullptr);
     EXPECT_LT((ru.Size() - 1) * (rv.Size() - 1), (su.Size() - 1) * (sv.Size() - 1));
-    brVector p0, p1;
-    R.Eval(0, 0.5, &p0, nullptr, nullptr, nullptr);
-    R.Eval(1, 0.5, &p1, nullptr, nullptr, nullptr);
-    EXPECT_NEAR(std::atan2(p0.Y(), p0.X()) / deg, 0.0, 1e-6);
-    EXPECT_NEAR(std::atan2(p1.Y(), p1.X()) / deg, c.span, 1e-6);
+    // The rebuilt surface sweeps from 0 to the expected angle and spans the face's heights.
+    double lo = 1e9, hi = -1e9, zlo = 1e9, zhi = -1e9;
+    for (int j = 0; j <= 8; j++)
+      for (int i = 0; i <= 8; i++) {
+        brVector p;
+        R.Eval(i / 8.0, j / 8.0, &p, nullptr, nullptr, nullptr);
+        double a = std::atan2(p.Y(), p.X()) / deg;
+        if (a < -90) a += 360;
+        lo = std::min(lo, a);
+        hi = std::max(hi, a);
+        zlo = std::min(zlo, p.Z());
+        zhi = std::max(zhi, p.Z());
+      }
+    EXPECT_NEAR(lo, 0.0, 1e-6);
+    EXPECT_NEAR(hi, c.span, 1e-6);
+    EXPECT_NEAR(zlo, 0.5, 1e-9);
+    EXPECT_NEAR(zhi, 1.5, 1e-9);
     // The face lies on the rebuilt surface.
     for (int i = 0; i < 4; i++)
       for (double t : {0.0, 0.5}) {
