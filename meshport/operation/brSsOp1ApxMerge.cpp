@@ -95,28 +95,62 @@ void RebuildSide(Side const &s) {
   }
 }
 
-// Whether the surfaces interpolated over the face's boundary lie within tol of s at every point
-// of a quarter grid of each.
-bool InterpolationFits(brFace *f, brSurface const &s, double tol) {
+// The quarter points of every patch of a surface.
+std::vector<brVector> Samples(brSurface const &s) {
+  std::vector<brVector> out;
+  brArray<double> U, V;
+  if (s.SfData() && s.SfType() == 3) s.KnotData(&U, &V, nullptr, nullptr, nullptr, nullptr);
+  if (U.Size() < 2 || V.Size() < 2) {
+    double one[2] = {0.0, 1.0};
+    U = brArray<double>(one, 2);
+    V = brArray<double>(one, 2);
+  }
+  for (int b = 0; b + 1 < V.Size(); b++)
+    for (int a = 0; a + 1 < U.Size(); a++)
+      for (int j = 0; j <= 4; j++)
+        for (int i = 0; i <= 4; i++) {
+          brVector p;
+          s.Eval(U[a] + (U[a + 1] - U[a]) * i / 4.0, V[b] + (V[b + 1] - V[b]) * j / 4.0, &p, nullptr, nullptr,
+                 nullptr);
+          out.push_back(p);
+        }
+  return out;
+}
+
+// Whether every point lies within tol of one of the surfaces.
+bool Near(std::vector<brVector> const &pts, std::vector<brSurface> const &to, double tol) {
+  for (brVector const &p : pts) {
+    bool ok = false;
+    for (size_t k = 0; k < to.size() && !ok; k++) {
+      brVector foot;
+      double u = 0.5, v = 0.5, d = 0.0;
+      ok = to[k].Project(p, &foot, &u, &v, &d, 1, tol, 0) && d <= tol;
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// The surface a face shows: its own data, or the one the kernel derives from its boundary.
+brSurface Shown(brFace *f) {
+  brSurface *s = f->FcSf();
+  if (s && !s->TstAuto() && s->SfData()) return s->Copy();
+  return f->GenSurface(1, 0);
+}
+
+// Whether the surfaces interpolated over the face's boundary (the kernel's own one for the face
+// among them: a nearly planar boundary of straight sides gives a plane) lie within tol of the
+// surfaces the face replaces.
+bool InterpolationFits(brFace *f, std::vector<brSurface> const &to, double tol) {
   brArray<brSurface> N;
   try {
     N = brCurWorld->SfLibCell.InUse->IntplBound(f->GetBound(1, 0), 8);
   } catch (brError const &) {
     return false;
   }
-  // The kernel's own surface for the face is among them (a nearly planar boundary of straight
-  // sides gives a plane).
   N.Insert(f->GenSurface(1, 0), -1);
-  for (int k = 0; k < N.Size(); k++) {
-    if (!N[k].SfData()) return false;
-    for (int j = 0; j <= 4; j++)
-      for (int i = 0; i <= 4; i++) {
-        brVector p, foot;
-        double u = 0.5, v = 0.5, d = 0.0;
-        N[k].Eval(i / 4.0, j / 4.0, &p, nullptr, nullptr, nullptr);
-        if (!s.Project(p, &foot, &u, &v, &d, 1, tol, 1, 0.5, 0.5) || d > tol) return false;
-      }
-  }
+  for (int k = 0; k < N.Size(); k++)
+    if (!N[k].SfData() || !Near(Samples(N[k]), to, tol)) return false;
   return true;
 }
 
@@ -198,6 +232,18 @@ brSurface *brAdvOp1::ApxFaceGrid(brArray<brSurface *> const &surfaces, double to
   int kO = O.KnotData(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   if (!(kN <= 1 || kN < kO / 2)) return nullptr;
 
+  // The fitted surface must stand for the faces it replaces, and they for it: the surface the
+  // grid's edges span is only an estimate of theirs.
+  std::vector<brSurface> given;
+  for (int i = 0; i < surfaces.Size(); i++) {
+    brSurface g = Shown(surfaces[i]->SfFc());
+    if (!g.SfData()) return nullptr;
+    given.push_back(g);
+  }
+  if (!Near(Samples(O), given, tol)) return nullptr;
+  for (brSurface const &g : given)
+    if (!Near(Samples(g), std::vector<brSurface>{O}, tol)) return nullptr;
+
   // The sides of the merged face and their break parameters; a break that matches no knot of
   // its side refuses the merge before anything changes.
   sides[0].curve = O.IsoCurve(3, 0.0);
@@ -248,7 +294,7 @@ brSurface *brAdvOp1::ApxFaceGrid(brArray<brSurface *> const &surfaces, double to
       h = h->NextHf();
       if (h == l->LpHf()) break;
     }
-    if (halves == 4 && WalkLoopCorners(l, 0, &lc) && lc.count == 4 && InterpolationFits(F, S0, tol))
+    if (halves == 4 && WalkLoopCorners(l, 0, &lc) && lc.count == 4 && InterpolationFits(F, given, tol))
       return F->FcSf();
   }
   eu->ChgSfData(F, &O);
