@@ -228,11 +228,18 @@ brShell *brAdvOp1::SplitStripFace(brSurface *surface, double tol) {
       given.Insert(brSurface(), -1);
     }
   if (rest) {
+    // The border piece by piece between the knots, as the patches have it: the sewing then
+    // pairs whole edges and never has to split a curved one.
     brBound b;
-    b.Insert(S.IsoCurve(1, 0.0), -1);
-    b.Insert(S.IsoCurve(3, 1.0), -1);
-    b.Insert(S.IsoCurve(1, 1.0).Reversed(), -1);
-    b.Insert(S.IsoCurve(3, 0.0).Reversed(), -1);
+    auto piece = [&](int c0, int r0, int dc, int dr) {
+      brVector p[4];
+      for (int k = 0; k < 4; k++) p[k] = S.CtlPnt(c0 + k * dc, r0 + k * dr);
+      b.Insert(Bez(p), -1);
+    };
+    for (int j = 0; j < v; j++) piece(0, 3 * j, 0, 1);
+    for (int i = 0; i < w; i++) piece(3 * i, 3 * v, 1, 0);
+    for (int j = v - 1; j >= 0; j--) piece(3 * w, 3 * j + 3, 0, -1);
+    for (int i = w - 1; i >= 0; i--) piece(3 * i + 3, 0, -1, 0);
     bounds.Insert(b, -1);
     holes.Insert(-1, -1);
     given.Insert(S.Reversed(), -1);

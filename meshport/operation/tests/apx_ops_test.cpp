@@ -404,16 +404,22 @@ class ApxStripSplitTest : public ApxOpsTest {
 protected:
   // One face over [0, n] x [0, 1] carrying a strip of n patches along x; its bottom and top run
   // from corner to corner through the vertices at the given x (knot points of the strip).
-  brSfSet *Strip(Height const &h, int n, int wide, std::vector<double> const &cuts) {
+  // The top runs through the vertices at topCuts when they are given.
+  brSfSet *Strip(Height const &h, int n, int wide, std::vector<double> const &cuts,
+                 std::vector<double> const *topCuts = nullptr) {
     brBound b;
-    std::vector<double> xs = {0};
-    xs.insert(xs.end(), cuts.begin(), cuts.end());
-    xs.push_back(n);
-    for (size_t i = 0; i + 1 < xs.size(); i++)
-      b.Insert(apxgrid::Side(h, xs[i], 0, xs[i + 1], 0, static_cast<int>(xs[i + 1] - xs[i])), -1);
+    auto runs = [&](std::vector<double> const &c) {
+      std::vector<double> xs = {0};
+      xs.insert(xs.end(), c.begin(), c.end());
+      xs.push_back(n);
+      return xs;
+    };
+    auto segs = [](double a, double b) { return std::max(1, static_cast<int>(std::ceil(b - a - 1e-9))); };
+    std::vector<double> xs = runs(cuts), ts = runs(topCuts ? *topCuts : cuts);
+    for (size_t i = 0; i + 1 < xs.size(); i++) b.Insert(apxgrid::Side(h, xs[i], 0, xs[i + 1], 0, segs(xs[i], xs[i + 1])), -1);
     b.Insert(apxgrid::Side(h, n, 0, n, 1, wide), -1);
-    for (size_t i = xs.size() - 1; i > 0; i--)
-      b.Insert(apxgrid::Side(h, xs[i - 1], 1, xs[i], 1, static_cast<int>(xs[i] - xs[i - 1])).Reversed(), -1);
+    for (size_t i = ts.size() - 1; i > 0; i--)
+      b.Insert(apxgrid::Side(h, ts[i - 1], 1, ts[i], 1, segs(ts[i - 1], ts[i])).Reversed(), -1);
     b.Insert(apxgrid::Side(h, 0, 0, 0, 1, wide).Reversed(), -1);
     // The strip's surface: n patches along x, wide across.
     brArray<double> U(n + 1), V(wide + 1);
@@ -455,6 +461,40 @@ TEST_F(ApxStripSplitTest, StripWhoseFaceFollowsItsKnotsBecomesOneFacePerPatch) {
   // The sides follow the lightened strip within the tolerance; the free patches show the
   // surfaces their borders interpolate.
   EXPECT_LE(apxgrid::Deviation(h, r), 2e-3);
+  ExpectSound();
+}
+
+TEST_F(ApxStripSplitTest, PatchesUnderASideOffTheBorderStayWithTheRest) {
+  // A wavy strip that no lighter strip follows; the top leaves the knot points left of x = 2.
+  // A patch touched by a side off the border stays, and so does the block between kept knot
+  // lines that holds it.
+  Height h;
+  h.a = 0.2, h.p = 3.0;
+  std::vector<double> top = {1.5, 2, 4};
+  brSfSet *set = Strip(h, 6, 1, {2, 4}, &top);
+  ASSERT_NE(set, nullptr);
+  brSurface input = Faces(set->SsShl())[0]->FcSf()->Copy();
+  brShell *r = adv->SplitStripFace(Faces(set->SsShl())[0]->FcSf(), 1e-5);
+  ASSERT_NE(r, nullptr);
+  apxgrid::Patches p = apxgrid::CountPatches(r);
+  // The two patches right of x = 4 are free; the rest of the strip keeps its surface, cut down.
+  EXPECT_EQ(p.interpolated, 2);
+  EXPECT_GE(p.faces, 3);
+  EXPECT_GE(p.explicitPatches, 1);
+  EXPECT_LE(p.explicitPatches, 4);
+  // The faces that keep the strip carry it cut down: every point of theirs lies on the input.
+  for (brFace *f : Faces(r)) {
+    brSurface *g = f->FcSf();
+    if (g->TstAuto() || !g->SfData()) continue;
+    for (int j = 0; j <= 8; j++)
+      for (int i = 0; i <= 8; i++) {
+        brVector q, foot;
+        double u, v, d = 1e9;
+        g->Eval(i / 8.0, j / 8.0, &q, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(input.Project(q, &foot, &u, &v, &d, 1, 0.0, 0));
+        EXPECT_LE(d, 1e-5);
+      }
+  }
   ExpectSound();
 }
 
