@@ -592,6 +592,23 @@ TEST_F(ApxStripTest, StripBorderedOnOneSideWaitsForALaterPass) {
   EXPECT_EQ(got, (std::set<brFace *>{Quad(0), Quad(1), Quad(2)}));
 }
 
+TEST_F(ApxStripTest, OppositeRowsAreCutToTheFacesTheyShare) {
+  // Three quads over a many-sided face; above the first two another many-sided face, above the
+  // third a quad, whose corner gives the top line a fourth edge at (2, 1).
+  std::vector<brVector> pts = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {0, 1, 0}, {1, 1, 0},
+                               {2, 1, 0}, {3, 1, 0}, {2, 2, 0}, {3, 2, 0}, {0, 2, 0}, {0, -1, 0},
+                               {3, -1, 0}};
+  Sheet(pts, {0, 1, 5, 4, -1, 1, 2, 6, 5, -1, 2, 3, 7, 6, -1, 11, 12, 3, 2, 1, 0, -1,
+              4, 5, 6, 8, 10, -1, 6, 7, 9, 8, -1});
+  bottom = {pts[0], pts[1], pts[2], pts[3]};
+  brPtr<brAtData> mk = Mark(1e-3);
+  brArray<brSurface *> r = brAdvOp1::CollectFaceGrid(Quad(1), mk, 0);
+  ASSERT_EQ(r.Size(), 2);
+  EXPECT_EQ(r[0], Quad(1)->FcSf());
+  EXPECT_EQ(r[1], Quad(0)->FcSf());
+  EXPECT_EQ(Quad(2)->FindAttr(mk->AtName()), nullptr);
+}
+
 TEST_F(ApxStripTest, FaceAmongFourSidedFacesGivesNoStrip) {
   Grid(3, 3);
   brPtr<brAtData> mk = Mark(1e-3);
