@@ -324,6 +324,24 @@ TEST_F(ApxOpsTest, ShellKindsWithoutWorkChangeNothing) {
   EXPECT_THROW(adv->ApxF(nullptr, 0, 1e-3), brErrInvSfSet);
 }
 
+TEST_F(ApxOpsTest, ElementsThatBelongToNoShellAreRefused) {
+  Height h;
+  brSurface loose = apxgrid::Cell(h, 0, 0, 1, 1, 2);
+  brCurve line;
+  line.SetLine(brVector(0, 0, 0), brVector(1, 0, 0), 1e-6);
+  brSurface *one[1] = {&loose};
+  brSfSet *none[1] = {nullptr};
+  std::string before = State(m);
+  EXPECT_THROW(adv->ApxC(nullptr, 1e-3, 0, 1, 1), brErrTempElem);
+  EXPECT_THROW(adv->ApxC(&loose, 1e-3, 0, 1, 1), brErrTempElem);
+  EXPECT_THROW(adv->ApxD(&line, 1e-3, 0), brErrTempElem);
+  EXPECT_THROW(adv->ApxA(brArray<brSurface *>(one, 1), 1e-3, 0), brErrTempElem);
+  EXPECT_THROW(adv->ApxSfSet(brArray<brSfSet *>(none, 1), 2, 1e-3, 1e-3), brErrInvSfSet);
+  EXPECT_THROW(adv->ApxE(nullptr, 0, 1e-3), brErrInvCvSeq);
+  EXPECT_THROW(adv->SplitStripFace(&loose, 1e-3), brErrTempElem);
+  EXPECT_EQ(State(m), before);
+}
+
 TEST_F(ApxOpsTest, ToleranceBelowTheDistanceToleranceTakesIt) {
   Height h;
   brSfSet *set = Grid(h, 1, 1, 1.0, 4, 4);
