@@ -311,6 +311,18 @@ TEST_F(ApxOpsTest, ShellKindsStayWithinTheTolerance) {
   }
 }
 
+TEST_F(ApxOpsTest, StripsBorderedOnOneSideMergeInALaterPass) {
+  // Two rows of four: each row has the border along one long side and the other row along the
+  // other, so no strip is found in the first pass; a later pass takes them.
+  Height h = Gentle();
+  brSfSet *set = Grid(h, 4, 2, 1.0, 2, 1);
+  ASSERT_NE(set, nullptr);
+  adv->ApxF(set, 1, 1e-3);
+  EXPECT_LT(apxgrid::CountPatches(set->SsShl()).faces, 8);
+  EXPECT_LE(apxgrid::Deviation(h, set->SsShl()), 1e-3 + 1e-6);
+  ExpectSound();
+}
+
 TEST_F(ApxOpsTest, ShellKindsWithoutWorkChangeNothing) {
   Height h;
   brSfSet *set = Grid(h, 2, 2, 1.0, 1, 1);
