@@ -504,28 +504,36 @@ std::vector<int> brQEMDecim::MakeCand(brEdge *e, double *err) {
 
 std::vector<int> brQEMDecim::NextCand() {
   brModel *m = Cur();
-  std::vector<int> pending;
-  pending.swap(m_pending);
-  for (int id : pending) {
-    brEdge *e = m->FindEd(id);
-    if (!e) continue;
-    double err = 0;
-    std::vector<int> list = MakeCand(e, &err);
-    if (list.empty()) continue;
-    int node = m_tree->Insert(err, ToArr(list));
-    if (static_cast<size_t>(node) >= m_starter.size()) m_starter.resize(static_cast<size_t>(node) + 1, -1);
-    // A ring marks all its edges; another candidate is the one of the edge it was made for.
-    m_starter[static_cast<size_t>(node)] = list.size() > 1 && IsRingEd(e) ? -1 : e->ElID();
-    for (int x : list)
-      if (brEdge *f = m->FindEd(x)) Ed(f).refs.push_back(node);
+  for (;;) {
+    std::vector<int> pending;
+    pending.swap(m_pending);
+    for (int id : pending) {
+      brEdge *e = m->FindEd(id);
+      if (!e) continue;
+      double err = 0;
+      std::vector<int> list = MakeCand(e, &err);
+      if (list.empty()) continue;
+      int node = m_tree->Insert(err, ToArr(list));
+      if (static_cast<size_t>(node) >= m_starter.size()) m_starter.resize(static_cast<size_t>(node) + 1, -1);
+      // A ring marks all its edges; another candidate is the one of the edge it was made for.
+      m_starter[static_cast<size_t>(node)] = list.size() > 1 && IsRingEd(e) ? -1 : e->ElID();
+      for (int x : list)
+        if (brEdge *f = m->FindEd(x)) Ed(f).refs.push_back(node);
+    }
+    double key = 0;
+    int node = m_tree->Min(&key);
+    if (!(key < kInf)) return {};
+    brArray<int> const &ids = m_tree->Ids(node);
+    // A candidate whose first edge went with an earlier collapse is stale: it would come back
+    // as the least error forever. It leaves the tree, and its other edges get new candidates.
+    if (ids.Size() == 0 || !m->FindEd(ids[0])) {
+      DropCand(node, nullptr);
+      continue;
+    }
+    std::vector<int> out(ids.Size());
+    for (int i = 0; i < ids.Size(); i++) out[i] = ids[i];
+    return out;
   }
-  double key = 0;
-  int node = m_tree->Min(&key);
-  if (!(key < kInf)) return {};
-  brArray<int> const &ids = m_tree->Ids(node);
-  std::vector<int> out(ids.Size());
-  for (int i = 0; i < ids.Size(); i++) out[i] = ids[i];
-  return out;
 }
 
 // The candidates holding the edge leave the tree; the edges that started them need new ones.
@@ -536,27 +544,30 @@ void brQEMDecim::Dequeue(brEdge *e) {
   if (!(d.bits & 0x10)) return;
   d.bits &= ~0x10;
   m_pending.push_back(e->ElID());
+  while (!Ed(e).refs.empty()) DropCand(Ed(e).refs.front(), e);
+}
+
+// A candidate leaves the tree and the edges that hold it; the edge that started it (every
+// edge of a ring) other than `gone` is queued for a new one.
+void brQEMDecim::DropCand(int node, brEdge *gone) {
   brModel *m = Cur();
-  while (!Ed(e).refs.empty()) {
-    int node = Ed(e).refs.front();
-    brArray<int> ids = m_tree->Ids(node);
-    int starter = static_cast<size_t>(node) < m_starter.size() ? m_starter[node] : -1;
-    for (int i = 0; i < ids.Size(); i++) {
-      size_t id = static_cast<size_t>(ids[i]);
-      if (id >= m_ed.size()) continue;
-      std::vector<int> &r = m_ed[id].refs;
-      auto it = std::find(r.begin(), r.end(), node);
-      if (it != r.end()) r.erase(it);
-    }
-    m_tree->Remove(node);
-    for (int i = 0; i < ids.Size(); i++) {
-      brEdge *f = m->FindEd(ids[i]);
-      if (!f || f == e || (starter >= 0 && ids[i] != starter)) continue;
-      EdData &fd = Ed(f);
-      if (!(fd.bits & 0x10)) continue;
-      fd.bits &= ~0x10;
-      m_pending.push_back(f->ElID());
-    }
+  brArray<int> ids = m_tree->Ids(node);
+  int starter = static_cast<size_t>(node) < m_starter.size() ? m_starter[node] : -1;
+  for (int i = 0; i < ids.Size(); i++) {
+    size_t id = static_cast<size_t>(ids[i]);
+    if (id >= m_ed.size()) continue;
+    std::vector<int> &r = m_ed[id].refs;
+    auto it = std::find(r.begin(), r.end(), node);
+    if (it != r.end()) r.erase(it);
+  }
+  m_tree->Remove(node);
+  for (int i = 0; i < ids.Size(); i++) {
+    brEdge *f = m->FindEd(ids[i]);
+    if (!f || f == gone || (starter >= 0 && ids[i] != starter)) continue;
+    EdData &fd = Ed(f);
+    if (!(fd.bits & 0x10)) continue;
+    fd.bits &= ~0x10;
+    m_pending.push_back(f->ElID());
   }
 }
 

@@ -81,6 +81,7 @@ private:
   bool GrowRing(brEdge *e, bool forwards, std::vector<int> &list, double &sum);
   std::vector<int> NextCand();
   void Dequeue(brEdge *e);
+  void DropCand(int node, brEdge *gone);
   void DequeueAround(brVertex *v);
   int Collapse(std::vector<int> const &ids, double angle);
   void MoveAttrs(brHalf *h1, brHalf *h2, brVector const &x, double c);
