@@ -5,9 +5,13 @@
 
 #include <GL/gl.h>
 
+#include <typeinfo>
+
 #include "kaxColor.h"
+#include "kaxCommonSceneBox.h"
 #include "kaxCoreKernel.h"
 #include "kaxDraw.h"
+#include "kaxLegacySimpleSceneBox.h"
 #include "kaxNumber.h"
 #include "kaxSimpleBox.h"
 #include "kaxSimpleSceneBox.h"
@@ -98,6 +102,12 @@ void draw_focus(kaxDraw &draw, kaxPickElement const &e, kaxSimpleSceneBox &scene
     }
 }
 
+bool kernel_scene(kaxSimpleSceneBox const &scene)
+{
+    std::type_info const &type = typeid(scene);
+    return type == typeid(kaxCommonSceneBox) || type == typeid(kaxLegacySimpleSceneBox);
+}
+
 void draw_frame(kaxDraw &draw)
 {
     kaxWindow *window = draw.RefWindow();
@@ -110,13 +120,20 @@ void draw_frame(kaxDraw &draw)
     if (window->GetAppPreDrawFunc())
         window->GetAppPreDrawFunc()(draw);
 
+    // The kernel's own scene boxes draw nothing behind the context's back: within their walk
+    // a material the context has sent already need not go again.
+    bool const own = kernel_scene(*scene);
     glPushAttrib(GL_ALL_ATTRIB_BITS);
+    draw.TrustMaterial(own);
     scene->Draw(draw, KAX_DRAW_OPAQUE);
+    draw.TrustMaterial(false);
     glPopAttrib();
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glDepthMask(GL_FALSE);
     draw.SetEnableBlend(true);
+    draw.TrustMaterial(own);
     scene->Draw(draw, KAX_DRAW_TRANSPARENT);
+    draw.TrustMaterial(false);
     glPopAttrib();
 
     glDepthRange(0.0, 0.99999);

@@ -5,6 +5,8 @@
 
 #include "kaxChildSnapshot.h"
 #include "kaxCoreKernel.h"
+#include "kaxDraw.h"
+#include "kaxShape.h"
 #include "kaxFont.h"
 #include "kaxHandler.h"
 #include "kaxLiveObjects.h"
@@ -708,8 +710,28 @@ void kaxSimpleBox::onDraw(kaxDraw &draw, KAX_DRAWMODE mode)
         return;
     SingleDraw(draw, mode);
     kaxChildSnapshot const children(m_children);
-    for (unsigned i = 0; i < children.GetLength(); ++i)
-        children[i]->DrawOnAncestry(draw, mode);
+    for (unsigned i = 0; i < children.GetLength(); ++i) {
+        kaxSimpleBox *child = children[i];
+        // A box of another class may draw behind the context's back: the context is told.
+        bool const foreign = !child->drawnByKernel();
+        if (foreign)
+            draw.EnterForeign();
+        child->DrawOnAncestry(draw, mode);
+        if (foreign)
+            draw.LeaveForeign();
+    }
+}
+
+bool kaxSimpleBox::drawnByKernel() const
+{
+    if (typeid(*this) != typeid(kaxSimpleBox))
+        return false;
+    if (!m_view)
+        return true;
+    if (typeid(*m_view) != typeid(kaxSimpleView))
+        return false;
+    kaxShape const *shape = m_view->RefShape();
+    return !shape || typeid(*shape) == typeid(kaxShape);
 }
 
 void kaxSimpleBox::SingleDraw(kaxDraw &draw, KAX_DRAWMODE mode)

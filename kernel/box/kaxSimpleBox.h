@@ -261,6 +261,9 @@ protected:
     void _copy_descendant(kaxSimpleBox *newParent, CopyTable &table, kaxSimpleBox const *origin) const;
     void _destroy(kaxSimpleBox *origin);
     void DrawOnAncestry(kaxDraw &draw, KAX_DRAWMODE mode) { onDraw(draw, mode); }
+    // Whether the box, its view and its shape are all of the kernel's own classes, whose drawing
+    // goes through the drawing context alone.
+    bool drawnByKernel() const;
     void _apply_scene(kaxDraw &draw, kaxSimpleBox *top);
     kaxDictionary *_search_box_info_node(kaxDictionary *dict, StrPtr &path) const;
     kaxDictionary *_set_box_info_node(StrPtr &path);

@@ -608,12 +608,19 @@ void kaxDraw::DrawCached(kaxDrawCache &cache, unsigned kind, unsigned long long 
     // Without materials the drawing neither reads nor sets the current material.
     unsigned const start = (m_drawMode & 1) ? m_materialID : kNone;
     kaxDrawCache::Entry *entry = cache.Find(space, key, start);
-    if (entry && entry->revision == revision) {
-        glCallList(entry->list);
+    // After a call OpenGL holds what the list left; the record follows where that is known.
+    auto called = [this](kaxDrawCache::Entry const &e) {
+        glCallList(e.list);
         m_primitive = PRIM_NONE;
         m_materialID = kNone;
-        if (entry->lastMaterial != kNone && entry->lastMaterial < LengthMaterial())
-            setMaterialRecord((*m_materials)[entry->lastMaterial]);
+        if (e.lastMaterial != kNone && e.lastMaterial < LengthMaterial())
+            setMaterialRecord((*m_materials)[e.lastMaterial]);
+        if (e.colour == kaxDrawCache::Entry::kChanged ||
+            (e.colour == kaxDrawCache::Entry::kLastMaterial && e.lastMaterial >= LengthMaterial()))
+            m_materialKnown = false;
+    };
+    if (entry && entry->revision == revision) {
+        called(*entry);
         return;
     }
     // A list cannot be made while another one is: the caller's list takes the drawing itself.
@@ -637,21 +644,32 @@ void kaxDraw::DrawCached(kaxDrawCache &cache, unsigned kind, unsigned long long 
     }
     entry->revision = 0;
     unsigned const sets = m_materialSets;
+    unsigned const changes = m_colourChanges;
     // Made, then called: Mesa drops the closing edge of a line loop it draws while compiling.
     glNewList(entry->list, GL_COMPILE);
+    m_compiling = true;
+    m_materialKnown = false;
     try {
         fn(arg, *this);
     } catch (...) {
+        m_compiling = false;
         end();
         glEndList();
         m_materialID = kNone;
         throw;
     }
+    m_compiling = false;
     end();
     glEndList();
     entry->revision = revision;
     entry->lastMaterial = m_materialSets != sets ? m_lastMaterial : kNone;
-    glCallList(entry->list);
+    if (m_colourChanges == changes)
+        entry->colour = kaxDrawCache::Entry::kUntouched;
+    else if (entry->lastMaterial != kNone && m_colourChangesAtMaterial == m_colourChanges)
+        entry->colour = kaxDrawCache::Entry::kLastMaterial;
+    else
+        entry->colour = kaxDrawCache::Entry::kChanged;
+    called(*entry);
 }
 
 void kaxDraw::DrawFace(kaxShape &shape, unsigned face, bool wire)

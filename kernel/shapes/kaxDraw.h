@@ -159,6 +159,15 @@ public:
     void SetBoxMatrix(kadMatrix44 const &box, kadMatrix44 const *scale = nullptr);
     void RemoveMatrix();
 
+    // Within a frame's walk over the scene, a material equal to the one OpenGL holds from this
+    // context is not sent again. The walk says where that holds: `TrustMaterial` for its own
+    // stretch (anything else that draws between boxes ends the trust), `EnterForeign` and
+    // `LeaveForeign` around code not of the kernel that may change OpenGL's state behind this
+    // context; nothing is skipped while such code runs.
+    void TrustMaterial(bool on);
+    void EnterForeign();
+    void LeaveForeign();
+
     // A whole frame of the window (through the box layer), and the set-up of a picking pass.
     void Draw();
     void InitPick();
@@ -406,6 +415,17 @@ private:
     // Materials applied by index, for lists to learn which was last.
     unsigned m_materialSets = 0;
     unsigned m_lastMaterial = kNone;
+    // Colour and material changes sent, and their count when a material was last applied by
+    // index (applyMaterialID).
+    unsigned m_colourChanges = 0;
+    unsigned m_colourChangesAtMaterial = 0;
+    // OpenGL's current colour, specular, emission and shininess are the record's (m_material):
+    // only while trusted, outside foreign code, primitives and lists being made.
+    bool m_materialKnown = false;
+    bool m_materialTrusted = false;
+    unsigned m_foreign = 0;
+    bool m_compiling = false;
+    void colourChanged();
     // The list space of the frame: unknown until the first cached drawing, none without lists.
     enum : int { kSpaceUnknown = -2, kSpaceNone = -1 };
     int m_listSpace = kSpaceUnknown;

@@ -24,6 +24,9 @@ public:
         // The last material the drawing applied (by index into the shape's table), none when it
         // applied none; the context's record of its material follows it after a call.
         unsigned lastMaterial = static_cast<unsigned>(-1);
+        // What a call leaves of OpenGL's current colour and material.
+        enum Colour : unsigned char { kUntouched, kLastMaterial, kChanged };
+        Colour colour = kChanged;
     };
 
     Entry *Find(unsigned space, unsigned key, unsigned startMaterial);

@@ -124,6 +124,7 @@ void kaxDraw::applyMaterialID(unsigned id)
         setMaterial(MaterialAt(id));
         ++m_materialSets;
         m_lastMaterial = id;
+        m_colourChangesAtMaterial = m_colourChanges;
     }
 }
 

@@ -10,36 +10,82 @@
 // ---------------------------------------------------------------------------------------------
 // Materials
 
+// A change sent inside a primitive or into a list being made leaves OpenGL's current state
+// other than the record says (or says it only once the primitive or list is done).
+void kaxDraw::colourChanged()
+{
+    ++m_colourChanges;
+    if (m_primitive != PRIM_NONE || m_compiling)
+        m_materialKnown = false;
+}
+
 void kaxDraw::setColor(kadColor const &c)
 {
     glColor4fv(c.data());
     m_material.SetColor(c);
+    colourChanged();
 }
 
 void kaxDraw::setSpecular(kadColor const &c)
 {
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, c.data());
     m_material.SetSpecular(c);
+    colourChanged();
 }
 
 void kaxDraw::setEmission(kadColor const &c)
 {
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, c.data());
     m_material.SetEmission(c);
+    colourChanged();
 }
 
 void kaxDraw::setShininess(float s)
 {
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, s);
     m_material.SetShininess(s);
+    colourChanged();
 }
 
 void kaxDraw::setMaterial(kaxMaterial const &m)
 {
+    bool const sending = m_colorFunc == &kaxDraw::setColor;
+    bool const outside = m_primitive == PRIM_NONE && !m_compiling;
+    if (sending && outside && m_materialKnown && m.GetColor() == m_material.GetColor() &&
+        m.GetSpecular() == m_material.GetSpecular() && m.GetEmission() == m_material.GetEmission() &&
+        m.GetShininess() == m_material.GetShininess())
+        return;
     (this->*m_colorFunc)(m.GetColor());
     (this->*m_specularFunc)(m.GetSpecular());
     (this->*m_emissionFunc)(m.GetEmission());
     (this->*m_shininessFunc)(m.GetShininess());
+    if (!sending)
+        return;
+    // OpenGL holds the whole material now, unless it went into a list some other code makes.
+    if (outside && !m_materialKnown && m_materialTrusted && m_foreign == 0) {
+        GLint compiling = 0;
+        glGetIntegerv(GL_LIST_INDEX, &compiling);
+        m_materialKnown = compiling == 0;
+    }
+}
+
+void kaxDraw::TrustMaterial(bool on)
+{
+    m_materialTrusted = on;
+    m_materialKnown = false;
+}
+
+void kaxDraw::EnterForeign()
+{
+    ++m_foreign;
+    m_materialKnown = false;
+}
+
+void kaxDraw::LeaveForeign()
+{
+    if (m_foreign > 0)
+        --m_foreign;
+    m_materialKnown = false;
 }
 
 void kaxDraw::setMaterialRecord(kaxMaterial const &m)

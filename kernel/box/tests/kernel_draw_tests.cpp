@@ -297,15 +297,112 @@ TEST_F(Drawn, RelationLinesFollowTheSceneSwitches)
             kaxBoolean value(on);
             scene->Set(*name, &value);
         }
-        if (c.linked)
+        if (c.linked) {
             ASSERT_TRUE(child->Connect(parent, "N"));
-        else if (child->RefDatalinkParent())
+        } else if (child->RefDatalinkParent()) {
             ASSERT_TRUE(child->Disconnect());
+        }
         window->Draw(nullptr);
         auto const line = Pixel(bx, by), side = Pixel(sx, sy);
         SCOPED_TRACE(testing::Message() << c.compose << c.connect << c.shared << c.linked);
         EXPECT_TRUE(Close(line, c.line[0], c.line[1], c.line[2])) << line[0] << "," << line[1] << "," << line[2];
         EXPECT_TRUE(Close(side, c.sharedLine[0], c.sharedLine[1], c.sharedLine[2]))
             << side[0] << "," << side[1] << "," << side[2];
+    }
+}
+
+namespace {
+// Each turns OpenGL's colour red behind the drawing context's back while it draws.
+void Redden()
+{
+    glColor4f(1, 0, 0, 1);
+}
+class RedBox : public kaxSimpleBox {
+public:
+    using kaxSimpleBox::kaxSimpleBox;
+    void onDrawContents(kaxDraw &draw, KAX_DRAWMODE mode) override
+    {
+        kaxSimpleBox::onDrawContents(draw, mode);
+        Redden();
+    }
+};
+class RedView : public kaxSimpleView {
+public:
+    void Draw(kaxDraw &draw, KAX_DRAWMODE mode) override
+    {
+        kaxSimpleView::Draw(draw, mode);
+        Redden();
+    }
+};
+// Gives a box another view, as a box class of the application would.
+struct ViewChanger : kaxSimpleBox {
+    static kaxSimpleView *Change(kaxSimpleBox *box, kaxSimpleView *view)
+    {
+        return (box->*&ViewChanger::SetView)(view);
+    }
+};
+class RedShape : public kaxShape {
+protected:
+    void onDrawRender(kaxDraw &draw, bool opaque, bool plain) override
+    {
+        kaxShape::onDrawRender(draw, opaque, plain);
+        Redden();
+    }
+};
+} // namespace
+
+TEST_F(Drawn, ABoxAfterOneThatDrawsBehindTheContextsBackKeepsItsColour)
+{
+    // Grey cubes left and right; between them, in the same material, a box of another box,
+    // view or shape class.
+    enum Kind { kBox, kView, kShape };
+    for (Kind const kind : {kBox, kView, kShape}) {
+        SCOPED_TRACE(kind);
+        kaxSimpleBox *left = Add(CreateCube(), kadVector3(-2.5f, 0, 0));
+        kaxSimpleBox *middle = nullptr;
+        if (kind == kBox) {
+            middle = new RedBox(&kernel);
+            middle->Initialize();
+            middle->SetShape(CreateSquare());
+            middle->RefView()->SetColor(1, 1, 1, 1); // the cubes' material
+            ASSERT_TRUE(middle->Compose(scene));
+        } else {
+            middle = Add(CreateSquare(), kadVector3(0, 3, 0));
+            if (kind == kView) {
+                kaxShape *shape = middle->RefView()->SurrenderShape();
+                delete ViewChanger::Change(middle, new RedView());
+                middle->SetShape(shape);
+            } else {
+                middle->SetShape(new RedShape());
+            }
+        }
+        kaxSimpleBox *right = Add(CreateCube(), kadVector3(2.5f, 0, 0));
+        window->Draw(nullptr);
+        window->Draw(nullptr); // from the kept drawings
+        for (kaxSimpleBox *box : {left, right}) {
+            auto const [x, y] = PixelOf(box->GetPosition());
+            auto const p = Pixel(x, y);
+            EXPECT_EQ(p[0], p[1]) << p[0] << "," << p[1] << "," << p[2];
+            EXPECT_EQ(p[1], p[2]);
+            EXPECT_GT(p[0], 120);
+        }
+        for (kaxSimpleBox *box : {left, middle, right})
+            box->Destroy();
+    }
+}
+
+TEST_F(Drawn, AHalfTransparentBoxShowsItsColourOverTheBackground)
+{
+    // Drawn in the second pass, after the state of the first is put back.
+    kaxSimpleBox *glass = Add(CreateCube(), kadVector3(0, 0, 0));
+    glass->RefView()->SetColor(0, 1, 0, 0.5f);
+    for (int frame = 0; frame < 2; ++frame) {
+        window->Draw(nullptr);
+        auto const p = Pixel(kSize / 2, kSize / 2);
+        // Green over the purple half way down the background: green shows, and so does the rest.
+        EXPECT_GT(p[1], p[0] + 20) << p[0] << "," << p[1] << "," << p[2];
+        EXPECT_GT(p[1], p[2] + 20);
+        EXPECT_GT(p[0], 20);
+        EXPECT_GT(p[2], 20);
     }
 }
