@@ -18,6 +18,8 @@
 
 #include <GL/gl.h>
 
+#include <typeinfo>
+
 namespace {
 using namespace kaxSceneSlot;
 
@@ -171,6 +173,14 @@ void kaxSlotSceneBox::DrawRelationLine(kaxDraw &draw, kaxSimpleBox *box, kaxSimp
         auto const *b = dynamic_cast<kaxBoolean const *>(scene->Gimme(name));
         return b && static_cast<bool>(*b);
     };
+    // With every switch off the kernel's own walk draws nothing at all: it is not walked. A scene
+    // of another class may draw its own lines on the way and is walked as ever.
+    std::type_info const &type = typeid(*this);
+    bool const ours = type == typeid(kaxCommonSceneBox) || type == typeid(kaxLegacySimpleSceneBox) ||
+                      type == typeid(kaxSlotSceneBox);
+    if (box == scene && scene == this && ours && !on(DisplaySharedLine) && !on(DisplayComposeLine) &&
+        !on(DisplayConnectLine))
+        return;
     katArray<kaxSimpleBox *> const &shared = box->RefSharedBoxList();
     kaxSimpleBox *parent = box->RefParent();
     kaxSimpleBox *link = box->RefDatalinkParent();
