@@ -731,7 +731,7 @@ bool kaxSimpleBox::drawnByKernel() const
     if (typeid(*m_view) != typeid(kaxSimpleView))
         return false;
     kaxShape const *shape = m_view->RefShape();
-    return !shape || typeid(*shape) == typeid(kaxShape);
+    return !shape || (typeid(*shape) == typeid(kaxShape) && shape->HasOwnFaces());
 }
 
 void kaxSimpleBox::SingleDraw(kaxDraw &draw, KAX_DRAWMODE mode)

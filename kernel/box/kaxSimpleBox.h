@@ -261,8 +261,8 @@ protected:
     void _copy_descendant(kaxSimpleBox *newParent, CopyTable &table, kaxSimpleBox const *origin) const;
     void _destroy(kaxSimpleBox *origin);
     void DrawOnAncestry(kaxDraw &draw, KAX_DRAWMODE mode) { onDraw(draw, mode); }
-    // Whether the box, its view and its shape are all of the kernel's own classes, whose drawing
-    // goes through the drawing context alone.
+    // Whether the box, its view, its shape and the shape's faces are all of the kernel's own
+    // classes, whose drawing goes through the drawing context alone.
     bool drawnByKernel() const;
     void _apply_scene(kaxDraw &draw, kaxSimpleBox *top);
     kaxDictionary *_search_box_info_node(kaxDictionary *dict, StrPtr &path) const;

@@ -1,6 +1,7 @@
 #include "kaxShape.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "kaxDraw.h"
 #include "kaxKeywords.h"
@@ -81,6 +82,20 @@ void fit(katArray<T> &table)
         table.Allocate(n ? n : 1, false);
 }
 } // namespace
+
+bool kaxShape::HasOwnFaces() const
+{
+    if (m_ownFacesRevision != m_revision) {
+        m_ownFaces = true;
+        for (unsigned i = 0; m_ownFaces && i < m_objects.GetLength(); ++i)
+            if (kaxDrawObject const *face = m_objects[i]) {
+                std::type_info const &type = typeid(*face);
+                m_ownFaces = type == typeid(kaxQuad) || type == typeid(kaxTriangle) || type == typeid(kaxPolygon);
+            }
+        m_ownFacesRevision = m_revision;
+    }
+    return m_ownFaces;
+}
 
 void kaxShape::FitTables()
 {

@@ -54,6 +54,9 @@ public:
     // The change counter: it grows whenever the tables may have changed, and the kept drawings
     // of the shape are made again when it has grown since they were made.
     unsigned long long GetRevision() const { return m_revision; }
+    // Whether every face is of the kernel's own face classes, which draw through the drawing
+    // context alone (known again after each change).
+    bool HasOwnFaces() const;
     // Gives back the unused room of the six tables, for a shape that is complete: a new shape
     // starts with room for hundreds of entries, which a scene of many small shapes cannot pay.
     // The contents stay as they are.
@@ -135,5 +138,7 @@ private:
     kadPosition m_maxPos;
     kadPosition m_minPos;
     unsigned long long m_revision = 1;
+    mutable unsigned long long m_ownFacesRevision = 0;
+    mutable bool m_ownFaces = false;
     kaxDrawCache m_drawCache;
 };

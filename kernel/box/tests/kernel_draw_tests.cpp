@@ -17,6 +17,7 @@
 #include "kaxDraw.h"
 #include "kaxDrawObject.h"
 #include "kaxPickManager.h"
+#include "kaxPolygon.h"
 #include "kaxShape.h"
 #include "kaxShapeUtil.h"
 #include "kaxNumber.h"
@@ -334,6 +335,17 @@ public:
         Redden();
     }
 };
+class RedQuad : public kaxQuad {
+public:
+    using kaxQuad::kaxQuad;
+
+protected:
+    void onDrawRender(kaxDraw &draw, bool opaque) override
+    {
+        kaxQuad::onDrawRender(draw, opaque);
+        Redden();
+    }
+};
 // Gives a box another view, as a box class of the application would.
 struct ViewChanger : kaxSimpleBox {
     static kaxSimpleView *Change(kaxSimpleBox *box, kaxSimpleView *view)
@@ -354,9 +366,9 @@ protected:
 TEST_F(Drawn, ABoxAfterOneThatDrawsBehindTheContextsBackKeepsItsColour)
 {
     // Grey cubes left and right; between them, in the same material, a box of another box,
-    // view or shape class.
-    enum Kind { kBox, kView, kShape };
-    for (Kind const kind : {kBox, kView, kShape}) {
+    // view, shape or face class.
+    enum Kind { kBox, kView, kShape, kFace };
+    for (Kind const kind : {kBox, kView, kShape, kFace}) {
         SCOPED_TRACE(kind);
         kaxSimpleBox *left = Add(CreateCube(), kadVector3(-2.5f, 0, 0));
         kaxSimpleBox *middle = nullptr;
@@ -372,8 +384,15 @@ TEST_F(Drawn, ABoxAfterOneThatDrawsBehindTheContextsBackKeepsItsColour)
                 kaxShape *shape = middle->RefView()->SurrenderShape();
                 delete ViewChanger::Change(middle, new RedView());
                 middle->SetShape(shape);
-            } else {
+            } else if (kind == kShape) {
                 middle->SetShape(new RedShape());
+            } else {
+                katPtrArray<kaxDrawObject> &faces = middle->RefShape()->DrawObjects();
+                auto const *square = static_cast<kaxQuad const *>(faces[0u]);
+                auto *red = new RedQuad(square->GetVertexIDAt(0), square->GetVertexIDAt(1),
+                                        square->GetVertexIDAt(2), square->GetVertexIDAt(3));
+                red->SetNormalID(square->GetNormalID());
+                faces.Set(0, red);
             }
         }
         kaxSimpleBox *right = Add(CreateCube(), kadVector3(2.5f, 0, 0));
