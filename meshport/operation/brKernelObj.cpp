@@ -55,6 +55,12 @@ void brTopo0::RegAttr() {
   Reg<brAtDouble>("E@RndFact");
   Reg<brAtDouble>("V@RndFact");
   Reg<brAtVector>("H@RndFact");
+  // The pairing of a polygon set with its control-mesh set and the merged-vertex lists of a
+  // conversion carry system names, which a recording history journals only when registered:
+  // undo and redo must bring them back with the shells they describe.
+  Reg<brAtInt>("S!RndLst");
+  Reg<brAtInt>("V!RndLst");
+  Reg<brAtInt>("V!BrvVtx");
 }
 
 brPtLib *brGeom0::NewPtLib(int level) { return level == 0 ? Make<brPtLib0>() : nullptr; }

@@ -50,6 +50,45 @@ protected:
     }
     return out;
   }
+  // The model's state with the values of the pairing attributes of every shell and vertex.
+  static std::string PairedState(brModel *m) {
+    std::string o = State(m);
+    auto pair = [&](brElem const *e, char const *key) {
+      brPtr<brAtData> a = e->FindAttr(key);
+      if (!a) return;
+      o += "\n" + std::string(key) + " " + std::to_string(e->ElID()) + ":";
+      int const *v = static_cast<int const *>(a->AtData());
+      for (int i = 0; i < a->AtSize(); i++) o += " " + std::to_string(v[i]);
+    };
+    for (brShell *s = m->TopShl(); s; s = s->NextShl()) {
+      pair(s, "S!RndLst");
+      for (brVertex *v = s->TopVx(); v; v = v->NextVx()) pair(v, "V!RndLst");
+    }
+    return o;
+  }
+
+  // Each step in a history step of its own: undone it gives the model before it back, redone the
+  // model after it, pairing values included. (Closed into a journal block, a step would keep no
+  // records of system-named attributes for its own undo.)
+  static void UndoAndRedoEach(brModel *m, std::vector<std::function<void()>> const &steps) {
+    brHstOp *hop = brCurWorld->HstOpCell.InUse;
+    for (size_t i = 0; i < steps.size(); i++) {
+      std::string before = PairedState(m);
+      hop->OpenHst(m, 0, 1);
+      try {
+        steps[i]();
+      } catch (brError const &e) {
+        ADD_FAILURE() << "step " << i << ": " << (e.ErrName() ? e.ErrName() : "?") << " " << e.File() << ":" << e.Line();
+        return;
+      }
+      hop->CloseHst(m, nullptr);
+      std::string after = PairedState(m);
+      hop->UndoHst(m);
+      EXPECT_EQ(PairedState(m), before) << i;
+      hop->RedoHst(m);
+      EXPECT_EQ(PairedState(m), after) << i;
+    }
+  }
   static int Index(brShell *s, brVertex *x) {
     int i = 0;
     for (brVertex *v = s->TopVx(); v; v = v->NextVx(), i++)
@@ -245,35 +284,44 @@ TEST_F(CtrlTest, CreasesAreFoundWhereTheMeshIsNotTangentContinuous) {
   EXPECT_EQ(creases, 12);
 }
 
-// The pairing attributes are no journalled kind, so the steps here are the conversions.
 TEST_F(CtrlTest, EveryConversionUndoesToItsInputAndRedoesTheSame) {
-  brHstOp *hop = w->HstOpCell.InUse;
   brSfSet *set = Cube();
   ss->SetVxRndFact(set->SsShl()->TopVx()->VxPt(), 0.0);
   bas->NewLcHst(m);
-  std::vector<std::function<void()>> steps = {
-      [&] { ss->PolyToCtrlSet(set); },
-      [&] { ss->FindCtrlCreases(set, 1e-6); },
-      [&] { ss->ClrCtrlFacts(set); },
-      [&] { ss->CtrlToPolySet(set); },
-  };
-  for (size_t i = 0; i < steps.size(); i++) {
-    std::string before = State(m);
-    hop->OpenHst(m, 0, 1);
-    try {
-      steps[i]();
-    } catch (brError const &e) {
-      ADD_FAILURE() << "step " << i << ": " << (e.ErrName() ? e.ErrName() : "?") << " " << e.File() << ":" << e.Line();
-      return;
-    }
-    brArray<char> block;
-    hop->CloseHst(m, &block);
-    std::string after = State(m);
-    hop->UndoHst(m);
-    EXPECT_EQ(State(m), before) << i;
-    hop->RedoHst(m);
-    EXPECT_EQ(State(m), after) << i;
-  }
+  UndoAndRedoEach(m, {
+                         [&] { ss->PolyToCtrlSet(set); },
+                         [&] { ss->FindCtrlCreases(set, 1e-6); },
+                         [&] { ss->ClrCtrlFacts(set); },
+                         [&] { ss->CtrlToPolySet(set); },
+                     });
+}
+
+// Pairing, the change list that factor changes fill and an update empties, and unpairing: the
+// pairing attributes come back with every undo and redo.
+TEST_F(CtrlTest, PairingUndoesAndRedoesWithTheSets) {
+  brSfSet *poly = Cube();
+  bas->NewLcHst(m);
+  brSfSet *ctrl = nullptr;
+  brVertex *v = poly->SsShl()->TopVx()->NextVx();
+  UndoAndRedoEach(m, {
+                         [&] { ctrl = ss->CopySS(poly); },
+                         [&] { ss->PolyToCtrlSet(ctrl); },
+                         [&] { ss->LinkPolySet(poly, ctrl); },
+                         [&] { ss->SetVxRndFact(v->VxPt(), 0.0); },
+                         [&] { ss->SetVxRndFact(v->NextVx()->VxPt(), 0.5); },
+                         [&] { ss->UpdateCtrlSet(poly); },
+                         [&] { ss->UnlinkPolySet(poly); },
+                     });
+  EXPECT_EQ(ss->GetShlRndList(poly), nullptr);
+  // Back to the pairing with a full change list, which redo then brings back as it was.
+  brHstOp *hop = w->HstOpCell.InUse;
+  for (int i = 0; i < 2; i++) hop->UndoHst(m);
+  ASSERT_EQ(ss->GetShlRndList(poly), ctrl);
+  EXPECT_EQ(ss->PairedVtx(v)->VxShl(), ctrl->SsShl());
+  std::string listed = PairedState(m);
+  hop->UndoHst(m);
+  hop->RedoHst(m);
+  EXPECT_EQ(PairedState(m), listed);
 }
 
 }  // namespace

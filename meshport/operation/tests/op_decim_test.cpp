@@ -375,21 +375,40 @@ TEST_F(DecimTest, ConversionUndoesToItsInputAndRedoesTheSame) {
   }
 }
 
-// On copies the input stays; undone, the copies go again. (The vertex lists of the copies are
-// no journalled kind, so a redo would rebuild the copies without them.)
-TEST_F(DecimTest, ConversionOnCopiesUndoesToItsInput) {
+// On copies the input stays; undone, the copies go again; redone, they come back with the
+// merged-vertex lists of their vertices.
+TEST_F(DecimTest, ConversionOnCopiesUndoesToItsInputAndRedoesTheSame) {
   brHstOp *hop = w->HstOpCell.InUse;
   brSfSet *sp = ss->GenSfSetIdx(Icosphere(2), 1e-9, 0, brNoPoints, nullptr)[0];
   bas->NewLcHst(m);
-  std::string before = State(m);
+  auto lists = [&] {
+    std::string o = State(m);
+    for (brShell *s = m->TopShl(); s; s = s->NextShl())
+      for (brVertex *v = s->TopVx(); v; v = v->NextVx())
+        if (brPtr<brAtData> a = v->FindAttr("V!BrvVtx")) {
+          o += "\nV" + std::to_string(v->ElID()) + ":";
+          for (int i = 0; i < a->AtSize(); i++) o += " " + std::to_string(static_cast<int const *>(a->AtData())[i]);
+        }
+    return o;
+  };
+  std::string before = lists();
   hop->OpenHst(m, 0, 1);
   brArray<brSfSet *> r = ss->PolyToCtrlMesh(brArray<brSfSet *>(&sp, 1), 0x5, 0.2, M_PI / 4);
-  brArray<char> block;
-  hop->CloseHst(m, &block);
+  // Closed without a journal block: a block takes the records of system-named attributes out
+  // of the step it writes.
+  hop->CloseHst(m, nullptr);
   ASSERT_EQ(r.Size(), 1);
   EXPECT_NE(r[0], sp);
+  std::string after = lists();
+  EXPECT_NE(after.find("V!BrvVtx"), std::string::npos);
+  for (int round = 0; round < 2; round++) {
+    hop->UndoHst(m);
+    EXPECT_EQ(lists(), before) << round;
+    hop->RedoHst(m);
+    EXPECT_EQ(lists(), after) << round;
+  }
   hop->UndoHst(m);
-  EXPECT_EQ(State(m), before);
+  EXPECT_EQ(lists(), before);
 }
 
 }  // namespace
