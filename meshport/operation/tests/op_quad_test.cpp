@@ -119,6 +119,35 @@ TEST_F(QuadTest, PairsOfTrianglesBecomeQuadsUnlessFoldedOrSeamed) {
   }
 }
 
+// Three triangles in a row: the middle one is chosen by both neighbours but chooses the one
+// with which it makes a square, and only that edge goes.
+TEST_F(QuadTest, MiddleTriangleMergesOnlyWithTheNeighbourItChose) {
+  std::vector<brVector> pts = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.6, 1.8, 0}};
+  for (int mode : {0, -1}) {
+    brSfSet *set = Make(pts, {0, 1, 2, -1, 0, 2, 3, -1, 3, 2, 4, -1});
+    brShell *s = set->SsShl();
+    {
+      brQuadRemesh q(s);
+      q.Run(mode, M_PI / 3);
+    }
+    std::map<int, int> sides = Sides(s);
+    EXPECT_EQ(sides[4], 1) << mode;
+    EXPECT_EQ(sides[3], 1) << mode;
+    // The triangle left is the one with the far corner.
+    for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+      if (!f->FcSf() || brQuadRemesh::LoopSize(f->OutLp()) != 3) continue;
+      bool far = false;
+      brHalf *h0 = f->OutLp()->LpHf(), *h = h0;
+      do {
+        far = far || (h->HfVx()->VxPt()->PosPrm() - brVector(0.6, 1.8, 0)).Length() < 1e-9;
+        h = h->NextHf();
+      } while (h != h0);
+      EXPECT_TRUE(far) << mode;
+    }
+    ss->KillSS(set);
+  }
+}
+
 // Split one way the grid's triangles pair by themselves; with alternating diagonals its inner
 // vertices are crossings of two lines (four triangles) and of four lines (eight triangles), and
 // the queue spreads their decisions: every other spoke of an eight-fan goes.
