@@ -34,7 +34,9 @@ add_library(MeshportOperation STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brSsOp1ApxFace.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSsOp1ApxMerge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSsOp1ApxStrip.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/brSsOp1Apx.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp1Apx.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Face.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Edge.cpp)
 target_include_directories(MeshportOperation PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(MeshportOperation PUBLIC MeshportTopology MeshportGeom1)
 list(APPEND MESHPORT_MODULES MeshportOperation)
@@ -60,6 +62,7 @@ kax_add_test(meshop_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_simp_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_decim_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_quad_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/op_edit_test.cpp
   LIBS MeshportOperation)
 
 kax_add_fuzzer(meshop_gen_fuzz

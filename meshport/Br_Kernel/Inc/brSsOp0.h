@@ -13,6 +13,7 @@ class brFace;
 class brHalf;
 class brVertex;
 class brEdge;
+class brLoop;
 
 class brSsOp0 : public brSsOp {
 public:
@@ -55,6 +56,30 @@ public:
   double GetShlRndFact(brSfSet *ss, int *has, int *single) override;
   brPoint *GetVxRndList(brPoint *p) override;
   brSfSet *GetShlRndList(brSfSet *ss) override;
+
+  // ---- face edits ----
+  brArray<brSurface *> RemeshFaceSS(brSurface *s) override;
+  brArray<brSurface *> BridgeFacesSS(brSurface *s1, brSurface *s2, brPoint *p1,
+                                     brPoint *p2) override;
+  brArray<brSurface *> CutFacesSS(brArray<brSurface *> const &surfaces) override;
+  int HoleFaceSS(brSurface *s, brArray<brSurface *> const &holes) override;
+  brArray<brSurface *> FillHoleSS(brSurface *s) override;
+  brArray<brSurface *> MkFcSfSS(brArray<brCurve *> const &curves) override;
+  brArray<brCurve *> OpenHolesSS(brArray<brSurface *> const &surfaces) override;
+  // The half-edges of two loops with equal corner counts that a bridge joins: those at the
+  // given vertices, else l1's first and the l2 half-edge nearest to it walking back.
+  void MatchLoops(brLoop *l1, brLoop *l2, brVertex *va, brVertex *vb, brHalf **h1, brHalf **h2);
+  // The summed distances of the corners of a's loop forward and b's loop backward.
+  double LoopDist(brHalf *a, brHalf *b);
+  // The faces cut out of their shells with the new openings closed; the rest of the source
+  // shells goes. The surfaces of the closed openings.
+  brArray<brSurface *> CutFaceShells(brArray<brSurface *> const &surfaces);
+
+  // ---- edge edits ----
+  brCurve *InsertEdgeSS(brSurface *s, brPoint *p1, brPoint *p2, int shape) override;
+  brSurface *RemoveEdgeSS(brCurve *c, brPoint **end1, brPoint **end2) override;
+  brPoint *SplitEdgeSS(brCurve *c, brPoint const &at, int shape) override;
+  brCurve *JoinEdgeSS(brPoint *p, brPoint *removed, int shape) override;
 
   // ---- control-mesh sets from polygon sets and back ----
   void PolyToCtrlSet(brSfSet *ss) override;
