@@ -193,33 +193,38 @@ brPoint *brSsOp0::SplitEdgeSS(brCurve *c, brPoint const &at, int shape) {
   brHalf *a = e->LfHf(), *b = e->RtHf();
   brPoint q = at.Copy();
   brEuler *eu = Eu();
-  bool shaped = t == 1 && shape;
-  if (shaped) {
-    brCurve *cv = e->EdCv();
-    if (!cv->CrossPnt(at, nullptr)) {
-      brVector foot;
-      double prm = 0.0, dist = 0.0;
-      if (!cv->Project(at.PosPrm(), &foot, &prm, &dist, 1, -1.0, 0, 0.5))
-        throw brErrInvPoint(kSrc, __LINE__);
-      q = PtAt(foot);
-      if (cv->CvData() && !cv->TstAuto() && !cv->IsLine(nullptr, nullptr, 0.0)) {
-        brPoint on;
-        on.SetPnt(prm, *cv);
-        q = q.InsDep(on, -1.0, 0);
-      }
-    }
-    if (cv->TstAuto()) {
-      brVector x = Pos(a->HfVx()), y = Pos(b->HfVx());
-      brCurve line = Bezier(x, (2.0 * x + y) / 3.0, (x + 2.0 * y) / 3.0, y);
-      eu->ChgCvData(e, &line);
-    }
-  } else {
-    brCurve none;
+  brCurve none;
+  if (!(t == 1 && shape)) {
     eu->ChgCvData(e, &none);
+    eu->MVE(a, &q);
+    return a->HfVx()->VxPt();
   }
+  // The curve from a's start to b's start: a straight edge becomes a straight cubic.
+  brCurve along;
+  if (CvAuto(e)) {
+    brVector x = Pos(a->HfVx()), y = Pos(b->HfVx());
+    along = Bezier(x, (2.0 * x + y) / 3.0, (x + 2.0 * y) / 3.0, y);
+  } else {
+    along = a->HfCv();
+  }
+  brVector foot;
+  double prm = 0.0, dist = 0.0;
+  if (!along.Project(at.PosPrm(), &foot, &prm, &dist, 1, -1.0, 0, 0.5)) throw brErrInvPoint(kSrc, __LINE__);
+  brPoint hit;
+  if (!c->CrossPnt(at, &hit)) q = PtAt(foot);
+  // The vertex operator splits bare edges only: the two parts of the curve go onto the two
+  // edges afterwards, and the ends at the new vertex follow it to the given point.
+  brCurve first = along.Part(0.0, prm, nullptr, nullptr, nullptr);
+  brCurve second = along.Part(prm, 1.0, nullptr, nullptr, nullptr);
+  eu->ChgCvData(e, &none);
   eu->MVE(a, &q);
+  brHalf *front = a->PrevHf();
+  brCurve f = front->HfEd()->LfHf() == front ? first : first.Reversed();
+  brCurve g = e->LfHf() == a ? second : second.Reversed();
+  eu->ChgCvData(front->HfEd(), &f);
+  eu->ChgCvData(e, &g);
   brVertex *nv = a->HfVx();
-  if (shaped) eu->ChgPtData(nv, &at);
+  eu->ChgPtData(nv, &at);
   return nv->VxPt();
 }
 

@@ -32,11 +32,13 @@ void NewHfIds(int a, brHalf const *x, int b, brHalf const *y) {
   }
 }
 
-// Sharing leaves the first element designated, and ending a share demands the leaving element
-// be designated; so undoing a share (its inverse ends it) designates the leaving element first.
-// A recorded unshare met it designated already. Should the unshare refuse, the designation goes
-// back as it was.
-template <class E, class Op> void Unshare(E *e, Op op) {
+// Sharing demands the first element be designated and leaves it so; ending a share demands the
+// leaving element be designated and hands the designation to its predecessor. Designations are
+// not journalled, so a replayed share or unshare can meet another element designated (undoing a
+// share ends it; undoing an unshare shares again from the predecessor): each replay designates
+// the element its operation needs first. Should the operation refuse, the designation goes back
+// as it was.
+template <class E, class Op> void AsDesignated(E *e, Op op) {
   brGmData *d = brGmBuild::DataOf(e);
   brGmElem *was = d ? d->GmElem() : nullptr;
   if (d && was != e) brTpBuild::SetDesignated(d, e);
@@ -214,18 +216,25 @@ void brBasic0::ReplayRINGMV(int const *p) {
 void brBasic0::ReplayXCHGHF(int const *p) { XCHGHF(Need<brEdge>(p[0], EL_EDGE)); }
 
 void brBasic0::ReplayCSF(int const *p) {
-  CSF(Need<brSurface>(p[0], EL_SURFACE), Need<brSurface>(p[1], EL_SURFACE), p[2]);
+  brSurface *b = Need<brSurface>(p[1], EL_SURFACE);
+  AsDesignated(Need<brSurface>(p[0], EL_SURFACE), [&](brSurface *a) { CSF(a, b, p[2]); });
 }
 void brBasic0::ReplayUSF(int const *p) {
-  Unshare(Need<brSurface>(p[1], EL_SURFACE), [&](brSurface *s) { USF(s, nullptr); });
+  AsDesignated(Need<brSurface>(p[1], EL_SURFACE), [&](brSurface *s) { USF(s, nullptr); });
 }
-void brBasic0::ReplayCCV(int const *p) { CCV(Need<brCurve>(p[0], EL_CURVE), Need<brCurve>(p[1], EL_CURVE), p[2]); }
+void brBasic0::ReplayCCV(int const *p) {
+  brCurve *b = Need<brCurve>(p[1], EL_CURVE);
+  AsDesignated(Need<brCurve>(p[0], EL_CURVE), [&](brCurve *a) { CCV(a, b, p[2]); });
+}
 void brBasic0::ReplayUCV(int const *p) {
-  Unshare(Need<brCurve>(p[1], EL_CURVE), [&](brCurve *c) { UCV(c, nullptr); });
+  AsDesignated(Need<brCurve>(p[1], EL_CURVE), [&](brCurve *c) { UCV(c, nullptr); });
 }
-void brBasic0::ReplayCPT(int const *p) { CPT(Need<brPoint>(p[0], EL_POINT), Need<brPoint>(p[1], EL_POINT)); }
+void brBasic0::ReplayCPT(int const *p) {
+  brPoint *b = Need<brPoint>(p[1], EL_POINT);
+  AsDesignated(Need<brPoint>(p[0], EL_POINT), [&](brPoint *a) { CPT(a, b); });
+}
 void brBasic0::ReplayUPT(int const *p) {
-  Unshare(Need<brPoint>(p[1], EL_POINT), [&](brPoint *q) { UPT(q); });
+  AsDesignated(Need<brPoint>(p[1], EL_POINT), [&](brPoint *q) { UPT(q); });
 }
 void brBasic0::ReplayTSF3(int const *p) { TSF3(Need<brFace>(p[0], EL_FACE), Need<brSurface>(p[1], EL_SURFACE)); }
 void brBasic0::ReplayDSF3(int const *p) { DSF3(Need<brSurface>(p[1], EL_SURFACE)); }

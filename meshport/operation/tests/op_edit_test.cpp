@@ -85,6 +85,15 @@ protected:
       if (f->FcSf()) out.push_back(f->FcSf());
     return out;
   }
+  // Gives the edge a cubic whose inner control points are lifted by dz.
+  void BendUp(brCurve *c, double dz) {
+    brEdge *e = c->CvEd();
+    brVector a = e->LfHf()->HfVx()->VxPt()->PosPrm(), b = e->RtHf()->HfVx()->VxPt()->PosPrm();
+    brVector q[4] = {a, (2.0 * a + b) / 3.0 + brVector(0, 0, dz), (a + 2.0 * b) / 3.0 + brVector(0, 0, dz), b};
+    brCurve bent;
+    bent.SetBez3(q, m->MdlTol());
+    eu->ChgCvData(e, &bent);
+  }
   static int Loops(brFace *f) {
     int n = 0;
     for (brLoop *l = f->TopLp(); l; l = l->NextLp()) n++;
@@ -552,6 +561,39 @@ TEST_F(EditTest, SplitOnAPolygonSetPutsTheVertexAtThePoint) {
   Refused<brErrTempElem>([&] { ss->SplitEdgeSS(nullptr, P(0, 0, 0), 0); }, "no curve");
 }
 
+// The vertex operator splits bare edges only; the shaped split hands each part its half of the
+// curve, and the parts' ends follow the vertex to the given point.
+TEST_F(EditTest, ShapedSplitOnAControlMeshKeepsBothHalvesOfTheCurve) {
+  struct Case {
+    char const *name;
+    brVector at, vertex;
+  };
+  // The middle of the bent edge lies at z = 6 x 0.75 / 8.
+  for (Case c : {Case{"on the curve", {0.5, 0, 0.5625}, {0.5, 0, 0.5625}},
+                 Case{"off the curve", {0.5, 0, 0.6}, {0.5, 0, 0.6}}}) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    Quad(1);
+    BendUp(Cv(p[0], p[1]), 0.75);
+    brPoint *v = ss->SplitEdgeSS(Cv(p[0], p[1]), P(c.at.X(), c.at.Y(), c.at.Z()), 1);
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(Near(v->PosPrm(), c.vertex));
+    brCurve *first = Cv(p[0], v), *second = Cv(v, p[1]);
+    ASSERT_TRUE(first && second && first->CvData() && second->CvData());
+    // De Casteljau halves of (0,0,0) (1/3,0,.75) (2/3,0,.75) (1,0,0), the split end at the vertex.
+    std::vector<brVector> want1 = {{0, 0, 0}, {1.0 / 6, 0, 0.375}, {1.0 / 3, 0, 0.5625}, c.vertex};
+    std::vector<brVector> want2 = {c.vertex, {2.0 / 3, 0, 0.5625}, {5.0 / 6, 0, 0.375}, {1, 0, 0}};
+    for (auto [cv, want] : {std::pair{first, want1}, std::pair{second, want2}}) {
+      brArray<brVector> q = cv->CtlPnts();
+      ASSERT_EQ(q.Size(), 4);
+      bool forward = Near(q[0], want[0]);
+      for (int i = 0; i < 4; i++) EXPECT_TRUE(Near(q[i], want[forward ? i : 3 - i], 1e-9)) << i;
+    }
+    Checked();
+  }
+}
+
 // ---- journal -----------------------------------------------------------------------------------
 
 TEST_F(EditTest, EveryEditUndoesToItsInputAndRedoesTheSame) {
@@ -561,6 +603,12 @@ TEST_F(EditTest, EveryEditUndoesToItsInputAndRedoesTheSame) {
     std::function<std::function<void()>()> setUp;  // builds the input, gives the edit
   };
   std::vector<Case> cases = {
+      {"remesh",
+       [&] {
+         Build({{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {2, 2, 0}, {0, 2, 0}, {-1, 1, 0}, {0, -2, 0}, {2, -2, 0}},
+               {0, 1, 2, 3, 4, 5, -1, 6, 7, 1, 0, -1}, 0);
+         return [&] { ss->RemeshFaceSS(SfAt(brVector(1, 1, 0))); };
+       }},
       {"bridge",
        [&] {
          Quad(0);
@@ -608,6 +656,11 @@ TEST_F(EditTest, EveryEditUndoesToItsInputAndRedoesTheSame) {
        [&] {
          Quad(0);
          return [&] { ss->SplitEdgeSS(Cv(p[0], p[1]), P(0.5, 0, 0), 0); };
+       }},
+      {"shaped split",
+       [&] {
+         Quad(1);
+         return [&] { ss->SplitEdgeSS(Cv(p[0], p[1]), P(0.5, 0.25, 0), 1); };
        }},
       {"join",
        [&] {

@@ -203,21 +203,37 @@ TEST_F(GenTest, TJunctionIsSewnInTheFinalPass) {
   (void)once;
 }
 
+// The fan: sewing shares the centre's point among the faces' vertices and ends the shares again
+// as the vertices join; undone, every share comes back whichever point the ring designates.
 TEST_F(GenTest, WholeBuildUndoesToTheEmptyModelAndRedoesTheSame) {
   brHstOp *hop = w->HstOpCell.InUse;
-  bas->NewLcHst(m);
-  std::string empty = Signature();
-  hop->OpenHst(m, 0, 1);
-  ss->GenSfSetIdx(SoupCube(1e-4), 1e-3, 0, nullptr, nullptr);
-  brArray<char> block;
-  hop->CloseHst(m, &block);
-  std::string built = Signature();
-  ASSERT_EQ(Count().verts, 8);
-  hop->UndoHst(m);
-  EXPECT_EQ(Signature(), empty);
-  EXPECT_EQ(m->TopShl(), nullptr);
-  hop->RedoHst(m);
-  EXPECT_EQ(Signature(), built);
+  struct Case {
+    char const *name;
+    brPolygon pg;
+    double tol;
+    int verts;
+  };
+  std::vector<brVector> fan = {{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {2, 2, 0}, {1, 1, 0}};
+  std::vector<Case> cases = {{"cube", SoupCube(1e-4), 1e-3, 8},
+                             {"fan", Mesh(fan, {4, 0, 1, -1, 4, 1, 2, -1, 4, 2, 3, -1}), 0.0, 5}};
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    bas->NewLcHst(m);
+    std::string empty = Signature();
+    hop->OpenHst(m, 0, 1);
+    ss->GenSfSetIdx(c.pg, c.tol, 0, nullptr, nullptr);
+    brArray<char> block;
+    hop->CloseHst(m, &block);
+    std::string built = Signature();
+    ASSERT_EQ(Count().verts, c.verts);
+    hop->UndoHst(m);
+    EXPECT_EQ(Signature(), empty);
+    EXPECT_EQ(m->TopShl(), nullptr);
+    hop->RedoHst(m);
+    EXPECT_EQ(Signature(), built);
+  }
 }
 
 TEST_F(GenTest, UniteJoinsSetsOfOneGroup) {
