@@ -170,7 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
   } catch (brError const &) {
   }
-  if (!(mode & 16) && Sound(m)) {
+  if (!Sound(m)) std::abort();
+  if (!(mode & 16)) {
     try {
       Edit(ss, m, mode & 7, sel, (mode & 64) ? 1 : 0);
     } catch (brError const &) {
