@@ -5,6 +5,8 @@ add_library(MeshportOperation STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brKernelObj.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brCsOp0.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Base.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Face.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Edge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Gen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Sew.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brRndOp0.cpp
@@ -34,9 +36,7 @@ add_library(MeshportOperation STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brSsOp1ApxFace.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSsOp1ApxMerge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSsOp1ApxStrip.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/brSsOp1Apx.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Face.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/brSsOp0Edge.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/brSsOp1Apx.cpp)
 target_include_directories(MeshportOperation PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(MeshportOperation PUBLIC MeshportTopology MeshportGeom1)
 list(APPEND MESHPORT_MODULES MeshportOperation)
@@ -46,6 +46,7 @@ kax_add_test(meshop_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_fixture.h
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_level_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_gen_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/op_edit_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_cvseq_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_grp_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_euler_grp_test.cpp
@@ -62,7 +63,6 @@ kax_add_test(meshop_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_simp_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_decim_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_quad_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/tests/op_edit_test.cpp
   LIBS MeshportOperation)
 
 kax_add_fuzzer(meshop_gen_fuzz
