@@ -16,10 +16,54 @@ double const kInf = std::numeric_limits<double>::infinity();
 
 bool Surfaced(brHalf *h) { return h && h->HfLp()->LpFc()->FcSf(); }
 
-// The half-edges of v's umbrella; the walk ends early at a half-edge without edge.
-std::vector<brHalf *> Umbrella(brVertex *v) { return Outgoing(v); }
+brHalf *Mate(brHalf *h) {
+  brEdge *e = h->HfEd();
+  if (!e) return nullptr;
+  return e->LfHf() == h ? e->RtHf() : e->LfHf();
+}
 
-brHalf *Turn(brHalf *h) { return h->MateHf() ? h->MateHf()->NextHf() : nullptr; }
+// The half-edges of v's umbrella; the walk ends early at a half-edge without edge. Small fans
+// stay in the object itself.
+class Umbrella {
+public:
+  explicit Umbrella(brVertex *v) {
+    brHalf *h0 = v ? v->VxHf() : nullptr;
+    for (brHalf *h = h0; h && h->HfEd() && m_n < 1000000;) {
+      Push(h);
+      brHalf *m = Mate(h);
+      if (!m) break;
+      h = m->NextHf();
+      if (h == h0) break;
+    }
+  }
+  Umbrella(Umbrella const &) = delete;
+  Umbrella &operator=(Umbrella const &) = delete;
+  int size() const { return m_n; }
+  brHalf *operator[](int i) const { return Data()[i]; }
+  brHalf *const *begin() const { return Data(); }
+  brHalf *const *end() const { return Data() + m_n; }
+
+private:
+  static constexpr int kIn = 24;
+  brHalf *const *Data() const { return m_more.empty() ? m_in : m_more.data(); }
+  void Push(brHalf *h) {
+    if (m_n < kIn && m_more.empty()) {
+      m_in[m_n++] = h;
+      return;
+    }
+    if (m_more.empty()) m_more.assign(m_in, m_in + m_n);
+    m_more.push_back(h);
+    m_n++;
+  }
+  brHalf *m_in[kIn];
+  std::vector<brHalf *> m_more;
+  int m_n = 0;
+};
+
+brHalf *Turn(brHalf *h) {
+  brHalf *m = Mate(h);
+  return m ? m->NextHf() : nullptr;
+}
 
 int LoopSize(brLoop *l) {
   int n = 0;
@@ -44,23 +88,49 @@ void WriteVec(brHalf *h, brPtr<brAtData> const &def, brVector const &v) {
   h->SetAttr(a, 0);
 }
 
-brVector FaceNormal(brHalf *h, std::unordered_map<int, brVector> const *fn) {
+// The normal of h's face: the outer loop's (the loop of h without one).
+brVector OwnFaceNormal(brHalf *h) {
   brFace *f = h->HfLp()->LpFc();
-  if (fn) {
-    auto it = fn->find(f->ElID());
-    return it != fn->end() ? it->second : brVector();
-  }
   brVector n;
   brLoop *l = f->OutLp() ? f->OutLp() : h->HfLp();
   l->LpNrm(n, nullptr, nullptr);
   return n;
 }
 
-// The normal that the smooth test reads at a corner.
-brVector CornerNormal(brHalf *h, std::unordered_map<int, brVector> const *fn) {
+// The normal of a face with a surface at the start of a run: its first loop's.
+brVector StartFaceNormal(brHalf *h) {
+  brFace *f = h->HfLp()->LpFc();
+  brVector n;
+  if (f->FcSf() && f->TopLp()) f->TopLp()->LpNrm(n, nullptr, nullptr);
+  return n;
+}
+
+// The normal that the smooth test reads at a corner: the corner's own, else the face's.
+template <class F> brVector CornerNormal(brHalf *h, F const &faceNormal) {
   brVector v;
   if (ReadVec(h, "H@PntNrm", &v)) return v;
-  return FaceNormal(h, fn);
+  return faceNormal(h);
+}
+
+brVector CornerNormal(brHalf *h) { return CornerNormal(h, OwnFaceNormal); }
+
+template <class F> int SmoothTest(brHalf *h, double c, F const &faceNormal, brVector *na, brVector *nd) {
+  brHalf *m = Mate(h);
+  if (!m || !Surfaced(h) || !Surfaced(m)) return -1;
+  double dt = Eps()->DistTol();
+  brVector n[4];
+  brHalf *at[4] = {h, m, h->NextHf(), m->NextHf()};
+  for (int i = 0; i < 4; i++) {
+    n[i] = CornerNormal(at[i], faceNormal);
+    if (n[i].IsZero(dt)) return -1;
+  }
+  double t = c + Eps()->PrmTol();
+  if (n[0] * n[3] > t && n[1] * n[2] > t) {
+    if (na) *na = n[0];
+    if (nd) *nd = n[3];
+    return 1;
+  }
+  return 0;
 }
 
 brVector UnitOr0(brVector v) {
@@ -77,22 +147,12 @@ bool brIsSeamEd(brEdge *e) {
 
 int brIsSmoothHf(brHalf *h, double c, std::unordered_map<int, brVector> const *fn, brVector *na,
                  brVector *nd) {
-  brHalf *m = h->MateHf();
-  if (!m || !Surfaced(h) || !Surfaced(m)) return -1;
-  double dt = Eps()->DistTol();
-  brVector n[4];
-  brHalf *at[4] = {h, m, h->NextHf(), m->NextHf()};
-  for (int i = 0; i < 4; i++) {
-    n[i] = CornerNormal(at[i], fn);
-    if (n[i].IsZero(dt)) return -1;
-  }
-  double t = c + Eps()->PrmTol();
-  if (n[0] * n[3] > t && n[1] * n[2] > t) {
-    if (na) *na = n[0];
-    if (nd) *nd = n[3];
-    return 1;
-  }
-  return 0;
+  if (!fn) return SmoothTest(h, c, OwnFaceNormal, na, nd);
+  auto stored = [fn](brHalf *x) {
+    auto it = fn->find(x->HfLp()->LpFc()->ElID());
+    return it != fn->end() ? it->second : brVector();
+  };
+  return SmoothTest(h, c, stored, na, nd);
 }
 
 // ---- quadrics --------------------------------------------------------------------------------
@@ -120,10 +180,24 @@ brQEMDecim::brQEMDecim(brShell *shell, char const *vertexKey, unsigned flags) {
   if (!shell) return;
   m_shell = shell->ElID();
   brModel *m = Cur();
-  m_ed.resize(static_cast<size_t>(m->MaxEdID()) + 1);
-  m_vx.resize(static_cast<size_t>(m->MaxVxID()) + 1);
-  int n = 0;
-  for (brEdge *e = shell->TopEd(); e; e = e->NextEd(), n++) m_pending.push_back(e->ElID());
+  (void)m;
+  int n = 0, nv = 0, maxEd = 0, maxVx = 0;
+  for (brEdge *e = shell->TopEd(); e; e = e->NextEd(), n++) maxEd = std::max(maxEd, e->ElID());
+  for (brVertex *v = shell->TopVx(); v; v = v->NextVx(), nv++) maxVx = std::max(maxVx, v->ElID());
+  try {
+    m_edIx.assign(static_cast<size_t>(maxEd) + 1, -1);
+    m_vxIx.assign(static_cast<size_t>(maxVx) + 1, -1);
+    m_ed.reserve(static_cast<size_t>(n));
+    m_vx.reserve(static_cast<size_t>(nv));
+    m_starter.reserve(static_cast<size_t>(n) + 2);
+  } catch (std::bad_alloc const &) {
+    throw brErrNoMemory("brQEMDecim", 10);
+  }
+  // Every edge needs a candidate; the first queueing takes them from the shell in its order.
+  for (brEdge *e = shell->TopEd(); e; e = e->NextEd()) Ed(e);
+  for (brVertex *v = shell->TopVx(); v; v = v->NextVx()) Vx(v);
+  m_allPending = true;
+  m_queued.assign(static_cast<size_t>(maxEd) / 64 + 1, 0);
   m_tree.reset(new brQEMTree(n));
   m_nrm = brCurWorld->FindAttr("H@PntNrm");
   m_crd = brCurWorld->FindAttr("H@TxtCrd");
@@ -136,16 +210,94 @@ brQEMDecim::~brQEMDecim() = default;
 
 brShell *brQEMDecim::Shell() const { return m_shell ? Cur()->FindShl(m_shell) : nullptr; }
 
-brQEMDecim::EdData &brQEMDecim::Ed(brEdge *e) {
-  size_t id = static_cast<size_t>(e->ElID());
-  if (id >= m_ed.size()) m_ed.resize(id + 1);
-  return m_ed[id];
+namespace {
+
+// The place of an element in a compact table through the id index; a new entry at the end for
+// an element met for the first time.
+template <class D> D &Entry(std::vector<int> &ix, std::vector<D> &data, int id) {
+  size_t k = static_cast<size_t>(id > 0 ? id : 0);
+  if (k >= ix.size()) ix.resize(k + 1, -1);
+  if (ix[k] < 0) {
+    ix[k] = static_cast<int>(data.size());
+    data.emplace_back();
+  }
+  return data[static_cast<size_t>(ix[k])];
 }
 
-brQEMDecim::VxData &brQEMDecim::Vx(brVertex *v) {
-  size_t id = static_cast<size_t>(v->ElID());
-  if (id >= m_vx.size()) m_vx.resize(id + 1);
-  return m_vx[id];
+}  // namespace
+
+brQEMDecim::EdData &brQEMDecim::Ed(brEdge *e) { return Entry(m_edIx, m_ed, e->ElID()); }
+
+brQEMDecim::VxData &brQEMDecim::Vx(brVertex *v) { return Entry(m_vxIx, m_vx, v->ElID()); }
+
+void brQEMDecim::Queue(brEdge *e) {
+  size_t id = static_cast<size_t>(e->ElID());
+  if (id / 64 >= m_queued.size()) m_queued.resize(id / 64 + 1, 0);
+  m_queued[id / 64] |= uint64_t(1) << (id % 64);
+}
+
+bool brQEMDecim::Queued(brEdge *e) const {
+  size_t id = static_cast<size_t>(e->ElID());
+  return id / 64 < m_queued.size() && (m_queued[id / 64] >> (id % 64) & 1);
+}
+
+// Whether the edge was queued; it is not afterwards.
+bool brQEMDecim::TakeQueued(int edgeId) {
+  size_t id = static_cast<size_t>(edgeId);
+  if (id / 64 >= m_queued.size()) return false;
+  uint64_t bit = uint64_t(1) << (id % 64);
+  if (!(m_queued[id / 64] & bit)) return false;
+  m_queued[id / 64] &= ~bit;
+  return true;
+}
+
+// The node lists keep their order: a node is appended, the first one is taken first. The first
+// kRefIn stay in the edge's entry, the rest in linked cells.
+void brQEMDecim::AddRef(EdData &d, int node) {
+  if (d.more < 0 && d.nref < kRefIn) {
+    d.ref[d.nref++] = node;
+    return;
+  }
+  int cell;
+  if (m_refFree >= 0) {
+    cell = m_refFree;
+    m_refFree = m_refs[static_cast<size_t>(cell)].next;
+    m_refs[static_cast<size_t>(cell)] = {node, -1};
+  } else {
+    cell = static_cast<int>(m_refs.size());
+    m_refs.push_back({node, -1});
+  }
+  int *link = &d.more;
+  while (*link >= 0) link = &m_refs[static_cast<size_t>(*link)].next;
+  *link = cell;
+}
+
+int brQEMDecim::FirstRef(EdData const &d) const { return d.nref ? d.ref[0] : -1; }
+
+void brQEMDecim::DelRef(EdData &d, int node) {
+  for (int i = 0; i < d.nref; i++) {
+    if (d.ref[i] != node) continue;
+    for (int k = i + 1; k < d.nref; k++) d.ref[k - 1] = d.ref[k];
+    d.nref--;
+    if (d.more >= 0) {
+      RefCell &c = m_refs[static_cast<size_t>(d.more)];
+      d.ref[d.nref++] = c.node;
+      int cell = d.more;
+      d.more = c.next;
+      c.next = m_refFree;
+      m_refFree = cell;
+    }
+    return;
+  }
+  for (int *link = &d.more; *link >= 0; link = &m_refs[static_cast<size_t>(*link)].next) {
+    RefCell &c = m_refs[static_cast<size_t>(*link)];
+    if (c.node != node) continue;
+    int cell = *link;
+    *link = c.next;
+    c.next = m_refFree;
+    m_refFree = cell;
+    return;
+  }
 }
 
 bool brQEMDecim::IsSeam(brEdge *e) {
@@ -154,17 +306,12 @@ bool brQEMDecim::IsSeam(brEdge *e) {
   return d.bits & 0x40;
 }
 
+// Nothing has changed yet, so the face normals at the start of the run are those of now.
 void brQEMDecim::Init(double angle) {
   double c = std::cos(angle);
   brShell *s = Shell();
-  for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
-    if (!f->FcSf() || !f->TopLp()) continue;
-    brVector n;
-    f->TopLp()->LpNrm(n, nullptr, nullptr);
-    m_fcNrm[f->ElID()] = n;
-  }
   for (brEdge *e = s->TopEd(); e; e = e->NextEd())
-    if (brIsSmoothHf(e->LfHf(), c, &m_fcNrm, nullptr, nullptr) == 0) Ed(e).bits |= 0x20;
+    if (SmoothTest(e->LfHf(), c, StartFaceNormal, nullptr, nullptr) == 0) Ed(e).bits |= 0x20;
 }
 
 unsigned brQEMDecim::VxClass(brVertex *v) {
@@ -234,7 +381,7 @@ brQEMDecim::Quad brQEMDecim::VxQuad(brVertex *v) {
         plane(n2, Creased(h->HfEd()) ? 2 : 1);
       }
     } else {
-      brHalf *m = h->MateHf(), *mp = h->PrevHf()->MateHf();
+      brHalf *m = Mate(h), *mp = h->PrevHf()->MateHf();
       if (!m || !mp) continue;
       brVector A = Pos(m->NextHf()->NextHf()->HfVx());
       brVector B = Pos(mp->PrevHf()->HfVx());
@@ -299,17 +446,42 @@ bool brQEMDecim::IsLocked(brEdge *e) {
   if (k1 == 0x80 && (k2 == 0xc0 || k2 == 0x80) && !seam) return true;
   if ((c1 & 0x20) && (c2 & 0x20) && Surfaced(L) && Surfaced(R)) return true;
   if (L->NextHf() == R || R->NextHf() == L) return true;
-  std::vector<brHalf *> bs;
-  for (brHalf *b : Umbrella(w2))
-    if (b != R && b != L->NextHf()) bs.push_back(b);
+  Umbrella u2(w2);
+  brHalf *skip = L->NextHf();
   for (brHalf *a : Umbrella(w1)) {
     if (a == L || a == R->NextHf()) continue;
     brLoop *la = a->HfLp();
     if (la == L->HfLp() || la == R->HfLp()) continue;
-    for (brHalf *b : bs)
-      if (b->HfLp() == la && a->PrevHf()->HfVx() != w2 && b->PrevHf()->HfVx() != w1) return true;
+    for (brHalf *b : u2)
+      if (b != R && b != skip && b->HfLp() == la && a->PrevHf()->HfVx() != w2 && b->PrevHf()->HfVx() != w1)
+        return true;
   }
   return false;
+}
+
+// The number of half-edges around v, kept until a collapse nearby changes it.
+int brQEMDecim::Valence(brVertex *v) {
+  VxData &d = Vx(v);
+  if (d.val >= 0) return d.val;
+  int n = 0;
+  brHalf *h0 = v->VxHf(), *h = h0;
+  do {
+    n++;
+    brHalf *m = Mate(h);
+    if (!m) break;
+    h = m->NextHf();
+  } while (h && h != h0 && n < 1000000);
+  d.val = n;
+  return n;
+}
+
+int brQEMDecim::EdValence(brEdge *e) { return e ? Valence(e->LfHf()->HfVx()) + Valence(e->RtHf()->HfVx()) : 0; }
+
+// The lock test as of the cached error: both hold until a collapse nearby clears them.
+bool brQEMDecim::Locked(brEdge *e) {
+  EdData &d = Ed(e);
+  if (!(d.bits & 4)) d.bits |= 4 | (IsLocked(e) ? 8 : 0);
+  return d.bits & 8;
 }
 
 bool brQEMDecim::Folds(brEdge *e, brVector const &x) {
@@ -318,12 +490,12 @@ bool brQEMDecim::Folds(brEdge *e, brVector const &x) {
   for (brHalf *own : {e->RtHf(), e->LfHf()}) {
     brVertex *u = own->HfVx();
     brVector pu = Pos(u);
-    std::vector<brHalf *> um = Umbrella(u);
-    int n = static_cast<int>(um.size());
+    Umbrella um(u);
+    int n = um.size();
     for (int i = 0; i < n; i++) {
       brHalf *t = um[i], *t2 = Turn(t);
       if (!t2 || t == own || t2 == own || t->HfEd() == t2->HfEd()) continue;
-      brVector px = Pos(t->MateHf()->HfVx()), py = Pos(t2->MateHf()->HfVx());
+      brVector px = Pos(Mate(t)->HfVx()), py = Pos(Mate(t2)->HfVx());
       brVector o = pu.TriNorm(py, px, nullptr, dt);
       if (o.IsZero(0.0)) continue;
       brVector nw = x.TriNorm(py, px, nullptr, dt);
@@ -374,9 +546,9 @@ void brQEMDecim::EdCost(brEdge *e) {
   } else {
     freeOpt();
   }
-  double err = IsLocked(e) ? kInf : Q.Eval(x);
+  double err = Locked(e) ? kInf : Q.Eval(x);
   if (k1 == 0x80 && k2 == 0x80 && m_penalty && !IsSeam(e) && std::isfinite(err)) err += 20000.0;
-  if (Folds(e, x)) err = kInf;
+  if (err < kInf && Folds(e, x)) err = kInf;
   EdData &dd = Ed(e);
   dd.pos = x;
   dd.err = err;
@@ -434,7 +606,7 @@ bool brQEMDecim::GrowRing(brEdge *e, bool forwards, std::vector<int> &list, doub
     h = m;
     brEdge *f = h->HfEd();
     if (f == e) return true;
-    if (IsLocked(f)) return false;
+    if (Locked(f)) return false;
     auto add = [&] {
       if (forwards)
         list.insert(list.begin(), f->ElID());
@@ -454,11 +626,11 @@ bool brQEMDecim::GrowRing(brEdge *e, bool forwards, std::vector<int> &list, doub
   return false;
 }
 
-std::vector<int> brQEMDecim::MakeCand(brEdge *e, double *err) {
-  std::vector<int> list;
-  if (Queued(e)) return list;
+void brQEMDecim::MakeCand(brEdge *e, double *err, std::vector<int> &list) {
+  list.clear();
+  if (Queued(e)) return;
   double sum = 0;
-  if (IsLocked(e)) {
+  if (Locked(e)) {
     Queue(e);
     list.push_back(e->ElID());
     sum = Cost(e);
@@ -467,24 +639,24 @@ std::vector<int> brQEMDecim::MakeCand(brEdge *e, double *err) {
     sum /= static_cast<double>(list.size());
   } else {
     brHalf *tl = TriPrev(e->LfHf()), *tr = TriPrev(e->RtHf());
-    auto ringNext = [&](brHalf *t) { return t && IsRingEd(t->HfEd()) && !IsLocked(t->HfEd()); };
+    auto ringNext = [&](brHalf *t) { return t && IsRingEd(t->HfEd()) && !Locked(t->HfEd()); };
     if (ringNext(tl) || ringNext(tr)) {
       Queue(e);
-      return list;
+      return;
     }
     Queue(e);
     list.push_back(e->ElID());
     sum = Cost(e);
     if (tl) {
       brEdge *f = tl->HfEd();
-      if (!IsRingEd(f) && !IsLocked(f)) {
+      if (!IsRingEd(f) && !Locked(f)) {
         list.insert(list.begin(), f->ElID());
         AddCost(sum, Cost(f));
       }
     }
     if (tr) {
       brEdge *f = tr->HfEd();
-      if (!IsRingEd(f) && !IsLocked(f) && f->ElID() != list.front()) {
+      if (!IsRingEd(f) && !Locked(f) && f->ElID() != list.front()) {
         list.push_back(f->ElID());
         AddCost(sum, Cost(f));
       }
@@ -499,40 +671,54 @@ std::vector<int> brQEMDecim::MakeCand(brEdge *e, double *err) {
     }
   }
   *err = sum;
-  return list;
 }
 
-std::vector<int> brQEMDecim::NextCand() {
+void brQEMDecim::NextCand(std::vector<int> &out) {
+  out.clear();
   brModel *m = Cur();
   for (;;) {
-    std::vector<int> pending;
-    pending.swap(m_pending);
-    for (int id : pending) {
-      brEdge *e = m->FindEd(id);
+    m_work.swap(m_pending);
+    m_pending.clear();
+    brEdge *all = nullptr;
+    if (m_allPending) {
+      m_allPending = false;
+      if (brShell *s = Shell()) all = s->TopEd();
+    }
+    for (size_t i = 0; all || i < m_work.size();) {
+      brEdge *e;
+      if (all) {
+        e = all;
+        all = all->NextEd();
+      } else {
+        e = m->FindEd(m_work[i++]);
+      }
       if (!e) continue;
       double err = 0;
-      std::vector<int> list = MakeCand(e, &err);
-      if (list.empty()) continue;
-      int node = m_tree->Insert(err, ToArr(list));
+      MakeCand(e, &err, m_cand);
+      if (m_cand.empty()) continue;
+      int n = static_cast<int>(m_cand.size());
+      brEdge *first = m->FindEd(m_cand.front());
+      brEdge *last = m_cand.front() == m_cand.back() ? first : m->FindEd(m_cand.back());
+      int endVal = EdValence(first) + EdValence(last);
+      int node = m_tree->Insert(err, m_cand.data(), n, endVal);
       if (static_cast<size_t>(node) >= m_starter.size()) m_starter.resize(static_cast<size_t>(node) + 1, -1);
       // A ring marks all its edges; another candidate is the one of the edge it was made for.
-      m_starter[static_cast<size_t>(node)] = list.size() > 1 && IsRingEd(e) ? -1 : e->ElID();
-      for (int x : list)
-        if (brEdge *f = m->FindEd(x)) Ed(f).refs.push_back(node);
+      m_starter[static_cast<size_t>(node)] = n > 1 && IsRingEd(e) ? -1 : e->ElID();
+      for (int x : m_cand)
+        if (brEdge *f = m->FindEd(x)) AddRef(Ed(f), node);
     }
     double key = 0;
     int node = m_tree->Min(&key);
-    if (!(key < kInf)) return {};
-    brArray<int> const &ids = m_tree->Ids(node);
+    if (!(key < kInf)) return;
     // A candidate whose first edge went with an earlier collapse is stale: it would come back
     // as the least error forever. It leaves the tree, and its other edges get new candidates.
-    if (ids.Size() == 0 || !m->FindEd(ids[0])) {
+    if (m_tree->Size(node) == 0 || !m->FindEd(m_tree->IdData(node)[0])) {
       DropCand(node, nullptr);
       continue;
     }
-    std::vector<int> out(ids.Size());
-    for (int i = 0; i < ids.Size(); i++) out[i] = ids[i];
-    return out;
+    int const *ids = m_tree->IdData(node);
+    out.assign(ids, ids + m_tree->Size(node));
+    return;
   }
 }
 
@@ -540,51 +726,44 @@ std::vector<int> brQEMDecim::NextCand() {
 // Only the starters are re-queued, not every edge of the removed candidates in turn: that
 // would spread from candidate to overlapping candidate over the whole shell at every collapse.
 void brQEMDecim::Dequeue(brEdge *e) {
-  EdData &d = Ed(e);
-  if (!(d.bits & 0x10)) return;
-  d.bits &= ~0x10;
+  if (!TakeQueued(e->ElID())) return;
   m_pending.push_back(e->ElID());
-  while (!Ed(e).refs.empty()) DropCand(Ed(e).refs.front(), e);
+  for (int node; (node = FirstRef(Ed(e))) >= 0;) DropCand(node, e);
 }
 
 // A candidate leaves the tree and the edges that hold it; the edge that started it (every
 // edge of a ring) other than `gone` is queued for a new one.
 void brQEMDecim::DropCand(int node, brEdge *gone) {
   brModel *m = Cur();
-  brArray<int> ids = m_tree->Ids(node);
+  int const *p = m_tree->IdData(node);
+  m_ids.assign(p, p + m_tree->Size(node));
   int starter = static_cast<size_t>(node) < m_starter.size() ? m_starter[node] : -1;
-  for (int i = 0; i < ids.Size(); i++) {
-    size_t id = static_cast<size_t>(ids[i]);
-    if (id >= m_ed.size()) continue;
-    std::vector<int> &r = m_ed[id].refs;
-    auto it = std::find(r.begin(), r.end(), node);
-    if (it != r.end()) r.erase(it);
+  for (int id : m_ids) {
+    size_t k = static_cast<size_t>(id);
+    if (k < m_edIx.size() && m_edIx[k] >= 0) DelRef(m_ed[static_cast<size_t>(m_edIx[k])], node);
   }
   m_tree->Remove(node);
-  for (int i = 0; i < ids.Size(); i++) {
-    brEdge *f = m->FindEd(ids[i]);
-    if (!f || f == gone || (starter >= 0 && ids[i] != starter)) continue;
-    EdData &fd = Ed(f);
-    if (!(fd.bits & 0x10)) continue;
-    fd.bits &= ~0x10;
-    m_pending.push_back(f->ElID());
+  for (int id : m_ids) {
+    brEdge *f = m->FindEd(id);
+    if (!f || f == gone || (starter >= 0 && id != starter)) continue;
+    if (!TakeQueued(id)) continue;
+    m_pending.push_back(id);
   }
 }
 
-void brQEMDecim::DequeueAround(brVertex *v) {
-  for (brHalf *h : Umbrella(v)) {
+// The candidates around v leave the tree, and the cached costs of v's edges go.
+void brQEMDecim::Stale(brVertex *v) {
+  Umbrella fan(v);
+  for (brHalf *h : fan) {
     Dequeue(h->HfEd());
-    for (brHalf *x : {h, h->MateHf()}) {
+    for (brHalf *x : {h, Mate(h)}) {
       brHalf *t = TriPrev(x);
       if (!t) continue;
       Dequeue(t->HfEd());
-      if (brHalf *t2 = TriPrev(t->MateHf())) Dequeue(t2->HfEd());
+      if (brHalf *t2 = TriPrev(Mate(t))) Dequeue(t2->HfEd());
     }
   }
-}
-
-void brQEMDecim::Uncache(brVertex *v) {
-  for (brHalf *h : Umbrella(v)) Ed(h->HfEd()).bits &= ~3;
+  for (brHalf *h : fan) Ed(h->HfEd()).bits &= ~15;
 }
 
 // ---- vertex-id lists -------------------------------------------------------------------------
@@ -655,22 +834,22 @@ void brQEMDecim::MoveAttrs(brHalf *h1, brHalf *h2, brVector const &x, double c) 
       // Around the start of h, away from the edge.
       std::vector<brHalf *> &wa = walk[s][0];
       wa.push_back(h);
-      brVector suma = CornerNormal(h, nullptr);
+      brVector suma = CornerNormal(h);
       for (brHalf *g = h;;) {
         brHalf *p = g->PrevHf()->MateHf();
         if (!p || p == h || !passes(p)) break;
         wa.push_back(p);
-        suma += CornerNormal(p, nullptr);
+        suma += CornerNormal(p);
         g = p;
       }
       std::vector<brHalf *> &wb = walk[s][1];
       wb.push_back(n);
-      brVector sumb = CornerNormal(n, nullptr);
+      brVector sumb = CornerNormal(n);
       for (brHalf *g = n; passes(g);) {
         brHalf *q = Turn(g);
         if (!q || q == o) break;
         wb.push_back(q);
-        sumb += CornerNormal(q, nullptr);
+        sumb += CornerNormal(q);
         g = q;
       }
       brVector v;
@@ -750,6 +929,7 @@ int brQEMDecim::Collapse(std::vector<int> const &ids, double angle) {
       brPoint q = PtAt(x);
       eu->ChgPtData(w, &q);
       Vx(w).cls = 0;
+      Vx(w).val = -1;
       Vx(w).hasQ = false;
     }
     std::vector<int> W;
@@ -782,7 +962,7 @@ int brQEMDecim::Collapse(std::vector<int> const &ids, double angle) {
         int n = LoopSize(l);
         if (n >= 3) break;
         if (n == 1) {
-          brHalf *m = h->MateHf();
+          brHalf *m = Mate(h);
           lid = m->HfLp()->ElID();
           Dequeue(h->HfEd());
           eu->KEF(m, h, nullptr);
@@ -791,8 +971,8 @@ int brQEMDecim::Collapse(std::vector<int> const &ids, double angle) {
         if (h->HfVx() != w1 && h->NextHf()->HfVx() == w1) h = h->NextHf();
         brHalf *nx = h->NextHf();
         Dequeue(h->HfEd());
-        eu->KEF(h->MateHf(), h, nullptr);
-        if (nx->PrevHf() != nx->MateHf()) break;
+        eu->KEF(Mate(h), h, nullptr);
+        if (nx->PrevHf() != Mate(nx)) break;
         GetVtxIds(nx->HfVx(), W);
         int nl = nx->HfLp()->ElID();
         Dequeue(nx->HfEd());
@@ -807,23 +987,29 @@ int brQEMDecim::Collapse(std::vector<int> const &ids, double angle) {
         lid = nl;
       }
     }
-    // The neighbourhood's classes, quadrics, seams and candidates are stale.
+    // The neighbourhood's classes, quadrics, seams and candidates are stale: every vertex of
+    // the faces around w1, each once (a second visit would find nothing left to do).
+    std::vector<brVertex *> &near = m_near;
+    near.clear();
     for (brHalf *h : Umbrella(w1)) {
       Ed(h->HfEd()).bits &= ~0xc0;
       brHalf *g = h, *g0 = h;
       int guard = 0;
       do {
         brVertex *u = g->HfVx();
-        Vx(u).cls = 0;
-        DequeueAround(u);
-        Uncache(u);
+        if (std::find(near.begin(), near.end(), u) == near.end()) {
+          near.push_back(u);
+          Vx(u).cls = 0;
+          Vx(u).val = -1;
+          Stale(u);
+        }
         g = g->NextHf();
       } while (g && g != g0 && ++guard < 1000000);
     }
     brVertex *surv = w1;
     brHalf *wh = w1->VxHf();
-    if (wh && wh->HfEd() && wh->PrevHf() == wh->MateHf()) {
-      brVertex *u = wh->MateHf()->HfVx();
+    if (wh && wh->HfEd() && wh->PrevHf() == Mate(wh)) {
+      brVertex *u = Mate(wh)->HfVx();
       GetVtxIds(u, W);
       Dequeue(wh->HfEd());
       eu->KEV(wh, nullptr, nullptr);
@@ -851,8 +1037,9 @@ void brQEMDecim::Run(double ratio, double angle) {
   for (brVertex *v = s->TopVx(); v; v = v->NextVx()) n++;
   m_initial = m_current = n;
   Init(angle);
+  std::vector<int> ids;
   while (static_cast<double>(m_current) / m_initial > ratio && m_current > 16) {
-    std::vector<int> ids = NextCand();
+    NextCand(ids);
     if (ids.empty()) break;
     int k = Collapse(ids, angle);
     if (k < 0) break;
@@ -864,7 +1051,7 @@ void brQEMDecim::Run(double ratio, double angle) {
   for (brVertex *v = s->TopVx(); v; v = v->NextVx()) {
     brHalf *h = v->VxHf();
     if (!h || !h->HfEd() || h->NextHf() == h) continue;
-    brHalf *m = h->MateHf();
+    brHalf *m = Mate(h);
     if (h->PrevHf()->MateHf() == m->NextHf() && Surfaced(h) && Surfaced(m)) two.push_back(v->ElID());
   }
   brModel *mdl = Cur();

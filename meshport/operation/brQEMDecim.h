@@ -2,11 +2,14 @@
 // creases and openings; candidates are single edges with the neighbouring edges of their
 // triangles, or rings of edges across strips of regular triangles. Every change goes through
 // the Euler operators. The work data (quadrics, cached positions and errors, node references,
-// vertex classes and edge marks) live in tables of the context, indexed by element id, so the
-// run leaves nothing on the elements but the vertex-id lists it was asked to keep.
+// vertex classes and edge marks) live in compact tables of the context, reached from the
+// element ids through one index table per kind, so the run leaves nothing on the elements but
+// the vertex-id lists it was asked to keep.
 #ifndef BR_QEM_DECIM_H
 #define BR_QEM_DECIM_H
 
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -50,19 +53,31 @@ public:
   bool IsLocked(brEdge *e);
 
 private:
+  static constexpr int kRefIn = 3;
   struct EdData {
     brVector pos;
     double err = 0;
-    unsigned char bits = 0;  // 1 pos, 2 err, 0x10 queued, 0x20 crease, 0x40 seam, 0x80 seam known
-    std::vector<int> refs;
+    int ref[kRefIn] = {0, 0, 0};  // the first tree nodes holding the edge
+    int more = -1;                // the cell of the next one
+    unsigned char nref = 0;
+    // 1 pos, 2 err, 4 lock known, 8 locked, 0x20 crease, 0x40 seam, 0x80 seam known (the
+    // queued mark is kept apart, one bit per edge id)
+    unsigned char bits = 0;
   };
   struct VxData {
     Quad q;
     bool hasQ = false;
     unsigned char cls = 0;
+    int val = -1;  // valence, -1 unknown
+  };
+  struct RefCell {
+    int node, next;
   };
   EdData &Ed(brEdge *e);
   VxData &Vx(brVertex *v);
+  void AddRef(EdData &d, int node);
+  void DelRef(EdData &d, int node);
+  int FirstRef(EdData const &d) const;
   brShell *Shell() const;
   void Init(double angle);
   bool IsSeam(brEdge *e);
@@ -71,35 +86,43 @@ private:
   void EdCost(brEdge *e);
   bool OptFree(Quad const &Q, brVector const &p1, brVector const &p2, brVector *x);
   brVector OptSeg(Quad const &Q, brVector const &p1, brVector const &p2);
+  bool Locked(brEdge *e);
+  int Valence(brVertex *v);
+  int EdValence(brEdge *e);
   bool Folds(brEdge *e, brVector const &x);
   bool IsRingEd(brEdge *e);
   static brHalf *TriPrev(brHalf *h);
   double Cost(brEdge *e);
-  void Queue(brEdge *e) { Ed(e).bits |= 0x10; }
-  bool Queued(brEdge *e) { return Ed(e).bits & 0x10; }
-  std::vector<int> MakeCand(brEdge *e, double *err);
+  void Queue(brEdge *e);
+  bool Queued(brEdge *e) const;
+  bool TakeQueued(int edgeId);
+  void MakeCand(brEdge *e, double *err, std::vector<int> &list);
   bool GrowRing(brEdge *e, bool forwards, std::vector<int> &list, double &sum);
-  std::vector<int> NextCand();
+  void NextCand(std::vector<int> &out);
   void Dequeue(brEdge *e);
   void DropCand(int node, brEdge *gone);
-  void DequeueAround(brVertex *v);
+  void Stale(brVertex *v);
   int Collapse(std::vector<int> const &ids, double angle);
   void MoveAttrs(brHalf *h1, brHalf *h2, brVector const &x, double c);
   void GetVtxIds(brVertex *v, std::vector<int> &W);
   void SetVtxIds(brVertex *v, std::vector<int> const &W);
-  void Uncache(brVertex *v);
 
   int m_shell = 0;
   int m_initial = 0, m_current = 0;
-  std::vector<int> m_pending;
+  std::vector<int> m_pending, m_work, m_cand, m_ids;
+  bool m_allPending = false;  // every edge of the shell is pending, in the shell's order
   std::unique_ptr<brQEMTree> m_tree;
   brPtr<brAtData> m_nrm, m_crd, m_col;
   std::string m_key;
   bool m_penalty = false;
+  std::vector<int> m_edIx, m_vxIx;  // element id -> place in m_ed, m_vx; -1 none
   std::vector<EdData> m_ed;
   std::vector<VxData> m_vx;
-  std::unordered_map<int, brVector> m_fcNrm;
+  std::deque<RefCell> m_refs;  // the node lists of the edges, cells reused through m_refFree
+  int m_refFree = -1;
+  std::vector<uint64_t> m_queued;  // per edge id: the edge started a live candidate
   std::vector<int> m_starter;  // per tree node: the edge that started it, -1 for a ring
+  std::vector<brVertex *> m_near;
 };
 
 #endif

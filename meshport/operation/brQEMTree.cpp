@@ -13,13 +13,16 @@ namespace {
 
 constexpr char kSrc[] = "brQEMTree";
 
-int EndValence(brArray<int> const &ids) {
-  int n = ids.Size();
+brHalf *Mate(brHalf *h) {
+  brEdge *e = h->HfEd();
+  if (!e) return nullptr;
+  return e->LfHf() == h ? e->RtHf() : e->LfHf();
+}
+
+int EndValenceOf(int const *ids, int n) {
   if (n == 0) return 0;
   brModel *m = Cur();
-  brEdge *a = m->FindEd(ids[0]);
-  if (ids[0] == ids[n - 1]) return 2 * brQEMTree::EdValence(a);
-  return brQEMTree::EdValence(a) + brQEMTree::EdValence(m->FindEd(ids[n - 1]));
+  return brQEMTree::EndValence(m->FindEd(ids[0]), ids[0] == ids[n - 1] ? nullptr : m->FindEd(ids[n - 1]));
 }
 
 }  // namespace
@@ -46,7 +49,7 @@ int brQEMTree::EdValence(brEdge *e) {
     int guard = 0;
     do {
       sum++;
-      brHalf *m = h->MateHf();
+      brHalf *m = Mate(h);
       if (!m) break;
       h = m->NextHf();
     } while (h && h != h0 && ++guard < 1000000);
@@ -54,31 +57,25 @@ int brQEMTree::EdValence(brEdge *e) {
   return sum;
 }
 
-int brQEMTree::Compare(int node, double key, brArray<int> const &ids) const {
-  Node const &p = m_pool[node];
-  int n = ids.Size();
-  int h = EndValence(p.ids), m = EndValence(ids);
-  double tol = Eps()->DistTol();
-  if (key - tol > p.key) return -1;
-  if (key + tol < p.key) return 1;
-  if (p.ids.Size() != n) return p.ids.Size() > n ? -1 : 1;
-  if (h != m) return h < m ? -1 : 1;
-  if (n == 0) return -1;
-  return p.ids[p.ids.Size() / 2] > ids[n / 2] ? 1 : -1;
+int brQEMTree::EndValence(brEdge *first, brEdge *last) {
+  if (!last) return 2 * EdValence(first);
+  return EdValence(first) + EdValence(last);
 }
 
-// Compare with the new entry's end valence and middle id taken once, and the stored node's
-// end valence from its insertion (the valences around a live candidate do not change: a
-// collapse nearby takes it out of the tree first).
-int brQEMTree::Order(int node, double key, int n, int endVal, int mid) const {
-  Node const &p = m_pool[node];
-  double tol = Eps()->DistTol();
+int brQEMTree::Compare(int node, double key, brArray<int> const &ids) const {
+  int n = ids.Size();
+  return Order(m_pool[node], key, n, EndValenceOf(ids.Data(), n), n ? ids[n / 2] : 0, Eps()->DistTol());
+}
+
+// The stored node's end valence is the one from its insertion (the valences around a live
+// candidate do not change: a collapse nearby takes it out of the tree first).
+int brQEMTree::Order(Node const &p, double key, int n, int endVal, int mid, double tol) {
   if (key - tol > p.key) return -1;
   if (key + tol < p.key) return 1;
-  if (p.ids.Size() != n) return p.ids.Size() > n ? -1 : 1;
+  if (p.n != n) return p.n > n ? -1 : 1;
   if (p.endVal != endVal) return p.endVal < endVal ? -1 : 1;
   if (n == 0) return -1;
-  return p.ids[p.ids.Size() / 2] > mid ? 1 : -1;
+  return p.mid > mid ? 1 : -1;
 }
 
 int brQEMTree::Take() {
@@ -125,29 +122,54 @@ void brQEMTree::RotateUp(int x) {
 }
 
 int brQEMTree::Insert(double key, brArray<int> const &ids) {
+  int n = ids.Size();
+  return Insert(key, ids.Data(), n, EndValenceOf(ids.Data(), n));
+}
+
+int brQEMTree::Insert(double key, int const *ids, int n, int endVal) {
+  int mid = n ? ids[n / 2] : 0;
+  double tol = Eps()->DistTol();
   int p = kHeader;
   bool larger = true;
-  int n = ids.Size(), ev = EndValence(ids), mid = n ? ids[n / 2] : 0;
   for (int c = m_pool[kHeader].larger; c;) {
     p = c;
-    larger = Order(c, key, n, ev, mid) <= 0;
+    larger = Order(m_pool[c], key, n, endVal, mid, tol) <= 0;
     c = larger ? m_pool[c].larger : m_pool[c].smaller;
+  }
+  int slot = -1;
+  if (n > kInline) {
+    try {
+      if (!m_longFree.empty()) {
+        slot = m_longFree.back();
+        m_long[slot].assign(ids, ids + n);
+        m_longFree.pop_back();
+      } else {
+        m_long.emplace_back(ids, ids + n);
+        slot = static_cast<int>(m_long.size()) - 1;
+      }
+    } catch (std::bad_alloc const &) {
+      throw brErrNoMemory(kSrc, 30);
+    }
   }
   int x = Take();
   Node &nd = m_pool[x];
   nd.parent = p;
   nd.smaller = nd.larger = 0;
   nd.key = key;
-  nd.ids = ids;
-  nd.endVal = ev;
-  m_seed = m_seed * 1664525u + 1013904223u;
-  nd.prio = m_seed ^ (m_seed >> 16);
+  nd.n = n;
+  nd.endVal = endVal;
+  nd.mid = mid;
+  if (slot >= 0)
+    nd.in[0] = slot;
+  else
+    for (int i = 0; i < n; i++) nd.in[i] = ids[i];
   if (larger)
     m_pool[p].larger = x;
   else
     m_pool[p].smaller = x;
-  while (m_pool[x].parent != kHeader && m_pool[m_pool[x].parent].prio < m_pool[x].prio)
-    RotateUp(x);
+  m_seed = m_seed * 1664525u + 1013904223u;
+  nd.prio = m_seed ^ (m_seed >> 16);
+  while (m_pool[x].parent != kHeader && m_pool[m_pool[x].parent].prio < m_pool[x].prio) RotateUp(x);
   m_live++;
   return x;
 }
@@ -169,10 +191,14 @@ void brQEMTree::Remove(int x) {
   int child = m_pool[x].smaller ? m_pool[x].smaller : m_pool[x].larger;
   Link(m_pool[x].parent, x, child);
   Node &n = m_pool[x];
+  if (n.n > kInline) {
+    std::vector<int>().swap(m_long[n.in[0]]);
+    m_longFree.push_back(n.in[0]);
+  }
   n.parent = -1;
   n.smaller = 0;
   n.key = 0.0;
-  n.ids = brArray<int>();
+  n.n = 0;
   n.larger = m_free;
   m_free = x;
   m_live--;

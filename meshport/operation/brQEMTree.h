@@ -1,7 +1,8 @@
 // The priority structure of the edge-collapse decimation: collapse candidates (a list of edge
 // ids and an error) ordered by error, then by shape. Nodes come from a pool that grows when it
 // runs out and are reused through a free list; the tree is kept balanced as a treap (fixed
-// pseudo-random priorities), so its depth stays logarithmic whatever the insertion order.
+// pseudo-random priorities), so its depth stays logarithmic whatever the insertion order. A node keeps what the order reads (list length, end valence, middle id) and
+// lists of up to three ids inline, so that a descent touches nothing but the nodes on its path.
 #ifndef BR_QEM_TREE_H
 #define BR_QEM_TREE_H
 
@@ -22,31 +23,46 @@ public:
   brQEMTree &operator=(brQEMTree const &) = delete;
 
   int Insert(double key, brArray<int> const &ids);
+  // The same with the list given as n ids and its end valence already known.
+  int Insert(double key, int const *ids, int n, int endVal);
   int Min(double *key) const;
   void Remove(int node);
   // -1: the new entry belongs after the stored node; +1: before it. Never 0.
   int Compare(int node, double key, brArray<int> const &ids) const;
   static int EdValence(brEdge *e);
+  // The end valence of a list: the valence sums of its first and last edge (twice the first's
+  // when both ends are one edge).
+  static int EndValence(brEdge *first, brEdge *last);
 
   double Key(int node) const { return m_pool[node].key; }
-  brArray<int> const &Ids(int node) const { return m_pool[node].ids; }
+  int Size(int node) const { return m_pool[node].n; }
+  int const *IdData(int node) const {
+    Node const &p = m_pool[node];
+    return p.n <= kInline ? p.in : m_long[p.in[0]].data();
+  }
+  brArray<int> Ids(int node) const { return brArray<int>(IdData(node), Size(node)); }
   int Live() const { return m_live; }
   int Capacity() const { return static_cast<int>(m_pool.size()); }
 
 private:
+  static constexpr int kInline = 3;
   struct Node {
     int parent = -1, smaller = 0, larger = 0;  // 0: the sentinel
+    int n = 0;                                 // list length
     double key = 0.0;
-    brArray<int> ids;
-    unsigned prio = 0;
     int endVal = 0;  // the end-valence sum when inserted
+    int mid = 0;     // the middle id
+    int in[kInline] = {0, 0, 0};  // the ids, or (longer lists) the index of their storage
+    unsigned prio = 0;
   };
-  int Order(int node, double key, int n, int endVal, int mid) const;
+  static int Order(Node const &p, double key, int n, int endVal, int mid, double tol);
   int Take();
   void RotateUp(int x);
   void Link(int parent, int oldChild, int newChild);
 
   std::vector<Node> m_pool;  // 0 sentinel, 1 header (root: the header's larger child)
+  std::vector<std::vector<int>> m_long;  // storage of lists longer than kInline
+  std::vector<int> m_longFree;
   int m_fresh = 2;
   int m_free = -1;
   int m_live = 0;
