@@ -2,6 +2,7 @@
 // kernel model and converted into shapes and boxes; malformed ones give null and leave no world.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -88,6 +89,23 @@ TEST_F(ImportXvl3, CubePlainAndPacked) {
   ASSERT_NE(boxes, nullptr);
   EXPECT_GE(boxes->GetLength(), 1u);
   for (unsigned i = 0; i < boxes->GetLength(); i++) (*boxes)[i]->Destroy();
+}
+
+// A composite shell: the top face's patch rises along u to 1.25 in its middle, and the import
+// tessellates that patch, not the flat square of its corners.
+TEST_F(ImportXvl3, CompositePatchIsTessellated) {
+  std::string doc =
+      "<XVL3 version=\"3\"><Shell Type=\"SS_COMPO\"><XYZ>0 0 0 1 0 0 1 1 0 0 1 0 0 0 1 1 0 1 1 1 1 0 1 1,"
+      " 1 0 1, 1 0 -1, 0 1 0</XYZ><Faces><Face ix=\"0 3 2 1\"/>"
+      "<Face ix=\"4 5 6 7\"><SfCmp P=\"4 5 7 6\" dPdu=\"8 9 8 9\" dPdv=\"10 10 10 10\"/></Face>"
+      "<Face ix=\"0 1 5 4\"/><Face ix=\"1 2 6 5\"/><Face ix=\"2 3 7 6\"/><Face ix=\"3 0 4 7\"/></Faces>"
+      "</Shell></XVL3>";
+  std::unique_ptr<kaxShape> sh(Shape(Write("compo.xv3", doc)));
+  ASSERT_NE(sh, nullptr);
+  EXPECT_GT(sh->DrawObjects().GetLength(), 12u);
+  double top = 0;
+  for (unsigned i = 0; i < sh->Positions().GetLength(); i++) top = std::max(top, double(sh->Positions()[i].Z()));
+  EXPECT_NEAR(top, 1.25, 0.02);
 }
 
 TEST_F(ImportXvl3, TextureByUrlBesideTheFile) {
