@@ -75,17 +75,18 @@ int SpanCount(brCurve const &c) {
   return std::max(1, prm.Size() - 1);
 }
 
-// A cubic Bezier curve rewritten as a composite of one span with knots 0 and 1 (in running
-// direction); the curve itself where the library has no composites.
+// A cubic Bezier curve rewritten as a composite of one cubic span over 0..1 (in running
+// direction): its four control points under the clamped knots 0,0,0,0,1,1,1,1. The curve itself
+// where the library has no composites.
 brCurve AsComposite(brCurve const &c) {
   if (c.CvType() != 2) return c;
   brArray<brVector> p = c.CtlPnts();
   if (p.Size() != 4) return c;
   if (c.TstDir()) std::reverse(p.Data(), p.Data() + 4);
-  double knots[2] = {0.0, 1.0};
+  double const knots[8] = {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0};
   try {
     brCurve k;
-    k.SetCompoIdx(1, knots, p.Data(), c.CvTol(), c.CvTol());
+    k.SetCompoIdx(4, knots, p.Data(), c.CvTol(), c.CvTol());
     return k;
   } catch (brError const &) {
     brCurve b;

@@ -28,24 +28,27 @@ inline int PlaneSide(brVector const &p, brVector const &m, double o) {
   return v > tol ? 0 : (v < -tol ? 1 : 2);
 }
 
-inline double Ratio(double n, double d) {
-  double tol = E::Dist();
-  if (std::fabs(n) <= tol) return 0.0;
-  if (std::fabs(n - d) <= tol) return 1.0;
-  return n / d;
+// The unit direction of v (v itself when it has no length). The plane and slab values of the
+// polygon records are then distances, so that one distance tolerance serves polygons of any
+// size: with raw edge vectors a triangle a hundredth across has plane values far below the
+// tolerance, every point counts as on every plane and the search settles on a wrong pair.
+inline brVector Unit(brVector v) { return v.Unit(0.0); }
+
+// Parameter n / d along an edge of length len, snapped to an end lying within the distance
+// tolerance of the point.
+inline double Ratio(double n, double d, double len) {
+  double tol = E::Dist(), t = n / d;
+  if (std::fabs(t) * len <= tol) return 0.0;
+  if (std::fabs(t - 1.0) * len <= tol) return 1.0;
+  return t;
 }
 
 // Closest point of the line through a and b (not clamped).
 brVector ClosestOnLine(brVector const &a, brVector const &b, brVector const &p) {
   brVector e = b - a;
-  double num = (p - a) * e, den = e * e, tol = E::Dist(), t;
-  if (std::fabs(num) <= tol)
-    t = 0.0;
-  else if (E::Cur().IsSame(num, den))
-    t = 1.0;
-  else
-    t = num / den;
-  return a + t * e;
+  double den = e * e;
+  if (!(den > 0.0)) return a;
+  return a + Ratio((p - a) * e, den, std::sqrt(den)) * e;
 }
 
 brVector ClosestOnSeg(brVector const &a, brVector const &b, brVector const &p) {
@@ -76,7 +79,16 @@ void brCvxPlgn::Plane() {
 brVector brCvxPlgn::UnitPlane(brVector const &p) {
   if (!(flags & UnitPlaneSet)) {
     if (!(flags & RawPlane)) nrm = (C(1) - C(0)) % (C(2) - C(0));
-    nrm.Unit(E::Dist());
+    // Flat (no normal) only when the polygon's height over its longest edge lies within the
+    // distance tolerance, whatever its size.
+    double edge2 = 0.0;
+    for (int k = 0; k < n; k++)
+      edge2 = std::fmax(edge2, (C(k + 1 == n ? 0 : k + 1) - C(k)).Length2());
+    double l = std::sqrt(nrm * nrm);
+    if (l <= E::Dist() * std::sqrt(edge2))
+      nrm = brVector();
+    else
+      nrm = nrm / l;
     off = -(nrm * C(0));
     flags |= UnitPlaneSet;
   }
@@ -85,10 +97,13 @@ brVector brCvxPlgn::UnitPlane(brVector const &p) {
 
 brBool brCvxPlgn::Contains(brVector const &p) {
   Plane();
-  double tol = E::Dist();
+  // The side of p against each edge as a distance in the plane, so that the tolerance means the
+  // same on polygons of any size.
+  double tol = E::Dist(), ln = std::sqrt(nrm * nrm);
   for (int k = 0; k < n; k++) {
     brVector const &a = C(k), &b = C(k + 1 == n ? 0 : k + 1);
-    if (((a - p) % (b - a)) * nrm < -tol) return 0;
+    double scale = ln * std::sqrt((b - a) * (b - a));
+    if (((a - p) % (b - a)) * nrm < -tol * scale) return 0;
   }
   return 1;
 }
@@ -223,12 +238,13 @@ brBool brCvxPlgn::Intersect(brCvxPlgn &o, int coplanar, brVector *out) {
 void brVorPlgn::Set(brVector *const *corners, int count) {
   Init(corners, count);
   Plane();
+  brVector un = Unit(nrm);
   for (int k = 0; k < n; k++) {
     brVector const &a = C(k), &b = C(Next(k));
-    e[k] = b - a;
+    e[k] = Unit(b - a);
     s[k] = -(e[k] * a);
     t[k] = e[k] * b;
-    m[k] = e[k] % nrm;
+    m[k] = Unit(e[k] % un);
     o[k] = -(m[k] * a);
   }
 }
@@ -238,7 +254,7 @@ void brVorPlgn::SetRect(brVector *const *corners) {
   Init(corners, 4);
   for (int k = 0; k < 4; k++) {
     brVector const &a = C(k), &b = C(Next(k));
-    e[k] = b - a;
+    e[k] = Unit(b - a);
     s[k] = -(e[k] * a);
     t[k] = e[k] * b;
   }
@@ -369,23 +385,27 @@ brBool brVorPlgn::EdgeEdge(brVorPlgn &b, int i, int j, brPlgnDist &q) {
     return 0;
   brVector d1 = a1 - a0, d2 = b1 - b0, w = a0 - b0;
   double a = d1 * d1, ee = d2 * d2, bb = d1 * d2, V = a * ee;
-  double F = V < 0.01 ? 1000.0 : 1.0;
-  double W = (V - bb * bb) * F;
+  if (!(a > 0.0) || !(ee > 0.0)) return 0;
+  // Every end test is a distance along its edge against the distance tolerance, so that the
+  // outcome does not hang on the edges' size.
+  double la = std::sqrt(a), le = std::sqrt(ee);
+  double W = V - bb * bb;
   double tol = E::Dist(), sp, tp;
-  if (std::fabs(W) > tol && W * 1e6 >= bb * bb) {
-    double sN = ((w * d2) * bb - (w * d1) * ee) * F, tN = ((w * d2) * a - (w * d1) * bb) * F;
-    brEps const &eps = E::Cur();
-    if (eps.IsNega(sN) || eps.Compare(W, sN) < 0 || eps.IsNega(tN) || eps.Compare(W, tN) < 0)
+  if (W > 1e-12 * V && W * 1e6 >= bb * bb) {
+    double sN = (w * d2) * bb - (w * d1) * ee, tN = (w * d2) * a - (w * d1) * bb;
+    double s0 = sN / W, t0 = tN / W;
+    if (s0 * la < -tol || (1.0 - s0) * la < -tol || t0 * le < -tol || (1.0 - t0) * le < -tol)
       return 0;
-    sp = Ratio(sN, W);
-    tp = Ratio(tN, W);
+    sp = Ratio(sN, W, la);
+    tp = Ratio(tN, W, le);
   } else {
+    double tl = tol / le;
     sp = 0.0;
     tp = (d2 * w) / ee;
-    if (tp < -tol || tp > 1.0 + tol) {
+    if (tp < -tl || tp > 1.0 + tl) {
       sp = 1.0;
       tp = (d2 * (a1 - b0)) / ee;
-      if (!(tp >= -tol && tp <= 1.0 + tol)) return 0;
+      if (!(tp >= -tl && tp <= 1.0 + tl)) return 0;
     }
   }
   brVector xa = a0 + sp * d1, xb = b0 + tp * d2;

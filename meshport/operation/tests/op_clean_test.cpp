@@ -1,4 +1,8 @@
 // The clean-up routines and the cutting of faces out of their shells, on small sewn meshes.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "op_fixture.h"
 
 namespace {
@@ -72,6 +76,70 @@ TEST_F(CleanTest, JoinEdgesRemovesOnlyVerticesBetweenCollinearEdges) {
     EXPECT_EQ(n.boundary, 0);
     EXPECT_EQ(r[0]->Check(), 0);
   }
+}
+
+TEST_F(CleanTest, JoinEdgesGivesBezierHalvesOfACompositeSequenceAsComposites) {
+  // The two halves of one cubic on the two edges of a composite sequence, as Bezier curves. Before
+  // joining, each becomes a composite of one cubic span of the same shape; the vertex between
+  // them then goes when the kernel can join curves with data (this level refuses that, which
+  // leaves the two edges with their composites).
+  brVector const q[4] = {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}};
+  auto cubic = [](brVector const *c, double u) {
+    double v = 1 - u;
+    return c[0] * (v * v * v) + c[1] * (3 * u * v * v) + c[2] * (3 * u * u * v) + c[3] * (u * u * u);
+  };
+  brVector m01 = (q[0] + q[1]) * 0.5, m12 = (q[1] + q[2]) * 0.5, m23 = (q[2] + q[3]) * 0.5;
+  brVector l2 = (m01 + m12) * 0.5, r1 = (m12 + m23) * 0.5, mid = (l2 + r1) * 0.5;
+  brVector halves[2][4] = {{q[0], m01, l2, mid}, {mid, r1, m23, q[3]}};
+  std::vector<brVector> pts = {q[0], mid, q[3]};
+  brArray<brCvSeq *> seqs = cs->GenCvSeqIdx(Lines(pts, {0, 1, 2, -1}), 0.0, 2, nullptr, nullptr);
+  ASSERT_EQ(seqs.Size(), 1);
+  brShell *s = seqs[0]->CsShl();
+  auto pos = [](brVertex const *v) { return v->VxPt()->PosPrm(); };
+  // The control points of the cubic an edge runs along (in the edge's direction), if any.
+  auto along = [&](brEdge *e, brVector *c) {
+    brVector a = pos(e->LfHf()->HfVx()), b = pos(e->RtHf()->HfVx());
+    brVector const *all[3] = {halves[0], halves[1], q};
+    for (brVector const *h : all) {
+      bool fwd = a.IsSame(h[0], 1e-12) && b.IsSame(h[3], 1e-12);
+      if (!fwd && !(a.IsSame(h[3], 1e-12) && b.IsSame(h[0], 1e-12))) continue;
+      std::copy(h, h + 4, c);
+      if (!fwd) std::reverse(c, c + 4);
+      return true;
+    }
+    return false;
+  };
+  for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
+    brVector c[4];
+    ASSERT_TRUE(along(e, c));
+    brCurve bez;
+    bez.SetBez3(c, m->MdlTol());
+    eu->ChgCvData(e, &bez);
+  }
+  Done();
+  try {
+    ss->JoinEdges(s, 1e-6);
+  } catch (brErrNoModule const &) {
+  }
+  int edges = 0;
+  for (brEdge *e = s->TopEd(); e; e = e->NextEd(), edges++) {
+    SCOPED_TRACE(edges);
+    brVector c[4];
+    ASSERT_TRUE(along(e, c));
+    brCurve *cv = e->EdCv();
+    ASSERT_NE(cv, nullptr);
+    ASSERT_NE(cv->CvData(), nullptr);
+    EXPECT_FALSE(cv->TstAuto());
+    EXPECT_EQ(cv->CvType(), 3);
+    // Same shape: the composite runs along its cubic at the same parameters.
+    for (int i = 0; i <= 20; i++) {
+      brVector p;
+      cv->Eval(i / 20.0, &p, nullptr, nullptr);
+      EXPECT_LT((p - cubic(c, i / 20.0)).Length(), 1e-9) << i;
+    }
+  }
+  EXPECT_GE(edges, 1);
+  EXPECT_EQ(s->Check(), 0);
 }
 
 TEST_F(CleanTest, KillDegenFacesDropsAFaceWithoutArea) {

@@ -56,6 +56,65 @@ TEST_F(MeasureTest, TrianglePairsMatchReference) {
   }
 }
 
+// Small triangles a hair apart or touching: the smallest distance over the lists is the
+// brute-force minimum over every pair, and the points lie on the lists at that distance.
+TEST_F(MeasureTest, SmallNearTouchingSetsMatchTheBruteForceMinimum) {
+  auto check = [](TriList &a, TriList &b) {
+    brTriCorners const *la = a.Done(), *lb = b.Done();
+    double want = HUGE_VAL;
+    for (size_t i = 0; i < a.pts.size() / 3; i++)
+      for (size_t j = 0; j < b.pts.size() / 3; j++) want = std::min(want, ref::TriTri2(a.Tri(i), b.Tri(j)));
+    brVector p1, p2;
+    double d2 = brDistTriSets(la, lb, &p1, &p2);
+    // Within a few distance tolerances (1e-6) of the true minimum: a pair that misses being the
+    // closest by less than the tolerance may be taken.
+    ASSERT_NEAR(std::sqrt(d2), std::sqrt(want), 3e-6);
+    EXPECT_NEAR(std::sqrt((p1 - p2).Length2()), std::sqrt(d2), 1e-9);
+    double on1 = HUGE_VAL, on2 = HUGE_VAL;
+    for (size_t i = 0; i < a.pts.size() / 3; i++) on1 = std::min(on1, ref::PointToTri2(a.Tri(i), p1));
+    for (size_t j = 0; j < b.pts.size() / 3; j++) on2 = std::min(on2, ref::PointToTri2(b.Tri(j), p2));
+    EXPECT_LT(std::sqrt(on1), 1e-6);
+    EXPECT_LT(std::sqrt(on2), 1e-6);
+  };
+  struct Case {
+    char const *name;
+    double size, gap;
+    brVector a[3], b[3];  // in units of size; b is moved up by gap
+  } cases[] = {
+      {"face over corner", 0.01, 1e-4, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0.2, 0.2, 0}, {0.9, 0.5, 0.8}, {0.3, 0.9, 0.6}}},
+      {"edge across edge", 0.01, 2e-4, {{0, 0, 0}, {1, 0, 0}, {0, 1, -0.5}}, {{0.3, -0.4, 0}, {0.3, 0.6, 0}, {0.8, 0.1, 0.7}}},
+      {"corner to corner", 0.005, 5e-5, {{0, 0, 0}, {-1, 0.2, -0.3}, {-0.1, -1, -0.2}}, {{0, 0, 0}, {1, 0.3, 0.4}, {0.2, 1, 0.5}}},
+      {"parallel edges", 0.01, 1e-4, {{0, 0, 0}, {1, 0, 0}, {0.5, 0.2, -0.9}}, {{0.2, 0, 0}, {1.3, 0, 0}, {0.6, -0.3, 0.8}}},
+      {"edge touching", 0.01, 0.0, {{0, 0, 0}, {1, 0, 0}, {0, 1, -0.5}}, {{0.3, -0.4, 0}, {0.3, 0.6, 0}, {0.8, 0.1, 0.7}}},
+      {"corner on face", 0.002, 0.0, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0.2, 0.2, 0}, {0.9, 0.5, 0.8}, {0.3, 0.9, 0.6}}},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    TriList a, b;
+    brVector up(0, 0, c.gap);
+    a.Add(c.a[0] * c.size, c.a[1] * c.size, c.a[2] * c.size);
+    b.Add(c.b[0] * c.size + up, c.b[1] * c.size + up, c.b[2] * c.size + up);
+    check(a, b);
+  }
+  // Clusters of small triangles around a common point, one cluster moved off by a small gap.
+  std::mt19937 rng(2024);
+  for (int it = 0; it < 400; it++) {
+    SCOPED_TRACE(testing::Message() << "sweep " << it);
+    double size = it % 2 ? 0.01 : 0.002;
+    double gap = size * std::uniform_real_distribution<double>(0.0, 0.05)(rng);
+    TriList a, b;
+    brVector off = ref::RandVec(rng, -1, 1);
+    off = off * (1.0 / std::sqrt(off.Length2()));
+    for (int k = 0; k < 3; k++) {
+      brVector c = ref::RandVec(rng, -size, size) * 0.5;
+      a.Add(c, c + ref::RandVec(rng, -size, size), c + ref::RandVec(rng, -size, size));
+      brVector d = ref::RandVec(rng, -size, size) * 0.5 + off * (gap + size);
+      b.Add(d, d + ref::RandVec(rng, -size, size), d + ref::RandVec(rng, -size, size));
+    }
+    check(a, b);
+  }
+}
+
 // Lists longer than the first work tables (4096) grow them; the minimum over all pairs.
 TEST_F(MeasureTest, LongListsAndEmptyLists) {
   std::mt19937 rng(77);
@@ -103,32 +162,38 @@ TEST_F(MeasureTest, WorkedPairs) {
 }
 
 TEST_F(MeasureTest, RectanglesMatchReference) {
-  for (unsigned seed : {11u, 12u, 13u}) {
-    std::mt19937 rng(seed);
-    for (int it = 0; it < 200; it++) {
-      brVector R[4], S[4];
-      auto rect = [&](brVector q[4], brVector sh) {
-        brVector c = ref::RandVec(rng, -1, 1) + sh, u = ref::RandVec(rng, -1, 1),
-                 w = ref::RandVec(rng, -1, 1);
-        w = w - ((w * u) / (u * u)) * u;
-        q[0] = c;
-        q[1] = c + u;
-        q[2] = c + u + w;
-        q[3] = c + w;
-      };
-      rect(R, brVector());
-      rect(S, ref::RandVec(rng, -2, 2));
-      double want = HUGE_VAL;
-      for (int x = 0; x < 2; x++)
-        for (int y = 0; y < 2; y++) {
-          brVector TA[3] = {R[0], R[1 + x], R[2 + x]}, TB[3] = {S[0], S[1 + y], S[2 + y]};
-          want = std::min(want, ref::TriTri2(TA, TB));
-        }
-      brVector *pr[4] = {&R[0], &R[1], &R[2], &R[3]}, *ps[4] = {&S[0], &S[1], &S[2], &S[3]};
-      SCOPED_TRACE(testing::Message() << "seed " << seed << " it " << it);
-      ASSERT_NEAR(std::sqrt(brDistRectRect(pr, ps)), std::sqrt(want), 1e-6);
+  // Unit-sized rectangles, and rectangles a few thousandths across that come within a hair of
+  // each other or cross.
+  for (double scale : {1.0, 0.005})
+    for (unsigned seed : {11u, 12u, 13u}) {
+      std::mt19937 rng(seed);
+      for (int it = 0; it < 200; it++) {
+        brVector R[4], S[4];
+        auto rect = [&](brVector q[4], brVector sh) {
+          brVector c = ref::RandVec(rng, -1, 1) + sh, u = ref::RandVec(rng, -1, 1),
+                   w = ref::RandVec(rng, -1, 1);
+          w = w - ((w * u) / (u * u)) * u;
+          c = c * scale;
+          u = u * scale;
+          w = w * scale;
+          q[0] = c;
+          q[1] = c + u;
+          q[2] = c + u + w;
+          q[3] = c + w;
+        };
+        rect(R, brVector());
+        rect(S, ref::RandVec(rng, -2, 2));
+        double want = HUGE_VAL;
+        for (int x = 0; x < 2; x++)
+          for (int y = 0; y < 2; y++) {
+            brVector TA[3] = {R[0], R[1 + x], R[2 + x]}, TB[3] = {S[0], S[1 + y], S[2 + y]};
+            want = std::min(want, ref::TriTri2(TA, TB));
+          }
+        brVector *pr[4] = {&R[0], &R[1], &R[2], &R[3]}, *ps[4] = {&S[0], &S[1], &S[2], &S[3]};
+        SCOPED_TRACE(testing::Message() << "scale " << scale << " seed " << seed << " it " << it);
+        ASSERT_NEAR(std::sqrt(brDistRectRect(pr, ps)), std::sqrt(want), scale == 1.0 ? 1e-6 : 3e-6);
+      }
     }
-  }
 }
 
 // Intersection test of two convex polygons.
