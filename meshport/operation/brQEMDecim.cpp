@@ -479,9 +479,11 @@ int brQEMDecim::EdValence(brEdge *e) { return e ? Valence(e->LfHf()->HfVx()) + V
 
 // The lock test as of the cached error: both hold until a collapse nearby clears them.
 bool brQEMDecim::Locked(brEdge *e) {
-  EdData &d = Ed(e);
-  if (!(d.bits & 4)) d.bits |= 4 | (IsLocked(e) ? 8 : 0);
-  return d.bits & 8;
+  if (!(Ed(e).bits & 4)) {
+    unsigned char bits = 4 | (IsLocked(e) ? 8 : 0);  // the test may add entries to the table
+    Ed(e).bits |= bits;
+  }
+  return Ed(e).bits & 8;
 }
 
 bool brQEMDecim::Folds(brEdge *e, brVector const &x) {
