@@ -1,6 +1,7 @@
 // Interactive editing helpers of the rounding module: moving a vertex together with the inner
 // control points of the Bezier edges at it, the elements around given elements, and local
 // frames for a manipulator.
+#include <algorithm>
 #include <functional>
 #include <unordered_set>
 #include <vector>
@@ -66,12 +67,27 @@ brVector MidTangent(brCurve const &c) {
 
 // ---- moves ----------------------------------------------------------------------------------
 
+namespace {
+
+// Every half-edge that leaves v: its fan in rotation order, then those of any further fan (a
+// vertex where sewing met two fans), which the walk around the first one does not reach.
+std::vector<brHalf *> AllOutgoing(brVertex *v) {
+  std::vector<brHalf *> out = Outgoing(v);
+  std::unordered_set<brHalf const *> seen(out.begin(), out.end());
+  for (brEdge *e = v->VxShl()->TopEd(); e; e = e->NextEd())
+    for (brHalf *h : {e->LfHf(), e->RtHf()})
+      if (h && h->HfVx() == v && seen.insert(h).second) out.push_back(h);
+  return out;
+}
+
+}  // namespace
+
 brArray<brCurve> brSsOp0::DetachVtxCurves(brVertex *v, int keep) {
   std::vector<brCurve> out;
   if (SetType(v->VxShl()) == 0) return brArray<brCurve>();
   brEuler *eu = Eu();
   double tol = Cur()->MdlTol();
-  for (brHalf *h : Outgoing(v)) {
+  for (brHalf *h : AllOutgoing(v)) {
     brEdge *e = h->HfEd();
     brCurve rec;
     if (keep) {
@@ -111,17 +127,25 @@ void MoveVertex(brSsOp0 *op, brPoint *p, int keep, std::function<brVector(brVect
   brPoint q = PtAt(np);
   Eu()->ChgPtData(v, &q);
   if (rec.Size() > 0) {
-    std::vector<brHalf *> hs = Outgoing(v);
+    std::vector<brHalf *> hs = AllOutgoing(v);
+    std::vector<brEdge *> done;
     for (int i = 0; i < rec.Size() && i < static_cast<int>(hs.size()); i++) {
+      brEdge *e = hs[i]->HfEd();
+      // An edge from the vertex back to itself is met twice; its first record holds its
+      // shape (the second was taken after the first had made it straight), and both of its
+      // ends move.
+      if (std::find(done.begin(), done.end(), e) != done.end()) continue;
+      done.push_back(e);
       if (!rec[i].CvData()) continue;
       brArray<brVector> c = rec[i].CtlPnts();
       if (c.Size() != 4) continue;
       brVector b[4] = {c[0], c[1], c[2], c[3]};
-      brEdge *e = hs[i]->HfEd();
-      if (e->LfHf() == hs[i]) {
+      bool loop = e->LfHf()->HfVx() == v && e->RtHf()->HfVx() == v;
+      if (e->LfHf() == hs[i] || loop) {
         b[0] = np;
         b[1] = xf(b[1]);
-      } else {
+      }
+      if (e->RtHf() == hs[i] || loop) {
         b[3] = np;
         b[2] = xf(b[2]);
       }
