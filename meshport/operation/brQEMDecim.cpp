@@ -165,7 +165,14 @@ void brQEMDecim::Quad::AddPlane(brVector const &n, double d) {
     for (int j = i; j < 4; j++) q[k++] += v[i] * v[j];
 }
 
-double brQEMDecim::Quad::Eval(brVector const &x) const {
+brQEMDecim::Quad brQEMDecim::QuadSum(Quad const &a, Quad const &b) {
+  Quad s = a;
+  for (int i = 0; i < 10; i++) s.q[i] += b.q[i];
+  return s;
+}
+
+double brQEMDecim::QuadEval(Quad const &Q, brVector const &x) {
+  double const *q = Q.q;
   double v[4] = {x.X(), x.Y(), x.Z(), 1.0};
   double s = 0;
   int k = 0;
@@ -253,7 +260,7 @@ bool brQEMDecim::TakeQueued(int edgeId) {
 
 // The node lists keep their order: a node is appended, the first one is taken first. The first
 // kRefIn stay in the edge's entry, the rest in linked cells.
-void brQEMDecim::AddRef(EdData &d, int node) {
+void brQEMDecim::AddNodeRef(EdData &d, int node) {
   if (d.more < 0 && d.nref < kRefIn) {
     d.ref[d.nref++] = node;
     return;
@@ -274,7 +281,7 @@ void brQEMDecim::AddRef(EdData &d, int node) {
 
 int brQEMDecim::FirstRef(EdData const &d) const { return d.nref ? d.ref[0] : -1; }
 
-void brQEMDecim::DelRef(EdData &d, int node) {
+void brQEMDecim::DelNodeRef(EdData &d, int node) {
   for (int i = 0; i < d.nref; i++) {
     if (d.ref[i] != node) continue;
     for (int k = i + 1; k < d.nref; k++) d.ref[k - 1] = d.ref[k];
@@ -424,7 +431,7 @@ bool brQEMDecim::OptFree(Quad const &Q, brVector const &p1, brVector const &p2, 
 brVector brQEMDecim::OptSeg(Quad const &Q, brVector const &p1, brVector const &p2) {
   double dt = Eps()->DistTol();
   // Error along p(t) = p1 + t (p2 - p1): a t^2 + b t + c.
-  double e0 = Q.Eval(p1), e1 = Q.Eval(p2), eh = Q.Eval((p1 + p2) * 0.5);
+  double e0 = QuadEval(Q, p1), e1 = QuadEval(Q, p2), eh = QuadEval(Q, (p1 + p2) * 0.5);
   double a = 2 * e0 + 2 * e1 - 4 * eh, b = -3 * e0 - e1 + 4 * eh;
   if (std::fabs(a) > dt) {
     double t = -b / (2 * a);
@@ -514,8 +521,7 @@ void brQEMDecim::EdCost(brEdge *e) {
   brVertex *w1 = L->HfVx(), *w2 = R->HfVx();
   brVector p1 = Pos(w1), p2 = Pos(w2);
   unsigned c1 = VxClass(w1), c2 = VxClass(w2), k1 = c1 & 0xc0, k2 = c2 & 0xc0;
-  Quad Q = VxQuad(w1);
-  Q += VxQuad(w2);
+  Quad Q = QuadSum(VxQuad(w1), VxQuad(w2));
   brVector x;
   auto freeOpt = [&] {
     if (!OptFree(Q, p1, p2, &x)) x = OptSeg(Q, p1, p2);
@@ -548,7 +554,7 @@ void brQEMDecim::EdCost(brEdge *e) {
   } else {
     freeOpt();
   }
-  double err = Locked(e) ? kInf : Q.Eval(x);
+  double err = Locked(e) ? kInf : QuadEval(Q, x);
   if (k1 == 0x80 && k2 == 0x80 && m_penalty && !IsSeam(e) && std::isfinite(err)) err += 20000.0;
   if (err < kInf && Folds(e, x)) err = kInf;
   EdData &dd = Ed(e);
@@ -628,6 +634,55 @@ bool brQEMDecim::GrowRing(brEdge *e, bool forwards, std::vector<int> &list, doub
   return false;
 }
 
+// A ring of edges across a strip of regular triangles, grown both ways from e unless it
+// closes; the error is the mean of its members' costs.
+void brQEMDecim::RingCand(brEdge *e, double *err, std::vector<int> &list) {
+  double sum = 0;
+  if (!GrowRing(e, true, list, sum)) GrowRing(e, false, list, sum);
+  *err = sum / static_cast<double>(list.size());
+}
+
+// One side of an ordinary candidate: in front, e itself and then the edge before it in its
+// left triangle; at the back, the edge before it in its right triangle. A neighbour joins only
+// when it is neither a ring edge nor locked (nor, at the back, already the first member).
+void brQEMDecim::AddTriEd(brEdge *e, bool front, std::vector<int> &list, double &sum) {
+  brHalf *h;
+  if (front) {
+    Queue(e);
+    list.push_back(e->ElID());
+    sum = Cost(e);
+    h = e->LfHf();
+  } else {
+    h = e->RtHf();
+  }
+  brHalf *t = TriPrev(h);
+  if (!t) return;
+  brEdge *f = t->HfEd();
+  if (IsRingEd(f) || Locked(f)) return;
+  if (front) {
+    list.insert(list.begin(), f->ElID());
+  } else {
+    if (f->ElID() == list.front()) return;
+    list.push_back(f->ElID());
+  }
+  AddCost(sum, Cost(f));
+}
+
+// An edge with the neighbouring edges of its two triangles; none when a neighbour is a free
+// ring edge (the ring's candidate takes e's place).
+void brQEMDecim::PairCand(brEdge *e, double *err, std::vector<int> &list) {
+  brHalf *tl = TriPrev(e->LfHf()), *tr = TriPrev(e->RtHf());
+  auto ringNext = [&](brHalf *t) { return t && IsRingEd(t->HfEd()) && !Locked(t->HfEd()); };
+  if (ringNext(tl) || ringNext(tr)) {
+    Queue(e);
+    return;
+  }
+  double sum = 0;
+  AddTriEd(e, true, list, sum);
+  AddTriEd(e, false, list, sum);
+  *err = sum / static_cast<double>(list.size());
+}
+
 void brQEMDecim::MakeCand(brEdge *e, double *err, std::vector<int> &list) {
   list.clear();
   if (Queued(e)) return;
@@ -637,33 +692,10 @@ void brQEMDecim::MakeCand(brEdge *e, double *err, std::vector<int> &list) {
     list.push_back(e->ElID());
     sum = Cost(e);
   } else if (IsRingEd(e)) {
-    if (!GrowRing(e, true, list, sum)) GrowRing(e, false, list, sum);
-    sum /= static_cast<double>(list.size());
+    RingCand(e, &sum, list);
   } else {
-    brHalf *tl = TriPrev(e->LfHf()), *tr = TriPrev(e->RtHf());
-    auto ringNext = [&](brHalf *t) { return t && IsRingEd(t->HfEd()) && !Locked(t->HfEd()); };
-    if (ringNext(tl) || ringNext(tr)) {
-      Queue(e);
-      return;
-    }
-    Queue(e);
-    list.push_back(e->ElID());
-    sum = Cost(e);
-    if (tl) {
-      brEdge *f = tl->HfEd();
-      if (!IsRingEd(f) && !Locked(f)) {
-        list.insert(list.begin(), f->ElID());
-        AddCost(sum, Cost(f));
-      }
-    }
-    if (tr) {
-      brEdge *f = tr->HfEd();
-      if (!IsRingEd(f) && !Locked(f) && f->ElID() != list.front()) {
-        list.push_back(f->ElID());
-        AddCost(sum, Cost(f));
-      }
-    }
-    sum /= static_cast<double>(list.size());
+    PairCand(e, &sum, list);
+    if (list.empty()) return;
   }
   if (!list.empty()) {
     brModel *m = Cur();
@@ -707,7 +739,7 @@ void brQEMDecim::NextCand(std::vector<int> &out) {
       // A ring marks all its edges; another candidate is the one of the edge it was made for.
       m_starter[static_cast<size_t>(node)] = n > 1 && IsRingEd(e) ? -1 : e->ElID();
       for (int x : m_cand)
-        if (brEdge *f = m->FindEd(x)) AddRef(Ed(f), node);
+        if (brEdge *f = m->FindEd(x)) AddNodeRef(Ed(f), node);
     }
     double key = 0;
     int node = m_tree->Min(&key);
@@ -742,7 +774,7 @@ void brQEMDecim::DropCand(int node, brEdge *gone) {
   int starter = static_cast<size_t>(node) < m_starter.size() ? m_starter[node] : -1;
   for (int id : m_ids) {
     size_t k = static_cast<size_t>(id);
-    if (k < m_edIx.size() && m_edIx[k] >= 0) DelRef(m_ed[static_cast<size_t>(m_edIx[k])], node);
+    if (k < m_edIx.size() && m_edIx[k] >= 0) DelNodeRef(m_ed[static_cast<size_t>(m_edIx[k])], node);
   }
   m_tree->Remove(node);
   for (int id : m_ids) {
@@ -753,10 +785,10 @@ void brQEMDecim::DropCand(int node, brEdge *gone) {
   }
 }
 
-// The candidates around v leave the tree, and the cached costs of v's edges go.
-void brQEMDecim::Stale(brVertex *v) {
-  Umbrella fan(v);
-  for (brHalf *h : fan) {
+// The candidates around v leave the tree: those of v's edges and of the triangle edges next
+// to them.
+void brQEMDecim::DequeueAround(brVertex *v) {
+  for (brHalf *h : Umbrella(v)) {
     Dequeue(h->HfEd());
     for (brHalf *x : {h, Mate(h)}) {
       brHalf *t = TriPrev(x);
@@ -765,7 +797,12 @@ void brQEMDecim::Stale(brVertex *v) {
       if (brHalf *t2 = TriPrev(Mate(t))) Dequeue(t2->HfEd());
     }
   }
-  for (brHalf *h : fan) Ed(h->HfEd()).bits &= ~15;
+}
+
+// The candidates around v leave the tree, and the cached costs of v's edges go.
+void brQEMDecim::Stale(brVertex *v) {
+  DequeueAround(v);
+  for (brHalf *h : Umbrella(v)) Ed(h->HfEd()).bits &= ~15;
 }
 
 // ---- vertex-id lists -------------------------------------------------------------------------
@@ -787,35 +824,37 @@ void brQEMDecim::SetVtxIds(brVertex *v, std::vector<int> const &W) {
 
 // ---- corner attributes -----------------------------------------------------------------------
 
+// The value at x in the face of h from the end values a (at h) and b (at h's next), and a
+// third value and point: the third corner of a triangle, else the means over the face.
+void brQEMDecim::InterpVec(brHalf *h, brVector const &a, brVector const &b, char const *key,
+                           brVector const &x, brVector *out) {
+  double dt = Eps()->DistTol(), pt = Eps()->PrmTol();
+  brLoop *l = h->HfLp();
+  int n = LoopSize(l);
+  brVector pa = Pos(h->HfVx()), pb = Pos(h->NextHf()->HfVx()), p3, v3;
+  if (n == 3) {
+    brHalf *t = h->NextHf()->NextHf();
+    p3 = Pos(t->HfVx());
+    if (!ReadVec(t, key, &v3)) v3 = (a + b) * 0.5;
+  } else {
+    brHalf *t = l->LpHf();
+    for (int i = 0; i < n; i++, t = t->NextHf()) {
+      brVector v;
+      if (ReadVec(t, key, &v)) v3 += v;
+      p3 += Pos(t->HfVx());
+    }
+    p3 = p3 / n;
+    v3 = v3 / n;
+  }
+  double s = 0, t = 0;
+  if ((x - p3).CrossLine(pa - p3, pb - p3, s, t, dt, pt))
+    *out = v3 + s * (a - v3) + t * (b - v3);
+  else
+    *out = (a + b) * 0.5;
+}
+
 void brQEMDecim::MoveAttrs(brHalf *h1, brHalf *h2, brVector const &x, double c) {
   if (!m_nrm && !m_crd && !m_col) return;
-  double dt = Eps()->DistTol(), pt = Eps()->PrmTol();
-  // The value at x in the face of h from the end values a (at h) and b (at h's next).
-  auto interp = [&](brHalf *h, brVector const &a, brVector const &b, char const *key,
-                    brVector *out) {
-    brLoop *l = h->HfLp();
-    int n = LoopSize(l);
-    brVector pa = Pos(h->HfVx()), pb = Pos(h->NextHf()->HfVx()), p3, v3;
-    if (n == 3) {
-      brHalf *t = h->NextHf()->NextHf();
-      p3 = Pos(t->HfVx());
-      if (!ReadVec(t, key, &v3)) v3 = (a + b) * 0.5;
-    } else {
-      brHalf *t = l->LpHf();
-      for (int i = 0; i < n; i++, t = t->NextHf()) {
-        brVector v;
-        if (ReadVec(t, key, &v)) v3 += v;
-        p3 += Pos(t->HfVx());
-      }
-      p3 = p3 / n;
-      v3 = v3 / n;
-    }
-    double s = 0, t = 0;
-    if ((x - p3).CrossLine(pa - p3, pb - p3, s, t, dt, pt))
-      *out = v3 + s * (a - v3) + t * (b - v3);
-    else
-      *out = (a + b) * 0.5;
-  };
   brHalf *sides[2] = {h1, h2};
   // Normals: sums of the corner normals along the smooth walks around both ends.
   if (m_nrm) {
@@ -855,7 +894,7 @@ void brQEMDecim::MoveAttrs(brHalf *h1, brHalf *h2, brVector const &x, double c) 
         g = q;
       }
       brVector v;
-      interp(h, suma, sumb, "H@PntNrm", &v);
+      InterpVec(h, suma, sumb, "H@PntNrm", x, &v);
       nv[s] = UnitOr0(v);
       have[s] = true;
     }
@@ -880,7 +919,7 @@ void brQEMDecim::MoveAttrs(brHalf *h1, brHalf *h2, brVector const &x, double c) 
       brHalf *h = sides[s], *o = sides[1 - s], *n = h->NextHf();
       brVector a, b;
       if (!ReadVec(h, d.second, &a) || !ReadVec(n, d.second, &b)) continue;
-      interp(h, a, b, d.second, &nv[s]);
+      InterpVec(h, a, b, d.second, x, &nv[s]);
       have[s] = true;
       walk[s].push_back(h);
       for (brHalf *g = h;;) {
@@ -923,8 +962,7 @@ int brQEMDecim::Collapse(std::vector<int> const &ids, double angle) {
     brHalf *h1 = e->LfHf(), *h2 = e->RtHf();
     brVertex *w1 = h1->HfVx(), *w2 = h2->HfVx();
     int L1 = h1->HfLp()->ElID(), L2 = h2->HfLp()->ElID();
-    Quad Q1 = VxQuad(w1), Q = Q1;
-    Q += VxQuad(w2);
+    Quad Q1 = VxQuad(w1), Q = QuadSum(Q1, VxQuad(w2));
     brVector x = EdPosition(e);
     if (w1 != w2) MoveAttrs(h1, h2, x, c);
     for (brVertex *w : {w1, w2}) {

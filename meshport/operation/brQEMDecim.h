@@ -38,13 +38,12 @@ public:
   // A symmetric 4 x 4 quadric: xx xy xz xw yy yz yw zz zw ww.
   struct Quad {
     double q[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    Quad &operator+=(Quad const &o) {
-      for (int i = 0; i < 10; i++) q[i] += o.q[i];
-      return *this;
-    }
     void AddPlane(brVector const &n, double d);
-    double Eval(brVector const &x) const;
   };
+  // The quadric's value at x: (x, 1) Q (x, 1)^T.
+  static double QuadEval(Quad const &Q, brVector const &x);
+  // The entry-by-entry sum of two quadrics.
+  static Quad QuadSum(Quad const &a, Quad const &b);
 
   // Exposed for tests: the class byte of a vertex and the cost of an edge.
   unsigned VxClass(brVertex *v);
@@ -75,8 +74,8 @@ private:
   };
   EdData &Ed(brEdge *e);
   VxData &Vx(brVertex *v);
-  void AddRef(EdData &d, int node);
-  void DelRef(EdData &d, int node);
+  void AddNodeRef(EdData &d, int node);
+  void DelNodeRef(EdData &d, int node);
   int FirstRef(EdData const &d) const;
   brShell *Shell() const;
   void Init(double angle);
@@ -97,13 +96,19 @@ private:
   bool Queued(brEdge *e) const;
   bool TakeQueued(int edgeId);
   void MakeCand(brEdge *e, double *err, std::vector<int> &list);
+  void RingCand(brEdge *e, double *err, std::vector<int> &list);
   bool GrowRing(brEdge *e, bool forwards, std::vector<int> &list, double &sum);
+  void PairCand(brEdge *e, double *err, std::vector<int> &list);
+  void AddTriEd(brEdge *e, bool front, std::vector<int> &list, double &sum);
   void NextCand(std::vector<int> &out);
   void Dequeue(brEdge *e);
   void DropCand(int node, brEdge *gone);
+  void DequeueAround(brVertex *v);
   void Stale(brVertex *v);
   int Collapse(std::vector<int> const &ids, double angle);
   void MoveAttrs(brHalf *h1, brHalf *h2, brVector const &x, double c);
+  static void InterpVec(brHalf *h, brVector const &a, brVector const &b, char const *key,
+                        brVector const &x, brVector *out);
   void GetVtxIds(brVertex *v, std::vector<int> &W);
   void SetVtxIds(brVertex *v, std::vector<int> const &W);
 

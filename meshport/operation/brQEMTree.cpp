@@ -69,7 +69,7 @@ int brQEMTree::Compare(int node, double key, brArray<int> const &ids) const {
 
 // The stored node's end valence is the one from its insertion (the valences around a live
 // candidate do not change: a collapse nearby takes it out of the tree first).
-int brQEMTree::Order(Node const &p, double key, int n, int endVal, int mid, double tol) {
+int brQEMTree::Order(brQEMNode const &p, double key, int n, int endVal, int mid, double tol) {
   if (key - tol > p.key) return -1;
   if (key + tol < p.key) return 1;
   if (p.n != n) return p.n > n ? -1 : 1;
@@ -95,7 +95,7 @@ int brQEMTree::Take() {
 }
 
 void brQEMTree::Link(int parent, int oldChild, int newChild) {
-  Node &p = m_pool[parent];
+  brQEMNode &p = m_pool[parent];
   if (parent == kHeader || p.larger == oldChild)
     p.larger = newChild;
   else
@@ -152,7 +152,7 @@ int brQEMTree::Insert(double key, int const *ids, int n, int endVal) {
     }
   }
   int x = Take();
-  Node &nd = m_pool[x];
+  brQEMNode &nd = m_pool[x];
   nd.parent = p;
   nd.smaller = nd.larger = 0;
   nd.key = key;
@@ -190,7 +190,7 @@ void brQEMTree::Remove(int x) {
   }
   int child = m_pool[x].smaller ? m_pool[x].smaller : m_pool[x].larger;
   Link(m_pool[x].parent, x, child);
-  Node &n = m_pool[x];
+  brQEMNode &n = m_pool[x];
   if (n.n > kInline) {
     std::vector<int>().swap(m_long[n.in[0]]);
     m_longFree.push_back(n.in[0]);

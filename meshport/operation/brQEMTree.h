@@ -37,7 +37,7 @@ public:
   double Key(int node) const { return m_pool[node].key; }
   int Size(int node) const { return m_pool[node].n; }
   int const *IdData(int node) const {
-    Node const &p = m_pool[node];
+    brQEMNode const &p = m_pool[node];
     return p.n <= kInline ? p.in : m_long[p.in[0]].data();
   }
   brArray<int> Ids(int node) const { return brArray<int>(IdData(node), Size(node)); }
@@ -46,7 +46,7 @@ public:
 
 private:
   static constexpr int kInline = 3;
-  struct Node {
+  struct brQEMNode {
     int parent = -1, smaller = 0, larger = 0;  // 0: the sentinel
     int n = 0;                                 // list length
     double key = 0.0;
@@ -55,12 +55,12 @@ private:
     int in[kInline] = {0, 0, 0};  // the ids, or (longer lists) the index of their storage
     unsigned prio = 0;
   };
-  static int Order(Node const &p, double key, int n, int endVal, int mid, double tol);
+  static int Order(brQEMNode const &p, double key, int n, int endVal, int mid, double tol);
   int Take();
   void RotateUp(int x);
   void Link(int parent, int oldChild, int newChild);
 
-  std::vector<Node> m_pool;  // 0 sentinel, 1 header (root: the header's larger child)
+  std::vector<brQEMNode> m_pool;  // 0 sentinel, 1 header (root: the header's larger child)
   std::vector<std::vector<int>> m_long;  // storage of lists longer than kInline
   std::vector<int> m_longFree;
   int m_fresh = 2;
