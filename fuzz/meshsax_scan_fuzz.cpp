@@ -35,12 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   std::string s(reinterpret_cast<char const *>(data), size);
   s = s.c_str();  // up to the first NUL
   char url[brXVL3PathMax];
-  brXVL3PathToURL(s.c_str(), url);
-  brXVL3NormalizePath(s.c_str(), url);
+  brFileXVL3Impl::PathToURL(s.c_str(), url);
+  brFileXVL3Impl::NormalizePath(s.c_str(), url);
   size_t half = s.size() / 2;
   std::string a = s.substr(0, half), b = s.substr(half);
-  if (char *r = brXVL3RelativeURL(a.c_str(), b.c_str(), "x/../t.png", 1)) std::free(r);
+  if (char *r = brFileXVL3Impl::RelativeURL(a.c_str(), b.c_str(), "x/../t.png", 1)) std::free(r);
   char tok[16];
-  brXVL3NextToken(s.c_str(), tok, sizeof tok);
+  brFileXVL3Impl::NextToken(s.c_str(), tok, sizeof tok);
   return 0;
 }

@@ -668,7 +668,7 @@ brModel *brFileXVL3SaxRead::ReadFrom(brModel *target, brGroup *targetGroup, char
   m_skipped.Clear();
   for (int &x : m_oldMax) x = 0;
   char url[brXVL3PathMax];
-  if (path && !brXVL3PathToURL(path, url)) throw brErrFileNoOpen(kSrc, 500);
+  if (path && !brFileXVL3Impl::PathToURL(path, url)) throw brErrFileNoOpen(kSrc, 500);
   bool merge = (flags & 0xC0) == 0x40;
   if (merge && path) {
     std::strcpy(m_baseURL, url);

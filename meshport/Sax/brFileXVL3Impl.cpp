@@ -437,14 +437,14 @@ size_t RootOf(std::string const &s) {
 
 }  // namespace
 
-int brXVL3PathToURL(char const *path, char out[brXVL3PathMax]) {
+int brFileXVL3Impl::PathToURL(char const *path, char out[brXVL3PathMax]) {
   std::string r;
   if (!ToURL(path, &r)) return 0;
   std::memcpy(out, r.c_str(), r.size() + 1);
   return 1;
 }
 
-bool brXVL3NormalizePath(char const *text, char out[brXVL3PathMax]) {
+bool brFileXVL3Impl::NormalizePath(char const *text, char out[brXVL3PathMax]) {
   if (!text) return false;
   std::string r;
   if (!Normalize(text, &r) || r.size() >= static_cast<size_t>(brXVL3PathMax)) return false;
@@ -452,7 +452,7 @@ bool brXVL3NormalizePath(char const *text, char out[brXVL3PathMax]) {
   return true;
 }
 
-char *brXVL3RelativeURL(char const *a, char const *b, char const *r, int absoluteOk) {
+char *brFileXVL3Impl::RelativeURL(char const *a, char const *b, char const *r, int absoluteOk) {
   if (!a || !b || !r || !*a || !*b || !*r) return nullptr;
   std::string A, B, R;
   if (!ToURL(a, &A) || !ToURL(b, &B) || !ToURL(r, &R)) return nullptr;
@@ -492,11 +492,11 @@ char *brXVL3RelativeURL(char const *a, char const *b, char const *r, int absolut
   return out;
 }
 
-char *brXVL3RelativeURLSwapped(char const *b, char const *a, char const *r, int absoluteOk) {
-  return brXVL3RelativeURL(a, b, r, absoluteOk);
+char *brFileXVL3Impl::RelativeURLSwapped(char const *b, char const *a, char const *r, int absoluteOk) {
+  return RelativeURL(a, b, r, absoluteOk);
 }
 
-char const *brXVL3NextToken(char const *text, char *buf, std::size_t n) {
+char const *brFileXVL3Impl::NextToken(char const *text, char *buf, std::size_t n) {
   std::size_t w = 0;
   auto put = [&](char c) {
     if (w + 1 < n) buf[w++] = c;

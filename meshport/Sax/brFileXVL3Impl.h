@@ -12,6 +12,9 @@ class brModel;
 
 typedef char16_t brXCh;  // one UTF-16 unit, as the XML parser hands text over
 
+// Length of the working buffers of the path helpers (1023 characters and the terminator).
+constexpr int brXVL3PathMax = 1024;
+
 class brFileXVL3Impl {
 public:
   brFileXVL3Impl();
@@ -41,25 +44,23 @@ public:
   int FormatVector(brXCh *out, brVector const &v, int n) const;
   int FormatVectorReal(brXCh *out, brVector const &v, double d) const;
 
+  // Paths and URLs: 8-bit texts, double-byte aware.
+  // 1 with the URL form of the path in out, 0 when refused (drive-relative, or too long).
+  static int PathToURL(char const *path, char out[brXVL3PathMax]);
+  // true when a ".." segment was resolved into out; false leaves out untouched.
+  static bool NormalizePath(char const *text, char out[brXVL3PathMax]);
+  // A new heap text (free with std::free) reaching from A's folder what R names relative to B,
+  // or null.
+  static char *RelativeURL(char const *a, char const *b, char const *r, int absoluteOk);
+  static char *RelativeURLSwapped(char const *b, char const *a, char const *r, int absoluteOk);
+  // Copies one token (blank-ended, backslash escapes) into buf of size n (always terminated; a
+  // longer token is cut); returns the position where the token ended.
+  static char const *NextToken(char const *text, char *buf, std::size_t n);
+
 private:
   signed char *m_decode;  // 128 entries, null until PrepareRead
   char *m_alphabet;       // 66 characters
   int m_precision;
 };
-
-// Length of the working buffers of the path helpers (1023 characters and the terminator).
-constexpr int brXVL3PathMax = 1024;
-
-// 1 with the URL form of the path in out, 0 when refused (drive-relative, or too long).
-int brXVL3PathToURL(char const *path, char out[brXVL3PathMax]);
-// true when a ".." segment was resolved into out; false leaves out untouched.
-bool brXVL3NormalizePath(char const *text, char out[brXVL3PathMax]);
-// A new heap text (free with std::free) reaching from A's folder what R names relative to B,
-// or null.
-char *brXVL3RelativeURL(char const *a, char const *b, char const *r, int absoluteOk);
-char *brXVL3RelativeURLSwapped(char const *b, char const *a, char const *r, int absoluteOk);
-// Copies one token (blank-ended, backslash escapes) into buf of size n (always terminated; a
-// longer token is cut); returns the position where the token ended.
-char const *brXVL3NextToken(char const *text, char *buf, std::size_t n);
 
 #endif

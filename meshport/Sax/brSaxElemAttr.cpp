@@ -164,39 +164,9 @@ void brSaxElemAttribute::Chars(brSaxStack &st, brXCh const *t, int n) {
 // ---- texture placement --------------------------------------------------------------------------
 
 brSaxElemTxtPlace::brSaxElemTxtPlace(char const *name, brSaxReadCtx *ctx, int type)
-    : brSaxElemBase(name, ctx), m_type(type) {
-  if (type != SAX_TXTTRANSFORM) return;
-  AddAttr(new brSaxAttrVector("center", &m_center, brVector(0, 0, 0), 2));
-  AddAttr(new brSaxAttrVector("scale", &m_scale, brVector(1, 1, 1), 2));
-  AddAttr(new brSaxAttrReal("rotation", &m_rot, 0.0));
-  AddAttr(new brSaxAttrVector("translation", &m_trans, brVector(0, 0, 0), 2));
-}
+    : brSaxElemBase(name, ctx), m_type(type) {}
 
-void brSaxElemTxtPlace::Start(brSaxStack &st, xercesc::AttributeList &at) {
-  brMatrix mat;
-  brPtr<brAtData> a;
-  if (m_type == SAX_TXTPROJECTION) {
-    ReadTransform(at, mat, 1);
-    a = brPtr<brAtData>(new brAtTxtPrj("F@TxtPrj"));
-  } else {
-    ReadAttrs(at);
-    m_center.Z_() = 0;
-    m_scale.Z_() = 1;
-    m_trans.Z_() = 0;
-    mat.Move(-m_center);
-    mat.Scale(m_scale.X(), m_scale.Y(), m_scale.Z());
-    mat.Rotate(brVector(0, 0, 1), SnapAngle(m_rot));
-    mat.Move(m_center);
-    mat.Move(m_trans);
-    double tol = brCurEps ? brCurEps->DistTol() : 1e-6;
-    // The centre rides in the column the affine transform does not use, to be read back.
-    if (!(m_center * m_center <= tol * tol)) {
-      mat.M_(0, 3) = m_center.X();
-      mat.M_(1, 3) = m_center.Y();
-      mat.M_(2, 3) = m_center.Z();
-    }
-    a = brPtr<brAtData>(new brAtTxtTrs("F@TxtTrs"));
-  }
+void brSaxElemTxtPlace::Place(brSaxStack const &st, brMatrix const &mat, brPtr<brAtData> const &a) {
   a->SetData(&mat, 1);
   brSaxElemShell *s = static_cast<brSaxElemShell *>(FindOnStack(SAX_SHELL, st));
   if (!s) return;
@@ -204,4 +174,42 @@ void brSaxElemTxtPlace::Start(brSaxStack &st, xercesc::AttributeList &at) {
     s->FcAttrs.Insert(a, -1);
   else if (brSaxElemBase *fs = FindOnStack(SAX_FACES, st))
     static_cast<brSaxElemMembers *>(fs)->Common.Insert(a, -1);
+}
+
+brSaxElemTextureProjection::brSaxElemTextureProjection(brSaxReadCtx *ctx)
+    : brSaxElemTxtPlace("TextureProjection", ctx, SAX_TXTPROJECTION) {}
+
+void brSaxElemTextureProjection::Start(brSaxStack &st, xercesc::AttributeList &at) {
+  brMatrix mat;
+  ReadTransform(at, mat, 1);
+  Place(st, mat, brPtr<brAtData>(new brAtTxtPrj("F@TxtPrj")));
+}
+
+brSaxElemTextureTransform::brSaxElemTextureTransform(brSaxReadCtx *ctx)
+    : brSaxElemTxtPlace("TextureTransform", ctx, SAX_TXTTRANSFORM) {
+  AddAttr(new brSaxAttrVector("center", &m_center, brVector(0, 0, 0), 2));
+  AddAttr(new brSaxAttrVector("scale", &m_scale, brVector(1, 1, 1), 2));
+  AddAttr(new brSaxAttrReal("rotation", &m_rot, 0.0));
+  AddAttr(new brSaxAttrVector("translation", &m_trans, brVector(0, 0, 0), 2));
+}
+
+void brSaxElemTextureTransform::Start(brSaxStack &st, xercesc::AttributeList &at) {
+  brMatrix mat;
+  ReadAttrs(at);
+  m_center.Z_() = 0;
+  m_scale.Z_() = 1;
+  m_trans.Z_() = 0;
+  mat.Move(-m_center);
+  mat.Scale(m_scale.X(), m_scale.Y(), m_scale.Z());
+  mat.Rotate(brVector(0, 0, 1), SnapAngle(m_rot));
+  mat.Move(m_center);
+  mat.Move(m_trans);
+  double tol = brCurEps ? brCurEps->DistTol() : 1e-6;
+  // The centre rides in the column the affine transform does not use, to be read back.
+  if (!(m_center * m_center <= tol * tol)) {
+    mat.M_(0, 3) = m_center.X();
+    mat.M_(1, 3) = m_center.Y();
+    mat.M_(2, 3) = m_center.Z();
+  }
+  Place(st, mat, brPtr<brAtData>(new brAtTxtTrs("F@TxtTrs")));
 }

@@ -26,7 +26,7 @@ std::vector<std::string> brSaxSplitIds(char const *text) {
   std::vector<char> buf(std::strlen(text) + 1);
   char const *p = text;
   for (;;) {
-    char const *q = brXVL3NextToken(p, buf.data(), buf.size());
+    char const *q = brFileXVL3Impl::NextToken(p, buf.data(), buf.size());
     out.emplace_back(buf.data());
     if (!*q) break;
     p = q + 1;

@@ -54,10 +54,17 @@ int brSaxElemProp::Count(bool current) const {
   return t && t->AtSize() > 0 ? t->AtSize() - 1 : 0;
 }
 
+void brSaxElemProp::NoteCount() { m_count = Count(true); }
+
+void brSaxElemProp::NoteMergeCount() { m_mergeCount = Count(true); }
+
 void brSaxElemProp::RootStart(brSaxElemBase *) {
-  m_count = Count(true);
+  NoteCount();
   brSaxReadCtx *c = Ctx();
-  m_mergeCount = c->MergeMode() == 0x40 && !c->LinkTarget() ? m_count : 0;
+  if (c->MergeMode() == 0x40 && !c->LinkTarget())
+    NoteMergeCount();
+  else
+    m_mergeCount = 0;
 }
 
 brPtr<brAtData> brSaxElemProp::MakeRefAttr(int index) const {
@@ -274,7 +281,7 @@ int brSaxElemTexture::Store(int index, int mode, brSaxElemBase *rootBase) {
     brPropOp *op = brPropOp::Cur();
     if (c->TargetModel() && op->GetTxtURL(Model())) base = op->GetTxtURL(Model());
     else if (c->BaseURL()[0]) base = c->BaseURL();
-    char *rel = base && m_url ? brXVL3RelativeURL(base, c->DocPath(), m_url, 1) : nullptr;
+    char *rel = base && m_url ? brFileXVL3Impl::RelativeURL(base, c->DocPath(), m_url, 1) : nullptr;
     data = rel ? rel : (m_url ? m_url : "");
     std::free(rel);
     type = m_mapping | m_file;

@@ -65,7 +65,7 @@ char *Resolved(brSaxReadCtx *c, char const *r) {
     base = op->GetTxtURL(m);
   else if (c->BaseURL()[0])
     base = c->BaseURL();
-  return base ? brXVL3RelativeURL(base, c->DocPath(), r, 1) : nullptr;
+  return base ? brFileXVL3Impl::RelativeURL(base, c->DocPath(), r, 1) : nullptr;
 }
 
 std::string ResolvedText(brSaxReadCtx *c, char const *r) {

@@ -139,7 +139,7 @@ void brSaxElemGroup::Start(brSaxStack &st, xercesc::AttributeList &at) {
       char const *base = nullptr;
       if (c->TargetModel() && op->GetTxtURL(m)) base = op->GetTxtURL(m);
       else if (c->BaseURL()[0]) base = c->BaseURL();
-      char *rel = base ? brXVL3RelativeURL(base, c->DocPath(), m_url, 0) : nullptr;
+      char *rel = base ? brFileXVL3Impl::RelativeURL(base, c->DocPath(), m_url, 0) : nullptr;
       op->SetGrpURL(g, rel ? rel : m_url);
       std::free(rel);
     }
@@ -156,7 +156,7 @@ void brSaxElemGroup::Start(brSaxStack &st, xercesc::AttributeList &at) {
         std::string joined = base + m_url;
         char norm[brXVL3PathMax];
         if (joined.size() < static_cast<size_t>(brXVL3PathMax)) {
-          c->QueueLink(g, brXVL3NormalizePath(joined.c_str(), norm) ? norm : joined.c_str());
+          c->QueueLink(g, brFileXVL3Impl::NormalizePath(joined.c_str(), norm) ? norm : joined.c_str());
         }
       }
     }

@@ -297,6 +297,9 @@ public:
   // Table size now (current) or at root start.
   int Count(bool current) const;
   int MergeCount() const { return m_mergeCount; }
+  // Remember the table size now as the count at root start, or as the merge base count.
+  void NoteCount();
+  void NoteMergeCount();
   // Record i of the model's table, null unless 0 < i < size.
   virtual brPropData const *Record(int i) const = 0;
   virtual int Store(int index, int mode, brSaxElemBase *root) = 0;
@@ -415,10 +418,29 @@ class brSaxElemTxtPlace : public brSaxElemBase {
 public:
   brSaxElemTxtPlace(char const *name, brSaxReadCtx *ctx, int type);
   int ElemType() const override { return m_type; }
-  void Start(brSaxStack &st, xercesc::AttributeList &at) override;
+
+protected:
+  // Wraps the matrix in the attribute and hands it to the open face or "Faces" block.
+  void Place(brSaxStack const &st, brMatrix const &mat, brPtr<brAtData> const &a);
 
 private:
   int m_type;
+};
+
+// "TextureProjection": the projection type and frame of a face's texture mapping ("F@TxtPrj").
+class brSaxElemTextureProjection : public brSaxElemTxtPlace {
+public:
+  explicit brSaxElemTextureProjection(brSaxReadCtx *ctx);
+  void Start(brSaxStack &st, xercesc::AttributeList &at) override;
+};
+
+// "TextureTransform": the 2-D transform of a face's texture coordinates ("F@TxtTrs").
+class brSaxElemTextureTransform : public brSaxElemTxtPlace {
+public:
+  explicit brSaxElemTextureTransform(brSaxReadCtx *ctx);
+  void Start(brSaxStack &st, xercesc::AttributeList &at) override;
+
+private:
   brVector m_center, m_scale, m_trans;
   double m_rot;
 };

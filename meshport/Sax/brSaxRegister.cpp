@@ -41,6 +41,6 @@ void brSaxRegisterBuiltins(brSaxReadCtx *c) {
   c->AddHandler(new brSaxElemLayer(c));
   c->AddHandler(new brSaxElemCrdSys(c));
   c->AddHandler(new brSaxElemAttribute(c));
-  c->AddHandler(new brSaxElemTxtPlace("TextureProjection", c, SAX_TXTPROJECTION));
-  c->AddHandler(new brSaxElemTxtPlace("TextureTransform", c, SAX_TXTTRANSFORM));
+  c->AddHandler(new brSaxElemTextureProjection(c));
+  c->AddHandler(new brSaxElemTextureTransform(c));
 }

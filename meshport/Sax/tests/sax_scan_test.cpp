@@ -151,32 +151,37 @@ TEST(SaxScan, Paths) {
       {"rel/t.png", "rel/t.png"},
   };
   for (auto const &r : rows) {
-    ASSERT_EQ(brXVL3PathToURL(r.in, out), 1) << r.in;
+    ASSERT_EQ(brFileXVL3Impl::PathToURL(r.in, out), 1) << r.in;
     EXPECT_STREQ(out, r.want);
   }
-  EXPECT_EQ(brXVL3PathToURL("C:data", out), 0);
+  EXPECT_EQ(brFileXVL3Impl::PathToURL("C:data", out), 0);
   std::string longPath(2000, 'a');
-  EXPECT_EQ(brXVL3PathToURL(("/" + longPath).c_str(), out), 0);
+  EXPECT_EQ(brFileXVL3Impl::PathToURL(("/" + longPath).c_str(), out), 0);
 
-  ASSERT_TRUE(brXVL3NormalizePath("a/b/../c", out));
+  ASSERT_TRUE(brFileXVL3Impl::NormalizePath("a/b/../c", out));
   EXPECT_STREQ(out, "a/c");
-  EXPECT_FALSE(brXVL3NormalizePath("../x", out));
+  EXPECT_FALSE(brFileXVL3Impl::NormalizePath("../x", out));
 
-  char *r = brXVL3RelativeURL("/m/a.xvl", "/m/sub/b.xvl", "t.png", 0);
+  char *r = brFileXVL3Impl::RelativeURL("/m/a.xvl", "/m/sub/b.xvl", "t.png", 0);
   ASSERT_TRUE(r);
   EXPECT_STREQ(r, "sub/t.png");
   std::free(r);
-  EXPECT_EQ(brXVL3RelativeURL("/m/a.xvl", "/m/b.xvl", "t.png", 0), nullptr);
-  r = brXVL3RelativeURL("/m/sub/a.xvl", "/m/b.xvl", "t.png", 0);
+  EXPECT_EQ(brFileXVL3Impl::RelativeURL("/m/a.xvl", "/m/b.xvl", "t.png", 0), nullptr);
+  r = brFileXVL3Impl::RelativeURL("/m/sub/a.xvl", "/m/b.xvl", "t.png", 0);
   ASSERT_TRUE(r);
   EXPECT_STREQ(r, "../t.png");
   std::free(r);
+  // The swapped form takes the reference's document first.
+  r = brFileXVL3Impl::RelativeURLSwapped("/m/sub/b.xvl", "/m/a.xvl", "t.png", 0);
+  ASSERT_TRUE(r);
+  EXPECT_STREQ(r, "sub/t.png");
+  std::free(r);
 
   char tok[8];
-  char const *end = brXVL3NextToken("ab\\ cd ef", tok, sizeof tok);
+  char const *end = brFileXVL3Impl::NextToken("ab\\ cd ef", tok, sizeof tok);
   EXPECT_STREQ(tok, "ab cd");
   EXPECT_EQ(*end, ' ');
-  brXVL3NextToken("0123456789abc", tok, sizeof tok);  // cut, never beyond the buffer
+  brFileXVL3Impl::NextToken("0123456789abc", tok, sizeof tok);  // cut, never beyond the buffer
   EXPECT_STREQ(tok, "0123456");
 }
 
