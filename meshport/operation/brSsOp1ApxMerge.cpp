@@ -1,6 +1,9 @@
 // A grid of faces merged into one face with one approximated surface.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "brAdvOp0.h"
@@ -117,15 +120,40 @@ std::vector<brVector> Samples(brSurface const &s) {
   return out;
 }
 
-// Whether every point lies within tol of one of the surfaces.
+// The bits of a point: samples on a line shared by two patches come out twice, bit for bit.
+struct PointBits {
+  std::uint64_t w[3];
+  bool operator==(PointBits const &o) const { return w[0] == o.w[0] && w[1] == o.w[1] && w[2] == o.w[2]; }
+};
+struct PointBitsHash {
+  std::size_t operator()(PointBits const &b) const {
+    std::uint64_t h = b.w[0] * 0x9E3779B97F4A7C15ull;
+    h ^= b.w[1] + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
+    h ^= b.w[2] + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
+    return static_cast<std::size_t>(h);
+  }
+};
+
+// Whether every point lies within tol of one of the surfaces. Neighbouring samples mostly lie on
+// the same surface, so each point tries first the surface that took the point before; a point
+// met before is not projected again.
 bool Near(std::vector<brVector> const &pts, std::vector<brSurface> const &to, double tol) {
+  auto within = [&](brVector const &p, size_t k) {
+    brVector foot;
+    double u = 0.5, v = 0.5, d = 0.0;
+    return to[k].Project(p, &foot, &u, &v, &d, 1, tol, 0) && d <= tol;
+  };
+  std::unordered_set<PointBits, PointBitsHash> seen;
+  seen.reserve(pts.size());
+  size_t last = 0;
   for (brVector const &p : pts) {
-    bool ok = false;
-    for (size_t k = 0; k < to.size() && !ok; k++) {
-      brVector foot;
-      double u = 0.5, v = 0.5, d = 0.0;
-      ok = to[k].Project(p, &foot, &u, &v, &d, 1, tol, 0) && d <= tol;
-    }
+    PointBits key;
+    double const c[3] = {p.X(), p.Y(), p.Z()};
+    std::memcpy(key.w, c, sizeof key.w);
+    if (!seen.insert(key).second) continue;
+    bool ok = !to.empty() && within(p, last);
+    for (size_t k = 0; k < to.size() && !ok; k++)
+      if (k != last && within(p, k)) ok = true, last = k;
     if (!ok) return false;
   }
   return true;
