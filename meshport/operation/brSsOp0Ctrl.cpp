@@ -20,17 +20,14 @@ constexpr char kSrc[] = "brRndOp0";
 
 int TypeOf(brSfSet *ss) { return ss ? ss->SsType() : -1; }
 
-struct Rounded {
-  std::unordered_map<brVertex *, brVector> pos;
-  std::unordered_map<brHalf *, brVector> tan;
-};
+using brRound::Rounded;
 
 // Positions and tangents of the given vertices, all read from the polygon as it is.
 Rounded RoundVertices(Rounder &r, std::vector<brVertex *> const &vs) {
   Rounded out;
   for (brVertex *v : vs) {
-    brRound::Weights w = r.VtxWeights(v);
-    brRound::Points p = r.VtxPoints(v, w);
+    brRound::Weights w = r.VtxRndWeights(v);
+    brRound::Points p = r.VtxRndPoints(v, w);
     std::vector<brVector> t = r.VtxTangents(v, w, p);
     out.pos[v] = p.D;
     for (size_t i = 0; i < t.size(); i++) out.tan[w.hs[i]] = t[i];
@@ -139,6 +136,10 @@ void brSsOp0::LinkPolySet(brSfSet *poly, brSfSet *ctrl) {
   if (TypeOf(poly) != 0 || TypeOf(ctrl) != 1) throw brErrInvSsType(kSrc, 110);
   brShell *S = poly->SsShl(), *T = ctrl->SsShl();
   if (S == T || !PairsUp(S, T)) throw brErrInvSfSet(kSrc, 111);
+  LinkShls(S, T);
+}
+
+void brSsOp0::LinkShls(brShell *S, brShell *T) {
   WritePair(S, "S!RndLst", T->ElID(), -1);
   WritePair(T, "S!RndLst", S->ElID(), -1);
   std::vector<brVertex *> a = AllVertices(S), b = AllVertices(T);
@@ -167,7 +168,10 @@ void DelAttrIf(brElem *e, char const *key) {
 
 void brSsOp0::UnlinkPolySet(brSfSet *poly) {
   brShell *T = CheckedPartner(this, poly, 120);
-  brShell *S = poly->SsShl();
+  UnlinkShls(poly->SsShl(), T);
+}
+
+void brSsOp0::UnlinkShls(brShell *S, brShell *T) {
   DelAttrIf(S, "S!RndLst");
   DelAttrIf(T, "S!RndLst");
   std::vector<brVertex *> a = AllVertices(S), b = AllVertices(T);
@@ -208,6 +212,12 @@ brArray<brSurface *> brSsOp0::UpdateCtrlSet(brSfSet *poly) {
   }
   Rounder r(S);
   Rounded rd = RoundVertices(r, listed);
+  ApplyToPartner(S, T, listed, partners, rd);
+  return ToArr(result);
+}
+
+void brSsOp0::ApplyToPartner(brShell *S, brShell *T, std::vector<brVertex *> const &listed,
+                             std::vector<brVertex *> const &partners, Rounded &rd) {
   brEuler *eu = Eu();
   for (brVertex *v : listed) {
     brVertex *w = PairedVtx(v);
@@ -238,7 +248,11 @@ brArray<brSurface *> brSsOp0::UpdateCtrlSet(brSfSet *poly) {
       eu->ChgCvData(E, &c);
     }
   }
-  // Both change lists emptied.
+  ClrRndLists(S, T, listed, partners);
+}
+
+void brSsOp0::ClrRndLists(brShell *S, brShell *T, std::vector<brVertex *> const &listed,
+                          std::vector<brVertex *> const &partners) {
   int sp = 0, sl = 0, tp = 0, tl = 0;
   ReadPair(S, "S!RndLst", &sp, &sl);
   ReadPair(T, "S!RndLst", &tp, &tl);
@@ -252,19 +266,18 @@ brArray<brSurface *> brSsOp0::UpdateCtrlSet(brSfSet *poly) {
     int p = 0, l = 0;
     if (ReadPair(w, "V!RndLst", &p, &l)) WritePair(w, "V!RndLst", p, 0);
   }
-  return ToArr(result);
 }
 
 // ---- back to polygon sets ------------------------------------------------------------------
 
-namespace {
-
 // The start tangent of a directed curve; a zero one is read from the third control point.
-brVector StartTangent(brCurve const &c) {
+brVector brSsOp0::EdStartTangent(brCurve const &c) {
   brVector t = c.StrVec();
   if (!t.IsZero(Eps()->DistTol())) return t;
   return 1.5 * (c.EndPnt() - c.EndVec() / 3.0 - c.StrPnt());
 }
+
+namespace {
 
 bool HasSurface(brHalf *h) { return h && h->HfLp()->LpFc()->FcSf(); }
 
@@ -283,7 +296,7 @@ void brSsOp0::FindCtrlCreases(brSfSet *ss, double tol) {
   if (TypeOf(ss) != 1) throw brErrInvSsType(kSrc, 150);
   brShell *s = ss->SsShl();
   double dt = Eps()->DistTol();
-  auto tangent = [](brHalf *h) { return StartTangent(h->HfCv()); };
+  auto tangent = [](brHalf *h) { return EdStartTangent(h->HfCv()); };
   std::vector<brEdge *> eds;
   for (brEdge *e = s->TopEd(); e; e = e->NextEd()) eds.push_back(e);
   for (brEdge *e : eds) {
@@ -329,93 +342,91 @@ void brSsOp0::FindCtrlCreases(brSfSet *ss, double tol) {
   }
 }
 
-void brSsOp0::CtrlToPolySet(brSfSet *ss) {
-  if (TypeOf(ss) != 1) throw brErrInvSsType(kSrc, 160);
-  brShell *s = ss->SsShl();
-  std::unordered_map<brHalf *, brVector> stored;
+void brSsOp0::StoreEdTangents(brShell *s, std::unordered_map<brHalf *, brVector> &stored) {
   for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
     brVector t0, t1;
     EdgeTangents(e, &t0, &t1);
     stored[e->LfHf()] = t0;
     stored[e->RtHf()] = -1.0 * t1;
   }
-  // The polygon positions whose rounding gives the present ones: one sparse system per
-  // coordinate, solved before anything changes.
-  std::vector<brVertex *> vs = AllVertices(s);
+}
+
+// The coefficients with which the rounding makes V's position from the polygon positions, added
+// into row i.
+void brSsOp0::RndRow(brVertex *V, brRound::Weights const &W, brSparMat &M, int i,
+                     std::unordered_map<brVertex *, int> const &idx) {
+  auto add = [&](int i, brVertex *v, double x) {
+    auto it = idx.find(v);
+    if (it != idx.end()) M.Set(i, it->second, M.Get(i, it->second) + x);
+  };
+  int m = static_cast<int>(W.hs.size());
+  if (W.k <= 1) {
+    for (int j = 0; j < m; j++) {
+      double L = W.w[j], Mw = W.w[(j + m - 1) % m];
+      brHalf *h = W.hs[j];
+      int cnt = 0;
+      brHalf *x = h;
+      do {
+        cnt++;
+        x = x->NextHf();
+      } while (x && x != h && cnt < 10000000);
+      x = h;
+      for (int c = 0; c < cnt; c++, x = x->NextHf()) add(i, x->HfVx(), Mw * L / cnt / m);
+      add(i, V, ((1 - L / 2) * (1 - Mw) + (1 - L) * Mw / 2) / m);
+      add(i, h->MateHf()->HfVx(), L * (1 - Mw) / 2 / m);
+      add(i, h->PrevHf()->HfVx(), (1 - L) * Mw / 2 / m);
+    }
+  } else if (W.k == 2 && !W.corner) {
+    for (int j = 0; j < m; j++) {
+      if (!W.crease[j]) continue;
+      double d = W.w[j] / 2;
+      add(i, V, (1 - d) / 2);
+      add(i, W.hs[j]->MateHf()->HfVx(), d / 2);
+    }
+  } else {
+    add(i, V, 1.0);
+  }
+}
+
+// One sparse system per coordinate, solved before anything changes; nothing for one vertex or
+// none.
+void brSsOp0::InverseRound(brShell *s, std::vector<brVertex *> const &vs, std::vector<double> sol[3]) {
   int n = static_cast<int>(vs.size());
-  std::vector<double> sol[3];
-  if (n > 1) {
-    std::unordered_map<brVertex *, int> idx;
-    for (int i = 0; i < n; i++) idx[vs[i]] = i;
-    brSparMat M(n);
-    auto add = [&](int i, brVertex *v, double x) {
-      auto it = idx.find(v);
-      if (it != idx.end()) M.Set(i, it->second, M.Get(i, it->second) + x);
-    };
-    Rounder r(s);
-    for (int i = 0; i < n; i++) {
-      brVertex *V = vs[i];
-      brRound::Weights W = r.VtxWeights(V);
-      int m = static_cast<int>(W.hs.size());
-      if (W.k <= 1) {
-        for (int j = 0; j < m; j++) {
-          double L = W.w[j], Mw = W.w[(j + m - 1) % m];
-          brHalf *h = W.hs[j];
-          int cnt = 0;
-          brHalf *x = h;
-          do {
-            cnt++;
-            x = x->NextHf();
-          } while (x && x != h && cnt < 10000000);
-          x = h;
-          for (int c = 0; c < cnt; c++, x = x->NextHf()) add(i, x->HfVx(), Mw * L / cnt / m);
-          add(i, V, ((1 - L / 2) * (1 - Mw) + (1 - L) * Mw / 2) / m);
-          add(i, h->MateHf()->HfVx(), L * (1 - Mw) / 2 / m);
-          add(i, h->PrevHf()->HfVx(), (1 - L) * Mw / 2 / m);
-        }
-      } else if (W.k == 2 && !W.corner) {
-        for (int j = 0; j < m; j++) {
-          if (!W.crease[j]) continue;
-          double d = W.w[j] / 2;
-          add(i, V, (1 - d) / 2);
-          add(i, W.hs[j]->MateHf()->HfVx(), d / 2);
-        }
-      } else {
-        add(i, V, 1.0);
-      }
-    }
-    for (int c = 0; c < 3; c++) {
-      std::vector<double> b(n);
-      for (int i = 0; i < n; i++) {
-        brVector p = Pos(vs[i]);
-        b[i] = c == 0 ? p.X() : c == 1 ? p.Y() : p.Z();
-      }
-      sol[c] = b;
-      M.Solve(b.data(), sol[c].data(), nullptr);
-    }
-  }
-  brEuler *eu = Eu();
-  eu->ChgSetType(s, -1, 0, 0, 0);
   if (n <= 1) return;
+  std::unordered_map<brVertex *, int> idx;
+  for (int i = 0; i < n; i++) idx[vs[i]] = i;
+  brSparMat M(n);
+  Rounder r(s);
   for (int i = 0; i < n; i++) {
-    brPoint q = PtAt(brVector(sol[0][i], sol[1][i], sol[2][i]));
-    eu->ChgPtData(vs[i], &q);
+    brVertex *V = vs[i];
+    brRound::Weights W = r.VtxRndWeights(V);
+    RndRow(V, W, M, i, idx);
   }
-  int has = 0, single = 0;
-  GetShlRndFact(ss, &has, &single);
-  if (single) return;
-  // Half-edge factors that reproduce the stored tangents before their projection.
+  for (int c = 0; c < 3; c++) {
+    std::vector<double> b(n);
+    for (int i = 0; i < n; i++) {
+      brVector p = Pos(vs[i]);
+      b[i] = c == 0 ? p.X() : c == 1 ? p.Y() : p.Z();
+    }
+    sol[c] = b;
+    M.Solve(b.data(), sol[c].data(), nullptr);
+  }
+}
+
+// Half-edge factors that reproduce the stored tangents before their projection.
+void brSsOp0::FitHfFacts(brShell *s, std::vector<brVertex *> const &vs,
+                         std::unordered_map<brHalf *, brVector> const &stored) {
   Rounder r(s);
   double G = r.G();
   for (brVertex *V : vs) {
-    brRound::Weights W = r.VtxWeights(V);
-    brRound::Points P = r.VtxPoints(V, W);
+    brRound::Weights W = r.VtxRndWeights(V);
+    brRound::Points P = r.VtxRndPoints(V, W);
     brVector N, Na, Nb;
     r.Normals(W, P, &N, &Na, &Nb);
     int m = static_cast<int>(W.hs.size());
     for (int i = 0; i < m; i++) {
       brVector A, B, C;
-      if (!r.HfFrame(P.D, N, Na, Nb, P, i, &A, &B, &C)) continue;
+      if (!r.HfRndFrame(P.D, N, Na, Nb, P, i, &A, &B, &C)) continue;
       auto it = stored.find(W.hs[i]);
       if (it == stored.end()) continue;
       brVector w = it->second / (4.0 * Rounder::TangentScale(W.hs[i], m));
@@ -426,4 +437,26 @@ void brSsOp0::CtrlToPolySet(brSfSet *ss) {
       if (!f.IsSame(brVector(0, 1, 0), r.dtol)) SetHfFact(W.hs[i], &f);
     }
   }
+}
+
+void brSsOp0::CtrlToPolySet(brSfSet *ss) {
+  if (TypeOf(ss) != 1) throw brErrInvSsType(kSrc, 160);
+  brShell *s = ss->SsShl();
+  std::unordered_map<brHalf *, brVector> stored;
+  StoreEdTangents(s, stored);
+  std::vector<brVertex *> vs = AllVertices(s);
+  int n = static_cast<int>(vs.size());
+  std::vector<double> sol[3];
+  InverseRound(s, vs, sol);
+  brEuler *eu = Eu();
+  eu->ChgSetType(s, -1, 0, 0, 0);
+  if (n <= 1) return;
+  for (int i = 0; i < n; i++) {
+    brPoint q = PtAt(brVector(sol[0][i], sol[1][i], sol[2][i]));
+    eu->ChgPtData(vs[i], &q);
+  }
+  int has = 0, single = 0;
+  GetShlRndFact(ss, &has, &single);
+  if (single) return;
+  FitHfFacts(s, vs, stored);
 }

@@ -62,7 +62,7 @@ brVector Rounder::LoopCentre(brLoop *l) {
   return c;
 }
 
-Weights Rounder::VtxWeights(brVertex *v) {
+Weights Rounder::VtxRndWeights(brVertex *v) {
   Weights W;
   W.hs = Outgoing(v);
   int n = static_cast<int>(W.hs.size());
@@ -98,7 +98,7 @@ Weights Rounder::VtxWeights(brVertex *v) {
   return W;
 }
 
-Points Rounder::VtxPoints(brVertex *v, Weights const &W) {
+Points Rounder::VtxRndPoints(brVertex *v, Weights const &W) {
   Points R;
   int n = static_cast<int>(W.hs.size());
   brVector pv = Pos(v);
@@ -163,7 +163,7 @@ void Rounder::Normals(Weights const &W, Points const &R, brVector *N, brVector *
   }
 }
 
-bool Rounder::HfFrame(brVector const &D, brVector const &N, brVector const &Na, brVector const &Nb,
+bool Rounder::HfRndFrame(brVector const &D, brVector const &N, brVector const &Na, brVector const &Nb,
                       Points const &R, int i, brVector *A, brVector *B, brVector *C) const {
   int n = static_cast<int>(R.P.size());
   auto P = [&](int j) { return R.P[((j % n) + n) % n]; };
@@ -235,7 +235,7 @@ std::vector<brVector> Rounder::VtxTangents(brVertex *, Weights const &W0, Points
   brVector const &D = R.D;
   for (int i = 0; i < n; i++) {
     brVector A, B, C;
-    if (HfFrame(D, N, Na, Nb, R, i, &A, &B, &C)) {
+    if (HfRndFrame(D, N, Na, Nb, R, i, &A, &B, &C)) {
       brPtr<brAtData> a = W.hs[i]->FindAttr("H@RndFact");
       brVector f = a && a->AtSize() >= 1 ? *static_cast<brVector const *>(a->AtData())
                                          : brVector(0, 1, 0);

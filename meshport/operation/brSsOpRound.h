@@ -32,6 +32,12 @@ struct Points {
   bool border = false;           // an edge with a face without surface
 };
 
+// Rounded positions and tangents of a set of vertices, read from the polygon as it is.
+struct Rounded {
+  std::unordered_map<brVertex *, brVector> pos;
+  std::unordered_map<brHalf *, brVector> tan;
+};
+
 // The work data of one rounding run: loop centres taken from the positions as they are when
 // first asked for, and the tolerances.
 class Rounder {
@@ -40,13 +46,13 @@ public:
   double ShellFactor() const { return m_s; }
   brVector LoopCentre(brLoop *l);
 
-  Weights VtxWeights(brVertex *v);
-  Points VtxPoints(brVertex *v, Weights const &w);
+  Weights VtxRndWeights(brVertex *v);
+  Points VtxRndPoints(brVertex *v, Weights const &w);
   // The tangent of each outgoing half-edge, scaled as a cubic Bezier derivative.
   std::vector<brVector> VtxTangents(brVertex *v, Weights const &w, Points const &p);
   // The normal N of the corner polygon and, at valence 2, the loop normals Na, Nb.
   void Normals(Weights const &w, Points const &p, brVector *N, brVector *Na, brVector *Nb);
-  bool HfFrame(brVector const &D, brVector const &N, brVector const &Na, brVector const &Nb,
+  bool HfRndFrame(brVector const &D, brVector const &N, brVector const &Na, brVector const &Nb,
                Points const &p, int i, brVector *A, brVector *B, brVector *C) const;
   static double TangentScale(brHalf *h, int n);
   double G() const;

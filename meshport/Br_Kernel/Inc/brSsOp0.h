@@ -3,6 +3,7 @@
 #ifndef BR_SS_OP0_H
 #define BR_SS_OP0_H
 
+#include <unordered_map>
 #include <vector>
 
 #include "brGeomElem.h"
@@ -14,6 +15,11 @@ class brHalf;
 class brVertex;
 class brEdge;
 class brLoop;
+class brSparMat;
+namespace brRound {
+struct Rounded;
+struct Weights;
+}  // namespace brRound
 
 class brSsOp0 : public brSsOp {
 public:
@@ -179,6 +185,24 @@ public:
   brVector GetHfFact(brHalf *h, int *found);
   void SetHfFact(brHalf *h, brVector const *v);
   brVector ClrHfFact(brHalf *h, int *found);
+
+  // ---- steps of the rounding between polygon and control-mesh sets ----
+  void LinkShls(brShell *S, brShell *T);
+  void UnlinkShls(brShell *S, brShell *T);
+  // Rounded positions and tangents of the listed polygon vertices onto their partners.
+  void ApplyToPartner(brShell *S, brShell *T, std::vector<brVertex *> const &listed,
+                      std::vector<brVertex *> const &partners, brRound::Rounded &rd);
+  // Both change lists emptied: the shells' heads end, every listed vertex unlinked.
+  void ClrRndLists(brShell *S, brShell *T, std::vector<brVertex *> const &listed,
+                   std::vector<brVertex *> const &partners);
+  static brVector EdStartTangent(brCurve const &c);
+  static void StoreEdTangents(brShell *s, std::unordered_map<brHalf *, brVector> &stored);
+  // The polygon positions whose rounding gives the present ones, one coordinate per array.
+  void InverseRound(brShell *s, std::vector<brVertex *> const &vs, std::vector<double> sol[3]);
+  static void RndRow(brVertex *V, brRound::Weights const &W, brSparMat &M, int i,
+                     std::unordered_map<brVertex *, int> const &idx);
+  void FitHfFacts(brShell *s, std::vector<brVertex *> const &vs,
+                  std::unordered_map<brHalf *, brVector> const &stored);
 };
 
 class brSsOp1 : public brSsOp0 {
