@@ -352,9 +352,10 @@ void brAdvOp0::PreCheckCaps(Profile const &pr, int caps, char const *src, int li
   if (!g.SfData()) throw brErrNoIntpl(src, line);
 }
 
-void brAdvOp0::StepLoops(Profile &pr, Mover const &mv) {
-  brLoop *l = pr.moving->TopLp();
-  for (size_t k = 0; k < pr.chains.size() && l; k++, l = l->NextLp()) StepChain(pr.chains[k], l, mv);
+void brAdvOp0::ExtrudeLoops(brFace *f, std::vector<Chain> &chains, brVector const &v) {
+  Translate mv(v);
+  brLoop *l = f->TopLp();
+  for (size_t k = 0; k < chains.size() && l; k++, l = l->NextLp()) StepChain(chains[k], l, mv);
 }
 
 void brAdvOp0::ConvertProfile(brShell *s) {
@@ -394,8 +395,12 @@ void brAdvOp0::RevolveLoops(brFace *f, std::vector<Chain> &chains, brVector cons
       brVector ps = Pos(c.start->HfVx()), pe = Pos(c.end->HfVx());
       if (a * ((pe - ps) * d) > 0) std::swap(c.start, c.end);
     }
-    for (int i = 0; i < steps; i++) StepChain(c, l, rot);
+    RevolveChain(c, l, rot, steps);
   }
+}
+
+void brAdvOp0::RevolveChain(Chain &c, brLoop *l, Mover const &rot, int steps) {
+  for (int i = 0; i < steps; i++) StepChain(c, l, rot);
 }
 
 // ---- the operations ----------------------------------------------------------------------------
@@ -410,7 +415,7 @@ brSfSet *brAdvOp0::SfSetByVec(brCvSeq *cs, brVector const &v, int caps, brSurfac
   Profile pr = CheckProfile(s, v, nullptr);
   PreCheckCaps(pr, caps, kSrc, 603);
   ConvertProfile(s);
-  StepLoops(pr, Translate(v));
+  ExtrudeLoops(pr.moving, pr.chains, v);
   if (caps && pr.staying) MakeCaps(pr, top, bottom);
   return s->ShlSs();
 }
@@ -461,9 +466,7 @@ brSurface *brAdvOp0::SfSetByVecSf(brSurface *s, brVector const &v) {
   brFace *f = FaceChains(s, chains);
   if (v.IsZero(Eps()->DistTol())) throw brErrInvVector(kSrc, 620);
   Eu()->SetFcSfData(f);
-  Translate mv(v);
-  brLoop *l = f->TopLp();
-  for (size_t k = 0; k < chains.size() && l; k++, l = l->NextLp()) StepChain(chains[k], l, mv);
+  ExtrudeLoops(f, chains, v);
   brSurface none;
   Eu()->MkFcSf(f, &none);
   return f->FcSf();

@@ -14,6 +14,14 @@ namespace {
 
 constexpr char kSrc[] = "brSsOp0Swp";
 
+}  // namespace
+
+struct brAdvOp0::SweepStep {
+  brVector u, q, n;
+};
+
+namespace {
+
 // A unit vector; one whose squared length is zero within the squared tolerance is zero.
 brVector UnitOrZero(brVector v) {
   if (v.Length2() <= Eps()->DistTol2()) return brVector();
@@ -32,10 +40,7 @@ brVector HfTan(brHalf *h, double t) {
 }
 brVector HfEnd(brHalf *h) { return Pos(h->NextHf()->HfVx()); }
 
-// One sweep step: the direction and the target plane.
-struct Step {
-  brVector u, q, n;
-};
+using Step = brAdvOp0::SweepStep;
 
 brVector Project(brVector const &p, Step const &s) {
   brVector out;
@@ -85,8 +90,9 @@ void TrySteps(std::vector<brVector> pts, std::vector<Step> const &steps) {
     for (brVector &p : pts) p = Project(p, s);
 }
 
-// Every edge of the profile on the plane through a with normal t.
-bool ProfileOnPlane(brShell *s, brVector const &a, brVector const &t) {
+}  // namespace
+
+bool brAdvOp0::IsProfileOnPlane(brShell *s, brVector const &a, brVector const &t) {
   if (t.IsZero(Eps()->DistTol())) return false;
   for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
     if (!CvAuto(e)) {
@@ -102,7 +108,31 @@ bool ProfileOnPlane(brShell *s, brVector const &a, brVector const &t) {
   return true;
 }
 
-}  // namespace
+void brAdvOp0::SweepLoops(Profile &pr, SweepStep const &st) {
+  ProjMover mv(st);
+  brLoop *l = pr.moving->TopLp();
+  for (size_t k = 0; k < pr.chains.size() && l; k++, l = l->NextLp()) StepChain(pr.chains[k], l, mv);
+}
+
+void brAdvOp0::SweepPath(Profile &pr, std::vector<SweepStep> const &steps) {
+  for (Step const &st : steps) SweepLoops(pr, st);
+}
+
+void brAdvOp0::MoveChainToPlane(std::vector<brVertex *> const &vs, std::vector<brEdge *> const &es,
+                                SweepStep const &st) {
+  brEuler *eu = Eu();
+  for (brVertex *v : vs) {
+    brVector p = Pos(v), q = Project(p, st);
+    if ((q - p).IsZero(Eps()->DistTol())) continue;
+    brPoint pt = PtAt(q);
+    eu->ChgPtData(v, &pt);
+  }
+  for (brEdge *e : es) {
+    if (CvAuto(e)) continue;
+    brCurve c = ProjCurve(*e->EdCv(), st, Cur()->MdlTol());
+    eu->ChgCvData(e, &c);
+  }
+}
 
 bool brAdvOp0::ProjOnPlane(brVector const &p, brVector const &u, brVector const &q,
                            brVector const &n, brVector *out) {
@@ -153,7 +183,7 @@ brSfSet *brAdvOp0::SweepSSVec(brCvSeq *profile, brVector const &u, brVector cons
   TrySteps(SweptPoints(pr.chains), {st});
   PreCheckCaps(pr, caps, kSrc, 103);
   ConvertProfile(s);
-  StepLoops(pr, ProjMover(st));
+  SweepLoops(pr, st);
   if (caps && pr.staying) MakeCaps(pr, top, bottom);
   return s->ShlSs();
 }
@@ -180,16 +210,16 @@ brSfSet *brAdvOp0::SweepSS(brCvSeq *profile, brCvSeq *path, brPoint *start, int 
         break;
       }
     if (!h) throw brErrInvPoint(kSrc, 207);
-    if (!ProfileOnPlane(s, Pos(h->HfVx()), HfTan(h, 0.0))) throw brErrInvCvSeq(kSrc, 208);
+    if (!IsProfileOnPlane(s, Pos(h->HfVx()), HfTan(h, 0.0))) throw brErrInvCvSeq(kSrc, 208);
   } else {
     brVertex *v = nullptr;
     for (brVertex *x = ps->TopVx(); x && !v; x = x->NextVx())
       if (x->VxPt() && x->VxPt()->IsSame(*start)) v = x;
     if (!v || !v->VxHf() || !v->VxHf()->HfEd()) throw brErrInvPoint(kSrc, 209);
     h = v->VxHf();
-    if (!ProfileOnPlane(s, Pos(v), HfTan(h, 0.0))) {
+    if (!IsProfileOnPlane(s, Pos(v), HfTan(h, 0.0))) {
       h = h->PrevHf()->MateHf();
-      if (!h || !ProfileOnPlane(s, Pos(v), HfTan(h, 0.0))) throw brErrInvCvSeq(kSrc, 210);
+      if (!h || !IsProfileOnPlane(s, Pos(v), HfTan(h, 0.0))) throw brErrInvCvSeq(kSrc, 210);
     }
   }
 
@@ -233,22 +263,11 @@ brSfSet *brAdvOp0::SweepSS(brCvSeq *profile, brCvSeq *path, brPoint *start, int 
   }
 
   ConvertProfile(s);
-  for (Step const &st : steps) StepLoops(pr, ProjMover(st));
+  SweepPath(pr, steps);
 
   if (closed) {
     // The first chain onto the last mitre plane, then joined to the last chain.
-    brEuler *eu = Eu();
-    for (brVertex *v : firstVx) {
-      brVector p = Pos(v), q = Project(p, back);
-      if ((q - p).IsZero(Eps()->DistTol())) continue;
-      brPoint pt = PtAt(q);
-      eu->ChgPtData(v, &pt);
-    }
-    for (brEdge *e : firstEd) {
-      if (CvAuto(e)) continue;
-      brCurve c = ProjCurve(*e->EdCv(), back, Cur()->MdlTol());
-      eu->ChgCvData(e, &c);
-    }
+    MoveChainToPlane(firstVx, firstEd, back);
     if (pr.staying)
       JoinTurnLoops(pr.moving->TopLp(), pr.staying->TopLp());
     else

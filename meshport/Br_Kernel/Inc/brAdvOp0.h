@@ -78,6 +78,8 @@ public:
   };
   // One step of a chain: rails, top edges and side faces; the chain becomes the top chain.
   static void StepChain(Chain &c, brLoop *l, Mover const &mv);
+  // One sweep step: the direction u and the target plane through q with normal n.
+  struct SweepStep;
 
   // Full-turn closing of a loop onto itself and of two loops onto each other.
   static void CloseTurnLoop(brLoop *l);
@@ -102,7 +104,17 @@ protected:
   };
   static Profile CheckProfile(brShell *s, brVector const &dir, brVector const *axisPnt);
   // One step of every chain of the moving face.
-  static void StepLoops(Profile &pr, Mover const &mv);
+  // Extrudes every chain of the face once by v.
+  static void ExtrudeLoops(brFace *f, std::vector<Chain> &chains, brVector const &v);
+  // One sweep step of every chain of the moving face.
+  static void SweepLoops(Profile &pr, SweepStep const &st);
+  // The sweep steps of a path walk, one after the other.
+  static void SweepPath(Profile &pr, std::vector<SweepStep> const &steps);
+  // The given vertices and edge curves projected along the step's direction onto its plane.
+  static void MoveChainToPlane(std::vector<brVertex *> const &vs, std::vector<brEdge *> const &es,
+                               SweepStep const &st);
+  // Every edge of the profile on the plane through a with normal t.
+  static bool IsProfileOnPlane(brShell *s, brVector const &a, brVector const &t);
   // Polyline sequences become polygon sets, Bezier sequences control-mesh sets.
   static void ConvertProfile(brShell *s);
   // Caps on both faces; top is the moving face's surface.
@@ -114,6 +126,8 @@ protected:
   // Revolves every chain of the face steps times.
   static void RevolveLoops(brFace *f, std::vector<Chain> &chains, brVector const &p,
                            brVector const &d, double angle, int steps, bool arcs);
+  // Rotates a chain steps times.
+  static void RevolveChain(Chain &c, brLoop *l, Mover const &rot, int steps);
 };
 
 class brAdvOp1 : public brAdvOp0 {
