@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <sys/stat.h>
+
 KwReadChar::KwReadChar()
 {
     buffer_[0] = 0;
@@ -97,7 +99,12 @@ KwReadCharFile::~KwReadCharFile()
 std::FILE* KwReadCharFile::Open(const char* path)
 {
     Close();
-    file_ = path ? std::fopen(path, "rb") : nullptr;
+    // Only a regular file is read: a pipe, a device or a folder that a scene names (an inline or
+    // an external prototype such as "/dev/stdin" or "/dev/zero") would block or never end.
+    struct stat st;
+    if (!path || ::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return nullptr;
+    file_ = std::fopen(path, "rb");
     return file_;
 }
 

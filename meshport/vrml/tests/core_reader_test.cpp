@@ -1,5 +1,6 @@
 // Text reader: characters, words, comments, strings and the token tree.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -183,6 +184,14 @@ TEST(CoreReader, FileReaderOpensAndFails)
     KwReadWordFile missing;
     EXPECT_EQ(missing.Open("/nonexistent/file.wrl"), nullptr);
     EXPECT_EQ(missing.Close(), 0);
+    // What is not a regular file is not read: a device that never ends, a pipe that may never
+    // be written, a folder.
+    std::string pipe = kaxtest::TestPath("core_reader_pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (std::string other : {std::string("/dev/zero"), pipe, kaxtest::TestPath("")}) {
+        KwReadWordFile reader;
+        EXPECT_EQ(reader.Open(other.c_str()), nullptr) << other;
+    }
 
     std::string path = kaxtest::TestPath("core_reader_small.wrl");
     std::FILE* f = std::fopen(path.c_str(), "wb");
