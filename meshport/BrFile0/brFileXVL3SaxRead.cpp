@@ -1032,5 +1032,5 @@ void brFileXVL3SaxRead::ConvertProcessInfo(brModel *m, int oldMaxLyr) {
 void brFileXVL3SaxRead::RegisterNewIds(brModel *, int const oldMax[6]) {
   static int const kTypes[6] = {EL_LAYER, EL_GROUP, EL_SHELL, EL_FACE, EL_EDGE, EL_VERTEX};
   for (int i = 0; i < 6; i++)
-    Grp()->MakeUniqueIDs(kTypes[i], oldMax[i], m_userNums, m_userTexts);
+    Grp()->FindGrpByID(kTypes[i], oldMax[i], m_userNums, m_userTexts);
 }

@@ -57,7 +57,7 @@ void brSaxElemLayer::Start(brSaxStack &st, xercesc::AttributeList &at) {
   brPropOp *op = brPropOp::Cur();
   brLayer *l = Eu()->GENLYR();
   op->SetUserID(l, m_id);
-  op->SetLyrVisOff(l, m_vis);
+  op->SetLyrVis(l, m_vis);
   if (m_id) root->IDs()->Add(m, (EL_LAYER << 24) | l->ElID());
   for (std::string const &id : brSaxSplitIds(m_groups)) {
     if (id.empty()) continue;

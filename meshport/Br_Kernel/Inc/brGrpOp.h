@@ -43,6 +43,11 @@ public:
                              brArray<brArray<char>> *oldTexts) {
     NoModule(31);
   }
+  // The same pass under the name the XVL3 reader calls after a read: the elements of one type
+  // with an id above the threshold, with the reader's user number and text tables.
+  void FindGrpByID(int elType, int from, brArray<int> *keys, brArray<brArray<char>> *oldTexts) {
+    MakeUniqueIDs(elType, from, keys, oldTexts);
+  }
 
   // ---- layers ----
   virtual brLayer *GenLyr() { return NoModule(40), nullptr; }

@@ -149,6 +149,8 @@ public:
   int ClrVisOff(brElem *e);
   int IsVisOff(brElem *e);
   void SetLyrVisOff(brLayer *l, int value);
+  // The layer visibility setter under the name the XVL3 layer reader uses.
+  void SetLyrVis(brLayer *l, int value) { SetLyrVisOff(l, value); }
   int ClrLyrVisOff(brLayer *l);
   int GetLyrVisOff(brLayer *l);
 
