@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "SgPartition.h"
 #include "SgSField.h"
 #include "SgUrl.h"
@@ -141,8 +143,10 @@ int SgPartition::RealizeExternProto(SgCursor cursor)
             ExternMessage("  Prototype recursion through %s.\n", path.c_str(), keyword->line);
             return 0;
         }
+        // Only a plain file is read: a pipe or a device named here would block the load or never end.
+        struct stat info;
         SgPartition other;
-        if (other.Load(path.c_str()) != 0) {
+        if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || other.Load(path.c_str()) != 0) {
             ExternMessage("  VRML file not found.\n", nullptr, keyword->line);
             continue;
         }

@@ -2,6 +2,8 @@
 // use before and after the definition, EXTERNPROTO and its limits; Script interfaces.
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "SgAppearance.h"
 #include "SgBox.h"
 #include "SgGroup.h"
@@ -130,6 +132,18 @@ TEST(Prototypes, ExternProtoFollowsLocalFilesOnly)
     ExpectVec(hi, 2, 2, 2);
     ASSERT_EQ(s.partition.RootNode(1)->GetBoundingBox(&lo, &hi), 0);
     ExpectVec(hi, 1, 1, 1);
+}
+
+TEST(Prototypes, ExternProtoReadsPlainFilesOnly)
+{
+    // A FIFO without a writer would block the open; a device such as /dev/zero would never end.
+    std::string fifo = UniqueDataPath();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Scene s("EXTERNPROTO A [ ] \"" + fifo + "\"\nEXTERNPROTO B [ ] \"/dev/zero\"\nGroup { }\n");
+    EXPECT_EQ(s.partition.NumRootNodes(), 1);
+    std::size_t first = s.err.find("  VRML file not found.\n");
+    ASSERT_NE(first, std::string::npos) << s.err;
+    EXPECT_NE(s.err.find("  VRML file not found.\n", first + 1), std::string::npos) << s.err;
 }
 
 // Copies of a partition share its prototypes: whichever goes first, they are freed once.
