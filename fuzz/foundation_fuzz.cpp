@@ -228,8 +228,9 @@ void FuzzArray(Reader &in)
             a.Joint(copy);
             model.insert(model.end(), model.begin(), model.end());
             if (model.size() > 200) {
+                // Removes at most 1000 elements: a doubled array of more than 1100 keeps a tail.
                 a.RemoveBlock(100, 1000);
-                model.resize(100);
+                model.erase(model.begin() + 100, model.begin() + std::min<size_t>(model.size(), 1100));
             }
             break;
         }
