@@ -3,18 +3,36 @@
 #include <cstdint>
 #include <cstdio>
 #include <sys/mman.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include "SgPartition.h"
+
+namespace vrml_fuzz {
+// Bytes the runtime wrote to stderr since the last load began.
+inline size_t& MessageBytes()
+{
+    static size_t bytes = 0;
+    return bytes;
+}
+
+inline ssize_t CountMessage(void*, const char*, size_t n)
+{
+    MessageBytes() += n;
+    return static_cast<ssize_t>(n);
+}
+} // namespace vrml_fuzz
 
 // Loads `data` into `partition` through an in-memory file; false when the file could not be made.
 // `clean`, when given, tells whether the load went without a single diagnostic.
 inline bool LoadFuzzScene(SgPartition& partition, const uint8_t* data, size_t size, bool* clean = nullptr)
 {
     static int fd = [] {
-        // The runtime reports every refused statement on stderr: into a scratch file, which keeps the
-        // fuzzer's own output readable and shows whether a load said anything.
-        if (std::FILE* sink = std::tmpfile())
+        // The runtime reports every refused statement on stderr: only counted, which keeps the
+        // fuzzer's own output readable and shows whether a load said anything. The count has no
+        // descriptor, so a scene cannot name it and read the messages back as a scene.
+        cookie_io_functions_t counter = {nullptr, vrml_fuzz::CountMessage, nullptr, nullptr};
+        if (std::FILE* sink = fopencookie(nullptr, "w", counter))
             stderr = sink;
         return memfd_create("vrml_fuzz_scene", 0);
     }();
@@ -24,10 +42,11 @@ inline bool LoadFuzzScene(SgPartition& partition, const uint8_t* data, size_t si
         return false;
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-    std::rewind(stderr);
+    std::fflush(stderr);
+    vrml_fuzz::MessageBytes() = 0;
     partition.Load(path);
     std::fflush(stderr);
     if (clean)
-        *clean = std::ftell(stderr) == 0;
+        *clean = vrml_fuzz::MessageBytes() == 0;
     return true;
 }
