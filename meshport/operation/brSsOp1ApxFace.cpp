@@ -9,6 +9,7 @@
 #include "brOpUtil.h"
 #include "brSfLib.h"
 #include "brSsOp0.h"
+#include "brSsOp1ApxSup.h"
 
 using namespace brOpUtil;
 
@@ -149,23 +150,11 @@ int brAdvOp1::ApxQuadFace(brSurface *s, double tol, int lenient) {
   got.Insert(F->GenSurface(1, 0), -1);
   for (int k = 0; k < got.Size(); k++) {
     if (!got[k].SfData()) return 0;
-    brArray<double> U, V;
-    if (got[k].SfData() && got[k].SfType() == 3) got[k].KnotData(&U, &V, nullptr, nullptr, nullptr, nullptr);
-    if (U.Size() < 2 || V.Size() < 2) {
-      double one[2] = {0.0, 1.0};
-      U = brArray<double>(one, 2);
-      V = brArray<double>(one, 2);
+    for (brVector const &p : brApxSup::PatchQuarterPoints(got[k])) {
+      brVector foot;
+      double u = 0.5, v = 0.5, d = 0.0;
+      if (!s->Project(p, &foot, &u, &v, &d, 1, tol, 1, 0.5, 0.5) || d > tol) return 0;
     }
-    for (int b = 0; b + 1 < V.Size(); b++)
-      for (int a = 0; a + 1 < U.Size(); a++)
-        for (int j = 0; j <= 4; j++)
-          for (int i = 0; i <= 4; i++) {
-            brVector p, foot;
-            double u = 0.5, v = 0.5, d = 0.0;
-            got[k].Eval(U[a] + (U[a + 1] - U[a]) * i / 4.0, V[b] + (V[b + 1] - V[b]) * j / 4.0, &p, nullptr,
-                        nullptr, nullptr);
-            if (!s->Project(p, &foot, &u, &v, &d, 1, tol, 1, 0.5, 0.5) || d > tol) return 0;
-          }
   }
   for (brSurface const &Ni : N) {
     brVector p, foot;

@@ -12,6 +12,7 @@
 #include "brOpUtil.h"
 #include "brSfLib.h"
 #include "brSsOp0.h"
+#include "brSsOp1ApxSup.h"
 
 using namespace brOpUtil;
 
@@ -98,27 +99,6 @@ void RebuildSide(Side const &s) {
   }
 }
 
-// The quarter points of every patch of a surface.
-std::vector<brVector> Samples(brSurface const &s) {
-  std::vector<brVector> out;
-  brArray<double> U, V;
-  if (s.SfData() && s.SfType() == 3) s.KnotData(&U, &V, nullptr, nullptr, nullptr, nullptr);
-  if (U.Size() < 2 || V.Size() < 2) {
-    double one[2] = {0.0, 1.0};
-    U = brArray<double>(one, 2);
-    V = brArray<double>(one, 2);
-  }
-  for (int b = 0; b + 1 < V.Size(); b++)
-    for (int a = 0; a + 1 < U.Size(); a++)
-      for (int j = 0; j <= 4; j++)
-        for (int i = 0; i <= 4; i++) {
-          brVector p;
-          s.Eval(U[a] + (U[a + 1] - U[a]) * i / 4.0, V[b] + (V[b + 1] - V[b]) * j / 4.0, &p, nullptr, nullptr,
-                 nullptr);
-          out.push_back(p);
-        }
-  return out;
-}
 
 // The bits of a point: samples on a line shared by two patches come out twice, bit for bit.
 struct PointBits {
@@ -178,7 +158,7 @@ bool InterpolationFits(brFace *f, std::vector<brSurface> const &to, double tol) 
   }
   N.Insert(f->GenSurface(1, 0), -1);
   for (int k = 0; k < N.Size(); k++)
-    if (!N[k].SfData() || !Near(Samples(N[k]), to, tol)) return false;
+    if (!N[k].SfData() || !Near(brApxSup::PatchQuarterPoints(N[k]), to, tol)) return false;
   return true;
 }
 
@@ -268,9 +248,9 @@ brSurface *brAdvOp1::ApxFaceGrid(brArray<brSurface *> const &surfaces, double to
     if (!g.SfData()) return nullptr;
     given.push_back(g);
   }
-  if (!Near(Samples(O), given, tol)) return nullptr;
+  if (!Near(brApxSup::PatchQuarterPoints(O), given, tol)) return nullptr;
   for (brSurface const &g : given)
-    if (!Near(Samples(g), std::vector<brSurface>{O}, tol)) return nullptr;
+    if (!Near(brApxSup::PatchQuarterPoints(g), std::vector<brSurface>{O}, tol)) return nullptr;
 
   // The sides of the merged face and their break parameters; a break that matches no knot of
   // its side refuses the merge before anything changes.

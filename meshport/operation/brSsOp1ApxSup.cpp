@@ -332,3 +332,24 @@ brCurve brAdvOp1::SideCurve(brCurve const &c) {
   out.SetCompoPnt(prm, pts, vec, 0.0, tol);
   return c.TstDir() ? out.Reversed() : out;
 }
+
+std::vector<brVector> brApxSup::PatchQuarterPoints(brSurface const &s) {
+  std::vector<brVector> out;
+  brArray<double> U, V;
+  if (s.SfData() && s.SfType() == 3) s.KnotData(&U, &V, nullptr, nullptr, nullptr, nullptr);
+  if (U.Size() < 2 || V.Size() < 2) {
+    double one[2] = {0.0, 1.0};
+    U = brArray<double>(one, 2);
+    V = brArray<double>(one, 2);
+  }
+  for (int b = 0; b + 1 < V.Size(); b++)
+    for (int a = 0; a + 1 < U.Size(); a++)
+      for (int j = 0; j <= 4; j++)
+        for (int i = 0; i <= 4; i++) {
+          brVector p;
+          s.Eval(U[a] + (U[a + 1] - U[a]) * i / 4.0, V[b] + (V[b + 1] - V[b]) * j / 4.0, &p, nullptr, nullptr,
+                 nullptr);
+          out.push_back(p);
+        }
+  return out;
+}

@@ -2,6 +2,8 @@
 #ifndef BR_SS_OP1_APX_SUP_H
 #define BR_SS_OP1_APX_SUP_H
 
+#include <vector>
+
 #include "brAtData.h"
 #include "brGeomElem.h"
 #include "brPtr.h"
@@ -26,6 +28,9 @@ void DelMark(brElem *e, brPtr<brAtData> const &mark);
 
 // The start vertex of h has exactly two edges.
 bool TwoEdged(brHalf const *h);
+
+// The quarter points of every patch of a surface (one span each way when it has no knots).
+std::vector<brVector> PatchQuarterPoints(brSurface const &s);
 
 }  // namespace brApxSup
 
