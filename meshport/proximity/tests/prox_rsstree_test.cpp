@@ -231,6 +231,20 @@ TEST_F(RSSTreeTest, DegenerateMeshesBuild) {
   EXPECT_NEAR(tl.Dist(tf, nullptr, nullptr), ref::SetSet(line, fan), 1e-9);
 }
 
+// The debug log stays open until the process ends, so a test that opens it runs its checks in a
+// fresh copy of this program (another test, or a repeat, may have opened it here already); the
+// copy's failures show in its output and fail the test through its exit code.
+template <class Body>
+void InOwnProcess(Body body) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        body();
+        std::exit(testing::Test::HasFailure() ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 // The debug log: nothing without the variable; with it, the build writes a line per child.
 // A flat n x n grid of the unit square, lifted to height z.
 brPolygon Grid(int n, double z, double shift = 0.0) {
@@ -245,70 +259,74 @@ brPolygon Grid(int n, double z, double shift = 0.0) {
 // triangle pairs lie at the one least distance (parallel grids, identical sets) and the last
 // of them in that order gives the points.
 TEST_F(RSSTreeTest, AnswersAsTheLoggedWalk) {
-  std::mt19937 rng(5);
-  struct Case {
-    char const *what;
-    brPolygon a, b;
-  } cases[] = {
-      {"parallel grids", Grid(6, 0.0), Grid(6, 1.0)},
-      {"parallel grids, offset", Grid(7, 0.0), Grid(5, 0.5, 0.3)},
-      {"identical sets", Grid(5, 0.0), Grid(5, 0.0)},
-      {"patches", Patch(9, rng, brVector()), Patch(8, rng, brVector(0.4, 0.2, 0.3))},
-      {"patches far apart", Patch(6, rng, brVector()), Patch(7, rng, brVector(3, 1, 0))},
-  };
-  struct Answer {
-    double d;
-    brVector pa, pb;
-  };
-  std::vector<Answer> quiet;
-  unsetenv("_BR_DBG_RSSTREE");
-  ASSERT_EQ(brRSSLogOpen(), 0);
-  for (auto const &c : cases) {
-    brRSSTree ta(c.a), tb(c.b);
-    Answer w;
-    w.d = ta.Dist(tb, &w.pa, &w.pb);
-    quiet.push_back(w);
-  }
-  std::string path = (kaxtest::TestFolder() / "walk.log").string();
-  setenv("_BR_DBG_RSSTREE", path.c_str(), 1);
-  ASSERT_EQ(brRSSLogOpen(), 1);
-  for (size_t k = 0; k < quiet.size(); k++) {
-    SCOPED_TRACE(cases[k].what);
-    brRSSTree ta(cases[k].a), tb(cases[k].b);
-    brVector pa, pb;
-    EXPECT_EQ(ta.Dist(tb, &pa, &pb), quiet[k].d);
-    EXPECT_EQ(pa.X(), quiet[k].pa.X());
-    EXPECT_EQ(pa.Y(), quiet[k].pa.Y());
-    EXPECT_EQ(pa.Z(), quiet[k].pa.Z());
-    EXPECT_EQ(pb.X(), quiet[k].pb.X());
-    EXPECT_EQ(pb.Y(), quiet[k].pb.Y());
-    EXPECT_EQ(pb.Z(), quiet[k].pb.Z());
-  }
+  InOwnProcess([] {
+    std::mt19937 rng(5);
+    struct Case {
+      char const *what;
+      brPolygon a, b;
+    } cases[] = {
+        {"parallel grids", Grid(6, 0.0), Grid(6, 1.0)},
+        {"parallel grids, offset", Grid(7, 0.0), Grid(5, 0.5, 0.3)},
+        {"identical sets", Grid(5, 0.0), Grid(5, 0.0)},
+        {"patches", Patch(9, rng, brVector()), Patch(8, rng, brVector(0.4, 0.2, 0.3))},
+        {"patches far apart", Patch(6, rng, brVector()), Patch(7, rng, brVector(3, 1, 0))},
+    };
+    struct Answer {
+      double d;
+      brVector pa, pb;
+    };
+    std::vector<Answer> quiet;
+    unsetenv("_BR_DBG_RSSTREE");
+    ASSERT_EQ(brRSSLogOpen(), 0);
+    for (auto const &c : cases) {
+      brRSSTree ta(c.a), tb(c.b);
+      Answer w;
+      w.d = ta.Dist(tb, &w.pa, &w.pb);
+      quiet.push_back(w);
+    }
+    std::string path = (kaxtest::TestFolder() / "walk.log").string();
+    setenv("_BR_DBG_RSSTREE", path.c_str(), 1);
+    ASSERT_EQ(brRSSLogOpen(), 1);
+    for (size_t k = 0; k < quiet.size(); k++) {
+      SCOPED_TRACE(cases[k].what);
+      brRSSTree ta(cases[k].a), tb(cases[k].b);
+      brVector pa, pb;
+      EXPECT_EQ(ta.Dist(tb, &pa, &pb), quiet[k].d);
+      EXPECT_EQ(pa.X(), quiet[k].pa.X());
+      EXPECT_EQ(pa.Y(), quiet[k].pa.Y());
+      EXPECT_EQ(pa.Z(), quiet[k].pa.Z());
+      EXPECT_EQ(pb.X(), quiet[k].pb.X());
+      EXPECT_EQ(pb.Y(), quiet[k].pb.Y());
+      EXPECT_EQ(pb.Z(), quiet[k].pb.Z());
+    }
+  });
 }
 
 TEST_F(RSSTreeTest, DebugLog) {
-  std::mt19937 rng(2);
-  unsetenv("_BR_DBG_RSSTREE");
-  EXPECT_EQ(brRSSLogOpen(), 0);
-  std::string path = (kaxtest::TestFolder() / "rsstree.log").string();
-  {
-    std::ofstream old(path);
-    old << "old contents\n";
-  }
-  setenv("_BR_DBG_RSSTREE", path.c_str(), 1);
-  brPolygon a = Patch(3, rng, brVector()), b = Patch(3, rng, brVector(2, 0, 0));
-  brRSSTree ta(a), tb(b);
-  ta.Dist(tb, nullptr, nullptr);
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string s = text.str();
-  EXPECT_EQ(s.find("old contents"), std::string::npos);
-  EXPECT_NE(s.find("tree"), std::string::npos);
-  EXPECT_NE(s.find(" leaf "), std::string::npos);
-  EXPECT_NE(s.find("prune:\tpair="), std::string::npos);
-  EXPECT_NE(s.find("upper: min_i="), std::string::npos);
-  EXPECT_NE(s.find("Dist[0]:\tpair=("), std::string::npos);
+  InOwnProcess([] {
+    std::mt19937 rng(2);
+    unsetenv("_BR_DBG_RSSTREE");
+    EXPECT_EQ(brRSSLogOpen(), 0);
+    std::string path = (kaxtest::TestFolder() / "rsstree.log").string();
+    {
+      std::ofstream old(path);
+      old << "old contents\n";
+    }
+    setenv("_BR_DBG_RSSTREE", path.c_str(), 1);
+    brPolygon a = Patch(3, rng, brVector()), b = Patch(3, rng, brVector(2, 0, 0));
+    brRSSTree ta(a), tb(b);
+    ta.Dist(tb, nullptr, nullptr);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    EXPECT_EQ(s.find("old contents"), std::string::npos);
+    EXPECT_NE(s.find("tree"), std::string::npos);
+    EXPECT_NE(s.find(" leaf "), std::string::npos);
+    EXPECT_NE(s.find("prune:\tpair="), std::string::npos);
+    EXPECT_NE(s.find("upper: min_i="), std::string::npos);
+    EXPECT_NE(s.find("Dist[0]:\tpair=("), std::string::npos);
+  });
 }
 
 }  // namespace
