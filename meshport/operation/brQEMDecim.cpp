@@ -319,6 +319,12 @@ void brQEMDecim::Init(double angle) {
   brShell *s = Shell();
   for (brEdge *e = s->TopEd(); e; e = e->NextEd())
     if (SmoothTest(e->LfHf(), c, StartFaceNormal, nullptr, nullptr) == 0) Ed(e).bits |= 0x20;
+  for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+    if (!f->FcSf() || !f->TopLp()) continue;
+    brVector n;
+    f->TopLp()->LpNrm(n, nullptr, nullptr);
+    Entry(m_fcIx, m_fcStart, f->ElID()) = n;
+  }
 }
 
 unsigned brQEMDecim::VxClass(brVertex *v) {
@@ -509,6 +515,14 @@ bool brQEMDecim::Folds(brEdge *e, brVector const &x) {
       if (o.IsZero(0.0)) continue;
       brVector nw = x.TriNorm(py, px, nullptr, dt);
       if (o * nw <= limit) return true;
+      // The face must also keep the side it faced when the run started: the limit above lets
+      // one collapse turn a thin triangle by up to 150 degrees, and turns add up from collapse
+      // to collapse, so a face could end up folded over or without area.
+      size_t fid = static_cast<size_t>(t2->HfLp()->LpFc()->ElID());
+      if (fid < m_fcIx.size() && m_fcIx[fid] >= 0) {
+        brVector const &st = m_fcStart[static_cast<size_t>(m_fcIx[fid])];
+        if (!st.IsZero(0.0) && !(st * nw > 0)) return true;
+      }
     }
   }
   return false;

@@ -25,6 +25,14 @@ int EndValenceOf(int const *ids, int n) {
   return brQEMTree::EndValence(m->FindEd(ids[0]), ids[0] == ids[n - 1] ? nullptr : m->FindEd(ids[n - 1]));
 }
 
+// Keys are quadric errors, sums of squared distances: two count as equal within the square of
+// the distance tolerance. (Within the distance tolerance itself, every error of a fine mesh
+// ties and the order would fall to the shape alone.)
+double KeyTol() {
+  double t = Eps()->DistTol();
+  return t * t;
+}
+
 }  // namespace
 
 brQEMTree::brQEMTree(int n) {
@@ -64,7 +72,7 @@ int brQEMTree::EndValence(brEdge *first, brEdge *last) {
 
 int brQEMTree::Compare(int node, double key, brArray<int> const &ids) const {
   int n = ids.Size();
-  return Order(m_pool[node], key, n, EndValenceOf(ids.Data(), n), n ? ids[n / 2] : 0, Eps()->DistTol());
+  return Order(m_pool[node], key, n, EndValenceOf(ids.Data(), n), n ? ids[n / 2] : 0, KeyTol());
 }
 
 // The stored node's end valence is the one from its insertion (the valences around a live
@@ -128,7 +136,7 @@ int brQEMTree::Insert(double key, brArray<int> const &ids) {
 
 int brQEMTree::Insert(double key, int const *ids, int n, int endVal) {
   int mid = n ? ids[n / 2] : 0;
-  double tol = Eps()->DistTol();
+  double tol = KeyTol();
   int p = kHeader;
   bool larger = true;
   for (int c = m_pool[kHeader].larger; c;) {

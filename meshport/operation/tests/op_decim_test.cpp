@@ -10,6 +10,7 @@
 #include "brOpUtil.h"
 #include "brQEMDecim.h"
 #include "brQEMTree.h"
+#include "brQuadRemesh.h"
 
 namespace {
 
@@ -105,7 +106,11 @@ TEST_F(DecimTest, TreeOrdersByErrorThenLengthValenceAndMiddleEdge) {
     bool secondFirst;
   } cases[] = {
       {"smaller error first", 2.0, {big}, 1.0, {big}, true},
-      {"errors within the tolerance: the longer list first", 1.0, {big}, 1.0 + 1e-7, {big, big + 1}, true},
+      {"errors within the tolerance: the longer list first", 1.0, {big}, 1.0 + 1e-13, {big, big + 1}, true},
+      // Errors are squared distances: the band is the squared distance tolerance, so errors of
+      // a fine mesh (1e-10 and below) still order by size.
+      {"errors apart by more than the band: the smaller first", 2e-10, {big}, 1e-10, {big, big + 1}, true},
+      {"... whatever the list lengths", 1e-10, {big}, 2e-10, {big, big + 1}, false},
       {"then the smaller end valence", 1.0, {inner->ElID()}, 1.0, {border->ElID()}, true},
       {"then the smaller middle id", 1.0, {big + 5}, 1.0, {big + 3}, true},
       {"all equal: the later one after", 1.0, {big}, 1.0, {big}, false},
@@ -267,7 +272,7 @@ TEST_F(DecimTest, IcosphereConvertsWithinTheSphereAndListsItsInputPoints) {
     for (int i : cand) best = std::min(best, pointTri(p, n.tris[static_cast<size_t>(i)]));
     return best;
   };
-  for (unsigned flags : {0x1u | 0x4u, 0x1u | 0x2u | 0x8u}) {
+  for (unsigned flags : {0x1u | 0x4u, 0x1u | 0x2u | 0x8u, 0xfu}) {
     brSfSet *in = ss->GenSfSetIdx(ico, 1e-9, 0, brNoPoints, nullptr)[0];
     ASSERT_EQ(Verts(in->SsShl()), 10242);
     Near input(triangles(in->SsShl()));
@@ -315,6 +320,28 @@ TEST_F(DecimTest, IcosphereConvertsWithinTheSphereAndListsItsInputPoints) {
     ss->KillSS(r[0]);
     ss->KillSS(in);
   }
+}
+
+// A shell restructured into quads first leaves thin triangles beside its quads. A collapse may
+// turn one of them by up to 150 degrees, and the turns of collapses one after another add up:
+// every face must end up facing the side it faced at the start, at any ratio.
+TEST_F(DecimTest, QuadDominantSphereKeepsEveryFaceFacingItsSide) {
+  for (int k : {3, 4})
+    for (double ratio : {0.5, 0.3, 0.2, 0.1, 0.05, 0.0}) {
+      brSfSet *in = ss->GenSfSetIdx(Icosphere(k), 1e-9, 0, brNoPoints, nullptr)[0];
+      brShell *s = in->SsShl();
+      brQuadRemesh(s).Run(0, M_PI / 6);
+      std::map<int, brVector> start;
+      for (brFace *f = s->TopFc(); f; f = f->NextFc()) f->OutLp()->LpNrm(start[f->ElID()], nullptr, nullptr);
+      brQEMDecim(s, nullptr, 0).Run(ratio, M_PI / 3);
+      EXPECT_EQ(s->Check(), 0) << ratio;
+      for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+        brVector n;
+        f->OutLp()->LpNrm(n, nullptr, nullptr);
+        EXPECT_GT(n * start[f->ElID()], 0.0) << "k " << k << " ratio " << ratio << " face " << f->ElID();
+      }
+      ss->KillSS(in);
+    }
 }
 
 // ---- the conversion's checks and history -----------------------------------------------------
