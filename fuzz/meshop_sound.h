@@ -1,11 +1,12 @@
 // The input reading and the link check that the operation fuzz targets share. The link check
-// runs on every model they leave behind: every loop's ring, every mate pair and every shell's
-// own check agree.
+// runs on every model they leave behind: every loop's ring, every mate pair, every vertex's
+// count of the half-edges starting at it and every shell's own check agree.
 #ifndef MESHOP_SOUND_H
 #define MESHOP_SOUND_H
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 
 #include "brArray.h"
 #include "brBasic.h"
@@ -43,6 +44,8 @@ inline brModel *NewFuzzModel(brBasic *b, const uint8_t *data, size_t size, bool 
 
 inline bool Sound(brModel *m) {
   for (brShell *s = m->TopShl(); s; s = s->NextShl()) {
+    // Every vertex counts the half-edges that start at it, whatever fan they lie in.
+    std::unordered_map<brVertex const *, int> starts;
     for (brFace *f = s->TopFc(); f; f = f->NextFc())
       for (brLoop *l = f->TopLp(); l; l = l->NextLp()) {
         brHalf *h0 = l->LpHf(), *h = h0;
@@ -50,6 +53,7 @@ inline bool Sound(brModel *m) {
         do {
           if (h->HfLp() != l || h->NextHf()->PrevHf() != h) return false;
           if (h->HfVx()->VxShl() != s) return false;
+          starts[h->HfVx()]++;
           if (h->HfEd()) {
             brHalf *mt = h->MateHf();
             if (!mt || mt->MateHf() != h || mt->HfVx() != h->NextHf()->HfVx()) return false;
@@ -57,6 +61,8 @@ inline bool Sound(brModel *m) {
           h = h->NextHf();
         } while (h != h0);
       }
+    for (brVertex *v = s->TopVx(); v; v = v->NextVx())
+      if (v->VxHfNum() != starts[v]) return false;
     if (s->Check() != 0) return false;
   }
   return m->Check() == 0;

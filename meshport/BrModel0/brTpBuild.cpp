@@ -117,7 +117,7 @@ void brTpBuild::Unregister(brModel *m, brElem *e) {
 brHalf *brTpBuild::NewHalf(brLoop *l, brHalf *after, brVertex *v) {
   brHalf *h = new brHalf;
   h->m_lp = l;
-  h->m_vx = v;
+  SetHfVx(h, v);
   if (!l->m_hf) {
     h->m_next = h->m_prev = h;
     l->m_hf = h;
@@ -144,6 +144,7 @@ void brTpBuild::DelHalf(brHalf *h) {
     if (l && l->m_hf == h) l->m_hf = h->m_next;
   }
   if (h->m_vx && h->m_vx->m_hf == h) h->m_vx->m_hf = nullptr;
+  SetHfVx(h, nullptr);
   if (h->m_ed) {
     if (h->m_ed->m_lf == h) h->m_ed->m_lf = nullptr;
     if (h->m_ed->m_rt == h) h->m_ed->m_rt = nullptr;

@@ -4,6 +4,7 @@
 #define BR_BASIC0_H
 
 #include <cstddef>
+#include <vector>
 
 #include "brBasic.h"
 #include "brGeomElem.h"
@@ -61,6 +62,13 @@ public:
   brFace *MFKRH(brLoop *lp) override;
   brFace *RINGMV(brLoop *lp, brFace *f, brLoop **out) override;
   void XCHGHF(brEdge *e) override;
+  // Moves h's fan (the half-edges met turning around its start vertex from h; h alone when it
+  // has no edge) to the vertex to, which lies in the same shell. The start vertex's designated
+  // half-edge must not be one of them. Joining vertices uses it for the fans beyond the joined
+  // edge's own.
+  void FANMV(brHalf *h, brVertex *to);
+  // h's fan: h, then the next of each one's mate, until h comes round again.
+  static std::vector<brHalf *> FanOf(brHalf *h);
 
   void MSF(brSurface *s, brModel *m) override;
   void KSF(brSurface *s) override;
@@ -191,6 +199,7 @@ public:
   void ReplayMFKRH(int const *p) override;
   void ReplayRINGMV(int const *p) override;
   void ReplayXCHGHF(int const *p) override;
+  void ReplayFANMV(int const *p) override;
   void ReplayCSF(int const *p) override;
   void ReplayUSF(int const *p) override;
   void ReplayCCV(int const *p) override;
@@ -291,6 +300,9 @@ public:
   // are killed by raw operations down to one vertex.
 
 private:
+  // Before a join kills a's start vertex: every half-edge there outside a's fan moves to the
+  // vertex to, fan by fan.
+  void MoveOtherFans(brHalf *a, brVertex *to);
   void WriteMdlFile(brModel *m, brArray<brShell *> const *shells, char const *path, int text,
                     int order, int withHistory);
   // scratch: m is a model of the read's own, deleted when the read fails, so the records are
@@ -382,7 +394,7 @@ inline brHalf *CopyHalf(brLoop *y, brHalf const *h, brVertex *vx, brEdge *ex, br
     B::PrevOf(first) = z;
   }
   last = z;
-  B::HfVxOf(z) = vx;
+  B::SetHfVx(z, vx);
   if (h->HfVx()->VxHf() == h) B::VxHfOf(vx) = z;
   if (brEdge *e = h->HfEd()) {
     B::HfEdOf(z) = ex;

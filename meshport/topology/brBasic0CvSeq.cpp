@@ -371,7 +371,7 @@ brArray<brCvSeq *> Build(Plan &p, brPolyln const &lines, int type,
     B::NextOf(x) = mk.hf[p.hf.nx[h]];
     B::PrevOf(x) = mk.hf[p.hf.pv[h]];
     B::HfLpOf(x) = mk.lp[p.hfLp[h]];
-    B::HfVxOf(x) = mk.vx[p.hfVx[h]];
+    B::SetHfVx(x, mk.vx[p.hfVx[h]]);
   }
   for (size_t f = 0; f < nf; f++) {
     B::LpHfOf(mk.lp[f]) = mk.hf[p.fcHf[f]];

@@ -482,7 +482,7 @@ brArray<brSfSet *> Build(FcTab const &ft, Topo const &t, PntMap const &pm, brPol
     B::HfEdOf(hf[2 * e + 1]) = ed[e];
   }
   for (int v = 0; v < nv; v++) {
-    for (int s = t.sFirst[v]; s < t.sFirst[v] + t.sCount[v]; s++) B::HfVxOf(half(s)) = vx[v];
+    for (int s = t.sFirst[v]; s < t.sFirst[v] + t.sCount[v]; s++) B::SetHfVx(half(s), vx[v]);
     B::VxHfOf(vx[v]) = half(t.sFirst[v]);
   }
   for (int i = 0; i < ns; i++) {

@@ -214,6 +214,16 @@ void brBasic0::ReplayRINGMV(int const *p) {
   RINGMV(Need<brLoop>(p[0], EL_LOOP), Need<brFace>(p[3], EL_FACE), nullptr);
 }
 void brBasic0::ReplayXCHGHF(int const *p) { XCHGHF(Need<brEdge>(p[0], EL_EDGE)); }
+void brBasic0::ReplayFANMV(int const *p) {
+  brVertex *from = Need<brVertex>(p[0], EL_VERTEX), *to = Need<brVertex>(p[1], EL_VERTEX);
+  brHalf *h = HF(2);
+  if (h->HfVx() != from) {
+    brErrInvBasic err(kSrcReplay, 30);
+    err.SetElID(p[2]);
+    throw err;
+  }
+  FANMV(h, to);
+}
 
 void brBasic0::ReplayCSF(int const *p) {
   brSurface *b = Need<brSurface>(p[1], EL_SURFACE);

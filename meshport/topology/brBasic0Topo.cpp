@@ -1,5 +1,6 @@
 // The raw topology operations: the smallest reversible edits of a model's boundary
 // representation, each demanding exactly the state that its inverse leaves behind.
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -68,7 +69,7 @@ brHalf *brBasic::AddHf(brLoop *l, brEdge *e, brVertex *v, brHalf *h, int side) {
   }
   B::HfLpOf(n) = l;
   B::HfEdOf(n) = e;
-  B::HfVxOf(n) = v;
+  B::SetHfVx(n, v);
   if (e) (side == 4 ? B::LfHfOf(e) : B::RtHfOf(e)) = n;
   return n;
 }
@@ -77,6 +78,7 @@ brHalf *brBasic::DelHf(brHalf *h) {
   if (!h) return nullptr;
   brModel *m = MdlOf(h);
   if (!h->HfEd()) {
+    B::SetHfVx(h, nullptr);
     Kill(m, h);
     return nullptr;
   }
@@ -87,6 +89,7 @@ brHalf *brBasic::DelHf(brHalf *h) {
   brHalf *n = h->NextHf(), *p = h->PrevHf();
   B::NextOf(p) = n;
   B::PrevOf(n) = p;
+  B::SetHfVx(h, nullptr);
   Kill(m, h);
   return n;
 }
@@ -176,7 +179,7 @@ brHalf *brBasic0::MVFS(brModel *m) {
   }
   B::NextOf(h) = B::PrevOf(h) = h;
   B::HfLpOf(h) = l;
-  B::HfVxOf(h) = v;
+  B::SetHfVx(h, v);
   Number(m, h);
   Number(m, s);
   Number(m, f);
@@ -258,6 +261,8 @@ void brBasic0::KEV(brHalf *h) {
   Check(!e->EdCv(), 66);
   Check(!nv->VxPt(), 67);
   Check(h->PrevHf() == mt, 68);
+  // Another fan or a lone half-edge at nv would be left without its vertex.
+  Check(nv->VxHfNum() == 1, 69);
   brHalf *hA = h->PrevHf();
   Rec(m, [&](brHistory *hs) {
     hs->RecKEV(Id(h->NextHf()), Id(h), Id(hA), Id(e), Id(nv));
@@ -295,7 +300,7 @@ void brBasic0::MVE(brHalf *h) {
   Mark(s);
   brHalf *hA = AddHf(h->HfLp(), e2, va, h, 4);
   brHalf *hB = AddHf(mt->HfLp(), e2, nv, mt->NextHf(), 0);
-  B::HfVxOf(h) = nv;
+  B::SetHfVx(h, nv);
   B::VxHfOf(va) = hA;
   B::VxHfOf(nv) = hB;
   Rec(m, [&](brHistory *hs) { hs->RecMVE(Id(h), Id(hB), Id(hA), Id(e2), Id(nv)); });
@@ -320,12 +325,13 @@ void brBasic0::KVE(brHalf *h) {
   Check(s->TopVx() == nv, 87);
   Check(!e2->EdCv(), 88);
   Check(!nv->VxPt(), 89);
+  Check(nv->VxHfNum() == 2, 79);
   Rec(m, [&](brHistory *hs) {
     hs->RecKVE(Id(mt->NextHf()), Id(h), Id(mt), Id(e2), Id(nv));
   });
   DelHf(h);
   brHalf *r = DelHf(mt);
-  B::HfVxOf(r) = va;
+  B::SetHfVx(r, va);
   B::VxHfOf(va) = r;
   Mark(va);
   Mark(r->HfEd());
@@ -342,6 +348,13 @@ void brBasic0::SVME(brHalf *h1, brHalf *h2) {
   Guard(MdlOf(h1));
   brVertex *v = h1->HfVx();
   Check(v->VxHf() == h1, 90);
+  // h2 must be met turning from h1: at a vertex of several fans it may lie in another one.
+  for (brHalf *x = h1; x != h2;) {
+    brHalf *mt = x->MateHf();
+    if (!mt) break;
+    x = mt->NextHf();
+    Check(x != h1, 91);
+  }
   brShell *s = v->VxShl();
   brModel *m = s->ShlMdl();
   brEdge *e;
@@ -352,7 +365,7 @@ void brBasic0::SVME(brHalf *h1, brHalf *h2) {
   Mark(h2->HfLp()->LpFc());
   Mark(s);
   for (brHalf *x = h1; x != h2;) {
-    B::HfVxOf(x) = nv;
+    B::SetHfVx(x, nv);
     brHalf *mt = x->MateHf();
     if (!mt) break;
     x = mt->NextHf();
@@ -382,13 +395,17 @@ void brBasic0::JVKE(brHalf *a, brHalf *b) {
   Check(s->TopVx() == nv, 107);
   Check(!e->EdCv(), 108);
   Check(!nv->VxPt(), 109);
+  // The turn around nv from a reaches the fan of the killed edge only; the half-edges of any
+  // further fan of nv (a non-manifold vertex) and lone ones there go over to v first, each fan
+  // journalled by itself, so that the join's own record stays what its inverse splits again.
+  MoveOtherFans(a, v);
   Rec(m, [&](brHistory *hs) {
     hs->RecJVKE(Id(b->NextHf()), Id(a->NextHf()), Id(a), Id(b), Id(e), Id(nv));
   });
   brHalf *sx = DelHf(a);
   brHalf *r = DelHf(b);
   for (brHalf *x = r; x && x != sx;) {
-    B::HfVxOf(x) = v;
+    B::SetHfVx(x, v);
     brHalf *mt = x->MateHf();
     if (!mt) break;
     x = mt->NextHf();
@@ -402,6 +419,67 @@ void brBasic0::JVKE(brHalf *a, brHalf *b) {
   Kill(m, nv);
   B::LfHfOf(e) = B::RtHfOf(e) = nullptr;
   Kill(m, e);
+}
+
+void brBasic0::FANMV(brHalf *h, brVertex *to) {
+  Guard(MdlOf(h));
+  brVertex *from = h->HfVx();
+  Check(to != nullptr && to != from && to->VxShl() == from->VxShl(), 170);
+  std::vector<brHalf *> fan = FanOf(h);
+  for (brHalf *x : fan) Check(x != from->VxHf(), 171);
+  brModel *m = from->VxShl()->ShlMdl();
+  Rec(m, [&](brHistory *hs) { hs->RecFANMV(Id(from), Id(to), Id(h)); });
+  for (brHalf *x : fan) {
+    B::SetHfVx(x, to);
+    Mark(x->HfLp()->LpFc());
+  }
+  Mark(from);
+  Mark(to);
+  Mark(from->VxShl());
+}
+
+std::vector<brHalf *> brBasic0::FanOf(brHalf *h) {
+  std::vector<brHalf *> fan;
+  brVertex *v = h->HfVx();
+  brHalf *x = h;
+  do {
+    // A ring that does not close within the vertex's count is no fan: refused, not walked on.
+    Check(static_cast<int>(fan.size()) < v->VxHfNum(), 172);
+    fan.push_back(x);
+    brHalf *mt = x->MateHf();
+    if (!mt) break;
+    x = mt->NextHf();
+  } while (x != h);
+  return fan;
+}
+
+void brBasic0::MoveOtherFans(brHalf *a, brVertex *to) {
+  brVertex *nv = a->HfVx();
+  // Counted first without keeping anything: nearly every vertex has its one fan only.
+  int n = 0;
+  brHalf *x = a;
+  do {
+    n++;
+    brHalf *mt = x->MateHf();
+    x = mt ? mt->NextHf() : a;
+  } while (x != a && n < nv->VxHfNum());
+  if (x == a && n == nv->VxHfNum()) return;
+  // Rare: only here is the whole shell searched for nv's other half-edges.
+  std::vector<brHalf *> own = FanOf(a);
+  std::unordered_set<brHalf *> mine(own.begin(), own.end());
+  std::vector<brHalf *> others;
+  brShell *s = nv->VxShl();
+  for (brFace *f = s->TopFc(); f; f = f->NextFc())
+    for (brLoop *l = f->TopLp(); l; l = l->NextLp()) {
+      brHalf *h0 = l->LpHf(), *y = h0;
+      if (!y) continue;
+      do {
+        if (y->HfVx() == nv && !mine.count(y)) others.push_back(y);
+        y = y->NextHf();
+      } while (y != h0);
+    }
+  for (brHalf *y : others)
+    if (y->HfVx() == nv) FANMV(y, to);
 }
 
 // ---- faces and loops ---------------------------------------------------------------------

@@ -252,6 +252,8 @@ void brEuler0::KEV(brHalf *h, brPoint *p, brCurve *c) {
   Need(e != nullptr, 111);
   brHalf *m = h->MateHf();
   Need(h->PrevHf() == m, 112);
+  // The end vertex goes: no other fan or lone half-edge may start there.
+  Need(h->HfVx()->VxHfNum() == 1, 113);
   Pre([&](brAtData *a) { a->PreKEV(h); });
   b->DelElemAttr(e);
   b->DelElemAttr(h);
@@ -296,6 +298,7 @@ void brEuler0::KVE(brHalf *h, brPoint *p) {
   brHalf *g = m->NextHf();
   Need(g != h, 132);
   Need(h->PrevHf() == g->MateHf(), 133);
+  Need(h->HfVx()->VxHfNum() == 2, 135);
   brEdge *f = g->HfEd();
   Pre([&](brAtData *a) { a->PreKVE(h, h->PrevHf()->HfEd()->IsPoint(), e->IsPoint()); });
   if (e->RtHf() != h) b->XCHGHF(e);

@@ -39,6 +39,7 @@ kax_add_test(meshtopo_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_raw_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_gen_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_undo_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/topo_fan_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_file_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_fcset_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_seg_test.cpp

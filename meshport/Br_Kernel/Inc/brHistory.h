@@ -149,6 +149,8 @@ public:
   void RecMFKRH(int, int, int);
   void RecRINGMV(int, int, int, int, int);
   void RecXCHGHF(int);
+  // A fan of half-edges (from vertex, to vertex, one half-edge of the fan).
+  void RecFANMV(int, int, int);
   void RecMSF(int id, int datum, brSurface const *s);
   void RecKSF(int id, int datum, brSurface const *s);
   void RecMCV(int id, int datum, brCurve const *c);

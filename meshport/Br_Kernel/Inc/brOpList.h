@@ -30,6 +30,7 @@
   X(MFKRH, KFMRH, 0x1206, "FLF", 0, 0)                             \
   X(RINGMV, RINGMV, 0x1007, "LFLF-", 2, 0)                         \
   X(XCHGHF, XCHGHF, 0x1008, "E", 0, 0)                             \
+  X(FANMV, FANMV, 0x1009, "VVH", 1, 0)                             \
   X(CSF, USF, 0x2103, "ss-", 0, 0)                                 \
   X(USF, CSF, 0x2203, "ss-", 0, 0)                                 \
   X(CCV, UCV, 0x2104, "cc-", 0, 0)                                 \

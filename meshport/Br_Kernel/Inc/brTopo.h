@@ -413,6 +413,9 @@ public:
   brVertex *NextVx() const { return m_shl && m_next != m_shl->TopVx() ? m_next : nullptr; }
   brVertex *PrevVx() const { return m_shl && this != m_shl->TopVx() ? m_prev : nullptr; }
   brHalf *VxHf() const { return m_hf; }
+  // How many half-edges start here: more than the fan around VxHf holds where the vertex joins
+  // several fans (a non-manifold vertex) or also starts a lone half-edge.
+  int VxHfNum() const { return m_hfNum; }
   brPoint *VxPt() const { return m_pt; }
   brVertex *PrevVxRaw() const { return m_prev; }
   bool LinksAgree() const { return m_prev && m_next && m_prev->m_next == this && m_next->m_prev == this; }
@@ -427,6 +430,7 @@ private:
   brVertex *m_prev;
   brHalf *m_hf;
   brPoint *m_pt;
+  int m_hfNum = 0;
 
   friend class brTpBuild;
 };
@@ -501,6 +505,12 @@ public:
   static brHalf *&VxHfOf(brVertex *v) { return v->m_hf; }
   static brLoop *&HfLpOf(brHalf *h) { return h->m_lp; }
   static brVertex *&HfVxOf(brHalf *h) { return h->m_vx; }
+  // A half-edge's start vertex with the counts of both vertices kept (null: none).
+  static void SetHfVx(brHalf *h, brVertex *v) {
+    if (h->m_vx) --h->m_vx->m_hfNum;
+    h->m_vx = v;
+    if (v) ++v->m_hfNum;
+  }
   static brEdge *&HfEdOf(brHalf *h) { return h->m_ed; }
   static brHalf *&LfHfOf(brEdge *e) { return e->m_lf; }
   static brHalf *&RtHfOf(brEdge *e) { return e->m_rt; }

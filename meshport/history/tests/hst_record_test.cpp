@@ -81,7 +81,7 @@ TEST_F(RecordTest, EveryShapeReadsBackThroughThePrototypeTable) {
   brPtr<brOpData> recs[] = {
       new brOpNOP(3), new brOpSETMAX(brOpFields{}, max), new brOpMVFS(1, 2, 3, 4, 5),
       new brOpJVKE(1, 2, 3, 4, 5, 6), new brOpKEF(1, 2, 3, 4, 5, 6, 7), new brOpMFKRH(4, 5, 6),
-      new brOpRINGMV(5, 2, 6, 3, 1), new brOpUSF(3, 4, 1), new brOpTPT3(8, 9), new brOpKCS(4),
+      new brOpRINGMV(5, 2, 6, 3, 1), new brOpFANMV(4, 5, 6), new brOpUSF(3, 4, 1), new brOpTPT3(8, 9), new brOpKCS(4),
       new brOpDTYSS(2, 3), new brOpNEGSHL(2), new brOpSEPSHL(3, 4, 5), new brOpUNISHL(2, 9),
       new brOpMRKVX(4, 5, 1), new brOpMRKPD(3, 1), new brOpDELGRP(3), new brOpRELSHL(1, 2, 3),
       new brOpCHGGRP(3, -2), new brOpADDLYR(1, 2, 0), new brOpRELLSHL(4, 9, 0),
@@ -361,7 +361,7 @@ TEST_F(RecordTest, PrototypeTableBuckets) {
     EXPECT_EQ(basic.OpProto(i), cells[i]);
     filled += cells[i] != nullptr;
   }
-  EXPECT_EQ(filled, 94);
+  EXPECT_EQ(filled, 95);
   // An unknown name: -1 (no class), not 0.
   int used = 0;
   EXPECT_FALSE(basic.ReadRecord(2, 1, 0, "QQQ    \t1\n", 10, &used));

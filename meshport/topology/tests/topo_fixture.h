@@ -121,6 +121,7 @@ protected:
   std::string Invariants() const {
     std::ostringstream o;
     for (brShell *s = m->TopShl(); s; s = s->NextShl()) {
+      std::map<brVertex const *, int> starts;
       for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
         if (f->FcShl() != s) o << "face " << f->ElID() << " shell;";
         bool outer = false;
@@ -131,6 +132,7 @@ protected:
           if (!h) o << "loop " << l->ElID() << " empty;";
           if (h) do {
               if (h->HfLp() != l) o << "half " << h->ElID() << " loop;";
+              starts[h->HfVx()]++;
               if (h->NextHf()->PrevHf() != h) o << "half " << h->ElID() << " ring;";
               if (h->HfVx()->VxShl() != s) o << "half " << h->ElID() << " vertex shell;";
               if (brEdge *e = h->HfEd()) {
@@ -151,8 +153,10 @@ protected:
       for (brEdge *e = s->TopEd(); e; e = e->NextEd())
         if (!e->LfHf() || !e->RtHf() || e->LfHf()->HfEd() != e || e->RtHf()->HfEd() != e)
           o << "edge " << e->ElID() << " sides;";
-      for (brVertex *v = s->TopVx(); v; v = v->NextVx())
+      for (brVertex *v = s->TopVx(); v; v = v->NextVx()) {
         if (!v->VxHf() || v->VxHf()->HfVx() != v) o << "vertex " << v->ElID() << " half;";
+        if (v->VxHfNum() != starts[v]) o << "vertex " << v->ElID() << " count;";
+      }
     }
     return o.str();
   }
