@@ -27,6 +27,7 @@ kax_add_module(kaxBox
     kaxTimer.cpp
     kaxWindow.cpp
     kaxDrawFrame.cpp
+    kaxKeptChildren.cpp
     kaxRemoveFaces.cpp
     kaxPickManager.cpp
     kaxSelectManager.cpp

@@ -709,6 +709,11 @@ void kaxSimpleBox::onDraw(kaxDraw &draw, KAX_DRAWMODE mode)
     if (!m_show)
         return;
     SingleDraw(draw, mode);
+    drawChildren(draw, mode);
+}
+
+void kaxSimpleBox::drawChildren(kaxDraw &draw, KAX_DRAWMODE mode)
+{
     kaxChildSnapshot const children(m_children);
     for (unsigned i = 0; i < children.GetLength(); ++i) {
         kaxSimpleBox *child = children[i];

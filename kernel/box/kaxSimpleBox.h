@@ -231,6 +231,7 @@ public:
 protected:
     friend class kaxSimpleModel;
     friend class kaxBoxLayerAccess;
+    friend class kaxKeptChildren;
 
     virtual void onDestroy();
     virtual kaxSimpleView *DefaultView();
@@ -261,6 +262,8 @@ protected:
     void _copy_descendant(kaxSimpleBox *newParent, CopyTable &table, kaxSimpleBox const *origin) const;
     void _destroy(kaxSimpleBox *origin);
     void DrawOnAncestry(kaxDraw &draw, KAX_DRAWMODE mode) { onDraw(draw, mode); }
+    // The children's part of onDraw: each child's own drawing, in order.
+    void drawChildren(kaxDraw &draw, KAX_DRAWMODE mode);
     // Whether the box, its view, its shape and the shape's faces are all of the kernel's own
     // classes, whose drawing goes through the drawing context alone.
     bool drawnByKernel() const;

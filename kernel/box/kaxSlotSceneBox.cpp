@@ -7,6 +7,7 @@
 #include "kaxBoolean.h"
 #include "kaxColor.h"
 #include "kaxCoreKernel.h"
+#include "kaxKeptChildren.h"
 #include "kaxLight.h"
 #include "kaxMatrix44.h"
 #include "kaxNumber.h"

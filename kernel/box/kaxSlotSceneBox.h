@@ -5,8 +5,11 @@
 // lines, and the model's camera actions that keep look-at matrix and eye centre consistent.
 // The common scene box and the older scene box of the plug-ins differ only in their slots,
 // lights and background, which they add on top.
+#include <memory>
+
 #include "kaxSimpleSceneBox.h"
 
+class kaxKeptChildren;
 class kaxLight;
 class kaxMatrix44;
 class kaxVector3;
@@ -68,6 +71,8 @@ private:
     kaxWindow *m_window = nullptr;
     kaxLight *m_lights[8] = {};
     bool m_menu[5] = {true, true, true, true, true};
+    // The children's drawing kept between frames (made on first use).
+    std::unique_ptr<kaxKeptChildren> m_keptChildren;
 };
 
 // The model of the slot scene boxes: the camera actions and the sane near and far planes.

@@ -9,6 +9,7 @@
 #include "kaxChildSnapshot.h"
 #include "kaxCoreKernel.h"
 #include "kaxDraw.h"
+#include "kaxKeptChildren.h"
 #include "kaxLight.h"
 #include "kaxMatrix44.h"
 #include "kaxNumber.h"
@@ -87,7 +88,24 @@ void kaxSlotSceneBox::onDraw(kaxDraw &draw, KAX_DRAWMODE mode)
     for (unsigned int i = 0; i < 8; ++i)
         places[i] = m_lights[i] ? draw.AttachLight(*m_lights[i]) : kNoPlace;
     bool const lit = draw.SetEnableLight(true);
-    kaxSimpleBox::onDraw(draw, mode);
+    // As the plain box draws itself and then its children; the children from their kept drawing
+    // where the frame's walk allows it (the context knows).
+    if (GetShowHide()) {
+        SingleDraw(draw, mode);
+        if (!m_keptChildren)
+            m_keptChildren = std::make_unique<kaxKeptChildren>();
+        struct Walk {
+            kaxSlotSceneBox *scene;
+            kaxDraw *draw;
+            KAX_DRAWMODE mode;
+        } walk{this, &draw, mode};
+        m_keptChildren->Draw(*this, draw, mode,
+                             [](void *arg) {
+                                 auto const *w = static_cast<Walk const *>(arg);
+                                 w->scene->drawChildren(*w->draw, w->mode);
+                             },
+                             &walk);
+    }
     draw.SetEnableLight(lit);
     for (unsigned int place : places)
         if (place != kNoPlace)

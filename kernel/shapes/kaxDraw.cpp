@@ -672,6 +672,66 @@ void kaxDraw::DrawCached(kaxDrawCache &cache, unsigned kind, unsigned long long 
     called(*entry);
 }
 
+bool kaxDraw::KeepableWalk(unsigned &space, unsigned &state)
+{
+    if (!m_materialTrusted || m_foreign != 0 || m_primitive != PRIM_NONE || m_compiling || m_keptList != 0 ||
+        m_texture || m_postDraw != &kaxDraw::PostDrawHi)
+        return false;
+    if (m_listSpace == kSpaceUnknown) {
+        unsigned found = 0;
+        m_listSpace = kaxDrawCache::CurrentSpace(found) ? static_cast<int>(found) : kSpaceNone;
+    }
+    GLint compiling = 0;
+    glGetIntegerv(GL_LIST_INDEX, &compiling);
+    if (m_listSpace < 0 || compiling != 0)
+        return false;
+    space = static_cast<unsigned>(m_listSpace);
+    // What the walk reads back from OpenGL: culling, the culled side and two-sided lighting for the
+    // faces and their passes, lighting and blending around outlines and passes, normalizing after
+    // scaled boxes.
+    GLint cullMode = GL_BACK, twoSide = 0;
+    glGetIntegerv(GL_CULL_FACE_MODE, &cullMode);
+    glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, &twoSide);
+    unsigned const side = cullMode == GL_BACK ? 0u : cullMode == GL_FRONT ? 1u : 2u;
+    state = (m_drawMode & 7) | (m_visible ? 1u << 3 : 0u) | (m_wireFrame ? 1u << 4 : 0u) |
+            (glIsEnabled(GL_CULL_FACE) ? 1u << 5 : 0u) | (side << 6) | (twoSide != 0 ? 1u << 8 : 0u) |
+            (glIsEnabled(GL_LIGHTING) ? 1u << 9 : 0u) | (glIsEnabled(GL_BLEND) ? 1u << 10 : 0u) |
+            (glIsEnabled(GL_NORMALIZE) ? 1u << 11 : 0u);
+    m_materialID = kNone;
+    m_materialKnown = false;
+    return true;
+}
+
+void kaxDraw::StartKeptWalk(unsigned list)
+{
+    // Made and drawn at once: the walk reads back the switches it sets as it goes.
+    glNewList(list, GL_COMPILE_AND_EXECUTE);
+    m_keptList = list;
+    m_materialID = kNone;
+    m_materialKnown = false;
+}
+
+void kaxDraw::EndKeptWalk(KeptEnd &left)
+{
+    // A walk that left a primitive open would leave it open on every call: it is closed here.
+    end();
+    glEndList();
+    m_keptList = 0;
+    left.material = m_material;
+    left.materialID = m_materialID;
+    left.known = m_materialKnown;
+}
+
+void kaxDraw::CallKeptWalk(unsigned list, KeptEnd const &left)
+{
+    glCallList(list);
+    ++m_keptCalls;
+    m_primitive = PRIM_NONE;
+    setMaterialRecord(left.material);
+    m_materialID = left.materialID;
+    m_materialKnown = left.known;
+}
+
 void kaxDraw::DrawFace(kaxShape &shape, unsigned face, bool wire)
 {
     shape.DrawFace(*this, face, wire);

@@ -168,6 +168,28 @@ public:
     void EnterForeign();
     void LeaveForeign();
 
+    // A stretch of the frame's walk kept as one display list, called in later frames instead of
+    // walking again (the box layer decides when the boxes are unchanged). The walk depends on the
+    // switches it reads back from OpenGL and on this context's modes: `KeepableWalk` answers them
+    // as `state`, with the list space, where a walk may be kept now (within the trusted walk,
+    // outside foreign code, primitives and lists being made, with no texture bound, not in the
+    // low-spec mode), and then forgets the current material so that what follows assumes none.
+    // Shapes drawn with textures are not for keeping: the caller leaves them out.
+    struct KeptEnd {
+        kaxMaterial material;
+        unsigned materialID = kNone;
+        bool known = false;
+    };
+    bool KeepableWalk(unsigned &space, unsigned &state);
+    // Makes `list` from the walk that follows while drawing it, then ends it; `end` gets the
+    // material record the walk left.
+    void StartKeptWalk(unsigned list);
+    void EndKeptWalk(KeptEnd &left);
+    // Calls a kept list; the context then records what the walk left.
+    void CallKeptWalk(unsigned list, KeptEnd const &left);
+    // How many kept walks this context has called.
+    unsigned KeptWalksCalled() const { return m_keptCalls; }
+
     // A whole frame of the window (through the box layer), and the set-up of a picking pass.
     void Draw();
     void InitPick();
@@ -425,6 +447,9 @@ private:
     bool m_materialTrusted = false;
     unsigned m_foreign = 0;
     bool m_compiling = false;
+    // The kept walk being made (drawn at the same time), 0 when none.
+    unsigned m_keptList = 0;
+    unsigned m_keptCalls = 0;
     void colourChanged();
     // The list space of the frame: unknown until the first cached drawing, none without lists.
     enum : int { kSpaceUnknown = -2, kSpaceNone = -1 };

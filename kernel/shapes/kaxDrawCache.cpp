@@ -25,6 +25,7 @@ struct Space {
 struct Spaces {
     std::mutex lock;
     std::vector<Space> all;
+    unsigned long long releases = 0;
 };
 
 Spaces &spaces()
@@ -74,6 +75,13 @@ bool kaxDrawCache::CurrentSpace(unsigned &space)
     return true;
 }
 
+unsigned long long kaxDrawCache::Releases()
+{
+    Spaces &s = spaces();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.releases;
+}
+
 kaxDrawCache::Entry *kaxDrawCache::Find(unsigned space, unsigned key, unsigned startMaterial)
 {
     for (Entry &e : m_entries)
@@ -109,6 +117,7 @@ kaxDrawCache::~kaxDrawCache()
         return;
     Spaces &s = spaces();
     std::lock_guard<std::mutex> guard(s.lock);
+    ++s.releases;
     for (Entry const &e : m_entries) {
         if (e.space >= s.all.size())
             continue;

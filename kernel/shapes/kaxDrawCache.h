@@ -38,6 +38,9 @@ public:
     // The list space of the current OpenGL context, made on first sight: false when no context is
     // current or a list is being compiled. Queues of lists released elsewhere are deleted here.
     static bool CurrentSpace(unsigned &space);
+    // How many caches have let their lists go so far: a list that calls lists of other caches
+    // stays valid only while this count stands still.
+    static unsigned long long Releases();
 
 private:
     std::vector<Entry> m_entries;

@@ -61,11 +61,12 @@ void kaxDraw::setMaterial(kaxMaterial const &m)
     (this->*m_shininessFunc)(m.GetShininess());
     if (!sending)
         return;
-    // OpenGL holds the whole material now, unless it went into a list some other code makes.
+    // OpenGL holds the whole material now, unless it went into a list some other code makes (a
+    // kept walk is drawn while it is made).
     if (outside && !m_materialKnown && m_materialTrusted && m_foreign == 0) {
         GLint compiling = 0;
         glGetIntegerv(GL_LIST_INDEX, &compiling);
-        m_materialKnown = compiling == 0;
+        m_materialKnown = compiling == 0 || (m_keptList != 0 && static_cast<unsigned>(compiling) == m_keptList);
     }
 }
 

@@ -425,3 +425,230 @@ TEST_F(Drawn, AHalfTransparentBoxShowsItsColourOverTheBackground)
         EXPECT_GT(p[2], 20);
     }
 }
+
+namespace {
+// The kept walks called in the last frame, as its post-draw step sees them.
+unsigned g_keptCalls = 0;
+void CountKept(kaxDraw &draw)
+{
+    g_keptCalls = draw.KeptWalksCalled();
+}
+
+// A steady scene is drawn from the kept drawing of its boxes from the third frame on (the first
+// walks, the second keeps while it draws).
+class Kept : public Drawn {
+protected:
+    void SetUp() override
+    {
+        Drawn::SetUp();
+        window->SetAppPostDrawFunc(&CountKept);
+    }
+    std::vector<std::uint8_t> Frame()
+    {
+        window->Draw(nullptr);
+        window->gl.makeCurrent();
+        std::vector<std::uint8_t> p(kSize * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        return p;
+    }
+    // Draws the frames until the kept drawing is called; each is the picture of the first.
+    std::vector<std::uint8_t> Steady(char const *what)
+    {
+        auto const first = Frame();
+        EXPECT_TRUE(Frame() == first) << what << ": the frame that keeps";
+        EXPECT_TRUE(Frame() == first) << what << ": the kept frame";
+        EXPECT_EQ(g_keptCalls, 2u) << what; // both passes
+        EXPECT_TRUE(Frame() == first) << what;
+        return first;
+    }
+};
+} // namespace
+
+TEST_F(Kept, KeptFramesShowWhatTheWalkShowsUnderEveryDrawOption)
+{
+    // Something of each way a box draws: solids, a half-transparent box, outlines, a scaled box,
+    // a child under a box, a hidden box and a box whose view is hidden.
+    Add(CreateCube(), kadVector3(-2.2f, 1.2f, 0));
+    Add(CreateOrb(16), kadVector3(0, 1.2f, -1));
+    Add(CreateCube(), kadVector3(2.2f, 1.2f, 0))->RefView()->SetColor(0, 1, 0, 0.5f);
+    Add(CreateCube(), kadVector3(-2.2f, -1.2f, 0))->RefView()->SetWireFrame(true);
+    Add(CreateCube(), kadVector3(0, -1.2f, 0))->RefView()->SetScaleValues(0.5f, 1.0f, 0.25f);
+    kaxSimpleBox *parent = Add(CreateSquare(), kadVector3(2.2f, -1.2f, 0));
+    parent->RefView()->SetColor(1, 1, 0, 1);
+    kaxSimpleBox *child = Add(CreateCube(), kadVector3(2.2f, -2.2f, -2));
+    ASSERT_TRUE(child->Compose(parent));
+    child->RefView()->SetColor(0, 0, 1, 0.7f);
+    Add(CreateCube(), kadVector3(0, 0, 1))->Hide();
+    Add(CreateCube(), kadVector3(0, 0, 2))->RefView()->SetVisible(false);
+
+    struct Option {
+        char const *what;
+        std::function<void(bool)> set;
+    } const options[] = {
+        {"as made", [](bool) {}},
+        {"wire frame", [this](bool on) { window->SetWireFrame(on); }},
+        {"hidden views shown", [this](bool on) { window->SetVisible(!on); }},
+        {"no face culled", [this](bool on) { window->SetDrawFaceMode(on ? 0 : 1); }},
+        {"front faces culled", [this](bool on) { window->SetDrawFaceMode(on ? -1 : 1); }},
+        {"without textures", [this](bool on) { window->SetTextureMode(!on); }},
+    };
+    std::vector<std::vector<std::uint8_t>> seen;
+    for (Option const &o : options) {
+        o.set(true);
+        seen.push_back(Steady(o.what));
+        o.set(false);
+    }
+    for (std::size_t i = 1; i < 5; ++i)
+        EXPECT_FALSE(seen[i] == seen[0]) << options[i].what << " changes the picture";
+}
+
+TEST_F(Kept, EachChangeShowsInTheNextFrame)
+{
+    kaxSimpleBox *cube = Add(CreateCube(), kadVector3(0, 0, 0));
+    kaxSimpleBox *other = Add(CreateOrb(12), kadVector3(2.5f, 0, 0));
+    kaxSimpleBox *child = nullptr;
+    auto const centre = [this] { return Pixel(kSize / 2, kSize / 2); };
+    auto const grey = [centre] {
+        auto const p = centre();
+        return p[0] == p[1] && p[1] == p[2] && p[0] > 120;
+    };
+    // The red-over-blue background has no green.
+    auto const background = [centre] { return centre()[1] < 10; };
+    auto const at = [this](kadVector3 const &p) {
+        auto const [x, y] = PixelOf(p);
+        return Pixel(x, y);
+    };
+    auto const backgroundAt = [at](kadVector3 const &p) { return at(p)[1] < 10; };
+    struct Step {
+        char const *what;
+        std::function<void()> change;
+        std::function<bool()> shows; // what the picture shows, or null where it stays as it was
+        bool same = false;           // the picture stays, though the boxes changed
+    } const steps[] = {
+        {"moved away", [&] { cube->GlobalMove(kadVector3(0, 10, 0)); }, background},
+        {"moved back", [&] { cube->GlobalMove(kadVector3(0, -10, 0)); }, grey},
+        {"coloured", [&] { cube->RefView()->SetColor(0, 1, 0, 1); },
+         [&] { return centre()[1] > 120 && centre()[0] < 30; }},
+        {"a red material added, the faces in the main material",
+         [&] {
+             kaxShape *shape = cube->RefShape();
+             shape->Materials().Append(kaxMaterial(kadColor(1, 0, 0, 1)));
+             for (unsigned i = 0; i < shape->DrawObjects().GetLength(); ++i)
+                 shape->DrawObjects()[i]->SetMaterialID(kaxShape::kNone);
+         },
+         nullptr},
+        {"the red one made the main material", [&] { cube->RefShape()->SetDefaultMaterial(1); },
+         [&] { return centre()[0] > 120 && centre()[1] < 30; }},
+        {"half transparent", [&] { cube->RefView()->SetColor(1, 0, 0, 0.5f); },
+         [&] { return centre()[2] > 60 && centre()[0] > 120; }},
+        {"opaque white again",
+         [&] {
+             cube->RefShape()->SetDefaultMaterial(0);
+             cube->RefView()->SetColor(1, 1, 1, 1);
+         },
+         grey},
+        {"hidden", [&] { cube->Hide(); }, background},
+        {"shown", [&] { cube->Show(); }, grey},
+        {"its view hidden while only visible views show",
+         [&] {
+             window->SetVisible(true);
+             cube->RefView()->SetVisible(false);
+         },
+         background},
+        {"every view shown again", [&] { window->SetVisible(false); }, grey},
+        {"outlines only", [&] { cube->RefView()->SetWireFrame(true); }, background},
+        {"faces again", [&] { cube->RefView()->SetWireFrame(false); }, grey},
+        {"the window in wire frame", [&] { window->SetWireFrame(true); }, background},
+        {"the window back to faces", [&] { window->SetWireFrame(false); }, grey},
+        {"shrunk", [&] { cube->RefView()->SetScaleValues(0.2f, 0.2f, 0.2f); },
+         [&] { return backgroundAt(kadVector3(0.7f, 0.7f, 1)) && grey(); }},
+        {"grown back", [&] { cube->RefView()->SetScaleValues(1, 1, 1); },
+         [&] { return !backgroundAt(kadVector3(0.7f, 0.7f, 1)); }},
+        {"its shape edited",
+         [&] {
+             katArray<kadPosition> &positions = cube->RefShape()->Positions();
+             for (unsigned i = 0; i < positions.GetLength(); ++i)
+                 positions[i].Y() += 10;
+         },
+         background},
+        {"its shape given back",
+         [&] {
+             katArray<kadPosition> &positions = cube->RefShape()->Positions();
+             for (unsigned i = 0; i < positions.GetLength(); ++i)
+                 positions[i].Y() -= 10;
+         },
+         grey},
+        {"a child added",
+         [&] {
+             child = Add(CreateCube(), kadVector3(0, 2.5f, 0));
+             child->RefView()->SetColor(0, 0, 1, 1);
+             child->Compose(cube);
+         },
+         [&] { return at(kadVector3(0, 2.5f, 1))[2] > 120 && at(kadVector3(0, 2.5f, 1))[0] < 30; }},
+        {"the child moved with its parent", [&] { cube->GlobalMove(kadVector3(-2.5f, 0, 0)); },
+         [&] { return background(); }},
+        {"the parent back", [&] { cube->GlobalMove(kadVector3(2.5f, 0, 0)); }, grey},
+        {"the child removed", [&] { child->Destroy(); }, [&] { return backgroundAt(kadVector3(0, 2.5f, 1)); }},
+        {"another shape", [&] { cube->SetShape(new kaxShape()); }, background},
+        {"a cube again",
+         [&] {
+             cube->SetShape(CreateCube());
+             cube->RefView()->SetColor(1, 1, 1, 1);
+         },
+         grey},
+        {"the other box removed", [&] { other->Destroy(); }, [&] { return backgroundAt(kadVector3(2.5f, 0, 1)); }},
+        // Put together as the one before: the same places in memory may be used again.
+        {"the box replaced by one like it",
+         [&] {
+             cube->Destroy();
+             cube = Add(CreateCube(), kadVector3(0, 0, 0));
+         },
+         grey, true},
+        {"and again",
+         [&] {
+             cube->Destroy();
+             cube = Add(CreateCube(), kadVector3(0, 0, 0));
+         },
+         grey, true},
+    };
+    auto before = Steady("as made");
+    for (Step const &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        auto const after = Steady(step.what);
+        EXPECT_EQ(after == before, !step.shows || step.same);
+        if (step.shows)
+            EXPECT_TRUE(step.shows());
+        before = after;
+    }
+}
+
+TEST_F(Kept, BoxesOfOtherClassesAreWalkedEveryFrame)
+{
+    // A box that draws its own colour, changing from frame to frame, among the kernel's boxes.
+    struct Blinking : kaxSimpleBox {
+        using kaxSimpleBox::kaxSimpleBox;
+        int frames = 0;
+        void onDrawContents(kaxDraw &draw, KAX_DRAWMODE mode) override
+        {
+            if (mode == KAX_DRAW_OPAQUE)
+                ++frames;
+            draw.SetColor(frames % 2 ? 1.0f : 0.0f, 1, 0, 1);
+            kaxSimpleBox::onDrawContents(draw, mode);
+        }
+    };
+    Add(CreateCube(), kadVector3(-2.5f, 0, 0));
+    auto *blinking = new Blinking(&kernel);
+    blinking->Initialize();
+    blinking->SetShape(CreateCube());
+    ASSERT_TRUE(blinking->Compose(scene));
+    for (int frame = 1; frame <= 4; ++frame) {
+        window->Draw(nullptr);
+        EXPECT_EQ(blinking->frames, frame);
+        EXPECT_EQ(g_keptCalls, 0u);
+    }
+    // Once it goes, the rest is kept.
+    blinking->Destroy();
+    Steady("without it");
+}
