@@ -20,6 +20,16 @@ bool textured(kaxShape const &shape)
     return false;
 }
 
+// Asks for the memory of three lines from `p` on (the fields a check reads of a box, view or
+// shape lie within them) ahead of their use: a check visits objects all over the heap.
+void prefetch(void const *p, unsigned firstLine)
+{
+    char const *c = static_cast<char const *>(p) + 64 * firstLine;
+    __builtin_prefetch(c);
+    __builtin_prefetch(c + 64);
+    __builtin_prefetch(c + 128);
+}
+
 bool same_matrix(kadMatrix44 const &a, kadMatrix44 const &b)
 {
     return std::memcmp(a.data(), b.data(), 16 * sizeof(float)) == 0;
@@ -78,10 +88,27 @@ bool kaxKeptChildren::see(kaxSimpleBox const &box, unsigned &at)
     ++at;
     if (!shown)
         return true;
-    katArray<kaxSimpleBox *> const &children = box.RefChildren();
-    for (unsigned i = 0; i < children.GetLength(); ++i)
+    return see_children(box.RefChildren(), at);
+}
+
+bool kaxKeptChildren::see_children(katArray<kaxSimpleBox *> const &children, unsigned &at)
+{
+    // Boxes eight ahead, their views four ahead and their shapes two ahead are on their way in
+    // while this one is compared.
+    unsigned const n = children.GetLength();
+    for (unsigned i = 0; i < n; ++i) {
+        if (i + 8 < n)
+            prefetch(children[i + 8], 0);
+        if (i + 4 < n)
+            if (kaxSimpleView const *view = children[i + 4]->RefView())
+                prefetch(view, 0);
+        if (i + 2 < n)
+            if (kaxSimpleView const *view = children[i + 2]->RefView())
+                if (kaxShape const *shape = view->RefShape())
+                    prefetch(shape, 0), prefetch(shape, 3);
         if (!see(*children[i], at))
             return false;
+    }
     return true;
 }
 
@@ -95,11 +122,7 @@ bool kaxKeptChildren::check(kaxSimpleBox const &box, bool textures)
         m_differs = true;
     }
     unsigned at = 0;
-    bool own = true;
-    katArray<kaxSimpleBox *> const &children = box.RefChildren();
-    for (unsigned i = 0; own && i < children.GetLength(); ++i)
-        own = see(*children[i], at);
-    if (!own) {
+    if (!see_children(box.RefChildren(), at)) {
         // Seen only in part: nothing kept so far may be called again.
         m_seen.clear();
         ++m_generation;
@@ -118,7 +141,21 @@ void kaxKeptChildren::Draw(kaxSimpleBox const &box, kaxDraw &draw, KAX_DRAWMODE 
                            void *arg)
 {
     unsigned space = 0, state = 0;
-    if (!draw.KeepableWalk(space, state) || !check(box, draw.GetEnableTexCoord())) {
+    if (!draw.KeepableWalk(space, state)) {
+        walk(arg);
+        return;
+    }
+    // The second pass of a frame finds the boxes as the first one did: between the two only the
+    // kernel's scene and the first pass's walk ran, over boxes of the kernel's own classes, which
+    // change nothing.
+    bool const textures = draw.GetEnableTexCoord();
+    bool const second = mode == KAX_DRAW_TRANSPARENT && m_checkedMode == KAX_DRAW_OPAQUE &&
+                        m_checkedSerial == draw.GetSerial() && textures == m_textures;
+    if (!second)
+        m_checkedOwn = check(box, textures);
+    m_checkedSerial = draw.GetSerial();
+    m_checkedMode = mode;
+    if (!m_checkedOwn) {
         walk(arg);
         return;
     }

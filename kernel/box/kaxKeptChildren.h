@@ -3,7 +3,7 @@
 // set of switches, so that a steady scene of many boxes costs one call a pass instead of a walk
 // over every box, view and shape.
 //
-// Before each pass the children are compared with what the kept lists were made from: for every
+// Before each frame the children are compared with what the kept lists were made from: for every
 // box in walk order its visibility, its view (placement, scale, shown, wire frame, shape) and the
 // shape (change count, main material, culling), and the number of its children. Any difference
 // makes the lists stale; so does a box, view, shape or face of another class (which may draw
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kadMatrix44.h"
+#include "katArray.h"
 #include "kaxDraw.h"
 #include "kaxDrawCache.h"
 #include "kaxDrawMode.h"
@@ -62,8 +63,14 @@ private:
     // context draws textures, and the shape has texture coordinates and a material naming one).
     bool check(kaxSimpleBox const &box, bool textures);
     bool see(kaxSimpleBox const &box, unsigned &at);
+    bool see_children(katArray<kaxSimpleBox *> const &children, unsigned &at);
 
     std::vector<Seen> m_seen;
+    // The last check: the context and pass it was made for, and whether it saw only boxes of the
+    // kernel's own classes.
+    unsigned long long m_checkedSerial = 0;
+    KAX_DRAWMODE m_checkedMode = KAX_DRAW_WIREFRAME;
+    bool m_checkedOwn = false;
     bool m_differs = false;
     bool m_textures = false;
     // Grows whenever the boxes differ from those seen before.

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <atomic>
 #include <utility>
 
 #include "kaxDrawCache.h"
@@ -31,6 +32,8 @@ kaxDrawLink const &kaxRefDrawLink()
 
 kaxDraw::kaxDraw(kaxWindow *window) : m_window(window)
 {
+    static std::atomic<unsigned long long> made{0};
+    m_serial = ++made;
     if (window && g_link.window_info) {
         kaxDrawWindowInfo info;
         g_link.window_info(window, info);

@@ -189,6 +189,8 @@ public:
     void CallKeptWalk(unsigned list, KeptEnd const &left);
     // How many kept walks this context has called.
     unsigned KeptWalksCalled() const { return m_keptCalls; }
+    // Tells this context from every other one made in the process.
+    unsigned long long GetSerial() const { return m_serial; }
 
     // A whole frame of the window (through the box layer), and the set-up of a picking pass.
     void Draw();
@@ -450,6 +452,7 @@ private:
     // The kept walk being made (drawn at the same time), 0 when none.
     unsigned m_keptList = 0;
     unsigned m_keptCalls = 0;
+    unsigned long long m_serial;
     void colourChanged();
     // The list space of the frame: unknown until the first cached drawing, none without lists.
     enum : int { kSpaceUnknown = -2, kSpaceNone = -1 };
