@@ -652,3 +652,21 @@ TEST_F(Kept, BoxesOfOtherClassesAreWalkedEveryFrame)
     blinking->Destroy();
     Steady("without it");
 }
+
+TEST_F(Kept, ShapesDrawnWithATextureAreWalkedEveryFrame)
+{
+    // Textures live in the kernel's texture manager, outside what the kept drawing compares.
+    kaxSimpleBox *orb = Add(CreateOrb(12), kadVector3(0, 0, 0));
+    orb->RefShape()->Materials()[0].SetTextureID(7);
+    window->SetTextureMode(true);
+    for (int frame = 0; frame < 4; ++frame) {
+        window->Draw(nullptr);
+        EXPECT_EQ(g_keptCalls, 0u);
+    }
+    // Without textures drawn, or without a texture named, it is kept.
+    window->SetTextureMode(false);
+    Steady("textures off");
+    window->SetTextureMode(true);
+    orb->RefShape()->Materials()[0].SetTextureID(kaxShape::kNone);
+    Steady("no texture named");
+}
