@@ -69,6 +69,8 @@ public:
   void FANMV(brHalf *h, brVertex *to);
   // h's fan: h, then the next of each one's mate, until h comes round again.
   static std::vector<brHalf *> FanOf(brHalf *h);
+  // Whether h's fan holds every half-edge that starts at h's vertex.
+  static bool FanHoldsAll(brHalf *h);
 
   void MSF(brSurface *s, brModel *m) override;
   void KSF(brSurface *s) override;

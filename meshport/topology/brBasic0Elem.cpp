@@ -2,6 +2,7 @@
 // attribute clearing and the mark operations of the basic-operation object.
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "brAtValue.h"
@@ -145,8 +146,10 @@ brElem *brBasic0::SetElGmFlagC(brPoint *p, int on) {
 namespace {
 
 // One face with its surface, loops (opposite value), half-edges, edges, vertices and their
-// geometry. Calls next for each face across an edge when next is given.
-template <class Next> void FlagFace(brBasic0 *b, brFace *f, int on, Next next) {
+// geometry. Calls next for each face across an edge when next is given, and at for each
+// half-edge.
+template <class Next, class At = void (*)(brHalf *)>
+void FlagFace(brBasic0 *b, brFace *f, int on, Next next, At at = [](brHalf *) {}) {
   SetBit0(f, on);
   b->SetElGmFlagA(f->FcSf(), on);
   for (brLoop *l = f->TopLp(); l;) {
@@ -164,6 +167,7 @@ template <class Next> void FlagFace(brBasic0 *b, brFace *f, int on, Next next) {
         SetBit0(h->HfVx(), on);
         if (h->HfVx()) b->SetElGmFlagC(h->HfVx()->VxPt(), on);
         SetBit0(h, on);
+        at(h);
         h = h->NextHf();
       } while (h && h != h0);
     }
@@ -179,17 +183,53 @@ void brBasic0::SetShlFlag(brShell *s, int on) {
 }
 
 // The flood across edges runs with an explicit list of faces still to visit, whatever the size
-// of the shell, so that a large connected surface cannot exhaust the stack.
+// of the shell, so that a large connected surface cannot exhaust the stack. Faces that only
+// share a vertex belong to one part as well (a vertex where two fans meet, a lone half-edge at
+// a vertex with edges): the flood goes on to the face of each vertex's designated half-edge,
+// and where the designated half-edge's fan holds fewer half-edges than start at the vertex,
+// the shell is searched for the faces of the others, which happens only at such vertices.
 void brBasic0::SetFcFlag(brFace *f, int on) {
+  if (!f) return;
   std::vector<brFace *> todo{f};
   int want = on ? 1 : 0;
-  while (!todo.empty()) {
-    brFace *x = todo.back();
-    todo.pop_back();
-    if (!x || (x->TstWork(1u) ? 1 : 0) == want) continue;
-    FlagFace(this, x, on, [&](brFace *n) {
-      if (n && (n->TstWork(1u) ? 1 : 0) != want) todo.push_back(n);
-    });
+  auto push = [&](brFace *n) {
+    if (n && (n->TstWork(1u) ? 1 : 0) != want) todo.push_back(n);
+  };
+  std::vector<brVertex *> open;
+  auto at = [&](brHalf *h) {
+    brVertex *v = h->HfVx();
+    brHalf *d = v ? v->VxHf() : nullptr;
+    if (!d) return;
+    if (d != h) {
+      if (d->HfLp()) push(d->HfLp()->LpFc());
+      return;
+    }
+    if (!FanHoldsAll(d)) open.push_back(v);
+  };
+  brShell *s = f->FcShl();
+  for (;;) {
+    while (!todo.empty()) {
+      brFace *x = todo.back();
+      todo.pop_back();
+      if (!x || (x->TstWork(1u) ? 1 : 0) == want) continue;
+      FlagFace(this, x, on, push, at);
+    }
+    if (open.empty() || !s) break;
+    std::unordered_set<brVertex *> far(open.begin(), open.end());
+    open.clear();
+    for (brFace *g = s->TopFc(); g; g = g->NextFc()) {
+      if ((g->TstWork(1u) ? 1 : 0) == want) continue;
+      bool touches = false;
+      for (brLoop *l = g->TopLp(); l && !touches; l = l->NextLp()) {
+        brHalf *h0 = l->LpHf(), *h = h0;
+        if (h) do {
+            touches = far.count(h->HfVx()) > 0;
+            h = h->NextHf();
+          } while (!touches && h && h != h0);
+      }
+      if (touches) todo.push_back(g);
+    }
+    if (todo.empty()) break;
   }
 }
 

@@ -206,6 +206,7 @@ void brBasic0::KVFS(brHalf *h) {
   Check(m->TopShl() == s, 43);
   Check(!f->FcSf(), 44);
   Check(!v->VxPt(), 45);
+  Check(v->VxHfNum() == 1, 46);
   brLoop *l = f->TopLp();
   Rec(m, [&](brHistory *hs) {
     hs->RecKVFS(Id(h), Id(s), Id(f), Id(l), Id(v));
@@ -453,17 +454,21 @@ std::vector<brHalf *> brBasic0::FanOf(brHalf *h) {
   return fan;
 }
 
-void brBasic0::MoveOtherFans(brHalf *a, brVertex *to) {
-  brVertex *nv = a->HfVx();
-  // Counted first without keeping anything: nearly every vertex has its one fan only.
-  int n = 0;
-  brHalf *x = a;
+bool brBasic0::FanHoldsAll(brHalf *h) {
+  // Counted without keeping anything: nearly every vertex has its one fan only.
+  int all = h->HfVx()->VxHfNum(), n = 0;
+  brHalf *x = h;
   do {
     n++;
     brHalf *mt = x->MateHf();
-    x = mt ? mt->NextHf() : a;
-  } while (x != a && n < nv->VxHfNum());
-  if (x == a && n == nv->VxHfNum()) return;
+    x = mt ? mt->NextHf() : h;
+  } while (x != h && n < all);
+  return x == h && n == all;
+}
+
+void brBasic0::MoveOtherFans(brHalf *a, brVertex *to) {
+  brVertex *nv = a->HfVx();
+  if (FanHoldsAll(a)) return;
   // Rare: only here is the whole shell searched for nv's other half-edges.
   std::vector<brHalf *> own = FanOf(a);
   std::unordered_set<brHalf *> mine(own.begin(), own.end());

@@ -669,6 +669,9 @@ int brEuler0::KillEdge(brHalf *p, brHalf *q, brCurve *c, brHalf **out1, brHalf *
   };
   setOut(nullptr, nullptr);
   bool qAfterP = p->NextHf() == q, pAfterQ = q->NextHf() == p;
+  // An end that goes with the edge must have no other fan or lone half-edge: such an end is
+  // no free end, and the edge cannot go here.
+  if ((qAfterP && q->HfVx()->VxHfNum() != 1) || (pAfterQ && p->HfVx()->VxHfNum() != 1)) return 0;
   if (qAfterP && pAfterQ) {
     brLoop *L = p->HfLp();
     brFace *f = L->LpFc();

@@ -122,11 +122,34 @@ TEST_F(FanTest, OperatorsThatWouldStrandOrMissTheOtherFanRefuse) {
   std::string before = State(m);
   EXPECT_THROW(eu->KEV(tip, nullptr, nullptr), brErrInvEuler);
   EXPECT_EQ(State(m), before);
+  ASSERT_EQ(tip->MateHf()->NextHf(), tip);
+  EXPECT_EQ(eu->KillEdge(tip->MateHf(), tip, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(State(m), before);
   brHalf *other = InOtherFan(t);
   ASSERT_NE(other, nullptr);
   EXPECT_THROW(eu->SVME(t->VxHf(), other), brError);
   EXPECT_EQ(Invariants(), "");
   EXPECT_EQ(t->VxHfNum(), 4);
+}
+
+// The two cubes touch at one vertex only, yet they are one connected part of the shell: the
+// flood that marks a part (and decides whether a shell falls apart) reaches the second cube
+// through the shared corner, and clears it again the same way.
+TEST_F(FanTest, APartReachesAcrossTheSharedCorner) {
+  std::vector<brVertex *> a, b;
+  TwoCubes(a, b);
+  Pinch(a[1], b[0]);
+  brShell *s = a[1]->VxShl();
+  brFace *start = Hf(a[2], a[3])->HfLp()->LpFc();
+  auto flagged = [&] {
+    int n = 0;
+    for (brFace *f = s->TopFc(); f; f = f->NextFc()) n += f->TstWork(1u) ? 1 : 0;
+    return n;
+  };
+  bas->SetFcFlag(start, 1);
+  EXPECT_EQ(flagged(), 12);
+  bas->SetFcFlag(start, 0);
+  EXPECT_EQ(flagged(), 0);
 }
 
 }  // namespace
