@@ -97,14 +97,6 @@ brVector OwnFaceNormal(brHalf *h) {
   return n;
 }
 
-// The normal of a face with a surface at the start of a run: its first loop's.
-brVector StartFaceNormal(brHalf *h) {
-  brFace *f = h->HfLp()->LpFc();
-  brVector n;
-  if (f->FcSf() && f->TopLp()) f->TopLp()->LpNrm(n, nullptr, nullptr);
-  return n;
-}
-
 // The normal that the smooth test reads at a corner: the corner's own, else the face's.
 template <class F> brVector CornerNormal(brHalf *h, F const &faceNormal) {
   brVector v;
@@ -313,18 +305,23 @@ bool brQEMDecim::IsSeam(brEdge *e) {
   return d.bits & 0x40;
 }
 
-// Nothing has changed yet, so the face normals at the start of the run are those of now.
+// Nothing has changed yet, so the face normals at the start of the run are those of now. They
+// are worked out once per face and kept for the fold test.
 void brQEMDecim::Init(double angle) {
   double c = std::cos(angle);
   brShell *s = Shell();
-  for (brEdge *e = s->TopEd(); e; e = e->NextEd())
-    if (SmoothTest(e->LfHf(), c, StartFaceNormal, nullptr, nullptr) == 0) Ed(e).bits |= 0x20;
   for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
     if (!f->FcSf() || !f->TopLp()) continue;
     brVector n;
     f->TopLp()->LpNrm(n, nullptr, nullptr);
     Entry(m_fcIx, m_fcStart, f->ElID()) = n;
   }
+  auto faceNormal = [this](brHalf *h) {
+    size_t fid = static_cast<size_t>(h->HfLp()->LpFc()->ElID());
+    return fid < m_fcIx.size() && m_fcIx[fid] >= 0 ? m_fcStart[static_cast<size_t>(m_fcIx[fid])] : brVector();
+  };
+  for (brEdge *e = s->TopEd(); e; e = e->NextEd())
+    if (SmoothTest(e->LfHf(), c, faceNormal, nullptr, nullptr) == 0) Ed(e).bits |= 0x20;
 }
 
 unsigned brQEMDecim::VxClass(brVertex *v) {

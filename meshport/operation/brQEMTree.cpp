@@ -38,11 +38,12 @@ double KeyTol() {
 brQEMTree::brQEMTree(int n) {
   try {
     m_pool.resize(static_cast<size_t>(n > 0 ? n : 0) + 2);
+    m_far.resize(m_pool.size());
   } catch (std::bad_alloc const &) {
     throw brErrNoMemory(kSrc, 10);
   }
   for (int i : {0, kHeader}) {
-    m_pool[i].parent = 0;
+    m_far[i].parent = 0;
     m_pool[i].smaller = m_pool[i].larger = 0;
   }
 }
@@ -94,7 +95,8 @@ int brQEMTree::Take() {
   }
   if (m_fresh >= static_cast<int>(m_pool.size())) {
     try {
-      m_pool.resize(m_pool.size() * 2);
+      m_far.resize(m_pool.size() * 2);
+      m_pool.resize(m_far.size());
     } catch (std::bad_alloc const &) {
       throw brErrNoMemory(kSrc, 20);
     }
@@ -108,24 +110,24 @@ void brQEMTree::Link(int parent, int oldChild, int newChild) {
     p.larger = newChild;
   else
     p.smaller = newChild;
-  if (newChild) m_pool[newChild].parent = parent;
+  if (newChild) m_far[newChild].parent = parent;
 }
 
 // Rotates x above its parent, keeping the in-order sequence.
 void brQEMTree::RotateUp(int x) {
-  int p = m_pool[x].parent, g = m_pool[p].parent;
+  int p = m_far[x].parent, g = m_far[p].parent;
   if (m_pool[p].smaller == x) {
     int b = m_pool[x].larger;
     m_pool[p].smaller = b;
-    if (b) m_pool[b].parent = p;
+    if (b) m_far[b].parent = p;
     m_pool[x].larger = p;
   } else {
     int b = m_pool[x].smaller;
     m_pool[p].larger = b;
-    if (b) m_pool[b].parent = p;
+    if (b) m_far[b].parent = p;
     m_pool[x].smaller = p;
   }
-  m_pool[p].parent = x;
+  m_far[p].parent = x;
   Link(g, p, x);
 }
 
@@ -161,23 +163,24 @@ int brQEMTree::Insert(double key, int const *ids, int n, int endVal) {
   }
   int x = Take();
   brQEMNode &nd = m_pool[x];
-  nd.parent = p;
+  brQEMFar &fd = m_far[x];
+  fd.parent = p;
   nd.smaller = nd.larger = 0;
   nd.key = key;
   nd.n = n;
   nd.endVal = endVal;
   nd.mid = mid;
   if (slot >= 0)
-    nd.in[0] = slot;
+    fd.in[0] = slot;
   else
-    for (int i = 0; i < n; i++) nd.in[i] = ids[i];
+    for (int i = 0; i < n; i++) fd.in[i] = ids[i];
   if (larger)
     m_pool[p].larger = x;
   else
     m_pool[p].smaller = x;
   m_seed = m_seed * 1664525u + 1013904223u;
   nd.prio = m_seed ^ (m_seed >> 16);
-  while (m_pool[x].parent != kHeader && m_pool[m_pool[x].parent].prio < m_pool[x].prio) RotateUp(x);
+  while (m_far[x].parent != kHeader && m_pool[m_far[x].parent].prio < m_pool[x].prio) RotateUp(x);
   m_live++;
   return x;
 }
@@ -190,20 +193,20 @@ int brQEMTree::Min(double *key) const {
 }
 
 void brQEMTree::Remove(int x) {
-  if (x <= kHeader || x >= static_cast<int>(m_pool.size()) || m_pool[x].parent < 0) return;
+  if (x <= kHeader || x >= static_cast<int>(m_pool.size()) || m_far[x].parent < 0) return;
   // Rotate the node down below its children by priority until it is a leaf-side node.
   while (m_pool[x].smaller && m_pool[x].larger) {
     int s = m_pool[x].smaller, l = m_pool[x].larger;
     RotateUp(m_pool[s].prio > m_pool[l].prio ? s : l);
   }
   int child = m_pool[x].smaller ? m_pool[x].smaller : m_pool[x].larger;
-  Link(m_pool[x].parent, x, child);
+  Link(m_far[x].parent, x, child);
   brQEMNode &n = m_pool[x];
   if (n.n > kInline) {
-    std::vector<int>().swap(m_long[n.in[0]]);
-    m_longFree.push_back(n.in[0]);
+    std::vector<int>().swap(m_long[m_far[x].in[0]]);
+    m_longFree.push_back(m_far[x].in[0]);
   }
-  n.parent = -1;
+  m_far[x].parent = -1;
   n.smaller = 0;
   n.key = 0.0;
   n.n = 0;

@@ -1,8 +1,9 @@
 // The priority structure of the edge-collapse decimation: collapse candidates (a list of edge
 // ids and an error) ordered by error, then by shape. Nodes come from a pool that grows when it
 // runs out and are reused through a free list; the tree is kept balanced as a treap (fixed
-// pseudo-random priorities), so its depth stays logarithmic whatever the insertion order. A node keeps what the order reads (list length, end valence, middle id) and
-// lists of up to three ids inline, so that a descent touches nothing but the nodes on its path.
+// pseudo-random priorities), so its depth stays logarithmic whatever the insertion order. A node
+// keeps what the order reads (list length, end valence, middle id), so that a descent touches
+// nothing but the nodes on its path; lists of up to three ids are kept beside the node.
 #ifndef BR_QEM_TREE_H
 #define BR_QEM_TREE_H
 
@@ -38,7 +39,7 @@ public:
   int Size(int node) const { return m_pool[node].n; }
   int const *IdData(int node) const {
     brQEMNode const &p = m_pool[node];
-    return p.n <= kInline ? p.in : m_long[p.in[0]].data();
+    return p.n <= kInline ? m_far[node].in : m_long[m_far[node].in[0]].data();
   }
   brArray<int> Ids(int node) const { return brArray<int>(IdData(node), Size(node)); }
   int Live() const { return m_live; }
@@ -46,14 +47,19 @@ public:
 
 private:
   static constexpr int kInline = 3;
-  struct brQEMNode {
-    int parent = -1, smaller = 0, larger = 0;  // 0: the sentinel
-    int n = 0;                                 // list length
+  // What a descent reads, 32 bytes to a node so that a node is one half of a cache line; the
+  // parent link and the ids live apart (m_far) and are read only where the tree changes.
+  struct alignas(32) brQEMNode {
     double key = 0.0;
-    int endVal = 0;  // the end-valence sum when inserted
-    int mid = 0;     // the middle id
-    int in[kInline] = {0, 0, 0};  // the ids, or (longer lists) the index of their storage
+    int smaller = 0, larger = 0;  // 0: the sentinel
+    int n = 0;                    // list length
+    int endVal = 0;               // the end-valence sum when inserted
+    int mid = 0;                  // the middle id
     unsigned prio = 0;
+  };
+  struct brQEMFar {
+    int parent = -1;
+    int in[kInline] = {0, 0, 0};  // the ids, or (longer lists) the index of their storage
   };
   static int Order(brQEMNode const &p, double key, int n, int endVal, int mid, double tol);
   int Take();
@@ -61,6 +67,7 @@ private:
   void Link(int parent, int oldChild, int newChild);
 
   std::vector<brQEMNode> m_pool;  // 0 sentinel, 1 header (root: the header's larger child)
+  std::vector<brQEMFar> m_far;    // beside m_pool, node by node
   std::vector<std::vector<int>> m_long;  // storage of lists longer than kInline
   std::vector<int> m_longFree;
   int m_fresh = 2;
