@@ -310,6 +310,14 @@ bool brQEMDecim::IsSeam(brEdge *e) {
 void brQEMDecim::Init(double angle) {
   double c = std::cos(angle);
   brShell *s = Shell();
+  int nf = 0, maxFc = 0;
+  for (brFace *f = s->TopFc(); f; f = f->NextFc(), nf++) maxFc = std::max(maxFc, f->ElID());
+  try {
+    m_fcIx.assign(static_cast<size_t>(maxFc) + 1, -1);
+    m_fcStart.reserve(static_cast<size_t>(nf));
+  } catch (std::bad_alloc const &) {
+    throw brErrNoMemory("brQEMDecim", 20);
+  }
   for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
     if (!f->FcSf() || !f->TopLp()) continue;
     brVector n;
