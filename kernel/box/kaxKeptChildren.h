@@ -8,9 +8,8 @@
 // shape (change count, main material, culling), and the number of its children. Any difference
 // makes the lists stale; so does a box, view, shape or face of another class (which may draw
 // otherwise from frame to frame), a shape drawn with a texture, and any kept shape drawing let
-// go meanwhile. A stale pass is
-// walked as ever; a pass that finds the boxes as its last walk left them is walked once more
-// while its list is made, and called from then on.
+// go meanwhile. A stale pass is walked as ever; a pass that finds the boxes as its last walk
+// left them is walked once more while its list is made, and called from then on.
 #include <vector>
 
 #include "kadMatrix44.h"
