@@ -670,3 +670,32 @@ TEST_F(Kept, ShapesDrawnWithATextureAreWalkedEveryFrame)
     orb->RefShape()->Materials()[0].SetTextureID(kaxShape::kNone);
     Steady("no texture named");
 }
+
+TEST_F(Kept, ViewsShapesAndFacesOfOtherClassesAreWalkedEveryFrame)
+{
+    enum Kind { kView, kShape, kFace };
+    for (Kind const kind : {kView, kShape, kFace}) {
+        SCOPED_TRACE(kind);
+        kaxSimpleBox *cube = Add(CreateCube(), kadVector3(-2.5f, 0, 0));
+        kaxSimpleBox *other = Add(CreateSquare(), kadVector3(0, 3, 0));
+        if (kind == kView) {
+            kaxShape *shape = other->RefView()->SurrenderShape();
+            delete ViewChanger::Change(other, new RedView());
+            other->SetShape(shape);
+        } else if (kind == kShape) {
+            other->SetShape(new RedShape());
+        } else {
+            katPtrArray<kaxDrawObject> &faces = other->RefShape()->DrawObjects();
+            auto const *square = static_cast<kaxQuad const *>(faces[0u]);
+            faces.Set(0, new RedQuad(square->GetVertexIDAt(0), square->GetVertexIDAt(1), square->GetVertexIDAt(2),
+                                     square->GetVertexIDAt(3)));
+        }
+        for (int frame = 0; frame < 4; ++frame) {
+            window->Draw(nullptr);
+            EXPECT_EQ(g_keptCalls, 0u);
+        }
+        other->Destroy();
+        Steady("without it");
+        cube->Destroy();
+    }
+}
