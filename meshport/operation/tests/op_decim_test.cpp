@@ -418,24 +418,27 @@ TEST_F(DecimTest, ConversionOnCopiesUndoesToItsInputAndRedoesTheSame) {
         }
     return o;
   };
-  std::string before = lists();
-  hop->OpenHst(m, 0, 1);
-  brArray<brSfSet *> r = ss->PolyToCtrlMesh(brArray<brSfSet *>(&sp, 1), 0x5, 0.2, M_PI / 4);
-  // Closed without a journal block: a block takes the records of system-named attributes out
-  // of the step it writes.
-  hop->CloseHst(m, nullptr);
-  ASSERT_EQ(r.Size(), 1);
-  EXPECT_NE(r[0], sp);
-  std::string after = lists();
-  EXPECT_NE(after.find("V!BrvVtx"), std::string::npos);
-  for (int round = 0; round < 2; round++) {
+  // Decimated alone, and restructured into quads before and after as well.
+  for (unsigned flags : {0x5u, 0xfu}) {
+    std::string before = lists();
+    hop->OpenHst(m, 0, 1);
+    brArray<brSfSet *> r = ss->PolyToCtrlMesh(brArray<brSfSet *>(&sp, 1), flags, 0.2, M_PI / 4);
+    // Closed without a journal block: a block takes the records of system-named attributes out
+    // of the step it writes.
+    hop->CloseHst(m, nullptr);
+    ASSERT_EQ(r.Size(), 1) << flags;
+    EXPECT_NE(r[0], sp);
+    std::string after = lists();
+    EXPECT_NE(after.find("V!BrvVtx"), std::string::npos);
+    for (int round = 0; round < 2; round++) {
+      hop->UndoHst(m);
+      EXPECT_EQ(lists(), before) << flags << " " << round;
+      hop->RedoHst(m);
+      EXPECT_EQ(lists(), after) << flags << " " << round;
+    }
     hop->UndoHst(m);
-    EXPECT_EQ(lists(), before) << round;
-    hop->RedoHst(m);
-    EXPECT_EQ(lists(), after) << round;
+    EXPECT_EQ(lists(), before) << flags;
   }
-  hop->UndoHst(m);
-  EXPECT_EQ(lists(), before);
 }
 
 }  // namespace
