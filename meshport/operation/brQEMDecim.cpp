@@ -125,6 +125,30 @@ template <class F> int SmoothTest(brHalf *h, double c, F const &faceNormal, brVe
   return 0;
 }
 
+// v.IsZero(0.0): every component exactly zero.
+bool IsZeroVec(brVector const &v) { return v.X() == 0.0 && v.Y() == 0.0 && v.Z() == 0.0; }
+
+// a.TriNorm(b, c, nullptr, tol), the same sums in the same order, so the same bits: the unit
+// normal by Newell's sums, zero when half the perimeter s or the ratio of the normal's length
+// to s is within tol. The edge lengths that give s are taken only when the longest edge does
+// not settle both tests with room to spare (s lies between it and 1.5 times it).
+brVector TriUnit(brVector const &a, brVector const &b, brVector const &c, double tol) {
+  double nx = 0.0, ny = 0.0, nz = 0.0;
+  brVector const *q[3] = {&a, &b, &c};
+  for (int i = 0; i < 3; i++) {
+    brVector const &p = *q[i], &r = *q[i + 1 < 3 ? i + 1 : 0];
+    nx += (p.Z() + r.Z()) * (p.Y() - r.Y());
+    ny += (p.Z() - r.Z()) * (p.X() + r.X());
+    nz += (p.X() - r.X()) * (p.Y() + r.Y());
+  }
+  brVector N(0.5 * nx, 0.5 * ny, 0.5 * nz);
+  double m2 = std::max({(b - a).Length2(), (c - b).Length2(), (a - c).Length2()});
+  double len2 = N.Length2(), t2 = tol * tol;
+  if (!(m2 > 4.0 * t2 && len2 > 4.0 * t2 * m2)) return a.TriNorm(b, c, nullptr, tol);
+  double len = std::sqrt(len2);
+  return N / len;
+}
+
 brVector UnitOr0(brVector v) {
   double dt = Eps()->DistTol();
   if (v.Length2() <= dt * dt) return brVector();
@@ -512,13 +536,21 @@ bool brQEMDecim::Folds(brEdge *e, brVector const &x) {
     brVector pu = Pos(u);
     Umbrella um(u);
     int n = um.size();
+    // The far ends of the umbrella, each read once: the pairs share them.
+    m_ends.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; i++) {
+      brHalf *m = Mate(um[i]);
+      m_ends[static_cast<size_t>(i)] = m ? Pos(m->HfVx()) : brVector();
+    }
     for (int i = 0; i < n; i++) {
       brHalf *t = um[i], *t2 = Turn(t);
       if (!t2 || t == own || t2 == own || t->HfEd() == t2->HfEd()) continue;
-      brVector px = Pos(Mate(t)->HfVx()), py = Pos(Mate(t2)->HfVx());
-      brVector o = pu.TriNorm(py, px, nullptr, dt);
-      if (o.IsZero(0.0)) continue;
-      brVector nw = x.TriNorm(py, px, nullptr, dt);
+      int j = i + 1 < n ? i + 1 : 0;
+      brVector const &px = m_ends[static_cast<size_t>(i)];
+      brVector py = um[j] == t2 ? m_ends[static_cast<size_t>(j)] : Pos(Mate(t2)->HfVx());
+      brVector o = TriUnit(pu, py, px, dt);
+      if (IsZeroVec(o)) continue;
+      brVector nw = TriUnit(x, py, px, dt);
       if (o * nw <= limit) return true;
       // The face must also keep the side it faced when the run started: the limit above lets
       // one collapse turn a thin triangle by up to 150 degrees, and turns add up from collapse
@@ -526,7 +558,7 @@ bool brQEMDecim::Folds(brEdge *e, brVector const &x) {
       size_t fid = static_cast<size_t>(t2->HfLp()->LpFc()->ElID());
       if (fid < m_fcIx.size() && m_fcIx[fid] >= 0) {
         brVector const &st = m_fcStart[static_cast<size_t>(m_fcIx[fid])];
-        if (!st.IsZero(0.0) && !(st * nw > 0)) return true;
+        if (!IsZeroVec(st) && !(st * nw > 0)) return true;
       }
     }
   }

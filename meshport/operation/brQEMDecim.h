@@ -128,6 +128,7 @@ private:
   std::vector<uint64_t> m_queued;  // per edge id: the edge started a live candidate
   std::vector<int> m_starter;  // per tree node: the edge that started it, -1 for a ring
   std::vector<brVertex *> m_near;
+  std::vector<brVector> m_ends;  // the fold test's umbrella ends
   std::vector<int> m_fcIx;          // face id -> place in m_fcStart; -1 none
   std::vector<brVector> m_fcStart;  // the normals of the faces with a surface at the start
 };
