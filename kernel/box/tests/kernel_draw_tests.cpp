@@ -699,3 +699,44 @@ TEST_F(Kept, ViewsShapesAndFacesOfOtherClassesAreWalkedEveryFrame)
         cube->Destroy();
     }
 }
+
+TEST_F(Kept, WindowsThatShareNoListsKeepTheirOwn)
+{
+    // A second window on the same scene, with an OpenGL context of its own.
+    auto *second = static_cast<OffscreenWindow *>(kernel.CreateIBWindow(reinterpret_cast<void *>(0x100)));
+    ASSERT_NE(second, nullptr);
+    second->SetScene(scene);
+    kaxSimpleBox *cube = Add(CreateCube(), kadVector3(0, 0, 0));
+    Add(CreateCube(), kadVector3(2.5f, 0, 0));
+    auto const picture = [](OffscreenWindow *w) {
+        w->Draw(nullptr);
+        w->gl.makeCurrent();
+        std::vector<std::uint8_t> p(kSize * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+        return std::pair{p, g_keptCalls};
+    };
+    second->SetAppPostDrawFunc(&CountKept);
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::uint8_t> first;
+        for (int frame = 0; frame < 4; ++frame) {
+            for (OffscreenWindow *w : {window, second}) {
+                auto const [p, kept] = picture(w);
+                if (first.empty())
+                    first = p;
+                EXPECT_TRUE(p == first) << round << " " << frame;
+                if (frame == 3)
+                    EXPECT_EQ(kept, 2u) << round;
+            }
+        }
+        // A change shows in both; the second round keeps the changed scene.
+        cube->RefView()->SetColor(round == 0 ? 0.0f : 1.0f, 1, round == 0 ? 0.0f : 1.0f, 1);
+        for (OffscreenWindow *w : {second, window}) {
+            auto const [p, kept] = picture(w);
+            EXPECT_FALSE(p == first);
+            std::size_t const centre = (static_cast<std::size_t>(kSize - 1 - kSize / 2) * kSize + kSize / 2) * 4;
+            EXPECT_GT(p[centre + 1], 120);
+            EXPECT_EQ(p[centre] < 30, round == 0);
+        }
+    }
+    window->SetScene(scene);
+}
