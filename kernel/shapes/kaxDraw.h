@@ -181,7 +181,7 @@ public:
         bool known = false;
     };
     bool KeepableWalk(unsigned &space, unsigned &state);
-    // Makes `list` from the walk that follows while drawing it, then ends it; `end` gets the
+    // Makes `list` from the walk that follows while drawing it, then ends it; `left` gets the
     // material record the walk left.
     void StartKeptWalk(unsigned list);
     void EndKeptWalk(KeptEnd &left);
