@@ -208,10 +208,16 @@ brQEMDecim::brQEMDecim(brShell *shell, char const *vertexKey, unsigned flags) {
   for (brEdge *e = shell->TopEd(); e; e = e->NextEd(), n++) maxEd = std::max(maxEd, e->ElID());
   for (brVertex *v = shell->TopVx(); v; v = v->NextVx(), nv++) maxVx = std::max(maxVx, v->ElID());
   try {
-    m_edIx.assign(static_cast<size_t>(maxEd) + 1, -1);
-    m_vxIx.assign(static_cast<size_t>(maxVx) + 1, -1);
+    m_edIx.reserve(static_cast<size_t>(maxEd) + 1);
+    m_vxIx.reserve(static_cast<size_t>(maxVx) + 1);
     m_ed.reserve(static_cast<size_t>(n));
     m_vx.reserve(static_cast<size_t>(nv));
+    brHugePages(m_edIx);
+    brHugePages(m_vxIx);
+    brHugePages(m_ed);
+    brHugePages(m_vx);
+    m_edIx.assign(static_cast<size_t>(maxEd) + 1, -1);
+    m_vxIx.assign(static_cast<size_t>(maxVx) + 1, -1);
     m_starter.reserve(static_cast<size_t>(n) + 2);
   } catch (std::bad_alloc const &) {
     throw brErrNoMemory("brQEMDecim", 10);
@@ -337,8 +343,11 @@ void brQEMDecim::Init(double angle) {
   int nf = 0, maxFc = 0;
   for (brFace *f = s->TopFc(); f; f = f->NextFc(), nf++) maxFc = std::max(maxFc, f->ElID());
   try {
-    m_fcIx.assign(static_cast<size_t>(maxFc) + 1, -1);
+    m_fcIx.reserve(static_cast<size_t>(maxFc) + 1);
     m_fcStart.reserve(static_cast<size_t>(nf));
+    brHugePages(m_fcIx);
+    brHugePages(m_fcStart);
+    m_fcIx.assign(static_cast<size_t>(maxFc) + 1, -1);
   } catch (std::bad_alloc const &) {
     throw brErrNoMemory("brQEMDecim", 20);
   }

@@ -37,8 +37,13 @@ double KeyTol() {
 
 brQEMTree::brQEMTree(int n) {
   try {
-    m_pool.resize(static_cast<size_t>(n > 0 ? n : 0) + 2);
-    m_far.resize(m_pool.size());
+    size_t size = static_cast<size_t>(n > 0 ? n : 0) + 2;
+    m_pool.reserve(size);
+    m_far.reserve(size);
+    brHugePages(m_pool);
+    brHugePages(m_far);
+    m_pool.resize(size);
+    m_far.resize(size);
   } catch (std::bad_alloc const &) {
     throw brErrNoMemory(kSrc, 10);
   }

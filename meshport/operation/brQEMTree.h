@@ -7,7 +7,12 @@
 #ifndef BR_QEM_TREE_H
 #define BR_QEM_TREE_H
 
+#include <cstdint>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "brArray.h"
 
@@ -75,5 +80,19 @@ private:
   int m_live = 0;
   unsigned m_seed = 0x9e3779b9u;
 };
+
+// The work tables of the decimation of a large shell are read all over at every collapse: on
+// Linux they ask for huge pages (before they are first written), which spares most of the
+// address translations.
+template <class T> void brHugePages(std::vector<T> &v) {
+#ifdef __linux__
+  uintptr_t const page = uintptr_t(2) << 20;
+  uintptr_t a = reinterpret_cast<uintptr_t>(v.data()), lo = (a + page - 1) & ~(page - 1),
+            hi = (a + v.capacity() * sizeof(T)) & ~(page - 1);
+  if (hi > lo) madvise(reinterpret_cast<void *>(lo), hi - lo, MADV_HUGEPAGE);
+#else
+  (void)v;
+#endif
+}
 
 #endif
