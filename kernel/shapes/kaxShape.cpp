@@ -1,5 +1,6 @@
 #include "kaxShape.h"
 
+#include <atomic>
 #include <cmath>
 #include <typeinfo>
 
@@ -43,7 +44,7 @@ kaxShape::kaxShape(kaxShape const &o) : kaxShape()
 kaxShape &kaxShape::operator=(kaxShape const &o)
 {
     if (this != &o) {
-        ++m_revision;
+        m_revision = next_revision();
         m_objects.RemoveAll();
         copy_from(o);
     }
@@ -138,6 +139,12 @@ void kaxShape::CulcBoundingShape()
     }
 }
 
+unsigned long long kaxShape::next_revision()
+{
+    static std::atomic<unsigned long long> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 float kaxShape::GetRadius() const
 {
     return std::sqrt(m_radiusSQR);
@@ -145,7 +152,7 @@ float kaxShape::GetRadius() const
 
 void kaxShape::Clear()
 {
-    ++m_revision;
+    m_revision = next_revision();
     m_positions.RemoveAll();
     m_normals.RemoveAll();
     m_texCoords.RemoveAll();
@@ -156,7 +163,7 @@ void kaxShape::Clear()
 
 void kaxShape::ReverseVertices()
 {
-    ++m_revision;
+    m_revision = next_revision();
     for (unsigned i = 0; i < m_objects.GetLength(); ++i)
         if (auto *face = dynamic_cast<kaxPolygon *>(m_objects.At(i)))
             face->ReverseVertices();

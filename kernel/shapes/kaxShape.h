@@ -122,7 +122,7 @@ private:
     template <typename T>
     T &changed(T &table)
     {
-        ++m_revision;
+        m_revision = next_revision();
         return table;
     }
 
@@ -137,7 +137,10 @@ private:
     float m_radiusSQR = 0.0f;
     kadPosition m_maxPos;
     kadPosition m_minPos;
-    unsigned long long m_revision = 1;
+    // Revisions are handed out process-wide, so no two shapes ever show the same one: a shape
+    // made where another was freed never passes for it in a comparison of revisions.
+    static unsigned long long next_revision();
+    unsigned long long m_revision = next_revision();
     mutable unsigned long long m_ownFacesRevision = 0;
     mutable bool m_ownFaces = false;
     kaxDrawCache m_drawCache;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 
 #include "kaxPolygon.h"
 #include "kaxShape.h"
@@ -116,6 +117,23 @@ TEST(Shape, BoundsCopyAndClear)
     EXPECT_EQ(s.GetDefaultMaterial(), 3u);
     EXPECT_FALSE(s.GetCullFace());
     EXPECT_FLOAT_EQ(s.GetRadiusSQR(), 38.0f);
+}
+
+// Kept drawings know a shape by its address and revision: a shape made where another was freed,
+// or edited as often, must never show a revision any shape has shown before.
+TEST(Shape, NoTwoShapesShowTheSameRevision)
+{
+    std::set<unsigned long long> seen;
+    for (int i = 0; i < 50; ++i) {
+        auto shape = std::make_unique<kaxShape>();
+        EXPECT_TRUE(seen.insert(shape->GetRevision()).second) << "made, round " << i;
+        shape->Positions().Append(kadPosition(float(i), 0, 0));
+        EXPECT_TRUE(seen.insert(shape->GetRevision()).second) << "edited, round " << i;
+        kaxShape copy(*shape);
+        EXPECT_TRUE(seen.insert(copy.GetRevision()).second) << "copied, round " << i;
+        copy = *shape;
+        EXPECT_TRUE(seen.insert(copy.GetRevision()).second) << "assigned, round " << i;
+    }
 }
 
 TEST(Shape, ReverseTwiceRestores)
