@@ -218,7 +218,6 @@ brQEMDecim::brQEMDecim(brShell *shell, char const *vertexKey, unsigned flags) {
     brHugePages(m_vx);
     m_edIx.assign(static_cast<size_t>(maxEd) + 1, -1);
     m_vxIx.assign(static_cast<size_t>(maxVx) + 1, -1);
-    m_starter.reserve(static_cast<size_t>(n) + 2);
   } catch (std::bad_alloc const &) {
     throw brErrNoMemory("brQEMDecim", 10);
   }
@@ -794,13 +793,15 @@ void brQEMDecim::NextCand(std::vector<int> &out) {
       brEdge *first = m->FindEd(m_cand.front());
       brEdge *last = m_cand.front() == m_cand.back() ? first : m->FindEd(m_cand.back());
       int endVal = EdValence(first) + EdValence(last);
-      int node = m_tree->Insert(err, m_cand.data(), n, endVal);
-      if (static_cast<size_t>(node) >= m_starter.size()) m_starter.resize(static_cast<size_t>(node) + 1, -1);
-      // A ring marks all its edges; another candidate is the one of the edge it was made for.
-      m_starter[static_cast<size_t>(node)] = n > 1 && IsRingEd(e) ? -1 : e->ElID();
+      // A ring marks all its edges; another candidate is the one of the edge it was made for,
+      // its starter, which the tree keeps with it.
+      int starter = n > 1 && IsRingEd(e) ? -1 : e->ElID();
+      int node = starter >= 0 ? Remade(e, err, n, endVal) : -1;
+      if (node < 0) node = m_tree->Insert(err, m_cand.data(), n, endVal, starter);
       for (int x : m_cand)
         if (brEdge *f = m->FindEd(x)) AddNodeRef(Ed(f), node);
     }
+    DropStale();
     double key = 0;
     int node = m_tree->Min(&key);
     if (!(key < kInf)) return;
@@ -822,21 +823,57 @@ void brQEMDecim::NextCand(std::vector<int> &out) {
 void brQEMDecim::Dequeue(brEdge *e) {
   if (!TakeQueued(e->ElID())) return;
   m_pending.push_back(e->ElID());
-  for (int node; (node = FirstRef(Ed(e))) >= 0;) DropCand(node, e);
+  for (int node; (node = FirstRef(Ed(e))) >= 0;) DropCand(node, e, true);
+}
+
+// The re-make of e's candidate against the node it had before: the same list, error and end
+// valence keep the node where it stands in the tree (most candidates around a collapse come
+// out unchanged); otherwise the old node goes. The node kept, else -1.
+int brQEMDecim::Remade(brEdge *e, double err, int n, int endVal) {
+  EdData &d = Ed(e);
+  int old = d.stale;
+  if (old < 0) return -1;
+  d.stale = -1;
+  bool same = m_tree->Tag(old) == e->ElID() && m_tree->Key(old) == err && m_tree->Size(old) == n && m_tree->EndVal(old) == endVal &&
+              std::equal(m_cand.begin(), m_cand.end(), m_tree->IdData(old));
+  if (same) return old;
+  m_tree->Remove(old);
+  return -1;
+}
+
+// Nodes whose starters made no candidate again (the edge went, or joined another candidate)
+// leave the tree.
+void brQEMDecim::DropStale() {
+  for (auto const &[node, id] : m_stale) {
+    EdData &d = m_ed[static_cast<size_t>(m_edIx[static_cast<size_t>(id)])];
+    if (d.stale != node) continue;
+    d.stale = -1;
+    m_tree->Remove(node);
+  }
+  m_stale.clear();
 }
 
 // A candidate leaves the tree and the edges that hold it; the edge that started it (every
 // edge of a ring) other than `gone` is queued for a new one.
-void brQEMDecim::DropCand(int node, brEdge *gone) {
+void brQEMDecim::DropCand(int node, brEdge *gone, bool keep) {
   brModel *m = Cur();
   int const *p = m_tree->IdData(node);
   m_ids.assign(p, p + m_tree->Size(node));
-  int starter = static_cast<size_t>(node) < m_starter.size() ? m_starter[node] : -1;
+  int starter = m_tree->Tag(node);
   for (int id : m_ids) {
     size_t k = static_cast<size_t>(id);
     if (k < m_edIx.size() && m_edIx[k] >= 0) DelNodeRef(m_ed[static_cast<size_t>(m_edIx[k])], node);
   }
-  m_tree->Remove(node);
+  // A candidate with a starter stays in the tree until that edge's re-make shows whether it
+  // changed (see Remade).
+  size_t sk = static_cast<size_t>(starter);
+  if (keep && starter >= 0 && sk < m_edIx.size() && m_edIx[sk] >= 0 &&
+      m_ed[static_cast<size_t>(m_edIx[sk])].stale < 0) {
+    m_ed[static_cast<size_t>(m_edIx[sk])].stale = node;
+    m_stale.emplace_back(node, starter);
+  } else {
+    m_tree->Remove(node);
+  }
   for (int id : m_ids) {
     brEdge *f = m->FindEd(id);
     if (!f || f == gone || (starter >= 0 && id != starter)) continue;

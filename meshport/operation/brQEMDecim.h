@@ -62,6 +62,7 @@ private:
     // 1 pos, 2 err, 4 lock known, 8 locked, 0x20 crease, 0x40 seam, 0x80 seam known (the
     // queued mark is kept apart, one bit per edge id)
     unsigned char bits = 0;
+    int stale = -1;  // the tree node of the candidate this edge started, left for a re-make
   };
   struct VxData {
     Quad q;
@@ -102,7 +103,9 @@ private:
   void AddTriEd(brEdge *e, bool front, std::vector<int> &list, double &sum);
   void NextCand(std::vector<int> &out);
   void Dequeue(brEdge *e);
-  void DropCand(int node, brEdge *gone);
+  void DropCand(int node, brEdge *gone, bool keep = false);
+  int Remade(brEdge *e, double err, int n, int endVal);
+  void DropStale();
   void DequeueAround(brVertex *v);
   void Stale(brVertex *v);
   int Collapse(std::vector<int> const &ids, double angle);
@@ -126,7 +129,7 @@ private:
   std::deque<RefCell> m_refs;  // the node lists of the edges, cells reused through m_refFree
   int m_refFree = -1;
   std::vector<uint64_t> m_queued;  // per edge id: the edge started a live candidate
-  std::vector<int> m_starter;  // per tree node: the edge that started it, -1 for a ring
+  std::vector<std::pair<int, int>> m_stale;  // nodes waiting for their starter's re-make
   std::vector<brVertex *> m_near;
   std::vector<brVector> m_ends;  // the fold test's umbrella ends
   std::vector<int> m_fcIx;          // face id -> place in m_fcStart; -1 none

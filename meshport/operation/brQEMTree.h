@@ -1,9 +1,13 @@
 // The priority structure of the edge-collapse decimation: collapse candidates (a list of edge
-// ids and an error) ordered by error, then by shape. Nodes come from a pool that grows when it
-// runs out and are reused through a free list; the tree is kept balanced as a treap (fixed
-// pseudo-random priorities), so its depth stays logarithmic whatever the insertion order. A node
-// keeps what the order reads (list length, end valence, middle id), so that a descent touches
-// nothing but the nodes on its path; lists of up to three ids are kept beside the node.
+// ids and an error) ordered by error, then by shape. It is a B+ tree: leaves hold up to kFan
+// candidates in order, inner nodes the least entry of each child, so that a descent of a
+// tree of millions of candidates reads a handful of nodes, each a few cache lines, instead of
+// one scattered node per level of a binary tree. What the order reads (error, list length,
+// end valence, middle id) is kept in the entries themselves.
+//
+// A candidate is known by its handle, which stays the same while it lives however entries
+// move between nodes; handles are reused last freed first. Each handle keeps its leaf and its
+// ids (lists of up to three ids beside the handle, longer ones apart).
 #ifndef BR_QEM_TREE_H
 #define BR_QEM_TREE_H
 
@@ -29,8 +33,9 @@ public:
   brQEMTree &operator=(brQEMTree const &) = delete;
 
   int Insert(double key, brArray<int> const &ids);
-  // The same with the list given as n ids and its end valence already known.
-  int Insert(double key, int const *ids, int n, int endVal);
+  // The same with the list given as n ids and its end valence already known, and a tag the
+  // caller keeps with the candidate (Tag; -1 by default).
+  int Insert(double key, int const *ids, int n, int endVal, int tag = -1);
   int Min(double *key) const;
   void Remove(int node);
   // -1: the new entry belongs after the stored node; +1: before it. Never 0.
@@ -40,45 +45,67 @@ public:
   // when both ends are one edge).
   static int EndValence(brEdge *first, brEdge *last);
 
-  double Key(int node) const { return m_pool[node].key; }
-  int Size(int node) const { return m_pool[node].n; }
+  double Key(int node) const;
+  int EndVal(int node) const;
+  int Size(int node) const { return m_rec[node].n; }
+  int Tag(int node) const { return m_rec[node].tag; }
   int const *IdData(int node) const {
-    brQEMNode const &p = m_pool[node];
-    return p.n <= kInline ? m_far[node].in : m_long[m_far[node].in[0]].data();
+    brQEMRec const &r = m_rec[node];
+    return r.n <= kInline ? r.in : m_long[r.in[0]].data();
   }
   brArray<int> Ids(int node) const { return brArray<int>(IdData(node), Size(node)); }
   int Live() const { return m_live; }
-  int Capacity() const { return static_cast<int>(m_pool.size()); }
+  int Capacity() const { return static_cast<int>(m_rec.size()); }
 
 private:
   static constexpr int kInline = 3;
-  // What a descent reads, 32 bytes to a node so that a node is one half of a cache line; the
-  // parent link and the ids live apart (m_far) and are read only where the tree changes.
-  struct alignas(32) brQEMNode {
-    double key = 0.0;
-    int smaller = 0, larger = 0;  // 0: the sentinel
-    int n = 0;                    // list length
-    int endVal = 0;               // the end-valence sum when inserted
-    int mid = 0;                  // the middle id
-    unsigned prio = 0;
+  static constexpr int kFan = 16;
+  // A handle: its leaf (-1 while free), its list length, the caller's tag and its ids, or
+  // (longer lists) the index of their storage; a free handle keeps the next free one in in[0].
+  struct brQEMRec {
+    int leaf = -1;
+    int n = 0;
+    int tag = -1;
+    int in[kInline] = {0, 0, 0};
   };
-  struct brQEMFar {
+  // A node of the tree. Entry i of a leaf is a candidate (h: its handle); entry i > 0 of an
+  // inner node is the least entry its child i had when it was made (h: the child), entry 0
+  // only holds child 0. The keys come first: most comparisons read nothing else.
+  struct brQEMBlock {
+    double key[kFan];
+    int n[kFan], ev[kFan], mid[kFan];
+    int h[kFan];
+    int cnt = 0;
     int parent = -1;
-    int in[kInline] = {0, 0, 0};  // the ids, or (longer lists) the index of their storage
+    bool leaf = true;
   };
-  static int Order(brQEMNode const &p, double key, int n, int endVal, int mid, double tol);
-  int Take();
-  void RotateUp(int x);
-  void Link(int parent, int oldChild, int newChild);
+  struct Entry {
+    double key;
+    int n, ev, mid, h;
+  };
+  static int Order(double pk, int pn, int pev, int pmid, double key, int n, int endVal, int mid,
+                   double tol);
+  int Slot(int node) const;
+  int NewBlock(bool leaf);
+  void FreeBlock(int b);
+  static Entry Get(brQEMBlock const &b, int i) { return {b.key[i], b.n[i], b.ev[i], b.mid[i], b.h[i]}; }
+  static void Put(brQEMBlock &b, int i, Entry const &e);
+  // Entry e goes in at place i of block b, which splits when full.
+  void Place(int b, int i, Entry const &e);
+  // Child c (with its least entry sep) goes in after child `after` of inner block p.
+  void AddChild(int p, int after, Entry sep);
+  void DropChild(int p, int child);
+  void SetOwner(int b, int i);
 
-  std::vector<brQEMNode> m_pool;  // 0 sentinel, 1 header (root: the header's larger child)
-  std::vector<brQEMFar> m_far;    // beside m_pool, node by node
+  std::vector<brQEMRec> m_rec;       // 0 unused, 1 header
+  std::vector<brQEMBlock> m_blocks;
+  std::vector<int> m_blockFree;
   std::vector<std::vector<int>> m_long;  // storage of lists longer than kInline
   std::vector<int> m_longFree;
+  int m_root = 0;
   int m_fresh = 2;
   int m_free = -1;
   int m_live = 0;
-  unsigned m_seed = 0x9e3779b9u;
 };
 
 // The work tables of the decimation of a large shell are read all over at every collapse: on

@@ -153,6 +153,74 @@ TEST_F(DecimTest, TreeRemovesAnyNodeReusesItAndGrowsPastItsPool) {
   EXPECT_EQ(t.Live(), 0);
 }
 
+// Random insertions and removals against a plain ordered list: the least entry, the live count
+// and every handle's key, list and end valence stay right while entries move between blocks
+// (blocks split as they fill and go when they empty, down to an empty tree and up again).
+TEST_F(DecimTest, TreeKeepsOrderAndHandlesThroughRandomInsertsAndRemovals) {
+  brQEMTree t(4);
+  struct Live {
+    double key;
+    int node;
+    std::vector<int> ids;
+    int endVal;
+  };
+  std::vector<Live> live;
+  unsigned seed = 12345;
+  auto rnd = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  auto check = [&](char const *when) {
+    ASSERT_EQ(t.Live(), static_cast<int>(live.size())) << when;
+    double key = -1;
+    int m = t.Min(&key);
+    if (live.empty()) {
+      EXPECT_EQ(m, brQEMTree::kHeader) << when;
+      return;
+    }
+    auto best = std::min_element(live.begin(), live.end(), [](Live const &a, Live const &b) { return a.key < b.key; });
+    EXPECT_EQ(m, best->node) << when;
+    EXPECT_EQ(key, best->key) << when;
+  };
+  for (int round = 0; round < 3; round++) {
+    // Grow to a few thousand entries, then shrink to nothing, taking mostly the least.
+    for (int i = 0; i < 3000; i++) {
+      if (live.empty() || rnd(3) != 0) {
+        Live l;
+        // Keys apart by more than the tie band, so that the order is by key alone.
+        l.key = static_cast<double>(rnd(1u << 20));
+        while (std::any_of(live.begin(), live.end(), [&](Live const &o) { return o.key == l.key; })) l.key += 0.5;
+        int n = 1 + static_cast<int>(rnd(6));
+        for (int k = 0; k < n; k++) l.ids.push_back(static_cast<int>(rnd(100000)) + 1);
+        l.endVal = static_cast<int>(rnd(20));
+        l.node = t.Insert(l.key, l.ids.data(), n, l.endVal);
+        live.push_back(l);
+      } else {
+        size_t k = rnd(static_cast<unsigned>(live.size()));
+        t.Remove(live[k].node);
+        live.erase(live.begin() + static_cast<long>(k));
+      }
+      check("growing");
+    }
+    for (Live const &l : live) {
+      ASSERT_EQ(t.Key(l.node), l.key);
+      ASSERT_EQ(t.EndVal(l.node), l.endVal);
+      ASSERT_EQ(t.Size(l.node), static_cast<int>(l.ids.size()));
+      ASSERT_TRUE(std::equal(l.ids.begin(), l.ids.end(), t.IdData(l.node)));
+    }
+    while (!live.empty()) {
+      size_t k = rnd(4) == 0 ? rnd(static_cast<unsigned>(live.size()))
+                             : static_cast<size_t>(std::min_element(live.begin(), live.end(), [](Live const &a, Live const &b) {
+                                                     return a.key < b.key;
+                                                   }) - live.begin());
+      t.Remove(live[k].node);
+      t.Remove(live[k].node);  // a second removal of a freed handle changes nothing
+      live.erase(live.begin() + static_cast<long>(k));
+      check("shrinking");
+    }
+  }
+}
+
 // ---- the decimation --------------------------------------------------------------------------
 
 TEST_F(DecimTest, FlatGridKeepsItsCornersItsPlaneAndItsArea) {
