@@ -2,6 +2,7 @@
 #include "brQEMDecim.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -350,15 +351,22 @@ void brQEMDecim::Init(double angle) {
   } catch (std::bad_alloc const &) {
     throw brErrNoMemory("brQEMDecim", 20);
   }
+  // The fold test keeps the normals in floats (it only asks which side a face turned to); the
+  // crease test reads them at full precision.
   for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
     if (!f->FcSf() || !f->TopLp()) continue;
     brVector n;
     f->TopLp()->LpNrm(n, nullptr, nullptr);
-    Entry(m_fcIx, m_fcStart, f->ElID()) = n;
+    size_t k = static_cast<size_t>(f->ElID() > 0 ? f->ElID() : 0);
+    if (m_fcIx[k] >= 0) continue;
+    m_fcIx[k] = static_cast<int>(m_fcStart.size());
+    m_fcStart.push_back({static_cast<float>(n.X()), static_cast<float>(n.Y()), static_cast<float>(n.Z())});
   }
-  auto faceNormal = [this](brHalf *h) {
-    size_t fid = static_cast<size_t>(h->HfLp()->LpFc()->ElID());
-    return fid < m_fcIx.size() && m_fcIx[fid] >= 0 ? m_fcStart[static_cast<size_t>(m_fcIx[fid])] : brVector();
+  auto faceNormal = [](brHalf *h) {
+    brFace *f = h->HfLp()->LpFc();
+    brVector n;
+    if (f->FcSf() && f->TopLp()) f->TopLp()->LpNrm(n, nullptr, nullptr);
+    return n;
   };
   for (brEdge *e = s->TopEd(); e; e = e->NextEd())
     if (SmoothTest(e->LfHf(), c, faceNormal, nullptr, nullptr) == 0) Ed(e).bits |= 0x20;
@@ -565,7 +573,8 @@ bool brQEMDecim::Folds(brEdge *e, brVector const &x) {
       // to collapse, so a face could end up folded over or without area.
       size_t fid = static_cast<size_t>(t2->HfLp()->LpFc()->ElID());
       if (fid < m_fcIx.size() && m_fcIx[fid] >= 0) {
-        brVector const &st = m_fcStart[static_cast<size_t>(m_fcIx[fid])];
+        std::array<float, 3> const &sf = m_fcStart[static_cast<size_t>(m_fcIx[fid])];
+        brVector st(sf[0], sf[1], sf[2]);
         if (!IsZeroVec(st) && !(st * nw > 0)) return true;
       }
     }

@@ -8,6 +8,7 @@
 #ifndef BR_QEM_DECIM_H
 #define BR_QEM_DECIM_H
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -133,7 +134,7 @@ private:
   std::vector<brVertex *> m_near;
   std::vector<brVector> m_ends;  // the fold test's umbrella ends
   std::vector<int> m_fcIx;          // face id -> place in m_fcStart; -1 none
-  std::vector<brVector> m_fcStart;  // the normals of the faces with a surface at the start
+  std::vector<std::array<float, 3>> m_fcStart;  // the normals of the faces with a surface at the start
 };
 
 #endif
