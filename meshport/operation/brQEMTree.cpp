@@ -168,7 +168,6 @@ void brQEMTree::Place(int b, int i, Entry const &e) {
     brQEMBlock const &k = m_blocks[static_cast<size_t>(b)];
     for (int j = 0, o = 0; j <= kFan; j++) all[j] = j == i ? e : Get(k, o++);
   }
-  if (Share(b, all)) return;
   int r = NewBlock(m_blocks[static_cast<size_t>(b)].leaf);
   brQEMBlock &k = m_blocks[static_cast<size_t>(b)], &u = m_blocks[static_cast<size_t>(r)];
   int keep = (kFan + 1) / 2;
@@ -181,53 +180,6 @@ void brQEMTree::Place(int b, int i, Entry const &e) {
   Entry sep = all[keep];
   sep.h = r;
   AddChild(k.parent, b, sep);
-}
-
-// A full leaf hands its greatest entry to the next leaf, or its least to the one before, when
-// that has room: leaves fill further before they split, which keeps the tree small. The
-// parent's bound of the next leaf becomes the entry handed over; the bound of this leaf, its
-// new least entry.
-bool brQEMTree::Share(int b, Entry const *all) {
-  brQEMBlock const &k = m_blocks[static_cast<size_t>(b)];
-  if (!k.leaf || k.parent < 0) return false;
-  int p = k.parent;
-  brQEMBlock &pk = m_blocks[static_cast<size_t>(p)];
-  int c = 0;
-  while (c < pk.cnt && pk.h[c] != b) c++;
-  auto store = [&](int from, int to) {
-    brQEMBlock &d = m_blocks[static_cast<size_t>(b)];
-    for (int j = from; j < to; j++) {
-      Put(d, j - from, all[j]);
-      m_rec[all[j].h].leaf = b;
-    }
-    d.cnt = to - from;
-  };
-  if (c + 1 < pk.cnt && m_blocks[static_cast<size_t>(pk.h[c + 1])].cnt < kFan) {
-    int r = pk.h[c + 1];
-    store(0, kFan);
-    brQEMBlock &u = m_blocks[static_cast<size_t>(r)];
-    for (int j = u.cnt; j > 0; j--) Put(u, j, Get(u, j - 1));
-    Put(u, 0, all[kFan]);
-    u.cnt++;
-    m_rec[all[kFan].h].leaf = r;
-    Entry sep = all[kFan];
-    sep.h = r;
-    Put(pk, c + 1, sep);
-    return true;
-  }
-  if (c > 0 && m_blocks[static_cast<size_t>(pk.h[c - 1])].cnt < kFan) {
-    int l = pk.h[c - 1];
-    brQEMBlock &u = m_blocks[static_cast<size_t>(l)];
-    Put(u, u.cnt, all[0]);
-    m_rec[all[0].h].leaf = l;
-    u.cnt++;
-    store(1, kFan + 1);
-    Entry sep = all[1];
-    sep.h = b;
-    Put(pk, c, sep);
-    return true;
-  }
-  return false;
 }
 
 void brQEMTree::AddChild(int p, int after, Entry sep) {

@@ -93,7 +93,6 @@ private:
   // Entry e goes in at place i of block b, which splits when full.
   void Place(int b, int i, Entry const &e);
   // Child c (with its least entry sep) goes in after child `after` of inner block p.
-  bool Share(int b, Entry const *all);
   void AddChild(int p, int after, Entry sep);
   void DropChild(int p, int child);
   void SetOwner(int b, int i);
