@@ -843,7 +843,8 @@ int brQEMDecim::Remade(brEdge *e, double err, int n, int endVal) {
   int old = d.stale;
   if (old < 0) return -1;
   d.stale = -1;
-  bool same = m_tree->Tag(old) == e->ElID() && m_tree->Key(old) == err && m_tree->Size(old) == n && m_tree->EndVal(old) == endVal &&
+  // (The node is the one e started: DropCand leaves it on its starter's entry only.)
+  bool same = m_tree->Size(old) == n && m_tree->Key(old) == err && m_tree->EndVal(old) == endVal &&
               std::equal(m_cand.begin(), m_cand.end(), m_tree->IdData(old));
   if (same) return old;
   m_tree->Remove(old);
