@@ -912,6 +912,123 @@ void brQEMDecim::Stale(brVertex *v) {
   for (brHalf *h : Umbrella(v)) Ed(h->HfEd()).bits &= ~15;
 }
 
+// ---- cache warm-up ---------------------------------------------------------------------------
+
+namespace {
+
+inline void Fetch(void const *p) {
+  if (p) __builtin_prefetch(p);
+}
+
+}  // namespace
+
+// A collapse and the re-made candidates around it read the faces around the vertices up to two
+// edges from its ends, the points of those vertices and of the ring beyond, and the work-table
+// entries and tree leaves of the candidates there. In a large shell next to none of it is in
+// the caches, and each walk reads one element after another. So those elements are asked for
+// beforehand: the umbrella walks of a ring of vertices advance one step at a time all
+// together, so that their memory reads overlap, and each kind of table entry is asked for in
+// one sweep once its index is known. Only cache hints: nothing is changed.
+void brQEMDecim::Warm(brEdge *e) {
+  std::vector<brVertex *> &vs = m_warmVx;
+  std::vector<WarmWalk> &ws = m_warmWalks;
+  vs.clear();
+  m_warmEd.clear();
+  m_warmLp.clear();
+  brVertex *seen[256] = {};
+  auto add = [&](brVertex *v) {
+    if (!v || vs.size() >= 200) return;
+    size_t k = (reinterpret_cast<uintptr_t>(v) >> 4) * 0x9E3779B97F4A7C15ull >> 56;
+    while (seen[k]) {
+      if (seen[k] == v) return;
+      k = (k + 1) & 255;
+    }
+    seen[k] = v;
+    vs.push_back(v);
+    Fetch(v);
+  };
+  add(e->LfHf()->HfVx());
+  add(e->RtHf()->HfVx());
+  size_t from = 0;
+  for (int ring = 0; ring < 3; ring++) {
+    size_t to = vs.size();
+    ws.clear();
+    for (size_t i = from; i < to; i++)
+      if (brHalf *h = vs[i]->VxHf()) {
+        ws.push_back({h, h, nullptr, nullptr, 0});
+        Fetch(h);
+      }
+    size_t live = ws.size();
+    while (live) {
+      for (size_t i = 0; i < live; i++) {
+        WarmWalk &w = ws[i];
+        w.ed = w.h->HfEd();
+        Fetch(w.ed);
+        brLoop *l = w.h->HfLp();
+        Fetch(l);
+        if (l) m_warmLp.push_back(l);
+        if (w.ed) m_warmEd.push_back(w.ed);
+      }
+      for (size_t i = 0; i < live; i++) {
+        WarmWalk &w = ws[i];
+        w.m = nullptr;
+        if (!w.ed) continue;
+        w.m = w.ed->LfHf() == w.h ? w.ed->RtHf() : w.ed->LfHf();
+        Fetch(w.m);
+        size_t id = static_cast<size_t>(w.ed->ElID());
+        if (id < m_edIx.size()) Fetch(&m_edIx[id]);
+      }
+      for (size_t i = 0; i < live;) {
+        WarmWalk &w = ws[i];
+        brHalf *n = w.m ? w.m->NextHf() : nullptr;
+        if (w.m) add(w.m->HfVx());
+        if (!n || n == w.h0 || ++w.steps > 64) {
+          ws[i] = ws[--live];
+          continue;
+        }
+        w.h = n;
+        Fetch(n);
+        i++;
+      }
+    }
+    from = to;
+  }
+  // The points, their data and the vertex table entries.
+  for (brVertex *v : vs) {
+    Fetch(v->VxPt());
+    size_t id = static_cast<size_t>(v->ElID());
+    if (id < m_vxIx.size()) Fetch(&m_vxIx[id]);
+  }
+  for (brVertex *v : vs) {
+    if (brPoint *p = v->VxPt()) Fetch(p->PtData());
+    size_t id = static_cast<size_t>(v->ElID());
+    if (id < m_vxIx.size() && m_vxIx[id] >= 0) Fetch(&m_vx[static_cast<size_t>(m_vxIx[id])]);
+  }
+  // The edge table entries, then the candidates holding those edges: their handles, then their
+  // leaves; and the faces.
+  for (brEdge *f : m_warmEd) {
+    size_t id = static_cast<size_t>(f->ElID());
+    if (id < m_edIx.size() && m_edIx[id] >= 0) Fetch(&m_ed[static_cast<size_t>(m_edIx[id])]);
+  }
+  for (int pass = 0; pass < 2; pass++)
+    for (brEdge *f : m_warmEd) {
+      size_t id = static_cast<size_t>(f->ElID());
+      if (id >= m_edIx.size() || m_edIx[id] < 0) continue;
+      EdData const &d = m_ed[static_cast<size_t>(m_edIx[id])];
+      for (int i = 0; i < d.nref; i++) {
+        if (pass)
+          m_tree->FetchLeaf(d.ref[i]);
+        else
+          m_tree->Fetch(d.ref[i]);
+      }
+    }
+  for (brLoop *l : m_warmLp) Fetch(l->LpFc());
+  for (brLoop *l : m_warmLp) {
+    size_t id = l->LpFc() ? static_cast<size_t>(l->LpFc()->ElID()) : 0;
+    if (id && id < m_fcIx.size()) Fetch(&m_fcIx[id]);
+  }
+}
+
 // ---- vertex-id lists -------------------------------------------------------------------------
 
 void brQEMDecim::GetVtxIds(brVertex *v, std::vector<int> &W) {
@@ -1061,6 +1178,7 @@ int brQEMDecim::Collapse(std::vector<int> const &ids, double angle) {
   for (size_t idx = 0; idx < ids.size(); idx++) {
     brEdge *e = mdl->FindEd(ids[idx]);
     if (!e) continue;
+    if (idx == 0) Warm(e);
     any = true;
     if (idx == 0 && IsLocked(e)) return -1;
     // A later member is measured again after the collapses before it: one that would now

@@ -108,6 +108,7 @@ private:
   int Remade(brEdge *e, double err, int n, int endVal);
   void DropStale();
   void DequeueAround(brVertex *v);
+  void Warm(brEdge *e);
   void Stale(brVertex *v);
   int Collapse(std::vector<int> const &ids, double angle);
   void MoveAttrs(brHalf *h1, brHalf *h2, brVector const &x, double c);
@@ -132,6 +133,15 @@ private:
   std::vector<uint64_t> m_queued;  // per edge id: the edge started a live candidate
   std::vector<std::pair<int, int>> m_stale;  // nodes waiting for their starter's re-make
   std::vector<brVertex *> m_near;
+  struct WarmWalk {  // an umbrella walk of the cache warm-up
+    brHalf *h0, *h, *m;
+    brEdge *ed;
+    int steps;
+  };
+  std::vector<brVertex *> m_warmVx;
+  std::vector<WarmWalk> m_warmWalks;
+  std::vector<brEdge *> m_warmEd;
+  std::vector<brLoop *> m_warmLp;
   std::vector<brVector> m_ends;  // the fold test's umbrella ends
   std::vector<int> m_fcIx;          // face id -> place in m_fcStart; -1 none
   std::vector<std::array<float, 3>> m_fcStart;  // the normals of the faces with a surface at the start

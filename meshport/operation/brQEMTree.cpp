@@ -231,11 +231,13 @@ int brQEMTree::Insert(double key, int const *ids, int n, int endVal, int tag) {
   double tol = KeyTol();
   // Down the inner blocks: into the last child whose least entry the new one comes after.
   int b = m_root;
+  FetchBlock(b);
   while (!m_blocks[static_cast<size_t>(b)].leaf) {
     brQEMBlock const &k = m_blocks[static_cast<size_t>(b)];
     int c = k.cnt - 1;
     while (c > 0 && Order(k.key[c], k.n[c], k.ev[c], k.mid[c], key, n, endVal, mid, tol) > 0) c--;
     b = k.h[c];
+    FetchBlock(b);
   }
   // In the leaf: before the first entry the new one comes before (after equal ones).
   int at;

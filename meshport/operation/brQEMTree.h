@@ -55,6 +55,14 @@ public:
   }
   brArray<int> Ids(int node) const { return brArray<int>(IdData(node), Size(node)); }
   int Live() const { return m_live; }
+  // Cache hints, no change: a handle's record; the leaf of a live handle (its record read).
+  void Fetch(int node) const {
+    if (node > kHeader && node < static_cast<int>(m_rec.size())) __builtin_prefetch(&m_rec[node]);
+  }
+  void FetchLeaf(int node) const {
+    if (node > kHeader && node < static_cast<int>(m_rec.size()) && m_rec[node].leaf >= 0)
+      FetchBlock(m_rec[node].leaf);
+  }
   int Capacity() const { return static_cast<int>(m_rec.size()); }
 
 private:
@@ -86,6 +94,11 @@ private:
   static int Order(double pk, int pn, int pev, int pmid, double key, int n, int endVal, int mid,
                    double tol);
   int Slot(int node) const;
+  // All cache lines of a block at once: a search reads most of them.
+  void FetchBlock(int b) const {
+    char const *p = reinterpret_cast<char const *>(&m_blocks[static_cast<size_t>(b)]);
+    for (size_t o = 0; o < sizeof(brQEMBlock); o += 64) __builtin_prefetch(p + o);
+  }
   int NewBlock(bool leaf);
   void FreeBlock(int b);
   static Entry Get(brQEMBlock const &b, int i) { return {b.key[i], b.n[i], b.ev[i], b.mid[i], b.h[i]}; }
