@@ -971,9 +971,8 @@ void brQEMDecim::Warm(brEdge *e) {
       }
       for (size_t i = 0; i < live; i++) {
         WarmWalk &w = ws[i];
-        w.m = nullptr;
-        if (!w.ed) continue;
-        w.m = w.ed->LfHf() == w.h ? w.ed->RtHf() : w.ed->LfHf();
+        w.m = Mate(w.h);
+        if (!w.m) continue;
         Fetch(w.m);
         size_t id = static_cast<size_t>(w.ed->ElID());
         if (id < m_edIx.size()) Fetch(&m_edIx[id]);
