@@ -158,6 +158,10 @@ int KwReadWord::ReadWord(char* destination, int size, bool* isContent)
                     *isContent = true;
                 return len > 0 ? len : 1;
             }
+            // A NUL byte is no text: kept, it would cut the value short and could leave the
+            // backslash before it on its own, which no longer writes as a string.
+            if (IsSingle(c, n, 0))
+                break;
             Put(destination + len, c, n);
             len += n;
             break;

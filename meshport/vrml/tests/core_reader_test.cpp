@@ -60,6 +60,12 @@ TEST(CoreReader, CommasAndStrings)
     EXPECT_EQ(Shape(Tokens("\"say \\\"hi\\\" # not a comment\"").head), "\"\"(say \\\"hi\\\" # not a comment)");
 }
 
+TEST(CoreReader, NulBytesInAStringAreDropped)
+{
+    // Held as text, a NUL would end the value early and could leave a backslash on its own before it.
+    EXPECT_EQ(Shape(Tokens(std::string("\"a\\\0\0b\" \"\0\"", 11)).head), "\"\"(a\\b) \"\"()");
+}
+
 TEST(CoreReader, StringContentIsNeverAGroupBoundary)
 {
     Tokens t("Text { string [ \"]\" \"}\" \"[\" ] } Box {}");
