@@ -391,7 +391,23 @@ int SgPartition::RealizeMemberTable(SgToken* group)
         }
 
         int k = SgNameIndex(kind->text, kKinds);
-        if (k == 0 || k == 1) {
+        // A name declared twice would give every instance two members of that name: what is set,
+        // bound or copied reaches only the first, and the nodes the second held would be lost.
+        bool twice = false;
+        for (SgChainNode<SgFieldTable*>* list : {fields_, eventIns_, eventOuts_})
+            for (SgChainNode<SgFieldTable*>* p = list; p && !twice; p = p->next)
+                twice = p->value && (std::strcmp(p->value->declaredName, entry->declaredName) == 0 ||
+                                     (list == fields_ && k >= 2 &&
+                                      std::strcmp(p->value->memberName, entry->memberName) == 0));
+        auto refuseTwice = [&] {
+            std::fprintf(stderr, "SgPartition::RealizeMemberTable()\n");
+            std::fprintf(stderr, "  Name declared twice = %s\n", name->text ? name->text : "");
+            std::fprintf(stderr, "  Line number = %d\n", kind->line);
+            delete entry;
+        };
+        if (twice && (k == 0 || k == 1)) {
+            refuseTwice();
+        } else if (k == 0 || k == 1) {
             // An event of no known field type could not be written back or routed: refuse it as a field
             // of that type would be refused.
             std::unique_ptr<SgField> probe(SgCreateField(type->text));
@@ -414,6 +430,13 @@ int SgPartition::RealizeMemberTable(SgToken* group)
                 continue;
             }
             field->Realize(this, c);
+            if (twice) {
+                // The value is read all the same, so that the declarations after it stay in step.
+                field->ReleaseNodes();
+                delete field;
+                refuseTwice();
+                continue;
+            }
             entry->value = field;
             entry->fieldFlag = (k == 3) ? 1 : 0;
             if (SgChain<SgFieldTable*>::Append(&fields_, entry))

@@ -192,6 +192,27 @@ TEST(Prototypes, EventsOfUnknownTypeOrWithoutNameAreRefused)
     EXPECT_EQ(bare.partition.NumRootNodes(), 1);
 }
 
+TEST(Prototypes, ANameDeclaredTwiceIsRefusedAndTheRestIsRead)
+{
+    // Kept, the second would be a member no value, binding or copy reaches; its nodes were lost.
+    Scene s("PROTO Pair [ field SFNode look NULL field SFNode look Appearance { } eventIn SFBool look\n"
+            "  field SFVec3f size 1 2 3 ] { Shape { appearance IS look geometry Box { size IS size } } }\n"
+            "Pair { look Appearance { } size 4 5 6 }\n");
+    // The second field and the eventIn are refused; the field after them is read.
+    const std::string refused = "SgPartition::RealizeMemberTable()\n  Name declared twice = look\n  Line number = 1\n";
+    std::size_t at = s.err.find(refused);
+    ASSERT_NE(at, std::string::npos) << s.err;
+    EXPECT_NE(s.err.find(refused, at + 1), std::string::npos) << s.err;
+    ASSERT_EQ(s.partition.NumRootNodes(), 1);
+    auto* pair = static_cast<SgCustomNode*>(s.partition.RootNode(0));
+    ASSERT_NE(pair->Body(), nullptr);
+    auto* shape = static_cast<SgShape*>(pair->Body()->RootNode(0));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(*shape->appearance.Get(), nullptr);
+    EXPECT_STREQ((*shape->appearance.Get())->ClassName(), "SgAppearance");
+    ExpectVec(*static_cast<SgBox*>(*shape->geometry.Get())->size.Get(), 4, 5, 6);
+}
+
 TEST(ScriptInterface, DeclarationsAreMembersAndRoutesResolve)
 {
     Fixture f("runtime_script.wrl");
