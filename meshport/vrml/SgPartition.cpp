@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 #include <new>
 
 #include "KwReadWordFile.h"
@@ -360,6 +362,16 @@ int SgPartition::RealizeMemberTable(SgToken* group)
         return 0;
     }
     static const char* const kKinds[] = {"eventIn", "eventOut", "exposedField", "field", nullptr};
+    // A name declared twice would give every instance two members of that name: what is set,
+    // bound or copied reaches only the first, and the nodes the second held would be lost.
+    std::unordered_set<std::string> names, fieldMembers;
+    for (SgChainNode<SgFieldTable*>* list : {fields_, eventIns_, eventOuts_})
+        for (SgChainNode<SgFieldTable*>* p = list; p; p = p->next)
+            if (p->value) {
+                names.insert(p->value->declaredName);
+                if (list == fields_)
+                    fieldMembers.insert(p->value->memberName);
+            }
     while (*c) {
         SgToken* kind = *c;
         if (!kind->next || !kind->next->next) {
@@ -391,14 +403,7 @@ int SgPartition::RealizeMemberTable(SgToken* group)
         }
 
         int k = SgNameIndex(kind->text, kKinds);
-        // A name declared twice would give every instance two members of that name: what is set,
-        // bound or copied reaches only the first, and the nodes the second held would be lost.
-        bool twice = false;
-        for (SgChainNode<SgFieldTable*>* list : {fields_, eventIns_, eventOuts_})
-            for (SgChainNode<SgFieldTable*>* p = list; p && !twice; p = p->next)
-                twice = p->value && (std::strcmp(p->value->declaredName, entry->declaredName) == 0 ||
-                                     (list == fields_ && k >= 2 &&
-                                      std::strcmp(p->value->memberName, entry->memberName) == 0));
+        bool twice = names.count(entry->declaredName) || (k >= 2 && fieldMembers.count(entry->memberName));
         auto refuseTwice = [&] {
             std::fprintf(stderr, "SgPartition::RealizeMemberTable()\n");
             std::fprintf(stderr, "  Name declared twice = %s\n", name->text ? name->text : "");
@@ -418,6 +423,7 @@ int SgPartition::RealizeMemberTable(SgToken* group)
                 delete entry;
                 continue;
             }
+            names.insert(entry->declaredName);
             if (SgChain<SgFieldTable*>::Append(k == 0 ? &eventIns_ : &eventOuts_, entry))
                 delete entry;
         } else if (k == 2 || k == 3) {
@@ -437,6 +443,8 @@ int SgPartition::RealizeMemberTable(SgToken* group)
                 refuseTwice();
                 continue;
             }
+            names.insert(entry->declaredName);
+            fieldMembers.insert(entry->memberName);
             entry->value = field;
             entry->fieldFlag = (k == 3) ? 1 : 0;
             if (SgChain<SgFieldTable*>::Append(&fields_, entry))
