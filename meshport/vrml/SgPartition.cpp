@@ -410,9 +410,11 @@ int SgPartition::RealizeMemberTable(SgToken* group)
             std::fprintf(stderr, "  Line number = %d\n", kind->line);
             delete entry;
         };
-        if (twice && (k == 0 || k == 1)) {
-            refuseTwice();
-        } else if (k == 0 || k == 1) {
+        if (k == 0 || k == 1) {
+            if (twice) {
+                refuseTwice();
+                continue;
+            }
             // An event of no known field type could not be written back or routed: refuse it as a field
             // of that type would be refused.
             std::unique_ptr<SgField> probe(SgCreateField(type->text));
