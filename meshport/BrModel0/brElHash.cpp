@@ -26,12 +26,15 @@ brMemPool gPool(0, 4);
 // ---- the table by id -----------------------------------------------------------------------
 
 // One directory of pages per kind (kinds folded onto 64 cells as for the bounds above); a page
-// holds the elements of 1024 consecutive ids and goes when its last element leaves. A second
+// holds the elements of 1024 consecutive ids and goes when its last element leaves. A few pages
+// that went are kept, empty, for the next page made: an operator that makes an element and
+// kills it again, one after the other, would otherwise allocate and clear a page each time. A second
 // element under a key already taken, which a sound model never registers, waits in a list of its
 // own and takes the slot when the first leaves, as it would be found after it in the hash.
 struct brElHash::IdIndex {
   static constexpr int kPageBits = 10;
   static constexpr int kPage = 1 << kPageBits;
+  static constexpr int kSpares = 4;
   struct Kind {
     brElem ***pages = nullptr;
     int *count = nullptr;  // live slots per page
@@ -43,6 +46,8 @@ struct brElHash::IdIndex {
   int spillCap = 0;
   int live = 0;
   int pages = 0;
+  brElem **spares[kSpares] = {};  // emptied pages, every slot null
+  int nspares = 0;
 
   ~IdIndex() { Clear(); }
 
@@ -56,6 +61,7 @@ struct brElHash::IdIndex {
     std::free(spill);
     spill = nullptr;
     nspill = spillCap = live = pages = 0;
+    while (nspares > 0) std::free(spares[--nspares]);
   }
 
   static Kind &Cell(Kind *kinds, int kind) { return kinds[static_cast<unsigned>(kind) & 63u]; }
@@ -84,7 +90,8 @@ struct brElHash::IdIndex {
       k.npages = n;
     }
     if (!k.pages[p]) {
-      k.pages[p] = static_cast<brElem **>(std::calloc(kPage, sizeof(brElem *)));
+      k.pages[p] = nspares > 0 ? spares[--nspares]
+                               : static_cast<brElem **>(std::calloc(kPage, sizeof(brElem *)));
       if (!k.pages[p]) throw brErrNoMemory(kSrc, kLineNoMem);
       ++pages;
     }
@@ -148,7 +155,10 @@ struct brElHash::IdIndex {
           Kind &k = Cell(kinds, kind);
           int p = id >> kPageBits;
           if (--k.count[p] == 0) {
-            std::free(k.pages[p]);
+            if (nspares < kSpares)
+              spares[nspares++] = k.pages[p];
+            else
+              std::free(k.pages[p]);
             k.pages[p] = nullptr;
             --pages;
           }

@@ -230,6 +230,47 @@ TEST(ElemIdTable, FindInsertRemoveAndCollect) {
   delete h;
 }
 
+// Elements made and killed one after the other, each alone on its page, as an operator's
+// short-lived loops and edges are: the page that emptied serves again, and whatever kind or
+// place it serves next, it holds none of the elements it held before.
+TEST(ElemIdTable, PagesEmptiedAndMadeAgainHoldNothingOld) {
+  Elems es;
+  brElHash *h = brElHash::NewIdTable();
+  KindElem *keep = es.Make(EL_FACE, 1);
+  ASSERT_EQ(h->Insert(keep), 1);
+  std::vector<KindElem *> gone;
+  brElType const kinds[] = {EL_LOOP, EL_EDGE, EL_LOOP, EL_VERTEX};
+  for (int i = 0; i < 40; i++) {
+    brElType kind = kinds[i % 4];
+    int id = 5000 + i * 700;  // pages of their own, now and then the page just emptied
+    KindElem *e = es.Make(kind, id);
+    ASSERT_EQ(h->Insert(e), 1) << i;
+    EXPECT_EQ(h->Find(kind, id), e) << i;
+    for (KindElem *g : gone) ASSERT_EQ(h->Find(g->ElType(), g->ElID()), nullptr) << i << " " << g->ElID();
+    EXPECT_EQ(h->AllElem(kind).Size(), 1) << i;
+    ASSERT_EQ(h->Remove(e), 1) << i;
+    gone.push_back(e);
+    EXPECT_EQ(h->Live(), 1);
+  }
+  // Several pages emptied at once, more than are kept, then made again.
+  std::vector<KindElem *> many;
+  for (int p = 0; p < 12; p++) {
+    many.push_back(es.Make(EL_EDGE, 100000 + p * 1024 + p));
+    ASSERT_EQ(h->Insert(many.back()), 1);
+  }
+  for (KindElem *e : many) ASSERT_EQ(h->Remove(e), 1);
+  for (int p = 0; p < 12; p++) {
+    KindElem *e = es.Make(EL_VERTEX, 100000 + p * 1024 + 1023 - p);
+    ASSERT_EQ(h->Insert(e), 1);
+    EXPECT_EQ(h->AllElem(EL_VERTEX).Size(), p + 1);
+  }
+  EXPECT_EQ(h->AllElem(EL_EDGE).Size(), 0);
+  for (KindElem *e : many) EXPECT_EQ(h->Find(EL_EDGE, e->ElID()), nullptr);
+  EXPECT_EQ(h->Find(EL_FACE, 1), keep);
+  EXPECT_EQ(h->Live(), 13);
+  delete h;
+}
+
 TEST(MemberSets, OrderedSetIndexHolesAndBefore) {
   Elems es;
   brGrpHash *s = new brGrpHash(0);
