@@ -214,23 +214,30 @@ template <class T> int brPropTabOp<T>::SetPropTab(T const &rec, int index) const
     return 1;
   }
   int n = t->AtSize();
+  T const *recs = static_cast<T const *>(t->AtData());
+  if (n > 1 && (index < 0 || index > n || (index > 0 && index < n && !recs[index].IsAlive())))
+    throw brErrInvNumber(kOpSrc, kLineIndex);
+  int f = recs[0].PropFlag();
+  if (n > 1 && index == 0 && f != -1 && (f < 1 || f >= n))
+    throw brErrInvNumber(kOpSrc, kLineIndex);  // a damaged free chain
+  T head;
+  if (n > 1 && index == 0 && f != -1) {
+    head.SetPropName(recs[0].PropName());
+    head.SetPropFlag(recs[f].PropFlag());
+  }
+  // The table is changed where it stands: a reference held here would make every change copy
+  // all its records first.
+  recs = nullptr;
+  t = brPtr<brAtData>();
   if (n == 1) {
     Change(One(rec), 1, 1);
     return 1;
   }
-  T const *recs = static_cast<T const *>(t->AtData());
-  if (index < 0 || index > n || (index > 0 && index < n && !recs[index].IsAlive()))
-    throw brErrInvNumber(kOpSrc, kLineIndex);
   if (index != 0 && index != n) {
     Change(One(rec), index, 0);
     return index;
   }
-  int f = recs[0].PropFlag();
   if (index == 0 && f != -1) {
-    if (f < 1 || f >= n) throw brErrInvNumber(kOpSrc, kLineIndex);  // a damaged free chain
-    T head;
-    head.SetPropName(recs[0].PropName());
-    head.SetPropFlag(recs[f].PropFlag());
     Change(One(head), 0, 0);
     Change(One(rec), f, 0);
     return f;
@@ -245,20 +252,22 @@ template <class T> T brPropTabOp<T>::ClrPropTab(int index) const {
   T const *recs = n > 0 ? static_cast<T const *>(t->AtData()) : nullptr;
   if (index < 1 || index >= n || !recs[index].IsAlive()) throw brErrInvNumber(kOpSrc, kLineIndex);
   T old = recs[index];
-  if (index == n - 1) {
-    if (index == 1 && !recs[0].PropName())
+  bool last = index == n - 1, named = recs[0].PropName() != nullptr;
+  T head;
+  head.SetPropName(recs[0].PropName());
+  head.SetPropFlag(index);
+  T gap;
+  gap.SetPropFlag(recs[0].PropFlag());
+  recs = nullptr;
+  t = brPtr<brAtData>();  // changed where it stands, as in SetPropTab
+  if (last) {
+    if (index == 1 && !named)
       Model->DelAttr(TabName, 0);
     else
       Change(brPtr<brAtData>(new brAtPropTab<T>(TabName)), 0, -1);
     return old;
   }
-  int former = recs[0].PropFlag();
-  T head;
-  head.SetPropName(recs[0].PropName());
-  head.SetPropFlag(index);
   Change(One(head), 0, 0);
-  T gap;
-  gap.SetPropFlag(former);
   Change(One(gap), index, 0);
   return old;
 }

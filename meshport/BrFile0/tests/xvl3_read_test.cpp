@@ -217,6 +217,40 @@ TEST_F(SaxRead, MaterialsAndTextures) {
   EXPECT_EQ(withTxt, 1);
 }
 
+// A record numbered far past the end of its table: the places before it are left free, and the
+// table is changed where it stands, so such a number costs a pass over the table, not one per
+// place (a file numbering records up to the gap limit read for minutes). Also into a model
+// with history, whose changes are journalled.
+TEST_F(SaxRead, RecordsNumberedFarPastTheTableEnd) {
+  std::string doc =
+      "<XVL3><Textures><Texture Id=\"_Txt60000\" url=\"far.png\"/></Textures>"
+      "<Materials><Material Id=\"_Mtl2\" diffuseColor=\"0 1 0\"/>"
+      "<Material Id=\"_Mtl60000\" diffuseColor=\"1 0 0\"/></Materials></XVL3>";
+  auto *mdlOp = static_cast<brMdlOp0 *>(brCurWorld->MdlOpCell.InUse);
+  brModel *journalled = mdlOp->NewMdl(brCurWorld, 0);
+  ASSERT_TRUE(journalled);
+  brCurWorld->EulerCell.InUse->NewLcHst(journalled);
+  for (brModel *into : {static_cast<brModel *>(nullptr), journalled}) {
+    brModel *m = Read(doc, 1, nullptr, into);
+    ASSERT_TRUE(m) << lastError;
+    brPropOp *op = brPropOp::Cur();
+    EXPECT_STREQ(op->GetTxtTab(m, 60000).TxtData(), "far.png");
+    EXPECT_EQ(op->GetMtlTab(m, 60000).DifCol().X(), 1.0);
+    EXPECT_EQ(op->GetMtlTab(m, 2).DifCol().Y(), 1.0);
+    int next = -1;
+    brPropTabOp<brTexture> txt("M!TxtTab", "F@TxtIdx", m);
+    EXPECT_EQ(txt.GetPropNum(&next), 60000);
+    EXPECT_EQ(next, 1);  // the first free place
+    for (int i : {1, 2, 30000, 59999}) EXPECT_FALSE(txt.GetPropTab(i).IsAlive()) << i;
+    EXPECT_TRUE(txt.GetPropTab(60000).IsAlive());
+    brPropTabOp<brMaterial> mtl("M!MtlTab", "F@MtlIdx", m);
+    EXPECT_EQ(mtl.GetPropNum(&next), 60000);
+    EXPECT_EQ(next, 3);  // the places after 2 first, then the one before it
+    for (int i : {1, 3, 59999}) EXPECT_FALSE(mtl.GetPropTab(i).IsAlive()) << i;
+    EXPECT_TRUE(mtl.GetPropTab(2).IsAlive());
+  }
+}
+
 TEST_F(SaxRead, CommentsUnknownMarkupAndSplitData) {
   // An "XYZ" of more than 64 KB and an index list of 5000 entries arrive in many pieces.
   std::string xyz, ix;
