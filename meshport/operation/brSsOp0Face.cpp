@@ -185,6 +185,56 @@ brArray<brSurface *> brSsOp0::BridgeFacesSS(brSurface *s1, brSurface *s2, brPoin
 
 // ---- cuts --------------------------------------------------------------------------------------
 
+namespace {
+
+// The half-edges met turning around h's start vertex from h (h alone when it has no edge).
+std::vector<brHalf *> FanFrom(brHalf *h) {
+  std::vector<brHalf *> fan;
+  brHalf *x = h;
+  do {
+    fan.push_back(x);
+    brHalf *mt = x->HfEd() ? x->MateHf() : nullptr;
+    x = mt ? mt->NextHf() : h;
+  } while (x != h && static_cast<int>(fan.size()) <= h->HfVx()->VxHfNum());
+  return fan;
+}
+
+// The part of a shell left by a cut is taken down. Where loops touch at a vertex (the vertex has
+// several fans), no raw operation parts or joins those fans, so a remainder holding faces of two
+// fans of one vertex could never be taken down: such a cut is refused before anything changes.
+void RefuseTouchingRemainders(std::vector<brFace *> const &F, std::unordered_set<int> const &cut) {
+  std::unordered_set<brShell *> shells;
+  for (brFace *f : F) {
+    brShell *s = f->FcShl();
+    if (!shells.insert(s).second) continue;
+    for (brVertex *v = s->TopVx(); v; v = v->NextVx()) {
+      brHalf *h = v->VxHf();
+      if (!h || static_cast<int>(FanFrom(h).size()) == v->VxHfNum()) continue;
+      // Rare: the whole shell is searched for the vertex's half-edges, fan by fan.
+      std::unordered_set<brHalf *> seen;
+      int kept = 0;
+      for (brFace *g = s->TopFc(); g; g = g->NextFc())
+        for (brLoop *l = g->TopLp(); l; l = l->NextLp()) {
+          brHalf *y0 = l->LpHf(), *y = y0;
+          if (!y) continue;
+          do {
+            if (y->HfVx() == v && !seen.count(y)) {
+              bool rest = false;
+              for (brHalf *x : FanFrom(y)) {
+                seen.insert(x);
+                rest = rest || !cut.count(x->HfLp()->LpFc()->ElID());
+              }
+              if (rest && ++kept > 1) throw brErrInvSurface(kSrc, __LINE__);
+            }
+            y = y->NextHf();
+          } while (y != y0);
+        }
+    }
+  }
+}
+
+}  // namespace
+
 brArray<brSurface *> brSsOp0::CutFacesSS(brArray<brSurface *> const &surfaces) {
   for (int i = 0; i < surfaces.Size(); i++) brRndOp0::CheckSurfaceSet(surfaces[i], 1);
   return CutFaceShells(surfaces);
@@ -197,6 +247,7 @@ brArray<brSurface *> brSsOp0::CutFaceShells(brArray<brSurface *> const &surfaces
     brFace *f = surfaces[i]->SfFc();
     if (ids.insert(f->ElID()).second) F.push_back(f);
   }
+  RefuseTouchingRemainders(F, ids);
   char u[16] = {0};
   brCurWorld->MakeTmpName("_%", u);
   for (brFace *f : F) {

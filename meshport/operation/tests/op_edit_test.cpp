@@ -696,3 +696,51 @@ TEST_F(EditTest, EveryEditUndoesToItsInputAndRedoesTheSame) {
 }
 
 }  // namespace
+
+// Faces that touch at corners of a wider face, sewn so that two vertices each have two fans
+// of faces around them (the loops meet at the vertex without sharing an edge there).
+class TouchingTest : public EditTest {
+protected:
+  brShell *Touching() {
+    std::vector<brVector> pts = {{1, 0, 0}, {3, 0, 0}, {0.5, 0, 0}, {0, 3.5, 1.5},
+                                 {1.5, 1, 0}, {0, 3, 0}, {0, 0.5, 0}, {0, 0, 1}};
+    std::vector<int> idx = {0, 3, 2, 1, -1, 4, 5, 6, 7, -1, 0, 1, 1, 4, 2, 5, -1, -6, -14, -1, -115, 2, 4, 2,
+                            -1, 4, 5, 2, 1, -1, 4, 5, 6, 7, -1, 0, 5, 4, 3, 7, 6, -1, 3, 0, 6, 7, -1};
+    brArray<brPoint *> out;
+    brArray<brSurface *> sfs;
+    ss->GenSfSetIdx(Mesh(pts, idx), 0.01, 0, &out, &sfs);
+    for (brShell *s = m->TopShl(); s; s = s->NextShl())
+      for (brVertex *v = s->TopVx(); v; v = v->NextVx()) {
+        int fan = 0;
+        brHalf *h = v->VxHf();
+        do {
+          fan++;
+          h = h->MateHf() ? h->MateHf()->NextHf() : v->VxHf();
+        } while (h != v->VxHf() && fan <= v->VxHfNum());
+        if (fan < v->VxHfNum()) return s;
+      }
+    return nullptr;
+  }
+};
+
+// No raw operation parts the fans of such a vertex or joins them, so a shell holding one can
+// never be taken down to its last vertex: taking it down, or cutting faces out of it so that
+// the part to take down keeps faces of two of those fans, is refused with nothing changed (it
+// used to stop halfway and leave the shell half taken apart).
+TEST_F(TouchingTest, ShellsWhereLoopsTouchAtAVertexAreNotTakenDownHalfway) {
+  brShell *s = Touching();
+  ASSERT_TRUE(s);
+  Checked();
+  Refused<brErrInvBasic>([&] { eu->KillShl(s); }, "the shell taken down");
+  std::vector<brSurface *> first;
+  for (brShell *x = m->TopShl(); x; x = x->NextShl())
+    for (brFace *f = x->TopFc(); f; f = f->NextFc())
+      if (f->FcSf() && first.size() < 2) first.push_back(f->FcSf());
+  ASSERT_EQ(first.size(), 2u);
+  Refused<brErrInvSurface>([&] { ss->CutFacesSS(ToArr(first)); }, "a cut leaving both fans");
+  Checked();
+  // Every face of the shell cut out: nothing is left to take down.
+  std::vector<brSurface *> all = Sfs(s);
+  ss->CutFacesSS(ToArr(all));
+  Checked();
+}
