@@ -34,7 +34,7 @@ brMemPool gPool(0, 4);
 struct brElHash::IdIndex {
   static constexpr int kPageBits = 10;
   static constexpr int kPage = 1 << kPageBits;
-  static constexpr int kSpares = 4;
+  static constexpr int kSpares = 16;
   struct Kind {
     brElem ***pages = nullptr;
     int *count = nullptr;  // live slots per page

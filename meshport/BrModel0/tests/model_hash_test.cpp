@@ -254,12 +254,12 @@ TEST(ElemIdTable, PagesEmptiedAndMadeAgainHoldNothingOld) {
   }
   // Several pages emptied at once, more than are kept, then made again.
   std::vector<KindElem *> many;
-  for (int p = 0; p < 12; p++) {
+  for (int p = 0; p < 20; p++) {
     many.push_back(es.Make(EL_EDGE, 100000 + p * 1024 + p));
     ASSERT_EQ(h->Insert(many.back()), 1);
   }
   for (KindElem *e : many) ASSERT_EQ(h->Remove(e), 1);
-  for (int p = 0; p < 12; p++) {
+  for (int p = 0; p < 20; p++) {
     KindElem *e = es.Make(EL_VERTEX, 100000 + p * 1024 + 1023 - p);
     ASSERT_EQ(h->Insert(e), 1);
     EXPECT_EQ(h->AllElem(EL_VERTEX).Size(), p + 1);
@@ -267,7 +267,7 @@ TEST(ElemIdTable, PagesEmptiedAndMadeAgainHoldNothingOld) {
   EXPECT_EQ(h->AllElem(EL_EDGE).Size(), 0);
   for (KindElem *e : many) EXPECT_EQ(h->Find(EL_EDGE, e->ElID()), nullptr);
   EXPECT_EQ(h->Find(EL_FACE, 1), keep);
-  EXPECT_EQ(h->Live(), 13);
+  EXPECT_EQ(h->Live(), 21);
   delete h;
 }
 
