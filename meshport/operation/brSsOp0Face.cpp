@@ -187,21 +187,23 @@ brArray<brSurface *> brSsOp0::BridgeFacesSS(brSurface *s1, brSurface *s2, brPoin
 
 namespace {
 
-// The half-edges met turning around h's start vertex from h (h alone when it has no edge).
-std::vector<brHalf *> FanFrom(brHalf *h) {
-  std::vector<brHalf *> fan;
+// Calls f on the half-edges met turning around h's start vertex from h (h alone when it has no
+// edge); their number.
+template <class F> int EachInFan(brHalf *h, F f) {
+  int n = 0, most = h->HfVx()->VxHfNum();
   brHalf *x = h;
   do {
-    fan.push_back(x);
+    f(x);
     brHalf *mt = x->HfEd() ? x->MateHf() : nullptr;
     x = mt ? mt->NextHf() : h;
-  } while (x != h && static_cast<int>(fan.size()) <= h->HfVx()->VxHfNum());
-  return fan;
+  } while (x != h && ++n <= most);
+  return n + (x == h);
 }
 
 // The part of a shell left by a cut is taken down. Where loops touch at a vertex (the vertex has
-// several fans), no raw operation parts or joins those fans, so a remainder holding faces of two
-// fans of one vertex could never be taken down: such a cut is refused before anything changes.
+// several fans of faces), the fans stay apart through every raw operation that takes a shell
+// down, so a remainder holding faces of two fans of one vertex could never be taken down: such a
+// cut is refused before anything changes.
 void RefuseTouchingRemainders(std::vector<brFace *> const &F, std::unordered_set<int> const &cut) {
   std::unordered_set<brShell *> shells;
   for (brFace *f : F) {
@@ -209,7 +211,7 @@ void RefuseTouchingRemainders(std::vector<brFace *> const &F, std::unordered_set
     if (!shells.insert(s).second) continue;
     for (brVertex *v = s->TopVx(); v; v = v->NextVx()) {
       brHalf *h = v->VxHf();
-      if (!h || static_cast<int>(FanFrom(h).size()) == v->VxHfNum()) continue;
+      if (!h || EachInFan(h, [](brHalf *) {}) == v->VxHfNum()) continue;
       // Rare: the whole shell is searched for the vertex's half-edges, fan by fan.
       std::unordered_set<brHalf *> seen;
       int kept = 0;
@@ -220,10 +222,10 @@ void RefuseTouchingRemainders(std::vector<brFace *> const &F, std::unordered_set
           do {
             if (y->HfVx() == v && !seen.count(y)) {
               bool rest = false;
-              for (brHalf *x : FanFrom(y)) {
+              EachInFan(y, [&](brHalf *x) {
                 seen.insert(x);
                 rest = rest || !cut.count(x->HfLp()->LpFc()->ElID());
-              }
+              });
               if (rest && ++kept > 1) throw brErrInvSurface(kSrc, __LINE__);
             }
             y = y->NextHf();

@@ -417,9 +417,9 @@ void brBasic0::UnlinkGrp(brGroup *g) {
 }
 
 void brBasic0::UnlinkShl(brShell *s) {
-  // No raw operation parts the fans of a vertex or joins two into one: a shell where loops
-  // touch at a vertex can never come down to its last vertex. It is refused before anything
-  // changes, rather than left half taken apart.
+  // Where loops touch at a vertex (several fans there), the fans stay apart through every raw
+  // operation that takes a shell down, so such a shell can never come down to its last vertex.
+  // It is refused before anything changes, rather than left half taken apart.
   for (brVertex *v = s->TopVx(); v; v = v->NextVx())
     if (v->VxHf() && !FanHoldsAll(v->VxHf())) Refuse(kSrc, 320);
   while (s->ShlLyrNum() > 0) {
