@@ -218,16 +218,14 @@ template <class T> int brPropTabOp<T>::SetPropTab(T const &rec, int index) const
   if (n > 1 && (index < 0 || index > n || (index > 0 && index < n && !recs[index].IsAlive())))
     throw brErrInvNumber(kOpSrc, kLineIndex);
   int f = recs[0].PropFlag();
-  if (n > 1 && index == 0 && f != -1 && (f < 1 || f >= n))
-    throw brErrInvNumber(kOpSrc, kLineIndex);  // a damaged free chain
   T head;
   if (n > 1 && index == 0 && f != -1) {
+    if (f < 1 || f >= n) throw brErrInvNumber(kOpSrc, kLineIndex);  // a damaged free chain
     head.SetPropName(recs[0].PropName());
     head.SetPropFlag(recs[f].PropFlag());
   }
   // The table is changed where it stands: a reference held here would make every change copy
   // all its records first.
-  recs = nullptr;
   t = brPtr<brAtData>();
   if (n == 1) {
     Change(One(rec), 1, 1);
@@ -258,7 +256,6 @@ template <class T> T brPropTabOp<T>::ClrPropTab(int index) const {
   head.SetPropFlag(index);
   T gap;
   gap.SetPropFlag(recs[0].PropFlag());
-  recs = nullptr;
   t = brPtr<brAtData>();  // changed where it stands, as in SetPropTab
   if (last) {
     if (index == 1 && !named)
