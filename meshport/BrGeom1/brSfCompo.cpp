@@ -289,6 +289,10 @@ brSfCompo::brSfCompo(int mode, char const *buf, int len, int *used) : brSfCompo(
     K[k + 1] = 1.0;
     brSkipFrame(r);
     if (k > 0 && (!r.Get(brStrDouble, k, K.Data() + 1) || r.Left() < 1)) return false;
+    // Joint parameters that are no numbers or do not run forward from 0 to 1: a damaged
+    // record (the joints built from them would not increase).
+    for (int a = 1; a < K.Size(); a++)
+      if (!(K[a] >= K[a - 1])) return false;
     return true;
   };
   brArray<double> U, V;

@@ -326,7 +326,7 @@ TEST_F(SfCompoTest, ParameterTurnsMapTheSurface) {
     double (*u)(double, double);
     double (*v)(double, double);
   } const cases[] = {
-      {1, [](double u, double v) { return 1 - v; }, [](double u, double) { return u; }},
+      {1, [](double, double v) { return 1 - v; }, [](double u, double) { return u; }},
       {2, [](double u, double) { return 1 - u; }, [](double, double v) { return 1 - v; }},
       {3, [](double, double v) { return v; }, [](double u, double) { return 1 - u; }},
       {-1, [](double, double v) { return v; }, [](double u, double) { return 1 - u; }},
@@ -585,5 +585,35 @@ TEST_F(SfCompoTest, RecordsBeyondTheRangeOfNumbersAreRefused) {
     brSfCompo c(1, rec.data(), static_cast<int>(rec.size()), &used);
     EXPECT_EQ(used, 0) << bad;
     EXPECT_EQ(c.Patches.Size(), 0) << bad;
+  }
+}
+
+TEST_F(SfCompoTest, RecordsWhoseJointParametersDoNotRunForwardAreRefused) {
+  // Two interior u parameters, none in v: four by two joint nodes.
+  struct Case {
+    char const *knots;
+    bool read;
+  } const cases[] = {
+      {"0.25 0.75", true},        {"0.5 0.5", true},  // equal parameters merge into one joint
+      {"2.5 2.5000000001", false}, {"0.75 0.25", false}, {"-0.5 0.5", false},
+      {"0.5 1.5", false},          {"nan 0.5", false},
+  };
+  for (Case const &c : cases) {
+    std::string rec = "\tsfcompo\n2\n" + std::string(c.knots) + "\n0\n\n8\n";
+    for (int j = 0; j < 2; j++)
+      for (int i = 0; i < 4; i++) rec += std::to_string(i) + " " + std::to_string(j) + " 0\n";
+    for (char const *d : {"1 0 0\n", "0 1 0\n", "0 0 0\n"}) {
+      rec += "8\n";
+      for (int k = 0; k < 8; k++) rec += d;
+    }
+    rec += "\t";
+    int used = -1;
+    brSfCompo s(1, rec.data(), static_cast<int>(rec.size()), &used);
+    EXPECT_EQ(used > 0, c.read) << c.knots;
+    if (c.read) {
+      EXPECT_EQ(s.Check(), 0) << c.knots;
+    } else {
+      EXPECT_EQ(s.Patches.Size(), 0) << c.knots;
+    }
   }
 }
