@@ -1,4 +1,6 @@
 // Curve sequences and surface sets, and the registration and attachment of geometry elements.
+#include <type_traits>
+
 #include "brError.h"
 #include "brGeomElem.h"
 #include "brTopo.h"
@@ -234,47 +236,76 @@ brSurface *brGmBuild::AutoSurface(brFace *f) {
   return s;
 }
 
+namespace {
+
+bool IsAuto(brPoint const *) { return false; }
+bool IsAuto(brCurve const *c) { return c->TstAuto(); }
+bool IsAuto(brSurface const *s) { return s->TstAuto(); }
+void Unlink(brPoint *p) { p->UnlinkPd(); }
+void Unlink(brCurve *c) { c->UnlinkCd(); }
+void Unlink(brSurface *s) { s->UnlinkSd(); }
+
+}  // namespace
+
+// A geometry element that no element holds any more leaves its datum's ring and the model's
+// table (with its datum, when that was registered for it alone) and is deleted.
+template <class G> void brGmBuild::Drop(brModel *m, G *g) {
+  if (!IsAuto(g)) {
+    Unlink(g);
+    if (g->m_data && g->m_data->ElID() > 0 && !g->m_data->GmElem()) brTpBuild::Unregister(m, g->m_data);
+  }
+  brTpBuild::Unregister(m, g);
+  g->ClrFlag(0x80u);
+  if constexpr (!std::is_same_v<G, brPoint>) g->ClrAuto();
+  g->m_link = nullptr;
+  delete g;
+}
+
 void brGmBuild::KillPoint(brVertex *v) {
   brPoint *p = v->VxPt();
   if (!p) return;
-  brModel *m = v->PrMdl();
-  p->UnlinkPd();
-  if (p->m_data && p->m_data->ElID() > 0 && !p->m_data->GmElem()) brTpBuild::Unregister(m, p->m_data);
-  brTpBuild::Unregister(m, p);
-  p->ClrFlag(0x80u);
-  p->m_link = nullptr;
   brTpBuild::SetPoint(v, nullptr);
-  delete p;
+  Drop(v->PrMdl(), p);
 }
 
 void brGmBuild::KillCurve(brEdge *e) {
   brCurve *c = e->EdCv();
   if (!c) return;
-  brModel *m = e->PrMdl();
-  if (!c->TstAuto()) {
-    c->UnlinkCd();
-    if (c->m_data && c->m_data->ElID() > 0 && !c->m_data->GmElem()) brTpBuild::Unregister(m, c->m_data);
-  }
-  brTpBuild::Unregister(m, c);
-  c->ClrFlag(0x80u);
-  c->ClrAuto();
-  c->m_link = nullptr;
   brTpBuild::SetCurve(e, nullptr);
-  delete c;
+  Drop(e->PrMdl(), c);
 }
 
 void brGmBuild::KillSurface(brFace *f) {
   brSurface *s = f->FcSf();
   if (!s) return;
-  brModel *m = f->PrMdl();
-  if (!s->TstAuto()) {
-    s->UnlinkSd();
-    if (s->m_data && s->m_data->ElID() > 0 && !s->m_data->GmElem()) brTpBuild::Unregister(m, s->m_data);
-  }
-  brTpBuild::Unregister(m, s);
-  s->ClrFlag(0x80u);
-  s->ClrAuto();
-  s->m_link = nullptr;
   brTpBuild::SetSurface(f, nullptr);
-  delete s;
+  Drop(f->PrMdl(), s);
+}
+
+void brGmBuild::KillLoose(brModel *m, brElem *e) {
+  if (!m || !e || e->PrMdl() != m) return;
+  auto dropSet = [m](auto *s) {
+    brTpBuild::Unregister(m, s);
+    s->m_link = nullptr;
+    delete s;
+  };
+  switch (e->ElType()) {
+  case EL_POINT:
+    if (!static_cast<brPoint *>(e)->IsAttached()) Drop(m, static_cast<brPoint *>(e));
+    break;
+  case EL_CURVE:
+    if (!static_cast<brCurve *>(e)->IsAttached()) Drop(m, static_cast<brCurve *>(e));
+    break;
+  case EL_SURFACE:
+    if (!static_cast<brSurface *>(e)->IsAttached()) Drop(m, static_cast<brSurface *>(e));
+    break;
+  case EL_SFSET:
+    if (brSfSet *s = static_cast<brSfSet *>(e); !s->SsShl()) dropSet(s);
+    break;
+  case EL_CVSEQ:
+    if (brCvSeq *s = static_cast<brCvSeq *>(e); !s->CsShl()) dropSet(s);
+    break;
+  default:
+    break;
+  }
 }

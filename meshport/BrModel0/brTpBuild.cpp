@@ -53,9 +53,18 @@ void brTpBuild::ForgetModelID(brWorld *w, int id) {
 void brTpBuild::DelModel(brModel *m) {
   if (!m) return;
   brWorld *w = m->MdlWld();
+  // Geometry registered in the model that no element holds (made and never attached, or
+  // detached again) is reached only through the table: it is listed before the table goes.
+  std::vector<brElem *> loose;
+  if (m->m_hash)
+    for (brElType kind : {EL_SFSET, EL_CVSEQ, EL_SURFACE, EL_CURVE, EL_POINT}) {
+      brArray<brElem *> all = m->m_hash->AllElem(kind);
+      for (int i = 0; i < all.Size(); i++) loose.push_back(all[i]);
+    }
   // The element table is emptied first, whole: the elements go below in any order, and a table
   // still holding them would read destroyed ones when a removal resizes it.
   if (m->m_hash) m->m_hash->Clear();
+  for (brElem *e : loose) brGmBuild::KillLoose(m, e);
   for (brLayer *l = m->m_lyr; l; l = l->NextLyr()) {
     DelSet(l->m_grps);
     DelSet(l->m_shls);

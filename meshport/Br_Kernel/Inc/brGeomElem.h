@@ -1083,6 +1083,9 @@ public:
   static void KillPoint(brVertex *v);
   static void KillCurve(brEdge *e);
   static void KillSurface(brFace *f);
+  // Takes down a surface, curve, point, surface set or curve sequence registered in m that no
+  // element holds, as a model going away does; anything else is left alone.
+  static void KillLoose(brModel *m, brElem *e);
 
   // Raw access for the geometry operations of the basic-operation object.
   template <class G> static brElem *&LinkOf(G *g) { return g->m_link; }
@@ -1099,6 +1102,9 @@ public:
   }
   static brCvSeq *NewCvSeqRaw() { return new brCvSeq; }
   static brSfSet *NewSfSetRaw() { return new brSfSet; }
+
+private:
+  template <class G> static void Drop(brModel *m, G *g);
 };
 
 #endif

@@ -282,3 +282,34 @@ TEST_F(TopoTest, SetLyrOrderKeepsTheDisplayOrder) {
 }
 
 }  // namespace
+
+// Geometry the model registered that no element holds (made and never attached, or attached and
+// detached again) belongs to the model alone: it goes when the model goes. Each piece holds a
+// value whose count shows whether the piece was destroyed.
+TEST_F(TopoTest, LooseGeometryGoesWithItsModel) {
+  brHalf *h = bas->MVFS(m);
+  brFace *f = h->HfLp()->LpFc();
+  brShell *sh = f->FcShl();
+  brSurface *detached = new brSurface;
+  bas->MSF(detached, m);
+  bas->TSF3(f, detached);
+  bas->DSF3(detached);
+  brSfSet *set = bas->MSS(m);
+  bas->TSS(sh, set);
+  bas->DSS(set);
+  brSurface *sf = new brSurface;
+  brCurve *cv = new brCurve;
+  brPoint *pt = new brPoint;
+  bas->MSF(sf, m);
+  bas->MCV(cv, m);
+  bas->MPT(pt, m);
+  std::vector<brElem *> loose = {detached, set, sf, cv, pt, bas->MSS(m), bas->MCS(m)};
+  std::vector<brPtr<brAtData>> held;
+  for (brElem *e : loose) {
+    held.emplace_back(new brAtInt("F@PmdIdx"));
+    e->SetAttr(held.back(), 1);
+    EXPECT_EQ(held.back()->RefCnt(), 2u) << e->ElType();
+  }
+  bas->DelMdl(m);
+  for (size_t i = 0; i < held.size(); i++) EXPECT_EQ(held[i]->RefCnt(), 1u) << i;
+}
