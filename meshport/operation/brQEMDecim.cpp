@@ -885,8 +885,9 @@ void brQEMDecim::DropCand(int node, brEdge *gone, bool keep) {
     m_tree->Remove(node);
   }
   for (int id : m_ids) {
+    if (starter >= 0 && id != starter) continue;
     brEdge *f = m->FindEd(id);
-    if (!f || f == gone || (starter >= 0 && id != starter)) continue;
+    if (!f || f == gone) continue;
     if (!TakeQueued(id)) continue;
     m_pending.push_back(id);
   }
