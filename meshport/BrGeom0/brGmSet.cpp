@@ -282,8 +282,26 @@ void brGmBuild::KillSurface(brFace *f) {
   Drop(f->PrMdl(), s);
 }
 
+bool brGmBuild::IsLoose(brModel *m, brElem *e) {
+  if (!m || !e || e->PrMdl() != m) return false;
+  switch (e->ElType()) {
+  case EL_POINT:
+    return !static_cast<brPoint *>(e)->IsAttached();
+  case EL_CURVE:
+    return !static_cast<brCurve *>(e)->IsAttached();
+  case EL_SURFACE:
+    return !static_cast<brSurface *>(e)->IsAttached();
+  case EL_SFSET:
+    return !static_cast<brSfSet *>(e)->SsShl();
+  case EL_CVSEQ:
+    return !static_cast<brCvSeq *>(e)->CsShl();
+  default:
+    return false;
+  }
+}
+
 void brGmBuild::KillLoose(brModel *m, brElem *e) {
-  if (!m || !e || e->PrMdl() != m) return;
+  if (!IsLoose(m, e)) return;
   auto dropSet = [m](auto *s) {
     brTpBuild::Unregister(m, s);
     s->m_link = nullptr;
@@ -291,21 +309,19 @@ void brGmBuild::KillLoose(brModel *m, brElem *e) {
   };
   switch (e->ElType()) {
   case EL_POINT:
-    if (!static_cast<brPoint *>(e)->IsAttached()) Drop(m, static_cast<brPoint *>(e));
+    Drop(m, static_cast<brPoint *>(e));
     break;
   case EL_CURVE:
-    if (!static_cast<brCurve *>(e)->IsAttached()) Drop(m, static_cast<brCurve *>(e));
+    Drop(m, static_cast<brCurve *>(e));
     break;
   case EL_SURFACE:
-    if (!static_cast<brSurface *>(e)->IsAttached()) Drop(m, static_cast<brSurface *>(e));
+    Drop(m, static_cast<brSurface *>(e));
     break;
   case EL_SFSET:
-    if (brSfSet *s = static_cast<brSfSet *>(e); !s->SsShl()) dropSet(s);
-    break;
-  case EL_CVSEQ:
-    if (brCvSeq *s = static_cast<brCvSeq *>(e); !s->CsShl()) dropSet(s);
+    dropSet(static_cast<brSfSet *>(e));
     break;
   default:
+    dropSet(static_cast<brCvSeq *>(e));
     break;
   }
 }

@@ -59,7 +59,8 @@ void brTpBuild::DelModel(brModel *m) {
   if (m->m_hash)
     for (brElType kind : {EL_SFSET, EL_CVSEQ, EL_SURFACE, EL_CURVE, EL_POINT}) {
       brArray<brElem *> all = m->m_hash->AllElem(kind);
-      for (int i = 0; i < all.Size(); i++) loose.push_back(all[i]);
+      for (int i = 0; i < all.Size(); i++)
+        if (brGmBuild::IsLoose(m, all[i])) loose.push_back(all[i]);
     }
   // The element table is emptied first, whole: the elements go below in any order, and a table
   // still holding them would read destroyed ones when a removal resizes it.

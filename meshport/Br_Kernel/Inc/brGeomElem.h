@@ -1083,8 +1083,10 @@ public:
   static void KillPoint(brVertex *v);
   static void KillCurve(brEdge *e);
   static void KillSurface(brFace *f);
-  // Takes down a surface, curve, point, surface set or curve sequence registered in m that no
-  // element holds, as a model going away does; anything else is left alone.
+  // Whether e is a surface, curve, point, surface set or curve sequence registered in m that no
+  // element holds.
+  static bool IsLoose(brModel *m, brElem *e);
+  // Takes such an element down, as a model going away does; anything else is left alone.
   static void KillLoose(brModel *m, brElem *e);
 
   // Raw access for the geometry operations of the basic-operation object.
