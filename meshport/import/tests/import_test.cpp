@@ -280,6 +280,93 @@ TEST_F(ImportTest, WhatIsDrawnAndWhatIsNot) {
   }
 }
 
+// Scenes as other programs write them (comments, trailing commas, lights, cameras and
+// navigation around the shapes, CRLF line ends) and irregular meshes: every face is drawn once,
+// concave polygons are cut inside their outline, and each polygon faces the side from which its
+// corners run counter-clockwise.
+TEST_F(ImportTest, ExportedAndIrregularMeshesKeepTheirAreaAndFacing) {
+  auto faceSet = [](std::string const &points, std::string const &index, std::string const &extra = "") {
+    return "Shape { geometry IndexedFaceSet { " + extra + " coord Coordinate { point [ " + points +
+           " ] } coordIndex [ " + index + " ] } }\n";
+  };
+  std::string const cube = "1 1 1, 1 1 -1, 1 -1 1, 1 -1 -1, -1 1 1, -1 1 -1, -1 -1 1, -1 -1 -1,";
+  // A strip of 24 twisted quads, its last edge joined to its first edge turned over.
+  std::string moebiusPts, moebiusIdx;
+  for (int i = 0; i < 24; i++) {
+    double t = 2 * M_PI * i / 24;
+    for (double s : {-0.3, 0.3}) {
+      double r = 1 + s * std::cos(t / 2);
+      moebiusPts += std::to_string(r * std::cos(t)) + " " + std::to_string(r * std::sin(t)) + " " +
+                    std::to_string(s * std::sin(t / 2)) + ", ";
+    }
+    int a = 2 * i, b = a + 1, c = i < 23 ? a + 2 : 1, d = i < 23 ? a + 3 : 0;
+    moebiusIdx += std::to_string(a) + " " + std::to_string(c) + " " + std::to_string(d) + " " + std::to_string(b) + " -1 ";
+  }
+  std::string grid, holed;  // a 3 x 3 grid of unit squares without its middle one
+  for (int j = 0; j < 4; j++)
+    for (int i = 0; i < 4; i++) grid += std::to_string(i) + " " + std::to_string(j) + " 0, ";
+  for (int j = 0; j < 3; j++)
+    for (int i = 0; i < 3; i++)
+      if (i != 1 || j != 1) {
+        int a = j * 4 + i;
+        holed += std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + 5) + " " +
+                 std::to_string(a + 4) + " -1 ";
+      }
+  struct Case {
+    char const *name;
+    std::string body;
+    unsigned triangles;  // 0: any number
+    double area, areaTol;
+    int facing;  // +1 / -1: every triangle's normal along +z / -z; 0 not checked
+  } cases[] = {
+      {"exported_cube",
+       "# modeled by another program\n\nNavigationInfo {\n\theadlight FALSE\n\ttype [\"EXAMINE\", \"ANY\"]\n}\n"
+       "Background { skyColor 0.05 0.05 0.05 }\nDEF CA_Camera Viewpoint { fieldOfView 0.691 position 7.36 4.96 6.93 "
+       "orientation -0.45 0.86 0.22 1.19 description \"Camera\" }\nDEF ME_Cube Transform {\n\ttranslation 0 0 0\n"
+       "\tscale 1 1 1\n\trotation 1 0 0 -1.570796\n\tchildren [\n\t\tShape {\n\t\t\tappearance Appearance {\n"
+       "\t\t\t\tmaterial DEF MA_Material Material { diffuseColor 0.8 0.8 0.8 ambientIntensity 0.333 "
+       "specularColor 0.5 0.5 0.5 shininess 0.098 transparency 0.0 }\n\t\t\t}\n\t\t\tgeometry IndexedFaceSet {\n"
+       "\t\t\t\tsolid TRUE\n\t\t\t\tcoord DEF coords_ME_Cube Coordinate {\n\t\t\t\t\tpoint [ " + cube + " ]\n"
+       "\t\t\t\t}\n\t\t\t\tcoordIndex [ 0 4 6 2 -1, 3 2 6 7 -1, 7 6 4 5 -1, 5 1 3 7 -1, 1 0 2 3 -1, 5 4 0 1 -1, ]\n"
+       "\t\t\t}\n\t\t}\n\t]\n}\nDEF LA_Light PointLight { intensity 0.57 location 4.08 1.01 5.90 radius 100.0 }\n",
+       12, 24, 1e-4, 0},
+      {"concave_clockwise_crlf",
+       "Shape {\r\n geometry IndexedFaceSet {\r\n  convex FALSE ccw FALSE solid FALSE\r\n"
+       "  coord Coordinate { point [ 0 0 0, 2 0 0, 2 1 0, 1 1 0, 1 2 0, 0 2 0 ] }\r\n"
+       "  coordIndex [ 0 5 4 3 2 1 ]\r\n }\r\n}\r\n",
+       4, 3, 1e-5, 0},
+      {"concave_counterclockwise", faceSet("0 0 0, 2 0 0, 2 1 0, 1 1 0, 1 2 0, 0 2 0", "1 2 3 4 5 0 -1", "convex FALSE"),
+       4, 3, 1e-5, 1},
+      {"concave_turned", faceSet("0 0 0, 2 0 0, 2 1 0, 1 1 0, 1 2 0, 0 2 0", "2 1 0 5 4 3 -1", "convex FALSE"),
+       4, 3, 1e-5, -1},
+      {"one_face_turned", faceSet(cube, "0 4 6 2 -1, 3 2 6 7 -1, 7 6 4 5 -1, 5 1 3 7 -1, 3 2 0 1 -1, 5 4 0 1 -1"),
+       12, 24, 1e-4, 0},
+      {"holed_grid", faceSet(grid, holed), 16, 8, 1e-5, 1},
+      {"fin", faceSet("0 0 0, 1 0 0, 0.5 1 0, 0.5 -1 0, 0.5 0 1, 2 1 0, 2 -1 0", "0 1 2 -1, 1 0 3 -1, 0 1 4 -1, 1 5 6 -1"),
+       4, 2.5, 1e-5, 0},
+      {"moebius", faceSet(moebiusPts, moebiusIdx), 0, 2 * M_PI * 0.6, 0.05 * 2 * M_PI * 0.6, 0},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<kaxShape> sh(Shape(Scene(std::string(c.name) + ".wrl", c.body)));
+    ASSERT_NE(sh, nullptr);
+    if (c.triangles) {
+      EXPECT_EQ(Triangles(*sh), c.triangles);
+    }
+    EXPECT_NEAR(Area(*sh), c.area, c.areaTol);
+    if (c.facing == 0) continue;
+    auto const &objs = sh->DrawObjects();
+    for (unsigned i = 0; i < objs.GetLength(); i++) {
+      auto const *t = dynamic_cast<kaxTriangle const *>(objs[i]);
+      ASSERT_NE(t, nullptr);
+      kadPosition p[3];
+      for (int k = 0; k < 3; k++) p[k] = sh->Positions()[sh->Vertices()[t->GetVertexIDAt(k)].GetPositionID()];
+      double cz = (p[1].X() - p[0].X()) * (p[2].Y() - p[0].Y()) - (p[1].Y() - p[0].Y()) * (p[2].X() - p[0].X());
+      EXPECT_GT(cz * c.facing, 0) << "triangle " << i;
+    }
+  }
+}
+
 TEST_F(ImportTest, RefusedInputsGiveNull) {
   EXPECT_EQ(Shape(kaxtest::TestPath("missing.wrl")), nullptr);
   EXPECT_EQ(Shape(Scene("junk.wrl", "this is { not VRML")), nullptr);
