@@ -174,8 +174,10 @@ bool SplitAtJunctions(std::vector<BndEdge> &list, double tol) {
           continue;
         }
       }
-      if (foot.Dist(sp) > tol) continue;
-      if (foot.Dist(a) <= dt || foot.Dist(b) <= dt) continue;
+      // Written so that a foot that is not a number (an edge to a point at infinity) lies on
+      // nothing: otherwise every vertex would split that edge, and each piece again.
+      if (!(foot.Dist(sp) <= tol)) continue;
+      if (!(foot.Dist(a) > dt && foot.Dist(b) > dt)) continue;
       brPoint p;
       p.SetPnt(foot, mtol);
       eu->MVE(gb, &p);

@@ -203,6 +203,32 @@ TEST_F(GenTest, TJunctionIsSewnInTheFinalPass) {
   (void)once;
 }
 
+// An edge to a point at infinity has no foot for any vertex: the final pass splits nothing (it
+// used to take every vertex for a junction on that edge and on each piece made, without end).
+TEST_F(GenTest, AnEdgeToAPointAtInfinityTakesNoJunction) {
+  std::vector<brVector> pts;
+  std::vector<int> idx;
+  for (int i = 0; i < 8; i++) {
+    double x = 3.0 * i;
+    for (brVector p : {brVector(x, 0, 0), brVector(x + 1, 0, 0), brVector(x, 1, 0)}) {
+      idx.push_back(static_cast<int>(pts.size()));
+      pts.push_back(p);
+    }
+    idx.push_back(-1);
+  }
+  for (brVector p : {brVector(0, -1, 0), brVector(1, -1, 0), brVector(0.5, -1, -HUGE_VAL)}) {
+    idx.push_back(static_cast<int>(pts.size()));
+    pts.push_back(p);
+  }
+  idx.push_back(-1);
+  brArray<brSfSet *> r = ss->GenSfSetIdxAlt(Mesh(pts, idx), 1e-6, 0, 1, nullptr);
+  EXPECT_EQ(r.Size(), 9);
+  Counts c = Count();
+  EXPECT_EQ(c.faced, 9);
+  EXPECT_EQ(c.verts, 27);
+  EXPECT_EQ(c.edges, 27);
+}
+
 // The fan: sewing shares the centre's point among the faces' vertices and ends the shares again
 // as the vertices join; undone, every share comes back whichever point the ring designates.
 TEST_F(GenTest, WholeBuildUndoesToTheEmptyModelAndRedoesTheSame) {
