@@ -84,18 +84,26 @@ protected:
     EXPECT_EQ(brCurWorld, nullptr);
     return r;
   }
+  // The cross product of a triangle's two sides from its first corner: twice its area, along
+  // the side it faces.
+  static void Cross(kaxShape const &sh, kaxTriangle const &t, double c[3]) {
+    kadPosition p[3];
+    for (int k = 0; k < 3; k++) p[k] = sh.Positions()[sh.Vertices()[t.GetVertexIDAt(k)].GetPositionID()];
+    double ux = p[1].X() - p[0].X(), uy = p[1].Y() - p[0].Y(), uz = p[1].Z() - p[0].Z();
+    double vx = p[2].X() - p[0].X(), vy = p[2].Y() - p[0].Y(), vz = p[2].Z() - p[0].Z();
+    c[0] = uy * vz - uz * vy;
+    c[1] = uz * vx - ux * vz;
+    c[2] = ux * vy - uy * vx;
+  }
   static double Area(kaxShape const &sh) {
     double a = 0;
     auto const &objs = sh.DrawObjects();
     for (unsigned i = 0; i < objs.GetLength(); i++) {
       auto const *t = dynamic_cast<kaxTriangle const *>(objs[i]);
       if (!t) continue;
-      kadPosition p[3];
-      for (int k = 0; k < 3; k++) p[k] = sh.Positions()[sh.Vertices()[t->GetVertexIDAt(k)].GetPositionID()];
-      double ux = p[1].X() - p[0].X(), uy = p[1].Y() - p[0].Y(), uz = p[1].Z() - p[0].Z();
-      double vx = p[2].X() - p[0].X(), vy = p[2].Y() - p[0].Y(), vz = p[2].Z() - p[0].Z();
-      double cx = uy * vz - uz * vy, cy = uz * vx - ux * vz, cz = ux * vy - uy * vx;
-      a += 0.5 * std::sqrt(cx * cx + cy * cy + cz * cz);
+      double c[3];
+      Cross(sh, *t, c);
+      a += 0.5 * std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
     }
     return a;
   }
@@ -359,10 +367,9 @@ TEST_F(ImportTest, ExportedAndIrregularMeshesKeepTheirAreaAndFacing) {
     for (unsigned i = 0; i < objs.GetLength(); i++) {
       auto const *t = dynamic_cast<kaxTriangle const *>(objs[i]);
       ASSERT_NE(t, nullptr);
-      kadPosition p[3];
-      for (int k = 0; k < 3; k++) p[k] = sh->Positions()[sh->Vertices()[t->GetVertexIDAt(k)].GetPositionID()];
-      double cz = (p[1].X() - p[0].X()) * (p[2].Y() - p[0].Y()) - (p[1].Y() - p[0].Y()) * (p[2].X() - p[0].X());
-      EXPECT_GT(cz * c.facing, 0) << "triangle " << i;
+      double n[3];
+      Cross(*sh, *t, n);
+      EXPECT_GT(n[2] * c.facing, 0) << "triangle " << i;
     }
   }
 }
