@@ -427,6 +427,8 @@ void brSfLib0::CutBoundRec(brBound const &B0, int kind, brArray<brBound> &pieces
               break;
             }
           }
+          // t stays where it is, so every later pass would scan the same corners in vain.
+          if (!cand) break;
         }
         if (!cand) continue;
         double L = (B[t].StrPnt() - g).Length();
@@ -442,6 +444,8 @@ void brSfLib0::CutBoundRec(brBound const &B0, int kind, brArray<brBound> &pieces
         }
         if (!blocked) T = t;
       }
+      // Every start up to k finds corner k again, with the same outcome: go on after it.
+      if (T < 0) start = k;
     }
     if (T < 0 || k < 0) {
       pieces.Insert(B, -1);
