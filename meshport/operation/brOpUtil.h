@@ -160,6 +160,29 @@ public:
         for (long long z = Cell(std::min(a.Z(), b.Z()) - pad); z <= Cell(std::max(a.Z(), b.Z()) + pad); z++)
           m_map[Key(x, y, z)].push_back(idx);
   }
+  // Every entry of the cells that the segment from a to b, widened by pad, passes through: the
+  // segment goes in pieces no longer than a cell, each listed for the cells of its box. A
+  // segment of more than kMaxPieces cells (far or non-finite ends) is listed for every cell.
+  void AddSegment(brVector const &a, brVector const &b, double pad, int idx) {
+    double pieces = std::ceil(a.Dist(b) / m_cell);
+    if (!(pieces <= kMaxPieces)) {
+      m_big.push_back(idx);
+      return;
+    }
+    int n = std::max(1, static_cast<int>(pieces));
+    m_keys.clear();
+    brVector d = b - a;
+    for (int k = 0; k < n; k++) {
+      brVector p = a + d * (static_cast<double>(k) / n), q = k + 1 == n ? b : a + d * (static_cast<double>(k + 1) / n);
+      for (long long x = Cell(std::min(p.X(), q.X()) - pad); x <= Cell(std::max(p.X(), q.X()) + pad); x++)
+        for (long long y = Cell(std::min(p.Y(), q.Y()) - pad); y <= Cell(std::max(p.Y(), q.Y()) + pad); y++)
+          for (long long z = Cell(std::min(p.Z(), q.Z()) - pad); z <= Cell(std::max(p.Z(), q.Z()) + pad); z++)
+            m_keys.push_back(Key(x, y, z));
+    }
+    std::sort(m_keys.begin(), m_keys.end());
+    m_keys.erase(std::unique(m_keys.begin(), m_keys.end()), m_keys.end());
+    for (unsigned long long k : m_keys) m_map[k].push_back(idx);
+  }
   // The entries of p's cell (with the boxes listed for every cell), sorted and each once.
   void At(brVector const &p, std::vector<int> &out) const {
     out = m_big;
@@ -183,9 +206,11 @@ public:
   }
 
 private:
+  static constexpr double kMaxPieces = 4096;
   double m_cell;
   std::unordered_map<unsigned long long, std::vector<int>> m_map;
   std::vector<int> m_big;
+  std::vector<unsigned long long> m_keys;
 };
 
 }  // namespace brOpUtil

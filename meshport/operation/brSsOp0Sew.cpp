@@ -135,11 +135,43 @@ bool SplitAtJunctions(std::vector<BndEdge> &list, double tol) {
   brEuler *eu = Eu();
   double dt = Eps()->DistTol();
   double mtol = Cur()->MdlTol();
-  // Grid over the edges' boxes; cells as large as the longest edge keep the entries few.
+  // A grid over the edges, its cells as large as a typical edge (the median length), but not so
+  // small that the edges together pass through more than five cells each on average. A long
+  // edge goes into every cell along it: with cells as large as the longest edge, one long edge
+  // put every edge into the same few cells and every vertex was tried against all of them.
+  std::vector<double> lengths;
+  lengths.reserve(list.size());
+  double total = 0;
+  for (BndEdge const &b : list) {
+    double l = b.bs.Dist(b.be);
+    if (!std::isfinite(l)) continue;
+    lengths.push_back(l);
+    total += l;
+  }
   double cell = tol * 4;
-  for (BndEdge const &b : list) cell = std::max(cell, b.bs.Dist(b.be));
+  if (!lengths.empty()) {
+    auto mid = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2);
+    std::nth_element(lengths.begin(), mid, lengths.end());
+    cell = std::max({cell, *mid, total / static_cast<double>(lengths.size()) / 4});
+  }
+  std::vector<double>().swap(lengths);
   CellGrid grid(cell);
-  auto insert = [&](int i) { grid.AddBox(list[i].bs, list[i].be, tol, i); };
+  // A curved edge goes in with its curve's box, which holds the whole curve.
+  auto insert = [&](int i) {
+    BndEdge const &b = list[i];
+    if (b.straight) {
+      grid.AddSegment(b.bs, b.be, tol, i);
+      return;
+    }
+    brCurve c = b.bnd->HfCv();
+    brBox box = c.BoxCache(0);
+    brVector lo = box.MinPnt(), hi = box.MaxPnt();
+    for (brVector const &p : {b.bs, b.be}) {
+      lo = brVector(std::min(lo.X(), p.X()), std::min(lo.Y(), p.Y()), std::min(lo.Z(), p.Z()));
+      hi = brVector(std::max(hi.X(), p.X()), std::max(hi.Y(), p.Y()), std::max(hi.Z(), p.Z()));
+    }
+    grid.AddBox(lo, hi, tol, i);
+  };
   for (int i = 0; i < static_cast<int>(list.size()); i++) insert(i);
   bool split = false;
   for (size_t ei = 0; ei < list.size(); ei++) {

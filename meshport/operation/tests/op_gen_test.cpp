@@ -203,6 +203,46 @@ TEST_F(GenTest, TJunctionIsSewnInTheFinalPass) {
   (void)once;
 }
 
+// A wall of bricks, every row half a brick off the one below, on one long slab: every brick
+// corner inside a row lies on a brick edge of the next row, and the slab's top edge takes the
+// corners of the bottom row along its whole length, also when the whole lies obliquely in space.
+TEST_F(GenTest, JunctionsAlongALongEdgeAreFoundOverItsWholeLength) {
+  struct Case {
+    char const *name;
+    brVector ex, ey;  // where the wall's x and y axes go
+  };
+  double const r2 = std::sqrt(0.5), r6 = std::sqrt(1.0 / 6.0);
+  std::vector<Case> cases = {{"flat", brVector(1, 0, 0), brVector(0, 1, 0)},
+                             {"oblique", brVector(r2, -r2, 0), brVector(r6, r6, -2 * r6)}};
+  for (Case const &k : cases) {
+    SCOPED_TRACE(k.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    std::vector<brVector> pts;
+    std::vector<int> idx;
+    auto quad = [&](double x0, double y0, double x1, double y1) {
+      for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
+        idx.push_back(static_cast<int>(pts.size()));
+        pts.push_back(k.ex * (x * 10.0) + k.ey * (y * 10.0) + brVector(5, -3, 2));
+      }
+      idx.push_back(-1);
+    };
+    int const rows = 6, cols = 6;
+    for (int r = 0; r < rows; r++)
+      for (int c = 0; c < cols; c++) quad(c + 0.5 * (r % 2), r, c + 1 + 0.5 * (r % 2), r + 1);
+    quad(0, -1, cols, 0);
+    brArray<brSfSet *> r = ss->GenSfSetIdxAlt(Mesh(pts, idx), 1e-6, 0, 1, nullptr);
+    ASSERT_EQ(r.Size(), 1);
+    Counts c = Count();
+    EXPECT_EQ(c.faced, 37);
+    // Corners: 7 on the slab's top edge, 14 on each of the five inner rows' lines, 7 on top,
+    // 2 below; a disc: vertices - edges + faces (with the open side's) = 2.
+    EXPECT_EQ(c.verts, 86);
+    EXPECT_EQ(c.edges, 86 + 38 - 2);
+    EXPECT_EQ(m->TopShl()->Check(), 0);
+  }
+}
+
 // An edge to a point at infinity has no foot for any vertex: the final pass splits nothing (it
 // used to take every vertex for a junction on that edge and on each piece made, without end).
 TEST_F(GenTest, AnEdgeToAPointAtInfinityTakesNoJunction) {
