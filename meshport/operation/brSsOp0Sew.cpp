@@ -163,9 +163,14 @@ bool SplitAtJunctions(std::vector<BndEdge> &list, double tol) {
       grid.AddSegment(b.bs, b.be, tol, i);
       return;
     }
-    brCurve c = b.bnd->HfCv();
-    brBox box = c.BoxCache(0);
-    brVector lo = box.MinPnt(), hi = box.MaxPnt();
+    brVector lo = b.bs, hi = b.bs;
+    try {
+      brBox box = b.e->EdCv()->BndBox(1);
+      lo = box.MinPnt();
+      hi = box.MaxPnt();
+    } catch (brError const &) {
+      // Without a box the ends alone stand for the curve.
+    }
     for (brVector const &p : {b.bs, b.be}) {
       lo = brVector(std::min(lo.X(), p.X()), std::min(lo.Y(), p.Y()), std::min(lo.Z(), p.Z()));
       hi = brVector(std::max(hi.X(), p.X()), std::max(hi.Y(), p.Y()), std::max(hi.Z(), p.Z()));
@@ -190,7 +195,9 @@ bool SplitAtJunctions(std::vector<BndEdge> &list, double tol) {
       if (sp.Dist(a) <= tol || sp.Dist(b) <= tol) continue;
       brVector foot;
       double t = 0.5;
-      if (Straight(G.e->EdCv())) {
+      brCurve first, second;  // a curved edge's parts before and after the foot
+      bool curved = !Straight(G.e->EdCv());
+      if (!curved) {
         brVector d = b - a;
         double l2 = d.Length2();
         if (l2 <= 0) continue;
@@ -202,6 +209,10 @@ bool SplitAtJunctions(std::vector<BndEdge> &list, double tol) {
         double dist = 0;
         try {
           if (!c.Project(sp, &foot, &t, &dist, 1, -1.0, 0, 0.5)) continue;
+          if (foot.Dist(sp) <= tol) {
+            first = c.Part(0.0, t, nullptr, nullptr, nullptr);
+            second = c.Part(t, 1.0, nullptr, nullptr, nullptr);
+          }
         } catch (brError const &) {
           continue;
         }
@@ -212,22 +223,30 @@ bool SplitAtJunctions(std::vector<BndEdge> &list, double tol) {
       if (!(foot.Dist(a) > dt && foot.Dist(b) > dt)) continue;
       brPoint p;
       p.SetPnt(foot, mtol);
+      // The vertex operator splits bare edges only: a curved edge gives up its curve first, and
+      // its two parts go onto the two edges afterwards.
+      brCurve none;
+      if (curved) eu->ChgCvData(G.e, &none);
       eu->MVE(gb, &p);
       // gb now starts at the new vertex; the half-edge before it is the new edge's.
       brHalf *nh = gb->PrevHf();
+      if (curved) {
+        brCurve f = nh->HfEd()->LfHf() == nh ? first : first.Reversed();
+        brCurve g = G.e->LfHf() == gb ? second : second.Reversed();
+        eu->ChgCvData(nh->HfEd(), &f);
+        eu->ChgCvData(G.e, &g);
+      }
       brHalf *nb = nullptr, *nf = nullptr;
       if (IsBoundary(nh->HfEd(), &nb, &nf)) {
         list.push_back(MakeBnd(nh->HfEd(), nb, nf, G.tol));
         insert(static_cast<int>(list.size()) - 1);
       }
       list[gi] = MakeBnd(G.e, G.bnd, G.fac, G.tol);
-      brVertex *nv = gb->HfVx();
       if (sp.Dist(foot) > dt * 0.25) {
         brPoint q;
         q.SetPnt(foot, mtol);
         eu->ChgPtData(S, &q);
       }
-      (void)nv;
       split = true;
       break;
     }

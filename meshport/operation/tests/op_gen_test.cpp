@@ -243,6 +243,49 @@ TEST_F(GenTest, JunctionsAlongALongEdgeAreFoundOverItsWholeLength) {
   }
 }
 
+// A curved edge takes a junction at a corner on its bulge, far outside the box of its ends, and
+// is split into the two parts of its curve.
+TEST_F(GenTest, ACurvedEdgeTakesAJunctionOnItsBulge) {
+  std::vector<brVector> pts = {{0, 0, 0},  {4, 0, 0},      {4, 1, 0},
+                               {0, 1, 0},  {2, -3, 0},     {1.5, -3.5, 0},
+                               {2.5, -3.5, 0}};
+  std::vector<int> idx = {0, 1, 2, 3, -1, 4, 5, 6, -1};
+  brArray<brSfSet *> r = ss->GenSfSetIdxAlt(Mesh(pts, idx), 1e-6, 2, 0, nullptr);
+  ASSERT_EQ(r.Size(), 2);
+  // The edge from (0,0,0) to (4,0,0) bends out to (2,-3,0) at its middle.
+  brEdge *bottom = nullptr;
+  for (brEdge *e = r[0]->SsShl()->TopEd(); e; e = e->NextEd()) {
+    brVector a = e->LfHf()->HfVx()->VxPt()->PosPrm(), b = e->RtHf()->HfVx()->VxPt()->PosPrm();
+    if (a.Y() == 0 && b.Y() == 0) bottom = e;
+  }
+  ASSERT_NE(bottom, nullptr);
+  brVector a = bottom->LfHf()->HfVx()->VxPt()->PosPrm(), b = bottom->RtHf()->HfVx()->VxPt()->PosPrm();
+  brVector q[4] = {a, (2.0 * a + b) / 3.0 + brVector(0, -4, 0), (a + 2.0 * b) / 3.0 + brVector(0, -4, 0), b};
+  brCurve bent;
+  bent.SetBez3(q, m->MdlTol());
+  eu->ChgCvData(bottom, &bent);
+  ASSERT_EQ(Count().verts, 7);
+  brShell *two[2] = {r[0]->SsShl(), r[1]->SsShl()};
+  ss->SewShells(brArray<brShell *>(two, 2), 1e-6, 1, 0, 0, nullptr, nullptr, nullptr);
+  Counts c = Count();
+  EXPECT_EQ(c.verts, 8);
+  EXPECT_EQ(c.edges, 8);
+  for (brShell *s = m->TopShl(); s; s = s->NextShl()) EXPECT_EQ(s->Check(), 0);
+  // The two halves of the curve: their middles are the curve's points at 1/4 and 3/4.
+  std::vector<brVector> mids;
+  for (brShell *s = m->TopShl(); s; s = s->NextShl())
+    for (brEdge *e = s->TopEd(); e; e = e->NextEd())
+      if (e->EdCv() && !e->EdCv()->TstAuto() && e->EdCv()->CvData()) {
+        brVector mid;
+        e->EdCv()->Eval(0.5, &mid, nullptr, nullptr);
+        mids.push_back(mid);
+      }
+  ASSERT_EQ(mids.size(), 2u);
+  if (mids[0].X() > mids[1].X()) std::swap(mids[0], mids[1]);
+  EXPECT_LT(mids[0].Dist(brVector(1, -2.25, 0)), 1e-9);
+  EXPECT_LT(mids[1].Dist(brVector(3, -2.25, 0)), 1e-9);
+}
+
 // An edge to a point at infinity has no foot for any vertex: the final pass splits nothing (it
 // used to take every vertex for a junction on that edge and on each piece made, without end).
 TEST_F(GenTest, AnEdgeToAPointAtInfinityTakesNoJunction) {
