@@ -129,6 +129,41 @@ brShell *ShellOf(brHalf const *h) { return h->HfVx()->VxShl(); }
 
 namespace {
 
+// On a composite curve a foot near a knot moves onto the knot: when the parameters differ by
+// next to nothing, or when the curve's point at the knot lies within the tolerance of p.
+void SnapToKnot(brCurve const &c, brVector const &p, double tol, double *t, brVector *foot) {
+  brArray<double> knots;
+  c.KnotData(&knots, nullptr, nullptr);
+  double best = 0;
+  bool found = false;
+  for (int i = 0; i < knots.Size(); i++) {
+    double k = c.PrmFromData(knots[i]);
+    if (!found || std::fabs(k - *t) < std::fabs(best - *t)) best = k;
+    found = true;
+  }
+  if (!found || best == *t) return;
+  brVector at;
+  c.Eval(best, &at, nullptr, nullptr);
+  if (std::fabs(best - *t) <= 100 * Eps()->PrmTol() || at.Dist(p) <= tol) {
+    *t = best;
+    *foot = at;
+  }
+}
+
+// Whether a face around v has a surface with a side that collapses to a point.
+bool NextToCollapsedSide(brVertex *v) {
+  for (brHalf *h : Outgoing(v)) {
+    brSurface const *sf = h->HfLp() ? h->HfLp()->LpFc()->FcSf() : nullptr;
+    if (!sf) continue;
+    try {
+      for (int side = 1; side <= 4; side++)
+        if (sf->IsDegen(side) == -1) return true;
+    } catch (brError const &) {
+    }
+  }
+  return false;
+}
+
 // The T-junction pass: boundary vertices lying on other boundary edges split those edges.
 // Returns whether any edge was split; edges made are appended.
 bool SplitAtJunctions(std::vector<BndEdge> &list, double tol) {
@@ -208,18 +243,16 @@ bool SplitAtJunctions(std::vector<BndEdge> &list, double tol) {
         brCurve c = gb->HfCv();
         double dist = 0;
         try {
-          if (!c.Project(sp, &foot, &t, &dist, 1, -1.0, 0, 0.5)) continue;
-          if (foot.Dist(sp) <= tol) {
-            first = c.Part(0.0, t, nullptr, nullptr, nullptr);
-            second = c.Part(t, 1.0, nullptr, nullptr, nullptr);
-          }
+          if (!c.Project(sp, &foot, &t, &dist, 1, -1.0, 0, 0.5) || !(foot.Dist(sp) <= tol)) continue;
+          if (c.CvType() != 1 && c.CvType() != 2) SnapToKnot(c, sp, tol, &t, &foot);
+          second = c.Split(t, 1.0, nullptr, &first, nullptr);
         } catch (brError const &) {
           continue;
         }
       }
       // Written so that a foot that is not a number (an edge to a point at infinity) lies on
       // nothing: otherwise every vertex would split that edge, and each piece again.
-      if (!(foot.Dist(sp) <= tol)) continue;
+      if (!curved && !(foot.Dist(sp) <= tol)) continue;
       if (!(foot.Dist(a) > dt && foot.Dist(b) > dt)) continue;
       brPoint p;
       p.SetPnt(foot, mtol);
@@ -243,9 +276,16 @@ bool SplitAtJunctions(std::vector<BndEdge> &list, double tol) {
       }
       list[gi] = MakeBnd(G.e, G.bnd, G.fac, G.tol);
       if (sp.Dist(foot) > dt * 0.25) {
+        // A surface with a side collapsed to a point keeps S where it is: the new vertex
+        // comes to S instead.
         brPoint q;
-        q.SetPnt(foot, mtol);
-        eu->ChgPtData(S, &q);
+        if (NextToCollapsedSide(S)) {
+          q.SetPnt(sp, mtol);
+          eu->ChgPtData(gb->HfVx(), &q);
+        } else {
+          q.SetPnt(foot, mtol);
+          eu->ChgPtData(S, &q);
+        }
       }
       split = true;
       break;

@@ -286,6 +286,49 @@ TEST_F(GenTest, ACurvedEdgeTakesAJunctionOnItsBulge) {
   EXPECT_LT(mids[1].Dist(brVector(3, -2.25, 0)), 1e-9);
 }
 
+// On a composite curve a junction near a knot moves onto the knot: the edge splits into whole
+// segments, and the corner moves onto the knot's point.
+TEST_F(GenTest, AJunctionNearAKnotOfACompositeCurveMovesOntoTheKnot) {
+  brCurve compo;
+  brArray<double> prm(3);
+  brArray<brVector> at(3), der(3);
+  prm[0] = 0, prm[1] = 0.5, prm[2] = 1;
+  at[0] = brVector(0, 0, 0), at[1] = brVector(2, -3, 0), at[2] = brVector(4, 0, 0);
+  der[0] = brVector(4, -8, 0), der[1] = brVector(8, 0, 0), der[2] = brVector(4, 8, 0);
+  compo.SetCompoPnt(prm, at, der, 0.0, m->MdlTol());
+  ASSERT_EQ(compo.KnotData(nullptr, nullptr, nullptr), 2);
+  brVector s;
+  compo.Eval(0.51, &s, nullptr, nullptr);
+  ASSERT_GT(s.Dist(at[1]), 0.01);
+  ASSERT_LT(s.Dist(at[1]), 0.1);
+  std::vector<brVector> pts = {at[0], at[2], {4, 1, 0}, {0, 1, 0}, s, s + brVector(-0.5, -0.5, 0), s + brVector(0.5, -0.5, 0)};
+  std::vector<int> idx = {0, 1, 2, 3, -1, 4, 5, 6, -1};
+  brArray<brSfSet *> r = ss->GenSfSetIdxAlt(Mesh(pts, idx), 1e-6, 2, 0, nullptr);
+  ASSERT_EQ(r.Size(), 2);
+  brEdge *bottom = nullptr;
+  for (brEdge *e = r[0]->SsShl()->TopEd(); e; e = e->NextEd())
+    if (e->LfHf()->HfVx()->VxPt()->PosPrm().Y() == 0 && e->RtHf()->HfVx()->VxPt()->PosPrm().Y() == 0) bottom = e;
+  ASSERT_NE(bottom, nullptr);
+  brCurve along = bottom->LfHf()->HfVx()->VxPt()->PosPrm().X() == 0 ? compo : compo.Reversed();
+  eu->ChgCvData(bottom, &along);
+  brShell *two[2] = {r[0]->SsShl(), r[1]->SsShl()};
+  ss->SewShells(brArray<brShell *>(two, 2), 0.1, 1, 0, 0, nullptr, nullptr, nullptr);
+  Counts c = Count();
+  EXPECT_EQ(c.verts, 8);
+  EXPECT_EQ(c.edges, 8);
+  int onKnot = 0, whole = 0;
+  for (brShell *sh = m->TopShl(); sh; sh = sh->NextShl()) {
+    EXPECT_EQ(sh->Check(), 0);
+    for (brVertex *v = sh->TopVx(); v; v = v->NextVx())
+      if (v->VxPt()->PosPrm().Dist(at[1]) < 1e-9) onKnot++;
+    for (brEdge *e = sh->TopEd(); e; e = e->NextEd())
+      if (e->EdCv() && !e->EdCv()->TstAuto() && e->EdCv()->CvData() && e->EdCv()->KnotData(nullptr, nullptr, nullptr) == 1)
+        whole++;
+  }
+  EXPECT_EQ(onKnot, 2) << "the corner and the new vertex both at the knot";
+  EXPECT_EQ(whole, 2);
+}
+
 // An edge to a point at infinity has no foot for any vertex: the final pass splits nothing (it
 // used to take every vertex for a junction on that edge and on each piece made, without end).
 TEST_F(GenTest, AnEdgeToAPointAtInfinityTakesNoJunction) {
