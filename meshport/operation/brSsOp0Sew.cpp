@@ -153,8 +153,12 @@ void SnapToKnot(brCurve const &c, brVector const &p, double tol, double *t, brVe
 // Whether a face around v has a surface with a side that collapses to a point.
 bool NextToCollapsedSide(brVertex *v) {
   for (brHalf *h : Outgoing(v)) {
-    brSurface const *sf = h->HfLp() ? h->HfLp()->LpFc()->FcSf() : nullptr;
+    brFace *f = h->HfLp() ? h->HfLp()->LpFc() : nullptr;
+    brSurface const *sf = f ? f->FcSf() : nullptr;
     if (!sf) continue;
+    // A polygon set's faces stand on planes of their own.
+    brSfSet const *set = f->FcShl() ? f->FcShl()->ShlSs() : nullptr;
+    if (sf->TstAuto() && set && set->SsType() == 0) continue;
     try {
       for (int side = 1; side <= 4; side++)
         if (sf->IsDegen(side) == -1) return true;
