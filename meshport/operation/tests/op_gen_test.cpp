@@ -4,7 +4,34 @@
 
 namespace {
 
-class GenTest : public OpTest {};
+class GenTest : public OpTest {
+protected:
+  // A quad on the x axis from 0 to 4 and a triangle below it with its top corner at top, each
+  // a set of its own (type 2, so that edges may take cubic and composite curves); the quad's
+  // edge on the x axis gets the curve, taken from x = 0 to x = 4.
+  std::vector<brShell *> QuadAndTriangle(brVector const &top, brCurve const &onAxis) {
+    std::vector<brVector> pts = {{0, 0, 0}, {4, 0, 0}, {4, 1, 0}, {0, 1, 0},
+                                 top,       top + brVector(-0.5, -0.5, 0), top + brVector(0.5, -0.5, 0)};
+    brArray<brSfSet *> r = ss->GenSfSetIdxAlt(Mesh(pts, {0, 1, 2, 3, -1, 4, 5, 6, -1}), 1e-6, 2, 0, nullptr);
+    if (r.Size() != 2) return {};
+    for (brEdge *e = r[0]->SsShl()->TopEd(); e; e = e->NextEd()) {
+      brVector a = e->LfHf()->HfVx()->VxPt()->PosPrm(), b = e->RtHf()->HfVx()->VxPt()->PosPrm();
+      if (a.Y() == 0 && b.Y() == 0) {
+        brCurve along = a.X() == 0 ? onAxis : onAxis.Reversed();
+        eu->ChgCvData(e, &along);
+      }
+    }
+    return {r[0]->SsShl(), r[1]->SsShl()};
+  }
+  // The edges of the model with a curve of their own.
+  std::vector<brCurve *> OwnCurves() const {
+    std::vector<brCurve *> out;
+    for (brShell *s = m->TopShl(); s; s = s->NextShl())
+      for (brEdge *e = s->TopEd(); e; e = e->NextEd())
+        if (e->EdCv() && !e->EdCv()->TstAuto() && e->EdCv()->CvData()) out.push_back(e->EdCv());
+    return out;
+  }
+};
 
 TEST_F(GenTest, CubeOfUnsharedCornersSewsIntoOneClosedShell) {
   for (double jitter : {0.0, 1e-4}) {
@@ -246,40 +273,25 @@ TEST_F(GenTest, JunctionsAlongALongEdgeAreFoundOverItsWholeLength) {
 // A curved edge takes a junction at a corner on its bulge, far outside the box of its ends, and
 // is split into the two parts of its curve.
 TEST_F(GenTest, ACurvedEdgeTakesAJunctionOnItsBulge) {
-  std::vector<brVector> pts = {{0, 0, 0},  {4, 0, 0},      {4, 1, 0},
-                               {0, 1, 0},  {2, -3, 0},     {1.5, -3.5, 0},
-                               {2.5, -3.5, 0}};
-  std::vector<int> idx = {0, 1, 2, 3, -1, 4, 5, 6, -1};
-  brArray<brSfSet *> r = ss->GenSfSetIdxAlt(Mesh(pts, idx), 1e-6, 2, 0, nullptr);
-  ASSERT_EQ(r.Size(), 2);
-  // The edge from (0,0,0) to (4,0,0) bends out to (2,-3,0) at its middle.
-  brEdge *bottom = nullptr;
-  for (brEdge *e = r[0]->SsShl()->TopEd(); e; e = e->NextEd()) {
-    brVector a = e->LfHf()->HfVx()->VxPt()->PosPrm(), b = e->RtHf()->HfVx()->VxPt()->PosPrm();
-    if (a.Y() == 0 && b.Y() == 0) bottom = e;
-  }
-  ASSERT_NE(bottom, nullptr);
-  brVector a = bottom->LfHf()->HfVx()->VxPt()->PosPrm(), b = bottom->RtHf()->HfVx()->VxPt()->PosPrm();
-  brVector q[4] = {a, (2.0 * a + b) / 3.0 + brVector(0, -4, 0), (a + 2.0 * b) / 3.0 + brVector(0, -4, 0), b};
+  // The cubic from (0,0,0) to (4,0,0) bends out to (2,-3,0) at its middle.
+  brVector q[4] = {{0, 0, 0}, {4.0 / 3, -4, 0}, {8.0 / 3, -4, 0}, {4, 0, 0}};
   brCurve bent;
   bent.SetBez3(q, m->MdlTol());
-  eu->ChgCvData(bottom, &bent);
+  std::vector<brShell *> two = QuadAndTriangle(brVector(2, -3, 0), bent);
+  ASSERT_EQ(two.size(), 2u);
   ASSERT_EQ(Count().verts, 7);
-  brShell *two[2] = {r[0]->SsShl(), r[1]->SsShl()};
-  ss->SewShells(brArray<brShell *>(two, 2), 1e-6, 1, 0, 0, nullptr, nullptr, nullptr);
+  ss->SewShells(brArray<brShell *>(two.data(), 2), 1e-6, 1, 0, 0, nullptr, nullptr, nullptr);
   Counts c = Count();
   EXPECT_EQ(c.verts, 8);
   EXPECT_EQ(c.edges, 8);
   for (brShell *s = m->TopShl(); s; s = s->NextShl()) EXPECT_EQ(s->Check(), 0);
   // The two halves of the curve: their middles are the curve's points at 1/4 and 3/4.
   std::vector<brVector> mids;
-  for (brShell *s = m->TopShl(); s; s = s->NextShl())
-    for (brEdge *e = s->TopEd(); e; e = e->NextEd())
-      if (e->EdCv() && !e->EdCv()->TstAuto() && e->EdCv()->CvData()) {
-        brVector mid;
-        e->EdCv()->Eval(0.5, &mid, nullptr, nullptr);
-        mids.push_back(mid);
-      }
+  for (brCurve *cv : OwnCurves()) {
+    brVector mid;
+    cv->Eval(0.5, &mid, nullptr, nullptr);
+    mids.push_back(mid);
+  }
   ASSERT_EQ(mids.size(), 2u);
   if (mids[0].X() > mids[1].X()) std::swap(mids[0], mids[1]);
   EXPECT_LT(mids[0].Dist(brVector(1, -2.25, 0)), 1e-9);
@@ -301,18 +313,9 @@ TEST_F(GenTest, AJunctionNearAKnotOfACompositeCurveMovesOntoTheKnot) {
   compo.Eval(0.51, &s, nullptr, nullptr);
   ASSERT_GT(s.Dist(at[1]), 0.01);
   ASSERT_LT(s.Dist(at[1]), 0.1);
-  std::vector<brVector> pts = {at[0], at[2], {4, 1, 0}, {0, 1, 0}, s, s + brVector(-0.5, -0.5, 0), s + brVector(0.5, -0.5, 0)};
-  std::vector<int> idx = {0, 1, 2, 3, -1, 4, 5, 6, -1};
-  brArray<brSfSet *> r = ss->GenSfSetIdxAlt(Mesh(pts, idx), 1e-6, 2, 0, nullptr);
-  ASSERT_EQ(r.Size(), 2);
-  brEdge *bottom = nullptr;
-  for (brEdge *e = r[0]->SsShl()->TopEd(); e; e = e->NextEd())
-    if (e->LfHf()->HfVx()->VxPt()->PosPrm().Y() == 0 && e->RtHf()->HfVx()->VxPt()->PosPrm().Y() == 0) bottom = e;
-  ASSERT_NE(bottom, nullptr);
-  brCurve along = bottom->LfHf()->HfVx()->VxPt()->PosPrm().X() == 0 ? compo : compo.Reversed();
-  eu->ChgCvData(bottom, &along);
-  brShell *two[2] = {r[0]->SsShl(), r[1]->SsShl()};
-  ss->SewShells(brArray<brShell *>(two, 2), 0.1, 1, 0, 0, nullptr, nullptr, nullptr);
+  std::vector<brShell *> two = QuadAndTriangle(s, compo);
+  ASSERT_EQ(two.size(), 2u);
+  ss->SewShells(brArray<brShell *>(two.data(), 2), 0.1, 1, 0, 0, nullptr, nullptr, nullptr);
   Counts c = Count();
   EXPECT_EQ(c.verts, 8);
   EXPECT_EQ(c.edges, 8);
@@ -321,10 +324,9 @@ TEST_F(GenTest, AJunctionNearAKnotOfACompositeCurveMovesOntoTheKnot) {
     EXPECT_EQ(sh->Check(), 0);
     for (brVertex *v = sh->TopVx(); v; v = v->NextVx())
       if (v->VxPt()->PosPrm().Dist(at[1]) < 1e-9) onKnot++;
-    for (brEdge *e = sh->TopEd(); e; e = e->NextEd())
-      if (e->EdCv() && !e->EdCv()->TstAuto() && e->EdCv()->CvData() && e->EdCv()->KnotData(nullptr, nullptr, nullptr) == 1)
-        whole++;
   }
+  for (brCurve *cv : OwnCurves())
+    if (cv->KnotData(nullptr, nullptr, nullptr) == 1) whole++;
   EXPECT_EQ(onKnot, 2) << "the corner and the new vertex both at the knot";
   EXPECT_EQ(whole, 2);
 }
