@@ -20,6 +20,7 @@
 #include "editor_test_support.h"
 #include "kaxCoreKernel.h"
 #include "kaxDraw.h"
+#include "kaxMaterial.h"
 #include "kaxShape.h"
 #include "kaxSimpleBox.h"
 #include "kaxTestFolder.h"
@@ -93,6 +94,15 @@ protected:
     kaxui::pumpUntil([] { return false; }, 300);
     return view != nullptr;
   }
+  // The default scene's cube, painted blue: it is made in a random colour, which is now and then
+  // red enough to count, so the picture before the import would not be free of red.
+  kaxSimpleBox *BlueCube(kaxCoreKernel *kernel) {
+    kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0u];
+    if (kaxShape *shape = cube->RefShape())
+      for (unsigned i = 0; i < shape->Materials().GetLength(); i++)
+        shape->Materials()[i].SetColor(kadColor(0.2f, 0.4f, 1.0f, 1.0f));
+    return cube;
+  }
   // The number of red pixels of the view, drawn now in its own OpenGL context and read back.
   int RedPixels() {
     kaxWindow *window = view->RefKernelWindow();
@@ -125,7 +135,7 @@ TEST_F(EditorImport, AVrmlFileReplacesTheCubesShapeAndIsDrawn) {
   kaxCoreKernel *kernel = PeekKernel();
   ASSERT_NE(kernel, nullptr);
   ASSERT_EQ(kernel->RefRoot()->RefChildren().GetLength(), 1u);
-  kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0u];
+  kaxSimpleBox *cube = BlueCube(kernel);
   kaxShape *before = cube->RefShape();
   EXPECT_EQ(RedPixels(), 0) << "nothing is red before the import";
 
@@ -157,7 +167,7 @@ TEST_F(EditorImport, AnXvl3FileReplacesTheCubesShapeAndIsDrawn) {
   kaxCoreKernel *kernel = PeekKernel();
   ASSERT_NE(kernel, nullptr);
   ASSERT_EQ(kernel->RefRoot()->RefChildren().GetLength(), 1u);
-  kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0u];
+  kaxSimpleBox *cube = BlueCube(kernel);
   EXPECT_EQ(RedPixels(), 0) << "nothing is red before the import";
 
   std::string const path = RedCubeXvl3(kaxtest::TestPath("red cube.xv3"));
