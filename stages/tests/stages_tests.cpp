@@ -18,6 +18,7 @@
 #include "kaxPickManager.h"
 #include "kaxShapeUtil.h"
 #include "kaxSimpleModel.h"
+#include "kaxSimpleView.h"
 #include "kaxSlot.h"
 #include "kaxVector3.h"
 
@@ -264,6 +265,7 @@ TEST_F(Stages, ParallelStagePicksWhereItDraws)
             scene->Set(*name, &off);
         kaxSimpleBox *cube = kernel.CreateBoxInstance(StrPtr("kaxSimpleBox"));
         cube->SetShape(CreateCube());
+        cube->RefView()->SetColor(1, 1, 1, 1); // made in a random colour, which may be the background's
         cube->Compose(scene);
         cube->GlobalMove(kadVector3(12, 0, 20));
         kernel.SetRoot(scene);
