@@ -95,7 +95,8 @@ protected:
     return view != nullptr;
   }
   // The default scene's cube, painted blue: it is made in a random colour, which is now and then
-  // red enough to count, so the picture before the import would not be free of red.
+  // red enough to count, so the picture before the import would not be free of red. The paint goes
+  // on its shape, which the import replaces (a colour of the box's view would tint the new shape).
   kaxSimpleBox *BlueCube(kaxCoreKernel *kernel) {
     kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0u];
     if (kaxShape *shape = cube->RefShape())
