@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "brAdvOp.h"
 #include "brAtValue.h"
 #include "brCsOp0.h"
 #include "brOpUtil.h"
@@ -440,4 +441,10 @@ brArray<brCvSeq *> brCsOp0::GenCvSeqSfSet(brSfSet *ss) {
     CloseRing(first, cur);
   }
   return ToArr(out);
+}
+
+// Handed to the current world's advanced set, as the other forwarding operations are.
+brArray<brCvSeq *> brCsOp0::CvSeqAdvOp(brArray<brCvSeq *> &result, brCvSeq *cs, int mode,
+                                       double tol) {
+  return brCurWorld->AdvOpCell.InUse->CvSeqAdvOp(result, cs, mode, tol);
 }

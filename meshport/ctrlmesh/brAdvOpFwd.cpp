@@ -74,11 +74,6 @@ brArray<brSfSet *> brSsOp1::ApxSSE(brArray<brSfSet *> const &sets, int flags, do
 
 void brSsOp1::ApxSSF(brSfSet *ss, int kind, double tol) { Adv()->ApxF(ss, kind, tol); }
 
-brArray<brCvSeq *> brCsOp0::CvSeqAdvOp(brArray<brCvSeq *> &result, brCvSeq *cs, int mode,
-                                       double tol) {
-  return Adv()->CvSeqAdvOp(result, cs, mode, tol);
-}
-
 brCurve *brCsOp1::ApxCSA(brArray<brCurve *> const &edges, double tol, unsigned int arcLength) {
   return Adv()->ApxB(edges, tol, arcLength);
 }
