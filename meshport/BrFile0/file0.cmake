@@ -3,7 +3,7 @@
 # Above the topology, properties, packed streams, the VRML 97 runtime and the XVL3 element handlers.
 kax_add_module(MeshportFile0
   SOURCES brFileBase.cpp brFileXVL.cpp sgReadXVL.cpp brFileXVL3.cpp brFileXVL3SaxRead.cpp
-  LINKS MeshportOperation MeshportProp0 MeshportPacked MeshportVrml MeshportSax)
+  LINKS MeshportApprox MeshportProp0 MeshportPacked MeshportVrml MeshportSax)
 list(APPEND MESHPORT_MODULES MeshportFile0)
 
 kax_add_test(meshfile_tests

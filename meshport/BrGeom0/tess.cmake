@@ -1,8 +1,8 @@
 # Tessellation tests, fuzz target and benchmark: they need the topology's basic operations for
 # the work shells and the kernel objects that install them, so they sit after those modules.
 set(TESS_LIBS MeshportTopology)
-if(TARGET MeshportOperation)
-  list(APPEND TESS_LIBS MeshportOperation)
+if(TARGET MeshportApprox)
+  list(APPEND TESS_LIBS MeshportApprox)
 endif()
 kax_add_test(meshtess_tests
   SOURCES

@@ -27,7 +27,7 @@ kax_add_test(meshprop_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/prop_aux_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/prop_txtmap_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/prop_aux_kernel_test.cpp
-  LIBS MeshportProp0 MeshportOperation)
+  LIBS MeshportProp0 MeshportApprox)
 
 kax_add_fuzzer(meshprop_record_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshprop_record_fuzz.cpp

@@ -16,7 +16,7 @@ add_library(MeshportSax STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brSaxElemRecords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brSaxRegister.cpp)
 target_include_directories(MeshportSax PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(MeshportSax PUBLIC MeshportOperation MeshportProp0 XercesC::XercesC)
+target_link_libraries(MeshportSax PUBLIC MeshportApprox MeshportProp0 XercesC::XercesC)
 list(APPEND MESHPORT_MODULES MeshportSax)
 
 kax_add_test(meshsax_tests

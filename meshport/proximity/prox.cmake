@@ -21,13 +21,13 @@ kax_add_test(meshprox_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/prox_extent_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/prox_bvtree_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/prox_cross1dist_test.cpp
-  LIBS MeshportProximity MeshportOperation)
+  LIBS MeshportProximity MeshportApprox)
 
 find_package(fcl QUIET)
 if(fcl_FOUND)
   kax_add_benchmark(meshprox_bench
     SOURCES ${CMAKE_SOURCE_DIR}/bench/meshprox_bench.cpp
-    LIBS MeshportProximity MeshportOperation fcl)
+    LIBS MeshportProximity MeshportApprox fcl)
 endif()
 
 kax_add_fuzzer(meshprox_fuzz

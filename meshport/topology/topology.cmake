@@ -50,12 +50,12 @@ kax_add_test(meshtopo_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_shell_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_shlkill_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/cvcompo_settype_test.cpp
-  LIBS MeshportOperation)
+  LIBS MeshportApprox)
 
 if(NOT KAX_FUZZ)
   kax_add_benchmark(meshtopo_bench
     SOURCES ${CMAKE_SOURCE_DIR}/bench/meshtopo_bench.cpp
-    LIBS MeshportOperation)
+    LIBS MeshportApprox)
   find_package(OpenMesh QUIET)
   if(OpenMesh_FOUND OR TARGET OpenMeshCore)
     target_link_libraries(meshtopo_bench PRIVATE OpenMeshCore)
@@ -70,10 +70,10 @@ endif()
 
 kax_add_fuzzer(meshtopo_gen_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshtopo_gen_fuzz.cpp
-  LIBS MeshportOperation
+  LIBS MeshportApprox
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshtopo_gen_fuzz)
 
 kax_add_fuzzer(meshtopo_file_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshtopo_file_fuzz.cpp
-  LIBS MeshportOperation
+  LIBS MeshportApprox
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshtopo_file_fuzz)
