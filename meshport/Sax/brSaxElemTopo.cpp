@@ -259,9 +259,9 @@ void brSaxElemFace::End(brSaxStack &st) {
   brSaxElemShell *s = ShellOf(st);
   if (!m_active || !s) return;
   // "NG": the face's own surface runs the other way.
-  if (m_ng != 0 && s->FcSurfaceRec.Size() > 0 && s->FcSurfaceRec[s->FcSurfaceRec.Size() - 1] == s->FaceSizes.Size() - 1) {
+  if (m_ng != 0) {
     brSurface &f = s->LastFaceSurface();
-    if (f.SfData()) f = f.Reversed();
+    f = f.Reversed();
   }
   bool env = false;
   int i = s->FcAttrs.Size() - 1;
