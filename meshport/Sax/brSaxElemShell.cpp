@@ -369,17 +369,18 @@ brArray<brShell *> brSaxElemShell::BuildSurface(brModel *m, brSaxElemXVL3 *root,
   // Every index names a point; a run of fewer than three corners makes no face.
   for (int i = 0; i < ni; i++)
     if (Pg.GetIdx(i) >= np) throw brErrInvFormat(kSrc, 200);
-  if (SfKind == 0 && Pg.NormSize() == 0) {
-    if (Pg.NormIdxSize() == 0) {
-      Pg.GetNormIdx_().Resize(ni);
-      for (int i = 0; i < ni; i++) Pg.GetNormIdx(i) = -1;
-    }
-    Pg.GetNorm_() = Pg.GetPnt_();
-  }
+  // Normal indices without normals pick points. (No normals and no normal indices: no corner
+  // gets a normal, as when every index were -1.)
+  if (SfKind == 0 && Pg.NormSize() == 0 && Pg.NormIdxSize() != 0) Pg.GetNorm_() = Pg.GetPnt_();
   // Attribute index lists that do not run parallel to the points' list cannot be used.
   if (Pg.NormIdxSize() != 0 && Pg.NormIdxSize() != ni) Pg.ClrNormIdx();
   if (Pg.CrdIdxSize() != 0 && Pg.CrdIdxSize() != ni) Pg.ClrCrdIdx();
   if (Pg.ColIdxSize() != 0 && Pg.ColIdxSize() != ni) Pg.ClrColIdx();
+  // The faces leave an index list empty when none of them has one: -1 for every corner, so
+  // no corner takes those values (the generator would pick them by the point indices).
+  if (Pg.NormIdxSize() == 0 && Pg.NormSize() != 0) Pg.ClrNorm();
+  if (Pg.CrdIdxSize() == 0 && Pg.CrdSize() != 0) Pg.ClrCrd();
+  if (Pg.ColIdxSize() == 0 && Pg.ColSize() != 0) Pg.ClrCol();
   auto checkIdx = [&](brArray<int> &ix, int n) {
     for (int i = 0; i < ix.Size(); i++)
       if (ix[i] >= n) throw brErrInvFormat(kSrc, 210);
@@ -387,8 +388,6 @@ brArray<brShell *> brSaxElemShell::BuildSurface(brModel *m, brSaxElemXVL3 *root,
   checkIdx(Pg.GetNormIdx_(), Pg.NormSize());
   checkIdx(Pg.GetCrdIdx_(), Pg.CrdSize());
   checkIdx(Pg.GetColIdx_(), Pg.ColSize());
-  if (Pg.CrdIdxSize() == 0 && Pg.CrdSize() != 0 && Pg.CrdSize() != np) Pg.ClrCrd();
-  if (Pg.ColIdxSize() == 0 && Pg.ColSize() != 0 && Pg.ColSize() != np) Pg.ClrCol();
 
   brArray<brSurface *> sfs;
   brArray<brSfSet *> sets;

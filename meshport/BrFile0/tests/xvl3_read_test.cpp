@@ -281,6 +281,48 @@ TEST_F(SaxRead, NoGoodFaceStaysAnOpening) {
   for (brFace *f = m->TopShl()->TopFc(); f; f = f->NextFc()) EXPECT_TRUE(f->FcSf());
 }
 
+// Corner values go only to the corners of faces that index them, whichever face is the first
+// to do so; values no face indexes go nowhere.
+TEST_F(SaxRead, CornerValuesOnlyWhereIndexed) {
+  struct Row {
+    char const *name, *faces;
+    int col[2], nrm[2];  // corners with colours and with normals, per face
+  } rows[] = {
+      {"none indexed", "<Face ix=\"0 1 2\"/><Face ix=\"0 2 3\"/>", {0, 0}, {0, 0}},
+      // Normal indices pick points: the shell has no normals of its own.
+      {"the second face", "<Face ix=\"0 1 2\"/><Face ix=\"0 2 3\" tx=\"0 1 2\" cx=\"1 1 1\" nx=\"2 2 2\"/>",
+       {0, 3}, {0, 3}},
+      {"the first face", "<Face ix=\"0 1 2\" cx=\"2 1 0\"/><Face ix=\"0 2 3\" nx=\"1 2 2\"/>", {3, 0}, {0, 3}},
+  };
+  for (auto const &r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string doc = std::string("<XVL3><Shell Type=\"SS_POLYGON\"><XYZ>0 0 0 1 0 0 1 1 0 0 1 0</XYZ>"
+                                  "<UV>0 0 1 0 1 1 0 1</UV><RGB>1 0 0 0 1 0 0 0 1 1 1 1</RGB><Faces>") +
+                      r.faces + "</Faces></Shell></XVL3>";
+    brModel *m = Read(doc);
+    ASSERT_TRUE(m) << lastError;
+    int seen = 0;
+    for (brFace *f = m->TopShl()->TopFc(); f; f = f->NextFc()) {
+      int col = 0, nrm = 0, corners = 0, face = -1;
+      brHalf *h0 = f->OutLp()->LpHf(), *h = h0;
+      do {
+        col += h->FindAttr("H@PntCol") != nullptr;
+        nrm += h->FindAttr("H@PntNrm") != nullptr;
+        brPoint const *p = h->HfVx()->VxPt();
+        if (p->X() == 1.0 && p->Y() == 0.0) face = 0;  // only the first triangle has point 1
+        if (p->X() == 0.0 && p->Y() == 1.0) face = 1;  // only the second has point 3
+        corners++;
+        h = h->NextHf();
+      } while (h != h0);
+      if (corners != 3) continue;  // the face closing the open boundary
+      seen++;
+      EXPECT_EQ(col, r.col[face]) << "face " << face;
+      EXPECT_EQ(nrm, r.nrm[face]) << "face " << face;
+    }
+    EXPECT_EQ(seen, 2);
+  }
+}
+
 TEST_F(SaxRead, MaterialsAndTextures) {
   std::string doc =
       "<XVL3><Materials>"
