@@ -6,6 +6,9 @@
 // (added to our plain import it is the measure of the packed one). For reference, expat,
 // libxml2's SAX parser and pugixml parse the same bytes. Every case runs as a process of its own
 // (this program started again), so the counter peak_MiB is that case's own peak resident memory.
+// Paired: our read and the peer of the read goal (the bare Xerces-C SAX parse followed by an
+// OpenMesh add_face build of the same triangles) in turn, A B A B, with the median ratio and
+// both peaks.
 #include <benchmark/benchmark.h>
 
 #include <expat.h>
@@ -44,6 +47,12 @@
 #include "xvlImport.h"
 #include "xvlPacked.h"
 #include <zlib.h>
+
+#include "bench_paired.h"
+
+#ifdef MESHSAX_BENCH_OPENMESH
+#include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
+#endif
 
 extern char **environ;
 
@@ -168,7 +177,8 @@ bool Inflate(std::string const &path) {
 
 class EmptyHandler : public xercesc::HandlerBase {};
 
-bool XercesAndGenerator(std::string const &path) {
+// The file parsed by Xerces-C's SAX parser with a handler that does nothing.
+void BareParse(std::string const &path) {
   std::string bytes = ReadFile(path);
   xercesc::XMLPlatformUtils::Initialize();
   {
@@ -182,6 +192,10 @@ bool XercesAndGenerator(std::string const &path) {
     parser.parse(src);
   }
   xercesc::XMLPlatformUtils::Terminate();
+}
+
+bool XercesAndGenerator(std::string const &path) {
+  BareParse(path);
   // The same mesh built directly.
   brArray<brVector> pts(kGrid * kGrid);
   for (int j = 0; j < kGrid; j++)
@@ -208,6 +222,34 @@ bool XercesAndGenerator(std::string const &path) {
   brWorld::Close();
   return ok;
 }
+
+#ifdef MESHSAX_BENCH_OPENMESH
+struct OmTraits : OpenMesh::DefaultTraits {
+  typedef OpenMesh::Vec3d Point;
+};
+typedef OpenMesh::TriMesh_ArrayKernelT<OmTraits> OmMesh;
+
+// The bare SAX parse, then the grid's triangles built with add_face.
+bool XercesAndOpenMesh(std::string const &path) {
+  BareParse(path);
+  OmMesh mesh;
+  std::vector<OmMesh::VertexHandle> vh;
+  vh.reserve(static_cast<size_t>(kGrid) * kGrid);
+  for (int j = 0; j < kGrid; j++)
+    for (int i = 0; i < kGrid; i++) {
+      double p[3];
+      GridPoint(i, j, p);
+      vh.push_back(mesh.add_vertex(OmMesh::Point(p[0], p[1], p[2])));
+    }
+  for (int j = 0; j + 1 < kGrid; j++)
+    for (int i = 0; i + 1 < kGrid; i++) {
+      int a = j * kGrid + i, b = a + 1, c = a + kGrid, e = c + 1;
+      mesh.add_face(vh[a], vh[b], vh[e]);
+      mesh.add_face(vh[a], vh[e], vh[c]);
+    }
+  return mesh.n_faces() == 2u * (kGrid - 1) * (kGrid - 1);
+}
+#endif
 
 bool Expat(std::string const &path) {
   std::string bytes = ReadFile(path);
@@ -240,6 +282,9 @@ bool RunCase(char const *how, std::string const &path) {
   if (!std::strcmp(how, "load")) return LoadShape(path);
   if (!std::strcmp(how, "inflate")) return Inflate(path);
   if (!std::strcmp(how, "xerces")) return XercesAndGenerator(path);
+#ifdef MESHSAX_BENCH_OPENMESH
+  if (!std::strcmp(how, "openmesh")) return XercesAndOpenMesh(path);
+#endif
   if (!std::strcmp(how, "expat")) return Expat(path);
   if (!std::strcmp(how, "libxml2")) return LibXml2(path);
   if (!std::strcmp(how, "pugixml")) return Pugixml(path);
@@ -285,8 +330,25 @@ void Case(benchmark::State &state, char const *how, bool packed = false) {
   state.counters["MB"] = static_cast<double>(Document().size()) / 1e6;
 }
 
+#ifdef MESHSAX_BENCH_OPENMESH
+// Our read against the bare parse and the OpenMesh build, each a process of its own, in turn.
+void Paired(benchmark::State &state) {
+  Document();
+  long oursPeak = 0, peerPeak = 0;
+  bool ok = true;
+  RunPaired(state, [&] { ok = RunChild("ours", DocPath(), oursPeak) && ok; },
+            [&] { ok = RunChild("openmesh", DocPath(), peerPeak) && ok; });
+  if (!ok) state.SkipWithError("a case failed");
+  state.counters["ours_peak_MiB"] = static_cast<double>(oursPeak) / 1024.0;
+  state.counters["peer_peak_MiB"] = static_cast<double>(peerPeak) / 1024.0;
+}
+#endif
+
 }  // namespace
 
+#ifdef MESHSAX_BENCH_OPENMESH
+BENCHMARK(Paired)->Name("Paired_ReadXVL3_vs_XercesSaxAndOpenMeshAddFace")->Unit(benchmark::kMillisecond)->Iterations(5);
+#endif
 BENCHMARK_CAPTURE(Case, Ours_LoadShapeXVL, "load")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(Case, Ours_LoadShapeXVL_Packed, "load", true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(Case, Peer_Inflate, "inflate", true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

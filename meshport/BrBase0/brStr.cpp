@@ -171,20 +171,6 @@ bool IsB64Space(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch ==
 
 bool IsLead(unsigned char b) { return (b >= 0x80 && b <= 0x9F) || b >= 0xE0; }
 
-// Whether the text is valid UTF-8. In UTF-8 no byte of a multi-byte character is ASCII, so a
-// search for an ASCII character must not step over the byte after a double-byte lead there.
-bool IsUtf8(unsigned char const *p) {
-  while (*p) {
-    unsigned char b = *p;
-    int n = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-    if (n < 0 || (n == 1 && b < 0xC2)) return false;
-    ++p;
-    for (int i = 0; i < n; i++, ++p)
-      if ((*p & 0xC0) != 0x80) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 brStr *brCurStr = nullptr;
@@ -466,11 +452,28 @@ int brStr::DecodeB64(char const *text, int length, void *out, int room, int *cou
   return e;
 }
 
+// In UTF-8 no byte of a multi-byte character is ASCII, so a search for an ASCII character must
+// not step over the byte after a double-byte lead there.
+bool brStrIsUtf8(char const *s, long n) {
+  if (!s) return true;
+  unsigned char const *p = reinterpret_cast<unsigned char const *>(s);
+  unsigned char const *end = n < 0 ? nullptr : p + n;
+  while (end ? p < end : *p != 0) {
+    unsigned char b = *p;
+    int k = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    if (k < 0 || (k == 1 && b < 0xC2)) return false;
+    ++p;
+    for (int i = 0; i < k; i++, ++p)
+      if ((end && p >= end) || (*p & 0xC0) != 0x80) return false;
+  }
+  return true;
+}
+
 char *brStrChr(char const *s, int c) {
   if (!s) return nullptr;
   unsigned char const *p = reinterpret_cast<unsigned char const *>(s);
   unsigned char want = static_cast<unsigned char>(c);
-  bool utf8 = IsUtf8(p);
+  bool utf8 = brStrIsUtf8(s);
   for (; *p; ++p) {
     if (*p == want) return const_cast<char *>(reinterpret_cast<char const *>(p));
     if (!utf8 && IsLead(*p)) {
@@ -486,7 +489,7 @@ char *brStrRChr(char const *s, int c) {
   unsigned char const *p = reinterpret_cast<unsigned char const *>(s);
   unsigned char want = static_cast<unsigned char>(c);
   char *last = nullptr;
-  bool utf8 = IsUtf8(p);
+  bool utf8 = brStrIsUtf8(s);
   for (; *p; ++p) {
     if (*p == want) last = const_cast<char *>(reinterpret_cast<char const *>(p));
     if (!utf8 && IsLead(*p)) {

@@ -405,7 +405,11 @@ public:
       brSaxElemBase *top = m_stack[m_stack.Size() - 1];
       top->Chars(m_stack, m_text.c_str(), static_cast<int>(m_text.size()));
     }
-    m_text.clear();
+    // The text of a large element (a shell's points) is not kept for the rest of the read.
+    if (m_text.capacity() > kKeptText)
+      std::u16string().swap(m_text);
+    else
+      m_text.clear();
   }
 
 private:
@@ -419,6 +423,7 @@ private:
   brFileXVL3SaxRead *m_ctx;
   brSaxStack m_stack;
   int m_depth = 0, m_inRoot = 0, m_shellDepth = 0;
+  static constexpr std::size_t kKeptText = 1 << 16;  // characters
   std::u16string m_text;
 };
 

@@ -38,6 +38,12 @@ if(NOT KAX_FUZZ)
   find_package(LibXml2 REQUIRED)
   find_package(pugixml CONFIG REQUIRED)
   target_link_libraries(meshsax_bench PRIVATE EXPAT::EXPAT LibXml2::LibXml2 pugixml::pugixml)
+  # Peer of the read goal: the bare parse followed by an OpenMesh build of the triangles.
+  find_package(OpenMesh QUIET)
+  if(OpenMesh_FOUND OR TARGET OpenMeshCore)
+    target_link_libraries(meshsax_bench PRIVATE OpenMeshCore)
+    target_compile_definitions(meshsax_bench PRIVATE MESHSAX_BENCH_OPENMESH=1)
+  endif()
   # Peer: coreutils base64, run as a process of its own.
   # The composite-surface document: read time and the memory the read adds.
   kax_add_benchmark(meshsax_compo_bench

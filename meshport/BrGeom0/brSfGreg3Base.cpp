@@ -131,6 +131,10 @@ brSfGreg3::brSfGreg3(int mode, char const *buf, int len, int *used)
   brSkipFrame(r);
   int noTwins = 0;
   if (!r.Int(noTwins)) return;
+  // Points that are no numbers or beyond their range, or a flag other than 0 and 1: damaged.
+  if (noTwins != 0 && noTwins != 1) return;
+  for (int i = 0; i < 20; i++)
+    if (!std::isfinite(p[i].X()) || !std::isfinite(p[i].Y()) || !std::isfinite(p[i].Z())) return;
   for (int i = 0; i < 20; i++) m_own[i] = p[i];
   if (noTwins) DropTwins();
   if (used) *used = r.pos;

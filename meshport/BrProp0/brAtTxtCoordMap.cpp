@@ -642,16 +642,14 @@ void brAtTxtCoordMap::UpdateShell(brShell *shell) {
   brPropOp *op = brPropOp::Cur();
   if (!shell || !op) return;
   double tol = Tol();
-  // Faces still to be handled, in shell order.
+  // The faces in shell order; those already handled as part of a textured region are noted
+  // (a shell without textures notes none).
   std::vector<brFace *> order;
-  std::unordered_set<brFace *> pending;
-  for (brFace *f = shell->TopFc(); f; f = f->NextFc()) {
-    order.push_back(f);
-    pending.insert(f);
-  }
+  std::unordered_set<brFace *> handled;
+  for (brFace *f = shell->TopFc(); f; f = f->NextFc()) order.push_back(f);
   int F = static_cast<int>(order.size());
   for (brFace *b : order) {
-    if (!pending.erase(b)) continue;
+    if (!handled.empty() && handled.count(b)) continue;
     int flag = 0;
     if (!b->FcSf() || op->GetTxtIdx(b, &flag) < 1) {
       ClearFace(b, 1);
@@ -664,7 +662,7 @@ void brAtTxtCoordMap::UpdateShell(brShell *shell) {
     brPtrAry<brFace> same = op->SameTxtFcs(b);
     brArray<brFace *> R;
     for (int i = 0; i < same.Size(); i++) {
-      pending.erase(same[i]);
+      handled.insert(same[i]);
       R.Insert(same[i], -1);
     }
     bool open = false;

@@ -16,6 +16,7 @@
 #include "brError.h"
 #include "brMdlOp0.h"
 #include "brModel.h"
+#include "brStr.h"
 #include "brWorld.h"
 
 namespace {
@@ -329,16 +330,20 @@ int brFileXVL3Impl::FormatVectorReal(brXCh *out, brVector const &v, double d) co
 
 namespace {
 
-bool IsLead(unsigned char b) { return (b >= 0x80 && b <= 0x9F) || b >= 0xE0; }
+// A Shift_JIS lead byte: the byte after it belongs to the same character. Texts that are valid
+// UTF-8 (attributes come transcoded to it, and so do the system's paths) have none: there every
+// byte of a multi-byte character is above 0x7F, so no ASCII byte is ever skipped.
+bool IsLead(unsigned char b, bool utf8) { return !utf8 && ((b >= 0x80 && b <= 0x9F) || b >= 0xE0); }
 bool IsAlpha(unsigned char b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
 
 // Every "%" of s as "%25", lead bytes' partners untouched.
 std::string Escape(std::string const &s) {
+  bool utf8 = brStrIsUtf8(s.c_str());
   std::string r;
   r.reserve(s.size() + 8);
   for (size_t i = 0; i < s.size(); i++) {
     unsigned char b = static_cast<unsigned char>(s[i]);
-    if (IsLead(b) && i + 1 < s.size()) {
+    if (IsLead(b, utf8) && i + 1 < s.size()) {
       r += s[i];
       r += s[++i];
     } else if (b == '%') {
@@ -352,6 +357,7 @@ std::string Escape(std::string const &s) {
 
 bool Normalize(std::string const &in, std::string *out) {
   if (in.find("../") == std::string::npos) return false;
+  bool utf8 = brStrIsUtf8(in.c_str());
   std::vector<std::string> segs;  // output segments, each with its "/"
   bool removed = false;
   size_t i = 0;
@@ -359,7 +365,7 @@ bool Normalize(std::string const &in, std::string *out) {
     size_t j = i;
     while (j < in.size()) {
       unsigned char b = static_cast<unsigned char>(in[j]);
-      if (IsLead(b) && j + 1 < in.size()) {
+      if (IsLead(b, utf8) && j + 1 < in.size()) {
         j += 2;
         continue;
       }
@@ -389,9 +395,10 @@ bool ToURL(char const *path, std::string *out) {
   if (!path) return false;
   std::string s(path);
   if (s.size() >= static_cast<size_t>(brXVL3PathMax)) return false;
+  bool utf8 = brStrIsUtf8(path);
   for (size_t i = 0; i < s.size(); i++) {
     unsigned char b = static_cast<unsigned char>(s[i]);
-    if (IsLead(b) && i + 1 < s.size()) {
+    if (IsLead(b, utf8) && i + 1 < s.size()) {
       i++;
       continue;
     }
@@ -501,13 +508,18 @@ char const *brFileXVL3Impl::NextToken(char const *text, char *buf, std::size_t n
   auto put = [&](char c) {
     if (w + 1 < n) buf[w++] = c;
   };
+  // The token is UTF-8 when its bytes up to the first unescaped space are: a UTF-8 token ends
+  // there, whatever its characters.
   char const *p = text;
+  while (*p && *p != ' ') p += *p == '\\' && p[1] ? 2 : 1;
+  bool utf8 = brStrIsUtf8(text, static_cast<long>(p - text));
+  p = text;
   while (*p && *p != ' ') {
     unsigned char b = static_cast<unsigned char>(*p);
     if (b == '\\' && p[1]) {
       p++;
       put(*p++);
-    } else if (IsLead(b) && p[1]) {
+    } else if (IsLead(b, utf8) && p[1]) {
       put(*p++);
       put(*p++);
     } else {

@@ -270,7 +270,8 @@ int brSaxElemBase::ReadBinary(brXCh const *text, int n, brArray<char> &bytes) co
   if (!text || n <= 0) return 0;
   bytes.Resize(n);
   int cap = n;
-  m_ctx->DecodeBase64(text, reinterpret_cast<unsigned char *>(bytes.Data()), &cap);
+  // Text that is not base64 throughout gives an empty block, never the bytes before the fault.
+  if (m_ctx->DecodeBase64(text, reinterpret_cast<unsigned char *>(bytes.Data()), &cap) == 0) cap = 0;
   bytes.Resize(cap);
   return cap;
 }

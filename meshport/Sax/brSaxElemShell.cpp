@@ -243,7 +243,8 @@ void brSaxElemShell::End(brSaxStack &st) {
   if (!root || !root->Model()) return;
   brModel *m = root->Model();
   brSaxElemBase *gh = FindOnStack(SAX_GROUP, st);
-  brArray<brShell *> shells = SfKind >= 0 ? BuildSurface(m, root) : BuildCurve(m, root);
+  brArray<brPoint *> pts;  // the kernel point of every point index
+  brArray<brShell *> shells = SfKind >= 0 ? BuildSurface(m, root, pts) : BuildCurve(m, root, pts);
   if (shells.Size() == 0) return;  // an empty shell element builds nothing
   brPropOp *op = brPropOp::Cur();
   brGroup *g = gh ? static_cast<brSaxElemGroup *>(gh)->Innermost() : nullptr;
@@ -273,6 +274,12 @@ void brSaxElemShell::End(brSaxStack &st) {
     op->SetShlCrd(s, m_crd);
     for (int i = ShlAttrs.Size() - 1; i >= 0; i--)
       if (ShlAttrs[i]) SetAt(s, k == 0 ? ShlAttrs[i] : brPtr<brAtData>(ShlAttrs[i]->Copy()));
+  }
+  // Temporary vertices go once the shells are set up, before a control mesh is rounded.
+  RemoveVertices(pts);
+  for (int k = 0; k < shells.Size(); k++) {
+    brShell *s = shells[k];
+    brSfSet *set = s->ShlSs();
     // A control mesh: rounded in place (mode 1), or rounded as a copy that the hidden polygon
     // set stays paired with (mode 2); other modes keep the polygon set marked by its factor.
     if (CtrlMesh && set) {
@@ -333,7 +340,12 @@ brSurface &brSaxElemShell::LastFaceSurface() {
 // The surface a face record gave: a plane stands for the face's own boundary surface, made a
 // composite patch through the corners of that surface.
 void brSaxElemShell::SetFaceSurface(brFace *f, brSurface &rec) {
-  if (rec.TstAuto() || !rec.SfData()) return;
+  if (rec.TstAuto() || !rec.SfData()) {
+    // No datum of its own: the face keeps the generated surface, unless the face is marked
+    // no-good ("NG" turned its record over); that one gives its surface up and stays an opening.
+    if (rec.TstNorm() && f->FcSf()) Eu()->SetFcSfData(f);
+    return;
+  }
   if (rec.SfType() == 1) {
     brSurface gen = f->GenSurface(1, 0);
     if (!gen.SfData()) return;
@@ -348,7 +360,8 @@ void brSaxElemShell::SetFaceSurface(brFace *f, brSurface &rec) {
   Eu()->ChgSfData(f, &rec);
 }
 
-brArray<brShell *> brSaxElemShell::BuildSurface(brModel *m, brSaxElemXVL3 *root) {
+brArray<brShell *> brSaxElemShell::BuildSurface(brModel *m, brSaxElemXVL3 *root,
+                                                brArray<brPoint *> &pts) {
   brArray<brShell *> out;
   int ni = Pg.IdxSize();
   if (ni == 0 && VxPoints.Size() == 0) return out;
@@ -356,17 +369,18 @@ brArray<brShell *> brSaxElemShell::BuildSurface(brModel *m, brSaxElemXVL3 *root)
   // Every index names a point; a run of fewer than three corners makes no face.
   for (int i = 0; i < ni; i++)
     if (Pg.GetIdx(i) >= np) throw brErrInvFormat(kSrc, 200);
-  if (SfKind == 0 && Pg.NormSize() == 0) {
-    if (Pg.NormIdxSize() == 0) {
-      Pg.GetNormIdx_().Resize(ni);
-      for (int i = 0; i < ni; i++) Pg.GetNormIdx(i) = -1;
-    }
-    Pg.GetNorm_() = Pg.GetPnt_();
-  }
+  // Normal indices without normals pick points. (No normals and no normal indices: no corner
+  // gets a normal, as when every index were -1.)
+  if (SfKind == 0 && Pg.NormSize() == 0 && Pg.NormIdxSize() != 0) Pg.GetNorm_() = Pg.GetPnt_();
   // Attribute index lists that do not run parallel to the points' list cannot be used.
   if (Pg.NormIdxSize() != 0 && Pg.NormIdxSize() != ni) Pg.ClrNormIdx();
   if (Pg.CrdIdxSize() != 0 && Pg.CrdIdxSize() != ni) Pg.ClrCrdIdx();
   if (Pg.ColIdxSize() != 0 && Pg.ColIdxSize() != ni) Pg.ClrColIdx();
+  // The faces leave an index list empty when none of them has one: -1 for every corner, so
+  // no corner takes those values (the generator would pick them by the point indices).
+  if (Pg.NormIdxSize() == 0 && Pg.NormSize() != 0) Pg.ClrNorm();
+  if (Pg.CrdIdxSize() == 0 && Pg.CrdSize() != 0) Pg.ClrCrd();
+  if (Pg.ColIdxSize() == 0 && Pg.ColSize() != 0) Pg.ClrCol();
   auto checkIdx = [&](brArray<int> &ix, int n) {
     for (int i = 0; i < ix.Size(); i++)
       if (ix[i] >= n) throw brErrInvFormat(kSrc, 210);
@@ -374,10 +388,7 @@ brArray<brShell *> brSaxElemShell::BuildSurface(brModel *m, brSaxElemXVL3 *root)
   checkIdx(Pg.GetNormIdx_(), Pg.NormSize());
   checkIdx(Pg.GetCrdIdx_(), Pg.CrdSize());
   checkIdx(Pg.GetColIdx_(), Pg.ColSize());
-  if (Pg.CrdIdxSize() == 0 && Pg.CrdSize() != 0 && Pg.CrdSize() != np) Pg.ClrCrd();
-  if (Pg.ColIdxSize() == 0 && Pg.ColSize() != 0 && Pg.ColSize() != np) Pg.ClrCol();
 
-  brArray<brPoint *> pts;
   brArray<brSurface *> sfs;
   brArray<brSfSet *> sets;
   if (ni > 0) {
@@ -464,7 +475,6 @@ brArray<brShell *> brSaxElemShell::BuildSurface(brModel *m, brSaxElemXVL3 *root)
     brVertex *vx = pts[v]->PtVx();
     NextGroup(VxAttrs, &vpos, [&](brAtData *a) { SetAt(vx, a); });
   }
-  RemoveVertices(pts);
   // The shells made, first the one of the first point.
   for (int i = 0; i < sets.Size(); i++) {
     brShell *s = sets[i]->SsShl();
@@ -479,14 +489,13 @@ brArray<brShell *> brSaxElemShell::BuildSurface(brModel *m, brSaxElemXVL3 *root)
   return out;
 }
 
-brArray<brShell *> brSaxElemShell::BuildCurve(brModel *m, brSaxElemXVL3 *root) {
-  (void)m;
+brArray<brShell *> brSaxElemShell::BuildCurve(brModel *m, brSaxElemXVL3 *root,
+                                              brArray<brPoint *> &pts) {
   brArray<brShell *> out;
   int ni = Ed.IdxSize(), np = Ed.PntSize();
   if (ni == 0 && VxPoints.Size() == 0) return out;
   for (int i = 0; i < ni; i++)
     if (Ed.GetIdx(i) >= np) throw brErrInvFormat(kSrc, 300);
-  brArray<brPoint *> pts;
   brArray<brCvSeq *> seqs;
   if (ni > 0) {
     if (m && m->LcHst())
@@ -575,7 +584,16 @@ void brSaxElemShell::SetEdgeRuns(bool surface, brArray<brPoint *> const &pts,
   }
 }
 
-void brSaxElemShell::RemoveVertices(brArray<brPoint *> const &pts) {
+void brSaxElemShell::RemoveVertices(brArray<brPoint *> &pts) {
+  // Only a vertex between exactly two edges can go; any other refuses the shell before a first
+  // vertex went.
+  std::vector<bool> named(pts.Size(), false);
+  for (int k = 0; k < RmPoints.Size(); k++) {
+    brVertex *v = VxOf(pts, RmPoints[k]);
+    if (v->VxHfNum() != 2 || !v->VxHf() || !v->VxHf()->HfEd()) throw brErrInvFormat(kSrc, 510);
+    if (named[RmPoints[k]]) throw brErrInvFormat(kSrc, 520);  // named twice
+    named[RmPoints[k]] = true;
+  }
   for (int k = 0; k < RmPoints.Size(); k++) {
     brVertex *v = VxOf(pts, RmPoints[k]);
     brHalf *h = v->VxHf();
@@ -588,5 +606,6 @@ void brSaxElemShell::RemoveVertices(brArray<brPoint *> const &pts) {
     for (int i = 0; i < all.Size(); i++)
       if (all[i] && !e1->FindAttr(all[i]->AtName())) SetAt(e1, all[i]);
     Eu()->KVE(n, nullptr);
+    pts[RmPoints[k]] = nullptr;  // the point went with its vertex
   }
 }

@@ -221,15 +221,19 @@ brSaxElemFace::brSaxElemFace(brSaxReadCtx *ctx) : brSaxElemBase("Face", ctx) {
 
 namespace {
 
-// Appends the list parallel to the face's n points (or -1 each when the list is empty) and -1;
-// a non-empty list of another length does not fit the face.
-void AppendParallel(brArray<int> &to, int const *v, int nv, int n) {
+// Appends the list parallel to the face's n points (or -1 each when the face has none) and -1;
+// a non-empty list of another length does not fit the face. The shell's list stays empty, which
+// means -1 throughout, until a face has one: then it gets its -1 for the base entries of the
+// faces before.
+void AppendParallel(brArray<int> &to, int const *v, int nv, int n, int base) {
   if (nv != 0 && nv != n) throw brErrInvFormat("brSaxElemFace", 100);
+  if (nv == 0 && to.Size() == 0) return;
   int at = to.Size();
-  to.Resize(at + n + 1);
+  to.Resize(base + n + 1);
   int *d = to.Data();
-  for (int i = 0; i < n; i++) d[at + i] = nv ? v[i] : -1;
-  d[at + n] = -1;
+  for (int i = at; i < base; i++) d[i] = -1;
+  for (int i = 0; i < n; i++) d[base + i] = nv ? v[i] : -1;
+  d[base + n] = -1;
 }
 
 }  // namespace
@@ -247,9 +251,9 @@ void brSaxElemFace::Start(brSaxStack &st, xercesc::AttributeList &at) {
   int *d = ix.Data();
   for (int i = 0; i < n; i++) d[base + i] = m_ix[i];
   d[base + n] = -1;
-  if (s->SfKind == 0) AppendParallel(s->Pg.GetNormIdx_(), m_nx, m_nNx, n);
-  AppendParallel(s->Pg.GetCrdIdx_(), m_tx, m_nTx, n);
-  AppendParallel(s->Pg.GetColIdx_(), m_cx, m_nCx, n);
+  if (s->SfKind == 0) AppendParallel(s->Pg.GetNormIdx_(), m_nx, m_nNx, n, base);
+  AppendParallel(s->Pg.GetCrdIdx_(), m_tx, m_nTx, n, base);
+  AppendParallel(s->Pg.GetColIdx_(), m_cx, m_nCx, n, base);
   s->FaceSizes.Insert(n + 1, -1);
   AppendId(s, s->FcAttrs, m_id);
   AppendCommon(s->FcAttrs, SAX_FACES, st);
@@ -259,9 +263,9 @@ void brSaxElemFace::End(brSaxStack &st) {
   brSaxElemShell *s = ShellOf(st);
   if (!m_active || !s) return;
   // "NG": the face's own surface runs the other way.
-  if (m_ng != 0 && s->FcSurfaceRec.Size() > 0 && s->FcSurfaceRec[s->FcSurfaceRec.Size() - 1] == s->FaceSizes.Size() - 1) {
+  if (m_ng != 0) {
     brSurface &f = s->LastFaceSurface();
-    if (f.SfData()) f = f.Reversed();
+    f = f.Reversed();
   }
   bool env = false;
   int i = s->FcAttrs.Size() - 1;

@@ -145,12 +145,13 @@ public:
   brArray<brPtr<brAtData>> ShlAttrs, FcAttrs, EdAttrs, StartAttrs, EndAttrs, VxAttrs;
 
 private:
-  brArray<brShell *> BuildSurface(brModel *m, brSaxElemXVL3 *root);
-  brArray<brShell *> BuildCurve(brModel *m, brSaxElemXVL3 *root);
+  // Each builds the element's shells and fills pts with the kernel point of every point index.
+  brArray<brShell *> BuildSurface(brModel *m, brSaxElemXVL3 *root, brArray<brPoint *> &pts);
+  brArray<brShell *> BuildCurve(brModel *m, brSaxElemXVL3 *root, brArray<brPoint *> &pts);
   void SetEdgeRuns(bool surface, brArray<brPoint *> const &pts, brArray<brVector> const &pp,
                    brSaxElemXVL3 *root);
   void SetFaceSurface(brFace *f, brSurface &rec);
-  void RemoveVertices(brArray<brPoint *> const &pts);
+  void RemoveVertices(brArray<brPoint *> &pts);
 
   int m_type;
   char *m_id, *m_dimStr;

@@ -99,7 +99,7 @@ inline bool ResolveBlocks(brTexture &r, brSaxElemXVL3 *root) {
   std::string id;
   if (!BlockText(r.TxtData_(), &id)) return true;
   brSaxElemXVL3::Block const *b = root ? root->FindBlock(id.c_str()) : nullptr;
-  if (!b) return false;
+  if (!b || b->format < 0) return false;  // none, or a text block: no image
   r.SetTxtType(r.TxtType() | b->format);
   r.TxtData_() = b->data;
   return true;
@@ -117,7 +117,7 @@ inline bool ResolveBlocks(brXmlLink &r, brSaxElemXVL3 *root) {
   if ((r.LnkType() >> 12 & 15) == 1) return result;
   if (BlockText(r.LnkImgData_(), &id)) {
     brSaxElemXVL3::Block const *b = root ? root->FindBlock(id.c_str()) : nullptr;
-    if (!b) return false;
+    if (!b || b->format < 0) return false;
     r.SetLnkType(r.LnkType() | b->format << 4);
     r.LnkImgData_() = b->data;
     return true;

@@ -97,7 +97,8 @@ using Assembly = SaxRead;
 TEST_F(Assembly, LayersNameMembersKeepOrderAndVisibility) {
   brModel *m = ReadAll(Doc(
       "<Group Id=\"g1\">" + Tri("s1") + "</Group><Group Id=\"g 2\"/><Group Id=\"g3\"/>" + Tri("s2") +
-      "<Layer Id=\"top\" visibility=\"false\" groups=\"g1  g\\ 2 nothing\" shells=\"s2\" order=\"2 0 1\">"
+      "<Group Id=\"品\"/>" + Tri("部品") +
+      "<Layer Id=\"top\" visibility=\"false\" groups=\"g1  g\\ 2 nothing 品\" shells=\"部品 s2\" order=\"2 0 1\">"
       "<Layer Id=\"inner\" visibility=\"true\" groups=\"g3\"/>"
       "<Layer Id=\"plain\" visibility=\"none\"/>"
       "<Layer Id=\"odd\" visibility=\"maybe\"/>"
@@ -105,9 +106,11 @@ TEST_F(Assembly, LayersNameMembersKeepOrderAndVisibility) {
   ASSERT_TRUE(m) << lastError;
   brPropOp *op = brPropOp::Cur();
   brLayer *top = ById<brLayer>(m, "top").at(0), *inner = ById<brLayer>(m, "inner").at(0);
-  EXPECT_EQ(top->LyrGrpNum(), 2);
+  // Members named in Japanese are found as well: UTF-8 characters never swallow the space after them.
+  EXPECT_EQ(top->LyrGrpNum(), 3);
   EXPECT_TRUE(top->IsLyrGrp(ById<brGroup>(m, "g 2").at(0)));
-  EXPECT_EQ(top->LyrShlNum(), 1);
+  EXPECT_TRUE(top->IsLyrGrp(ById<brGroup>(m, "品").at(0)));
+  EXPECT_EQ(top->LyrShlNum(), 2);
   EXPECT_EQ(inner->PrLyr(), top);
   EXPECT_EQ(ById<brLayer>(m, "plain").at(0)->PrLyr(), top);
   EXPECT_EQ(Ints(top->FindAttr("Y@LyrOdr")), (std::vector<int>{2, 0, 1}));

@@ -8,6 +8,7 @@
 
 #include <xercesc/dom/DOM.hpp>
 
+#include <filesystem>
 #include <fstream>
 
 #include "brError.h"
@@ -76,6 +77,17 @@ TEST_F(SaxRead, FromAFile) {
   EXPECT_THROW(ctx.Read(nullptr, nullptr, "C:relative.xv3", 1, nullptr, nullptr, nullptr, nullptr),
                brErrFileNoOpen);
   EXPECT_EQ(Models(), 1);
+  // A Japanese name: the "%" after a UTF-8 character is escaped like any other, and a folder
+  // named so is a folder.
+  std::filesystem::create_directories(kaxtest::TestPath("部品"));
+  for (char const *name : {"品%.xv3", "部品/表 100%.xv3"}) {
+    path = kaxtest::TestPath(name);
+    std::ofstream(path, std::ios::binary) << kCube;
+    brArray<brShell *> made;
+    m = ctx.Read(nullptr, nullptr, path.c_str(), 1, &made, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(m) << name;
+    EXPECT_EQ(made.Size(), 1) << name;
+  }
 }
 
 TEST_F(SaxRead, GroupsTransformsAndReuse) {
@@ -168,9 +180,10 @@ TEST_F(SaxRead, HolesVerticesAndCurves) {
   m = Read(doc, 1 | 0x10, &content);
   ASSERT_TRUE(m) << lastError;
   EXPECT_EQ(content, 0x10);  // a stored polyline was read
-  brShell *stored = m->TopShl();
-  ASSERT_TRUE(stored);
-  brShell *line = stored->NextShl();
+  // The polyline at height 5 lost its middle vertex: one edge between its ends.
+  brShell *line = nullptr;
+  for (brShell *x = m->TopShl(); x; x = x->NextShl())
+    if (x->TopVx() && x->TopVx()->VxPt()->Z() == 5.0) line = x;
   ASSERT_TRUE(line);
   EXPECT_EQ(Count(line, 1), 1);
   EXPECT_EQ(Count(line, 2), 2);
@@ -182,6 +195,132 @@ TEST_F(SaxRead, HolesVerticesAndCurves) {
   ASSERT_TRUE(cv);
   EXPECT_EQ(cv->Degree(), 3);
   EXPECT_FALSE(cv->IsLine(nullptr, nullptr, 1e-6));
+}
+
+// Vertices marked "Tmp" go once their shell is built, joining their two edges into one; a
+// vertex that is not between exactly two edges cannot go, and the shell is refused.
+TEST_F(SaxRead, TemporaryVerticesGo) {
+  struct Row {
+    char const *name, *doc;
+    int faces, edges, vertices;  // -1: the read fails
+  } rows[] = {
+      {"open quad, mid-side point",
+       "<XVL3><Shell Type=\"SS_POLYGON\"><XYZ>0 0 0 2 0 0 2 2 0 0 2 0 1 0 0</XYZ>"
+       "<Faces><Face ix=\"0 4 1 2 3\"/></Faces><Vertices><Vtx ix=\"4\" Tmp=\"1\"/></Vertices>"
+       "</Shell></XVL3>",
+       2, 4, 4},
+      {"closed cube, mid-edge point",
+       "<XVL3><Shell Type=\"SS_POLYGON\"><XYZ>0 0 0 1 0 0 1 1 0 0 1 0 0 0 1 1 0 1 1 1 1 0 1 1 "
+       "0.5 0 0</XYZ><Faces><Face ix=\"0 3 2 1 8\"/><Face ix=\"4 5 6 7\"/><Face ix=\"0 8 1 5 4\"/>"
+       "<Face ix=\"1 2 6 5\"/><Face ix=\"2 3 7 6\"/><Face ix=\"3 0 4 7\"/></Faces>"
+       "<Vertices><Vtx ix=\"8\" Tmp=\"1\"/></Vertices></Shell></XVL3>",
+       6, 12, 8},
+      {"polyline, middle point",
+       "<XVL3><Shell Type=\"CS_POLYLN\"><XYZ>0 0 0 1 0 0 2 0 0</XYZ>"
+       "<Edges><Edge ix=\"0 1\"/><Edge ix=\"1 2\"/></Edges>"
+       "<Vertices><Vtx ix=\"1\" Tmp=\"1\"/></Vertices></Shell></XVL3>",
+       1, 1, 2},
+      {"polyline, two points in a row",
+       "<XVL3><Shell Type=\"CS_POLYLN\"><XYZ>0 0 0 1 0 0 2 0 0 3 0 0</XYZ>"
+       "<Edges><Edge ix=\"0 1\"/><Edge ix=\"1 2\"/><Edge ix=\"2 3\"/></Edges>"
+       "<Vertices><Vtx ix=\"1\" Tmp=\"1\"/><Vtx ix=\"2\" Tmp=\"1\"/></Vertices></Shell></XVL3>",
+       1, 1, 2},
+      {"fan, the vertex of three edges",
+       "<XVL3><Shell Type=\"SS_POLYGON\"><XYZ>0 0 0 1 0 0 1 1 0 0 1 0</XYZ>"
+       "<Faces><Face ix=\"0 1 2\"/><Face ix=\"0 2 3\"/></Faces>"
+       "<Vertices><Vtx ix=\"0\" Tmp=\"1\"/></Vertices></Shell></XVL3>",
+       -1, 0, 0},
+      {"polyline fork, the vertex of three edges",
+       "<XVL3><Shell Type=\"CS_POLYLN\"><XYZ>0 0 0 1 0 0 2 0 0 1 1 0</XYZ>"
+       "<Edges><Edge ix=\"0 1\"/><Edge ix=\"1 2\"/><Edge ix=\"1 3\"/></Edges>"
+       "<Vertices><Vtx ix=\"1\" Tmp=\"1\"/></Vertices></Shell></XVL3>",
+       -1, 0, 0},
+      {"polyline, the same point named twice",
+       "<XVL3><Shell Type=\"CS_POLYLN\"><XYZ>0 0 0 1 0 0 2 0 0</XYZ>"
+       "<Edges><Edge ix=\"0 1\"/><Edge ix=\"1 2\"/></Edges>"
+       "<Vertices><Vtx ix=\"1\" Tmp=\"1\"/><Vtx ix=\"1\" Tmp=\"1\"/></Vertices></Shell></XVL3>",
+       -1, 0, 0},
+      {"lone vertex",
+       "<XVL3><Shell Type=\"SS_POLYGON\"><XYZ>0 0 0 1 0 0 0 1 0 5 5 5</XYZ>"
+       "<Faces><Face ix=\"0 1 2\"/></Faces><Vertices><Vtx ix=\"3\" Tmp=\"1\"/></Vertices>"
+       "</Shell></XVL3>",
+       -1, 0, 0},
+  };
+  for (auto const &r : rows) {
+    SCOPED_TRACE(r.name);
+    int before = Models();
+    brModel *m = ReadAll(r.doc);
+    if (r.faces < 0) {
+      EXPECT_FALSE(m);
+      EXPECT_EQ(lastError, "brErrInvFormat");
+      EXPECT_EQ(Models(), before);
+      continue;
+    }
+    ASSERT_TRUE(m) << lastError << " " << lastSite;
+    brShell *s = m->TopShl();
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(s->NextShl());
+    EXPECT_EQ(Count(s, 0), r.faces);
+    EXPECT_EQ(Count(s, 1), r.edges);
+    EXPECT_EQ(Count(s, 2), r.vertices);
+  }
+}
+
+// A face marked no-good without a surface of its own gives up the generated one: an opening.
+TEST_F(SaxRead, NoGoodFaceStaysAnOpening) {
+  std::string doc = kCube, face = "<Face ix=\"4 5 6 7\"/>";
+  doc.replace(doc.find(face), face.size(), "<Face ix=\"4 5 6 7\" NG=\"1\"/>");
+  brModel *m = Read(doc);
+  ASSERT_TRUE(m) << lastError;
+  int bare = 0, faces = 0;
+  for (brFace *f = m->TopShl()->TopFc(); f; f = f->NextFc(), faces++) bare += !f->FcSf();
+  EXPECT_EQ(faces, 6);
+  EXPECT_EQ(bare, 1);
+  m = Read(kCube);
+  ASSERT_TRUE(m) << lastError;
+  for (brFace *f = m->TopShl()->TopFc(); f; f = f->NextFc()) EXPECT_TRUE(f->FcSf());
+}
+
+// Corner values go only to the corners of faces that index them, whichever face is the first
+// to do so; values no face indexes go nowhere.
+TEST_F(SaxRead, CornerValuesOnlyWhereIndexed) {
+  struct Row {
+    char const *name, *faces;
+    int col[2], nrm[2];  // corners with colours and with normals, per face
+  } rows[] = {
+      {"none indexed", "<Face ix=\"0 1 2\"/><Face ix=\"0 2 3\"/>", {0, 0}, {0, 0}},
+      // Normal indices pick points: the shell has no normals of its own.
+      {"the second face", "<Face ix=\"0 1 2\"/><Face ix=\"0 2 3\" tx=\"0 1 2\" cx=\"1 1 1\" nx=\"2 2 2\"/>",
+       {0, 3}, {0, 3}},
+      {"the first face", "<Face ix=\"0 1 2\" cx=\"2 1 0\"/><Face ix=\"0 2 3\" nx=\"1 2 2\"/>", {3, 0}, {0, 3}},
+  };
+  for (auto const &r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string doc = std::string("<XVL3><Shell Type=\"SS_POLYGON\"><XYZ>0 0 0 1 0 0 1 1 0 0 1 0</XYZ>"
+                                  "<UV>0 0 1 0 1 1 0 1</UV><RGB>1 0 0 0 1 0 0 0 1 1 1 1</RGB><Faces>") +
+                      r.faces + "</Faces></Shell></XVL3>";
+    brModel *m = Read(doc);
+    ASSERT_TRUE(m) << lastError;
+    int seen = 0;
+    for (brFace *f = m->TopShl()->TopFc(); f; f = f->NextFc()) {
+      int col = 0, nrm = 0, corners = 0, face = -1;
+      brHalf *h0 = f->OutLp()->LpHf(), *h = h0;
+      do {
+        col += h->FindAttr("H@PntCol") != nullptr;
+        nrm += h->FindAttr("H@PntNrm") != nullptr;
+        brPoint const *p = h->HfVx()->VxPt();
+        if (p->X() == 1.0 && p->Y() == 0.0) face = 0;  // only the first triangle has point 1
+        if (p->X() == 0.0 && p->Y() == 1.0) face = 1;  // only the second has point 3
+        corners++;
+        h = h->NextHf();
+      } while (h != h0);
+      if (corners != 3) continue;  // the face closing the open boundary
+      seen++;
+      EXPECT_EQ(col, r.col[face]) << "face " << face;
+      EXPECT_EQ(nrm, r.nrm[face]) << "face " << face;
+    }
+    EXPECT_EQ(seen, 2);
+  }
 }
 
 TEST_F(SaxRead, MaterialsAndTextures) {

@@ -138,13 +138,15 @@ TEST_F(Records, LinksAndTexturesTakeTheirBlocksWhereverTheyStand) {
   std::string doc = Doc(
       "<Links><Link Id=\"u\" href=\"http://x/y\" show=\"url\" imgUrl=\"i.png\" imgFile=\"PNG\"/>"
       "<Link Id=\"b\" show=\"string\" strBin=\"_BinText\" imgBin=\"_BinPng\"/>"
-      "<Link Id=\"never\" strBin=\"_BinNone\"/></Links>"
+      "<Link Id=\"never\" strBin=\"_BinNone\"/><Link Id=\"textImg\" imgBin=\"_BinText\"/></Links>"
       "<Textures><Texture Id=\"t\" bin=\"_BinPng\" mapping=\"environment\" blend=\"0.5\"/>"
       "<Texture Id=\"n\" bin=\"_BinNone\"/></Textures>"
       "<Binaries><Binary Id=\"_BinPng\" format=\"PNG\">" + png + "</Binary>"
-      "<Binary Id=\"_BinText\" format=\"TEXT\">" + text + "</Binary><Binary Id=\"_BinEmpty\"/></Binaries>"
+      "<Binary Id=\"_BinText\" format=\"TEXT\">" + text + "</Binary><Binary Id=\"_BinEmpty\"/>"
+      "<Binary Id=\"_BinBad\" format=\"PNG\">iVBORw0K*Ggo</Binary></Binaries>"
       "<Textures><Texture Id=\"after\" bin=\"_BinPng\" repeatS=\"false\"/>"
-      "<Texture Id=\"empty\" bin=\"_BinEmpty\"/></Textures>"
+      "<Texture Id=\"empty\" bin=\"_BinEmpty\"/><Texture Id=\"text\" bin=\"_BinText\"/>"
+      "<Texture Id=\"bad\" bin=\"_BinBad\"/></Textures>"
       "<Group Id=\"g\"><Link Ref=\"b\"/></Group>");
   brModel *m = ReadAll(doc);
   ASSERT_TRUE(m) << lastError;
@@ -167,6 +169,16 @@ TEST_F(Records, LinksAndTexturesTakeTheirBlocksWhereverTheyStand) {
   EXPECT_EQ(after.RepFlag(), 2);
   EXPECT_EQ(Bytes(after.TxtData_()), pngBytes);
   EXPECT_EQ(empty.TxtSize(), 0);
+  // A text block is no image: a texture or link image naming one keeps its "_Bin" text.
+  brTexture textTxt = Op()->GetTxtTab(m, 5), bad = Op()->GetTxtTab(m, 6);
+  EXPECT_STREQ(textTxt.TxtData(), "_BinText");
+  EXPECT_EQ(textTxt.TxtType(), 0);
+  brXmlLink textImg = Op()->GetLnkTab(m, 4);
+  EXPECT_STREQ(textImg.LnkImgData(), "_BinText");
+  EXPECT_EQ(textImg.LnkType() >> 4 & 0xFF, 0);
+  // A block that is not base64 throughout is empty, not the image cut where the fault stands.
+  EXPECT_EQ(bad.TxtType(), 2);
+  EXPECT_EQ(bad.TxtSize(), 0);
   brModel *prev = brCurWorld->EulerCell.InUse->SetCurMdl(m);
   EXPECT_EQ(Op()->GetLnkIdx(GroupById(m, "g")), 2);
   brCurWorld->EulerCell.InUse->SetCurMdl(prev);

@@ -239,6 +239,50 @@ TEST_F(Greg3Test, RecordsRoundTripAndRefuseEveryTruncation) {
   EXPECT_THROW(brSfGreg3(1, bad, static_cast<int>(std::strlen(bad)), &used), brErrInvFormat);
 }
 
+// Points that are no numbers or beyond the range of numbers, and a twins flag other than 0 or
+// 1, mark a damaged record: refused like every other.
+TEST_F(Greg3Test, DamagedRecordsAreRefused) {
+  double const bad[] = {std::nan(""), HUGE_VAL, -HUGE_VAL};
+  for (int mode : {1, 0}) {
+    for (double x : bad) {
+      for (int at : {0, 9, 19}) {
+        brVector p[20];
+        NetTwins(p);
+        p[at] = brVector(0.5, x, 0.0);
+        brSfGreg3 g(p, 0);
+        int len = 0;
+        char *buf = g.Print(mode, &len);
+        int used = -1;
+        brSfGreg3 back(mode, buf, len, &used);
+        EXPECT_EQ(used, 0) << "mode " << mode << " point " << at << " value " << x;
+        std::free(buf);
+      }
+    }
+    brVector p[20];
+    Net(p);
+    brSfGreg3 plain(p, 1);
+    int len = 0;
+    char *buf = plain.Print(mode, &len);
+    std::string rec(buf, static_cast<std::size_t>(len));
+    std::free(buf);
+    // The flag is the record's last number: 1 here.
+    for (int flag : {2, -1, 0x10000}) {
+      std::string damaged = rec;
+      if (mode) {
+        ASSERT_EQ(damaged.back(), '1');
+        damaged.back() = '0';
+        damaged.replace(damaged.size() - 1, 1, std::to_string(flag));
+      } else {
+        ASSERT_GE(damaged.size(), sizeof(int));
+        std::memcpy(&damaged[damaged.size() - sizeof(int)], &flag, sizeof(int));
+      }
+      int used = -1;
+      brSfGreg3 back(mode, damaged.data(), static_cast<int>(damaged.size()), &used);
+      EXPECT_EQ(used, 0) << "mode " << mode << " flag " << flag;
+    }
+  }
+}
+
 TEST_F(Greg3Test, LibraryBuildsPatchesAndViewsCannotCopy) {
   brVector p[20];
   NetTwins(p);

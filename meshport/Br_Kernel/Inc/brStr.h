@@ -57,6 +57,10 @@ private:
 // The current world's codec; null while no world is open.
 extern brStr *brCurStr;
 
+// Whether the text (its first n bytes, or up to its end when n is negative) is valid UTF-8;
+// texts that are not are taken as Shift_JIS by the scans that step over double-byte characters.
+bool brStrIsUtf8(char const *s, long n = -1);
+
 // First and last byte c in s, stepping over double-byte (Shift_JIS) characters.
 char *brStrChr(char const *s, int c);
 char *brStrRChr(char const *s, int c);

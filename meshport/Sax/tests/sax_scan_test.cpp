@@ -3,8 +3,10 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "brFileXVL3Impl.h"
+#include "brSaxElems.h"
 
 namespace {
 
@@ -149,6 +151,13 @@ TEST(SaxScan, Paths) {
       {"/m/x/../a.xvl", "file:///m/a.xvl"},
       {"http://h/a.xvl", "http://h/a.xvl"},
       {"rel/t.png", "rel/t.png"},
+      // UTF-8 names: the bytes of a character are never taken with the byte after them.
+      {"/データ/品%.xvl", "file:///データ/品%25.xvl"},
+      {"C:\\品\\a.xvl", "file:///C|/品/a.xvl"},
+      {"/m/品/../a.xvl", "file:///m/a.xvl"},
+      // Shift_JIS names: a trail byte 0x5C stays part of its character.
+      {"/\x95\x5C%.xvl", "file:///\x95\x5C%25.xvl"},
+      {"C:\\\x95\x5C\\a.xvl", "file:///C|/\x95\x5C/a.xvl"},
   };
   for (auto const &r : rows) {
     ASSERT_EQ(brFileXVL3Impl::PathToURL(r.in, out), 1) << r.in;
@@ -183,6 +192,21 @@ TEST(SaxScan, Paths) {
   EXPECT_EQ(*end, ' ');
   brFileXVL3Impl::NextToken("0123456789abc", tok, sizeof tok);  // cut, never beyond the buffer
   EXPECT_STREQ(tok, "0123456");
+}
+
+TEST(SaxScan, IdentifierLists) {
+  struct Row {
+    char const *text;
+    std::vector<std::string> ids;
+  } rows[] = {
+      {"a b", {"a", "b"}},
+      {"a\\ b c", {"a b", "c"}},
+      {"品 X", {"品", "X"}},
+      {"部品 品\\ 2 ロゴ", {"部品", "品 2", "ロゴ"}},
+      // Shift_JIS: the trail byte of 0x95 0x5C is no escape.
+      {"\x95\x5C x", {"\x95\x5C", "x"}},
+  };
+  for (auto const &r : rows) EXPECT_EQ(brSaxSplitIds(r.text), r.ids) << r.text;
 }
 
 }  // namespace
