@@ -114,4 +114,51 @@ TEST_F(WorkEdgeTest, HolesFollowTheFaceThatHoldsThemAfterASplit) {
   }
 }
 
+// The outer-loop repair after a split: a face whose outer loop is a clockwise hole while a
+// counter-clockwise loop runs inside it gets that loop as its outer loop, and the old outer
+// loop goes to the clockwise face of the split as its outer loop. Nothing happens when the
+// first loop is already the outer loop or runs clockwise.
+TEST_F(WorkEdgeTest, OuterLoopRepairAfterASplit) {
+  struct Case {
+    char const *name;
+    bool holeOuter;   // the face's outer loop made one of its holes first
+    bool bigFirst;    // the counter-clockwise rectangle loop as first argument, else a hole
+    bool swapped;
+  };
+  std::vector<Case> cases = {
+      {"hole as outer loop", true, true, true},
+      {"first loop already outer", false, true, false},
+      {"first loop clockwise", true, false, false},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<brVertex *> v;
+    brFace *f = HoledFace(v);
+    brLoop *big = f->OutLp(), *hole = nullptr, *other = nullptr;
+    for (brLoop *l = f->TopLp(); l; l = l->NextLp())
+      if (l != big) (hole ? other : hole) = l;
+    ASSERT_TRUE(hole && other);
+    if (c.holeOuter) eu->RINGMV(big, hole);
+    // The rectangle's back: its loop runs clockwise seen from +z.
+    brLoop *back = LoopWith(v[1], v[0]);
+    ASSERT_NE(back->LpFc(), f);
+    brFace *bf = back->LpFc();
+    ASSERT_LT(brSfLib1::LpAreaNrm(back).Z(), 0.0);
+    ASSERT_GT(brSfLib1::LpAreaNrm(big).Z(), 0.0);
+    brLoop *first = c.bigFirst ? big : other;
+    brLoop *outerBefore = f->OutLp();
+    lib.FixOutLp(first, back);
+    if (c.swapped) {
+      EXPECT_EQ(f->OutLp(), big);
+      EXPECT_EQ(outerBefore->LpFc(), bf);
+      EXPECT_EQ(bf->OutLp(), outerBefore);
+    } else {
+      EXPECT_EQ(f->OutLp(), outerBefore);
+      EXPECT_EQ(outerBefore->LpFc(), f);
+      EXPECT_EQ(bf->OutLp(), back);
+    }
+    eu->KillShl(f->FcShl());
+  }
+}
+
 }  // namespace
