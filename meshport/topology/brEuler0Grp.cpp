@@ -1,7 +1,7 @@
 // The group and layer Euler operators: checks first (brErrInvEuler before any change), then the
-// Pre hooks of the attribute prototypes, the raw operations and the Post hooks. New groups and layers go to the end of their ring with the anchor kept; a
-// deleted anchor hands its place to the element after it; a layer's display order follows its
-// members.
+// Pre hooks of the attribute prototypes, the raw operations and the Post hooks. New groups and
+// layers go to the end of their ring with the anchor kept; a deleted anchor hands its place to
+// the element after it; a layer's display order follows its members.
 #include <algorithm>
 #include <vector>
 

@@ -98,8 +98,9 @@ public:
 
 TEST_F(XVL3File, ExtensionHandlerReplacesTheBuiltInForOneReadOnly) {
   std::string path = Write("mtl.xv3",
-                           "<?xml version=\"1.0\"?><XVL3 version=\"3\"><Materials><Material Id=\"red\"/></Materials><Shell Type=\"SS_POLYGON\" Id=\"tri\"><XYZ>0 0 0, "
-                           "1 0 0, 0 1 0</XYZ><Faces><Face ix=\"0 1 2\"/></Faces></Shell></XVL3>");
+                           "<?xml version=\"1.0\"?><XVL3 version=\"3\"><Materials><Material Id=\"red\"/>"
+                           "</Materials><Shell Type=\"SS_POLYGON\" Id=\"tri\"><XYZ>0 0 0, 1 0 0, 0 1 0</XYZ>"
+                           "<Faces><Face ix=\"0 1 2\"/></Faces></Shell></XVL3>");
   gSeen.clear();
   brFileXVL3 f;
   f.AddElemHandler(new MaterialSpy);
