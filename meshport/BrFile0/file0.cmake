@@ -13,6 +13,7 @@ kax_add_test(meshfile_tests
 kax_add_test(meshxvl3_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/xvl3_read_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/xvl3_file_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/xvl3_fill_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/xvl3_assembly_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/xvl3_records_test.cpp

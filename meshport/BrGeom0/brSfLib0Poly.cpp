@@ -235,7 +235,7 @@ struct CutPlane {
   brVector o, u, v, n;
 };
 
-int CrossCut(CutPlane const &P, brCurve const &c, brVector &X, double &u) {
+int CrossCutPlane(CutPlane const &P, brCurve const &c, brVector &X, double &u) {
   double tp = brGeomEps::Prm(), td = brGeomEps::Dist();
   brVector A = c.StrPnt(), B = c.EndPnt();
   // A side lying in the plane counts from its start when it runs back towards the origin.
@@ -404,7 +404,7 @@ void brSfLib0::CutBoundRec(brBound const &B0, int kind, brArray<brBound> &pieces
             int i = (k + s) % n;
             brVector X;
             double u = 0.0;
-            if (CrossCut(P1, B[i], X, u) && u > 0.0 && IsChordInside(B, U, k, i)) {
+            if (CrossCutPlane(P1, B[i], X, u) && u > 0.0 && IsChordInside(B, U, k, i)) {
               double dist = (X - g).Length();
               if (hit < 0 || dist > far) {
                 hit = i;
@@ -440,7 +440,7 @@ void brSfLib0::CutBoundRec(brBound const &B0, int kind, brArray<brBound> &pieces
           if (i == t) continue;
           brVector X;
           double u = 0.0;
-          if (CrossCut(P2, B[i], X, u) && u >= 0.0 && (X - g).Length() < L) blocked = true;
+          if (CrossCutPlane(P2, B[i], X, u) && u >= 0.0 && (X - g).Length() < L) blocked = true;
         }
         if (!blocked) T = t;
       }

@@ -10,6 +10,7 @@
 #include "brError.h"
 #include "brGeomElem.h"
 #include "brGeomEps.h"
+#include "brSfMesh.h"
 #include "brSparMat.h"
 
 namespace {
@@ -22,86 +23,121 @@ constexpr double kRadius = 0.25;
 
 double Dist2d(brVector const &a, brVector const &b) { return std::hypot(a.X() - b.X(), a.Y() - b.Y()); }
 
+// The attribute field: an affine part plus radial basis functions at the anchors.
 struct Field {
   double coef[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   std::vector<brVector> anchors;
   std::vector<double> w;  // per anchor, k components
   int k = 2;
-
-  double Affine(int c, double u, double v) const { return coef[3 * c] * u + coef[3 * c + 1] * v + coef[3 * c + 2]; }
-  double Comp(brVector const &x, int c) const { return c == 0 ? x.X() : (c == 1 ? x.Y() : x.Z()); }
-
-  brVector Eval(double u, double v) const {
-    double r[3] = {0, 0, 0};
-    for (int c = 0; c < k; c++) {
-      double s = Affine(c, u, v);
-      for (size_t j = 0; j < anchors.size(); j++)
-        s += w[j * static_cast<size_t>(k) + static_cast<size_t>(c)] *
-             MeshRbfKernel(Dist2d(brVector(u, v, 0), anchors[j]), kRadius);
-      r[c] = s;
-    }
-    return brVector(r[0], r[1], k == 3 ? r[2] : 0.0);
-  }
-
-  void AffineFit(std::vector<brVector> const &vals) {
-    size_t n = anchors.size();
-    if (n < 3) return;
-    double M[9] = {0}, rhs[3][3] = {{0}};
-    for (size_t i = 0; i < n; i++) {
-      double u = anchors[i].X(), v = anchors[i].Y();
-      double row[3] = {u, v, 1.0};
-      for (int a = 0; a < 3; a++)
-        for (int b = 0; b < 3; b++) M[3 * a + b] += row[a] * row[b];
-      for (int c = 0; c < k; c++)
-        for (int a = 0; a < 3; a++) rhs[c][a] += row[a] * Comp(vals[i], c);
-    }
-    double *inv = brGeomEps::Cur().InvMatrix(M, 3);
-    if (!inv) return;
-    for (int c = 0; c < k; c++)
-      for (int a = 0; a < 3; a++)
-        coef[3 * c + a] = inv[3 * a] * rhs[c][0] + inv[3 * a + 1] * rhs[c][1] + inv[3 * a + 2] * rhs[c][2];
-    std::free(inv);
-  }
-
-  void Solve(std::vector<brVector> const &vals) {
-    int n = static_cast<int>(anchors.size());
-    w.assign(static_cast<size_t>(n * k), 0.0);
-    std::vector<double> phi(static_cast<size_t>(n) * static_cast<size_t>(n));
-    for (int i = 0; i < n; i++)
-      for (int j = 0; j < n; j++)
-        phi[static_cast<size_t>(i * n + j)] =
-            i == j ? 1.0 : MeshRbfKernel(Dist2d(anchors[static_cast<size_t>(i)], anchors[static_cast<size_t>(j)]), kRadius);
-    for (int c = 0; c < k; c++) {
-      std::vector<double> r(static_cast<size_t>(n)), x(static_cast<size_t>(n), 0.0);
-      for (int i = 0; i < n; i++) {
-        brVector const &p = anchors[static_cast<size_t>(i)];
-        r[static_cast<size_t>(i)] = Comp(vals[static_cast<size_t>(i)], c) - Affine(c, p.X(), p.Y());
-      }
-      try {
-        brSparMat M(n);
-        for (int i = 0; i < n; i++)
-          for (int j = 0; j < n; j++) M.Set(i, j, phi[static_cast<size_t>(i * n + j)]);
-        M.Solve(r.data(), x.data(), nullptr);
-      } catch (brError &) {
-        std::vector<double> a(phi);
-        double *inv = brGeomEps::Cur().InvMatrix(a.data(), n, 0.01 * brGeomEps::Prm());
-        std::fill(x.begin(), x.end(), 0.0);
-        if (inv) {
-          for (int i = 0; i < n; i++) {
-            double s = 0.0;
-            for (int j = 0; j < n; j++) s += inv[i * n + j] * r[static_cast<size_t>(j)];
-            x[static_cast<size_t>(i)] = s;
-          }
-          std::free(inv);
-        }
-      }
-      for (int i = 0; i < n; i++) w[static_cast<size_t>(i * k + c)] = x[static_cast<size_t>(i)];
-    }
-  }
 };
 
+double Comp(brVector const &x, int c) { return c == 0 ? x.X() : (c == 1 ? x.Y() : x.Z()); }
+
+double MeshAffineEval(Field const &F, int c, double u, double v) {
+  return F.coef[3 * c] * u + F.coef[3 * c + 1] * v + F.coef[3 * c + 2];
+}
+
+double MeshRbfSum(Field const &F, int c, double u, double v) {
+  double s = 0.0;
+  for (size_t j = 0; j < F.anchors.size(); j++)
+    s += F.w[j * static_cast<size_t>(F.k) + static_cast<size_t>(c)] *
+         MeshRbfKernel(Dist2d(brVector(u, v, 0), F.anchors[j]), kRadius);
+  return s;
+}
+
+brVector MeshRbfEval(Field const &F, double u, double v) {
+  double r[3] = {0, 0, 0};
+  for (int c = 0; c < F.k; c++) r[c] = MeshAffineEval(F, c, u, v) + MeshRbfSum(F, c, u, v);
+  return brVector(r[0], r[1], F.k == 3 ? r[2] : 0.0);
+}
+
+// Least-squares affine part over the anchors; the defaults stay with fewer than three anchors
+// or a singular system.
+void MeshAffineFit(Field &F, std::vector<brVector> const &vals) {
+  size_t n = F.anchors.size();
+  if (n < 3) return;
+  double M[9] = {0}, rhs[3][3] = {{0}};
+  for (size_t i = 0; i < n; i++) {
+    double u = F.anchors[i].X(), v = F.anchors[i].Y();
+    double row[3] = {u, v, 1.0};
+    for (int a = 0; a < 3; a++)
+      for (int b = 0; b < 3; b++) M[3 * a + b] += row[a] * row[b];
+    for (int c = 0; c < F.k; c++)
+      for (int a = 0; a < 3; a++) rhs[c][a] += row[a] * Comp(vals[i], c);
+  }
+  double *inv = brGeomEps::Cur().InvMatrix(M, 3);
+  if (!inv) return;
+  for (int c = 0; c < F.k; c++)
+    for (int a = 0; a < 3; a++)
+      F.coef[3 * c + a] = inv[3 * a] * rhs[c][0] + inv[3 * a + 1] * rhs[c][1] + inv[3 * a + 2] * rhs[c][2];
+  std::free(inv);
+}
+
+// The radial weights for the residuals of the affine part: sparse solve per component, a dense
+// inverse where it fails, zero weights where that is singular too.
+void MeshRbfSolve(Field &F, std::vector<brVector> const &vals) {
+  int n = static_cast<int>(F.anchors.size()), k = F.k;
+  F.w.assign(static_cast<size_t>(n * k), 0.0);
+  std::vector<double> phi(static_cast<size_t>(n) * static_cast<size_t>(n));
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < n; j++)
+      phi[static_cast<size_t>(i * n + j)] =
+          i == j ? 1.0
+                 : MeshRbfKernel(Dist2d(F.anchors[static_cast<size_t>(i)], F.anchors[static_cast<size_t>(j)]), kRadius);
+  for (int c = 0; c < k; c++) {
+    std::vector<double> r(static_cast<size_t>(n)), x(static_cast<size_t>(n), 0.0);
+    for (int i = 0; i < n; i++) {
+      brVector const &p = F.anchors[static_cast<size_t>(i)];
+      r[static_cast<size_t>(i)] = Comp(vals[static_cast<size_t>(i)], c) - MeshAffineEval(F, c, p.X(), p.Y());
+    }
+    try {
+      brSparMat M(n);
+      for (int i = 0; i < n; i++)
+        for (int j = 0; j < n; j++) M.Set(i, j, phi[static_cast<size_t>(i * n + j)]);
+      M.Solve(r.data(), x.data(), nullptr);
+    } catch (brError &) {
+      std::vector<double> a(phi);
+      double *inv = brGeomEps::Cur().InvMatrix(a.data(), n, 0.01 * brGeomEps::Prm());
+      std::fill(x.begin(), x.end(), 0.0);
+      if (inv) {
+        for (int i = 0; i < n; i++) {
+          double s = 0.0;
+          for (int j = 0; j < n; j++) s += inv[i * n + j] * r[static_cast<size_t>(j)];
+          x[static_cast<size_t>(i)] = s;
+        }
+        std::free(inv);
+      }
+    }
+    for (int i = 0; i < n; i++) F.w[static_cast<size_t>(i * k + c)] = x[static_cast<size_t>(i)];
+  }
+}
+
+// The field through the anchors (records with a positive flag; of coincident ones the first).
+Field MeshRbfFit(int count, int k, brVector const *prm, brVector const *val) {
+  double dt = brGeomEps::Dist();
+  Field F;
+  F.k = k;
+  std::vector<brVector> vals;
+  int all = 0;
+  for (int i = 0; i < count; i++) {
+    if (!(prm[i].Z() > dt)) continue;
+    all++;
+    brVector p(prm[i].X(), prm[i].Y(), 0.0);
+    bool dup = false;
+    for (brVector const &q : F.anchors)
+      if ((q - p).IsZero(dt)) dup = true;
+    if (dup) continue;
+    F.anchors.push_back(p);
+    vals.push_back(val[i]);
+  }
+  if (count < 1 || all < 3) throw brErrInvMatrix(kSrc, kLineAnchors);
+  MeshAffineFit(F, vals);
+  MeshRbfSolve(F, vals);
+  return F;
+}
+
 // Linear fill of the records strictly between anchors a and b.
-void LerpRun(brVector const *prm, brVector *val, int k, int a, int b) {
+void MeshLerpRun(brVector const *prm, brVector *val, int k, int a, int b) {
   if (b - a <= 1) return;
   double L = Dist2d(prm[a], prm[b]), dt = brGeomEps::Dist();
   for (int i = a + 1; i < b; i++) {
@@ -111,13 +147,15 @@ void LerpRun(brVector const *prm, brVector *val, int k, int a, int b) {
   }
 }
 
-void FillRuns(int count, brVector const *prm, brVector *val, int k) {
+// The boundary records of flag 0 filled between anchors, from the end back to the first inside
+// point.
+void MeshFillRuns(int count, brVector const *prm, brVector *val, int k) {
   double dt = brGeomEps::Dist();
   int b = count - 1;
   for (int i = count - 2; i >= 0; i--) {
     double f = prm[i].Z();
     if (std::fabs(f - 1.0) <= dt) {
-      LerpRun(prm, val, k, i, b);
+      MeshLerpRun(prm, val, k, i, b);
       b = i;
     } else if (std::fabs(f + 1.0) <= dt) {
       break;
@@ -125,34 +163,19 @@ void FillRuns(int count, brVector const *prm, brVector *val, int k) {
   }
 }
 
+// The inner values of a side blended between its first and last by the group parameters.
+void MeshLerpSide(std::vector<double> const &s, std::vector<brVector> &val) {
+  size_t m = val.size();
+  for (size_t i = 1; i + 1 < m; i++) val[i] = val.front() * (1.0 - s[i]) + val.back() * s[i];
+}
+
 }  // namespace
 
 void brSurface::InterpAttr(int count, brVector const *prm, brVector *val, int k) {
   double dt = brGeomEps::Dist();
-  Field F;
-  F.k = k;
-  std::vector<brVector> vals;
-  for (int i = 0; i < count; i++) {
-    if (!(prm[i].Z() > dt)) continue;
-    brVector p(prm[i].X(), prm[i].Y(), 0.0);
-    bool dup = false;
-    for (brVector const &q : F.anchors)
-      if ((q - p).IsZero(dt)) dup = true;
-    if (dup) continue;
-    F.anchors.push_back(p);
-    vals.push_back(val[i]);
-  }
-  if (count < 1 || F.anchors.size() < 3) {
-    // Count the anchors before dropping duplicates, as the fit does.
-    int all = 0;
-    for (int i = 0; i < count; i++)
-      if (prm[i].Z() > dt) all++;
-    if (count < 1 || all < 3) throw brErrInvMatrix(kSrc, kLineAnchors);
-  }
-  F.AffineFit(vals);
-  F.Solve(vals);
+  Field F = MeshRbfFit(count, k, prm, val);
   for (int i = 0; i < count; i++)
-    if (prm[i].Z() < -dt) val[i] = F.Eval(prm[i].X(), prm[i].Y());
+    if (prm[i].Z() < -dt) val[i] = MeshRbfEval(F, prm[i].X(), prm[i].Y());
 }
 
 // ---- the mesher -----------------------------------------------------------------------------
@@ -169,91 +192,53 @@ struct Group {
   brVector Start() const { return sides[0].StrPnt(); }
 };
 
+// A straight side: no datum (an automatic curve has none) or a line.
 bool Straight(brCurve const &c) { return !c.CvData() || c.CvType() == 1; }
 
-// Triangles zipping row A to row B by one parameter, counter-clockwise in the parameter plane.
-void Zip(std::vector<int> const &A, std::vector<double> const &pa, std::vector<int> const &B,
-         std::vector<double> const &pb, brArray<int> &idx) {
-  auto tri = [&](int a, int b, int c) {
-    idx.Insert(a, -1);
-    idx.Insert(b, -1);
-    idx.Insert(c, -1);
-    idx.Insert(-1, -1);
-  };
-  size_t a = A.size(), b = B.size();
-  if (a == 0 || b == 0) return;
-  if (b == 1) {
-    for (size_t i = 0; i + 1 < a; i++) tri(A[i], B[0], A[i + 1]);
-    return;
-  }
-  if (a == 1) {
-    for (size_t j = 0; j + 1 < b; j++) tri(A[0], B[j], B[j + 1]);
-    return;
-  }
-  size_t i = 0, j = 0;
-  while (i + 1 < a || j + 1 < b) {
-    bool advA;
-    if (i + 1 >= a)
-      advA = false;
-    else if (j + 1 >= b)
-      advA = true;
-    else
-      advA = (pb[j + 1] - pa[i]) > (pa[i + 1] - pb[j]);
-    if (advA) {
-      tri(A[i], B[j], A[i + 1]);
-      i++;
-    } else {
-      tri(A[i], B[j], B[j + 1]);
-      j++;
-    }
-  }
+void Tri(brArray<int> &idx, int a, int b, int c) {
+  idx.Insert(a, -1);
+  idx.Insert(b, -1);
+  idx.Insert(c, -1);
+  idx.Insert(-1, -1);
 }
 
-}  // namespace
-
-brPolygon brSurface::MeshBound(brBound const &B, int mode, int normals, int n, double tol) {
-  brPolygon P;
+// The sides starting at a joint that is not tangent-continuous (five: more than four).
+std::vector<int> MeshFindCorners(brBound const &B) {
   int N = B.Size(0);
-  if (N < 1) return P;
-  bool neg = n < 0;
-  // A side is divided at least once: count 0 (and the lowest int, which has no magnitude)
-  // runs as 1.
-  int c = n < 0 ? (n == INT_MIN ? INT_MAX : -n) : n;
-  if (c < 1) c = 1;
-  if (mode == 3) {
-    mode = 0;
-    if (tol > 0.0) tol *= 10.0;
-  }
-  if (c == 1) tol = 0.0;
-  double dt = brGeomEps::Dist();
-  Use use(this, 0);
-  brSurface S(Need()->Copy());
-  if (TstNorm()) S.Reverse();
-  brSfData const *d = S.SfData();
-  // Corners.
   std::vector<int> cs;
   for (int i = 0; i < N && cs.size() < 5; i++)
     if (B[(i + N - 1) % N].Continuity(B[i], 1) == 0) cs.push_back(i);
-  if (cs.size() == 3 && N == 4) {
-    brVector pc[4];
-    double uv[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
-    bool all = true;
-    for (int k = 0; k < 4 && all; k++) {
-      d->Eval(uv[k][0], uv[k][1], &pc[k], nullptr, nullptr, nullptr);
-      bool hit = false;
-      for (int i = 0; i < 4; i++)
-        if ((B[i].StrPnt() - pc[k]).IsZero(dt)) hit = true;
-      all = hit;
-    }
-    if (all) cs = {0, 1, 2, 3};
+  return cs;
+}
+
+// Three corners on four sides become four when the side starts meet the surface's four
+// parameter corners.
+void MeshFixCorners(brBound const &B, brSfData const *d, std::vector<int> &cs) {
+  if (cs.size() != 3 || B.Size(0) != 4) return;
+  double dt = brGeomEps::Dist();
+  brVector pc[4];
+  double uv[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+  bool all = true;
+  for (int k = 0; k < 4 && all; k++) {
+    d->Eval(uv[k][0], uv[k][1], &pc[k], nullptr, nullptr, nullptr);
+    bool hit = false;
+    for (int i = 0; i < 4; i++)
+      if ((B[i].StrPnt() - pc[k]).IsZero(dt)) hit = true;
+    all = hit;
   }
-  int nc = static_cast<int>(cs.size());
-  if (nc < 2 || nc > 4) return P;
+  if (all) cs = {0, 1, 2, 3};
+}
+
+// The four side groups between the corners (a collapsed side where fewer than four); false
+// for a corner count other than 2, 3 or 4.
+bool MeshSplitSides(brBound const &B, std::vector<int> const &cs, std::vector<Group> &G) {
+  int N = B.Size(0), nc = static_cast<int>(cs.size());
+  if (nc < 2 || nc > 4) return false;
   int flags = B.DataFlag();
   bool tex = flags & 2, colr = flags & 4;
   auto cornerCrd = [&](int i) { return tex ? B.Coord(((i % N) + N) % N) : kNoCrd; };
   auto cornerCol = [&](int i) { return colr ? B.Color(((i % N) + N) % N) : kNoCol; };
-  // Side groups: (first side, side count), count 0 for a collapsed side at that corner.
+  // (first side, side count), count 0 for a collapsed side at that corner.
   std::vector<std::pair<int, int>> spec;
   if (nc == 4)
     spec = {{cs[0], cs[1] - cs[0]}, {cs[1], cs[2] - cs[1]}, {cs[2], cs[3] - cs[2]}, {cs[3], N + cs[0] - cs[3]}};
@@ -261,7 +246,7 @@ brPolygon brSurface::MeshBound(brBound const &B, int mode, int normals, int n, d
     spec = {{cs[0], cs[1] - cs[0]}, {cs[1], cs[2] - cs[1]}, {cs[2], 0}, {cs[2], N + cs[0] - cs[2]}};
   else
     spec = {{cs[0], 0}, {cs[0], cs[1] - cs[0]}, {cs[1], 0}, {cs[1], N + cs[0] - cs[1]}};
-  std::vector<Group> G(4);
+  G.assign(4, Group());
   for (int g = 0; g < 4; g++) {
     int first = spec[static_cast<size_t>(g)].first, m = spec[static_cast<size_t>(g)].second;
     Group &gr = G[static_cast<size_t>(g)];
@@ -283,71 +268,126 @@ brPolygon brSurface::MeshBound(brBound const &B, int mode, int normals, int n, d
       gr.cornCol.push_back(cornerCol(first + k));
     }
   }
-  if (nc >= 3) {
-    brVector s00, s10;
-    d->Eval(0, 0, &s00, nullptr, nullptr, nullptr);
-    d->Eval(1, 0, &s10, nullptr, nullptr, nullptr);
-    if (!((G[0].Start() - s00).IsZero(dt) && (G[1].Start() - s10).IsZero(dt))) {
-      for (int i = 1; i < 4; i++)
-        if ((G[static_cast<size_t>(i)].Start() - s00).IsZero(dt) &&
-            (G[static_cast<size_t>((i + 1) % 4)].Start() - s10).IsZero(dt)) {
-          std::rotate(G.begin(), G.begin() + i, G.end());
-          break;
-        }
+  return true;
+}
+
+// The groups rotated so that G0 starts at S(0,0) and G1 at S(1,0) (left as they are when no
+// rotation does).
+void MeshAlignSides(brSfData const *d, std::vector<Group> &G) {
+  double dt = brGeomEps::Dist();
+  brVector s00, s10;
+  d->Eval(0, 0, &s00, nullptr, nullptr, nullptr);
+  d->Eval(1, 0, &s10, nullptr, nullptr, nullptr);
+  if ((G[0].Start() - s00).IsZero(dt) && (G[1].Start() - s10).IsZero(dt)) return;
+  for (int i = 1; i < 4; i++)
+    if ((G[static_cast<size_t>(i)].Start() - s00).IsZero(dt) &&
+        (G[static_cast<size_t>((i + 1) % 4)].Start() - s10).IsZero(dt)) {
+      std::rotate(G.begin(), G.begin() + i, G.end());
+      return;
+    }
+}
+
+// One group divided into points with their group parameters and corner values; straight sides
+// uniformly into c steps when the mode is not 0 and the tolerance is 0.
+void MeshDivideSide(Group &gr, int mode, int c, bool neg, double tol) {
+  int m = gr.sides.Size(0);
+  brArray<double> cp = gr.sides.ChordPrm();
+  for (int r = 0; r < m; r++) {
+    brCurve const &cv = gr.sides[r];
+    brArray<double> t;
+    brArray<brVector> p;
+    if (Straight(cv) && mode != 0 && tol == 0.0) {
+      for (int i = 0; i <= c; i++) {
+        double ti = static_cast<double>(i) / c;
+        brVector q;
+        cv.Eval(ti, &q, nullptr, nullptr);
+        t.Insert(ti, -1);
+        p.Insert(q, -1);
+      }
+    } else {
+      cv.Divide(mode, neg ? -c : c, &t, &p, tol);
+    }
+    for (int i = r == 0 ? 0 : 1; i < p.Size(); i++) {
+      double ti = i < t.Size() ? t[i] : 0.0;
+      gr.pts.push_back(p[i]);
+      gr.s.push_back(cp[r] + ti * (cp[r + 1] - cp[r]));
+      gr.crd.push_back(i == 0 ? gr.cornCrd[static_cast<size_t>(r)] : kNoCrd);
+      gr.col.push_back(i == 0 ? gr.cornCol[static_cast<size_t>(r)] : kNoCol);
     }
   }
-  for (int g = 2; g < 4; g++) {
-    Group &gr = G[static_cast<size_t>(g)];
-    gr.sides.Reverse();
-    std::reverse(gr.cornCrd.begin(), gr.cornCrd.end());
-    std::reverse(gr.cornCol.begin(), gr.cornCol.end());
+  gr.crd.back() = gr.cornCrd.back();
+  gr.col.back() = gr.cornCol.back();
+}
+
+// The parameters of group g's point at group parameter s.
+brVector SideUV(int g, double s) {
+  switch (g) {
+    case 0: return brVector(s, 0, 0);
+    case 1: return brVector(1, s, 0);
+    case 2: return brVector(s, 1, 0);
+    default: return brVector(0, s, 0);
   }
-  // Side division.
-  for (int g = 0; g < 4; g++) {
-    Group &gr = G[static_cast<size_t>(g)];
-    int m = gr.sides.Size(0);
-    brArray<double> cp = gr.sides.ChordPrm();
-    for (int r = 0; r < m; r++) {
-      brCurve const &cv = gr.sides[r];
-      brArray<double> t;
-      brArray<brVector> p;
-      if (Straight(cv) && mode != 0 && tol == 0.0) {
-        for (int i = 0; i <= c; i++) {
-          double ti = static_cast<double>(i) / c;
-          brVector q;
-          cv.Eval(ti, &q, nullptr, nullptr);
-          t.Insert(ti, -1);
-          p.Insert(q, -1);
-        }
-      } else {
-        cv.Divide(mode, neg ? -c : c, &t, &p, tol);
-      }
-      for (int i = r == 0 ? 0 : 1; i < p.Size(); i++) {
-        double ti = i < t.Size() ? t[i] : 0.0;
-        gr.pts.push_back(p[i]);
-        gr.s.push_back(cp[r] + ti * (cp[r + 1] - cp[r]));
-        gr.crd.push_back(i == 0 ? gr.cornCrd[static_cast<size_t>(r)] : kNoCrd);
-        gr.col.push_back(i == 0 ? gr.cornCol[static_cast<size_t>(r)] : kNoCol);
-      }
+}
+
+void MeshSideNormals(brSfData const *d, std::vector<Group> &G) {
+  for (int g = 0; g < 4; g++)
+    for (double s : G[static_cast<size_t>(g)].s) {
+      brVector uv = SideUV(g, s), nn;
+      d->Eval(uv.X(), uv.Y(), nullptr, nullptr, nullptr, &nn);
+      G[static_cast<size_t>(g)].nrm.push_back(nn);
     }
-    gr.crd.back() = gr.cornCrd.back();
-    gr.col.back() = gr.cornCol.back();
+}
+
+}  // namespace
+
+bool MeshZipStep(double curA, double nextA, double curB, double nextB) { return (nextB - curA) > (nextA - curB); }
+
+void MeshZipRows(std::vector<int> const &A, std::vector<double> const &pa, std::vector<int> const &B,
+                 std::vector<double> const &pb, brArray<int> &idx) {
+  size_t a = A.size(), b = B.size();
+  if (a == 0 || b == 0) return;
+  if (b == 1) {
+    for (size_t i = 0; i + 1 < a; i++) Tri(idx, A[i], B[0], A[i + 1]);
+    return;
   }
-  auto sideUV = [](int g, double s) {
-    switch (g) {
-      case 0: return brVector(s, 0, 0);
-      case 1: return brVector(1, s, 0);
-      case 2: return brVector(s, 1, 0);
-      default: return brVector(0, s, 0);
+  if (a == 1) {
+    for (size_t j = 0; j + 1 < b; j++) Tri(idx, A[0], B[j], B[j + 1]);
+    return;
+  }
+  size_t i = 0, j = 0;
+  while (i + 1 < a || j + 1 < b) {
+    bool advA;
+    if (i + 1 >= a)
+      advA = false;
+    else if (j + 1 >= b)
+      advA = true;
+    else
+      advA = MeshZipStep(pa[i], pa[i + 1], pb[j], pb[j + 1]);
+    if (advA) {
+      Tri(idx, A[i], B[j], A[i + 1]);
+      i++;
+    } else {
+      Tri(idx, A[i], B[j], B[j + 1]);
+      j++;
     }
-  };
-  if (normals)
-    for (int g = 0; g < 4; g++)
-      for (double s : G[static_cast<size_t>(g)].s) {
-        brVector uv = sideUV(g, s), nn;
-        d->Eval(uv.X(), uv.Y(), nullptr, nullptr, nullptr, &nn);
-        G[static_cast<size_t>(g)].nrm.push_back(nn);
-      }
+  }
+}
+
+namespace {
+
+// The surface's grid and the mesh case: 3 a single quad, 1 and 2 strips, 0 the general case,
+// for which the grid is thickened where it has no inner line and stripped of its outer ring.
+struct InnerGrid {
+  int mcase = 0;
+  int nu = 0, nv = 0;
+  brArray<brVector> gx, gn;           // the surface's grid points and normals
+  int m = 0, rows = 0;                // the inside grid, case 0
+  std::vector<brVector> rec;          // its parameter records (u, v, -1)
+};
+
+InnerGrid MeshInnerGrid(brSfData const *d, std::vector<Group> const &G, int mode, int c, int normals, double tol,
+                        brPolygon &P) {
+  InnerGrid ig;
   auto match = [&](Group const &a, Group const &b, Group const &x, Group const &y) {
     if (a.pts.size() != 2 || b.pts.size() != 2 || x.pts.size() != y.pts.size()) return false;
     for (size_t i = 1; i + 1 < x.s.size(); i++)
@@ -355,85 +395,19 @@ brPolygon brSurface::MeshBound(brBound const &B, int mode, int normals, int n, d
     return true;
   };
   bool c1 = match(G[1], G[3], G[0], G[2]), c2 = match(G[0], G[2], G[1], G[3]);
-  double D = (G[0].pts.front() - G[2].pts.back()).Length(), H = (G[0].pts.back() - G[2].pts.front()).Length();
-  int nu = 0, nv = 0;
-  brArray<brVector> gp, gx, gn;
-  d->Divide(mode, c, &nu, &nv, &gp, &gx, normals ? &gn : nullptr, tol);
-  int mcase = 0;
+  int &nu = ig.nu, &nv = ig.nv;
+  brArray<brVector> gp;
+  d->Divide(mode, c, &nu, &nv, &gp, &ig.gx, normals ? &ig.gn : nullptr, tol);
   if (c1 && c2 && nu == 2 && nv == 2)
-    mcase = 3;
+    ig.mcase = 3;
   else if (c1 && !c2 && nv == 2)
-    mcase = 1;
+    ig.mcase = 1;
   else if (c2 && !c1 && nu == 2)
-    mcase = 2;
-  brArray<int> &idx = P.GetIdx_();
-  auto tri = [&](int a, int b, int e) {
-    idx.Insert(a, -1);
-    idx.Insert(b, -1);
-    idx.Insert(e, -1);
-    idx.Insert(-1, -1);
-  };
-  if (mcase == 3) {
-    for (int i = 0; i < 4; i++) {
-      P.AddPnt(gx[i]);
-      if (normals && gn.Size() > i) P.AddNorm(gn[i]);
-    }
-    if (H + dt < D) {
-      tri(0, 1, 2);
-      tri(2, 1, 3);
-    } else {
-      tri(0, 1, 3);
-      tri(0, 3, 2);
-    }
-    // Corner values at (0,0), (1,0), (0,1), (1,1).
-    brVector cc[4] = {G[0].crd.front(), G[0].crd.back(), G[2].crd.front(), G[2].crd.back()};
-    brVector ll[4] = {G[0].col.front(), G[0].col.back(), G[2].col.front(), G[2].col.back()};
-    for (int i = 0; i < 4; i++) {
-      if (tex) P.AddCrd(cc[i]);
-      if (colr) P.AddCol(ll[i]);
-    }
-    P.GetFlag_() = 3;
-    return P;
-  }
-  if (mcase == 1 || mcase == 2) {
-    Group &A = mcase == 1 ? G[0] : G[1], &Bg = mcase == 1 ? G[2] : G[3];
-    int k = static_cast<int>(A.pts.size());
-    for (Group *gr : {&A, &Bg}) {
-      for (size_t i = 0; i < gr->pts.size(); i++) {
-        P.AddPnt(gr->pts[i]);
-        if (normals) P.AddNorm(gr->nrm[i]);
-        double s = gr->s[i];
-        if (tex) P.AddCrd(gr->crd.front() * (1.0 - s) + gr->crd.back() * s);
-        if (colr) P.AddCol(gr->col.front() * (1.0 - s) + gr->col.back() * s);
-      }
-    }
-    bool diag00 = H + dt >= D;
-    for (int i = 0; i + 1 < k; i++) {
-      if (mcase == 1) {
-        if (diag00) {
-          tri(i, i + 1, k + i + 1);
-          tri(i, k + i + 1, k + i);
-        } else {
-          tri(i, i + 1, k + i);
-          tri(k + i, i + 1, k + i + 1);
-        }
-      } else {
-        if (diag00) {
-          tri(i, i + 1, k + i);
-          tri(k + i, i + 1, k + i + 1);
-        } else {
-          tri(i, i + 1, k + i + 1);
-          tri(i, k + i + 1, k + i);
-        }
-      }
-    }
-    P.GetFlag_() = 3;
-    return P;
-  }
-  // General case: thicken a grid without inner lines, then drop its outer ring.
-  std::vector<brVector> prm(gp.Data(), gp.Data() + gp.Size()), pts(gx.Data(), gx.Data() + gx.Size());
+    ig.mcase = 2;
+  if (ig.mcase != 0) return ig;
+  std::vector<brVector> prm(gp.Data(), gp.Data() + gp.Size()), pts(ig.gx.Data(), ig.gx.Data() + ig.gx.Size());
   std::vector<brVector> nrm;
-  if (normals) nrm.assign(gn.Data(), gn.Data() + gn.Size());
+  if (normals) nrm.assign(ig.gn.Data(), ig.gn.Data() + ig.gn.Size());
   auto evalAt = [&](brVector const &uv, brVector *p, brVector *nn) { d->Eval(uv.X(), uv.Y(), p, nullptr, nullptr, nn); };
   if (nu == 2) {
     std::vector<brVector> p2, x2, n2;
@@ -467,14 +441,13 @@ brPolygon brSurface::MeshBound(brBound const &B, int mode, int normals, int n, d
     nrm = n2;
     nv = 3;
   }
-  int m = nu - 2, rows = nv - 2;
-  std::vector<brVector> rec;
+  int m = ig.m = nu - 2, rows = ig.rows = nv - 2;
   for (int r = 1; r + 1 < nv; r++)
     for (int col = 1; col + 1 < nu; col++) {
       size_t i = static_cast<size_t>(r * nu + col);
       P.AddPnt(pts[i]);
       if (normals) P.AddNorm(nrm[i]);
-      rec.push_back(brVector(prm[i].X(), prm[i].Y(), -1.0));
+      ig.rec.push_back(brVector(prm[i].X(), prm[i].Y(), -1.0));
     }
   if (m > 1 && rows > 1) {
     brVector s00, s11, s10, s01;
@@ -483,27 +456,37 @@ brPolygon brSurface::MeshBound(brBound const &B, int mode, int normals, int n, d
     d->Eval(1, 0, &s10, nullptr, nullptr, nullptr);
     d->Eval(0, 1, &s01, nullptr, nullptr, nullptr);
     bool anti = (s10 - s01).Length2() <= (s00 - s11).Length2();
+    brArray<int> &idx = P.GetIdx_();
     for (int r = 0; r + 1 < rows; r++)
       for (int col = 0; col + 1 < m; col++) {
         int V = r * m + col, Gx = V + 1, T = V + m;
         if (anti) {
-          tri(V, Gx, T);
-          tri(Gx, T + 1, T);
+          Tri(idx, V, Gx, T);
+          Tri(idx, Gx, T + 1, T);
         } else {
-          tri(V, Gx, T + 1);
-          tri(V, T + 1, T);
+          Tri(idx, V, Gx, T + 1);
+          Tri(idx, V, T + 1, T);
         }
       }
   }
+  return ig;
+}
+
+// The general case: the four groups appended to the inside grid and stitched to it, the
+// attributes spread, and the corners that stand twice merged.
+brPolygon MeshAssemble(brPolygon &P, std::vector<Group> const &G, InnerGrid &ig, int normals, bool tex, bool colr) {
+  brArray<int> &idx = P.GetIdx_();
+  int m = ig.m, rows = ig.rows;
+  std::vector<brVector> &rec = ig.rec;
   int base[4];
   int order[4] = {0, 2, 3, 1};
   for (int g : order) {
-    Group &gr = G[static_cast<size_t>(g)];
+    Group const &gr = G[static_cast<size_t>(g)];
     base[g] = P.PntSize();
     for (size_t i = 0; i < gr.pts.size(); i++) {
       P.AddPnt(gr.pts[i]);
       if (normals) P.AddNorm(gr.nrm[i]);
-      brVector uv = sideUV(g, gr.s[i]);
+      brVector uv = SideUV(g, gr.s[i]);
       rec.push_back(brVector(uv.X(), uv.Y(), 0.0));
     }
   }
@@ -526,15 +509,15 @@ brPolygon brSurface::MeshBound(brBound const &B, int mode, int normals, int n, d
     colL.push_back(r * m + m - 1);
     pcL.push_back(rec[static_cast<size_t>(r * m + m - 1)].Y());
   }
-  Zip(row0, pr0, groupIdx(0), G[0].s, idx);
-  Zip(groupIdx(2), G[2].s, rowL, prL, idx);
-  Zip(groupIdx(3), G[3].s, col0, pc0, idx);
-  Zip(colL, pcL, groupIdx(1), G[1].s, idx);
+  MeshZipRows(row0, pr0, groupIdx(0), G[0].s, idx);
+  MeshZipRows(groupIdx(2), G[2].s, rowL, prL, idx);
+  MeshZipRows(groupIdx(3), G[3].s, col0, pc0, idx);
+  MeshZipRows(colL, pcL, groupIdx(1), G[1].s, idx);
   int total = P.PntSize();
   if (tex || colr) {
     std::vector<brVector> crd(static_cast<size_t>(total), kNoCrd), col(static_cast<size_t>(total), kNoCol);
     for (int g : order) {
-      Group &gr = G[static_cast<size_t>(g)];
+      Group const &gr = G[static_cast<size_t>(g)];
       for (size_t i = 0; i < gr.pts.size(); i++) {
         size_t at = static_cast<size_t>(base[g]) + i;
         crd[at] = gr.crd[i];
@@ -546,13 +529,13 @@ brPolygon brSurface::MeshBound(brBound const &B, int mode, int normals, int n, d
       }
     }
     if (tex) {
-      InterpAttr(total, rec.data(), crd.data(), 2);
-      FillRuns(total, rec.data(), crd.data(), 2);
+      brSurface::InterpAttr(total, rec.data(), crd.data(), 2);
+      MeshFillRuns(total, rec.data(), crd.data(), 2);
       for (brVector const &v : crd) P.AddCrd(v);
     }
     if (colr) {
-      InterpAttr(total, rec.data(), col.data(), 3);
-      FillRuns(total, rec.data(), col.data(), 3);
+      brSurface::InterpAttr(total, rec.data(), col.data(), 3);
+      MeshFillRuns(total, rec.data(), col.data(), 3);
       for (brVector const &v : col) P.AddCol(v);
     }
   }
@@ -585,4 +568,105 @@ brPolygon brSurface::MeshBound(brBound const &B, int mode, int normals, int n, d
   R.AddIdx(idx);
   R.GetFlag_() = 3;
   return R;
+}
+
+}  // namespace
+
+brPolygon brSurface::MeshBound(brBound const &B, int mode, int normals, int n, double tol) {
+  brPolygon P;
+  int N = B.Size(0);
+  if (N < 1) return P;
+  bool neg = n < 0;
+  // A side is divided at least once: count 0 (and the lowest int, which has no magnitude)
+  // runs as 1.
+  int c = n < 0 ? (n == INT_MIN ? INT_MAX : -n) : n;
+  if (c < 1) c = 1;
+  if (mode == 3) {
+    mode = 0;
+    if (tol > 0.0) tol *= 10.0;
+  }
+  if (c == 1) tol = 0.0;
+  double dt = brGeomEps::Dist();
+  Use use(this, 0);
+  brSurface S(Need()->Copy());
+  if (TstNorm()) S.Reverse();
+  brSfData const *d = S.SfData();
+  std::vector<int> cs = MeshFindCorners(B);
+  MeshFixCorners(B, d, cs);
+  std::vector<Group> G;
+  if (!MeshSplitSides(B, cs, G)) return P;
+  int flags = B.DataFlag();
+  bool tex = flags & 2, colr = flags & 4;
+  if (cs.size() >= 3) MeshAlignSides(d, G);
+  // G2 and G3 run in increasing u and v.
+  for (int g = 2; g < 4; g++) {
+    Group &gr = G[static_cast<size_t>(g)];
+    gr.sides.Reverse();
+    std::reverse(gr.cornCrd.begin(), gr.cornCrd.end());
+    std::reverse(gr.cornCol.begin(), gr.cornCol.end());
+  }
+  for (Group &gr : G) MeshDivideSide(gr, mode, c, neg, tol);
+  if (normals) MeshSideNormals(d, G);
+  double D = (G[0].pts.front() - G[2].pts.back()).Length(), H = (G[0].pts.back() - G[2].pts.front()).Length();
+  InnerGrid ig = MeshInnerGrid(d, G, mode, c, normals, tol, P);
+  brArray<int> &idx = P.GetIdx_();
+  if (ig.mcase == 3) {
+    for (int i = 0; i < 4; i++) {
+      P.AddPnt(ig.gx[i]);
+      if (normals && ig.gn.Size() > i) P.AddNorm(ig.gn[i]);
+    }
+    if (H + dt < D) {
+      Tri(idx, 0, 1, 2);
+      Tri(idx, 2, 1, 3);
+    } else {
+      Tri(idx, 0, 1, 3);
+      Tri(idx, 0, 3, 2);
+    }
+    // Corner values at (0,0), (1,0), (0,1), (1,1).
+    brVector cc[4] = {G[0].crd.front(), G[0].crd.back(), G[2].crd.front(), G[2].crd.back()};
+    brVector ll[4] = {G[0].col.front(), G[0].col.back(), G[2].col.front(), G[2].col.back()};
+    for (int i = 0; i < 4; i++) {
+      if (tex) P.AddCrd(cc[i]);
+      if (colr) P.AddCol(ll[i]);
+    }
+    P.GetFlag_() = 3;
+    return P;
+  }
+  if (ig.mcase == 1 || ig.mcase == 2) {
+    Group &A = ig.mcase == 1 ? G[0] : G[1], &Bg = ig.mcase == 1 ? G[2] : G[3];
+    int k = static_cast<int>(A.pts.size());
+    for (Group *gr : {&A, &Bg}) {
+      if (tex) MeshLerpSide(gr->s, gr->crd);
+      if (colr) MeshLerpSide(gr->s, gr->col);
+      for (size_t i = 0; i < gr->pts.size(); i++) {
+        P.AddPnt(gr->pts[i]);
+        if (normals) P.AddNorm(gr->nrm[i]);
+        if (tex) P.AddCrd(gr->crd[i]);
+        if (colr) P.AddCol(gr->col[i]);
+      }
+    }
+    bool diag00 = H + dt >= D;
+    for (int i = 0; i + 1 < k; i++) {
+      if (ig.mcase == 1) {
+        if (diag00) {
+          Tri(idx, i, i + 1, k + i + 1);
+          Tri(idx, i, k + i + 1, k + i);
+        } else {
+          Tri(idx, i, i + 1, k + i);
+          Tri(idx, k + i, i + 1, k + i + 1);
+        }
+      } else {
+        if (diag00) {
+          Tri(idx, i, i + 1, k + i);
+          Tri(idx, k + i, i + 1, k + i + 1);
+        } else {
+          Tri(idx, i, i + 1, k + i + 1);
+          Tri(idx, i, k + i + 1, k + i);
+        }
+      }
+    }
+    P.GetFlag_() = 3;
+    return P;
+  }
+  return MeshAssemble(P, G, ig, normals, tex, colr);
 }

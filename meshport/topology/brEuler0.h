@@ -93,6 +93,20 @@ public:
   int FindRepFcs(brShell *s, char const *instName, char const *trsName, int first) override;
   int FindRepEds(brShell *s, char const *instName, char const *trsName, int first) override;
 
+  // The hooks of the registered kind-1 prototypes: HooksUp in registration order (Pre hooks and
+  // the hooks of killing operators), HooksDown in reverse order (Post hooks and the hooks of
+  // creating operators).
+  template <class F> static void HooksUp(F f) {
+    brWorld *w = brCurWorld;
+    for (int i = 0, n = w->AttrSize(1); i < n; i++)
+      if (brAtData *p = w->FindAttr(i, 1)) f(p);
+  }
+  template <class F> static void HooksDown(F f) {
+    brWorld *w = brCurWorld;
+    for (int i = w->AttrSize(1) - 1; i >= 0; i--)
+      if (brAtData *p = w->FindAttr(i, 1)) f(p);
+  }
+
   // Registered copies of geometry in the current model.
   brSurface *RegSf(brSurface const *s, int reverse);
   brCurve *RegCv(brCurve const *c, int reverse);
@@ -111,6 +125,14 @@ public:
   // The edge's curve or the vertex's point gets the datum of c or p; a vertex moved so takes
   // the curves with data that end at it along.
   brSurface ReplaceFcSf(brFace *f, brSurface const *s);
+  // After a face got its surface: the loop of greatest area becomes the outer loop, and where
+  // more than one loop runs along the outer one, their boundaries in the surface's parameters
+  // choose it and the others must run against it.
+  void FixFcLoops(brFace *f);
+  // A registered copy of s (none: an automatic surface) attached to the face, its loops fixed;
+  // and the face's surface taken away, its value returned.
+  void AttachFcSf(brFace *f, brSurface const *s);
+  brSurface DetachFcSf(brFace *f);
   brCurve ReplaceEdCv(brEdge *e, brCurve const *c);
   brPoint ReplaceVxPt(brVertex *v, brPoint const *p);
 

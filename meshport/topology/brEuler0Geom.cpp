@@ -1,9 +1,11 @@
 // Geometry of the Euler layer: registered copies of surfaces, curves and points in the current
 // model, their removal, and giving a face a surface or taking it away.
 #include <cmath>
+#include <vector>
 
 #include "brBasic0.h"
 #include "brEuler0.h"
+#include "brSfLib0.h"
 
 using namespace brOps;
 
@@ -135,8 +137,75 @@ void brEuler0::MkFcSf(brFace *f, brSurface const *s) {
     brSfSet *ss = f->FcShl()->ShlSs();
     Need(ss && ss->SsType() == 2, 15);
   }
+  HooksUp([&](brAtData *a) { a->PreMkFcSf(f); });
+  AttachFcSf(f, s);
+  HooksDown([&](brAtData *a) { a->PostMkFcSf(f); });
+}
+
+void brEuler0::AttachFcSf(brFace *f, brSurface const *s) {
   brSurface empty;
-  b->TSF3(f, RegSf(s ? s : &empty, 0));
+  Bas()->TSF3(f, RegSf(s ? s : &empty, 0));
+  FixFcLoops(f);
+}
+
+void brEuler0::FixFcLoops(brFace *f) {
+  brLoop *first = f->TopLp();
+  if (!first || !first->NextLp()) return;
+  brBasic0 *b = Bas();
+  auto makeOuter = [&](brLoop *l) {
+    if (f->OutLp() == l) return;
+    b->MRKLP(l);
+    b->RINGMV(l, f, nullptr);
+  };
+  // The greatest area as the loops' orientation class counts it (the last of equals).
+  brLoop *big = nullptr;
+  double best = -1.0;
+  for (brLoop *l = first; l; l = l->NextLp()) {
+    brVector n;
+    double a = 0.0;
+    l->LpNrm(n, &a, nullptr);
+    if (a >= best) {
+      best = a;
+      big = l;
+    }
+  }
+  makeOuter(big);
+  bool along = false;
+  for (brLoop *l = first; l && !along; l = l->NextLp()) along = l != big && l->LpOrient() == 1;
+  if (!along) return;
+  brSurface *s = f->FcSf();
+  Need(s && !s->TstAuto() && s->SfData(), 16);
+  // Each loop's boundary as a polygon in the surface's parameters: its area and its turning.
+  struct Turn {
+    brLoop *lp;
+    double area;
+    double sign;
+  };
+  std::vector<Turn> turns;
+  for (brLoop *l = first; l; l = l->NextLp()) {
+    if (!l->LpHf() || !l->LpHf()->HfEd()) continue;
+    brBound pb;
+    try {
+      pb = brSfLib0::InUse().TPolyB(l->GetBound(1, 0), *s, 0, 0, 0.0);
+    } catch (brError const &) {
+      throw brErrInvEuler(kSrc, 17);
+    }
+    double twice = 0.0;
+    int n = pb.Size(0);
+    for (int i = 0; i < n; i++) {
+      brVector p = pb[i].StrPnt(), q = pb[(i + 1) % n].StrPnt();
+      twice += p.X() * q.Y() - q.X() * p.Y();
+    }
+    turns.push_back({l, std::fabs(twice) / 2.0, twice > 0.0 ? 1.0 : twice < 0.0 ? -1.0 : 0.0});
+  }
+  if (turns.empty()) return;
+  Turn const *out = &turns[0];
+  for (Turn const &t : turns)
+    if (t.area > out->area) out = &t;
+  makeOuter(out->lp);
+  double ptol = brCurWorld->Eps()->PrmTol();
+  for (Turn const &t : turns)
+    if (&t != out) Need(out->sign * t.sign <= ptol, 18);
 }
 
 brSurface brEuler0::SetFcSfData(brFace *f) {
@@ -144,9 +213,17 @@ brSurface brEuler0::SetFcSfData(brFace *f) {
   Need(f && b->ChkElem(f), 20);
   brSurface *s = f->FcSf();
   Need(s != nullptr, 21);
+  HooksUp([&](brAtData *a) { a->PreSetFcSfData(f); });
+  brSurface v = DetachFcSf(f);
+  HooksDown([&](brAtData *a) { a->PostSetFcSfData(f); });
+  return v;
+}
+
+brSurface brEuler0::DetachFcSf(brFace *f) {
+  brSurface *s = f->FcSf();
   brSurface v = s->TstAuto() ? brSurface() : *s;
-  b->DSF3(s);
-  b->DelSf(s);
+  Bas()->DSF3(s);
+  Bas()->DelSf(s);
   return v;
 }
 
@@ -204,5 +281,8 @@ brCurve brEuler0::ChgCvData(brEdge *e, brCurve const *c) {
       c = &fitted;
     }
   }
-  return ReplaceEdCv(e, c);
+  HooksUp([&](brAtData *a) { a->PreChgCvData2(e); });
+  brCurve old = ReplaceEdCv(e, c);
+  HooksDown([&](brAtData *a) { a->PostChgCvData2(e); });
+  return old;
 }

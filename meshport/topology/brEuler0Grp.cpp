@@ -1,7 +1,7 @@
 // The group and layer Euler operators: checks first (brErrInvEuler before any change), then the
-// raw operations. New groups and layers go to the end of their ring with the anchor kept; a
-// deleted anchor hands its place to the element after it; a layer's display order follows its
-// members.
+// Pre hooks of the attribute prototypes, the raw operations and the Post hooks. New groups and
+// layers go to the end of their ring with the anchor kept; a deleted anchor hands its place to
+// the element after it; a layer's display order follows its members.
 #include <algorithm>
 #include <vector>
 
@@ -17,11 +17,8 @@ void Need(bool ok, int line) {
   if (!ok) throw brErrInvEuler(kSrc, line);
 }
 
-template <class F> void Ascending(F f) {
-  brWorld *w = brCurWorld;
-  for (int i = 0, n = w->AttrSize(1); i < n; i++)
-    if (brAtData *p = w->FindAttr(i, 1)) f(p);
-}
+template <class F> void Up(F f) { brEuler0::HooksUp(f); }
+template <class F> void Down(F f) { brEuler0::HooksDown(f); }
 
 template <class T> bool IsNone(T *n) { return n == nullptr || n == brNoNbr(T); }
 
@@ -44,6 +41,7 @@ brGroup *brEuler0::GENGRP() {
   } else {
     g = b->GENGRP(m);
   }
+  Down([&](brAtData *a) { a->OnGENGRP(g); });
   return g;
 }
 
@@ -54,7 +52,7 @@ void brEuler0::DELGRP(brGroup *g) {
   brModel *m = g->GrpMdl();
   brGroup *anchor = m->TopGrp();
   brGroup *next = anchor != g ? anchor : (brTpBuild::NextOf(g) != g ? brTpBuild::NextOf(g) : nullptr);
-  Ascending([&](brAtData *p) { p->OnDELGRP(g); });
+  Up([&](brAtData *p) { p->OnDELGRP(g); });
   b->DelElemAttr(g);
   b->UnlinkGrp(g);
   if (next) b->MRKGRP(next);
@@ -76,14 +74,20 @@ void brEuler0::ADDGRP(brGroup *p, brGroup *c, brGroup *n) {
     b->RELGRP(p, c);
     Need(cyc != -1, 36);
   }
+  Up([&](brAtData *a) { a->PreADDGRP(p, c, n); });
   b->ADDGRP(p, c, n);
+  Down([&](brAtData *a) { a->PostADDGRP(p, c, n); });
 }
 
 brGroup *brEuler0::RELGRP(brGroup *p, brGroup *c) {
   brBasic0 *b = Bas();
   Need(Valid(b, p) && Valid(b, c), 40);
   Need(c->IsPrGrp(p), 41);
-  return b->RELGRP(p, c);
+  brGroup *next = p->NextChGrp(c);
+  Up([&](brAtData *a) { a->PreRELGRP(p, c, next); });
+  brGroup *r = b->RELGRP(p, c);
+  Down([&](brAtData *a) { a->PostRELGRP(p, c, next); });
+  return r;
 }
 
 void brEuler0::ADDSHL(brGroup *g, brShell *s, brShell *n) {
@@ -92,14 +96,20 @@ void brEuler0::ADDSHL(brGroup *g, brShell *s, brShell *n) {
   Need(!n || Valid(b, n), 51);
   Need(s->ShlGrp() == nullptr, 52);
   Need(!n || n->ShlGrp() == g, 53);
+  Up([&](brAtData *a) { a->PreADDSHL(g, s, n); });
   b->ADDSHL(g, s, n);
+  Down([&](brAtData *a) { a->PostADDSHL(g, s, n); });
 }
 
 brShell *brEuler0::RELSHL(brGroup *g, brShell *s) {
   brBasic0 *b = Bas();
   Need(Valid(b, g) && Valid(b, s), 60);
   Need(s->ShlGrp() == g, 61);
-  return b->RELSHL(g, s);
+  brShell *next = g->NextShl(s);
+  Up([&](brAtData *a) { a->PreRELSHL(g, s, next); });
+  brShell *r = b->RELSHL(g, s);
+  Down([&](brAtData *a) { a->PostRELSHL(g, s, next); });
+  return r;
 }
 
 void brEuler0::TRSGRP(brGroup *g, brMatrix const &m) {
@@ -111,7 +121,9 @@ void brEuler0::TRSGRP(brGroup *g, brMatrix const &m) {
   } catch (brError const &) {
     throw brErrInvEuler(kSrc, 71);
   }
+  Up([&](brAtData *a) { a->PreTRSGRP(g, m); });
   b->TRSGRP(g, m);
+  Down([&](brAtData *a) { a->PostTRSGRP(g, m); });
 }
 
 int brEuler0::CHGGRP(brGroup *g, int type) {
@@ -119,7 +131,10 @@ int brEuler0::CHGGRP(brGroup *g, int type) {
   Need(Valid(b, g), 80);
   // The type lives in the low four bits of the flag byte.
   Need(type >= 0 && type <= 15, 81);
-  return b->CHGGRP(g, type);
+  Up([&](brAtData *a) { a->PreCHGGRP(g, type); });
+  int old = b->CHGGRP(g, type);
+  Down([&](brAtData *a) { a->PostCHGGRP(g, type); });
+  return old;
 }
 
 // ---- layers ---------------------------------------------------------------------------------
@@ -137,6 +152,7 @@ brLayer *brEuler0::GENLYR() {
   } else {
     l = b->GENLYR(m);
   }
+  Down([&](brAtData *a) { a->OnGENLYR(l); });
   return l;
 }
 
@@ -147,7 +163,7 @@ void brEuler0::DELLYR(brLayer *l) {
   brModel *m = l->LyrMdl();
   brLayer *anchor = m->TopLyr();
   brLayer *next = anchor != l ? anchor : (brTpBuild::NextOf(l) != l ? brTpBuild::NextOf(l) : nullptr);
-  Ascending([&](brAtData *p) { p->OnDELLYR(l); });
+  Up([&](brAtData *p) { p->OnDELLYR(l); });
   b->DelElemAttr(l);
   b->UnlinkLyr(l);
   if (next) b->MRKLYR(next);
@@ -161,16 +177,22 @@ void brEuler0::ADDLYR(brLayer *p, brLayer *c, brLayer *n) {
   Need(c->PrLyr() == nullptr, 133);
   Need(!n || n->PrLyr() == p, 134);
   for (brLayer *a = p->PrLyr(); a; a = a->PrLyr()) Need(a != c, 135);
+  Up([&](brAtData *a) { a->PreADDLYR(p, c, n); });
   b->ADDLYR(p, c, n);
   b->SetLyrOrder(p, c, 0);
+  Down([&](brAtData *a) { a->PostADDLYR(p, c, n); });
 }
 
 brLayer *brEuler0::RELLYR(brLayer *p, brLayer *c) {
   brBasic0 *b = Bas();
   Need(Valid(b, p) && Valid(b, c), 140);
   Need(c->PrLyr() == p, 141);
+  brLayer *next = c->NextSibLyr();
+  Up([&](brAtData *a) { a->PreRELLYR(p, c, next); });
   b->SetLyrOrder(p, c, 1);
-  return b->RELLYR(p, c);
+  brLayer *r = b->RELLYR(p, c);
+  Down([&](brAtData *a) { a->PostRELLYR(p, c, next); });
+  return r;
 }
 
 void brEuler0::ADDLGRP(brLayer *l, brGroup *g, brGroup *n) {
@@ -179,16 +201,22 @@ void brEuler0::ADDLGRP(brLayer *l, brGroup *g, brGroup *n) {
   Need(!n || Valid(b, n), 151);
   Need(!l->IsLyrGrp(g), 152);
   Need(!n || l->IsLyrGrp(n), 153);
+  Up([&](brAtData *a) { a->PreADDLGRP(l, g, n); });
   b->ADDLGRP(l, g, n);
   b->SetLyrOrder(l, g, 0);
+  Down([&](brAtData *a) { a->PostADDLGRP(l, g, n); });
 }
 
 brGroup *brEuler0::RELLGRP(brLayer *l, brGroup *g) {
   brBasic0 *b = Bas();
   Need(Valid(b, l) && Valid(b, g), 160);
   Need(l->IsLyrGrp(g), 161);
+  brGroup *next = l->NextLyrGrp(g);
+  Up([&](brAtData *a) { a->PreRELLGRP(l, g, next); });
   b->SetLyrOrder(l, g, 1);
-  return b->RELLGRP(l, g);
+  brGroup *r = b->RELLGRP(l, g);
+  Down([&](brAtData *a) { a->PostRELLGRP(l, g, next); });
+  return r;
 }
 
 void brEuler0::ADDLSHL(brLayer *l, brShell *s, brShell *n) {
@@ -197,16 +225,22 @@ void brEuler0::ADDLSHL(brLayer *l, brShell *s, brShell *n) {
   Need(!n || Valid(b, n), 171);
   Need(!l->IsLyrShl(s), 172);
   Need(!n || l->IsLyrShl(n), 173);
+  Up([&](brAtData *a) { a->PreADDLSHL(l, s, n); });
   b->ADDLSHL(l, s, n);
   b->SetLyrOrder(l, s, 0);
+  Down([&](brAtData *a) { a->PostADDLSHL(l, s, n); });
 }
 
 brShell *brEuler0::RELLSHL(brLayer *l, brShell *s) {
   brBasic0 *b = Bas();
   Need(Valid(b, l) && Valid(b, s), 180);
   Need(l->IsLyrShl(s), 181);
+  brShell *next = l->NextLyrShl(s);
+  Up([&](brAtData *a) { a->PreRELLSHL(l, s, next); });
   b->SetLyrOrder(l, s, 1);
-  return b->RELLSHL(l, s);
+  brShell *r = b->RELLSHL(l, s);
+  Down([&](brAtData *a) { a->PostRELLSHL(l, s, next); });
+  return r;
 }
 
 void brEuler0::MoveLyrElems(brLayer *l, brArray<brTpElem *> const &order) {

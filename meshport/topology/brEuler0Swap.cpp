@@ -149,7 +149,10 @@ brPoint brEuler0::ChgPtData(brVertex *v, brPoint const *p) {
   }
   Need(p->PtData() && p->PtData()->SpType() == 0, 12);
   Need(p->PtTol() == Cur()->MdlTol(), 13);
-  return ReplaceVxPt(v, p);
+  HooksUp([&](brAtData *a) { a->PreChgPtData(v); });
+  brPoint old = ReplaceVxPt(v, p);
+  HooksDown([&](brAtData *a) { a->PostChgPtData(v); });
+  return old;
 }
 
 // ---- private data for a shell -----------------------------------------------------------------

@@ -20,17 +20,10 @@ void Need(bool ok, int line) {
 // in reverse order. Hooks carry attribute values along; while no shell part holds one they are
 // skipped, which spares a bulk build a pass over every prototype per operator.
 template <class F> void Pre(F f) {
-  if (!brElem::AnyShellAttr()) return;
-  brWorld *w = brCurWorld;
-  int n = w->AttrSize(1);
-  for (int i = 0; i < n; i++)
-    if (brAtData *p = w->FindAttr(i, 1)) f(p);
+  if (brElem::AnyShellAttr()) brEuler0::HooksUp(f);
 }
 template <class F> void Post(F f) {
-  if (!brElem::AnyShellAttr()) return;
-  brWorld *w = brCurWorld;
-  for (int i = w->AttrSize(1) - 1; i >= 0; i--)
-    if (brAtData *p = w->FindAttr(i, 1)) f(p);
+  if (brElem::AnyShellAttr()) brEuler0::HooksDown(f);
 }
 
 bool Near(brVector const &a, brVector const &b, double tol) {

@@ -30,6 +30,8 @@ brSurface brEuler1::ChgSfData(brFace *f, brSurface const *s) {
     brSfSet *ss = f->FcShl()->ShlSs();
     Need(ss && ss->SsType() == 2, 14);
   }
+  HooksUp([&](brAtData *a) { a->PreChgSfData(f); });
   brSurface old = ReplaceFcSf(f, s);
+  HooksDown([&](brAtData *a) { a->PostChgSfData(f); });
   return old;
 }

@@ -36,6 +36,8 @@ kax_add_test(meshtopo_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_fixture.h
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_euler_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/topo_hooks_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/topo_workedge_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_raw_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_gen_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_undo_test.cpp

@@ -433,4 +433,64 @@ TEST_F(SaxCompo, CompositeAndGregoryCubesReadWhole) {
   EXPECT_EQ(m->Check(), 0);
 }
 
+// End to end: a composite cube and a control-mesh torus read from documents, each face
+// tessellated through its surface's face cache; every point of every polygon lies on the face's
+// surface within 1e-9 and inside the face (each face is its surface's whole parameter square).
+TEST_F(SaxCompo, FacePolygonsLieOnTheirSurfaces) {
+  std::string xyz = "<XYZ>0 0 0 1 0 0 1 1 0 0 1 0 0 0 1 1 0 1 1 1 1 0 1 1</XYZ>";
+  int const cube[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+  std::string compo = "<Shell Type=\"SS_COMPO\">" + xyz + "<Faces>";
+  for (auto const &f : cube) {
+    auto ix = [&](int a, int b, int c, int d) {
+      return std::to_string(f[a]) + " " + std::to_string(f[b]) + " " + std::to_string(f[c]) + " " +
+             std::to_string(f[d]);
+    };
+    compo += "<Face ix=\"" + ix(0, 1, 2, 3) + "\"><SfCmp P=\"" + ix(0, 1, 3, 2) + "\"/></Face>";
+  }
+  compo += "</Faces></Shell>";
+  // A torus of 8 x 6 quads, radii 3 and 1.
+  int const nu = 8, nv = 6;
+  std::string pts, quads;
+  for (int i = 0; i < nu; i++)
+    for (int j = 0; j < nv; j++) {
+      double a = kTwoPi * i / nu, b = kTwoPi * j / nv, rr = 3 + std::cos(b);
+      pts += std::to_string(rr * std::cos(a)) + " " + std::to_string(rr * std::sin(a)) + " " +
+             std::to_string(std::sin(b)) + " ";
+      auto at = [&](int di, int dj) { return std::to_string(((i + di) % nu) * nv + (j + dj) % nv); };
+      quads += "<Face ix=\"" + at(0, 0) + " " + at(1, 0) + " " + at(1, 1) + " " + at(0, 1) + "\"/>";
+    }
+  std::string torus = "<Shell Type=\"SS_BREVANE\"><XYZ>" + pts + "</XYZ><Faces>" + quads + "</Faces></Shell>";
+  struct Case {
+    char const *name;
+    std::string doc;
+    int faces;
+  };
+  std::vector<Case> cases = {{"composite cube", compo, 6}, {"control-mesh torus", torus, nu * nv}};
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    brModel *m = Doc(c.doc);
+    ASSERT_TRUE(m) << lastError << " " << lastSite;
+    int faces = 0;
+    for (brFace *f : Faces(m)) {
+      faces++;
+      brSurface *sf = f->FcSf();
+      ASSERT_TRUE(sf);
+      brPolygon P = sf->PlgnCache(1, 1, 1, 1, 4, 0.0);
+      ASSERT_GT(P.PntSize(), 2) << "face " << faces;
+      double worst = 0.0, outside = 0.0;
+      for (int i = 0; i < P.PntSize(); i++) {
+        brVector foot;
+        double u = -1, v = -1, dist = 1;
+        ASSERT_TRUE(sf->Project(P.GetPnt(i), &foot, &u, &v, &dist, 0, -1.0)) << "face " << faces << " point " << i;
+        worst = std::fmax(worst, dist);
+        outside = std::fmax(outside, std::fmax(std::fmax(-u, u - 1), std::fmax(-v, v - 1)));
+      }
+      EXPECT_LT(worst, 1e-9) << "face " << faces;
+      EXPECT_LT(outside, 1e-9) << "face " << faces;
+    }
+    EXPECT_EQ(faces, c.faces);
+    brCurWorld->EulerCell.InUse->DelMdl(m, nullptr);
+  }
+}
+
 }  // namespace

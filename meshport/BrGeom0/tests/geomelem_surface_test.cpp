@@ -5,6 +5,7 @@
 #include <string>
 
 #include "brGeomElem.h"
+#include "../brSfMesh.h"
 
 class SurfaceTest : public ModelTest {};
 
@@ -312,4 +313,44 @@ TEST_F(SurfaceTest, PlaneSweepsAndHigherDerivativesThroughTheElement) {
   EXPECT_NEAR(v, 0.5, 1e-12);
   brSurface empty;
   EXPECT_FALSE(empty.IsExtrude(&prof, &dir, &code, 0));
+}
+
+// The band between two point rows: each step advances the row whose next point lies nearer;
+// equal differences advance the second row. Triangles are written as "a b c" by point index.
+TEST(MeshZipTest, RowsZipByParameterAndTiesAdvanceTheSecondRow) {
+  struct Case {
+    char const *name;
+    std::vector<double> pa, pb;
+    std::vector<std::string> want;
+  };
+  // Row A holds points 0.., row B points 10...
+  std::vector<Case> cases = {
+      {"equal rows: every step a tie", {0, 0.5, 1}, {0, 0.5, 1}, {"0 10 11", "0 11 1", "1 11 12", "1 12 2"}},
+      {"B's next point nearer", {0, 1}, {0, 0.4, 1}, {"0 10 11", "0 11 1", "1 11 12"}},
+      {"A's next point nearer", {0, 0.4, 1}, {0, 1}, {"0 10 1", "1 10 11", "1 11 2"}},
+      {"rows taking turns", {0, 0.25, 1}, {0, 0.75, 1}, {"0 10 1", "1 10 11", "1 11 2", "2 11 12"}},
+      {"one point in B: a fan", {0, 0.5, 1}, {0.5}, {"0 10 1", "1 10 2"}},
+      {"one point in A: a fan", {0.5}, {0, 0.5, 1}, {"0 10 11", "0 11 12"}},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> A, B;
+    for (size_t i = 0; i < c.pa.size(); i++) A.push_back(static_cast<int>(i));
+    for (size_t j = 0; j < c.pb.size(); j++) B.push_back(10 + static_cast<int>(j));
+    brArray<int> idx;
+    MeshZipRows(A, c.pa, B, c.pb, idx);
+    std::vector<std::string> got;
+    std::string t;
+    for (int i = 0; i < idx.Size(); i++) {
+      if (idx[i] < 0) {
+        got.push_back(t);
+        t.clear();
+      } else {
+        t += (t.empty() ? "" : " ") + std::to_string(idx[i]);
+      }
+    }
+    EXPECT_EQ(got, c.want);
+  }
+  EXPECT_FALSE(MeshZipStep(0.0, 0.5, 0.0, 0.5));
+  EXPECT_TRUE(MeshZipStep(0.0, 0.4, 0.0, 0.5));
 }

@@ -374,3 +374,67 @@ TEST_F(PatchTessTest, SeamRunsMoveToTheCopyThatFitsTheirNeighbours) {
 }
 
 }  // namespace
+
+namespace {
+
+// A boundary through a pole: the patch's side v = 0 (or v = 1) is shrunk to one point. The pole
+// corner is doubled along the collapsed side, and the pair takes the u of the corners it comes
+// from and goes to, so the boundary runs along the degenerate side; the points and flags lists
+// get the doubled corner too.
+TEST_F(PatchTessTest, BoundaryAcrossAPoleRunsAlongTheCollapsedSide) {
+  struct Case {
+    char const *what;
+    int poleRow;  // the row of the net shrunk to one point
+    std::vector<brVector> uv;
+    std::vector<brVector> want;
+  };
+  std::vector<Case> cases = {
+      {"pole of v = 0 met at u = 0.7",
+       0,
+       {brVector(0.2, 0.5, 0), brVector(0.7, 0.0, 0), brVector(0.6, 0.5, 0)},
+       {brVector(0.2, 0.5, 0), brVector(0.2, 0.0, 0), brVector(0.6, 0.0, 0), brVector(0.6, 0.5, 0)}},
+      {"pole of v = 0 met at u = 0.3",
+       0,
+       {brVector(0.2, 0.5, 0), brVector(0.3, 0.0, 0), brVector(0.6, 0.5, 0)},
+       {brVector(0.2, 0.5, 0), brVector(0.2, 0.0, 0), brVector(0.6, 0.0, 0), brVector(0.6, 0.5, 0)}},
+      {"pole of v = 1",
+       3,
+       {brVector(0.6, 0.5, 0), brVector(0.4, 1.0, 0), brVector(0.2, 0.5, 0)},
+       {brVector(0.6, 0.5, 0), brVector(0.6, 1.0, 0), brVector(0.2, 1.0, 0), brVector(0.2, 0.5, 0)}},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.what);
+    brVector net[16];
+    for (int r = 0; r < 4; r++)
+      for (int k = 0; k < 4; k++)
+        net[r * 4 + k] = r == c.poleRow ? brVector(1.5, r, 0) : brVector(k, r, (r % 3 && k % 3) ? 1.0 : 0.0);
+    brSurface patch;
+    patch.SetGreg3(net, 1);
+    ASSERT_EQ(patch.IsDegen(c.poleRow == 0 ? 3 : 4), -1);
+    brArray<brBound> bs;
+    bs.Insert(PrmLoop(c.uv), -1);
+    brArray<brVector> pts;
+    brArray<int> fl;
+    for (brVector const &q : c.uv) {
+      brVector x;
+      patch.Eval(q.X(), q.Y(), &x, nullptr, nullptr, nullptr);
+      pts.Insert(x, -1);
+      fl.Insert(0, -1);
+    }
+    brSfLib1::UnwrapBound(patch, 0, 1, 0, bs, &pts, &fl);
+    ASSERT_EQ(bs[0].Size(0), static_cast<int>(c.want.size()));
+    ASSERT_EQ(pts.Size(), bs[0].Size(0));
+    ASSERT_EQ(fl.Size(), bs[0].Size(0));
+    for (int i = 0; i < bs[0].Size(0); i++) {
+      EXPECT_NEAR(bs[0][i].StrPnt().X(), c.want[static_cast<size_t>(i)].X(), 1e-12) << i;
+      EXPECT_NEAR(bs[0][i].StrPnt().Y(), c.want[static_cast<size_t>(i)].Y(), 1e-12) << i;
+      EXPECT_NEAR(bs[0][i].EndPnt().X(), c.want[(static_cast<size_t>(i) + 1) % c.want.size()].X(), 1e-12) << i;
+    }
+    // Both corners of the pair stand for the pole.
+    int pole = 0;
+    for (int i = 0; i < pts.Size(); i++) pole += (pts[i] - brVector(1.5, c.poleRow, 0)).Length() < 1e-9;
+    EXPECT_EQ(pole, 2);
+  }
+}
+
+}  // namespace

@@ -181,3 +181,54 @@ TEST_F(SfCompoFillTest, MatchSidesMergesCloseJointsAndRefusesDoubleSnaps) {
   D.Reverse();
   EXPECT_FALSE(brSfLib1::MatchSides(C, D, &pa, &pb, &fa, &fb, &q, &qb, 0.001));
 }
+
+// A grid whose parameter list repeats a value has a piece of zero parameter length: the cross
+// curves and inner curves would be divided by it. The grid is refused instead of returned as a
+// surface of undefined numbers; with sound lists the same pieces fill.
+TEST_F(SfCompoFillTest, GridWithAZeroParameterIntervalIsRefused) {
+  // 2 x 1 cells over [0, 2] x [0, 1]; corners 0 (0, 0), 1 (2, 0), 2 (2, 1), 3 (0, 1).
+  auto piece = [](brVector a, brVector b) { return Bez(a, a + (b - a) / 3.0, a + (b - a) * (2.0 / 3.0), b); };
+  auto side = [&](std::vector<brVector> const &at) {
+    brBound s;
+    for (std::size_t k = 0; k + 1 < at.size(); k++) s.Insert(piece(at[k], at[k + 1]), -1);
+    return s;
+  };
+  brBound A0 = side({brVector(0, 0, 0), brVector(1, 0, 0), brVector(2, 0, 0)});
+  brBound A1 = side({brVector(2, 0, 0), brVector(2, 1, 0)});
+  brBound A2 = side({brVector(2, 1, 0), brVector(1, 1, 0), brVector(0, 1, 0)});
+  brBound A3 = side({brVector(0, 1, 0), brVector(0, 0, 0)});
+  auto list = [](std::vector<double> const &v) {
+    brArray<double> a;
+    for (double x : v) a.Insert(x, -1);
+    return a;
+  };
+  struct Case {
+    char const *name;
+    std::vector<double> U, U2, V, V2;
+    bool fills;
+  };
+  std::vector<Case> cases = {
+      {"sound lists", {0, 0.5, 1}, {0, 0.5, 1}, {0, 1}, {0, 1}, true},
+      {"bottom repeats a value", {0, 0, 1}, {0, 0.5, 1}, {0, 1}, {0, 1}, false},
+      {"top repeats a value", {0, 0.5, 1}, {0, 1, 1}, {0, 1}, {0, 1}, false},
+      {"right side has no length", {0, 0.5, 1}, {0, 0.5, 1}, {0.5, 0.5}, {0, 1}, false},
+      {"left side runs backwards", {0, 0.5, 1}, {0, 0.5, 1}, {0, 1}, {1, 0}, false},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.fills) {
+      EXPECT_THROW(brSfLib1::FillGrid(A0, A1, A2, A3, list(c.U), list(c.U2), list(c.V), list(c.V2), A0, A1, A2, A3),
+                   brErrNoIntpl);
+      continue;
+    }
+    brSurface s = brSfLib1::FillGrid(A0, A1, A2, A3, list(c.U), list(c.U2), list(c.V), list(c.V2), A0, A1, A2, A3);
+    brVector mid;
+    s.Eval(0.5, 0.5, &mid, nullptr, nullptr, nullptr);
+    EXPECT_NEAR(mid.X(), 1.0, 1e-9);
+    EXPECT_NEAR(mid.Y(), 0.5, 1e-9);
+    EXPECT_NEAR(mid.Z(), 0.0, 1e-9);
+  }
+  // The cross curves alone: a run of missing ones over a zero span.
+  brBound pieces = A0.Copy();
+  EXPECT_THROW(brSfLib1::FillCross(pieces, list({0.5, 0.5, 0.5}), A3, A1), brErrNoIntpl);
+}

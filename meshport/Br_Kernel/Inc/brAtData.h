@@ -13,6 +13,8 @@ class brElem;
 class brHalf;
 class brFace;
 class brLoop;
+class brEdge;
+class brVertex;
 class brShell;
 class brGroup;
 class brLayer;
@@ -92,8 +94,47 @@ public:
   virtual void PostMFKRH(brFace *f1, brLoop *l2);
   virtual void PostCPYSHL(brShell *src, brShell *copy);
   virtual void OnKillShl(brShell *s);
+  // Geometry of faces, edges and vertices: around the change, with the element it is made on.
+  virtual void PreMkFcSf(brFace *) {}
+  virtual void PostMkFcSf(brFace *) {}
+  virtual void PreSetFcSfData(brFace *) {}
+  virtual void PostSetFcSfData(brFace *) {}
+  virtual void PreChgSfData(brFace *) {}
+  virtual void PostChgSfData(brFace *) {}
+  virtual void PreChgCvData2(brEdge *) {}
+  virtual void PostChgCvData2(brEdge *) {}
+  virtual void PreChgPtData(brVertex *) {}
+  virtual void PostChgPtData(brVertex *) {}
+  // Groups and layers: the operator's arguments; a releasing operator's last argument is the
+  // member that followed the released one (what the operator returns).
+  virtual void OnGENGRP(brGroup *) {}
   virtual void OnDELGRP(brGroup *g);
+  virtual void PreADDGRP(brGroup *, brGroup *, brGroup *) {}
+  virtual void PostADDGRP(brGroup *, brGroup *, brGroup *) {}
+  virtual void PreRELGRP(brGroup *, brGroup *, brGroup *) {}
+  virtual void PostRELGRP(brGroup *, brGroup *, brGroup *) {}
+  virtual void PreADDSHL(brGroup *, brShell *, brShell *) {}
+  virtual void PostADDSHL(brGroup *, brShell *, brShell *) {}
+  virtual void PreRELSHL(brGroup *, brShell *, brShell *) {}
+  virtual void PostRELSHL(brGroup *, brShell *, brShell *) {}
+  virtual void PreTRSGRP(brGroup *, brMatrix const &) {}
+  virtual void PostTRSGRP(brGroup *, brMatrix const &) {}
+  virtual void PreCHGGRP(brGroup *, int) {}
+  virtual void PostCHGGRP(brGroup *, int) {}
+  virtual void OnGENLYR(brLayer *) {}
   virtual void OnDELLYR(brLayer *y);
+  virtual void PreADDLYR(brLayer *, brLayer *, brLayer *) {}
+  virtual void PostADDLYR(brLayer *, brLayer *, brLayer *) {}
+  virtual void PreRELLYR(brLayer *, brLayer *, brLayer *) {}
+  virtual void PostRELLYR(brLayer *, brLayer *, brLayer *) {}
+  virtual void PreADDLGRP(brLayer *, brGroup *, brGroup *) {}
+  virtual void PostADDLGRP(brLayer *, brGroup *, brGroup *) {}
+  virtual void PreRELLGRP(brLayer *, brGroup *, brGroup *) {}
+  virtual void PostRELLGRP(brLayer *, brGroup *, brGroup *) {}
+  virtual void PreADDLSHL(brLayer *, brShell *, brShell *) {}
+  virtual void PostADDLSHL(brLayer *, brShell *, brShell *) {}
+  virtual void PreRELLSHL(brLayer *, brShell *, brShell *) {}
+  virtual void PostRELLSHL(brLayer *, brShell *, brShell *) {}
   virtual void OnOpenHst() {}
   virtual void OnCloseHst() {}
 

@@ -157,6 +157,34 @@ public:
                             brArray<double> const &U, brArray<double> const &U2, brArray<double> const &V,
                             brArray<double> const &V2, brBound const &S0, brBound const &S1, brBound const &S2,
                             brBound const &S3);
+  // The steps of FillGrid over its network of grid curves (u-curves and v-curves with their
+  // cross curves, and the four parameter lists): the inner columns and rows, the smoothing at
+  // the inner vertices, one patch per cell with averaged twists, and their assembly.
+  struct GridNet;
+  static void GridInner(GridNet &g);
+  static void GridSmooth(GridNet &g);
+  // The bottom, right, top and left curves of cell (c, r); on request u-curve and v-curve
+  // (c + 1, r + 1) (null outside the network).
+  static void GridCell(GridNet &g, int c, int r, brCurve **cell, brCurve **uNext, brCurve **vNext);
+  static brArray<brSurface> GridPatches(GridNet &g);
+  static brSurface GridCompo(int count, int n, brArray<brSurface> const &patches);
+  // The two inner control points of a cubic from P0 to P3: handle lengths and directions
+  // blended by a at the start and b at the end, or along e and f when given.
+  static void InnerCtl(brVector const &P0, brVector const &P3, double a, brVector const &S0, brVector const &S1,
+                       double b, brVector const &E0, brVector const &E1, brVector const *e, brVector const *f,
+                       brVector *P1, brVector *P2);
+  // A cubic's end (atEnd) or start moved to V with its handle.
+  static void MoveEnd(brCurve &c, int atEnd, brVector const &V);
+  // Handle lengths of p (ending where q starts) and q made C1 for a parameter length ratio.
+  static void MatchHandles(brCurve &p, brCurve &q, double ratio);
+  // The cubic between the unit vectors of d0 and d1.
+  static void CrossBlend(brVector const &d0, brVector const &d1, brCurve &c);
+  static brCurve NegateCv(brCurve const &c);
+  // The bicubic Gregory patch of an inner cell from its four cubic sides.
+  static brSurface InnerPatch(brBound const &cell);
+  static brVector CornerTwist(brSurface const &s, double u, double v);
+  // The patch's twist at corner (cu, cv) set to T (plain: its twin points dropped).
+  static void SetTwist(brSurface &s, brVector const &T, int cu, int cv, int plain);
   // Composite sides rewritten as one side per cubic segment: 1 when there were any.
   static int SplitBound(brBound const &b, brBound *out);
   static int SplitBounds(brArray<brBound> &bs);

@@ -1,0 +1,171 @@
+// The XVL3 file object: the version probe of a file's gzip header, the encoding setting, extension
+// element handlers that serve one read, and documents whose DOCTYPE points outside.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <xercesc/sax/AttributeList.hpp>
+#include <xercesc/util/XMLString.hpp>
+
+#include "brFileXVL3.h"
+#include "brSaxElem.h"
+#include "kaxTestFolder.h"
+#include "xvl3TestSupport.h"
+
+namespace {
+
+std::string Write(std::string const &name, std::string const &bytes) {
+  std::string path = kaxtest::TestPath(name);
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+// A gzip head (magic, deflate, the given flag byte, time, extra flags, OS), the comment with its
+// NUL, and packed bytes after it, cut or padded to size.
+std::string GzipHead(unsigned char flag, std::string const &comment, size_t size) {
+  std::string s = {'\x1F', '\x8B', '\x08', static_cast<char>(flag), 0, 0, 0, 0, 0, '\x03'};
+  s += comment;
+  s += '\0';
+  while (s.size() < size) s += '\x5A';
+  return s.substr(0, size);
+}
+
+class XVL3File : public SaxRead {};
+
+TEST_F(XVL3File, ProbeVersionReadsTheGzipComment) {
+  struct Case {
+    char const *name;
+    std::string bytes;
+    int want;
+  };
+  std::vector<Case> cases = {
+      {"version 3", GzipHead(0x10, "XVL:version=3", 200), 3},
+      {"version 12", GzipHead(0x10, "XVL:version=12", 64), 12},
+      {"version 0", GzipHead(0x10, "XVL:version=0", 200), 0},
+      {"no number", GzipHead(0x10, "XVL:version=x", 200), 0},
+      {"another comment", GzipHead(0x10, "XVL:release=3", 200), 0},
+      {"file name flag, not comment", GzipHead(0x08, "XVL:version=3", 200), 0},
+      {"comment with another flag", GzipHead(0x18, "XVL:version=3", 200), 0},
+      {"63 bytes", GzipHead(0x10, "XVL:version=3", 63), 0},
+      {"plain document", "<?xml version=\"1.0\"?><XVL3 version=\"3\"><!-- XVL:version=3 padding ---></XVL3>", 0},
+      {"empty file", "", 0},
+  };
+  brFileXVL3 f;
+  for (size_t i = 0; i < cases.size(); i++) {
+    SCOPED_TRACE(cases[i].name);
+    std::string path = Write("probe" + std::to_string(i) + ".xv3", cases[i].bytes);
+    EXPECT_EQ(f.ProbeVersion(path.c_str()), cases[i].want);
+  }
+  EXPECT_EQ(f.ProbeVersion(kaxtest::TestPath("missing.xv3").c_str()), 0);
+  EXPECT_EQ(f.ProbeVersion(nullptr), 0);
+  // The base class answers no read.
+  brFileXVL3Base base;
+  std::string path = Write("base.xv3", GzipHead(0x10, "XVL:version=3", 200));
+  EXPECT_THROW(base.ProbeVersion(path.c_str()), brErrNoSupport);
+}
+
+TEST_F(XVL3File, EncodingKeepsTheCallersNameAndNullRestoresUtf8) {
+  brFileXVL3 f;
+  EXPECT_EQ(std::string(f.GetEncoding()), "UTF-8");
+  f.SetEncoding("Shift_JIS");
+  EXPECT_EQ(std::string(f.GetEncoding()), "Shift_JIS");
+  f.SetEncoding(nullptr);
+  EXPECT_EQ(std::string(f.GetEncoding()), "UTF-8");
+}
+
+// Elements seen by the extension handler (the context deletes the handler after its read).
+std::vector<std::string> gSeen;
+
+class MaterialSpy : public brSaxElemBase {
+public:
+  MaterialSpy() : brSaxElemBase("Material", nullptr) {}
+  int ElemType() const override { return SAX_MATERIAL; }
+  void Start(brSaxStack &, xercesc::AttributeList &at) override {
+    char *id = xercesc::XMLString::transcode(at.getValue("Id"));
+    gSeen.push_back(id ? id : "");
+    xercesc::XMLString::release(&id);
+  }
+};
+
+TEST_F(XVL3File, ExtensionHandlerReplacesTheBuiltInForOneReadOnly) {
+  std::string path = Write("mtl.xv3",
+                           "<?xml version=\"1.0\"?><XVL3 version=\"3\"><Materials><Material Id=\"red\"/>"
+                           "</Materials><Shell Type=\"SS_POLYGON\" Id=\"tri\"><XYZ>0 0 0, 1 0 0, 0 1 0</XYZ>"
+                           "<Faces><Face ix=\"0 1 2\"/></Faces></Shell></XVL3>");
+  gSeen.clear();
+  brFileXVL3 f;
+  f.AddElemHandler(new MaterialSpy);
+  f.AddElemHandler(nullptr);
+  ASSERT_NE(f.ElemHandler(0), nullptr);
+  EXPECT_EQ(f.ElemHandler(1), nullptr);
+  brModel *m = f.ReadModel(nullptr, path.c_str(), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(gSeen, std::vector<std::string>{"red"});
+  EXPECT_EQ(f.ElemHandler(0), nullptr);  // served its read
+  EXPECT_TRUE(m->TopShl());
+  brCurWorld->EulerCell.InUse->DelMdl(m, nullptr);
+  // The next read runs on the built-in handler.
+  m = f.ReadModel(nullptr, path.c_str(), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(gSeen.size(), 1u);
+  brCurWorld->EulerCell.InUse->DelMdl(m, nullptr);
+  EXPECT_THROW(f.ReadModel(nullptr, nullptr, 1, nullptr, nullptr, nullptr, nullptr, nullptr), brErrFileNoOpen);
+}
+
+// A DOCTYPE naming an external DTD or entity over http on this machine: the reader never connects;
+// a listener on a local port sees no connection, and the document reads.
+TEST_F(XVL3File, ExternalDtdOverHttpIsNeverFetched) {
+  int srv = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(srv, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  ASSERT_EQ(bind(srv, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(srv, 4), 0);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(getsockname(srv, reinterpret_cast<sockaddr *>(&addr), &len), 0);
+  fcntl(srv, F_SETFL, O_NONBLOCK);
+  std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+  struct Case {
+    char const *name;
+    std::string doctype;
+  };
+  std::vector<Case> cases = {
+      {"external DTD", "<!DOCTYPE XVL3 SYSTEM \"" + url + "/xvl3.dtd\">"},
+      {"public DTD", "<!DOCTYPE XVL3 PUBLIC \"-//x//y\" \"" + url + "/p.dtd\">"},
+      {"external entity", "<!DOCTYPE XVL3 [<!ENTITY e SYSTEM \"" + url + "/e.txt\">]>"},
+      {"parameter entity", "<!DOCTYPE XVL3 [<!ENTITY % p SYSTEM \"" + url + "/p.ent\"> %p;]>"},
+  };
+  brFileXVL3 f;
+  for (size_t i = 0; i < cases.size(); i++) {
+    SCOPED_TRACE(cases[i].name);
+    std::string doc = "<?xml version=\"1.0\"?>" + cases[i].doctype +
+                      "<XVL3 version=\"3\"><Shell Type=\"SS_POLYGON\" Id=\"tri\"><XYZ>0 0 0, 1 0 0, 0 1 0</XYZ>"
+                      "<Faces><Face ix=\"0 1 2\"/></Faces></Shell></XVL3>";
+    std::string path = Write("dtd" + std::to_string(i) + ".xv3", doc);
+    brModel *m = nullptr;
+    try {
+      m = f.ReadModel(nullptr, path.c_str(), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    } catch (brError const &) {
+    }
+    EXPECT_TRUE(m);
+    if (m) brCurWorld->EulerCell.InUse->DelMdl(m, nullptr);
+    int c = accept(srv, nullptr, nullptr);
+    EXPECT_LT(c, 0) << "the reader connected";
+    if (c >= 0) close(c);
+    EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
+  }
+  close(srv);
+}
+
+}  // namespace
