@@ -1,6 +1,9 @@
 #pragma once
 // Peak resident memory of one call, from the kernel's high-water mark: "VmHWM" is reset to the
 // present resident size first (clear_refs 5), so the growth it shows belongs to the call alone.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 
@@ -27,4 +30,30 @@ long PeakGrowthKb(F const &f)
     long const base = StatusKb("VmRSS:");
     f();
     return StatusKb("VmHWM:") - base;
+}
+
+// Peak growth of one call in a child process forked for it: memory an earlier run freed into this
+// process's heap would otherwise hide the growth of whatever runs after it. -1 when the child fails.
+template <class F>
+long ForkedPeakKb(F const &f)
+{
+    int fd[2];
+    if (pipe(fd) != 0)
+        return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fd[0]);
+        long kb = PeakGrowthKb(f);
+        if (write(fd[1], &kb, sizeof kb) != sizeof kb)
+            _exit(1);
+        _exit(0);
+    }
+    close(fd[1]);
+    long kb = -1;
+    if (pid < 0 || read(fd[0], &kb, sizeof kb) != sizeof kb)
+        kb = -1;
+    close(fd[0]);
+    if (pid > 0)
+        waitpid(pid, nullptr, 0);
+    return kb;
 }

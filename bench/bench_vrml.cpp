@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 #include "OffscreenGL.h"
+#include "bench_paired.h"
+#include "bench_peak.h"
 #include "SgNode.h"
 #include "SgPartition.h"
 
@@ -293,6 +295,36 @@ static void BM_CoinReadAll(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_CoinReadAll)->Unit(benchmark::kMillisecond);
+
+// The 20 MB grid scene read and realized by ours and by Coin3D's readAll, turn about
+// (bench_paired.h), with the peak resident growth of one read of each in a fresh child process.
+static void BM_ReadVsCoin(benchmark::State& state)
+{
+    std::size_t bytes = 0;
+    std::string path = WriteGridScene(20, &bytes);
+    SoDB::init();
+    auto ours = [&] {
+        SgPartition p;
+        if (p.Load(path.c_str()) != 0 || p.NumRootNodes() != 1)
+            std::abort();
+    };
+    auto peer = [&] {
+        SoInput in;
+        if (!in.openFile(path.c_str()))
+            std::abort();
+        SoSeparator* root = SoDB::readAll(&in);
+        if (!root)
+            std::abort();
+        root->ref();
+        root->unref();
+    };
+    double oursKb = static_cast<double>(ForkedPeakKb(ours)), peerKb = static_cast<double>(ForkedPeakKb(peer));
+    RunPaired(state, ours, peer);
+    state.counters["ours_peak_kb"] = oursKb;
+    state.counters["peer_peak_kb"] = peerKb;
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_ReadVsCoin)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 #endif
 
 // Frame time of the 1M-triangle scene in one offscreen context, ours and Coin's.

@@ -111,26 +111,6 @@ unsigned Peer() {
   return n;
 }
 
-// Peak growth of one call in a child process made before any run: memory an earlier run freed
-// into this process's heap would otherwise hide the growth of whatever runs after it.
-template <class F> long ForkedPeakKb(F const &f) {
-  int fd[2];
-  if (pipe(fd) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fd[0]);
-    long kb = PeakGrowthKb(f);
-    if (write(fd[1], &kb, sizeof kb) != sizeof kb) _exit(1);
-    _exit(0);
-  }
-  close(fd[1]);
-  long kb = -1;
-  if (pid < 0 || read(fd[0], &kb, sizeof kb) != sizeof kb) kb = -1;
-  close(fd[0]);
-  if (pid > 0) waitpid(pid, nullptr, 0);
-  return kb;
-}
-
 long gPeakKb[2] = {-1, -1};
 
 void LoadShapeVsCoin(benchmark::State &state) {

@@ -145,7 +145,52 @@ bool NamedByIndex(char const *name) {
   return std::sscanf(name, "%d", &num) == 1;
 }
 
+sgVrmlReader *gCurrentRead = nullptr;
+
+// The read in progress, or one for this call alone on the current model; fallback when there is
+// no current model.
+template <class F, class R> R WithReader(F f, R fallback) {
+  if (sgVrmlReader *r = sgVrmlReader::Current()) return f(*r);
+  brModel *m = brCurWorld ? brCurWorld->CurMdl() : nullptr;
+  if (!m) return fallback;
+  sgVrmlReader r(m);
+  return f(r);
+}
+
 }  // namespace
+
+sgVrmlReader::sgVrmlReader(brModel *model) : m_model(model), m_outer(gCurrentRead) { gCurrentRead = this; }
+
+sgVrmlReader::~sgVrmlReader() { gCurrentRead = m_outer; }
+
+sgVrmlReader *sgVrmlReader::Current() { return gCurrentRead; }
+
+brArray<brSfSet *> sgFaceSetToSfSets(SgNode *node) {
+  return WithReader([node](sgVrmlReader &r) { return r.FaceSetToSfSets(node); }, brArray<brSfSet *>());
+}
+
+brArray<brCvSeq *> sgLineSetToCvSeqs(SgNode *node) {
+  return WithReader([node](sgVrmlReader &r) { return r.LineSetToCvSeqs(node); }, brArray<brCvSeq *>());
+}
+
+brCvSeq *sgTextToCvSeq(SgNode *node) {
+  return WithReader([node](sgVrmlReader &r) { return r.TextToCvSeq(node); }, static_cast<brCvSeq *>(nullptr));
+}
+
+int sgGroupToGrp(SgNode *node, double tol, int mode, brGroup **out) {
+  brGroup *local = nullptr;
+  brGroup **to = out ? out : &local;
+  *to = nullptr;
+  return WithReader([&](sgVrmlReader &r) { return r.GroupToGrp(node, tol, mode, to); }, 0);
+}
+
+brArray<brShell *> sgShapesToShls(SgNode *node, double tol, int mode) {
+  return WithReader([&](sgVrmlReader &r) { return r.ShapesToShls(node, tol, mode); }, brArray<brShell *>());
+}
+
+brGroup *sgMakeGrp(SgNode *node) {
+  return WithReader([node](sgVrmlReader &r) { return r.MakeGrp(node); }, static_cast<brGroup *>(nullptr));
+}
 
 // ---- materials, textures, text ----------------------------------------------------------------
 
@@ -477,9 +522,9 @@ brGroup *sgVrmlReader::MakeGrp(SgNode *node) {
 }
 
 void sgVrmlReader::ShapeShells(SgNode *child, bool hidden, brArray<brSfSet *> &sfs, brArray<brCvSeq *> &cvs) {
-  brArray<brSfSet *> a = FaceSetToSfSets(child);
-  brArray<brCvSeq *> b = LineSetToCvSeqs(child);
-  brCvSeq *c = TextToCvSeq(child);
+  brArray<brSfSet *> a = sgFaceSetToSfSets(child);
+  brArray<brCvSeq *> b = sgLineSetToCvSeqs(child);
+  brCvSeq *c = sgTextToCvSeq(child);
   if (c) b.Insert(c, -1);
   for (int i = 0; i < a.Size(); i++) {
     if (hidden && a[i]->SsShl()) Prop()->SetVisOff(a[i]->SsShl(), 1);
@@ -491,13 +536,13 @@ void sgVrmlReader::ShapeShells(SgNode *child, bool hidden, brArray<brSfSet *> &s
   }
 }
 
-void sgVrmlReader::Join(brArray<brSfSet *> &sfs, brArray<brCvSeq *> &cvs) {
-  if (m_mode == 2) return;
-  if (sfs.Size() > 0) sfs = Ss()->UniteSS(sfs, m_tol, m_mode == 0 ? 1 : 0, 1);
-  if (cvs.Size() > 0) cvs = Cs()->UniteCS(cvs, m_tol);
+void sgVrmlReader::Join(brArray<brSfSet *> &sfs, brArray<brCvSeq *> &cvs, double tol, int mode) {
+  if (mode == 2) return;
+  if (sfs.Size() > 0) sfs = Ss()->UniteSS(sfs, tol, mode == 0 ? 1 : 0, 1);
+  if (cvs.Size() > 0) cvs = Cs()->UniteCS(cvs, tol);
 }
 
-brArray<brShell *> sgVrmlReader::ShapesToShls(SgNode *node) {
+brArray<brShell *> sgVrmlReader::ShapesToShls(SgNode *node, double tol, int mode) {
   brArray<brShell *> out;
   GroupKind k = KindOfGroup(node);
   if (k == kNone) return out;
@@ -510,7 +555,7 @@ brArray<brShell *> sgVrmlReader::ShapesToShls(SgNode *node) {
     if (Kind(child, "SgShape")) ShapeShells(child, ChildHidden(node, k, i), sfs, cvs);
   }
   // Switch choices and LOD levels stay apart: only the Group family joins its shapes.
-  if (k == kGroup) Join(sfs, cvs);
+  if (k == kGroup) Join(sfs, cvs, tol, mode);
   for (int i = 0; i < sfs.Size(); i++)
     if (brShell *s = sfs[i]->SsShl()) out.Insert(s, -1);
   for (int i = 0; i < cvs.Size(); i++)
@@ -518,23 +563,23 @@ brArray<brShell *> sgVrmlReader::ShapesToShls(SgNode *node) {
   return out;
 }
 
-int sgVrmlReader::GroupToGrp(SgNode *node, brGroup **out) {
+int sgVrmlReader::GroupToGrp(SgNode *node, double tol, int mode, brGroup **out) {
   *out = nullptr;
   if (!node) return 0;
   GroupKind k = KindOfGroup(node);
   if (k == kNone) return 0;
   if (k == kSwitch && *static_cast<SgSwitch *>(node)->whichChoice.Get() < 0) return 0;
-  brGroup *g = MakeGrp(node);
+  brGroup *g = sgMakeGrp(node);
   // A transform that cannot be inverted drops its content; the rest of the scene goes on.
   if (!g) return 0;
   *out = g;
-  brArray<brShell *> shells = ShapesToShls(node);
+  brArray<brShell *> shells = sgShapesToShls(node, tol, mode);
   for (int i = 0; i < shells.Size(); i++) Grp()->AddShl(g, shells[i], nullptr);
   int count = shells.Size();
   SgMFNode const *list = ChildrenOf(node, k);
   for (int i = 0; i < list->GetCount(); i++) {
     brGroup *cg = nullptr;
-    count += GroupToGrp(list->GetArray()[i], &cg);
+    count += sgGroupToGrp(list->GetArray()[i], tol, mode, &cg);
     if (!cg) continue;
     Grp()->AddGrp(g, cg, nullptr);
     if (ChildHidden(node, k, i)) Prop()->SetVisOff(cg, 1);
@@ -637,7 +682,7 @@ brModel *sgReadVRML(brModel *model, char const *path, double tol, int mode, char
   hst->OpenHst(model, cancelable ? 1 : 0, 0);
   bool made = false;
   try {
-    sgVrmlReader rd(model, tol, mode);
+    sgVrmlReader rd(model);
     brArray<brSfSet *> rootSfs;
     brArray<brCvSeq *> rootCvs;
     for (int i = 0; i < part.NumRootNodes(); i++) {
@@ -645,14 +690,14 @@ brModel *sgReadVRML(brModel *model, char const *path, double tol, int mode, char
       if (Kind(n, "SgViewpoint")) {
         rd.MakeCamera(n, created);
       } else if (Kind(n, "SgShape")) {
-        rd.ShapeShells(n, false, rootSfs, rootCvs);
+        sgVrmlReader::ShapeShells(n, false, rootSfs, rootCvs);
       } else {
         brGroup *g = nullptr;
-        rd.GroupToGrp(n, &g);
+        sgGroupToGrp(n, tol, mode, &g);
       }
     }
     rd.MarkViewerFollowers(part);
-    rd.Join(rootSfs, rootCvs);
+    sgVrmlReader::Join(rootSfs, rootCvs, tol, mode);
     rd.NameRecords();
     made = model->MaxShlID() > shlMark || model->MaxGrpID() > grpMark;
     if (made) {

@@ -25,25 +25,49 @@ class brCvSeq;
 // model made current again and a model the read created deleted.
 brModel *sgReadVRML(brModel *model, char const *path, double tol, int mode, char const *name = nullptr);
 
-// One read: the node-to-record maps and the lists the scene walk keeps.
+// The steps of the read. Each builds in the world's current model; during a read they share its
+// material and texture records (a node reached twice gives one record), called alone each call
+// makes its own.
+//
+// The surface sets of a shape whose geometry is an indexed face set; empty for any other node.
+brArray<brSfSet *> sgFaceSetToSfSets(SgNode *node);
+// The curve sequences of a shape whose geometry is an indexed line set; empty for any other node.
+brArray<brCvSeq *> sgLineSetToCvSeqs(SgNode *node);
+// The link shell's curve sequence of a shape whose geometry is a text; null for any other node.
+brCvSeq *sgTextToCvSeq(SgNode *node);
+// Converts a grouping node and its descendants; out receives the node's group or null. The result
+// is the number of shells made for the node's shapes and, added up, for its descendants'.
+int sgGroupToGrp(SgNode *node, double tol, int mode, brGroup **out);
+// The shells of the node's direct shape children, joined for the Group family unless mode is 2.
+brArray<brShell *> sgShapesToShls(SgNode *node, double tol, int mode);
+// The kernel group of a grouping node: its user id and, for a transform, its matrix.
+brGroup *sgMakeGrp(SgNode *node);
+
+// One read: the node-to-record maps the steps above share. While one exists it is the read in
+// progress that the steps use (the file class runs one read at a time, under its mutex).
 class sgVrmlReader {
 public:
-  sgVrmlReader(brModel *model, double tol, int mode) : m_model(model), m_tol(tol), m_mode(mode) {}
+  explicit sgVrmlReader(brModel *model);
+  ~sgVrmlReader();
+  sgVrmlReader(sgVrmlReader const &) = delete;
+  sgVrmlReader &operator=(sgVrmlReader const &) = delete;
+
+  // The read in progress, or null.
+  static sgVrmlReader *Current();
 
   brArray<brSfSet *> FaceSetToSfSets(SgNode *shape);
   brArray<brCvSeq *> LineSetToCvSeqs(SgNode *shape);
   brCvSeq *TextToCvSeq(SgNode *shape);
-  // The shell count of the node and its descendants; out: the node's group or null.
-  int GroupToGrp(SgNode *node, brGroup **out);
-  brArray<brShell *> ShapesToShls(SgNode *node);
+  int GroupToGrp(SgNode *node, double tol, int mode, brGroup **out);
+  brArray<brShell *> ShapesToShls(SgNode *node, double tol, int mode);
   brGroup *MakeGrp(SgNode *node);
   void MakeCamera(SgNode *viewpoint, bool newModel);
   void MarkViewerFollowers(SgPartition &part);
   void NameRecords();
   // Unites the sets and the sequences in joining modes 0 and 1 (mode 2 joins nothing).
-  void Join(brArray<brSfSet *> &sfs, brArray<brCvSeq *> &cvs);
+  static void Join(brArray<brSfSet *> &sfs, brArray<brCvSeq *> &cvs, double tol, int mode);
   // The shells of one shape added to the lists, marked invisible when hidden.
-  void ShapeShells(SgNode *shape, bool hidden, brArray<brSfSet *> &sfs, brArray<brCvSeq *> &cvs);
+  static void ShapeShells(SgNode *shape, bool hidden, brArray<brSfSet *> &sfs, brArray<brCvSeq *> &cvs);
 
   // Material and texture indices of an appearance (0: none); the texture matrix out.
   int MaterialIndex(SgNode *appearance);
@@ -51,8 +75,7 @@ public:
 
 private:
   brModel *m_model;
-  double m_tol;
-  int m_mode;
+  sgVrmlReader *m_outer;
   std::unordered_map<SgNode *, int> m_mtl, m_txt;
 };
 

@@ -638,9 +638,26 @@ void brAtTxtCoordMap::MapRegion(brArray<brFace *> const &faces, brArray<brEdSeq>
   cleanup();
 }
 
+namespace {
+
+// Whether any face of the shell holds a texture index, projection or matrix, or any corner a
+// texture coordinate: a shell with none has nothing to map and nothing to clear.
+bool HoldsTextureMapping(brShell *shell) {
+  for (brFace *f = shell->TopFc(); f; f = f->NextFc()) {
+    if (f->FindAttr("F@TxtIdx") || f->FindAttr("F@TxtPrj") || f->FindAttr("F@TxtTrs")) return true;
+    bool corner = false;
+    ForFaceHalves(f, [&](brHalf *h) { corner = corner || h->FindAttr("H@TxtCrd"); });
+    if (corner) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void brAtTxtCoordMap::UpdateShell(brShell *shell) {
   brPropOp *op = brPropOp::Cur();
   if (!shell || !op) return;
+  if (!HoldsTextureMapping(shell)) return;
   double tol = Tol();
   // The faces in shell order; those already handled as part of a textured region are noted
   // (a shell without textures notes none).

@@ -401,12 +401,11 @@ brArray<brSfSet *> Build(FcTab const &ft, Topo const &t, PntMap const &pm, brPol
                                         EL_VERTEX, EL_SURFACE, EL_CURVE, EL_PTDATA, EL_POINT};
   int saved[11];
   for (int k = 0; k < 11; k++) saved[k] = B::MaxIDOf(m, kKinds[k]);
-  std::vector<brElem *> made;
-  made.reserve(static_cast<size_t>(3 * nv + 2 * nf + 4 * ne + 2 * ns + nInput));
+  // The typed arrays above are the record of what was made: an element is numbered and entered
+  // right after its construction, so a rollback finds every entered element there.
   auto num = [&](brElem *e, brElType k) {
     B::SetID(e, ++B::MaxIDOf(m, k));
     hash->InsertRaw(e);
-    made.push_back(e);
   };
   try {
     hash->Rehash(0, nullptr, nullptr, 3 * nv + 2 * nf + 4 * ne + 2 * ns + nInput);
@@ -438,10 +437,24 @@ brArray<brSfSet *> Build(FcTab const &ft, Topo const &t, PntMap const &pm, brPol
     for (int v = 0; v < nv; v++) num(pt[v] = new brPoint(pd[v], 0.0), EL_POINT);
   } catch (...) {
     // Half-built: everything made goes again and the counters return.
-    for (auto it = made.rbegin(); it != made.rend(); ++it) {
-      hash->Remove(*it);
-      B::SetID(*it, 0);
-    }
+    auto unnumber = [&](auto const &list) {
+      for (auto *e : list)
+        if (e && e->ElID() > 0) {
+          hash->Remove(e);
+          B::SetID(e, 0);
+        }
+    };
+    unnumber(pt);
+    unnumber(pd);
+    unnumber(cv);
+    unnumber(sf);
+    unnumber(vx);
+    unnumber(hf);
+    unnumber(ed);
+    unnumber(lp);
+    unnumber(fc);
+    unnumber(set);
+    unnumber(shl);
     // A point releases its datum; a datum without its point goes by itself.
     for (int v = 0; v < nv; v++) {
       if (pt[v])

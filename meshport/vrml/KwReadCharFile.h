@@ -39,6 +39,32 @@ public:
         return (b < 0x80 && !startsSequence_[b]) ? b : -1;
     }
     void SkipByte() { ++pos_; }
+    // The next byte as it lies in the buffer, whatever character it starts; -1 near the buffer's end.
+    int PeekByte() const { return held_ - pos_ >= 4 ? static_cast<unsigned char>(buffer_[pos_]) : -1; }
+    // The run of plain ASCII bytes from the read position that keep accepts, as a pointer into the
+    // buffer and a length, within the part of the buffer that ReadChar takes byte by byte. *stop:
+    // the plain byte that ends the run, -1 when it ends at anything else (a registered sequence, a
+    // byte of 0x80 or more, the buffer's end). SkipBytes then takes the run.
+    template <class Keep>
+    int PlainRun(const char** start, int* stop, Keep keep) const
+    {
+        *start = buffer_ + pos_;
+        int i = pos_;
+        for (; held_ - i >= 4; ++i) {
+            unsigned char b = static_cast<unsigned char>(buffer_[i]);
+            if (b >= 0x80 || startsSequence_[b]) {
+                *stop = -1;
+                return i - pos_;
+            }
+            if (!keep(b)) {
+                *stop = b;
+                return i - pos_;
+            }
+        }
+        *stop = -1;
+        return i - pos_;
+    }
+    void SkipBytes(int n) { pos_ += n; }
     // Registers a sequence of 1 to 4 bytes read as one character; 1 when the table is full.
     int RegisterSequence(const char* bytes);
 

@@ -177,3 +177,46 @@ int KwReadWord::ReadWord(char* destination, int size, bool* isContent)
         }
     }
 }
+
+int KwReadWord::ReadWordInPlace(char* destination, int size, const char** text, bool* isContent)
+{
+    *text = destination;
+    if (state_ == kBetween && !pendingLength_ && destination && size > 1) {
+        // White space between words; a line end through NextChar, which counts it.
+        for (;;) {
+            int b = source_->PeekByte();
+            if (b == ' ' || b == '\t') {
+                source_->SkipByte();
+            } else if (b == '\r' || b == '\n') {
+                char c[5];
+                NextChar(c);
+            } else {
+                break;
+            }
+        }
+        const char* run = nullptr;
+        int stop = -1;
+        int n = source_->PlainRun(&run, &stop, ContinuesWord);
+        // A delimiter other than the quote, which opens a string, is a word of its own.
+        if (n == 0 && (stop == ',' || stop == '[' || stop == ']' || stop == '{' || stop == '}' || stop == '\'')) {
+            if (isContent)
+                *isContent = false;
+            source_->SkipByte();
+            *text = run;
+            return 1;
+        }
+        // A word ended by a blank, a tab or a delimiter is read as ReadWord reads it: the blank is
+        // taken, the delimiter left for the next read (ReadWord holds it back instead). A comment
+        // start stays too: the next read finds it between words.
+        if (n > 0 && n <= size - 1 && stop >= 0 && stop != '\r' && stop != '\n' && (stop != '#' || comments_)) {
+            if (isContent)
+                *isContent = false;
+            source_->SkipBytes(n);
+            if (stop == ' ' || stop == '\t')
+                source_->SkipByte();
+            *text = run;
+            return n;
+        }
+    }
+    return ReadWord(destination, size, isContent);
+}

@@ -11,6 +11,10 @@ public:
     // An empty string content is returned with length 1 and an empty text. isContent (if given) tells
     // whether the word is the content of a quoted string, which is never a delimiter.
     int ReadWord(char* destination, int size, bool* isContent = nullptr);
+    // The same word as ReadWord, with *text pointing at it: into the read buffer when it lies there
+    // whole as plain bytes ended by a plain byte (then it is not zero-terminated and stays valid
+    // until the next read), else into destination, where ReadWord puts it.
+    int ReadWordInPlace(char* destination, int size, const char** text, bool* isContent = nullptr);
     int LineNumber() const { return line_; }
     void EnableComments() { comments_ = true; }
 
@@ -49,6 +53,10 @@ public:
     int ReadWord(char* destination, int size, bool* isContent = nullptr)
     {
         return words_.ReadWord(destination, size, isContent);
+    }
+    int ReadWordInPlace(char* destination, int size, const char** text, bool* isContent = nullptr)
+    {
+        return words_.ReadWordInPlace(destination, size, text, isContent);
     }
     int LineNumber() const { return words_.LineNumber(); }
     void EnableComments() { words_.EnableComments(); }

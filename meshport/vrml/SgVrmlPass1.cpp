@@ -178,14 +178,15 @@ SgToken* SgVrmlPass1::Build(bool stringLevel, int depth, SgToken* first, SgToken
 namespace {
 // A word that can only be a number: a digit first (after a sign or point), then only what numbers
 // and hexadecimal numbers are written with.
+// Looks at the length given only: the word may lie in the read buffer without a terminating zero.
 bool IsNumberWord(const char* w, int length)
 {
-    const char* p = w;
-    if (*p == '+' || *p == '-')
+    int p = 0;
+    if (p < length && (w[p] == '+' || w[p] == '-'))
         ++p;
-    if (*p == '.')
+    if (p < length && w[p] == '.')
         ++p;
-    if (*p < '0' || *p > '9')
+    if (p >= length || w[p] < '0' || w[p] > '9')
         return false;
     for (int i = 0; i < length; ++i) {
         const char c = w[i];
@@ -232,19 +233,26 @@ SgToken* SgVrmlPass1::BuildBracket(SgToken* group, int depth)
     group->text = const_cast<char*>(kSgPackedGroupText);
     SgPackedWords* words = SgPackedOf(group);
     while (!stop_) {
-        int len = reader_->ReadWord(word_, sizeof word_, &wordIsContent_);
+        // Numbers are taken straight from the read buffer where they lie there whole.
+        const char* text = word_;
+        int len = reader_->ReadWordInPlace(word_, sizeof word_, &text, &wordIsContent_);
         if (len == 0) {
             word_[0] = 0;
             wordIsContent_ = false;
             return nullptr;
         }
-        if (!wordIsContent_ && IsOne(word_, ']')) {
+        const bool inPlace = text != word_;
+        auto one = [&](char ch) { return !wordIsContent_ && len == 1 && text[0] == ch; };
+        if (one(']')) {
+            // The caller checks the closing word in the word buffer.
+            std::memcpy(word_, "]", 2);
             ShrinkLastChunk(words);
             return nullptr;
         }
-        if (!wordIsContent_ && IsOne(word_, ','))
+        if (one(','))
             continue;
-        if (!wordIsContent_ && IsNumberWord(word_, len) && static_cast<int>(std::strlen(word_)) == len) {
+        // A number word holds no zero byte, so its length is its text's.
+        if (!wordIsContent_ && IsNumberWord(text, len)) {
             const std::uint32_t need = static_cast<std::uint32_t>(len) + 1;
             SgPackedChunk* chunk = words->last;
             if (!chunk || chunk->capacity - chunk->used < need) {
@@ -269,12 +277,17 @@ SgToken* SgVrmlPass1::BuildBracket(SgToken* group, int depth)
                     words->first = chunk;
                 words->last = chunk;
             }
-            std::memcpy(chunk->Data() + chunk->used, word_, need);
+            std::memcpy(chunk->Data() + chunk->used, text, static_cast<std::size_t>(len));
+            chunk->Data()[chunk->used + static_cast<std::uint32_t>(len)] = 0;
             chunk->used += need;
             ++words->count;
             continue;
         }
         // Not a list of numbers: the words so far become tokens and the rest is read as tokens.
+        if (inPlace) {
+            std::memcpy(word_, text, static_cast<std::size_t>(len));
+            word_[len] = 0;
+        }
         SgCursor content = SgGroupContent(group);
         group->text = group->shortText;
         std::memcpy(group->shortText, "[]", 3);

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "SgPartition.h"
+#include "SgTransform.h"
 #include "brFileXVL.h"
+#include "brMdlOp0.h"
 #include "brKernelObj.h"
 #include "brModel.h"
 #include "brPropOp.h"
@@ -32,6 +35,7 @@
 #include "editor_test_support.h"
 #include "kaxTestFolder.h"
 #include "kaxVertex.h"
+#include "sgReadXVL.h"
 #include "xvlImport.h"
 #include "xvlPacked.h"
 
@@ -463,6 +467,45 @@ protected:
   brModel *Read(std::string const &path) { return xvl->ReadWRL(nullptr, path.c_str(), 1e-3, 2, nullptr, nullptr); }
   brFileXVL *xvl = nullptr;
 };
+
+// The read's steps stand alone on the current model: outside a read each call makes its own
+// material records, within one read a material node gives one record however often it is reached.
+TEST_F(ModelTest, StepsRunAloneOnTheCurrentModel) {
+  std::string path = Scene("steps.wrl", "DEF _Arm Transform { translation 1 2 3 children [ " +
+                                            QuadShape("Appearance { material DEF Red Material { } }") + " ] }");
+  SgPartition part;
+  ASSERT_EQ(part.Load(path.c_str()), 0);
+  SgNode *arm = part.RootNode(0);
+  SgNode *shape = static_cast<SgTransform *>(arm)->children.GetArray()[0];
+  EXPECT_EQ(sgMakeGrp(arm), nullptr);  // no current model
+  auto *mdlOp = static_cast<brMdlOp0 *>(brCurWorld->MdlOpCell.InUse);
+  brModel *m = mdlOp->NewMdl(brCurWorld, 0);
+  mdlOp->SetCurMdl(m);
+  brPropOp *op = brPropOp::Cur();
+  int next = 0;
+  brGroup *g = sgMakeGrp(arm);
+  ASSERT_NE(g, nullptr);
+  EXPECT_STREQ(op->GetUserID(g), "Arm");
+  EXPECT_EQ(sgFaceSetToSfSets(arm).Size(), 0);
+  EXPECT_EQ(sgLineSetToCvSeqs(shape).Size(), 0);
+  EXPECT_EQ(sgTextToCvSeq(shape), nullptr);
+  EXPECT_EQ(sgFaceSetToSfSets(shape).Size(), 1);
+  EXPECT_EQ(sgFaceSetToSfSets(shape).Size(), 1);
+  EXPECT_EQ(op->GetMtlNum(m, &next), 2);
+  brGroup *out = nullptr;
+  EXPECT_EQ(sgGroupToGrp(arm, 1e-3, 2, &out), 1);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(sgShapesToShls(arm, 1e-3, 2).Size(), 1);
+  EXPECT_EQ(op->GetMtlNum(m, &next), 4);
+  {
+    sgVrmlReader read(m);
+    EXPECT_EQ(sgVrmlReader::Current(), &read);
+    sgFaceSetToSfSets(shape);
+    EXPECT_EQ(sgGroupToGrp(arm, 1e-3, 2, &out), 1);
+  }
+  EXPECT_EQ(sgVrmlReader::Current(), nullptr);
+  EXPECT_EQ(op->GetMtlNum(m, &next), 5);
+}
 
 TEST_F(ModelTest, GroupsShellsMaterialsAndNames) {
   std::string path = Scene("parts.wrl", "DEF Body Transform { children [ " +

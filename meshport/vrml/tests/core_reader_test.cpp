@@ -125,6 +125,52 @@ TEST(CoreReader, LargeInputReadsLikeSmallOne)
     EXPECT_EQ(words.LineNumber(), 2 * n + 1);
 }
 
+// Words read in place are the words ReadWord gives, with the same content marks and the same line
+// number after each, whatever ends them and wherever the buffer refills.
+TEST(CoreReader, WordsInPlaceMatchCopiedWords)
+{
+    struct Case {
+        std::string text;
+        bool comments;
+        int size;  // the word buffer: small sizes split long words
+    };
+    std::string large;
+    for (int i = 0; i < 3000; ++i)
+        large += "w1\t w2,\"s t\" [x]#note\r\nyy\xC3\xBCzz  -1.25e3}\n 1 2 3,\n\r4\t5 ]'q'{a\\b}";
+    const Case cases[] = {
+        {"[ 1, 2 3, ] after", true, 256},
+        {"a#b c # note\nd", false, 256},
+        {"a#b c # note\nd", true, 256},
+        {"one\r\ntwo\n\rthree\n\nfour\rfive", true, 256},
+        {"abcdefghijkl mn,opqrstuvwx]", true, 5},
+        {"\"str\" \"\" x\"y\"z 'q'", true, 256},
+        {"tail", true, 256},
+        {large, true, 256},
+        {large, false, 7},
+    };
+    for (const Case& c : cases) {
+        StringChars copiedChars(c.text), inPlaceChars(c.text);
+        KwReadWord copied(&copiedChars), inPlace(&inPlaceChars);
+        if (c.comments) {
+            copied.EnableComments();
+            inPlace.EnableComments();
+        }
+        std::vector<char> a(c.size), b(c.size);
+        for (int k = 0;; ++k) {
+            bool ca = false, cb = false;
+            const char* text = nullptr;
+            int la = copied.ReadWord(a.data(), c.size, &ca);
+            int lb = inPlace.ReadWordInPlace(b.data(), c.size, &text, &cb);
+            ASSERT_EQ(la, lb) << c.text.substr(0, 40) << " word " << k;
+            ASSERT_EQ(std::string(a.data(), la), std::string(text, lb)) << c.text.substr(0, 40) << " word " << k;
+            ASSERT_EQ(ca, cb) << c.text.substr(0, 40) << " word " << k;
+            ASSERT_EQ(copied.LineNumber(), inPlace.LineNumber()) << c.text.substr(0, 40) << " word " << k;
+            if (la == 0)
+                break;
+        }
+    }
+}
+
 TEST(CoreReader, CommentsEndWordsAndLines)
 {
     EXPECT_EQ(Words("a # comment\nb"), std::vector<std::string>({"a", "b"}));
