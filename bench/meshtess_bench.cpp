@@ -1,10 +1,11 @@
-// Tessellation benchmarks: a planar face with 100 holes through the level-1 triangulation
+// Tessellation benchmarks: a planar face with 100 and 1,000 holes through the level-1 triangulation
 // against CGAL's constrained Delaunay triangulation of the same constraints, and a polygon-set
 // model of a million triangles through the surface element's cached face road.
 // Counters: times and ratio (bench_paired.h), peak heap of each side in MB, triangles.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -112,11 +113,12 @@ Kernel &K() {
 
 using Pts = std::vector<brVector>;
 
-// An outer square of side 11 with 100 unit-square holes spaced on a 10 x 10 grid.
-std::vector<Pts> HoledSquare() {
-  std::vector<Pts> r{{brVector(0, 0, 0), brVector(11, 0, 0), brVector(11, 11, 0), brVector(0, 11, 0)}};
-  for (int i = 0; i < 10; i++)
-    for (int j = 0; j < 10; j++) {
+// An outer square with rows x cols unit-square holes spaced on a grid (10 x 10: side 11).
+std::vector<Pts> HoledSquare(int rows, int cols) {
+  double side = 0.6 + 1.02 * std::max(rows, cols) + 0.2;
+  std::vector<Pts> r{{brVector(0, 0, 0), brVector(side, 0, 0), brVector(side, side, 0), brVector(0, side, 0)}};
+  for (int i = 0; i < cols; i++)
+    for (int j = 0; j < rows; j++) {
       double x = 0.6 + i * 1.02, y = 0.6 + j * 1.02;
       r.push_back({brVector(x, y, 0), brVector(x, y + 0.8, 0), brVector(x + 0.8, y + 0.8, 0), brVector(x + 0.8, y, 0)});
     }
@@ -178,10 +180,11 @@ int CgalRegion(std::vector<Pts> const &rings) {
 }
 #endif
 
-void BM_PlanarFaceWith100Holes(benchmark::State &state) {
+// A planar face with rows x cols holes (the two arguments).
+void BM_PlanarFaceWithHoles(benchmark::State &state) {
   Kernel &k = K();
   (void)k;
-  std::vector<Pts> rings = HoledSquare();
+  std::vector<Pts> rings = HoledSquare(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   brArray<brBound> bs;
   for (Pts const &r : rings) {
     int n = static_cast<int>(r.size());
@@ -208,7 +211,7 @@ void BM_PlanarFaceWith100Holes(benchmark::State &state) {
   state.counters["ours_peak_MB"] = oursMB;
   state.counters["peer_peak_MB"] = peerMB;
 }
-BENCHMARK(BM_PlanarFaceWith100Holes)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PlanarFaceWithHoles)->Args({10, 10})->Args({40, 25})->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // A grid of n x n squares, each two triangles, as one polygon-set shell.
 void BM_PolygonSetThroughTheFaceCache(benchmark::State &state) {
