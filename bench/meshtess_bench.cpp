@@ -1,10 +1,13 @@
-// Tessellation benchmarks: a planar face with 100 holes through the level-1 triangulation
-// against CGAL's constrained Delaunay triangulation of the same constraints, and a polygon-set
-// model of a million triangles through the surface element's cached face road.
+// Tessellation benchmarks: a planar face with 100 and 1,000 holes through the level-1
+// triangulation against CGAL's constrained Delaunay triangulation of the same constraints; a
+// polygon-set model of a million triangles through the surface element's cached face road; and
+// patch faces through the trimmed-face mesher against OpenCASCADE's mesher, with both sides'
+// deviation from the patches measured the same way.
 // Counters: times and ratio (bench_paired.h), peak heap of each side in MB, triangles.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 
 #include "bench_paired.h"
 #include "brBasic.h"
+#include "brEps.h"
 #include "brEuler.h"
 #include "brGeomElem.h"
 #include "brKernelObj.h"
@@ -112,11 +116,12 @@ Kernel &K() {
 
 using Pts = std::vector<brVector>;
 
-// An outer square of side 11 with 100 unit-square holes spaced on a 10 x 10 grid.
-std::vector<Pts> HoledSquare() {
-  std::vector<Pts> r{{brVector(0, 0, 0), brVector(11, 0, 0), brVector(11, 11, 0), brVector(0, 11, 0)}};
-  for (int i = 0; i < 10; i++)
-    for (int j = 0; j < 10; j++) {
+// An outer square with rows x cols unit-square holes spaced on a grid (10 x 10: side 11).
+std::vector<Pts> HoledSquare(int rows, int cols) {
+  double side = 0.6 + 1.02 * std::max(rows, cols) + 0.2;
+  std::vector<Pts> r{{brVector(0, 0, 0), brVector(side, 0, 0), brVector(side, side, 0), brVector(0, side, 0)}};
+  for (int i = 0; i < cols; i++)
+    for (int j = 0; j < rows; j++) {
       double x = 0.6 + i * 1.02, y = 0.6 + j * 1.02;
       r.push_back({brVector(x, y, 0), brVector(x, y + 0.8, 0), brVector(x + 0.8, y + 0.8, 0), brVector(x + 0.8, y, 0)});
     }
@@ -178,10 +183,11 @@ int CgalRegion(std::vector<Pts> const &rings) {
 }
 #endif
 
-void BM_PlanarFaceWith100Holes(benchmark::State &state) {
+// A planar face with rows x cols holes (the two arguments).
+void BM_PlanarFaceWithHoles(benchmark::State &state) {
   Kernel &k = K();
   (void)k;
-  std::vector<Pts> rings = HoledSquare();
+  std::vector<Pts> rings = HoledSquare(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   brArray<brBound> bs;
   for (Pts const &r : rings) {
     int n = static_cast<int>(r.size());
@@ -208,7 +214,7 @@ void BM_PlanarFaceWith100Holes(benchmark::State &state) {
   state.counters["ours_peak_MB"] = oursMB;
   state.counters["peer_peak_MB"] = peerMB;
 }
-BENCHMARK(BM_PlanarFaceWith100Holes)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PlanarFaceWithHoles)->Args({10, 10})->Args({40, 25})->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // A grid of n x n squares, each two triangles, as one polygon-set shell.
 void BM_PolygonSetThroughTheFaceCache(benchmark::State &state) {
@@ -270,31 +276,68 @@ std::vector<std::vector<brVector>> PatchNets() {
   return nets;
 }
 
-// The adaptive division (mode 2), at most 64 steps a side.
-int const kPatchMode = 2;
+// A triangle mesh as both sides' deviations are measured: points and three indices a triangle.
+struct Mesh {
+  std::vector<brVector> pts;
+  std::vector<int> tri;
+};
 
-double MaxDeviation(brPolygon const &p, brSurface const &s) {
-  double worst = 0;
+Mesh OursMesh(brPolygon const &p) {
+  Mesh m;
+  for (int i = 0; i < p.PntSize(); i++) m.pts.push_back(p.GetPnt(i));
   int pos = 0, a = 0, e = 0;
   while (p.NextFace(pos, a, e) > 0) {
-    brVector c;
-    for (int i = a; i < e; i++) c += p.GetPnt(p.GetIdx(i));
-    c /= static_cast<double>(e - a);
-    brVector foot;
-    double u = 0, v = 0, d = 0;
-    if (s.Project(c, &foot, &u, &v, &d, 0, -1.0) && d > worst) worst = d;
+    for (int i = a; i < a + 3 && i < e; i++) m.tri.push_back(p.GetIdx(i));
     pos = e;
+  }
+  return m;
+}
+
+// Distance of p from the patch: the foot by Newton's method from (x, y), which are the
+// patch's own parameters for these nets (their columns and rows are evenly spaced in x and y).
+double PatchDistance(brSurface const &s, brVector const &p) {
+  double u = p.X(), v = p.Y();
+  brVector S, Su, Sv;
+  for (int it = 0; it < 30; it++) {
+    s.Eval(u, v, &S, &Su, &Sv, nullptr);
+    brVector r = S - p;
+    double a = Su * Su, b = Su * Sv, c = Sv * Sv, g1 = r * Su, g2 = r * Sv, det = a * c - b * b;
+    double du = (c * g1 - b * g2) / det, dv = (a * g2 - b * g1) / det;
+    u = std::fmin(1.0, std::fmax(0.0, u - du));
+    v = std::fmin(1.0, std::fmax(0.0, v - dv));
+    if (std::fabs(du) + std::fabs(dv) < 1e-12) break;
+  }
+  s.Eval(u, v, &S, nullptr, nullptr, nullptr);
+  return (S - p).Length();
+}
+
+// The largest distance from the patch of any triangle's centre or edge midpoint.
+double MeshDeviation(Mesh const &m, brSurface const &s) {
+  double worst = 0.0;
+  for (size_t t = 0; t + 2 < m.tri.size(); t += 3) {
+    brVector c[3] = {m.pts[static_cast<size_t>(m.tri[t])], m.pts[static_cast<size_t>(m.tri[t + 1])],
+                     m.pts[static_cast<size_t>(m.tri[t + 2])]};
+    worst = std::fmax(worst, PatchDistance(s, (c[0] + c[1] + c[2]) / 3.0));
+    for (int k = 0; k < 3; k++) worst = std::fmax(worst, PatchDistance(s, (c[k] + c[(k + 1) % 3]) / 2.0));
   }
   return worst;
 }
 
-void BM_PatchFaces512(benchmark::State &state) {
+// Patch faces through the trimmed-face mesher (division count 64) and OpenCASCADE's mesher on
+// the same patches. Arguments: the peer's deflection 10^-a0, the number of patches a1, our
+// division mode a2 and our tolerance a3 x 1e-7; a tolerance below the world's second
+// tolerance lowers that for the run (the patch division never goes below it). Each side's
+// deviation is measured the same way on every patch after the timed runs.
+void BM_PatchFaces(benchmark::State &state) {
   K();
-  // Both at a deflection of 1e-3 of a patch's size 1. Ours bounds the chords of the division
-  // grid's lines, and no finer than the world's second tolerance; the deviation of the
-  // triangles' centres is measured and reported.
-  double tol = 1e-3, ourTol = tol;
+  double tol = std::pow(10.0, -static_cast<double>(state.range(0)));
+  size_t const patches = static_cast<size_t>(state.range(1));
+  int const mode = static_cast<int>(state.range(2)), count = 64;
+  double const ourTol = 1e-7 * static_cast<double>(state.range(3));
+  bool pushed = ourTol < brCurEps->SecTol();
+  if (pushed) brCurEps->PushSecTol(ourTol);
   auto nets = PatchNets();
+  nets.resize(std::min(nets.size(), patches));
   std::vector<brSurface> sfs(nets.size());
   std::vector<brBound> bounds;
   for (size_t k = 0; k < nets.size(); k++) {
@@ -307,11 +350,15 @@ void BM_PatchFaces512(benchmark::State &state) {
     bounds.push_back(b);
   }
   long long ours = 0, peer = 0;
-  double dev = 0;
+  std::vector<brPolygon> oursOut(sfs.size());
   auto runOurs = [&] {
     ours = 0;
-    for (size_t k = 0; k < sfs.size(); k++) ours += Triangles(sfs[k].TrimPolygon(bounds[k], kPatchMode, 1, 64, ourTol, nullptr, nullptr));
+    for (size_t k = 0; k < sfs.size(); k++) {
+      oursOut[k] = sfs[k].TrimPolygon(bounds[k], mode, 1, count, ourTol, nullptr, nullptr);
+      ours += Triangles(oursOut[k]);
+    }
   };
+  std::vector<Mesh> peerOut(sfs.size());
 #ifdef MESHTESS_BENCH_OCC
   std::vector<opencascade::handle<Geom_BezierSurface>> peers;
   for (auto const &net : nets) {
@@ -330,45 +377,78 @@ void BM_PatchFaces512(benchmark::State &state) {
       BRepMesh_IncrementalMesh mesh(meshed[k], tol, Standard_False, 0.5, Standard_False);
     }
   };
-  // The peer's triangle count, read from its own shape record after the runs (its triangulation
-  // header is not usable from the packaged headers): "Triangulations n", then per triangulation
-  // its node and triangle counts.
-  auto countPeer = [&] {
+  // The peer's triangles, read from its own shape record after the runs (its triangulation
+  // header is not usable from the packaged headers): "Triangulations n", then per
+  // triangulation "nodes triangles has-uv has-normals deflection", the nodes, their (u, v)
+  // when present, and the triangles (indices from 1).
+  auto readPeer = [&] {
     peer = 0;
-    for (TopoDS_Face const &f : meshed) {
+    for (size_t k = 0; k < meshed.size(); k++) {
       std::ostringstream os;
-      BRepTools::Write(f, os);
+      BRepTools::Write(meshed[k], os);
       std::istringstream is(os.str());
       std::string w;
       while (is >> w && w != "Triangulations") {
       }
       int n = 0;
       is >> n;
-      for (int i = 0; i < n; i++) {
-        std::string nodes, tris;
-        is >> nodes >> tris;
-        peer += std::atoll(tris.c_str());
-        std::getline(is, w);
-        break;  // one triangulation per face
+      if (n < 1) continue;
+      std::string line;
+      std::getline(is, line);
+      std::getline(is, line);
+      std::istringstream head(line);
+      long long nodes = 0, tris = 0;
+      int hasUV = 0;
+      head >> nodes >> tris >> hasUV;
+      Mesh &m = peerOut[k];
+      m = Mesh();
+      for (long long i = 0; i < nodes; i++) {
+        double x, y, z;
+        is >> x >> y >> z;
+        m.pts.emplace_back(x, y, z);
       }
+      for (long long i = 0; hasUV && i < nodes; i++) {
+        double u, v;
+        is >> u >> v;
+      }
+      for (long long i = 0; i < 3 * tris; i++) {
+        int t;
+        is >> t;
+        m.tri.push_back(t - 1);
+      }
+      peer += tris;
     }
   };
 #else
   auto runPeer = [&] {};
-  auto countPeer = [&] {};
+  auto readPeer = [&] {};
 #endif
   double oursMB = PeakMB(runOurs), peerMB = PeakMB(runPeer);
-  for (size_t k = 0; k < sfs.size(); k += 16)
-    dev = std::fmax(dev, MaxDeviation(sfs[k].TrimPolygon(bounds[k], kPatchMode, 1, 64, ourTol, nullptr, nullptr), sfs[k]));
   RunPaired(state, runOurs, runPeer);
-  countPeer();
+  readPeer();
+  double oursDev = 0.0, peerDev = 0.0;
+  for (size_t k = 0; k < sfs.size(); k++) {
+    oursDev = std::fmax(oursDev, MeshDeviation(OursMesh(oursOut[k]), sfs[k]));
+    if (!peerOut[k].tri.empty()) peerDev = std::fmax(peerDev, MeshDeviation(peerOut[k], sfs[k]));
+  }
   state.counters["ours_tri"] = static_cast<double>(ours);
   state.counters["peer_tri"] = static_cast<double>(peer);
-  state.counters["ours_max_dev"] = dev;
-  state.counters["tol"] = tol;
+  state.counters["ours_dev"] = oursDev;
+  state.counters["peer_dev"] = peerDev;
+  state.counters["peer_tol"] = tol;
+  state.counters["ours_tol"] = ourTol;
   state.counters["ours_peak_MB"] = oursMB;
   state.counters["peer_peak_MB"] = peerMB;
+  if (pushed) brCurEps->PopSecTol();
 }
-BENCHMARK(BM_PatchFaces512)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Both asked for the same deflection on the import road's mode 2 (the peer at 1e-4 on 64
+// patches: it takes minutes on 512); then ours in mode 4 at the tolerance whose measured
+// deviation comes nearest 1e-3 from below.
+BENCHMARK(BM_PatchFaces)
+    ->Args({3, 512, 2, 10000})
+    ->Args({4, 64, 2, 1000})
+    ->Args({3, 512, 4, 3400})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 BENCHMARK_MAIN();

@@ -476,6 +476,11 @@ void brSfLib1::MakeGrid(brShell *s, int nu, int nv, brArray<brVector> const &prm
 }
 
 void brSfLib1::JoinLoops(brShell *s, int polygons) {
+  struct IndexScope {
+    brSfLib1 *lib;
+    ~IndexScope() { lib->DropEdIndex(); }
+  } scope{this};
+  IndexEdges(s);
   std::vector<brFace *> faces;
   for (brFace *f = s->TopFc(); f; f = f->NextFc())
     if (TessMark(f) == 1) faces.push_back(f);
@@ -516,6 +521,7 @@ void brSfLib1::JoinLoops(brShell *s, int polygons) {
       }
     std::vector<bool> joined(loops.size(), false);
     joined[0] = true;
+    PickLoops(loops.data(), static_cast<int>(loops.size()));
     for (int p = p0; p <= 2; p++) {
       int relax = p == 2 ? 1 : 0;
       for (size_t li = 1; li < loops.size(); li++) {
@@ -525,20 +531,14 @@ void brSfLib1::JoinLoops(brShell *s, int polygons) {
         bool done = false;
         do {
           brHalf *next = h->NextHf();
-          int cnt = 0;
-          brKnot *w = nullptr;
-          brVertex **cands = CandVxs(h, loops.data(), static_cast<int>(loops.size()), static_cast<int>(li), p, &cnt, &w);
-          brVertex **order = cands;
-          for (int i = 0; i < cnt && !done; i++) {
-            if (i == 1) order = SortCands(cands, w, cnt);
-            if (InsertEdge(order[i], h->HfVx(), f, 1, 1, relax)) done = true;
-          }
+          done = JoinCand(h, loops.data(), static_cast<int>(loops.size()), static_cast<int>(li), p, f, 1, relax);
           if (done) break;
           h = next;
         } while (h != start);
         if (done) {
           // The loop went into another one and is gone.
           joined[li] = true;
+          UnpickLoop(loops[li]);
           loops[li] = nullptr;
         } else if (p == 2) {
           throw brErrInvSurface(kSrc, kLineJoin);

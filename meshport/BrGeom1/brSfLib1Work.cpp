@@ -90,7 +90,258 @@ bool Conflict(brVector const &P, brVector const &Q, brVector const &J, brVector 
   return true;
 }
 
+// A corner as the candidate search sees it: positions with v scaled, the unit directions along
+// its two edges, its grid cell and the box side its hole faces.
+struct CandCorner {
+  brVector PV, B, C;
+  double vs, dt;
+  bool flat;
+  unsigned side;
+  int mode, k0, col0, row0;
+
+  CandCorner(brHalf *h, int const *cell, double vScale, int candMode) : vs(vScale), mode(candMode) {
+    dt = brGeomEps::Dist();
+    PV = Scaled(h->HfVx());
+    B = UnitDir(PV, Scaled(h->PrevHf()->HfVx()));
+    C = UnitDir(PV, Scaled(h->NextHf()->HfVx()));
+    flat = B.IsZero(dt) || C.IsZero(dt);
+    side = TessMark(h);
+    k0 = cell[0];
+    col0 = cell[1];
+    row0 = cell[2];
+  }
+  brVector Scaled(brVertex const *x) const {
+    brVector p = Pos(x);
+    return brVector(p.X(), p.Y() * vs, 0.0);
+  }
+  // Whether O (its cell entry given in candidate modes 0 and 1) is a candidate, and its weight:
+  // the squared distance, grown the farther O lies off the corner's bisector, prohibitive along
+  // an edge.
+  bool Weigh(brVertex const *O, int const *cell, double *wt) const {
+    if (mode <= 1) {
+      int k = cell[0], col = cell[1], row = cell[2];
+      bool ok;
+      if (k0 >= 0 && k >= 0)
+        ok = col >= col0 - 1 && col <= col0 + 1 && row >= row0 - 1 && row <= row0 + 1;
+      else if (k0 >= 0)
+        ok = col >= col0 - 1 && col <= col0 && row >= row0 - 1 && row <= row0;
+      else if (k >= 0)
+        ok = col >= col0 && col <= col0 + 1 && row >= row0 && row <= row0 + 1;
+      else
+        ok = col == col0 && row == row0;
+      if (!ok) return false;
+    }
+    brVector PO = Scaled(O);
+    if (mode == 0 && ((side == 1 && PO.X() > PV.X() + dt) || (side == 2 && PO.X() < PV.X() - dt) ||
+                      (side == 3 && PO.Y() > PV.Y() + dt) || (side == 4 && PO.Y() < PV.Y() - dt)))
+      return false;
+    double d2 = brGeomEps::Dist2(), limit = 1000.0 * brGeomEps::Prm();
+    brVector D = PO - PV;
+    double Wd = D.Length2();
+    if (Wd <= d2) {
+      *wt = 1000000.0;
+    } else if (flat) {
+      *wt = Wd;
+    } else {
+      brVector u = D / std::sqrt(Wd);
+      double a = (1.0 - u * B) / 2.0, b = (1.0 - u * C) / 2.0;
+      *wt = a <= limit || b <= limit ? Wd * 1000000.0 : Wd * std::max(a, b) / std::min(a, b);
+    }
+    return true;
+  }
+};
+
 }  // namespace
+
+// A uniform grid of cells over the work shell's box, each cell listing the edges whose box
+// meets it, and the shell's isolated vertices: the crossing tests of an edge look at the
+// edges near it instead of every edge of the face.
+struct brSfLib1::EdIndex {
+  double x0 = 0.0, y0 = 0.0, side = 1.0, pad = 0.0;
+  int nx = 1, ny = 1;
+  std::vector<std::vector<brEdge *>> cells;
+  std::vector<std::vector<brHalf *>> halves;  // by the position of their start vertex
+  std::vector<brVertex *> isolated;
+  std::vector<brLoop *> pick;  // sorted
+  brLoop *first = nullptr;
+
+  void AddHalf(brHalf *h) {
+    if (!h || !h->HfVx()) return;
+    brVector p = Pos(h->HfVx());
+    halves[static_cast<size_t>(Row(p.Y()) * nx + Col(p.X()))].push_back(h);
+  }
+
+  int Col(double x) const { return std::clamp(static_cast<int>(std::floor((x - x0) / side)), 0, nx - 1); }
+  int Row(double y) const { return std::clamp(static_cast<int>(std::floor((y - y0) / side)), 0, ny - 1); }
+  void Add(brEdge *e) {
+    brVertex *J = e->LfHf() ? e->LfHf()->HfVx() : nullptr, *K = e->RtHf() ? e->RtHf()->HfVx() : nullptr;
+    if (!J || !K) return;
+    brVector a = Pos(J), b = Pos(K);
+    // The pad keeps an edge in its cells when a merge of coincident vertices moves an end.
+    int c0 = Col(std::min(a.X(), b.X()) - pad), c1 = Col(std::max(a.X(), b.X()) + pad);
+    int r0 = Row(std::min(a.Y(), b.Y()) - pad), r1 = Row(std::max(a.Y(), b.Y()) + pad);
+    for (int r = r0; r <= r1; r++)
+      for (int c = c0; c <= c1; c++) cells[static_cast<size_t>(r * nx + c)].push_back(e);
+  }
+  // Whether fn answers true for an edge listed in a cell that meets the box.
+  template <class Fn> bool Any(double xmin, double xmax, double ymin, double ymax, Fn fn) const {
+    int c0 = Col(xmin), c1 = Col(xmax), r0 = Row(ymin), r1 = Row(ymax);
+    for (int r = r0; r <= r1; r++)
+      for (int c = c0; c <= c1; c++)
+        for (brEdge *e : cells[static_cast<size_t>(r * nx + c)])
+          if (fn(e)) return true;
+    return false;
+  }
+};
+
+void brSfLib1::IndexEdges(brShell *s) {
+  DropEdIndex();
+  if (!s) return;
+  auto *ix = new EdIndex;
+  EdIdx = ix;
+  long edges = 0;
+  bool any = false;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  for (brVertex *v = s->TopVx(); v; v = v->NextVx()) {
+    brVector p = Pos(v);
+    if (!any) {
+      x0 = x1 = p.X();
+      y0 = y1 = p.Y();
+      any = true;
+    }
+    x0 = std::min(x0, p.X());
+    x1 = std::max(x1, p.X());
+    y0 = std::min(y0, p.Y());
+    y1 = std::max(y1, p.Y());
+    if (v->VxHf() && !v->VxHf()->HfEd()) ix->isolated.push_back(v);
+  }
+  for (brEdge *e = s->TopEd(); e; e = e->NextEd()) edges++;
+  double w = x1 - x0, h = y1 - y0, big = std::max(w, h);
+  // About two edges of a region's boundary to a cell, and no more cells than edges.
+  double side = big > 0.0 ? std::sqrt(std::max(w, big * 1e-3) * std::max(h, big * 1e-3) / std::max(1.0, edges / 2.0)) : 1.0;
+  ix->x0 = x0;
+  ix->y0 = y0;
+  ix->side = side;
+  ix->pad = 2.0 * brGeomEps::Dist();
+  ix->nx = std::clamp(static_cast<int>(w / side) + 1, 1, 4096);
+  ix->ny = std::clamp(static_cast<int>(h / side) + 1, 1, 4096);
+  ix->cells.resize(static_cast<size_t>(ix->nx) * static_cast<size_t>(ix->ny));
+  ix->halves.resize(ix->cells.size());
+  for (brEdge *e = s->TopEd(); e; e = e->NextEd()) ix->Add(e);
+  for (brFace *f = s->TopFc(); f; f = f->NextFc())
+    for (brLoop *l = f->TopLp(); l; l = l->NextLp()) {
+      brHalf *h0 = l->LpHf(), *h = h0;
+      if (!h) continue;
+      do {
+        ix->AddHalf(h);
+        h = h->NextHf();
+      } while (h && h != h0);
+    }
+}
+
+void brSfLib1::PickLoops(brLoop *const *loops, int nLoops) {
+  if (!EdIdx) return;
+  EdIdx->pick.clear();
+  for (int i = 0; i < nLoops; i++)
+    if (loops[i]) EdIdx->pick.push_back(loops[i]);
+  std::sort(EdIdx->pick.begin(), EdIdx->pick.end());
+  EdIdx->first = nLoops > 0 ? loops[0] : nullptr;
+}
+
+void brSfLib1::UnpickLoop(brLoop *l) {
+  if (!EdIdx) return;
+  auto it = std::lower_bound(EdIdx->pick.begin(), EdIdx->pick.end(), l);
+  if (it != EdIdx->pick.end() && *it == l) EdIdx->pick.erase(it);
+}
+
+brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, int skip, int mode, int *sure) {
+  *sure = 0;
+  EdIndex const &ix = *EdIdx;
+  brVertex *V = h->HfVx();
+  brLoop *skipLp = mode != 0 && skip >= 0 ? loops[skip] : nullptr;
+  auto member = [&](brLoop *l) {
+    if (mode == 0) return l == ix.first;
+    return l != skipLp && std::binary_search(ix.pick.begin(), ix.pick.end(), l);
+  };
+  std::vector<brVertex *> nbrs;
+  EachOut(V, [&](brHalf *o) {
+    if (!o->HfEd()) return false;
+    if (brHalf *m = o->MateHf()) nbrs.push_back(m->HfVx());
+    return true;
+  });
+  CandCorner k(h, Cell(V), VScale, mode);
+  brVector raw = Pos(V);
+  double best = 0.0;
+  std::vector<brVertex *> lightest;  // every vertex of the least weight
+  int cc = ix.Col(raw.X()), cr = ix.Row(raw.Y());
+  for (int ring = 0;; ring++) {
+    int x0 = cc - ring, x1 = cc + ring, y0 = cr - ring, y1 = cr + ring;
+    for (int r = std::max(y0, 0); r <= std::min(y1, ix.ny - 1); r++)
+      for (int c = std::max(x0, 0); c <= std::min(x1, ix.nx - 1); c++) {
+        if (r != y0 && r != y1 && c != x0 && c != x1) continue;  // inside: seen on an earlier ring
+        for (brHalf *g : ix.halves[static_cast<size_t>(r * ix.nx + c)]) {
+          brVertex *O = g->HfVx();
+          if (O == V || !member(g->HfLp()) || std::find(nbrs.begin(), nbrs.end(), O) != nbrs.end()) continue;
+          double wt;
+          if (!k.Weigh(O, mode <= 1 ? Cell(O) : nullptr, &wt)) continue;
+          if (lightest.empty() || wt < best) {
+            best = wt;
+            lightest.assign(1, O);
+          } else if (wt == best && std::find(lightest.begin(), lightest.end(), O) == lightest.end()) {
+            lightest.push_back(O);
+          }
+        }
+      }
+    // Every vertex not seen yet lies beyond the rings (less the pad a merged vertex may have
+    // moved): its weight, at least its squared distance, cannot come down to the best.
+    double inf = std::numeric_limits<double>::infinity(), pad = ix.pad;
+    double gap = inf;
+    if (x0 > 0) gap = std::min(gap, raw.X() - (ix.x0 + x0 * ix.side) - pad);
+    if (x1 < ix.nx - 1) gap = std::min(gap, ix.x0 + (x1 + 1) * ix.side - raw.X() - pad);
+    if (y0 > 0) gap = std::min(gap, (raw.Y() - (ix.y0 + y0 * ix.side) - pad) * VScale);
+    if (y1 < ix.ny - 1) gap = std::min(gap, (ix.y0 + (y1 + 1) * ix.side - raw.Y() - pad) * VScale);
+    if (gap == inf || (!lightest.empty() && gap > 0.0 && best < gap * gap)) break;
+  }
+  *sure = 1;
+  if (lightest.size() <= 1) return lightest.empty() ? nullptr : lightest[0];
+  // Of equal weights CandVxs takes the first in its walk of the loops.
+  for (int li = 0; li < nLoops; li++) {
+    brLoop *l = loops[li];
+    if (mode == 0 && li > 0) break;
+    if (!l || (mode != 0 && li == skip) || !l->LpHf()) continue;
+    brHalf *g0 = l->LpHf(), *g = g0;
+    do {
+      if (std::find(lightest.begin(), lightest.end(), g->HfVx()) != lightest.end()) return g->HfVx();
+      g = g->NextHf();
+    } while (g && g != g0);
+  }
+  *sure = 0;
+  return nullptr;
+}
+
+brEdge *brSfLib1::JoinCand(brHalf *h, brLoop *const *loops, int nLoops, int skip, int candMode, brFace *F,
+                           int insMode, int relax) {
+  int sure = 0;
+  brVertex *first = EdIdx ? LightestCand(h, loops, nLoops, skip, candMode, &sure) : nullptr;
+  if (sure && !first) return nullptr;
+  if (sure)
+    if (brEdge *E = InsertEdge(first, h->HfVx(), F, insMode, 1, relax)) return E;
+  int cnt = 0;
+  brKnot *w = nullptr;
+  brVertex **cands = CandVxs(h, loops, nLoops, skip, candMode, &cnt, &w);
+  brVertex **order = cands;
+  // The first candidate is the lightest, tried above when the index found it.
+  for (int i = sure ? 1 : 0; i < cnt; i++) {
+    if (i == 1) order = SortCands(cands, w, cnt);
+    if (brEdge *E = InsertEdge(order[i], h->HfVx(), F, insMode, 1, relax)) return E;
+  }
+  return nullptr;
+}
+
+void brSfLib1::DropEdIndex() {
+  delete EdIdx;
+  EdIdx = nullptr;
+}
 
 void brSfLib1::SetVxPos(brVertex *v, brVector const &p) {
   brPoint tmp;
@@ -214,6 +465,24 @@ brEdge *brSfLib1::InsertEdge(brVertex *V, brVertex *W, brFace *F, int mode, int 
     };
     brLoop *outer = F->OutLp();
     bool passA = mode == 1 || (mode == 0 && hV->HfLp() != outer && hW->HfLp() != outer);
+    if (EdIdx && mode >= 1) {
+      // The same tests through the index: the edges of F near the new edge and F's isolated
+      // vertices, each answer the one the walks below would give.
+      if (mode == 1)
+        for (int i = 0; i < FixEds.Size(); i++)
+          if (FixEds[i] && hits(FixEds[i])) return nullptr;
+      bool crossed = EdIdx->Any(xmin, xmax, ymin, ymax, [&](brEdge *e) {
+        if (FaceOfHf(e->LfHf()) != F && FaceOfHf(e->RtHf()) != F) return false;
+        if (mode == 1 && TessMark(e) == 2) return false;
+        return hits(e);
+      });
+      if (crossed) return nullptr;
+      for (brVertex *M : EdIdx->isolated) {
+        if (M == V || M == W || !M->VxHf() || M->VxHf()->HfEd() || FaceOfHf(M->VxHf()) != F) continue;
+        brVector pM = Pos(M);
+        if (pM.X() >= xmin && pM.X() <= xmax && pM.Y() >= ymin && pM.Y() <= ymax && OnSeg(pM, P, Q)) return nullptr;
+      }
+    } else {
     if (passA) {
       for (int i = 0; i < FixEds.Size(); i++) {
         brEdge *e = FixEds[i];
@@ -251,6 +520,7 @@ brEdge *brSfLib1::InsertEdge(brVertex *V, brVertex *W, brFace *F, int mode, int 
         } while (h && h != h0);
       }
     }
+    }
   }
   brBasic &b = Bas();
   if (hV->HfLp() == hW->HfLp()) {
@@ -275,6 +545,11 @@ brEdge *brSfLib1::InsertEdge(brVertex *V, brVertex *W, brFace *F, int mode, int 
     b.MEKR(hV, hW);
   }
   brEdge *E = hV->PrevHf() ? hV->PrevHf()->HfEd() : nullptr;
+  if (E && EdIdx) {
+    EdIdx->Add(E);
+    EdIdx->AddHalf(E->LfHf());
+    EdIdx->AddHalf(E->RtHf());
+  }
   if (E && mode == 1) {
     SetTessMark(E, 2);
     FixEds.Insert(E, -1);
@@ -411,10 +686,6 @@ brVertex **brSfLib1::CandVxs(brHalf *h, brLoop *const *loops, int nLoops, int sk
   *count = 0;
   *weights = nullptr;
   brVertex *V = h->HfVx();
-  auto scaled = [&](brVertex const *x) {
-    brVector p = Pos(x);
-    return brVector(p.X(), p.Y() * VScale, 0.0);
-  };
   std::vector<brVertex *> nbrs;
   EachOut(V, [&](brHalf *o) {
     if (!o->HfEd()) return false;
@@ -425,13 +696,7 @@ brVertex **brSfLib1::CandVxs(brHalf *h, brLoop *const *loops, int nLoops, int sk
     }
     return true;
   });
-  int *c0 = Cell(V);
-  int k0 = c0[0], col0 = c0[1], row0 = c0[2];
-  brVector PV = scaled(V);
-  brVector B = UnitDir(PV, scaled(h->PrevHf()->HfVx())), C = UnitDir(PV, scaled(h->NextHf()->HfVx()));
-  double dt = brGeomEps::Dist(), d2 = brGeomEps::Dist2(), limit = 1000.0 * brGeomEps::Prm();
-  bool flat = B.IsZero(dt) || C.IsZero(dt);
-  unsigned side = TessMark(h);
+  CandCorner k(h, Cell(V), VScale, mode);
   std::vector<brVertex *> cands;
   std::vector<double> wts;
   int lightest = -1;
@@ -445,37 +710,8 @@ brVertex **brSfLib1::CandVxs(brHalf *h, brLoop *const *loops, int nLoops, int sk
       brVertex *O = g->HfVx();
       g = g->NextHf();
       if (O == V || TessMark(O)) continue;
-      if (mode <= 1) {
-        int *c = Cell(O);
-        int k = c[0], col = c[1], row = c[2];
-        bool ok;
-        if (k0 >= 0 && k >= 0)
-          ok = col >= col0 - 1 && col <= col0 + 1 && row >= row0 - 1 && row <= row0 + 1;
-        else if (k0 >= 0)
-          ok = col >= col0 - 1 && col <= col0 && row >= row0 - 1 && row <= row0;
-        else if (k >= 0)
-          ok = col >= col0 && col <= col0 + 1 && row >= row0 && row <= row0 + 1;
-        else
-          ok = col == col0 && row == row0;
-        if (!ok) continue;
-      }
-      brVector PO = scaled(O);
-      if (mode == 0) {
-        if ((side == 1 && PO.X() > PV.X() + dt) || (side == 2 && PO.X() < PV.X() - dt) ||
-            (side == 3 && PO.Y() > PV.Y() + dt) || (side == 4 && PO.Y() < PV.Y() - dt))
-          continue;
-      }
-      brVector D = PO - PV;
-      double Wd = D.Length2(), wt;
-      if (Wd <= d2) {
-        wt = 1000000.0;
-      } else if (flat) {
-        wt = Wd;
-      } else {
-        brVector u = D / std::sqrt(Wd);
-        double a = (1.0 - u * B) / 2.0, b = (1.0 - u * C) / 2.0;
-        wt = a <= limit || b <= limit ? Wd * 1000000.0 : Wd * std::max(a, b) / std::min(a, b);
-      }
+      double wt;
+      if (!k.Weigh(O, mode <= 1 ? Cell(O) : nullptr, &wt)) continue;
       if (lightest < 0 || wt < wts[static_cast<size_t>(lightest)]) lightest = static_cast<int>(cands.size());
       cands.push_back(O);
       wts.push_back(wt);
@@ -583,19 +819,13 @@ void brSfLib1::SplitFace(brFace *F0) {
       h = h->NextHf();
     } while (h != top->LpHf());
     brLoop *loops[1] = {top};
+    PickLoops(loops, 1);
     brEdge *E = nullptr;
     for (int pass = 1; pass <= 2 && !E; pass++) {
       brHalf *c = start;
       do {
         brHalf *next = c->NextHf();
-        int cnt = 0;
-        brKnot *w = nullptr;
-        brVertex **cands = CandVxs(c, loops, 1, -1, pass, &cnt, &w);
-        brVertex **order = cands;
-        for (int i = 0; i < cnt && !E; i++) {
-          if (i == 1) order = SortCands(cands, w, cnt);
-          E = InsertEdge(order[i], c->HfVx(), F, 2, 1, pass == 2 ? 1 : 0);
-        }
+        E = JoinCand(c, loops, 1, -1, pass, F, 2, pass == 2 ? 1 : 0);
         if (E) break;
         c = next;
       } while (c != start);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "brEps.h"
 #include "brError.h"
 #include "brGeomElem.h"
 #include "brKernelObj.h"
@@ -438,3 +439,86 @@ TEST_F(PatchTessTest, BoundaryAcrossAPoleRunsAlongTheCollapsedSide) {
 }
 
 }  // namespace
+
+// ---- how close the patch tessellations come to the patch ---------------------------------
+
+namespace {
+
+// Distance of p from a patch whose control net is evenly spaced in x and y (so that x and y
+// are the patch's parameters): the foot by Newton's method from (x, y).
+double PatchDistance(brSurface const &s, brVector const &p) {
+  double u = p.X(), v = p.Y();
+  brVector S, Su, Sv;
+  for (int it = 0; it < 30; it++) {
+    s.Eval(u, v, &S, &Su, &Sv, nullptr);
+    brVector r = S - p;
+    double a = Su * Su, b = Su * Sv, c = Sv * Sv, g1 = r * Su, g2 = r * Sv, det = a * c - b * b;
+    double du = (c * g1 - b * g2) / det, dv = (a * g2 - b * g1) / det;
+    u = std::fmin(1.0, std::fmax(0.0, u - du));
+    v = std::fmin(1.0, std::fmax(0.0, v - dv));
+    if (std::fabs(du) + std::fabs(dv) < 1e-13) break;
+  }
+  s.Eval(u, v, &S, nullptr, nullptr, nullptr);
+  return (S - p).Length();
+}
+
+// The largest distance from the patch of a triangle centre, and of an edge midpoint.
+void Deviation(brPolygon const &P, brSurface const &s, double *centre, double *edge) {
+  *centre = *edge = 0.0;
+  int pos = 0, a = 0, e = 0;
+  while (P.NextFace(pos, a, e) > 0) {
+    brVector c[3] = {P.GetPnt(P.GetIdx(a)), P.GetPnt(P.GetIdx(a + 1)), P.GetPnt(P.GetIdx(a + 2))};
+    *centre = std::fmax(*centre, PatchDistance(s, (c[0] + c[1] + c[2]) / 3.0));
+    for (int k = 0; k < 3; k++) *edge = std::fmax(*edge, PatchDistance(s, (c[k] + c[(k + 1) % 3]) / 2.0));
+    pos = e;
+  }
+}
+
+}  // namespace
+
+TEST_F(PatchTessTest, PatchTessellationsAndTheTolerancesTheyReach) {
+  // A wavy bicubic patch over the unit square.
+  double z[16] = {0.1, -0.15, 0.2, 0.05, -0.2, 0.18, -0.1, 0.12, 0.15, -0.05, 0.2, -0.18, 0.0, 0.16, -0.12, 0.1};
+  brVector net[16];
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++) net[r * 4 + c] = brVector(c / 3.0, r / 3.0, z[r * 4 + c]);
+  brSurface patch;
+  patch.SetGreg3(net, 1);
+  brBound b(4, 0);
+  b[0] = patch.IsoCurve(3, 0.0);
+  b[1] = patch.IsoCurve(1, 1.0);
+  b[2] = patch.IsoCurve(3, 1.0).Reversed();
+  b[3] = patch.IsoCurve(1, 0.0).Reversed();
+  // The division tests the surface at its triangles' centres: down to the count's cap the
+  // centres lie within the tolerance, the chords between them bow out somewhat further.
+  for (double t : {1e-2, 3e-3, 1e-3, 3e-4}) {
+    SCOPED_TRACE(t);
+    bool lowered = t < brCurEps->SecTol();
+    if (lowered) brCurEps->PushSecTol(t);
+    for (int mode : {2, 4}) {
+      SCOPED_TRACE(mode);
+      double c, e;
+      Deviation(patch.SfData()->Polygon(mode, 0, 64, t), patch, &c, &e);
+      EXPECT_LE(c, t + 1e-6);
+      EXPECT_LE(e, 2.0 * t);
+      Deviation(patch.TrimPolygon(b, mode, 0, 64, t, nullptr, nullptr), patch, &c, &e);
+      EXPECT_LE(c, t + 1e-6);
+      EXPECT_LE(e, 2.0 * t);
+    }
+    if (lowered) brCurEps->PopSecTol();
+  }
+  // Below the world's second tolerance a request is served at the second tolerance.
+  brPolygon atSec = patch.TrimPolygon(b, 2, 0, 64, brCurEps->SecTol(), nullptr, nullptr);
+  brPolygon below = patch.TrimPolygon(b, 2, 0, 64, brCurEps->SecTol() / 4, nullptr, nullptr);
+  ASSERT_EQ(below.IdxSize(), atSec.IdxSize());
+  for (int i = 0; i < atSec.IdxSize(); i++) EXPECT_EQ(below.GetIdx(i), atSec.GetIdx(i));
+  // A count of 64 caps the division at 65 lines a direction, whatever the tolerance.
+  brCurEps->PushSecTol(1e-6);
+  for (int mode : {2, 4}) {
+    int nu = 0, nv = 0;
+    patch.Divide(mode, 64, &nu, &nv, nullptr, nullptr, nullptr, 1e-6);
+    EXPECT_LE(nu, 65);
+    EXPECT_LE(nv, 65);
+  }
+  brCurEps->PopSecTol();
+}

@@ -3,7 +3,9 @@
 // surface element (fast triangles, boundary library, cache).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "brAtValue.h"
@@ -146,6 +148,104 @@ TEST_F(TessTest, PlanarRegionsBecomeTrianglesCoveringThem) {
   }
   // The temporary model is gone and the caller's model is current again.
   EXPECT_EQ(w->CurMdl(), m);
+}
+
+// A digest of a tessellation: its points bit for bit and its index list, in order.
+unsigned long long Digest(brPolygon const &P) {
+  unsigned long long h = 1469598103934665603ULL;
+  auto mix = [&](unsigned long long x) {
+    for (int i = 0; i < 8; i++) {
+      h ^= (x >> (8 * i)) & 0xFF;
+      h *= 1099511628211ULL;
+    }
+  };
+  for (int i = 0; i < P.PntSize(); i++)
+    for (double c : {P.GetPnt(i).X(), P.GetPnt(i).Y(), P.GetPnt(i).Z()}) {
+      unsigned long long bits;
+      std::memcpy(&bits, &c, sizeof bits);
+      mix(bits);
+    }
+  for (int i = 0; i < P.IdxSize(); i++) mix(static_cast<unsigned long long>(static_cast<long long>(P.GetIdx(i))));
+  return h;
+}
+
+// Rings of rows x cols square holes in a square, as the planar benchmark lays them out, or
+// scattered holes of uneven sizes.
+std::vector<Ring> HoledSquare(int rows, int cols, bool scattered) {
+  double side = 0.6 + 1.02 * std::max(rows, cols) + 0.4;
+  std::vector<Ring> r{Rect(0, 0, side, side)};
+  unsigned seed = 7;
+  auto rnd = [&]() {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<double>((seed >> 8) & 0xFFFF) / 65535.0;
+  };
+  for (int i = 0; i < cols; i++)
+    for (int j = 0; j < rows; j++) {
+      double x = 0.6 + i * 1.02, y = 0.6 + j * 1.02, w = 0.8, h = 0.8;
+      if (scattered) {
+        x += 0.15 * rnd();
+        y += 0.15 * rnd();
+        w = 0.3 + 0.5 * rnd();
+        h = 0.3 + 0.5 * rnd();
+      }
+      r.push_back(Rect(x, y, x + w, y + h, true));
+    }
+  return r;
+}
+
+TEST_F(TessTest, RegionsWithManyHolesKeepTheirTriangles) {
+  // The triangles of these regions, recorded once: a change in how edges and candidates are
+  // searched must leave every point and every index where it was.
+  struct Case {
+    char const *what;
+    std::vector<Ring> rings;
+    unsigned long long digest;
+  };
+  Ring comb{brVector(0, 0, 0), brVector(5, 0, 0), brVector(5, 3, 0)};
+  for (int k = 4; k >= 1; k--) {
+    comb.push_back(brVector(k + 0.5, 3, 0));
+    comb.push_back(brVector(k + 0.25, 1, 0));
+    comb.push_back(brVector(k, 3, 0));
+  }
+  comb.push_back(brVector(0, 3, 0));
+  Case const cases[] = {
+      {"comb of reflex corners", {comb}, 0xc6467d218e5cd129ULL},
+      {"square with a hole", {Rect(0, 0, 4, 4), Rect(1, 1, 2, 3, true)}, 0xfd5f0f451ca56f87ULL},
+      {"a hundred holes", HoledSquare(10, 10, false), 0x4fc2c31bcef46b3eULL},
+      {"scattered holes", HoledSquare(6, 9, true), 0xf07e1d8fa4391510ULL},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.what);
+    brPolygon P = Region(c.rings, 1, 1);
+    EXPECT_FALSE(P.TstErr());
+    ExpectCovers(P, c.rings, true);
+    EXPECT_EQ(Digest(P), c.digest) << std::hex << Digest(P);
+  }
+  // On a curved patch the region is joined to the patch's division grid as well.
+  brVector net[16];
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++) net[r * 4 + c] = brVector(c, r, (r % 3 && c % 3) ? 1.0 : 0.0);
+  brSurface patch;
+  patch.SetGreg3(net, 1);
+  brArray<brBound> bs;
+  brBound outer(4, 0);
+  outer[0] = patch.IsoCurve(3, 0.0);
+  outer[1] = patch.IsoCurve(1, 1.0);
+  outer[2] = patch.IsoCurve(3, 1.0).Reversed();
+  outer[3] = patch.IsoCurve(1, 0.0).Reversed();
+  bs.Insert(outer, -1);
+  for (int k = 0; k < 9; k++) {
+    double u0 = 0.1 + 0.3 * (k % 3), v0 = 0.12 + 0.29 * (k / 3), u1 = u0 + 0.13 + 0.02 * k, v1 = v0 + 0.17;
+    double hu[4] = {u0, u0, u1, u1}, hv[4] = {v0, v1, v1, v0};
+    brVector q[4];
+    for (int i = 0; i < 4; i++) patch.Eval(hu[i], hv[i], &q[i], nullptr, nullptr, nullptr);
+    brBound hole(4, 0);
+    for (int i = 0; i < 4; i++) hole[i].SetLine(q[i], q[(i + 1) % 4], 0.0);
+    bs.Insert(hole, -1);
+  }
+  brPolygon P = lib1->PolyBound(bs, &patch, 1, 1, 1, 8, 0.0);
+  EXPECT_FALSE(P.TstErr());
+  EXPECT_EQ(Digest(P), 0xbd79da859793d21ULL) << std::hex << Digest(P);
 }
 
 TEST_F(TessTest, PlanesMayKeepPolygonsWithoutTheFanFlag) {

@@ -286,6 +286,19 @@ private:
   void JoinLoops(brShell *s, int polygons);
   int *Cell(brVertex *v);
   void PlaceVx(brVertex *v, int src, int col, int row);
+  // The work shell's edges by position, while its loops are joined and its faces split.
+  struct EdIndex;
+  EdIndex *EdIdx = nullptr;
+  void IndexEdges(brShell *s);
+  void DropEdIndex();
+  // The loops a candidate search may take (null entries skipped), for the index.
+  void PickLoops(brLoop *const *loops, int nLoops);
+  void UnpickLoop(brLoop *l);
+  // CandVxs's first candidate, found through the index; *sure 0 when only CandVxs can tell.
+  brVertex *LightestCand(brHalf *h, brLoop *const *loops, int nLoops, int skip, int mode, int *sure);
+  // The candidates of corner h tried in CandVxs's order until an edge to one of them goes in.
+  brEdge *JoinCand(brHalf *h, brLoop *const *loops, int nLoops, int skip, int candMode, brFace *F, int insMode,
+                   int relax);
 };
 
 #endif
