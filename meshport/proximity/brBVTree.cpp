@@ -156,9 +156,11 @@ double brBVTree::Dist(brBVTree const *other, brVector *p, brVector *q) const {
 
 namespace {
 
-// Heap order: the largest lower bound on top, the newest among equal bounds.
+// Heap order: the least lower bound on top, the newest among equal bounds. Taking the closest
+// pair first finds a close leaf pair early, and then every pair at that distance or farther
+// is dropped unopened.
 bool Below(brBVPairSearch::Entry const &a, brBVPairSearch::Entry const &b) {
-  return a.lower < b.lower || (a.lower == b.lower && a.seq < b.seq);
+  return a.lower > b.lower || (a.lower == b.lower && a.seq < b.seq);
 }
 
 }  // namespace
@@ -168,14 +170,22 @@ void brBVPairSearch::Start(brBVTree const &t, brBVTree const &u, double b) {
   seq = 0;
   bound = b * b;
   best = kInf;
+  volumePairs = leafPairs = 0;
   if (!t.root || !u.root) return;
+  volumePairs++;
   double d = t.root->volume->Dist2(*u.root->volume, 0);
   if (d <= bound) Insert(t.root, u.root, d);
 }
 
+bool brBVPairSearch::Keeps(double d) const {
+  // Once a leaf pair has been measured, a pair at its distance cannot improve on it.
+  return best < kInf ? d < bound : d <= bound;
+}
+
 void brBVPairSearch::Push(brBVNode *x, brBVNode *y) {
-  double d = x->volume->Dist2(*y->volume, 0);
-  if (d <= bound) Insert(x, y, d);
+  volumePairs++;
+  double d = x->volume->Dist2Below(*y->volume, bound);
+  if (Keeps(d)) Insert(x, y, d);
 }
 
 void brBVPairSearch::Grow() {
@@ -189,8 +199,8 @@ void brBVPairSearch::Insert(brBVNode *x, brBVNode *y, double d) {
   std::push_heap(pool.begin(), pool.end(), Below);
 }
 
-double brBVPairSearch::LeafDist(brBVNode const *x, brBVNode const *y, brVector *p, brVector *q) {
-  return static_cast<brBVLeaf const *>(x)->prims->Dist(*static_cast<brBVLeaf const *>(y)->prims, p, q);
+double brBVPairSearch::LeafDist(brBVNode const *x, brBVNode const *y, brVector *p, brVector *q, double cut) {
+  return static_cast<brBVLeaf const *>(x)->prims->DistBelow(*static_cast<brBVLeaf const *>(y)->prims, cut, p, q);
 }
 
 double brBVPairSearch::Run(brVector *P, brVector *Q) {
@@ -198,12 +208,15 @@ double brBVPairSearch::Run(brVector *P, brVector *Q) {
     std::pop_heap(pool.begin(), pool.end(), Below);
     Entry e = pool.back();
     pool.pop_back();
-    if (e.lower > bound) continue;
+    // The closest pending pair: when it is dropped, so is every pair still pending.
+    if (!Keeps(e.lower)) break;
     brBVNode *x = e.nodeThis, *y = e.nodeOther;
     bool lx = x->IsLeaf(), ly = y->IsLeaf();
     if (lx && ly) {
       brVector p(0, 0, 0), q(0, 0, 0);
-      double d = LeafDist(x, y, &p, &q);
+      leafPairs++;
+      // Only a value below the best so far is taken, so the leaves need not measure past it.
+      double d = LeafDist(x, y, &p, &q, best);
       if (d < best) {
         best = d;
         if (P) *P = p;
@@ -229,6 +242,7 @@ double brBVPairSearch::Run(brVector *P, brVector *Q) {
       }
     }
   }
+  pool.clear();
   return best;
 }
 

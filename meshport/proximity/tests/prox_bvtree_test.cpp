@@ -60,7 +60,7 @@ public:
     log.leafOrder.push_back(static_cast<FakeSet const &>(o).first);
     if (p) *p = brVector(first, 0, 0);
     if (q) *q = brVector(static_cast<FakeSet const &>(o).first, 0, 0);
-    return 100.0;
+    return leafDist;
   }
   int Kind() const override { return 1; }
   int Split(int, brBVPrimSet **a, brBVPrimSet **b) override {
@@ -86,8 +86,10 @@ public:
   bool noSplit = false, newLeaf = false;
   int memSize = 184;
   static std::map<int, double> lowers;
+  static double leafDist;
 };
 std::map<int, double> FakeSet::lowers;
+double FakeSet::leafDist = 100.0;
 
 TEST(BVTreeBuild, SetsEndInOneLeafOrDeletedAndTheTreeDeletesItsData) {
   struct Case {
@@ -134,24 +136,37 @@ TEST(BVTreeBuild, SmallSetsDeepDownBecomeLeavesWithoutSplitting) {
   }
 }
 
-TEST(BVTreeSearch, LargestBoundFirstNewestFirstAtTiesAndFirstPointsKept) {
+TEST(BVTreeSearch, LeastBoundFirstNewestFirstAtTiesAndPairsAtTheBestDropped) {
   // The other tree: root (0,4) -> (0,2) [bound 4], (2,2) [bound 9]; (2,2) -> leaves 2 and 3,
   // both bound 4; (0,2) -> leaves 0 and 1 with bound 4. This tree is one leaf.
   FakeSet::lowers = {{0 * 100 + 2, 4.0}, {2 * 100 + 2, 9.0}, {2 * 100 + 1, 4.0}, {3 * 100 + 1, 4.0},
                      {0 * 100 + 1, 4.0}, {1 * 100 + 1, 4.0}};
-  Log log;
-  FakeSet *one = new FakeSet(log, 50, 1);
-  brBVTree a(one, nullptr), b(new FakeSet(log, 0, 4), nullptr);
-  brVector p, q;
-  double d = a.Dist(&b, &p, &q);
-  EXPECT_EQ(d, 100.0);
-  // (2,2) at 9 opens first; its leaves 3 (newer) then 2; then (0,2), leaves 1 then 0.
-  EXPECT_EQ(log.leafOrder, (std::vector<int>{3, 2, 1, 0}));
-  EXPECT_EQ(q.X(), 3.0);
-  EXPECT_EQ(p.X(), 50.0);
-  // Null points: the distance alone.
-  log.leafOrder.clear();
-  EXPECT_EQ(a.Dist(&b, nullptr, nullptr), 100.0);
+  struct Case {
+    double leafDist;
+    std::vector<int> order;
+  } cases[] = {
+      // (0,2) at 4 opens first; its leaves 1 (newer) then 0; then (2,2) at 9, leaves 3 then 2.
+      // The first leaf pair's points stay: the later ones only equal its distance.
+      {100.0, {1, 0, 3, 2}},
+      // The first leaf pair already lies at the least pending bound: nothing else can be closer.
+      {4.0, {1}},
+  };
+  for (Case const &c : cases) {
+    FakeSet::leafDist = c.leafDist;
+    Log log;
+    FakeSet *one = new FakeSet(log, 50, 1);
+    brBVTree a(one, nullptr), b(new FakeSet(log, 0, 4), nullptr);
+    brVector p, q;
+    double d = a.Dist(&b, &p, &q);
+    EXPECT_EQ(d, c.leafDist);
+    EXPECT_EQ(log.leafOrder, c.order) << c.leafDist;
+    EXPECT_EQ(q.X(), 1.0) << c.leafDist;
+    EXPECT_EQ(p.X(), 50.0) << c.leafDist;
+    // Null points: the distance alone.
+    log.leafOrder.clear();
+    EXPECT_EQ(a.Dist(&b, nullptr, nullptr), c.leafDist);
+  }
+  FakeSet::leafDist = 100.0;
   FakeSet::lowers.clear();
 }
 
