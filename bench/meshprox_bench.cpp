@@ -2,7 +2,8 @@
 // face-set volume tree over the same triangles as faces of a model, against FCL's OBBRSS
 // hierarchy. Each case runs both sides in turn (RunPaired: ours_ms, peer_ms, ratio = peer's time
 // over ours) and reports the peak memory of one call of each side. The face-set distance also
-// reports how many leaf pairs and volume pairs one query measures.
+// reports how many pairs one query measures: leaf pairs, volume pairs by the volumes' own
+// bound, and volume pairs by the quick bound only.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -195,7 +196,7 @@ void BM_FaceSetDist(benchmark::State &st) {
   fcl::CollisionObjectd oa(fa, fcl::Transform3d::Identity()), ob(fb, tb);
   fcl::DistanceRequestd req(true);
   double d = 0, e = 0;
-  long leafPairs = 0, volumePairs = 0;
+  long leafPairs = 0, volumePairs = 0, quickPairs = 0;
   auto ours = [&] {
     brVector pa, pb;
     brBVPairSearch s;
@@ -203,6 +204,7 @@ void BM_FaceSetDist(benchmark::State &st) {
     d = s.Run(&pa, &pb);
     leafPairs = s.leafPairs;
     volumePairs = s.volumePairs;
+    quickPairs = s.quickPairs;
     benchmark::DoNotOptimize(d);
   };
   auto peer = [&] {
@@ -215,6 +217,7 @@ void BM_FaceSetDist(benchmark::State &st) {
   st.counters["peer_distance"] = e;
   st.counters["leaf_pairs"] = static_cast<double>(leafPairs);
   st.counters["volume_pairs"] = static_cast<double>(volumePairs);
+  st.counters["quick_pairs"] = static_cast<double>(quickPairs);
   st.counters["ours_peak_kb"] = static_cast<double>(PeakGrowthKb(ours));
   st.counters["peer_peak_kb"] = static_cast<double>(PeakGrowthKb(peer));
 }

@@ -137,6 +137,34 @@ double SweptGap2(brRSSRect const &a, double ra, brRSSRect const &b, double rb) {
   return g <= 0.0 ? 0.0 : g * g;
 }
 
+// The interval that the rectangle r covers along the unit axis u.
+inline void Span(brRSSRect const &r, brVector const &u, double &lo, double &hi) {
+  double c = r.c * u, da = r.la * (r.a * u), db = r.lb * (r.b * u);
+  lo = c + (da < 0.0 ? da : 0.0) + (db < 0.0 ? db : 0.0);
+  hi = c + (da > 0.0 ? da : 0.0) + (db > 0.0 ? db : 0.0);
+}
+
+// The largest gap between the rectangles' spans along the sides and normals of each: a lower
+// bound of the rectangles' distance (their distance itself when the closest point of one lies
+// over the face of the other).
+double SeparationGap(brRSSRect const &r, brRSSRect const &s) {
+  double gap = 0.0;
+  auto along = [&](brVector const &u) {
+    double lr, hr, ls, hs;
+    Span(r, u, lr, hr);
+    Span(s, u, ls, hs);
+    double g = ls - hr > lr - hs ? ls - hr : lr - hs;
+    if (g > gap) gap = g;
+  };
+  along(r.a);
+  along(r.b);
+  along(r.n);
+  along(s.a);
+  along(s.b);
+  along(s.n);
+  return gap;
+}
+
 }  // namespace
 
 // Any mode answers the lower bound: it is the only measure a volume has. Measured from the
@@ -151,12 +179,19 @@ double brRSSVol::Dist2(brBndVol const &other, int) const {
 }
 
 // From the frame and the sphere made with the volume.
-double brRSSVol::Dist2Below(brBndVol const &other, double cut) const {
+double brRSSVol::Dist2Quick(brBndVol const &other) const {
   if (other.Kind() != 1) throw brErrNoSupport(kSrc, kLineKind);
   brRSSVol const &o = static_cast<brRSSVol const &>(other);
-  // The gap between the spheres around the two volumes settles most far pairs.
+  // The spheres first: far pairs end there.
   double g = (centre - o.centre).Length() - reach - o.reach;
-  if (g > 0.0 && g * g >= cut) return g * g;
+  double h = SeparationGap(frame, o.frame) - radius - o.radius;
+  if (h > g) g = h;
+  return g > 0.0 ? g * g : 0.0;
+}
+
+double brRSSVol::Dist2Made(brBndVol const &other) const {
+  if (other.Kind() != 1) throw brErrNoSupport(kSrc, kLineKind);
+  brRSSVol const &o = static_cast<brRSSVol const &>(other);
   return SweptGap2(frame, radius, o.frame, o.radius);
 }
 

@@ -76,6 +76,8 @@ public:
     brBVNode *nodeOther;
     double lower;
     long long seq;
+    // Whether lower is the volumes' own bound (Dist2Made) or only the quick one (Dist2Quick).
+    bool exact;
   };
 
   void Start(brBVTree const &t, brBVTree const &u, double b);
@@ -86,14 +88,16 @@ public:
 
   double bound = 0.0;
   double best = 0.0;
-  // What one search measured: pairs of volumes, pairs of leaf sets.
+  // What one search measured: pairs of volumes by the quick bound, pairs of volumes by their
+  // own bound, pairs of leaf sets.
+  long quickPairs = 0;
   long volumePairs = 0;
   long leafPairs = 0;
   // Pending pairs as a heap.
   std::vector<Entry> pool;
 
 private:
-  void Insert(brBVNode *x, brBVNode *y, double d);
+  void Insert(brBVNode *x, brBVNode *y, double d, bool exact);
   // Whether a pair with lower bound d can still improve the result.
   bool Keeps(double d) const;
   void Grow();

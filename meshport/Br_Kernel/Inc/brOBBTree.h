@@ -20,9 +20,10 @@ public:
   ~brBndVol() override {}
   // Mode 0: a lower bound of the squared distance between the two volumes.
   virtual double Dist2(brBndVol const &other, int mode) const;
-  // The same lower bound for a search that drops every pair at cut or farther: the mode 0
-  // value when that lies below cut, otherwise any lower bound of at least cut.
-  virtual double Dist2Below(brBndVol const &other, double /*cut*/) const { return Dist2(other, 0); }
+  // A lower bound of the mode 0 value that costs less to find (by default that value itself).
+  virtual double Dist2Quick(brBndVol const &other) const { return Dist2(other, 0); }
+  // The mode 0 value for volumes left as they were made (by default Dist2 itself).
+  virtual double Dist2Made(brBndVol const &other) const { return Dist2(other, 0); }
   // 1 for the swept-sphere rectangle.
   virtual int Kind() const = 0;
   virtual float Size() const = 0;
@@ -41,14 +42,18 @@ public:
   // corner, corner + edge0, corner + edge0 + edge1, corner + edge1.
   void Corners(brVector out[4]) const;
 
-  double Dist2Below(brBndVol const &other, double cut) const override;
+  // The gaps between the spheres around the volumes and along the rectangles' axes.
+  double Dist2Quick(brBndVol const &other) const override;
+  // From the frames made with the volumes.
+  double Dist2Made(brBndVol const &other) const override;
 
   brVector corner;
   brVector edge[2];
   double radius;
   float size;
   // For the distance search, made with the volume: the rectangle's frame and a sphere around
-  // the whole volume (Dist2Below reads these; Dist2 the fields above as they stand).
+  // the whole volume (Dist2Quick and Dist2Made read these; Dist2 the fields above as they
+  // stand).
   brRSSRect frame;
   brVector centre;
   double reach;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "../../BrModel0/tests/model_fixture.h"
@@ -199,6 +201,20 @@ protected:
     }
     return best;
   }
+  // The trees' squared distance, checked against every triangle pair: the same value, the
+  // points on their meshes and as far apart as the distance, the same value the other way round.
+  static double Agreed(brBVTree const &ta, brBVTree const &tb, double tol, std::string const &name) {
+    brOBBMesh const &ma = *static_cast<brOBBMesh *>(ta.data);
+    brOBBMesh const &mb = *static_cast<brOBBMesh *>(tb.data);
+    brVector p, q;
+    double d2 = ta.Dist(&tb, &p, &q);
+    EXPECT_NEAR(std::sqrt(d2), std::sqrt(BruteForce(ma, mb)), tol) << name;
+    EXPECT_NEAR((p - q).Length(), std::sqrt(d2), tol) << name;
+    EXPECT_LT(ToMesh(ma, p), tol) << name;
+    EXPECT_LT(ToMesh(mb, q), tol) << name;
+    EXPECT_NEAR(std::sqrt(tb.Dist(&ta, nullptr, nullptr)), std::sqrt(d2), 1e-9) << name;
+    return d2;
+  }
   static double ToMesh(brOBBMesh const &m, brVector const &p) {
     double best = HUGE_VAL;
     for (int i = 0; i < m.TriCount(); i++) {
@@ -233,22 +249,55 @@ TEST_F(FaceSetTreeTest, TreeDistanceIsTheLeastOverTrianglePairs) {
     brBVTree ta(new brOBBFaceSet(Faces(s1), none, 0, 0, 0.01, 4), nullptr);
     brBVTree tb(new brOBBFaceSet(Faces(c.same ? s1 : s2), Moved(c.at), 0, 0, 0.01, 4), nullptr);
     brOBBMesh const &ma = *static_cast<brOBBMesh *>(ta.data);
-    brOBBMesh const &mb = *static_cast<brOBBMesh *>(tb.data);
-    brVector p, q;
-    double d2 = ta.Dist(&tb, &p, &q);
-    double ref2 = BruteForce(ma, mb);
-    EXPECT_NEAR(std::sqrt(d2), std::sqrt(ref2), 1e-7) << c.name;
+    double d2 = Agreed(ta, tb, 1e-7, c.name);
     if (c.zero) EXPECT_LT(d2, 1e-12) << c.name;
     else EXPECT_GT(d2, 1e-3) << c.name;
-    // The points lie on their meshes and as far apart as the distance.
-    EXPECT_NEAR((p - q).Length(), std::sqrt(d2), 1e-7) << c.name;
-    EXPECT_LT(ToMesh(ma, p), 1e-7) << c.name;
-    EXPECT_LT(ToMesh(mb, q), 1e-7) << c.name;
-    // The other way round: the same distance.
-    EXPECT_NEAR(std::sqrt(tb.Dist(&ta, nullptr, nullptr)), std::sqrt(d2), 1e-9) << c.name;
     // After the build only what the search needs is kept.
     EXPECT_EQ(ma.centroids.Size(), 0) << c.name;
     EXPECT_EQ(ma.areas.Size(), 0) << c.name;
+  }
+}
+
+TEST_F(FaceSetTreeTest, RandomSheetsAtEveryGapAgreeWithEveryTrianglePair) {
+  // Two sheets of randomly jagged triangles, the second placed above the first at a gap, or
+  // pushed into it. The trees' pruning (closest pair first, pairs at the
+  // best distance dropped, quick bounds, skipped triangle pairs) must not lose the least pair.
+  ModelFixture::Options opt;
+  opt.surfaces = true;
+  opt.curves = true;
+  std::mt19937 rng(20261215);
+  auto sheet = [&](int n, double jag) {
+    std::uniform_real_distribution<double> u(-jag, jag);
+    std::vector<brVector> pts;
+    for (int i = 0; i <= n; i++)
+      for (int j = 0; j <= n; j++)
+        pts.emplace_back(i / double(n) + 0.3 * u(rng), j / double(n) + 0.3 * u(rng), jag + u(rng));
+    std::vector<ModelFixture::Face> f;
+    auto at = [&](int i, int j) { return i * (n + 1) + j; };
+    for (int i = 0; i < n; i++)
+      for (int j = 0; j < n; j++) {
+        f.push_back({{at(i, j), at(i + 1, j), at(i + 1, j + 1)}});
+        f.push_back({{at(i, j), at(i + 1, j + 1), at(i, j + 1)}});
+      }
+    return ModelFixture::Build(model, pts, f, opt);
+  };
+  double const jag = 0.05;
+  brShell *low = sheet(12, jag);
+  brShell *high = sheet(9, jag);
+  // Both sheets lie within 0 <= z <= 2 jag: lifted by 2 jag + g, the second stays at least g
+  // above the first.
+  struct Case {
+    double lift;
+    bool crossing;
+  } cases[] = {{2 * jag + 0.02, false}, {2 * jag + 0.1, false}, {2 * jag + 0.5, false},
+               {2 * jag + 2.0, false}, {jag, true}};
+  for (Case const &c : cases) {
+    brMatrix none;
+    brBVTree ta(new brOBBFaceSet(Faces(low), none, 0, 0, 0.01, 4), nullptr);
+    brBVTree tb(new brOBBFaceSet(Faces(high), Moved(brVector(0.13, -0.07, c.lift)), 0, 0, 0.01, 4), nullptr);
+    double d2 = Agreed(ta, tb, 1e-9, "lift " + std::to_string(c.lift));
+    if (c.crossing) EXPECT_EQ(d2, 0.0) << c.lift;
+    else EXPECT_GT(d2, 0.0) << c.lift;
   }
 }
 
