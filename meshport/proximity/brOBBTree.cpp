@@ -74,8 +74,8 @@ template <class At> void FitTriangles(int n, At const &at, brArray<brVector> con
   auto take = [&](brVector const &p) {
     for (int j = 0; j < 3; j++) {
       double v = e[j] * p;
-      lo[j] = std::fmin(lo[j], v);
-      hi[j] = std::fmax(hi[j], v);
+      if (v < lo[j]) lo[j] = v;
+      if (v > hi[j]) hi[j] = v;
     }
   };
   if (pts) {
