@@ -6,6 +6,8 @@
 // bound, and volume pairs by the quick bound only.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -185,6 +187,24 @@ void BM_FaceSetBuild(benchmark::State &st) {
   RunPaired(st, ours, peer);
   st.counters["ours_peak_kb"] = static_cast<double>(PeakGrowthKb(ours));
   st.counters["peer_peak_kb"] = static_cast<double>(PeakGrowthKb(peer));
+  // Ours in its two steps, medians of three: the face set (tessellating every face anew,
+  // unifying the points, the shared mesh) and the tree over it.
+  std::vector<double> setMs, treeMs;
+  for (int k = 0; k < 3; k++) {
+    using Clock = std::chrono::steady_clock;
+    brMatrix none;
+    auto t0 = Clock::now();
+    auto *set = new brOBBFaceSet(fm.a, none, 0, 0, 0.001, 4);
+    auto t1 = Clock::now();
+    brBVTree t(set, nullptr);
+    auto t2 = Clock::now();
+    setMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    treeMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+  }
+  std::sort(setMs.begin(), setMs.end());
+  std::sort(treeMs.begin(), treeMs.end());
+  st.counters["ours_faceset_ms"] = setMs[1];
+  st.counters["ours_tree_ms"] = treeMs[1];
 }
 
 void BM_FaceSetDist(benchmark::State &st) {
