@@ -1,17 +1,21 @@
 // RSS tree build and two-mesh distance, against FCL's RSS hierarchy on the same triangles; the
 // face-set volume tree over the same triangles as faces of a model, against FCL's OBBRSS
-// hierarchy, with the peak memory of one build of each side.
+// hierarchy. Each case runs both sides in turn (RunPaired: ours_ms, peer_ms, ratio = peer's time
+// over ours) and reports the peak memory of one call of each side. The face-set distance also
+// reports how many pairs one query measures: leaf pairs, volume pairs by the volumes' own
+// bound, and volume pairs by the quick bound only.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include <fcl/fcl.h>
+
+#include "bench_paired.h"
+#include "bench_peak.h"
 
 #include "../meshport/BrModel0/tests/model_fixture.h"
 #include "brBVTree.h"
@@ -80,52 +84,53 @@ Mesh const &First() {
   return m;
 }
 
-void BM_BuildOurs(benchmark::State &st) {
+struct EpsScope {
   brEps eps;
-  brCurEps = &eps;
+  EpsScope() { brCurEps = &eps; }
+  ~EpsScope() { brCurEps = nullptr; }
+};
+
+void BM_RSSBuild(benchmark::State &st) {
+  EpsScope scope;
   brPolygon p = ToPolygon(First());
-  for (auto _ : st) {
+  Mesh const &m = First();
+  auto ours = [&] {
     brRSSTree t(p);
     benchmark::DoNotOptimize(t.child[0]);
-  }
-  st.counters["triangles"] = p.IdxSize() / 4;
-  brCurEps = nullptr;
-}
-
-void BM_BuildFcl(benchmark::State &st) {
-  Mesh const &m = First();
-  for (auto _ : st) {
+  };
+  auto peer = [&] {
     auto model = ToFcl(m);
     benchmark::DoNotOptimize(model.get());
-  }
+  };
+  RunPaired(st, ours, peer);
+  st.counters["triangles"] = p.IdxSize() / 4;
+  st.counters["ours_peak_kb"] = static_cast<double>(PeakGrowthKb(ours));
+  st.counters["peer_peak_kb"] = static_cast<double>(PeakGrowthKb(peer));
 }
 
-void BM_DistOurs(benchmark::State &st) {
-  brEps eps;
-  brCurEps = &eps;
+void BM_RSSDist(benchmark::State &st) {
+  EpsScope scope;
   brRSSTree a(ToPolygon(First())), b(ToPolygon(Second(st.range(0))));
-  double d = 0;
-  for (auto _ : st) {
+  auto fa = ToFcl(First()), fb = ToFcl(Second(st.range(0)));
+  fcl::CollisionObjectd oa(fa, fcl::Transform3d::Identity()), ob(fb, fcl::Transform3d::Identity());
+  fcl::DistanceRequestd req(true);
+  double d = 0, e = 0;
+  auto ours = [&] {
     brVector pa, pb;
     d = a.Dist(b, &pa, &pb);
     benchmark::DoNotOptimize(d);
-  }
-  st.counters["distance"] = d;
-  brCurEps = nullptr;
-}
-
-void BM_DistFcl(benchmark::State &st) {
-  auto a = ToFcl(First()), b = ToFcl(Second(st.range(0)));
-  fcl::CollisionObjectd oa(a, fcl::Transform3d::Identity()), ob(b, fcl::Transform3d::Identity());
-  fcl::DistanceRequestd req(true);
-  double d = 0;
-  for (auto _ : st) {
+  };
+  auto peer = [&] {
     fcl::DistanceResultd res;
     // The returned value: reading res.min_distance here gave stale values with this build.
-    d = fcl::distance(&oa, &ob, req, res);
-    benchmark::DoNotOptimize(d);
-  }
+    e = fcl::distance(&oa, &ob, req, res);
+    benchmark::DoNotOptimize(e);
+  };
+  RunPaired(st, ours, peer);
   st.counters["distance"] = d;
+  st.counters["peer_distance"] = e;
+  st.counters["ours_peak_kb"] = static_cast<double>(PeakGrowthKb(ours));
+  st.counters["peer_peak_kb"] = static_cast<double>(PeakGrowthKb(peer));
 }
 
 // --- face-set trees against FCL's OBBRSS hierarchy ---
@@ -168,84 +173,80 @@ std::unique_ptr<brBVTree> FaceTree(brArray<brFace *> const &faces, double dx) {
 
 std::shared_ptr<fcl::BVHModel<fcl::OBBRSSd>> ToFclObbRss(Mesh const &m) { return ToFcl<fcl::OBBRSSd>(m); }
 
-// Growth of the peak resident size over one call, in a child process.
-template <class F> long ForkedPeakKb(F const &f) {
-  int fd[2];
-  if (pipe(fd) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fd[0]);
-    rusage before, after;
-    getrusage(RUSAGE_SELF, &before);
-    f();
-    getrusage(RUSAGE_SELF, &after);
-    long kb = after.ru_maxrss - before.ru_maxrss;
-    if (write(fd[1], &kb, sizeof kb) != sizeof kb) _exit(1);
-    _exit(0);
-  }
-  close(fd[1]);
-  long kb = -1;
-  if (pid < 0 || read(fd[0], &kb, sizeof kb) != sizeof kb) kb = -1;
-  close(fd[0]);
-  if (pid > 0) waitpid(pid, nullptr, 0);
-  return kb;
-}
-
-void BM_BuildFaceSetOurs(benchmark::State &st) {
+void BM_FaceSetBuild(benchmark::State &st) {
   FaceModel &fm = Faces();
-  long kb = ForkedPeakKb([&] { FaceTree(fm.a, 0.0); });
-  for (auto _ : st) {
+  Mesh const &m = First();
+  auto ours = [&] {
     auto t = FaceTree(fm.a, 0.0);
     benchmark::DoNotOptimize(t->root);
-  }
-  st.counters["peak_kb"] = static_cast<double>(kb);
-}
-
-void BM_BuildFclObbRss(benchmark::State &st) {
-  Mesh const &m = First();
-  long kb = ForkedPeakKb([&] { ToFclObbRss(m); });
-  for (auto _ : st) {
+  };
+  auto peer = [&] {
     auto model = ToFclObbRss(m);
     benchmark::DoNotOptimize(model.get());
+  };
+  RunPaired(st, ours, peer);
+  st.counters["ours_peak_kb"] = static_cast<double>(PeakGrowthKb(ours));
+  st.counters["peer_peak_kb"] = static_cast<double>(PeakGrowthKb(peer));
+  // Ours in its two steps, medians of three: the face set (tessellating every face anew,
+  // unifying the points, the shared mesh) and the tree over it.
+  std::vector<double> setMs, treeMs;
+  for (int k = 0; k < 3; k++) {
+    using Clock = std::chrono::steady_clock;
+    brMatrix none;
+    auto t0 = Clock::now();
+    auto *set = new brOBBFaceSet(fm.a, none, 0, 0, 0.001, 4);
+    auto t1 = Clock::now();
+    brBVTree t(set, nullptr);
+    auto t2 = Clock::now();
+    setMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    treeMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
   }
-  st.counters["peak_kb"] = static_cast<double>(kb);
+  std::sort(setMs.begin(), setMs.end());
+  std::sort(treeMs.begin(), treeMs.end());
+  st.counters["ours_faceset_ms"] = setMs[1];
+  st.counters["ours_tree_ms"] = treeMs[1];
 }
 
-void BM_DistFaceSetOurs(benchmark::State &st) {
+void BM_FaceSetDist(benchmark::State &st) {
   FaceModel &fm = Faces();
   auto a = FaceTree(fm.a, 0.0), b = FaceTree(fm.b, Shift(st.range(0)));
-  double d = 0;
-  for (auto _ : st) {
-    brVector pa, pb;
-    d = a->Dist(b.get(), &pa, &pb);
-    benchmark::DoNotOptimize(d);
-  }
-  st.counters["distance"] = std::sqrt(d);
-}
-
-void BM_DistFclObbRss(benchmark::State &st) {
-  auto a = ToFclObbRss(First()), b = ToFclObbRss(Second(0));
+  auto fa = ToFclObbRss(First()), fb = ToFclObbRss(Second(0));
   fcl::Transform3d tb = fcl::Transform3d::Identity();
   tb.translation() = fcl::Vector3d(Shift(st.range(0)), 0, 0);
-  fcl::CollisionObjectd oa(a, fcl::Transform3d::Identity()), ob(b, tb);
+  fcl::CollisionObjectd oa(fa, fcl::Transform3d::Identity()), ob(fb, tb);
   fcl::DistanceRequestd req(true);
-  double d = 0;
-  for (auto _ : st) {
-    fcl::DistanceResultd res;
-    d = fcl::distance(&oa, &ob, req, res);
+  double d = 0, e = 0;
+  long leafPairs = 0, volumePairs = 0, quickPairs = 0;
+  auto ours = [&] {
+    brVector pa, pb;
+    brBVPairSearch s;
+    s.Start(*a, *b, HUGE_VAL);
+    d = s.Run(&pa, &pb);
+    leafPairs = s.leafPairs;
+    volumePairs = s.volumePairs;
+    quickPairs = s.quickPairs;
     benchmark::DoNotOptimize(d);
-  }
-  st.counters["distance"] = d;
+  };
+  auto peer = [&] {
+    fcl::DistanceResultd res;
+    e = fcl::distance(&oa, &ob, req, res);
+    benchmark::DoNotOptimize(e);
+  };
+  RunPaired(st, ours, peer);
+  st.counters["distance"] = std::sqrt(d);
+  st.counters["peer_distance"] = e;
+  st.counters["leaf_pairs"] = static_cast<double>(leafPairs);
+  st.counters["volume_pairs"] = static_cast<double>(volumePairs);
+  st.counters["quick_pairs"] = static_cast<double>(quickPairs);
+  st.counters["ours_peak_kb"] = static_cast<double>(PeakGrowthKb(ours));
+  st.counters["peer_peak_kb"] = static_cast<double>(PeakGrowthKb(peer));
 }
 
-BENCHMARK(BM_BuildOurs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildFcl)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DistOurs)->Arg(20)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DistFcl)->Arg(20)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BuildFaceSetOurs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildFclObbRss)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DistFaceSetOurs)->Arg(20)->Arg(100)->Arg(500)->Arg(2000)->Arg(-1)->Arg(-2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DistFclObbRss)->Arg(20)->Arg(100)->Arg(500)->Arg(2000)->Arg(-1)->Arg(-2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RSSBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RSSDist)->Arg(20)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FaceSetBuild)->Unit(benchmark::kMillisecond);
+// Gaps in thousandths; -1 and -2 the two crossing placements.
+BENCHMARK(BM_FaceSetDist)->Arg(20)->Arg(100)->Arg(500)->Arg(2000)->Arg(-1)->Arg(-2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -152,6 +152,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     brRSSVol vol(pts, nullptr);
     brRSSVol other(pts, &box);
     vol.Dist2(other, 0);
+    // A second volume somewhere else: the quick bound never exceeds the volumes' own, which
+    // the made frames answer as the fields do.
+    brArray<brVector> far = Points(b, 1 + b.Next() % 24, finite, 0.0);
+    double shift = (b.Next() % 16) * 0.25;
+    for (int i = 0; i < far.Size(); i++) far[i] = far[i] + brVector(shift, 0.5 * shift, 0.0);
+    brRSSVol there(far, nullptr);
+    double own = vol.Dist2(there, 0), made = vol.Dist2Made(there), quick = vol.Dist2Quick(there);
+    if (finite && std::isfinite(own)) {
+      double slack = 1e-9 * (1.0 + own);
+      if (std::fabs(made - own) > slack || quick > made + slack) std::abort();
+    }
   } catch (brError const &) {
   }
   FaceTrees(b);

@@ -156,10 +156,14 @@ double brBVTree::Dist(brBVTree const *other, brVector *p, brVector *q) const {
 
 namespace {
 
-// Heap order: the largest lower bound on top, the newest among equal bounds.
-bool Below(brBVPairSearch::Entry const &a, brBVPairSearch::Entry const &b) {
-  return a.lower < b.lower || (a.lower == b.lower && a.seq < b.seq);
-}
+// Heap order: the least lower bound on top, the newest among equal bounds. Taking the closest
+// pair first finds a close leaf pair early, and then every pair at that distance or farther
+// is dropped unopened.
+struct Below {
+  bool operator()(brBVPairSearch::Entry const &a, brBVPairSearch::Entry const &b) const {
+    return a.lower > b.lower || (a.lower == b.lower && a.seq < b.seq);
+  }
+};
 
 }  // namespace
 
@@ -168,14 +172,24 @@ void brBVPairSearch::Start(brBVTree const &t, brBVTree const &u, double b) {
   seq = 0;
   bound = b * b;
   best = kInf;
+  quickPairs = volumePairs = leafPairs = 0;
   if (!t.root || !u.root) return;
+  volumePairs++;
   double d = t.root->volume->Dist2(*u.root->volume, 0);
-  if (d <= bound) Insert(t.root, u.root, d);
+  if (d <= bound) Insert(t.root, u.root, d, true);
 }
 
+bool brBVPairSearch::Keeps(double d) const {
+  // Once a leaf pair has been measured, a pair at its distance cannot improve on it.
+  return best < kInf ? d < bound : d <= bound;
+}
+
+// A pair enters with the quick bound of its volumes; their own bound is measured when it
+// comes to the top, so the many pairs still pending when the search ends never need it.
 void brBVPairSearch::Push(brBVNode *x, brBVNode *y) {
-  double d = x->volume->Dist2(*y->volume, 0);
-  if (d <= bound) Insert(x, y, d);
+  quickPairs++;
+  double d = x->volume->Dist2Quick(*y->volume);
+  if (Keeps(d)) Insert(x, y, d, false);
 }
 
 void brBVPairSearch::Grow() {
@@ -183,27 +197,40 @@ void brBVPairSearch::Grow() {
   pool.reserve(2 * n);
 }
 
-void brBVPairSearch::Insert(brBVNode *x, brBVNode *y, double d) {
+void brBVPairSearch::Insert(brBVNode *x, brBVNode *y, double d, bool exact) {
   if (pool.size() == pool.capacity()) Grow();
-  pool.push_back(Entry{x, y, d, seq++});
-  std::push_heap(pool.begin(), pool.end(), Below);
+  pool.push_back(Entry{x, y, d, seq++, exact});
+  std::push_heap(pool.begin(), pool.end(), Below());
 }
 
-double brBVPairSearch::LeafDist(brBVNode const *x, brBVNode const *y, brVector *p, brVector *q) {
-  return static_cast<brBVLeaf const *>(x)->prims->Dist(*static_cast<brBVLeaf const *>(y)->prims, p, q);
+double brBVPairSearch::LeafDist(brBVNode const *x, brBVNode const *y, brVector *p, brVector *q, double cut) {
+  return static_cast<brBVLeaf const *>(x)->prims->DistBelow(*static_cast<brBVLeaf const *>(y)->prims, cut, p, q);
 }
 
 double brBVPairSearch::Run(brVector *P, brVector *Q) {
   while (!pool.empty()) {
-    std::pop_heap(pool.begin(), pool.end(), Below);
+    std::pop_heap(pool.begin(), pool.end(), Below());
     Entry e = pool.back();
     pool.pop_back();
-    if (e.lower > bound) continue;
+    // The closest pending pair: when it is dropped, so is every pair still pending.
+    if (!Keeps(e.lower)) break;
     brBVNode *x = e.nodeThis, *y = e.nodeOther;
     bool lx = x->IsLeaf(), ly = y->IsLeaf();
+    if (!e.exact && ((lx && ly) || e.lower > 0.0)) {
+      volumePairs++;
+      double d = x->volume->Dist2Made(*y->volume);
+      if (!Keeps(d)) continue;
+      // Farther than it looked: back in line at its own bound.
+      if (d > e.lower) {
+        Insert(x, y, d, true);
+        continue;
+      }
+    }
     if (lx && ly) {
       brVector p(0, 0, 0), q(0, 0, 0);
-      double d = LeafDist(x, y, &p, &q);
+      leafPairs++;
+      // Only a value below the best so far is taken, so the leaves need not measure past it.
+      double d = LeafDist(x, y, &p, &q, best);
       if (d < best) {
         best = d;
         if (P) *P = p;
@@ -229,6 +256,7 @@ double brBVPairSearch::Run(brVector *P, brVector *Q) {
       }
     }
   }
+  pool.clear();
   return best;
 }
 

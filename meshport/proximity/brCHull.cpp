@@ -580,40 +580,14 @@ void brCHull::FitBox(brBoxFit &out) {
     return;
   }
   if (kind == 2) Triangulate();
-  brVector sum;
-  double T = 0.0;
-  double C[3][3] = {};
+  brBoxMoments mom;
   for (int s = 0; s < facets.Size(); s++) {
     brCHullFace *f = facets[s];
     if (!f || f->area == 0.0) continue;
-    brVector const &a = points[f->c[0]], &b = points[f->c[1]], &c = points[f->c[2]];
-    brVector m = (a + b + c) / 3.0;
-    double A = f->area;
-    sum += A * m;
-    T += A;
-    double mv[3] = {m.X(), m.Y(), m.Z()}, av[3] = {a.X(), a.Y(), a.Z()},
-           bv[3] = {b.X(), b.Y(), b.Z()}, cv[3] = {c.X(), c.Y(), c.Z()};
-    for (int j = 0; j < 3; j++)
-      for (int k = j; k < 3; k++)
-        C[j][k] += A * (9 * mv[j] * mv[k] + av[j] * av[k] + bv[j] * bv[k] + cv[j] * cv[k]);
+    mom.Add(points[f->c[0]], points[f->c[1]], points[f->c[2]], f->area);
   }
-  brVector axes[3] = {brVector(1, 0, 0), brVector(0, 1, 0), brVector(0, 0, 1)};
-  double size[3];
-  brVector centre;
-  bool oriented = false;
-  if (T != 0.0) {
-    brVector mu = sum / T;
-    double muv[3] = {mu.X(), mu.Y(), mu.Z()};
-    brMatrix cov;
-    for (int j = 0; j < 3; j++)
-      for (int k = j; k < 3; k++) {
-        double v = C[j][k] / 12.0 - T * muv[j] * muv[k];
-        cov.M_(j, k) = v;
-        cov.M_(k, j) = v;
-      }
-    brVector e[3];
-    cov.Eigen(&e[0], &e[1], &e[2], nullptr, nullptr, nullptr);
-    if (e[2].IsZero(E::Dist())) e[2] = (e[0] % e[1]).Unit(E::Dist());
+  brVector e[3];
+  if (mom.Axes(e)) {
     brArray<brVector> const &pts = input.Size() ? input : points;
     double lo[3] = {kInf, kInf, kInf}, hi[3] = {-kInf, -kInf, -kInf};
     for (int i = 0; i < pts.Size(); i++)
@@ -624,21 +598,45 @@ void brCHull::FitBox(brBoxFit &out) {
       }
     double vol = (hi[0] - lo[0]) * (hi[1] - lo[1]) * (hi[2] - lo[2]);
     if (vol < ext.Volume()) {
-      oriented = true;
-      brMatrix frame(brVector(), e[0], e[1], e[2], E::Dist(), E::Prm(), 0);
-      centre = brTransPnt(brVector((lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2),
-                          frame);
-      for (int j = 0; j < 3; j++) {
-        axes[j] = e[j];
-        size[j] = hi[j] - lo[j];
-      }
+      brBoxFromExtents(e, lo, hi, out);
+      return;
     }
   }
-  if (!oriented) {
-    for (int j = 0; j < 3; j++) size[j] = ext.hi[j] - ext.lo[j];
-    centre = brVector((ext.lo[0] + ext.hi[0]) / 2, (ext.lo[1] + ext.hi[1]) / 2,
-                      (ext.lo[2] + ext.hi[2]) / 2);
-  }
+  brVector const axes[3] = {brVector(1, 0, 0), brVector(0, 1, 0), brVector(0, 0, 1)};
+  brBoxFromExtents(axes, ext.lo, ext.hi, out);
+}
+
+void brBoxMoments::Add(brVector const &a, brVector const &b, brVector const &c, double A) {
+  brVector m = (a + b + c) / 3.0;
+  sum += A * m;
+  T += A;
+  double mv[3] = {m.X(), m.Y(), m.Z()}, av[3] = {a.X(), a.Y(), a.Z()}, bv[3] = {b.X(), b.Y(), b.Z()},
+         cv[3] = {c.X(), c.Y(), c.Z()};
+  for (int j = 0; j < 3; j++)
+    for (int k = j; k < 3; k++) C[j][k] += A * (9 * mv[j] * mv[k] + av[j] * av[k] + bv[j] * bv[k] + cv[j] * cv[k]);
+}
+
+bool brBoxMoments::Axes(brVector e[3]) const {
+  if (T == 0.0) return false;
+  brVector mu = sum / T;
+  double muv[3] = {mu.X(), mu.Y(), mu.Z()};
+  brMatrix cov;
+  for (int j = 0; j < 3; j++)
+    for (int k = j; k < 3; k++) {
+      double v = C[j][k] / 12.0 - T * muv[j] * muv[k];
+      cov.M_(j, k) = v;
+      cov.M_(k, j) = v;
+    }
+  cov.Eigen(&e[0], &e[1], &e[2], nullptr, nullptr, nullptr);
+  if (e[2].IsZero(E::Dist())) e[2] = (e[0] % e[1]).Unit(E::Dist());
+  return true;
+}
+
+void brBoxFromExtents(brVector const e[3], double const lo[3], double const hi[3], brBoxFit &out) {
+  brVector axes[3] = {e[0], e[1], e[2]};
+  double size[3] = {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
+  brMatrix frame(brVector(), e[0], e[1], e[2], E::Dist(), E::Prm(), 0);
+  out.centre = brTransPnt(brVector((lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2), frame);
   auto order = [&](int i, int j) {
     if (size[i] < size[j]) {
       std::swap(size[i], size[j]);
@@ -648,7 +646,6 @@ void brCHull::FitBox(brBoxFit &out) {
   order(0, 1);
   order(0, 2);
   order(1, 2);
-  out.centre = centre;
   for (int j = 0; j < 3; j++) {
     out.axis[j] = axes[j];
     out.half[j] = size[j] / 2.0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "brBVTree.h"
 #include "brRSSTree.h"
@@ -54,6 +55,38 @@ private:
 
 void Append(brArray<int> &a, int v) { a.Insert(v, a.Size()); }
 
+// A box along the principal axes of the area moments of n triangles, each given by its three
+// corner pointers (at(i)), around their corners or around `pts` when given.
+template <class At> void FitTriangles(int n, At const &at, brArray<brVector> const *pts, brBoxFit &out) {
+  brBoxMoments mom;
+  for (int i = 0; i < n; i++) {
+    brVector *const *c = at(i);
+    brVector const &a = *c[0], &b = *c[1], &d = *c[2];
+    double area = 0.5 * ((b - a) % (d - a)).Length();
+    if (area > 0.0) mom.Add(a, b, d, area);
+  }
+  brVector e[3] = {brVector(1, 0, 0), brVector(0, 1, 0), brVector(0, 0, 1)};
+  brVector axes[3];
+  if (mom.Axes(axes)) {
+    for (int j = 0; j < 3; j++) e[j] = axes[j];
+  }
+  double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  auto take = [&](brVector const &p) {
+    for (int j = 0; j < 3; j++) {
+      double v = e[j] * p;
+      if (v < lo[j]) lo[j] = v;
+      if (v > hi[j]) hi[j] = v;
+    }
+  };
+  if (pts) {
+    for (int i = 0; i < pts->Size(); i++) take((*pts)[i]);
+  } else {
+    for (int i = 0; i < n; i++)
+      for (int k = 0; k < 3; k++) take(*at(i)[k]);
+  }
+  brBoxFromExtents(e, lo, hi, out);
+}
+
 }  // namespace
 
 double brBndVol::Dist2(brBndVol const &, int) const { throw brErrNoSupport(kSrcBV, kLineNoDist); }
@@ -79,6 +112,11 @@ brRSSVol::brRSSVol(brArray<brVector> const &pts, brBoxFit const *box) {
     double d = (w - edge[0] * s0 - edge[1] * s1).Length();
     if (d > radius) radius = d;
   }
+  brVector c[4];
+  Corners(c);
+  frame = brRSSRectFrame(c);
+  centre = corner + (edge[0] + edge[1]) * 0.5;
+  reach = 0.5 * std::sqrt(e00 + e11) + radius;
 }
 
 void brRSSVol::Corners(brVector out[4]) const {
@@ -88,19 +126,73 @@ void brRSSVol::Corners(brVector out[4]) const {
   out[3] = corner + edge[1];
 }
 
-// Any mode answers the lower bound: it is the only measure a volume has.
+namespace {
+
+// The lower bound of two swept-sphere rectangles from the rectangles' frames and the radii.
+double SweptGap2(brRSSRect const &a, double ra, brRSSRect const &b, double rb) {
+  double d2 = brRSSRectFrameDist2(a, b);
+  double s = ra + rb;
+  if (d2 <= s * s) return 0.0;
+  double g = std::sqrt(d2) - s;
+  return g <= 0.0 ? 0.0 : g * g;
+}
+
+// The interval that the rectangle r covers along the unit axis u.
+inline void Span(brRSSRect const &r, brVector const &u, double &lo, double &hi) {
+  double c = r.c * u, da = r.la * (r.a * u), db = r.lb * (r.b * u);
+  lo = c + (da < 0.0 ? da : 0.0) + (db < 0.0 ? db : 0.0);
+  hi = c + (da > 0.0 ? da : 0.0) + (db > 0.0 ? db : 0.0);
+}
+
+// The largest gap between the rectangles' spans along the sides and normals of each: a lower
+// bound of the rectangles' distance (their distance itself when the closest point of one lies
+// over the face of the other).
+double SeparationGap(brRSSRect const &r, brRSSRect const &s) {
+  double gap = 0.0;
+  auto along = [&](brVector const &u) {
+    double lr, hr, ls, hs;
+    Span(r, u, lr, hr);
+    Span(s, u, ls, hs);
+    double g = ls - hr > lr - hs ? ls - hr : lr - hs;
+    if (g > gap) gap = g;
+  };
+  along(r.a);
+  along(r.b);
+  along(r.n);
+  along(s.a);
+  along(s.b);
+  along(s.n);
+  return gap;
+}
+
+}  // namespace
+
+// Any mode answers the lower bound: it is the only measure a volume has. Measured from the
+// fields as they stand.
 double brRSSVol::Dist2(brBndVol const &other, int) const {
   if (other.Kind() != 1) throw brErrNoSupport(kSrc, kLineKind);
   brRSSVol const &o = static_cast<brRSSVol const &>(other);
   brVector a[4], b[4];
   Corners(a);
   o.Corners(b);
-  brVector *pa[4] = {&a[0], &a[1], &a[2], &a[3]}, *pb[4] = {&b[0], &b[1], &b[2], &b[3]};
-  double d2 = brDistRectRect(pa, pb);
-  double s = radius + o.radius;
-  if (d2 <= s * s) return 0.0;
-  double g = std::sqrt(d2) - s;
-  return g <= 0.0 ? 0.0 : g * g;
+  return SweptGap2(brRSSRectFrame(a), radius, brRSSRectFrame(b), o.radius);
+}
+
+// From the frame and the sphere made with the volume.
+double brRSSVol::Dist2Quick(brBndVol const &other) const {
+  if (other.Kind() != 1) throw brErrNoSupport(kSrc, kLineKind);
+  brRSSVol const &o = static_cast<brRSSVol const &>(other);
+  // The spheres first: far pairs end there.
+  double g = (centre - o.centre).Length() - reach - o.reach;
+  double h = SeparationGap(frame, o.frame) - radius - o.radius;
+  if (h > g) g = h;
+  return g > 0.0 ? g * g : 0.0;
+}
+
+double brRSSVol::Dist2Made(brBndVol const &other) const {
+  if (other.Kind() != 1) throw brErrNoSupport(kSrc, kLineKind);
+  brRSSVol const &o = static_cast<brRSSVol const &>(other);
+  return SweptGap2(frame, radius, o.frame, o.radius);
 }
 
 // --- primitive sets ---
@@ -142,9 +234,10 @@ void brOBBMesh::Compact() {
 }
 
 brArray<brVector> brOBBMesh::UniquePoints(brArray<int> const &tris) const {
-  brBitSet seen;
-  seen.Resize(vertices.Size());
-  seen.ClearAll();
+  if (seen.Bits() < vertices.Size()) {
+    seen.Resize(vertices.Size());
+    seen.ClearAll();
+  }
   brVector const *v0 = vertices.Data();
   brArray<brVector> out;
   out.Resize(vertices.Size() < 3 * tris.Size() ? vertices.Size() : 3 * tris.Size());
@@ -157,8 +250,16 @@ brArray<brVector> brOBBMesh::UniquePoints(brArray<int> const &tris) const {
       seen.Set(at);
       out[n++] = *c;
     }
+  // Cleared again bit by bit: the next set is smaller than the mesh.
+  for (int i = 0; i < tris.Size(); i++)
+    for (int k = 0; k < 3; k++) seen.Clear(static_cast<int>(corners[3 * tris[i] + k] - v0));
   out.Resize(n);
   return out;
+}
+
+void brOBBMesh::FitBox(brArray<int> const &tris, bool everyPoint, brBoxFit &out) const {
+  brVector *const *c = corners.Data();
+  FitTriangles(tris.Size(), [&](int i) { return c + 3 * tris[i]; }, everyPoint ? &vertices : nullptr, out);
 }
 
 brOBBTriList::brOBBTriList(brOBBMesh const &mesh, brArray<int> const &tris) : entries(nullptr), count(0) {
@@ -174,24 +275,54 @@ brOBBTriList::brOBBTriList(brOBBMesh const &mesh, brArray<int> const &tris) : en
 brOBBTriList::~brOBBTriList() { delete[] entries; }
 
 double brOBBTriList::Dist(brBVPrimSet const &other, brVector *p, brVector *q) const {
+  return DistBelow(other, HUGE_VAL, p, q);
+}
+
+double brOBBTriList::DistBelow(brBVPrimSet const &other, double cut, brVector *p, brVector *q) const {
   if (other.Kind() != 1) throw brErrNoSupport(kSrc, kLineListKind);
   // Pair by pair with the exact triangle distance of the RSS tree: the feature search over
-  // whole lists misses the least pair of some nearly touching or crossing triangles.
+  // whole lists misses the least pair of some nearly touching or crossing triangles. A pair
+  // whose triangles certainly lie farther apart than cut, or than the best pair so far, is not
+  // measured.
   brOBBTriList const &o = static_cast<brOBBTriList const &>(other);
+  constexpr int kFew = 8;
+  brVector fewA[3 * kFew], fewB[3 * kFew];
+  brRSSTriBound fewBa[kFew], fewBb[kFew];
+  std::vector<brVector> manyA, manyB;
+  std::vector<brRSSTriBound> manyBa, manyBb;
+  auto gather = [](brOBBTriList const &l, brVector *few, brRSSTriBound *fewBound, std::vector<brVector> &many,
+                   std::vector<brRSSTriBound> &manyBound, brRSSTriBound *&bounds) {
+    brVector *T = few;
+    bounds = fewBound;
+    if (l.count > kFew) {
+      many.resize(3 * l.count);
+      manyBound.resize(l.count);
+      T = many.data();
+      bounds = manyBound.data();
+    }
+    for (int i = 0; i < l.count; i++) {
+      for (int k = 0; k < 3; k++) T[3 * i + k] = *l.entries[i][k];
+      bounds[i].Set(T + 3 * i);
+    }
+  };
+  brRSSTriBound *ba, *bb;
+  gather(*this, fewA, fewBa, manyA, manyBa, ba);
+  gather(o, fewB, fewBb, manyB, manyBb, bb);
   double best = HUGE_VAL;
-  for (int i = 0; i < count; i++) {
-    brVector A[3] = {*entries[i][0], *entries[i][1], *entries[i][2]};
+  double slack = brGeomEps::Dist();
+  double lim = cut < HUGE_VAL ? std::sqrt(cut) + slack : HUGE_VAL;
+  for (int i = 0; i < count; i++)
     for (int j = 0; j < o.count; j++) {
-      brVector B[3] = {*o.entries[j][0], *o.entries[j][1], *o.entries[j][2]};
+      if (lim < HUGE_VAL && ba[i].Apart(bb[j], lim)) continue;
       brVector x, y;
-      double d = brRSSTriDist2(A, B, &x, &y);
+      double d = brRSSTriDist2(ba[i].p, bb[j].p, &x, &y);
       if (d < best) {
         best = d;
         if (p) *p = x;
         if (q) *q = y;
+        if (d < cut) lim = std::sqrt(d) + slack;
       }
     }
-  }
   return best;
 }
 
@@ -212,7 +343,9 @@ brArray<brVector> brOBBTriList::UniquePoints() const {
 }
 
 brBndVol *brOBBRSSTriList::MakeVolume() {
-  brBndVol *v = new (std::nothrow) brRSSVol(UniquePoints(), nullptr);
+  brBoxFit fit;
+  FitTriangles(count, [&](int i) { return entries[i]; }, nullptr, fit);
+  brBndVol *v = new (std::nothrow) brRSSVol(UniquePoints(), &fit);
   if (!v) throw brErrNoMemory(kSrc, 711);
   return v;
 }
@@ -266,14 +399,15 @@ brOBBFaceSet::brOBBFaceSet(brArray<brFace *> const &faces, brMatrix const &m, in
   if (tris.Size() == 0) throw brErrInvFace(kSrc, kLineNoArea);
   mesh = owned.get();
   SetMean();
-  brFitBox(all.GetPnt_(), fit);
+  // Every point of the polygon set, also those of triangles left out.
+  mesh->FitBox(tris, true, fit);
   owned.release();
 }
 
 brOBBFaceSet::brOBBFaceSet(brArray<int> const &list, brOBBFaceSet const &parent)
     : tris(list), type(parent.type), mesh(parent.mesh) {
   SetMean();
-  brFitBox(mesh->UniquePoints(tris), fit);
+  mesh->FitBox(tris, false, fit);
 }
 
 void brOBBFaceSet::SetMean() {

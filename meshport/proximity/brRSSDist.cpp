@@ -495,9 +495,9 @@ brVector Square(brVector const &u) {
   return v / v.Length();
 }
 
-// The frame of the rectangle R[0], R[1], R[2], R[3]; a side without length (a rectangle
-// shrunk to a segment or a point) gets any direction square to the other.
-brRSSRect FrameOf(brVector const R[4]) {
+}  // namespace
+
+brRSSRect brRSSRectFrame(brVector const R[4]) {
   brRSSRect f;
   f.c = R[0];
   brVector e0 = R[1] - R[0], e1 = R[3] - R[0];
@@ -520,50 +520,40 @@ brRSSRect FrameOf(brVector const R[4]) {
   return f;
 }
 
-}  // namespace
-
 double brRSSRectDist2(brVector const R[4], brVector const S[4]) {
-  return brRSSRectFrameDist2(FrameOf(R), FrameOf(S));
+  return brRSSRectFrameDist2(brRSSRectFrame(R), brRSSRectFrame(S));
 }
 
-namespace {
+void brRSSTriBound::Set(brVector const T[3]) {
+  p = T;
+  c = (T[0] + T[1] + T[2]) * (1.0 / 3.0);
+  r = std::sqrt(Max((T[0] - c).Length2(), Max((T[1] - c).Length2(), (T[2] - c).Length2())));
+  brVector m = (T[1] - T[0]) % (T[2] - T[0]);
+  double l2 = m.Length2();
+  if (l2 > 0.0) {
+    n = m / std::sqrt(l2);
+    h = n * T[0];
+  } else {
+    n = brVector();
+    h = 0.0;
+  }
+}
 
-// Cheap bounds of a triangle for ruling pairs out: its bounding sphere (centroid and the
-// farthest corner) and its plane with the triangle's extent across it.
-struct TriBound {
-  brVector c, n;
-  double r = 0.0, h = 0.0;  // h: the plane's offset along n
-  brVector const *p = nullptr;
-  void Set(brVector const T[3]) {
-    p = T;
-    c = (T[0] + T[1] + T[2]) * (1.0 / 3.0);
-    r = std::sqrt(Max((T[0] - c).Length2(), Max((T[1] - c).Length2(), (T[2] - c).Length2())));
-    brVector m = (T[1] - T[0]) % (T[2] - T[0]);
-    double l2 = m.Length2();
-    if (l2 > 0.0) {
-      n = m / std::sqrt(l2);
-      h = n * T[0];
-    }
+double brRSSTriBound::Across(brRSSTriBound const &o) const {
+  double lo = kInf, hi = -kInf;
+  for (int k = 0; k < 3; k++) {
+    double d = n * o.p[k] - h;
+    lo = Min(lo, d);
+    hi = Max(hi, d);
   }
-  // Least distance of the other triangle's corners from this plane when they all lie on
-  // one side of it (0 when they do not, or without a plane).
-  double Across(TriBound const &o) const {
-    double lo = kInf, hi = -kInf;
-    for (int k = 0; k < 3; k++) {
-      double d = n * o.p[k] - h;
-      lo = Min(lo, d);
-      hi = Max(hi, d);
-    }
-    return Max(0.0, Max(lo, -hi));
-  }
-  bool Apart(TriBound const &o, double lim) const {
-    double s = lim + r + o.r;
-    if ((c - o.c).Length2() > s * s) return true;
-    return Across(o) > lim || o.Across(*this) > lim;
-  }
-};
+  return Max(0.0, Max(lo, -hi));
+}
 
-}  // namespace
+bool brRSSTriBound::Apart(brRSSTriBound const &o, double lim) const {
+  double s = lim + r + o.r;
+  if ((c - o.c).Length2() > s * s) return true;
+  return Across(o) > lim || o.Across(*this) > lim;
+}
 
 double brRSSTriSetDistBelow(brPolygon const &pa, brArray<int> const &la, brPolygon const &pb,
                             brArray<int> const &lb, brVector *qa, brVector *qb, double x,
@@ -575,11 +565,11 @@ double brRSSTriSetDistBelow(brPolygon const &pa, brArray<int> const &la, brPolyg
   // The other list's triangles with their bounds, made once (most leaves hold a few).
   constexpr int kFew = 8;
   brVector fewB[3 * kFew];
-  TriBound fewBound[kFew];
+  brRSSTriBound fewBound[kFew];
   std::vector<brVector> manyB;
-  std::vector<TriBound> manyBound;
+  std::vector<brRSSTriBound> manyBound;
   brVector *Bs = fewB;
-  TriBound *bounds = fewBound;
+  brRSSTriBound *bounds = fewBound;
   if (nb / 4 > kFew) {
     manyB.resize(3 * (nb / 4));
     manyBound.resize(nb / 4);
@@ -595,7 +585,7 @@ double brRSSTriSetDistBelow(brPolygon const &pa, brArray<int> const &la, brPolyg
   }
   for (int i = 0; i < na; i += 4) {
     brVector A[3] = {pa.GetPnt(la[i]), pa.GetPnt(la[i + 1]), pa.GetPnt(la[i + 2])};
-    TriBound ba;
+    brRSSTriBound ba;
     if (prune) ba.Set(A);
     for (int j = 0; j < nb; j += 4) {
       brVector const *B = Bs + 3 * (j / 4);

@@ -67,7 +67,7 @@ private:
   static brBVNode *Build(brBVPrimSet *s, int depth);
 };
 
-// The state of one tree distance: pending node pairs taken by the largest lower bound first,
+// The state of one tree distance: pending node pairs taken by the least lower bound first,
 // the newest first among equal bounds.
 class brBVPairSearch {
 public:
@@ -76,20 +76,30 @@ public:
     brBVNode *nodeOther;
     double lower;
     long long seq;
+    // Whether lower is the volumes' own bound (Dist2Made) or only the quick one (Dist2Quick).
+    bool exact;
   };
 
   void Start(brBVTree const &t, brBVTree const &u, double b);
   void Push(brBVNode *x, brBVNode *y);
   double Run(brVector *p, brVector *q);
-  static double LeafDist(brBVNode const *x, brBVNode const *y, brVector *p, brVector *q);
+  // The leaves' distance, exact when below cut (Dist of the leaf sets, DistBelow).
+  static double LeafDist(brBVNode const *x, brBVNode const *y, brVector *p, brVector *q, double cut);
 
   double bound = 0.0;
   double best = 0.0;
+  // What one search measured: pairs of volumes by the quick bound, pairs of volumes by their
+  // own bound, pairs of leaf sets.
+  long quickPairs = 0;
+  long volumePairs = 0;
+  long leafPairs = 0;
   // Pending pairs as a heap.
   std::vector<Entry> pool;
 
 private:
-  void Insert(brBVNode *x, brBVNode *y, double d);
+  void Insert(brBVNode *x, brBVNode *y, double d, bool exact);
+  // Whether a pair with lower bound d can still improve the result.
+  bool Keeps(double d) const;
   void Grow();
   long long seq = 0;
 };

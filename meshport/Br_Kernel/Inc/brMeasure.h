@@ -198,10 +198,27 @@ public:
   void ClearAll();
   bool Test(int i) const { return (bytes[i >> 3] >> (i & 7)) & 1; }
   void Set(int i) { bytes[i >> 3] = static_cast<char>(bytes[i >> 3] | (1 << (i & 7))); }
+  void Clear(int i) { bytes[i >> 3] = static_cast<char>(bytes[i >> 3] & ~(1 << (i & 7))); }
+  int Bits() const { return 8 * bytes.Size(); }
 
 private:
   brArray<char> bytes;
 };
+
+// The area-weighted second moments of a set of triangles, added one at a time, and the
+// principal axes they give.
+struct brBoxMoments {
+  double C[3][3] = {};
+  brVector sum;
+  double T = 0.0;
+  void Add(brVector const &a, brVector const &b, brVector const &c, double area);
+  // Unit principal axes, largest spread first; false when no triangle had an area.
+  bool Axes(brVector e[3]) const;
+};
+
+// The box of the extents lo..hi along the axes e: centre, axes ordered by size (largest
+// first) and half sizes.
+void brBoxFromExtents(brVector const e[3], double const lo[3], double const hi[3], brBoxFit &out);
 
 void brFitBox(brArray<brVector> const &pts, brBoxFit &out);
 void brFitRSS(brArray<brVector> const &pts, brRSSFit &out, brBoxFit const *box);

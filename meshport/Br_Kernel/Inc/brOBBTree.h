@@ -6,6 +6,7 @@
 #include "brArray.h"
 #include "brMeasure.h"
 #include "brMemory.h"
+#include "brRSSTree.h"
 #include "brVector.h"
 
 class brFace;
@@ -19,6 +20,10 @@ public:
   ~brBndVol() override {}
   // Mode 0: a lower bound of the squared distance between the two volumes.
   virtual double Dist2(brBndVol const &other, int mode) const;
+  // A lower bound of the mode 0 value that costs less to find (by default that value itself).
+  virtual double Dist2Quick(brBndVol const &other) const { return Dist2(other, 0); }
+  // The mode 0 value for volumes left as they were made (by default Dist2 itself).
+  virtual double Dist2Made(brBndVol const &other) const { return Dist2(other, 0); }
   // 1 for the swept-sphere rectangle.
   virtual int Kind() const = 0;
   virtual float Size() const = 0;
@@ -37,10 +42,21 @@ public:
   // corner, corner + edge0, corner + edge0 + edge1, corner + edge1.
   void Corners(brVector out[4]) const;
 
+  // The gaps between the spheres around the volumes and along the rectangles' axes.
+  double Dist2Quick(brBndVol const &other) const override;
+  // From the frames made with the volumes.
+  double Dist2Made(brBndVol const &other) const override;
+
   brVector corner;
   brVector edge[2];
   double radius;
   float size;
+  // For the distance search, made with the volume: the rectangle's frame and a sphere around
+  // the whole volume (Dist2Quick and Dist2Made read these; Dist2 the fields above as they
+  // stand).
+  brRSSRect frame;
+  brVector centre;
+  double reach;
 };
 
 // The data that the sets of one tree share.
@@ -61,6 +77,12 @@ public:
   ~brBVPrimSet() override {}
   // Least squared distance between the primitives of the two sets, closest points out.
   virtual double Dist(brBVPrimSet const &other, brVector *p, brVector *q) const;
+  // The same for a search that only takes answers below cut: exact (with its points) when
+  // below cut, otherwise any value of at least cut, the points then left as they are or
+  // set to a pair farther than cut.
+  virtual double DistBelow(brBVPrimSet const &other, double /*cut*/, brVector *p, brVector *q) const {
+    return Dist(other, p, q);
+  }
   // 1 for a triangle list; a face set answers its volume type.
   virtual int Kind() const = 0;
   // 1 with two new sets, 0 when the set cannot be split (nothing made then).
@@ -84,12 +106,19 @@ public:
   brVector Centroid(int tri) const { return centroids[tri]; }
   // The distinct corner points of the triangles in the order of their first use.
   brArray<brVector> UniquePoints(brArray<int> const &tris) const;
+  // A box along the principal axes of the triangles' area moments, around their corners, or
+  // around every mesh point when `everyPoint` is set.
+  void FitBox(brArray<int> const &tris, bool everyPoint, brBoxFit &out) const;
 
   brArray<brVector> vertices;
   // Three per triangle, each the address of a point of vertices.
   brArray<brVector *> corners;
   brArray<brVector> centroids;
   brArray<double> areas;
+
+private:
+  // One bit per vertex for UniquePoints, all clear between calls.
+  mutable brBitSet seen;
 };
 
 // A leaf's triangles: a null-terminated block of pointers, each at a triangle's three corner
@@ -98,6 +127,7 @@ class brOBBTriList : public brBVPrimSet {
 public:
   ~brOBBTriList() override;
   double Dist(brBVPrimSet const &other, brVector *p, brVector *q) const override;
+  double DistBelow(brBVPrimSet const &other, double cut, brVector *p, brVector *q) const override;
   int Kind() const override { return 1; }
   int Split(int, brBVPrimSet **, brBVPrimSet **) override { return 0; }
   int MemSize() const override { return 4 * (count + 1); }

@@ -102,6 +102,23 @@ struct brRSSRect {
   double la, lb;
 };
 double brRSSRectFrameDist2(brRSSRect const &r, brRSSRect const &s);
+// The frame of the rectangle R[0], R[1], R[2], R[3]; a side without length (a rectangle
+// shrunk to a segment or a point) gets any direction square to the other.
+brRSSRect brRSSRectFrame(brVector const R[4]);
+// Cheap bounds of a triangle for ruling pairs out: its bounding sphere (centroid and the
+// farthest corner) and its plane with the triangle's extent across it. Keeps the address of
+// the three corners it was set from.
+struct brRSSTriBound {
+  brVector c, n;
+  double r = 0.0, h = 0.0;  // h: the plane's offset along n
+  brVector const *p = nullptr;
+  void Set(brVector const T[3]);
+  // Least distance of the other triangle's corners from this plane when they all lie on
+  // one side of it (0 when they do not, or without a plane).
+  double Across(brRSSTriBound const &o) const;
+  // Whether the two triangles certainly lie farther apart than lim.
+  bool Apart(brRSSTriBound const &o, double lim) const;
+};
 double brRSSTriDist2(brVector const A[3], brVector const B[3], brVector *pa, brVector *pb);
 double brRSSTriTriDist2(brVector const A[3], brVector const B[3], brVector *pa, brVector *pb);
 double brRSSSegTriDist2(brVector const T[3], brVector const S[2], brVector *pt, brVector *ps);

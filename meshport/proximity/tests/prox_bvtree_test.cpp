@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "../../BrModel0/tests/model_fixture.h"
@@ -60,7 +62,7 @@ public:
     log.leafOrder.push_back(static_cast<FakeSet const &>(o).first);
     if (p) *p = brVector(first, 0, 0);
     if (q) *q = brVector(static_cast<FakeSet const &>(o).first, 0, 0);
-    return 100.0;
+    return leafDist;
   }
   int Kind() const override { return 1; }
   int Split(int, brBVPrimSet **a, brBVPrimSet **b) override {
@@ -86,8 +88,10 @@ public:
   bool noSplit = false, newLeaf = false;
   int memSize = 184;
   static std::map<int, double> lowers;
+  static double leafDist;
 };
 std::map<int, double> FakeSet::lowers;
+double FakeSet::leafDist = 100.0;
 
 TEST(BVTreeBuild, SetsEndInOneLeafOrDeletedAndTheTreeDeletesItsData) {
   struct Case {
@@ -134,24 +138,37 @@ TEST(BVTreeBuild, SmallSetsDeepDownBecomeLeavesWithoutSplitting) {
   }
 }
 
-TEST(BVTreeSearch, LargestBoundFirstNewestFirstAtTiesAndFirstPointsKept) {
+TEST(BVTreeSearch, LeastBoundFirstNewestFirstAtTiesAndPairsAtTheBestDropped) {
   // The other tree: root (0,4) -> (0,2) [bound 4], (2,2) [bound 9]; (2,2) -> leaves 2 and 3,
   // both bound 4; (0,2) -> leaves 0 and 1 with bound 4. This tree is one leaf.
   FakeSet::lowers = {{0 * 100 + 2, 4.0}, {2 * 100 + 2, 9.0}, {2 * 100 + 1, 4.0}, {3 * 100 + 1, 4.0},
                      {0 * 100 + 1, 4.0}, {1 * 100 + 1, 4.0}};
-  Log log;
-  FakeSet *one = new FakeSet(log, 50, 1);
-  brBVTree a(one, nullptr), b(new FakeSet(log, 0, 4), nullptr);
-  brVector p, q;
-  double d = a.Dist(&b, &p, &q);
-  EXPECT_EQ(d, 100.0);
-  // (2,2) at 9 opens first; its leaves 3 (newer) then 2; then (0,2), leaves 1 then 0.
-  EXPECT_EQ(log.leafOrder, (std::vector<int>{3, 2, 1, 0}));
-  EXPECT_EQ(q.X(), 3.0);
-  EXPECT_EQ(p.X(), 50.0);
-  // Null points: the distance alone.
-  log.leafOrder.clear();
-  EXPECT_EQ(a.Dist(&b, nullptr, nullptr), 100.0);
+  struct Case {
+    double leafDist;
+    std::vector<int> order;
+  } cases[] = {
+      // (0,2) at 4 opens first; its leaves 1 (newer) then 0; then (2,2) at 9, leaves 3 then 2.
+      // The first leaf pair's points stay: the later ones only equal its distance.
+      {100.0, {1, 0, 3, 2}},
+      // The first leaf pair already lies at the least pending bound: nothing else can be closer.
+      {4.0, {1}},
+  };
+  for (Case const &c : cases) {
+    FakeSet::leafDist = c.leafDist;
+    Log log;
+    FakeSet *one = new FakeSet(log, 50, 1);
+    brBVTree a(one, nullptr), b(new FakeSet(log, 0, 4), nullptr);
+    brVector p, q;
+    double d = a.Dist(&b, &p, &q);
+    EXPECT_EQ(d, c.leafDist);
+    EXPECT_EQ(log.leafOrder, c.order) << c.leafDist;
+    EXPECT_EQ(q.X(), 1.0) << c.leafDist;
+    EXPECT_EQ(p.X(), 50.0) << c.leafDist;
+    // Null points: the distance alone.
+    log.leafOrder.clear();
+    EXPECT_EQ(a.Dist(&b, nullptr, nullptr), c.leafDist);
+  }
+  FakeSet::leafDist = 100.0;
   FakeSet::lowers.clear();
 }
 
@@ -183,6 +200,20 @@ protected:
       }
     }
     return best;
+  }
+  // The trees' squared distance, checked against every triangle pair: the same value, the
+  // points on their meshes and as far apart as the distance, the same value the other way round.
+  static double Agreed(brBVTree const &ta, brBVTree const &tb, double tol, std::string const &name) {
+    brOBBMesh const &ma = *static_cast<brOBBMesh *>(ta.data);
+    brOBBMesh const &mb = *static_cast<brOBBMesh *>(tb.data);
+    brVector p, q;
+    double d2 = ta.Dist(&tb, &p, &q);
+    EXPECT_NEAR(std::sqrt(d2), std::sqrt(BruteForce(ma, mb)), tol) << name;
+    EXPECT_NEAR((p - q).Length(), std::sqrt(d2), tol) << name;
+    EXPECT_LT(ToMesh(ma, p), tol) << name;
+    EXPECT_LT(ToMesh(mb, q), tol) << name;
+    EXPECT_NEAR(std::sqrt(tb.Dist(&ta, nullptr, nullptr)), std::sqrt(d2), 1e-9) << name;
+    return d2;
   }
   static double ToMesh(brOBBMesh const &m, brVector const &p) {
     double best = HUGE_VAL;
@@ -218,22 +249,55 @@ TEST_F(FaceSetTreeTest, TreeDistanceIsTheLeastOverTrianglePairs) {
     brBVTree ta(new brOBBFaceSet(Faces(s1), none, 0, 0, 0.01, 4), nullptr);
     brBVTree tb(new brOBBFaceSet(Faces(c.same ? s1 : s2), Moved(c.at), 0, 0, 0.01, 4), nullptr);
     brOBBMesh const &ma = *static_cast<brOBBMesh *>(ta.data);
-    brOBBMesh const &mb = *static_cast<brOBBMesh *>(tb.data);
-    brVector p, q;
-    double d2 = ta.Dist(&tb, &p, &q);
-    double ref2 = BruteForce(ma, mb);
-    EXPECT_NEAR(std::sqrt(d2), std::sqrt(ref2), 1e-7) << c.name;
+    double d2 = Agreed(ta, tb, 1e-7, c.name);
     if (c.zero) EXPECT_LT(d2, 1e-12) << c.name;
     else EXPECT_GT(d2, 1e-3) << c.name;
-    // The points lie on their meshes and as far apart as the distance.
-    EXPECT_NEAR((p - q).Length(), std::sqrt(d2), 1e-7) << c.name;
-    EXPECT_LT(ToMesh(ma, p), 1e-7) << c.name;
-    EXPECT_LT(ToMesh(mb, q), 1e-7) << c.name;
-    // The other way round: the same distance.
-    EXPECT_NEAR(std::sqrt(tb.Dist(&ta, nullptr, nullptr)), std::sqrt(d2), 1e-9) << c.name;
     // After the build only what the search needs is kept.
     EXPECT_EQ(ma.centroids.Size(), 0) << c.name;
     EXPECT_EQ(ma.areas.Size(), 0) << c.name;
+  }
+}
+
+TEST_F(FaceSetTreeTest, RandomSheetsAtEveryGapAgreeWithEveryTrianglePair) {
+  // Two sheets of randomly jagged triangles, the second placed above the first at a gap, or
+  // pushed into it. The trees' pruning (closest pair first, pairs at the
+  // best distance dropped, quick bounds, skipped triangle pairs) must not lose the least pair.
+  ModelFixture::Options opt;
+  opt.surfaces = true;
+  opt.curves = true;
+  std::mt19937 rng(20261215);
+  auto sheet = [&](int n, double jag) {
+    std::uniform_real_distribution<double> u(-jag, jag);
+    std::vector<brVector> pts;
+    for (int i = 0; i <= n; i++)
+      for (int j = 0; j <= n; j++)
+        pts.emplace_back(i / double(n) + 0.3 * u(rng), j / double(n) + 0.3 * u(rng), jag + u(rng));
+    std::vector<ModelFixture::Face> f;
+    auto at = [&](int i, int j) { return i * (n + 1) + j; };
+    for (int i = 0; i < n; i++)
+      for (int j = 0; j < n; j++) {
+        f.push_back({{at(i, j), at(i + 1, j), at(i + 1, j + 1)}});
+        f.push_back({{at(i, j), at(i + 1, j + 1), at(i, j + 1)}});
+      }
+    return ModelFixture::Build(model, pts, f, opt);
+  };
+  double const jag = 0.05;
+  brShell *low = sheet(12, jag);
+  brShell *high = sheet(9, jag);
+  // Both sheets lie within 0 <= z <= 2 jag: lifted by 2 jag + g, the second stays at least g
+  // above the first.
+  struct Case {
+    double lift;
+    bool crossing;
+  } cases[] = {{2 * jag + 0.02, false}, {2 * jag + 0.1, false}, {2 * jag + 0.5, false},
+               {2 * jag + 2.0, false}, {jag, true}};
+  for (Case const &c : cases) {
+    brMatrix none;
+    brBVTree ta(new brOBBFaceSet(Faces(low), none, 0, 0, 0.01, 4), nullptr);
+    brBVTree tb(new brOBBFaceSet(Faces(high), Moved(brVector(0.13, -0.07, c.lift)), 0, 0, 0.01, 4), nullptr);
+    double d2 = Agreed(ta, tb, 1e-9, "lift " + std::to_string(c.lift));
+    if (c.crossing) EXPECT_EQ(d2, 0.0) << c.lift;
+    else EXPECT_GT(d2, 0.0) << c.lift;
   }
 }
 
