@@ -311,7 +311,6 @@ brArray<brShell *> brSsOp0::SewShells(brArray<brShell *> const &shells, double t
   if (shells.Size() == 0) return none;
   brArray<int> ids(shells.Size());
   for (int i = 0; i < shells.Size(); i++) ids[i] = shells[i]->ElID();
-  double dt = Eps()->DistTol();
   std::vector<Slim> list;
   if (pass == 1) {
     std::vector<BndEdge> full;
@@ -340,9 +339,10 @@ brArray<brShell *> brSsOp0::SewShells(brArray<brShell *> const &shells, double t
       }
   }
 
-  std::sort(list.begin(), list.end(), [dt](Slim const &x, Slim const &y) {
-    if (std::fabs(x.key - y.key) > dt) return x.key < y.key;
-    return x.id < y.id;
+  // By key, then by id: an order (keys within the tolerance taken as equal would not be
+  // transitive); the tolerance lives in the sweep's window instead.
+  std::sort(list.begin(), list.end(), [](Slim const &x, Slim const &y) {
+    return x.key != y.key ? x.key < y.key : x.id < y.id;
   });
   int n = static_cast<int>(list.size());
   double cell = tol;
@@ -414,6 +414,7 @@ brArray<brShell *> brSsOp0::SewShells(brArray<brShell *> const &shells, double t
       hits.swap(keep);
       words.swap(keepW);
     }
+    if (hits.empty()) continue;  // every candidate followed E's own loop: nothing to pair
     if (hits.size() == 1 || !geometric) {
       int j = hits[0];
       used[i] = used[j] = 1;

@@ -72,3 +72,82 @@ TEST_F(SewTest, AttributePairsMeetWhereTheTangentPlanesCross) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hundreds of small pieces whose sort keys lie half a distance tolerance apart, made in the
+// reverse order of their keys (so edge and vertex ids fall as the keys rise): the order of the
+// sweep must stay an order, and every piece must still meet its own partner and no other.
+TEST_F(OpTest, SweepsOverKeysHalfAToleranceApartStillPairEveryPiece) {
+  const int n = 300;
+  double step = 0.25e-6;  // the keys sum both ends: half the distance tolerance apart
+  struct Case {
+    char const *name;
+    bool surfaces;
+  };
+  for (Case const c : {Case{"surface sewing", true}, Case{"vertex merging", false}}) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    std::vector<brVector> pts;
+    std::vector<int> idx;
+    for (int i = n - 1; i >= 0; i--) {
+      brVector b(5.0 * i + i * step, -5.0 * i, 0);
+      int k = static_cast<int>(pts.size());
+      if (c.surfaces) {
+        // Two triangles of unshared corners that close into a quad along their diagonal.
+        for (brVector d : {brVector(0, 0, 0), brVector(1, 0, 0), brVector(1, 1, 0), brVector(0, 0, 0),
+                           brVector(1, 1, 0), brVector(0, 1, 0)})
+          pts.push_back(b + d);
+        idx.insert(idx.end(), {k, k + 1, k + 2, -1, k + 3, k + 4, k + 5, -1});
+      } else {
+        // Two segments that meet at b + (1, 1, 0).
+        for (brVector d : {brVector(0, 0, 0), brVector(1, 1, 0), brVector(1, 1, 0), brVector(2, 1, 0)})
+          pts.push_back(b + d);
+        idx.insert(idx.end(), {k, k + 1, -1, k + 2, k + 3, -1});
+      }
+    }
+    if (c.surfaces) {
+      brArray<brSfSet *> r = ss->GenSfSetIdx(Mesh(pts, idx), 1e-6, 0, brNoPoints, nullptr);
+      EXPECT_EQ(r.Size(), n);
+    } else {
+      brArray<brCvSeq *> r = cs->GenCvSeqIdx(Lines(pts, idx), 1e-6, 0, nullptr, nullptr);
+      EXPECT_EQ(r.Size(), n);
+    }
+    Counts k = Count();
+    EXPECT_EQ(k.shells, n);
+    EXPECT_EQ(k.verts, n * (c.surfaces ? 4 : 3));
+    EXPECT_EQ(k.edges, n * (c.surfaces ? 5 : 2));
+    for (brShell *s = m->TopShl(); s; s = s->NextShl()) {
+      int faces = 0, verts = 0;
+      for (brFace *f = s->TopFc(); f; f = f->NextFc()) faces += f->FcSf() ? 1 : 0;
+      for (brVertex *v = s->TopVx(); v; v = v->NextVx()) verts++;
+      EXPECT_EQ(faces, c.surfaces ? 2 : 0);
+      EXPECT_EQ(verts, c.surfaces ? 4 : 3);
+      EXPECT_EQ(s->Check(), 0);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Three copies of one triangle, each a shell of its own: every edge of the first meets the two
+// others reversed, whose loops coincide with its own, so both are dropped. An edge left with no
+// candidate is not ambiguous.
+TEST_F(OpTest, EdgeWhoseCandidatesAllFollowItsOwnLoopIsNotAmbiguous) {
+  std::vector<brVector> tri = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  std::vector<brShell *> sh;
+  for (int i = 0; i < 3; i++) {
+    brArray<brSfSet *> r = ss->GenSfSetIdx(Mesh(tri, {0, 1, 2, -1}), 1e-6, 0, brNoPoints, nullptr);
+    ASSERT_EQ(r.Size(), 1);
+    sh.push_back(r[0]->SsShl());
+  }
+  int reversed = 0, ambiguous = 0;
+  ss->SewShells(brArray<brShell *>(sh.data(), 3), 1e-6, 0, 0, 1, nullptr, &reversed, &ambiguous);
+  EXPECT_EQ(ambiguous, 0);
+  for (brShell *s = m->TopShl(); s; s = s->NextShl()) EXPECT_EQ(s->Check(), 0);
+}
+
+}  // namespace
