@@ -75,7 +75,8 @@ void brCsOp0::WriteCS(brArray<brCvSeq *> const &seqs, char const *path, int text
 }
 
 brArray<brCvSeq *> brCsOp0::ReadCS(char const *path, int *out1, int *out2) {
-  brArray<brShell *> shells = brCurWorld->BasicCell.InUse->ReadMdlShl(Cur(), path, out1, out2);
+  brArray<brShell *> shells;
+  Eu()->ReadMdlHst(&shells, Cur(), path, out1, out2);
   return ToArr(SeqsOf(shells));
 }
 

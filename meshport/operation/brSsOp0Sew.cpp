@@ -442,6 +442,18 @@ brArray<brShell *> brSsOp0::SewShells(brArray<brShell *> const &shells, double t
 }
 
 brArray<brShell *> brSsOp0::SewHalfPairs(brArray<brHalf *> const &a, brArray<brHalf *> const &b) {
+  // Everything is checked before the first join: a refusal leaves the model as it was.
+  static constexpr char kSrc[] = "brSsOp0Base";
+  if (a.Size() != b.Size()) throw brErrInvLength(kSrc, 10);
+  brBasic *bas = brCurWorld->BasicCell.InUse;
+  std::unordered_set<brHalf const *> seen;
+  for (int i = 0; i < a.Size(); i++)
+    for (brHalf *h : {a[i], b[i]}) {
+      brHalf *bnd = nullptr, *fac = nullptr;
+      if (!h || !bas->ChkElem(h)) throw brErrInvHalf(kSrc, 11);
+      if (!IsBoundary(h->HfEd(), &bnd, &fac) || bnd != h) throw brErrInvHalf(kSrc, 12);
+      if (!seen.insert(h).second) throw brErrInvHalf(kSrc, 13);
+    }
   return JoinPairs(a, b, nullptr, Eps()->DistTol(), nullptr, 0, nullptr);
 }
 

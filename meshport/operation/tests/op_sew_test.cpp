@@ -151,3 +151,75 @@ TEST_F(OpTest, EdgeWhoseCandidatesAllFollowItsOwnLoopIsNotAmbiguous) {
 }
 
 }  // namespace
+
+namespace {
+
+// Half-edge pairs given by the caller: a good list joins; a list with a fault anywhere is refused
+// before the first join, so that the model is left as it was.
+TEST_F(SewTest, HalfPairsJoinOrAreRefusedWithNothingChanged) {
+  // Three unit squares along y, 0.01 apart, each a set of its own (too far apart to be sewn by
+  // position).
+  auto build = [&](brHalf *h[4], brHalf **inner) {
+    std::vector<brVector> pts;
+    std::vector<int> idx;
+    for (int k = 0; k < 3; k++) {
+      int b = static_cast<int>(pts.size());
+      double y = 1.01 * k;
+      for (brVector p : {brVector(0, y, 0), brVector(1, y, 0), brVector(1, y + 1, 0), brVector(0, y + 1, 0)})
+        pts.push_back(p);
+      idx.insert(idx.end(), {b, b + 1, b + 2, b + 3, -1});
+    }
+    brArray<brSfSet *> r = ss->GenSfSetIdx(Mesh(pts, idx), 1e-6, 0, brNoPoints, nullptr);
+    if (r.Size() != 3) return false;
+    h[0] = BoundaryAt(r[0]->SsShl(), 1.0);
+    h[1] = BoundaryAt(r[1]->SsShl(), 1.01);
+    h[2] = BoundaryAt(r[1]->SsShl(), 2.01);
+    h[3] = BoundaryAt(r[2]->SsShl(), 2.02);
+    *inner = h[3] ? h[3]->MateHf() : nullptr;
+    return h[0] && h[1] && h[2] && h[3];
+  };
+  struct Case {
+    char const *name;
+    std::vector<int> a, b;  // indices into the four half-edges; -1 null, 4 a faced half-edge
+    int shells;             // after the call; 0: refused
+  };
+  Case cases[] = {
+      {"two pairs", {0, 2}, {1, 3}, 1},
+      {"lengths differ", {0, 2}, {1}, 0},
+      {"a null entry after a good pair", {0, -1}, {1, 3}, 0},
+      {"a faced half-edge after a good pair", {0, 2}, {1, 4}, 0},
+      {"a half-edge in two pairs", {0, 0}, {1, 3}, 0},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    brHalf *h[4] = {};
+    brHalf *inner = nullptr;
+    ASSERT_TRUE(build(h, &inner));
+    auto pick = [&](std::vector<int> const &v) {
+      brArray<brHalf *> out(static_cast<int>(v.size()));
+      for (size_t i = 0; i < v.size(); i++) out[static_cast<int>(i)] = v[i] < 0 ? nullptr : v[i] == 4 ? inner : h[v[i]];
+      return out;
+    };
+    Counts before = Count();
+    if (c.shells) {
+      brArray<brShell *> out = ss->SewHalfPairs(pick(c.a), pick(c.b));
+      EXPECT_EQ(out.Size(), c.shells);
+      Counts n = Count();
+      EXPECT_EQ(n.shells, 1);
+      EXPECT_EQ(n.verts, 8);
+      EXPECT_EQ(n.edges, 10);
+      EXPECT_EQ(m->TopShl()->Check(), 0);
+    } else {
+      EXPECT_THROW(ss->SewHalfPairs(pick(c.a), pick(c.b)), brError);
+      Counts n = Count();
+      EXPECT_EQ(n.shells, before.shells);
+      EXPECT_EQ(n.verts, before.verts);
+      EXPECT_EQ(n.edges, before.edges);
+      for (brShell *s = m->TopShl(); s; s = s->NextShl()) EXPECT_EQ(s->Check(), 0);
+    }
+  }
+}
+
+}  // namespace
