@@ -62,26 +62,18 @@ TEST_F(BaseTest, ShellOperationsMoveEveryPointOfEitherKind) {
       SCOPED_TRACE(std::string(k.name) + (seq ? " (curve sequence)" : " (surface set)"));
       m = bas->NewMdl(0);
       bas->SetCurMdl(m);
-      brShell *s = nullptr;
-      if (seq) {
-        brCvSeq *cv = Chain();
-        ASSERT_NE(cv, nullptr);
-        s = cv->CsShl();
-        std::vector<brVector> before = Positions(s);
+      brCvSeq *cv = seq ? Chain() : nullptr;
+      brSfSet *set = seq ? nullptr : Square();
+      brShell *s = cv ? cv->CsShl() : set ? set->SsShl() : nullptr;
+      ASSERT_NE(s, nullptr);
+      std::vector<brVector> before = Positions(s);
+      if (cv)
         k.onSeq(cs, cv);
-        std::vector<brVector> after = Positions(s);
-        ASSERT_EQ(after.size(), before.size());
-        for (size_t i = 0; i < after.size(); i++) EXPECT_TRUE(after[i].IsSame(k.expect(before[i]), 1e-9)) << i;
-      } else {
-        brSfSet *set = Square();
-        ASSERT_NE(set, nullptr);
-        s = set->SsShl();
-        std::vector<brVector> before = Positions(s);
+      else
         k.onSet(ss, set);
-        std::vector<brVector> after = Positions(s);
-        ASSERT_EQ(after.size(), before.size());
-        for (size_t i = 0; i < after.size(); i++) EXPECT_TRUE(after[i].IsSame(k.expect(before[i]), 1e-9)) << i;
-      }
+      std::vector<brVector> after = Positions(s);
+      ASSERT_EQ(after.size(), before.size());
+      for (size_t i = 0; i < after.size(); i++) EXPECT_TRUE(after[i].IsSame(k.expect(before[i]), 1e-9)) << i;
       EXPECT_EQ(s->Check(), 0);
     }
 }

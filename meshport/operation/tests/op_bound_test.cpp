@@ -57,6 +57,14 @@ protected:
     return n;
   }
   static brModel *Cur() { return brCurWorld->CurMdl(); }
+  template <class T>
+  static brArray<T> Arr(std::vector<T> const &v) {
+    return brArray<T>(v.data(), static_cast<int>(v.size()));
+  }
+  void FreshModel() {
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+  }
 };
 
 TEST_F(BoundTest, BoundariesBecomeFacesWithHolesAndSewnNeighbours) {
@@ -78,10 +86,9 @@ TEST_F(BoundTest, BoundariesBecomeFacesWithHolesAndSewnNeighbours) {
   };
   for (Case const &c : cases) {
     SCOPED_TRACE(c.name);
-    m = bas->NewMdl(0);
-    bas->SetCurMdl(m);
-    brArray<brBound> b(c.bounds.data(), static_cast<int>(c.bounds.size()));
-    brArray<int> h(c.holes.data(), static_cast<int>(c.holes.size()));
+    FreshModel();
+    brArray<brBound> b = Arr(c.bounds);
+    brArray<int> h = Arr(c.holes);
     brArray<brSurface *> sfs;
     brArray<brSfSet *> r = ss->GenSfSetBnd(b, h, brArray<brSurface>(), 0.0, c.type, 1, &sfs);
     EXPECT_EQ(r.Size(), c.sets);
@@ -127,10 +134,9 @@ TEST_F(BoundTest, BoundaryRefusalsLeaveTheModelEmpty) {
   brSsOp *inUse = w->SsOpCell.InUse;
   for (Case const &c : cases) {
     SCOPED_TRACE(c.name);
-    m = bas->NewMdl(0);
-    bas->SetCurMdl(m);
-    brArray<brBound> b(c.bounds.data(), static_cast<int>(c.bounds.size()));
-    brArray<int> h(c.holes.data(), static_cast<int>(c.holes.size()));
+    FreshModel();
+    brArray<brBound> b = Arr(c.bounds);
+    brArray<int> h = Arr(c.holes);
     brArray<brSurface> given;
     for (size_t i = 0; c.surfaces && i < c.bounds.size(); i++) given.Insert(plane, -1);
     brSsOp *op = c.surfaces || c.error == 2 ? w->SsOpCell.Level0 : inUse;
@@ -171,9 +177,8 @@ TEST_F(BoundTest, SideCurvesBecomeCurveSequences) {
   cases.back().error = 0;
   for (Case const &c : cases) {
     SCOPED_TRACE(c.name);
-    m = bas->NewMdl(0);
-    bas->SetCurMdl(m);
-    brArray<brBound> b(c.bounds.data(), static_cast<int>(c.bounds.size()));
+    FreshModel();
+    brArray<brBound> b = Arr(c.bounds);
     if (c.error == 0) {
       EXPECT_THROW(cs->GenCvSeqBnd(b, 0.0, c.type, nullptr), brErrInvBound);
       continue;
