@@ -327,9 +327,10 @@ brArray<brShell *> brAdvOp1::SimpPrimitive(brShell *s, double tol) {
     std::vector<brShell *> one{s};
     return ToArr(one);
   }
-  Eu()->KillShl(s);
+  // Built before the shell goes: a build that fails leaves the shell as it was.
   static const int axes[4] = {0, 4, 1, 2};
   brShell *made = best == 0 ? MakeBoxShell(b, t) : MakeCylShell(b, axes[best], t);
+  Eu()->KillShl(s);
   std::vector<brShell *> one{made};
   return ToArr(one);
 }

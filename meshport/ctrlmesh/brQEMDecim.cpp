@@ -624,7 +624,7 @@ void brQEMDecim::EdCost(brEdge *e) {
   }
   double err = Locked(e) ? kInf : QuadEval(Q, x);
   if (k1 == 0x80 && k2 == 0x80 && m_penalty && !IsSeam(e) && std::isfinite(err)) err += 20000.0;
-  if (err < kInf && Folds(e, x)) err = kInf;
+  if (err < kInf && !NoFold(e, x)) err = kInf;
   EdData &dd = Ed(e);
   dd.pos = x;
   dd.err = err;
@@ -1143,7 +1143,10 @@ void brQEMDecim::MoveAttrs(brHalf *h1, brHalf *h2, brVector const &x, double c) 
       brHalf *h = sides[s], *o = sides[1 - s], *n = h->NextHf();
       brVector a, b;
       if (!ReadVec(h, d.second, &a) || !ReadVec(n, d.second, &b)) continue;
-      InterpVec(h, a, b, d.second, x, &nv[s]);
+      if (&d == &defs[0])  // texture coordinates
+        InterpTxt(h, a, b, x, &nv[s]);
+      else
+        InterpVec(h, a, b, d.second, x, &nv[s]);
       have[s] = true;
       walk[s].push_back(h);
       for (brHalf *g = h;;) {

@@ -91,6 +91,8 @@ private:
   int Valence(brVertex *v);
   int EdValence(brEdge *e);
   bool Folds(brEdge *e, brVector const &x);
+  // The collapse of e to x turns no triangle around either end over: the negation of Folds.
+  bool NoFold(brEdge *e, brVector const &x) { return !Folds(e, x); }
   bool IsRingEd(brEdge *e);
   static brHalf *TriPrev(brHalf *h);
   double Cost(brEdge *e);
@@ -114,6 +116,11 @@ private:
   void MoveAttrs(brHalf *h1, brHalf *h2, brVector const &x, double c);
   static void InterpVec(brHalf *h, brVector const &a, brVector const &b, char const *key,
                         brVector const &x, brVector *out);
+  // Texture coordinates are vectors here (u, v, 0): interpolated as InterpVec does under their key.
+  static void InterpTxt(brHalf *h, brVector const &a, brVector const &b, brVector const &x,
+                        brVector *out) {
+    InterpVec(h, a, b, "H@TxtCrd", x, out);
+  }
   void GetVtxIds(brVertex *v, std::vector<int> &W);
   void SetVtxIds(brVertex *v, std::vector<int> const &W);
 

@@ -7,7 +7,16 @@ using namespace brOpUtil;
 
 namespace {
 
+constexpr char kSrc[] = "brSsOp0Base";
+
 brShell *Shl(brSfSet *ss) { return ss ? ss->SsShl() : nullptr; }
+
+// A vector or matrix argument that is missing is refused as the shell operators refuse a bad one.
+template <class T>
+T const &Given(T const *p, int line) {
+  if (!p) throw brErrInvEuler(kSrc, line);
+  return *p;
+}
 
 }  // namespace
 
@@ -19,7 +28,8 @@ void brSsOp0::WriteSS(brArray<brSfSet *> const &sets, char const *path, int a, i
 
 brArray<brSfSet *> brSsOp0::ReadSS(char const *path, int *out1, int *out2) {
   // The model file's reader hands back the shells it made in the current model.
-  brArray<brShell *> shells = brCurWorld->BasicCell.InUse->ReadMdlShl(Cur(), path, out1, out2);
+  brArray<brShell *> shells;
+  Eu()->ReadMdlHst(&shells, Cur(), path, out1, out2);
   std::vector<brSfSet *> out;
   for (int i = 0; i < shells.Size(); i++)
     if (shells[i] && shells[i]->ShlSs()) out.push_back(shells[i]->ShlSs());
@@ -42,26 +52,26 @@ int brSsOp0::NegSS(brSfSet *ss) {
 }
 
 int brSsOp0::MoveSS(brSfSet *ss, brVector const *d) {
-  Eu()->MVSHL(Shl(ss), *d);
+  Eu()->MVSHL(Shl(ss), Given(d, 10));
   return 0;
 }
 
 int brSsOp0::RotSS(brSfSet *ss, brVector const *c, brVector const *axis, double angle) {
-  Eu()->ROTSHL(Shl(ss), *c, *axis, angle);
+  Eu()->ROTSHL(Shl(ss), Given(c, 20), Given(axis, 21), angle);
   return 0;
 }
 
 int brSsOp0::ScaleSS(brSfSet *ss, brVector const *c, double factor) {
-  Eu()->SCLSHL(Shl(ss), *c, factor);
+  Eu()->SCLSHL(Shl(ss), Given(c, 30), factor);
   return 0;
 }
 
 int brSsOp0::MirrorSS(brSfSet *ss, brVector const *p, brVector const *n) {
-  Eu()->MIRSHL(Shl(ss), *p, *n);
+  Eu()->MIRSHL(Shl(ss), Given(p, 40), Given(n, 41));
   return 0;
 }
 
 int brSsOp0::TransSS(brSfSet *ss, brMatrix const *m) {
-  Eu()->TRSSHL(Shl(ss), *m);
+  Eu()->TRSSHL(Shl(ss), Given(m, 50));
   return 0;
 }

@@ -35,11 +35,19 @@ Rounded RoundVertices(Rounder &r, std::vector<brVertex *> const &vs) {
   return out;
 }
 
-std::vector<brVertex *> AllVertices(brShell *s) {
-  std::vector<brVertex *> vs;
-  for (brVertex *v = s->TopVx(); v; v = v->NextVx()) vs.push_back(v);
-  return vs;
+// The vertices of a walk (brSsOp0::FirstRndVtx, brSsOp0::NextRndVtx) as a list; a change list
+// that runs into itself ends there.
+std::vector<brVertex *> RndVertices(brShell *s, int mode) {
+  std::vector<brVertex *> out;
+  std::unordered_set<brVertex *> seen;
+  for (brVertex *v = brSsOp0::FirstRndVtx(s, mode); v; v = brSsOp0::NextRndVtx(v, mode)) {
+    if (mode == 1 && !seen.insert(v).second) break;
+    out.push_back(v);
+  }
+  return out;
 }
+
+std::vector<brVertex *> AllVertices(brShell *s) { return RndVertices(s, 0); }
 
 bool IsStraight(brVector const &p0, brVector const &t0, brVector const &p3, brVector const &t1) {
   double dt = Eps()->DistTol();
@@ -68,20 +76,7 @@ void EdgeTangents(brEdge *e, brVector *t0, brVector *t1) {
 }
 
 // The change list of a paired shell: the head in "S!RndLst", the links in "V!RndLst".
-std::vector<brVertex *> ChangeList(brShell *s) {
-  std::vector<brVertex *> out;
-  int partner = 0, link = 0;
-  if (!ReadPair(s, "S!RndLst", &partner, &link)) return out;
-  std::unordered_set<brVertex *> seen;
-  brModel *m = Cur();
-  while (link != 0 && link != -1) {
-    brVertex *v = m->FindVx(link);
-    if (!v || v->VxShl() != s || !seen.insert(v).second) break;
-    out.push_back(v);
-    if (!ReadPair(v, "V!RndLst", &partner, &link)) break;
-  }
-  return out;
-}
+std::vector<brVertex *> ChangeList(brShell *s) { return RndVertices(s, 1); }
 
 // Whether the two shells can be paired: as many vertices, at the same places, with outgoing
 // half-edges that correspond one to one in rotation and edges oriented alike.
@@ -111,6 +106,7 @@ void brSsOp0::PolyToCtrlSet(brSfSet *ss) {
   if (TypeOf(ss) != 0) throw brErrInvSsType(kSrc, 100);
   brShell *s = ss->SsShl();
   Rounder r(s);
+  SetLoopCenters(s, 0, r);
   Rounded rd = RoundVertices(r, AllVertices(s));
   brEuler *eu = Eu();
   eu->ChgSetType(s, -1, 1, 0, 0);
@@ -184,9 +180,24 @@ void brSsOp0::UnlinkShls(brShell *S, brShell *T) {
 brArray<brSurface *> brSsOp0::UpdateCtrlSet(brSfSet *poly) {
   brShell *T = CheckedPartner(this, poly, 130);
   brShell *S = poly->SsShl();
-  // One ring wider: the vertices of every face around a listed vertex.
+  Rounder r(S);
+  brArray<brSurface *> result = SetLoopCenters(S, 1, r);
   std::vector<brVertex *> listed = ChangeList(S);
-  for (brVertex *v : listed)
+  std::vector<brVertex *> partners = ChangeList(T);
+  Rounded rd = RoundVertices(r, listed);
+  ApplyToPartner(S, T, listed, partners, rd);
+  return result;
+}
+
+brArray<brSurface *> brSsOp0::SetLoopCenters(brShell *s, int mode, Rounder &r) {
+  std::vector<brSurface *> result;
+  if (mode != 1) {
+    for (brFace *f = s->TopFc(); f; f = f->NextFc())
+      for (brLoop *l = f->TopLp(); l; l = l->NextLp()) r.LoopCentre(l);
+    return ToArr(result);
+  }
+  // One ring wider: the vertices of every face around a listed vertex.
+  for (brVertex *v : ChangeList(s))
     for (brHalf *h : Outgoing(v)) {
       brHalf *x = h;
       int guard = 0;
@@ -195,24 +206,19 @@ brArray<brSurface *> brSsOp0::UpdateCtrlSet(brSfSet *poly) {
         x = x->NextHf();
       } while (x && x != h && ++guard < 10000000);
     }
-  listed = ChangeList(S);
-  std::vector<brVertex *> partners = ChangeList(T);
-  std::vector<brSurface *> result;
   std::unordered_set<brFace *> tagged;
-  for (brVertex *v : listed) {
+  for (brVertex *v : ChangeList(s)) {
     brVertex *w = PairedVtx(v);
     if (!w) continue;
     std::vector<brHalf *> hv = Outgoing(v), hw = Outgoing(w);
     for (size_t j = 0; j < hv.size() && j < hw.size(); j++) {
+      r.LoopCentre(hv[j]->HfLp());
       brFace *f = hv[j]->HfLp()->LpFc();
       if (!f->FcSf() || !tagged.insert(f).second) continue;
       brSurface *g = hw[j]->HfLp()->LpFc()->FcSf();
       if (g) result.push_back(g);
     }
   }
-  Rounder r(S);
-  Rounded rd = RoundVertices(r, listed);
-  ApplyToPartner(S, T, listed, partners, rd);
   return ToArr(result);
 }
 

@@ -24,5 +24,6 @@ kax_add_test(meshctrl_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_ctrl_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_decim_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_quad_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/op_base_test.cpp
   LIBS MeshportApprox)
 target_include_directories(meshctrl_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../operation/tests)

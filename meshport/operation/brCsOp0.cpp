@@ -75,7 +75,8 @@ void brCsOp0::WriteCS(brArray<brCvSeq *> const &seqs, char const *path, int text
 }
 
 brArray<brCvSeq *> brCsOp0::ReadCS(char const *path, int *out1, int *out2) {
-  brArray<brShell *> shells = brCurWorld->BasicCell.InUse->ReadMdlShl(Cur(), path, out1, out2);
+  brArray<brShell *> shells;
+  Eu()->ReadMdlHst(&shells, Cur(), path, out1, out2);
   return ToArr(SeqsOf(shells));
 }
 
@@ -107,7 +108,6 @@ brArray<brShell *> brCsOp0::MergeVxs(brArray<brShell *> const &shells, double t,
                                      char const *attr) {
   brModel *m = Cur();
   brEuler *eu = Eu();
-  double dt = Eps()->DistTol();
   std::vector<int> ids;
   struct Vx {
     int id;
@@ -124,9 +124,9 @@ brArray<brShell *> brCsOp0::MergeVxs(brArray<brShell *> const &shells, double t,
     }
   }
   if (vs.empty()) return shells.Copy();
-  std::sort(vs.begin(), vs.end(), [dt](Vx const &a, Vx const &b) {
-    if (std::fabs(a.key - b.key) > dt) return a.key < b.key;
-    return a.id < b.id;
+  // By key, then by id: an order; the tolerance lives in the scan's window.
+  std::sort(vs.begin(), vs.end(), [](Vx const &a, Vx const &b) {
+    return a.key != b.key ? a.key < b.key : a.id < b.id;
   });
   // Candidates come from a grid over the positions and are taken in sorted order, so that
   // vertices on a plane of equal keys are not all compared with each other.

@@ -411,7 +411,10 @@ void brGrpOp0::MoveLyrElems(brLayer *l, brArray<brTpElem *> const *order) {
   if (!order) throw brErrInvLayer(kSrc, 40);
   Eu()->MoveLyrElems(l, *order);
 }
-brArray<brTpElem *> brGrpOp0::ListLyrElems(brLayer *l) { return Eu()->ListLyrElems(l); }
+brArray<brTpElem *> brGrpOp0::ListLyrElems(brLayer *l) {
+  if (!l) throw brErrInvLayer(kSrc, 41);
+  return Eu()->ListLyrElems(l);
+}
 
 namespace {
 

@@ -241,6 +241,35 @@ void brSsOp0::MarkRndVtx(brVertex *v) {
   }
 }
 
+namespace {
+
+// The vertex a change-list link names, when it is one of the shell's (0 and -1 end the list).
+brVertex *Linked(brShell *s, int link) {
+  if (link == 0 || link == -1) return nullptr;
+  brVertex *v = Cur()->FindVx(link);
+  return v && v->VxShl() == s ? v : nullptr;
+}
+
+}  // namespace
+
+brVertex *brSsOp0::FirstRndVtx(brShell *s, int mode) {
+  if (!s) return nullptr;
+  if (mode != 1) return s->TopVx();
+  int partner = 0, link = 0;
+  return ReadPair(s, "S!RndLst", &partner, &link) ? Linked(s, link) : nullptr;
+}
+
+brVertex *brSsOp0::NextRndVtx(brVertex *v, int mode) {
+  if (!v) return nullptr;
+  brShell *s = v->VxShl();
+  if (mode != 1) {
+    brVertex *n = v->NextVx();
+    return n == s->TopVx() ? nullptr : n;
+  }
+  int partner = 0, link = 0;
+  return ReadPair(v, "V!RndLst", &partner, &link) ? Linked(s, link) : nullptr;
+}
+
 brPoint *brSsOp0::GetVxRndList(brPoint *p) {
   brRndOp0::CheckPointSet(p, 1, -1);
   brVertex *w = PairedVtx(p->PtVx());

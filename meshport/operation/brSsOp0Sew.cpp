@@ -311,7 +311,6 @@ brArray<brShell *> brSsOp0::SewShells(brArray<brShell *> const &shells, double t
   if (shells.Size() == 0) return none;
   brArray<int> ids(shells.Size());
   for (int i = 0; i < shells.Size(); i++) ids[i] = shells[i]->ElID();
-  double dt = Eps()->DistTol();
   std::vector<Slim> list;
   if (pass == 1) {
     std::vector<BndEdge> full;
@@ -340,9 +339,10 @@ brArray<brShell *> brSsOp0::SewShells(brArray<brShell *> const &shells, double t
       }
   }
 
-  std::sort(list.begin(), list.end(), [dt](Slim const &x, Slim const &y) {
-    if (std::fabs(x.key - y.key) > dt) return x.key < y.key;
-    return x.id < y.id;
+  // By key, then by id: an order (keys within the tolerance taken as equal would not be
+  // transitive); the tolerance lives in the sweep's window instead.
+  std::sort(list.begin(), list.end(), [](Slim const &x, Slim const &y) {
+    return x.key != y.key ? x.key < y.key : x.id < y.id;
   });
   int n = static_cast<int>(list.size());
   double cell = tol;
@@ -414,6 +414,7 @@ brArray<brShell *> brSsOp0::SewShells(brArray<brShell *> const &shells, double t
       hits.swap(keep);
       words.swap(keepW);
     }
+    if (hits.empty()) continue;  // every candidate followed E's own loop: nothing to pair
     if (hits.size() == 1 || !geometric) {
       int j = hits[0];
       used[i] = used[j] = 1;
@@ -441,6 +442,18 @@ brArray<brShell *> brSsOp0::SewShells(brArray<brShell *> const &shells, double t
 }
 
 brArray<brShell *> brSsOp0::SewHalfPairs(brArray<brHalf *> const &a, brArray<brHalf *> const &b) {
+  // Everything is checked before the first join: a refusal leaves the model as it was.
+  static constexpr char kSrc[] = "brSsOp0Base";
+  if (a.Size() != b.Size()) throw brErrInvLength(kSrc, 10);
+  brBasic *bas = brCurWorld->BasicCell.InUse;
+  std::unordered_set<brHalf const *> seen;
+  for (int i = 0; i < a.Size(); i++)
+    for (brHalf *h : {a[i], b[i]}) {
+      brHalf *bnd = nullptr, *fac = nullptr;
+      if (!h || !bas->ChkElem(h)) throw brErrInvHalf(kSrc, 11);
+      if (!IsBoundary(h->HfEd(), &bnd, &fac) || bnd != h) throw brErrInvHalf(kSrc, 12);
+      if (!seen.insert(h).second) throw brErrInvHalf(kSrc, 13);
+    }
   return JoinPairs(a, b, nullptr, Eps()->DistTol(), nullptr, 0, nullptr);
 }
 

@@ -30,6 +30,7 @@ kax_add_test(meshop_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_clean_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_sew_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_autoplace_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/op_bound_test.cpp
   LIBS MeshportApprox)
 
 kax_add_fuzzer(meshop_gen_fuzz

@@ -78,6 +78,8 @@ public:
   void DelLcHst(brModel *m) override;
   double SetMdlTol(brModel *m, double tol) override;
   double SetMdlScl(brModel *m, double scl) override;
+  brModel *ReadMdlHst(brArray<brShell *> *shells, brModel *m, char const *path, int *text,
+                      int *order) override;
 
   int MakeEdge(brHalf *h1, brHalf *h2, brCurve const *c, brHalf **out1, brHalf **out2,
                int seqType, int setType) override;

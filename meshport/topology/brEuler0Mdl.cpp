@@ -63,3 +63,35 @@ double brEuler0::SetMdlScl(brModel *m, double scl) {
   if (hst) Bas()->NewLcHst(m);
   return old;
 }
+
+// The shells of a native model file read into the model. Only polygon, control-mesh and Gregory
+// sets and curve sequences are kept: with a shell of any other kind the read is taken back (the
+// history's step undone and cut, or the shells killed) and refused.
+brModel *brEuler0::ReadMdlHst(brArray<brShell *> *shells, brModel *m, char const *path, int *text,
+                              int *order) {
+  Need(m != nullptr, 70);
+  brHistory *h = m->LcHst();
+  Need(!h || h->HstStat() == brHstClosed, 71);
+  brArray<brShell *> made = Bas()->ReadMdlShl(m, path, text, order);
+  bool kept = true;
+  for (int i = 0; i < made.Size() && kept; i++) {
+    brShell *s = made[i];
+    int t = s->ShlSs() ? s->ShlSs()->SsType() : s->ShlCs() ? s->ShlCs()->CsType() : 3;
+    kept = t != 3;
+  }
+  if (kept) {
+    if (shells) *shells = made;
+    return m;
+  }
+  if (h) {
+    brHstOp *hst = brCurWorld->HstOpCell.InUse;
+    hst->UndoHst(m);
+    hst->CutHst(m, 0, 0);
+  } else {
+    brModel *prev = brCurWorld->CurMdl();
+    Bas()->SetCurMdl(m);
+    for (int i = 0; i < made.Size(); i++) KillShl(made[i]);
+    Bas()->SetCurMdl(prev);
+  }
+  throw brErrNoModule(kSrc, 72);
+}

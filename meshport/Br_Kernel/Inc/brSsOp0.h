@@ -19,6 +19,7 @@ class brSparMat;
 namespace brRound {
 struct Rounded;
 struct Weights;
+class Rounder;
 }  // namespace brRound
 
 class brSsOp0 : public brSsOp {
@@ -180,6 +181,10 @@ public:
 
   // ---- pairing of rounded sets ----
   void MarkRndVtx(brVertex *v);
+  // A vertex walk: mode 1 the shell's change list (head in "S!RndLst", links in "V!RndLst"),
+  // any other mode the shell's vertex list. Null ends the walk.
+  static brVertex *FirstRndVtx(brShell *s, int mode);
+  static brVertex *NextRndVtx(brVertex *v, int mode);
   brShell *PairedShl(brShell *s);
   brVertex *PairedVtx(brVertex *v);
   brVector GetHfFact(brHalf *h, int *found);
@@ -189,6 +194,12 @@ public:
   // ---- steps of the rounding between polygon and control-mesh sets ----
   void LinkShls(brShell *S, brShell *T);
   void UnlinkShls(brShell *S, brShell *T);
+  // The centres of the loops the rounding run r reads, taken before anything moves; they are
+  // kept in the run's work data, not on the loops. Mode 0: every loop of the shell; the result
+  // is empty. Mode 1: the change list is first widened by the ring of faces around each listed
+  // vertex, then the loops around the listed vertices; the result is the surfaces of the
+  // partner's faces beside the changed vertices, each once.
+  brArray<brSurface *> SetLoopCenters(brShell *s, int mode, brRound::Rounder &r);
   // Rounded positions and tangents of the listed polygon vertices onto their partners.
   void ApplyToPartner(brShell *S, brShell *T, std::vector<brVertex *> const &listed,
                       std::vector<brVertex *> const &partners, brRound::Rounded &rd);

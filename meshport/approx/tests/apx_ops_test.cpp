@@ -300,7 +300,9 @@ TEST_F(ApxOpsTest, ShellKindsStayWithinTheTolerance) {
     apxgrid::Patches after = apxgrid::CountPatches(s);
     EXPECT_LT(after.explicitPatches, before.explicitPatches);
     EXPECT_LE(EdgeSegments(s), edges);
-    if (c.fewerFaces) EXPECT_LT(after.faces, before.faces);
+    if (c.fewerFaces) {
+      EXPECT_LT(after.faces, before.faces);
+    }
     EXPECT_LE(apxgrid::Deviation(h, s), 1e-3 + 1e-6);
     // No work mark stays behind.
     for (brFace *f = s->TopFc(); f; f = f->NextFc()) {

@@ -243,3 +243,27 @@ TEST_F(SimpTest, NarrowFilletOfAGregorySetCollapses) {
 }
 
 }  // namespace
+
+namespace {
+
+// A curve-sequence set that builds nothing: the box that would replace the shell cannot be made.
+class RefusingCsOp : public brCsOp {};
+
+TEST_F(SimpTest, ShellStaysWhenItsBoxCannotBeBuilt) {
+  brSfSet *set = Set(TriBox(brVector(0, 0, 0), brVector(2, 1, 3), 1e-3), 0);
+  Counts before = Count();
+  RefusingCsOp refusing;
+  brCsOp *kept = w->CsOpCell.InUse;
+  w->CsOpCell.InUse = &refusing;
+  brArray<brSfSet *> r;
+  EXPECT_THROW(ss->Simplify(r, set, 4, 0.01), brError);
+  w->CsOpCell.InUse = kept;
+  Counts n = Count();
+  EXPECT_EQ(n.shells, before.shells);
+  EXPECT_EQ(n.faces, before.faces);
+  EXPECT_EQ(n.verts, before.verts);
+  ASSERT_NE(m->TopShl(), nullptr);
+  EXPECT_EQ(m->TopShl()->Check(), 0);
+}
+
+}  // namespace

@@ -264,6 +264,31 @@ TEST_F(CtrlTest, UpdateRewritesThePartnerAsAFreshRoundingWould) {
   EXPECT_FALSE(static_cast<bool>(poly->SsShl()->FindAttr("S!RndLst")));
 }
 
+TEST_F(CtrlTest, VertexWalksFollowTheChangeListOrTheVertexList) {
+  brSfSet *poly = Cube();
+  brSfSet *ctrl = ss->CopySS(poly);
+  ss->PolyToCtrlSet(ctrl);
+  ss->LinkPolySet(poly, ctrl);
+  brShell *S = poly->SsShl();
+  auto walk = [&](int mode) {
+    std::vector<brVertex *> out;
+    for (brVertex *v = brSsOp0::FirstRndVtx(S, mode); v && out.size() < 100; v = brSsOp0::NextRndVtx(v, mode))
+      out.push_back(v);
+    return out;
+  };
+  std::vector<brVertex *> all;
+  for (brVertex *v = S->TopVx(); v; v = v->NextVx()) all.push_back(v);
+  EXPECT_EQ(walk(0), all);
+  EXPECT_TRUE(walk(1).empty()) << "nothing changed since the pairing";
+  // Marked vertices go to the head of the change list, each once.
+  brVertex *a = all[1], *b = all[3];
+  ss->MarkRndVtx(a);
+  ss->MarkRndVtx(b);
+  ss->MarkRndVtx(a);
+  EXPECT_EQ(walk(1), (std::vector<brVertex *>{b, a}));
+  EXPECT_EQ(walk(0), all);
+}
+
 TEST_F(CtrlTest, CreasesAreFoundWhereTheMeshIsNotTangentContinuous) {
   brSfSet *smooth = Cube();
   ss->PolyToCtrlSet(smooth);
