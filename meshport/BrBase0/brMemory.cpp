@@ -305,14 +305,13 @@ void brCounter::FlushPool() { PoolFlush(MemPool); }
 int brAllocSize(int n) {
   if (n < 1) return 0;
   if (n <= 4) return 4;
-  if (n <= 65536) {
-    int c = 8;
-    while (c < n) c <<= 1;
-    return c;
-  }
-  // The next multiple would not fit an int: the largest int is still >= n.
-  if (n > 0x7FFFFFFF - 65536) return 0x7FFFFFFF;
-  return (n / 65536 + 1) * 65536;
+  // 2^k < n <= 2^(k+1).
+  int k = 31 - __builtin_clz(static_cast<unsigned>(n - 1));
+  // Large arrays grow by half and by a third in turn: an array appended to one element at a time
+  // is copied a bounded number of times per element, and holds less idle room than by doubling.
+  if (k >= 16 && n <= (3 << (k - 1))) return 3 << (k - 1);
+  if (k >= 30) return 0x7FFFFFFF;  // 2^31 does not fit: the largest int is still >= n
+  return 2 << k;
 }
 
 // ---- array block pools -----------------------------------------------------------
