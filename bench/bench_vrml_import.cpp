@@ -4,6 +4,8 @@
 // read ("read_ms"), the kernel model built from it ("model_ms", the file class's read less the
 // runtime's), the face tessellation ("tess_ms") and the rest of the conversion into the shape
 // ("convert_ms"). Peak resident growth of one run of each side: "ours_peak_kb", "peer_peak_kb".
+// ManyTransformsVsCoin does the same for a scene of 4,096 Transform groups, each holding a small
+// mesh: the cost of the groups themselves (their names made unique, their shapes and draw objects).
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include "SgPartition.h"
@@ -49,10 +52,14 @@ protected:
   void shareDrawResource(kaxWindow *) override {}
 };
 
+std::string TempPath(char const *name) {
+  char const *dir = std::getenv("TMPDIR");
+  return std::string(dir && *dir ? dir : "/tmp") + "/bench_vrml_import." + name + "." + std::to_string(getpid()) + ".wrl";
+}
+
 std::string const &ScenePath() {
   static std::string const path = [] {
-    char const *dir = std::getenv("TMPDIR");
-    std::string p = std::string(dir && *dir ? dir : "/tmp") + "/bench_vrml_import." + std::to_string(getpid()) + ".wrl";
+    std::string p = TempPath("grid");
     FILE *f = std::fopen(p.c_str(), "w");
     std::fprintf(f, "#VRML V2.0 utf8\nShape {\n appearance Appearance { material Material { diffuseColor 0.8 0.2 0.2 } }\n"
                     " geometry IndexedFaceSet {\n  coord Coordinate { point [\n");
@@ -72,15 +79,36 @@ std::string const &ScenePath() {
   return path;
 }
 
+constexpr int kTransforms = 4096;
+
+// 64 x 64 Transform groups, unnamed, each with a cube of its own (12 triangles).
+std::string const &TransformsPath() {
+  static std::string const path = [] {
+    std::string p = TempPath("transforms");
+    FILE *f = std::fopen(p.c_str(), "w");
+    std::fprintf(f, "#VRML V2.0 utf8\n");
+    for (int i = 0; i < kTransforms; i++)
+      std::fprintf(f,
+                   "Transform { translation %d 0 %d children [ Shape {\n"
+                   " appearance Appearance { material Material { diffuseColor 0.2 0.5 0.8 } }\n"
+                   " geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0,"
+                   " 0 0 1, 1 0 1, 1 1 1, 0 1 1 ] }\n"
+                   "  coordIndex [ 0 3 2 1 -1 4 5 6 7 -1 0 1 5 4 -1 1 2 6 5 -1 2 3 7 6 -1 3 0 4 7 -1 ] } } ] }\n",
+                   2 * (i % 64), 2 * (i / 64));
+    std::fclose(f);
+    return p;
+  }();
+  return path;
+}
 
 HeadlessKernel &Kernel() {
   static HeadlessKernel k;
   return k;
 }
 
-unsigned Ours() {
+unsigned Ours(std::string const &path = ScenePath()) {
   auto *file = new kaxFile;  // the serializer deletes its channel
-  file->SetPath(kaxPath(StrPtr(ScenePath().c_str())));
+  file->SetPath(kaxPath(StrPtr(path.c_str())));
   file->Open("r");
   kaxSerializer s(&Kernel());
   s.SetIO(file);
@@ -97,9 +125,9 @@ void CollectTriangle(void *data, SoCallbackAction *, SoPrimitiveVertex const *, 
   ++*static_cast<unsigned *>(data);
 }
 
-unsigned Peer() {
+unsigned Peer(std::string const &path = ScenePath()) {
   SoInput in;
-  if (!in.openFile(ScenePath().c_str())) std::abort();
+  if (!in.openFile(path.c_str())) std::abort();
   SoSeparator *root = SoDB::readAll(&in);
   if (!root) std::abort();
   root->ref();
@@ -111,7 +139,9 @@ unsigned Peer() {
   return n;
 }
 
+// Peaks of one run of ours and the peer's per scene, taken before any benchmark runs.
 long gPeakKb[2] = {-1, -1};
+long gTransformsPeakKb[2] = {-1, -1};
 
 void LoadShapeVsCoin(benchmark::State &state) {
   SoDB::init();
@@ -124,6 +154,17 @@ void LoadShapeVsCoin(benchmark::State &state) {
   state.counters["peer_peak_kb"] = static_cast<double>(gPeakKb[1]);
 }
 BENCHMARK(LoadShapeVsCoin)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void ManyTransformsVsCoin(benchmark::State &state) {
+  SoDB::init();
+  unsigned ours = 0, peer = 0;
+  RunPaired(state, [&] { ours = Ours(TransformsPath()); }, [&] { peer = Peer(TransformsPath()); });
+  state.counters["ours_draw_objects"] = ours;
+  state.counters["peer_triangles"] = peer;
+  state.counters["ours_peak_kb"] = static_cast<double>(gTransformsPeakKb[0]);
+  state.counters["peer_peak_kb"] = static_cast<double>(gTransformsPeakKb[1]);
+}
+BENCHMARK(ManyTransformsVsCoin)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 
 double Ms(std::chrono::steady_clock::time_point a) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
@@ -169,13 +210,31 @@ BENCHMARK(ImportSplit)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTim
 
 }  // namespace
 
+// Whether the benchmarks asked for include the one of that name (all when no filter is given).
+bool Wanted(int argc, char **argv, char const *name) {
+  std::string const flag = "--benchmark_filter=";
+  for (int i = 1; i < argc; i++)
+    if (std::string a = argv[i]; a.rfind(flag, 0) == 0) return std::regex_search(name, std::regex(a.substr(flag.size())));
+  return true;
+}
+
 int main(int argc, char **argv) {
+  bool grid = Wanted(argc, argv, "LoadShapeVsCoin") || Wanted(argc, argv, "ImportSplit");
+  bool transforms = Wanted(argc, argv, "ManyTransformsVsCoin");
   benchmark::Initialize(&argc, argv);
   SoDB::init();
-  ScenePath();
-  gPeakKb[0] = ForkedPeakKb([] { Ours(); });
-  gPeakKb[1] = ForkedPeakKb([] { Peer(); });
+  if (grid) {
+    ScenePath();
+    gPeakKb[0] = ForkedPeakKb([] { Ours(); });
+    gPeakKb[1] = ForkedPeakKb([] { Peer(); });
+  }
+  if (transforms) {
+    TransformsPath();
+    gTransformsPeakKb[0] = ForkedPeakKb([] { Ours(TransformsPath()); });
+    gTransformsPeakKb[1] = ForkedPeakKb([] { Peer(TransformsPath()); });
+  }
   benchmark::RunSpecifiedBenchmarks();
-  std::remove(ScenePath().c_str());
+  if (grid) std::remove(ScenePath().c_str());
+  if (transforms) std::remove(TransformsPath().c_str());
   return 0;
 }

@@ -4,14 +4,6 @@
 #include <mutex>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KAT_POOL_OFF 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define KAT_POOL_OFF 1
-#endif
-#endif
-
 namespace {
 
 constexpr std::size_t kGrain = 16;
@@ -71,7 +63,7 @@ thread_local ThreadPool t_pool;
 
 void *katPoolAllocate(std::size_t size)
 {
-#ifdef KAT_POOL_OFF
+#ifdef KAT_POOLS_OFF
     return ::operator new(size);
 #else
     if (size == 0 || size > kLargest)
@@ -90,7 +82,7 @@ void katPoolFree(void *p, std::size_t size) noexcept
 {
     if (!p)
         return;
-#ifdef KAT_POOL_OFF
+#ifdef KAT_POOLS_OFF
     (void)size;
     ::operator delete(p);
 #else

@@ -9,6 +9,16 @@
 #include <cstddef>
 #include <new>
 
+// Defined when the address or memory sanitizer watches the build: pools and spare lists then
+// hand every object to the heap, so that a use after delete is reported.
+#if defined(__SANITIZE_ADDRESS__)
+#define KAT_POOLS_OFF 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define KAT_POOLS_OFF 1
+#endif
+#endif
+
 void *katPoolAllocate(std::size_t size);
 void katPoolFree(void *p, std::size_t size) noexcept;
 

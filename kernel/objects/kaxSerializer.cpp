@@ -26,6 +26,7 @@
 #include "kaxMatrix44.h"
 #include "kaxNumber.h"
 #include "kaxNumberText.h"
+#include "katPool.h"
 #include "kaxObject.h"
 #include "kaxPoint.h"
 #include "kaxPosition.h"
@@ -374,8 +375,14 @@ void kaxSerializer::recycle(kaxStackElement *e)
 {
     if (!e || e->stacked > 0)
         return;
-    // A few spare elements cover the usual nesting; more are freed.
-    if (m_spare.size() >= 64) {
+    // A few spare elements cover the usual nesting; more are freed. Under the sanitizers none is
+    // kept, so that an element used after its recycling is reported.
+#ifdef KAT_POOLS_OFF
+    constexpr std::size_t kSpares = 0;
+#else
+    constexpr std::size_t kSpares = 64;
+#endif
+    if (m_spare.size() >= kSpares) {
         delete e;
         return;
     }

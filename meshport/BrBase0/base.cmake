@@ -27,6 +27,13 @@ kax_add_fuzzer(meshbase_codec_fuzz
   LIBS MeshportModel0
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshbase_codec_fuzz)
 
+# The pools and array block lists; under the address sanitizer it also proves that freed storage
+# is poisoned.
+kax_add_fuzzer(meshbase_pool_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshbase_pool_fuzz.cpp
+  LIBS MeshportModel0
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshbase_pool_fuzz)
+
 kax_add_benchmark(meshbase_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../bench/meshbase_bench.cpp
   LIBS MeshportBase0)

@@ -1,5 +1,6 @@
 // Fixed-size pools, the counter pool and the array block pools.
 #include "brMemory.h"
+#include "brPoison.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,12 @@ constexpr int kLineObject = 292;  // a plain heap object refused
 
 // Slots keep pointer alignment whatever the first request's size.
 constexpr std::size_t kSlotAlign = alignof(void *);
+
+// Bytes of an object handed out: the pool writes the header word of even the smallest.
+std::size_t Span(std::size_t size) {
+  std::size_t least = brMemory::kHdrOffset + sizeof(unsigned);
+  return size < least ? least : size;
+}
 
 }  // namespace
 
@@ -96,6 +103,7 @@ struct brMemPoolOps {
       pool.CurChunk = c;
     }
     brMemory::SetFreeNextLow(obj, c->FirstFree);
+    brPoison(obj, static_cast<std::size_t>(pool.SlotSize));
     c->FirstFree = idx + 1;
     ++c->FreeCnt;
     if (c->FreeCnt == pool.PerChunk) {
@@ -138,6 +146,7 @@ struct brMemPoolOps {
       char *block = static_cast<char *>(std::malloc(kSlabBytes));
       if (!block) throw brErrNoMemory(kSrc, kLineChunk);
       AdviseHuge(block, kSlabBytes);
+      brPoison(block + SlabHeader(), kSlabBytes - SlabHeader());
       s = reinterpret_cast<brMemSlab *>(block);
       s->Live = 0;
       s->Carved = 0;
@@ -148,6 +157,7 @@ struct brMemPoolOps {
     char *base;
     if (s->FreeChunks) {
       base = static_cast<char *>(s->FreeChunks);
+      brUnpoison(base, sizeof(void *));
       std::memcpy(&s->FreeChunks, base, sizeof(void *));
     } else {
       base = reinterpret_cast<char *>(s) + SlabHeader() + static_cast<std::size_t>(s->Carved++) * bytes;
@@ -164,7 +174,9 @@ struct brMemPoolOps {
       std::free(base);
       return;
     }
+    brUnpoison(base, sizeof(void *));
     std::memcpy(base, &s->FreeChunks, sizeof(void *));
+    brPoison(base, ChunkBytes(pool));
     s->FreeChunks = base;
     if (--s->Live == 0) {
       if (s->Listed) UnlistSlab(s, pool);
@@ -183,7 +195,10 @@ struct brMemPoolOps {
       base = static_cast<char *>(std::malloc(n * slot + sizeof(brMemChunk)));
       if (!base) throw brErrNoMemory(kSrc, kLineChunk);
     }
+    // Slots stay poisoned until handed out; the trailer is the pool's own.
+    brPoison(base, n * slot);
     brMemChunk *c = reinterpret_cast<brMemChunk *>(base + n * slot);
+    brUnpoison(c, sizeof(brMemChunk));
     c->FreeCnt = pool.PerChunk;
     c->FirstFree = 0;
     c->Fresh = 0;
@@ -197,6 +212,7 @@ struct brMemPoolOps {
 void *brMemory::PoolNew(std::size_t size, brMemPool &pool) {
   if (pool.CacheCap > 0 && pool.CacheHead) {
     void *obj = pool.CacheHead;
+    brUnpoison(obj, Span(size));
     pool.CacheHead = FreeNextHigh(obj);
     --pool.Cached;
     ++pool.Live;
@@ -205,6 +221,8 @@ void *brMemory::PoolNew(std::size_t size, brMemPool &pool) {
   if (pool.PerChunk == 0) {
     void *obj = std::malloc(size ? size : 1);
     if (!obj) throw brErrNoMemory(kSrc, kLineObject);
+    // Remembered for poisoning the object while it waits in the cache.
+    if (pool.SlotSize == 0) pool.SlotSize = static_cast<int>(size ? size : 1);
     ++pool.Live;
     return obj;
   }
@@ -220,10 +238,12 @@ void *brMemory::PoolNew(std::size_t size, brMemPool &pool) {
   if (c->FirstFree) {
     idx = c->FirstFree - 1;
     slot = brMemPoolOps::ChunkBase(c, pool) + static_cast<std::size_t>(idx) * pool.SlotSize;
+    brUnpoison(slot, Span(size));
     c->FirstFree = FreeNextLow(slot);
   } else {
     idx = c->Fresh++;
     slot = brMemPoolOps::ChunkBase(c, pool) + static_cast<std::size_t>(idx) * pool.SlotSize;
+    brUnpoison(slot, Span(size));
   }
   // One store: no free link, the slot index in the top byte.
   SetFreeNextLow(slot, idx << 24);
@@ -236,6 +256,7 @@ void brMemory::PoolDelete(void *obj, brMemPool &pool) {
   if (!obj) return;
   if (pool.CacheCap > 0 && pool.Cached < pool.CacheCap) {
     SetFreeNextHigh(obj, pool.CacheHead);
+    brPoison(obj, Span(static_cast<std::size_t>(pool.SlotSize)));
     pool.CacheHead = obj;
     ++pool.Cached;
     --pool.Live;
@@ -251,6 +272,8 @@ void brMemory::PoolDelete(void *obj, brMemPool &pool) {
 void brMemory::PoolFlush(brMemPool &pool) {
   while (pool.CacheHead) {
     void *obj = pool.CacheHead;
+    // The links, and the slot index ToChunk reads from the header word.
+    brUnpoison(obj, Span(0));
     pool.CacheHead = FreeNextHigh(obj);
     --pool.Cached;
     if (pool.PerChunk == 0)
@@ -260,6 +283,12 @@ void brMemory::PoolFlush(brMemPool &pool) {
   }
   pool.Cached = 0;
 }
+
+#ifdef BR_ADDRESS_SANITIZER
+// The links of the free lists and caches lie in poisoned storage: the leak checker must read them,
+// or every block that only such a link reaches would count as leaked.
+extern "C" char const *__lsan_default_options() { return "use_poisoned=1"; }
+#endif
 
 // ---- counter pool --------------------------------------------------------------
 
@@ -276,14 +305,13 @@ void brCounter::FlushPool() { PoolFlush(MemPool); }
 int brAllocSize(int n) {
   if (n < 1) return 0;
   if (n <= 4) return 4;
-  if (n <= 65536) {
-    int c = 8;
-    while (c < n) c <<= 1;
-    return c;
-  }
-  // The next multiple would not fit an int: the largest int is still >= n.
-  if (n > 0x7FFFFFFF - 65536) return 0x7FFFFFFF;
-  return (n / 65536 + 1) * 65536;
+  // 2^k < n <= 2^(k+1).
+  int k = 31 - __builtin_clz(static_cast<unsigned>(n - 1));
+  // Large arrays grow by half and by a third in turn: an array appended to one element at a time
+  // is copied a bounded number of times per element, and holds less idle room than by doubling.
+  if (k >= 16 && n <= (3 << (k - 1))) return 3 << (k - 1);
+  if (k >= 30) return 0x7FFFFFFF;  // 2^31 does not fit: the largest int is still >= n
+  return 2 << k;
 }
 
 // ---- array block pools -----------------------------------------------------------
@@ -318,6 +346,8 @@ struct Family {
     int li = ListOf(n);
     if (li >= 0 && lists.Head[li]) {
       char *block = static_cast<char *>(lists.Head[li]);
+      std::size_t used = hdr + bytes;
+      brUnpoison(block, used < Link() + sizeof(void *) ? Link() + sizeof(void *) : used);
       void *next;
       std::memcpy(&next, block + Link(), sizeof next);
       lists.Head[li] = next;
@@ -345,6 +375,7 @@ struct Family {
     if (li >= 0 && lists.Held[li] < brBlockLists::kMaxHeld) {
       void *head = lists.Head[li];
       std::memcpy(block + Link(), &head, sizeof head);
+      brPoison(block, hdr + elem * (key + std::size_t(1)) - 1);
       lists.Head[li] = block;
       ++lists.Held[li];
       return;
@@ -356,6 +387,7 @@ struct Family {
     for (int li = 0; li < brBlockLists::kLists; ++li) {
       while (lists.Head[li]) {
         char *block = static_cast<char *>(lists.Head[li]);
+        brUnpoison(block + Link(), sizeof(void *));
         void *next;
         std::memcpy(&next, block + Link(), sizeof next);
         lists.Head[li] = next;

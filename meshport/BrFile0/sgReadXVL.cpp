@@ -685,7 +685,8 @@ brModel *sgReadVRML(brModel *model, char const *path, double tol, int mode, char
     sgVrmlReader rd(model);
     brArray<brSfSet *> rootSfs;
     brArray<brCvSeq *> rootCvs;
-    for (int i = 0; i < part.NumRootNodes(); i++) {
+    // Counted once: the count walks the whole list of root nodes.
+    for (int i = 0, roots = part.NumRootNodes(); i < roots; i++) {
       SgNode *n = part.RootNode(i);
       if (Kind(n, "SgViewpoint")) {
         rd.MakeCamera(n, created);

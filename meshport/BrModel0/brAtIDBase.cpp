@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
+#include <unordered_map>
 
 #include "brError.h"
 
@@ -114,6 +117,7 @@ int brAtIDBase::Find(brModel *model, char const *t, int *cursor, int type) const
 }
 
 int brAtIDBase::Add(brModel *model, int key) {
+  m_names.Reset();
   char const *id = UserID(model, key);
   if (!id) return 0;
   if (m_val.Size() == 0) {
@@ -144,6 +148,7 @@ int brAtIDBase::Add(brModel *model, int key) {
 }
 
 int brAtIDBase::Remove(brModel *model, int key) {
+  m_names.Reset();
   int n = m_val.Size();
   if (n == 0) return 0;
   char const *id = UserID(model, key);
@@ -165,6 +170,7 @@ int brAtIDBase::Remove(brModel *model, int key) {
 }
 
 int brAtIDBase::Resize(brModel *model) {
+  m_names.Reset();
   int n = m_val.Size();
   if (n < 4) return 0;
   int live = m_val[1], del = m_val[2];
@@ -212,38 +218,147 @@ int brAtIDBase::Resize(brModel *model) {
   return 1;
 }
 
-char *brAtIDBase::UniqueName(brModel *model, int key, char const *t, int next) const {
-  if (!t) t = UserID(model, key);
-  if (!t) return nullptr;
-  int type = TypeOf(key);
-  int cursor = 0, count = 0, ordinal = 0, smallest = key;
-  bool clash = false;
-  long maxNum = 0;
-  // A sound table always has an empty slot; a damaged one must not loop forever.
-  int budget = m_val.Size();
-  for (int k = Find(model, t, &cursor, 0); k; k = Find(model, t, &cursor, 0)) {
-    if (--budget < 0) throw brErrOverflow(kSrc, kLineFind);
-    if (TypeOf(k) != type) continue;
-    ++count;
-    if (k == key) ordinal = count;
-    char const *id = UserID(model, k);
-    if (!id) continue;
-    if (k != key && std::strcmp(id, t) == 0) {
-      clash = true;
-      if (k < smallest) smallest = k;
-    }
-    long num = SuffixNumber(id);
-    if (num > maxNum) maxNum = num;
-  }
-  if (!clash || (next && smallest == key)) return nullptr;
+// The names of the table by group (one element type, one base part), learnt a group at a time
+// by the walk UniqueName made for each call before.
+struct brAtIDBase::NameCache {
+  // The table they were learnt from.
+  int const *buf = nullptr;
+  int size = 0, live = 0, del = 0;
+  // Type byte + base part: the largest suffix number of the group.
+  std::unordered_map<std::string, long> groups;
+  // Key: its place in its group in the order of the hash walk, counted from 1.
+  std::unordered_map<int, int> ordinal;
+  // Type byte + whole text: the keys that hold it.
+  std::unordered_map<std::string, std::set<int>> holders;
+  // The last name handed out, for the key that had the text old.
+  bool pending = false;
+  int lastKey = 0;
+  std::string lastOld, lastNew;
+};
 
+void brAtIDBase::NameCacheHold::Reset() {
+  delete p;
+  p = nullptr;
+}
+
+namespace {
+
+std::string Typed(int type, char const *text) { return std::string(1, static_cast<char>(type)) + text; }
+
+}  // namespace
+
+char *brAtIDBase::NewName(char const *t, long num) const {
   int e = BaseEnd(t);
-  long num = next ? maxNum + 1 : maxNum + ordinal;
   char tail[32];
   int tn = std::snprintf(tail, sizeof tail, " %%%ld", num);
   char *out = static_cast<char *>(std::malloc(static_cast<std::size_t>(e) + tn + 1));
   if (!out) throw brErrNoMemory(kSrc, kLineUniqueNoMem);
   std::memcpy(out, t, static_cast<std::size_t>(e));
   std::memcpy(out + e, tail, static_cast<std::size_t>(tn) + 1);
+  return out;
+}
+
+// Type byte + the base part of a text: the group of names it belongs to.
+std::string brAtIDBase::GroupOf(int type, char const *t) {
+  std::string g(1, static_cast<char>(type));
+  g.append(t, static_cast<std::size_t>(BaseEnd(t)));
+  return g;
+}
+
+brAtIDBase::NameCache *brAtIDBase::Names(brModel *model) const {
+  int const *buf = m_val.Size() ? &m_val[0] : nullptr;
+  NameCache *c = m_names.p;
+  if (c && (c->buf != buf || c->size != m_val.Size() ||
+            (buf && (c->live != m_val[1] || c->del != m_val[2]))))
+    m_names.Reset(), c = nullptr;
+  if (c && c->pending) {
+    // Taken, the last name moves its key from one text to the other in the same group; anything
+    // else is not known.
+    c->pending = false;
+    char const *now = UserID(model, c->lastKey);
+    if (now && c->lastNew == now && BaseCmp(now, c->lastOld.c_str()) == 0) {
+      int type = TypeOf(c->lastKey);
+      c->holders[Typed(type, c->lastOld.c_str())].erase(c->lastKey);
+      c->holders[Typed(type, now)].insert(c->lastKey);
+      auto g = c->groups.find(GroupOf(type, now));
+      if (g == c->groups.end()) {
+        m_names.Reset(), c = nullptr;
+      } else if (SuffixNumber(now) > g->second) {
+        g->second = SuffixNumber(now);
+      }
+    } else if (!now || c->lastOld != now) {
+      m_names.Reset(), c = nullptr;
+    }
+  }
+  if (!c) {
+    c = m_names.p = new NameCache;
+    c->buf = buf;
+    c->size = m_val.Size();
+    c->live = buf ? m_val[1] : 0;
+    c->del = buf ? m_val[2] : 0;
+  }
+  return c;
+}
+
+// A key clashes when another key of its type has exactly its text. Then, naming the clashing keys
+// one by one (next 1), every key but the smallest gets the group's largest suffix number + 1;
+// renaming them all at once (next 0), each gets the largest number + its place in the group.
+char *brAtIDBase::UniqueName(brModel *model, int key, char const *t, int next) const {
+  char const *own = UserID(model, key);
+  if (!t) t = own;
+  if (!t) return nullptr;
+  int type = TypeOf(key);
+  bool mine = own && std::strcmp(own, t) == 0;
+  bool ownGroup = own && BaseCmp(own, t) == 0;
+  NameCache *c = nullptr;
+  std::unordered_map<std::string, long>::iterator g;
+  std::unordered_map<std::string, std::set<int>>::iterator h;
+  for (int attempt = 0;; ++attempt) {
+    c = Names(model);
+    std::string group = GroupOf(type, t);
+    g = c->groups.find(group);
+    if (g == c->groups.end()) {
+      int cursor = 0, count = 0;
+      long maxNum = 0;
+      // A sound table always has an empty slot; a damaged one must not loop forever.
+      int budget = m_val.Size();
+      for (int k = Find(model, t, &cursor, 0); k; k = Find(model, t, &cursor, 0)) {
+        if (--budget < 0) throw brErrOverflow(kSrc, kLineFind);
+        if (TypeOf(k) != type) continue;
+        c->ordinal[k] = ++count;
+        char const *id = UserID(model, k);
+        if (!id) continue;
+        c->holders[Typed(type, id)].insert(k);
+        long num = SuffixNumber(id);
+        if (num > maxNum) maxNum = num;
+      }
+      g = c->groups.emplace(group, maxNum).first;
+    }
+    h = c->holders.find(Typed(type, t));
+    bool listed = h != c->holders.end() && h->second.count(key) != 0;
+    bool seen = ownGroup && c->ordinal.count(key) != 0;
+    // Known under another text than its own: what was learnt no longer holds.
+    if (attempt == 0 && (listed != mine) && (listed || seen)) {
+      m_names.Reset();
+      continue;
+    }
+    break;
+  }
+  int others = h == c->holders.end() ? 0 : static_cast<int>(h->second.size());
+  if (others > 0 && h->second.count(key)) --others;
+  if (others == 0) return nullptr;
+  int smallest = *h->second.begin();
+  if (key < smallest) smallest = key;
+  if (next && smallest == key) return nullptr;
+  long place = 0;
+  if (ownGroup) {
+    auto o = c->ordinal.find(key);
+    if (o != c->ordinal.end()) place = o->second;
+  }
+  char *out = NewName(t, next ? g->second + 1 : g->second + place);
+  c->pending = true;
+  c->lastKey = key;
+  c->lastOld = own ? own : "";
+  c->lastNew = out;
   return out;
 }

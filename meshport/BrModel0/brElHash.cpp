@@ -6,6 +6,7 @@
 #include <new>
 
 #include "brError.h"
+#include "brPoison.h"
 
 namespace {
 
@@ -90,8 +91,12 @@ struct brElHash::IdIndex {
       k.npages = n;
     }
     if (!k.pages[p]) {
-      k.pages[p] = nspares > 0 ? spares[--nspares]
-                               : static_cast<brElem **>(std::calloc(kPage, sizeof(brElem *)));
+      if (nspares > 0) {
+        k.pages[p] = spares[--nspares];
+        brUnpoison(k.pages[p], kPage * sizeof(brElem *));
+      } else {
+        k.pages[p] = static_cast<brElem **>(std::calloc(kPage, sizeof(brElem *)));
+      }
       if (!k.pages[p]) throw brErrNoMemory(kSrc, kLineNoMem);
       ++pages;
     }
@@ -155,9 +160,10 @@ struct brElHash::IdIndex {
           Kind &k = Cell(kinds, kind);
           int p = id >> kPageBits;
           if (--k.count[p] == 0) {
-            if (nspares < kSpares)
+            if (nspares < kSpares) {
               spares[nspares++] = k.pages[p];
-            else
+              brPoison(k.pages[p], kPage * sizeof(brElem *));
+            } else
               std::free(k.pages[p]);
             k.pages[p] = nullptr;
             --pages;

@@ -271,9 +271,14 @@ TEST(BaseArray, CapacityClassesDecideReallocation) {
   a.Resize(65537);
   EXPECT_NE(a.Data(), buf);
   buf = a.Data();
-  a.Resize(131071);
+  a.Resize(98304);
   EXPECT_EQ(a.Data(), buf);
+  a.Resize(98305);
+  EXPECT_NE(a.Data(), buf);
+  buf = a.Data();
   a.Resize(131072);
+  EXPECT_EQ(a.Data(), buf);
+  a.Resize(131073);
   EXPECT_NE(a.Data(), buf);
 }
 

@@ -46,11 +46,29 @@ public:
 TEST(BaseMemory, AllocSizeClasses) {
   const struct {
     int n, cap;
-  } rows[] = {{-3, 0},      {0, 0},         {1, 4},          {4, 4},          {5, 8},
-              {8, 8},       {9, 16},        {4096, 4096},    {4097, 8192},    {32769, 65536},
-              {65536, 65536}, {65537, 131072}, {131071, 131072}, {131072, 196608}};
+  } rows[] = {{-3, 0},         {0, 0},          {1, 4},           {4, 4},
+              {5, 8},          {8, 8},          {9, 16},          {4096, 4096},
+              {4097, 8192},    {32769, 65536},  {65536, 65536},   {65537, 98304},
+              {98304, 98304},  {98305, 131072}, {131072, 131072}, {131073, 196608},
+              {1 << 30, 1 << 30}, {(1 << 30) + 1, 3 << 29}, {3 << 29, 3 << 29},
+              {(3 << 29) + 1, 0x7FFFFFFF}, {0x7FFFFFFF, 0x7FFFFFFF}};
   for (auto const &r : rows) EXPECT_EQ(brAllocSize(r.n), r.cap) << r.n;
-  EXPECT_GE(brAllocSize(0x7FFFFFFF), 0x7FFFFFFF - 1);  // no overflow at the top
+}
+
+// An array appended to one element at a time is copied each time its class changes: above 64 K
+// every class is at least a third larger than the one before, so four million appends copy a few
+// dozen times, not once per 65,536 elements.
+TEST(BaseMemory, AllocSizeGrowsGeometrically) {
+  int changes = 0;
+  for (int n = 65537, cap = 65536; n <= (1 << 22);) {
+    int next = brAllocSize(n);
+    ASSERT_GE(next, n);
+    ASSERT_GE(static_cast<long long>(next) * 3, static_cast<long long>(cap) * 4) << n;
+    ++changes;
+    cap = next;
+    n = next + 1;
+  }
+  EXPECT_LE(changes, 14);
 }
 
 TEST(BaseMemory, HeaderViewsOverlap) {

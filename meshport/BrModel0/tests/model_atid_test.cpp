@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "brAtIDBase.h"
 #include "brError.h"
@@ -141,6 +143,88 @@ TEST(BaseAtID, UniqueNames) {
   t.ids[Key(2, 1)] = "nut";
   t.Add(nullptr, Key(2, 1));
   EXPECT_EQ(Take(t.UniqueName(nullptr, Key(1, 3), nullptr, 0)), "<null>");
+}
+
+// A table that counts the texts it is asked for.
+class CountingTable : public IdTable {
+public:
+  char const *UserID(brModel *m, int key) const override {
+    ++reads;
+    return IdTable::UserID(m, key);
+  }
+  mutable long reads = 0;
+};
+
+// Names the elements as the group operation does: every key entered (in full mode each text cut to
+// its base first), then each key of an id above from asks for its name in turn. One at a time, a
+// name is taken at once; in full mode all are taken after the last. The texts after, in key order.
+std::string NameAll(IdTable &t, std::vector<std::pair<int, std::string>> const &elems, int from) {
+  bool full = from < 0;
+  for (auto const &e : elems) {
+    std::string text = e.second;
+    if (full) text.resize(static_cast<std::size_t>(brAtIDBase::BaseEnd(text.c_str())));
+    t.ids[e.first] = text;
+    t.Add(nullptr, e.first);
+  }
+  std::map<int, std::string> later;
+  for (auto const &e : elems) {
+    if ((e.first & 0xFFFFFF) <= from) continue;
+    std::string now = t.ids[e.first];
+    char *r = t.UniqueName(nullptr, e.first, now.c_str(), full ? 0 : 1);
+    if (r && full) later[e.first] = r;
+    if (r && !full) t.ids[e.first] = r;
+    std::free(r);
+  }
+  for (auto const &l : later) t.ids[l.first] = l.second;
+  std::string out;
+  for (auto const &e : t.ids) out += (out.empty() ? "" : "|") + e.second;
+  return out;
+}
+
+// The names given are those of the walk over every clashing key before each answer; the rows
+// were taken from it.
+TEST(BaseAtID, UniqueNamesOfWholeSets) {
+  using Set = std::vector<std::pair<int, std::string>>;
+  const struct {
+    char const *what;
+    Set elems;
+    int from;
+    char const *names;
+  } rows[] = {
+      {"no clash", {{Key(1, 1), "a"}, {Key(1, 2), "b"}, {Key(1, 3), "a %1"}}, 0, "a|b|a %1"},
+      {"three alike", {{Key(1, 1), "a"}, {Key(1, 2), "a"}, {Key(1, 3), "a"}}, 0, "a|a %1|a %2"},
+      {"after a number in use", {{Key(1, 1), "a"}, {Key(1, 2), "a %7"}, {Key(1, 3), "a"}}, 0, "a|a %7|a %8"},
+      {"a clash with a numbered name", {{Key(1, 1), "a %2"}, {Key(1, 2), "a %2"}, {Key(1, 3), "a"}}, 0, "a %2|a %3|a"},
+      {"only above from", {{Key(1, 1), "a"}, {Key(1, 2), "a"}, {Key(1, 3), "a"}, {Key(1, 4), "a"}}, 2, "a|a|a %1|a %2"},
+      {"a name that ends in a number", {{Key(1, 1), "a 7"}, {Key(1, 2), "a 7"}, {Key(1, 3), "a %7"}}, 0, "a 7|a 7 %1|a %7"},
+      {"suffix of a suffix", {{Key(1, 1), "a %1 %2"}, {Key(1, 2), "a %1 %2"}, {Key(1, 3), "a %1"}}, 0, "a %1 %2|a %1 %3|a %1"},
+      {"types apart", {{Key(1, 1), "a"}, {Key(2, 2), "a"}, {Key(1, 3), "a"}, {Key(2, 4), "a"}}, 0, "a|a %1|a|a %1"},
+      {"interleaved", {{Key(1, 1), "a"}, {Key(1, 2), "b"}, {Key(1, 3), "a"}, {Key(1, 4), "b"},
+                       {Key(1, 5), "a %3"}, {Key(1, 6), "b"}}, 0, "a|b|a %4|b %1|a %3|b %2"},
+      {"full: three alike", {{Key(1, 1), "a"}, {Key(1, 2), "a"}, {Key(1, 3), "a"}}, -1, "a %1|a %2|a %3"},
+      {"full: numbers cut", {{Key(1, 1), "a %5"}, {Key(1, 2), "a %9"}, {Key(1, 3), "b"}}, -1, "a %1|a %2|b"},
+      {"full: suffix of a suffix", {{Key(1, 1), "a %4 %1"}, {Key(1, 2), "a %4"}, {Key(1, 3), "a"}}, -1, "a %4|a %6|a %7"},
+      {"full: two groups", {{Key(1, 1), "a"}, {Key(1, 2), "b"}, {Key(1, 3), "a"}, {Key(1, 4), "b"},
+                            {Key(2, 5), "a"}}, -1, "a %1|b %1|a %2|b %2|a"},
+  };
+  for (auto const &r : rows) {
+    IdTable t;
+    EXPECT_EQ(NameAll(t, r.elems, r.from), r.names) << r.what;
+  }
+}
+
+// Naming n elements of one name reads each text a bounded number of times, not once per pair.
+TEST(BaseAtID, UniqueNamesReadEachTextABoundedNumberOfTimes) {
+  for (int from : {0, -1}) {
+    CountingTable t;
+    std::vector<std::pair<int, std::string>> elems;
+    for (int i = 1; i <= 3000; ++i) elems.emplace_back(Key(1, i), i % 3 ? "part" : "part %2");
+    NameAll(t, elems, from);
+    EXPECT_LT(t.reads, 20L * 3000) << from;
+    std::set<std::string> names;
+    for (auto const &e : t.ids) names.insert(e.second);
+    EXPECT_EQ(names.size(), t.ids.size()) << from;
+  }
 }
 
 }  // namespace

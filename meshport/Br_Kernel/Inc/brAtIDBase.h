@@ -3,6 +3,8 @@
 #ifndef BR_AT_ID_BASE_H
 #define BR_AT_ID_BASE_H
 
+#include <string>
+
 #include "brArray.h"
 #include "brAtValue.h"
 
@@ -39,6 +41,30 @@ public:
 
   char const *Name() const { return AtName(); }
   brArray<int> const &Table() const { return m_val; }
+
+private:
+  // What UniqueName has learnt of the names in the table, kept between its calls so that naming
+  // every element of a model reads each name a bounded number of times. It holds while the
+  // texts of the elements change only by taking the names UniqueName hands out; Add, Remove
+  // and Resize drop it, a copy starts without it.
+  struct NameCache;
+  class NameCacheHold {
+  public:
+    NameCacheHold() = default;
+    NameCacheHold(NameCacheHold const &) {}
+    NameCacheHold &operator=(NameCacheHold const &) {
+      Reset();
+      return *this;
+    }
+    ~NameCacheHold() { Reset(); }
+    void Reset();
+    NameCache *p = nullptr;
+  };
+  mutable NameCacheHold m_names;
+
+  NameCache *Names(brModel *model) const;
+  char *NewName(char const *t, long num) const;
+  static std::string GroupOf(int type, char const *t);
 };
 
 #endif

@@ -123,8 +123,8 @@ public:
   static brMemPool MemPool;
 };
 
-// Capacity class of n elements: 0 below 1, 4 up to 4, powers of two up to 65536,
-// above that the next multiple of 65536 strictly above n.
+// Capacity class of n, the least that holds n: 0 below 1, 4 up to 4, powers of two up to 65536,
+// then powers of two and the midpoints 1.5 * 2^k in turn (the largest int above 3 * 2^29).
 int brAllocSize(int n);
 
 // Array element storage: twelve cached lists (4 to 8192 elements) per family,
