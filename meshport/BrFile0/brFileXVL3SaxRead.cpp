@@ -6,6 +6,8 @@
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/SAXParser.hpp>
 #include <xercesc/sax/AttributeList.hpp>
+#include <xercesc/sax/SAXException.hpp>
+#include <xercesc/validators/DTD/DTDEntityDecl.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/sax/InputSource.hpp>
 #include <xercesc/util/BinInputStream.hpp>
@@ -14,9 +16,11 @@
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLException.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -44,6 +48,9 @@ constexpr char kSrc[] = "brFileXVL3SaxRead";
 constexpr int kChunk = 1024;
 // Internal entities may expand this often in one document; a billion-laughs DOCTYPE stops here.
 constexpr XMLSize_t kEntityLimit = 10000;
+// And each to at most this many characters in full, so that all expansions of a document stay
+// within some two and a half million characters.
+constexpr std::size_t kEntityChars = 256;
 
 // ---- sources ------------------------------------------------------------------------------------
 
@@ -443,9 +450,53 @@ public:
     if (DOMElement *e = top->DomElem()) e->appendChild(doc->createComment(comment));
   }
 
+  // Internal general entities are noted as they are declared; at the end of the internal
+  // subset a document whose entities expand to more than kEntityChars fails.
+  void entityDecl(const DTDEntityDecl &decl, const bool isPEDecl, const bool isIgnored) override {
+    SAXParser::entityDecl(decl, isPEDecl, isIgnored);
+    if (isPEDecl || isIgnored || decl.isExternal() || !decl.getName()) return;
+    std::u16string name(reinterpret_cast<char16_t const *>(decl.getName()));
+    if (m_values.count(name)) return;  // the first declaration binds
+    char16_t const *v = reinterpret_cast<char16_t const *>(decl.getValue());
+    m_values[name] = v ? std::u16string(v, decl.getValueLen()) : std::u16string();
+    m_order.push_back(name);
+  }
+  void endIntSubset() override {
+    SAXParser::endIntSubset();
+    std::map<std::u16string, std::size_t> size;
+    for (auto const &name : m_order)
+      if (Expanded(name, size, 0) > kEntityChars) throw SAXException("entity expands too far");
+  }
+
 private:
+  // The full length of entity name (capped just above kEntityChars); a reference to no known
+  // entity counts as written, one back into itself as nothing (the scanner refuses its use),
+  // and references nested deeper than any document needs count as too long.
+  std::size_t Expanded(std::u16string const &name, std::map<std::u16string, std::size_t> &size, int depth) {
+    auto known = size.find(name);
+    if (known != size.end()) return known->second;
+    if (depth > 64) return kEntityChars + 1;
+    size[name] = 0;
+    std::u16string const &v = m_values[name];
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < v.size() && n <= kEntityChars;) {
+      std::size_t end = v[i] == u'&' ? v.find(u';', i) : std::u16string::npos;
+      if (end == std::u16string::npos) {
+        n++;
+        i++;
+        continue;
+      }
+      std::u16string ref = v.substr(i + 1, end - i - 1);
+      n += m_values.count(ref) ? Expanded(ref, size, depth + 1) : end - i + 1;
+      i = end + 1;
+    }
+    return size[name] = std::min(n, kEntityChars + 1);
+  }
+
   brSaxReadCtx *m_ctx;
   brSaxHandler *m_handler;
+  std::map<std::u16string, std::u16string> m_values;
+  std::vector<std::u16string> m_order;  // in the order of declaration
 };
 
 }  // namespace
@@ -593,6 +644,7 @@ brModel *brFileXVL3SaxRead::RunParse(brXVL3InStream &in, int answer, int *outPla
     parser.setDocumentHandler(&handler);
     parser.setErrorHandler(&handler);
     parser.setEntityResolver(&handler);
+    parser.setDTDHandler(&handler);  // also lets the parser see the entity declarations
     ChunkSource src(&in);
     src.setSystemId(reinterpret_cast<XMLCh const *>(u"xvl3"));
     in.first = 1;

@@ -230,59 +230,6 @@ int SegPlane(brVector const &a, brVector const &b, brVector const &o, brVector c
   return 3;
 }
 
-// A cutting plane: origin, u axis, v axis, normal.
-struct CutPlane {
-  brVector o, u, v, n;
-};
-
-int CrossCutPlane(CutPlane const &P, brCurve const &c, brVector &X, double &u) {
-  double tp = brGeomEps::Prm(), td = brGeomEps::Dist();
-  brVector A = c.StrPnt(), B = c.EndPnt();
-  // A side lying in the plane counts from its start when it runs back towards the origin.
-  auto inPlane = [&]() {
-    double ua = P.u * (A - P.o), ub = P.u * (B - P.o);
-    if (ua - ub <= td && ua > td) {
-      X = A;
-      u = ua;
-      return 1;
-    }
-    return 0;
-  };
-  auto straight = [&]() {
-    double t = 0.0;
-    if (SegPlane(A, B, P.o, P.n, &t) == 3) {
-      if (t >= -tp && t < 1.0 - tp) {
-        X = A + (B - A) * t;
-        u = (X - P.o) * P.u;
-        return 1;
-      }
-      return 0;
-    }
-    return inPlane();
-  };
-  if (IsStraight(c)) return straight();
-  brCurve tmp(c);
-  if (!tmp.BoxCache(0).IsCrossPln(P.o, P.n)) return 0;
-  brCurve line;
-  line.SetLine(P.o, P.o + P.u, 0.0);
-  brArray<brVector> here, there;
-  brArray<double> th, tt;
-  int code = c.CrossLine(line, &here, &there, &th, &tt);
-  if (code == 3 && here.Size() > 0) {
-    int best = 0;
-    for (int i = 1; i < here.Size(); i++)
-      if ((here[i] - P.o).Length2() < (here[best] - P.o).Length2()) best = i;
-    double t = best < th.Size() ? th[best] : 0.0;
-    if (t >= -tp && t < 1.0 - tp) {
-      X = here[best];
-      u = (X - P.o) * P.u;
-      return 1;
-    }
-    return 0;
-  }
-  return code == 1 ? inPlane() : 0;
-}
-
 // One boundary made of sides from..to-1 of B (cyclic) and a closing side.
 brBound Piece(brBound const &B, int from, int to, brCurve const &close) {
   int n = B.Size(0), flags = B.DataFlag();
@@ -356,6 +303,43 @@ int brSfLib0::FindConcave(brBound const &B, int start, int *index, brArray<brVec
   return found < n ? 1 : 0;
 }
 
+int brSfLib0::CrossCutPlane(brSfPlane const &P, brCurve const &c, brVector &X, double &u, double &v) {
+  double tp = brGeomEps::Prm(), td = brGeomEps::Dist();
+  brVector const o = P.PlnOrg(), ax = P.PlnAxU(), nrm = P.PlnNrm();
+  auto at = [&](brVector const &Y) {
+    X = Y;
+    P.ProjPnt(Y, nullptr, &u, &v);
+    return 1;
+  };
+  brVector A = c.StrPnt(), B = c.EndPnt();
+  // A side lying in the plane counts from its start when it runs back towards the origin.
+  auto inPlane = [&]() {
+    double ua = ax * (A - o), ub = ax * (B - o);
+    return ua - ub <= td && ua > td ? at(A) : 0;
+  };
+  auto straight = [&]() {
+    double t = 0.0;
+    if (SegPlane(A, B, o, nrm, &t) == 3) return t >= -tp && t < 1.0 - tp ? at(A + (B - A) * t) : 0;
+    return inPlane();
+  };
+  if (IsStraight(c)) return straight();
+  brCurve tmp(c);
+  if (!tmp.BoxCache(0).IsCrossPln(o, nrm)) return 0;
+  brCurve line;
+  line.SetLine(o, o + ax, 0.0);
+  brArray<brVector> here, there;
+  brArray<double> th, tt;
+  int code = c.CrossLine(line, &here, &there, &th, &tt);
+  if (code == 3 && here.Size() > 0) {
+    int best = 0;
+    for (int i = 1; i < here.Size(); i++)
+      if ((here[i] - o).Length2() < (here[best] - o).Length2()) best = i;
+    double t = best < th.Size() ? th[best] : 0.0;
+    return t >= -tp && t < 1.0 - tp ? at(here[best]) : 0;
+  }
+  return code == 1 ? inPlane() : 0;
+}
+
 brArray<brBound> brSfLib0::CutBound(brBound const &B, int kind) {
   brArray<brBound> pieces;
   if (B.Size(0) <= 2) {
@@ -397,14 +381,14 @@ void brSfLib0::CutBoundRec(brBound const &B0, int kind, brArray<brBound> &pieces
       for (int pass = 0; pass <= n && T < 0; pass++) {
         bool cand = false;
         if (pass == 0) {
-          CutPlane P1{g, f, e, dvec};
+          brSfPlane P1(1.0, 1.0, g, f, e, dvec, 0.0, 0.0, 1.0, 1.0);
           int hit = -1;
           double far = -1.0;
           for (int s = 2; s <= n - 2; s++) {
             int i = (k + s) % n;
             brVector X;
-            double u = 0.0;
-            if (CrossCutPlane(P1, B[i], X, u) && u > 0.0 && IsChordInside(B, U, k, i)) {
+            double u = 0.0, v = 0.0;
+            if (CrossCutPlane(P1, B[i], X, u, v) && u > 0.0 && IsChordInside(B, U, k, i)) {
               double dist = (X - g).Length();
               if (hit < 0 || dist > far) {
                 hit = i;
@@ -433,14 +417,14 @@ void brSfLib0::CutBoundRec(brBound const &B0, int kind, brArray<brBound> &pieces
         if (!cand) continue;
         double L = (B[t].StrPnt() - g).Length();
         brVector R = UnitOf(B[t].StrPnt() - g), Q = UnitOf(R % U), W = UnitOf(Q % R);
-        CutPlane P2{g, R, W, Q};
+        brSfPlane P2(1.0, 1.0, g, R, W, Q, 0.0, 0.0, 1.0, 1.0);
         bool blocked = false;
         for (int s = 1; s <= n - 2 && !blocked; s++) {
           int i = (k + s) % n;
           if (i == t) continue;
           brVector X;
-          double u = 0.0;
-          if (CrossCutPlane(P2, B[i], X, u) && u >= 0.0 && (X - g).Length() < L) blocked = true;
+          double u = 0.0, v = 0.0;
+          if (CrossCutPlane(P2, B[i], X, u, v) && u >= 0.0 && (X - g).Length() < L) blocked = true;
         }
         if (!blocked) T = t;
       }

@@ -475,6 +475,25 @@ void brSfLib1::MakeGrid(brShell *s, int nu, int nv, brArray<brVector> const &prm
   }
 }
 
+bool brSfLib1::CmpLoopDist(LoopKey const &a, LoopKey const &b) {
+  if (a.dist != b.dist) return a.dist < b.dist;
+  return a.id < b.id;
+}
+
+void brSfLib1::SortLoopDist(LoopKey *keys, int n, double tol) {
+  // Distances equal within the tolerance are no order of their own: snapped to their run's
+  // first distance, they leave a strict order for the sort.
+  std::sort(keys, keys + n, [](LoopKey const &a, LoopKey const &b) { return a.dist < b.dist; });
+  double run = 0.0, prev = 0.0;
+  for (int i = 0; i < n; i++) {
+    double d = keys[i].dist;
+    if (i == 0 || !(d - prev <= tol)) run = d;
+    prev = d;
+    keys[i].dist = run;
+  }
+  std::sort(keys, keys + n, CmpLoopDist);
+}
+
 void brSfLib1::JoinLoops(brShell *s, int polygons) {
   struct IndexScope {
     brSfLib1 *lib;
@@ -493,18 +512,10 @@ void brSfLib1::JoinLoops(brShell *s, int polygons) {
     int p0 = 1;
     if (many && loops.size() > 1) {
       brBox box = LpBox(loops[0]);
-      std::vector<std::pair<double, brLoop *>> d;
-      for (size_t i = 1; i < loops.size(); i++) d.emplace_back(NearSide(loops[i], box), loops[i]);
-      // Exact order first, then runs equal within the tolerance by loop id: a strict order.
-      std::stable_sort(d.begin(), d.end(), [](auto const &a, auto const &b) { return a.first < b.first; });
-      for (size_t i = 0; i < d.size();) {
-        size_t j = i + 1;
-        while (j < d.size() && d[j].first - d[j - 1].first <= dt) j++;
-        std::stable_sort(d.begin() + static_cast<long>(i), d.begin() + static_cast<long>(j),
-                         [](auto const &a, auto const &b) { return a.second->ElID() < b.second->ElID(); });
-        i = j;
-      }
-      for (size_t i = 0; i < d.size(); i++) loops[i + 1] = d[i].second;
+      std::vector<LoopKey> d;
+      for (size_t i = 1; i < loops.size(); i++) d.push_back({NearSide(loops[i], box), loops[i]->ElID(), loops[i]});
+      SortLoopDist(d.data(), static_cast<int>(d.size()), dt);
+      for (size_t i = 0; i < d.size(); i++) loops[i + 1] = d[i].lp;
       p0 = 0;
     }
     std::vector<brHalf *> nearest(loops.size(), nullptr);

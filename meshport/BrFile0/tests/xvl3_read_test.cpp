@@ -1,7 +1,11 @@
 // Hand-written XVL3 documents read from memory into a model, checked through the model.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -525,6 +529,85 @@ TEST_F(SaxRead, MalformedDocumentsFailAndLeaveNothing) {
     EXPECT_FALSE(m) << r.what;
     EXPECT_EQ(Models(), 0) << r.what << " left a model behind";
     EXPECT_FALSE(lastError.empty()) << r.what;
+  }
+}
+
+// Peak resident memory of this process in kB (VmHWM), 0 when unknown.
+long PeakKb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+// Entities that expand to far more than the document holds: nested ten by ten (a billion
+// laughs), or one large entity named many times. Such a document fails; one whose entities
+// stay within the limits reads. Each read runs in a child process whose peak memory starts at
+// its size on the fork: the read must end within a minute and keep its peak growth to tens
+// of MB.
+TEST_F(SaxRead, EntityExpansionStaysWithinTimeAndMemory) {
+  std::string nested = "<!ENTITY a \"aaaaaaaaaa\">";
+  for (char c = 'b', prev = 'a'; c <= 'j'; prev = c, c++) {
+    std::string body;
+    for (int k = 0; k < 10; k++) body += std::string("&") + prev + ";";
+    nested += std::string("<!ENTITY ") + c + " \"" + body + "\">";
+  }
+  auto named = [](char const *name, int times) {
+    std::string s;
+    for (int k = 0; k < times; k++) s += std::string("&") + name + ";";
+    return s;
+  };
+  std::string wide = "<!ENTITY w \"" + std::string(20000, 'w') + "\">";
+  std::string zeros = "<!ENTITY z \"" + std::string(10000, ' ') + "0\">";
+  // Naming an entity declared after it, three times over: just over the limit.
+  std::string forward = "<!ENTITY f \"&g;&g;&g;\"><!ENTITY g \"" + std::string(100, 'g') + "\">";
+  std::string fits = "<!ENTITY s \"" + std::string(250, 's') + "\">";
+  std::string const head = "<?xml version=\"1.0\"?><!DOCTYPE XVL3 [";
+  struct Row {
+    char const *what;
+    std::string doc;
+    bool fails;
+  } rows[] = {
+      {"nested, in an attribute", head + nested + "]><XVL3 scale=\"&j;\"/>", true},
+      {"nested, in element text",
+       head + nested + "]><XVL3><Shell Type=\"SS_POLYGON\"><XYZ>&j;</XYZ></Shell></XVL3>", true},
+      {"wide, in an attribute", head + wide + "]><XVL3><Material Id=\"" + named("w", 9000) + "\"/></XVL3>", true},
+      {"wide, in element text",
+       head + zeros + "]><XVL3><Shell Type=\"SS_POLYGON\"><XYZ>" + named("z", 9000) + "</XYZ></Shell></XVL3>",
+       true},
+      {"named before it is declared", head + forward + "]><XVL3 scale=\"&f;\"/>", true},
+      {"within the limits", head + fits + "]><XVL3><Material Id=\"" + named("s", 9000) + "\"/></XVL3>", false},
+  };
+  for (auto const &r : rows) {
+    SCOPED_TRACE(r.what);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      alarm(60);
+      long before = PeakKb();
+      brModel *m = Read(r.doc);
+      long grown = PeakKb() - before;
+      if (m) brCurWorld->EulerCell.InUse->DelMdl(m, nullptr);
+      long out[2] = {grown, m ? 1 : 0};
+      ssize_t w = write(fds[1], out, sizeof out);
+      _exit(w == static_cast<ssize_t>(sizeof out) ? 0 : 1);
+    }
+    close(fds[1]);
+    long got[2] = {-1, -1};
+    ssize_t n = read(fds[0], got, sizeof got);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the read did not end (signal " << WTERMSIG(status) << ")";
+    ASSERT_EQ(n, static_cast<ssize_t>(sizeof got));
+    EXPECT_LT(got[0], 48 * 1024) << "peak memory grew by " << got[0] << " kB";
+    if (r.fails) {
+      EXPECT_EQ(got[1], 0) << "the read succeeded";
+    }
   }
 }
 

@@ -248,6 +248,38 @@ TEST_F(TessTest, RegionsWithManyHolesKeepTheirTriangles) {
   EXPECT_EQ(Digest(P), 0xbd79da859793d21ULL) << std::hex << Digest(P);
 }
 
+TEST(TessJoinOrder, RingsGoByDistanceAndTiesWithinTheToleranceByLoopId) {
+  // Distances chained by gaps within the tolerance form one run, even where its ends lie
+  // further apart: the run goes by loop id; exact ties too.
+  double const tol = 1e-6;
+  struct Case {
+    char const *what;
+    std::vector<brSfLib1::LoopKey> keys;
+    std::vector<int> order;
+  };
+  Case const cases[] = {
+      {"plain distances", {{0.3, 1, nullptr}, {0.1, 2, nullptr}, {0.2, 3, nullptr}}, {2, 3, 1}},
+      {"a chain of near ties",
+       {{0.2, 2, nullptr}, {0.1, 9, nullptr}, {0.1 + 1.6e-6, 1, nullptr}, {0.05, 7, nullptr}, {0.1 + 8e-7, 3, nullptr}},
+       {7, 1, 3, 9, 2}},
+      {"a gap just over the tolerance", {{0.1 + 1.1e-6, 1, nullptr}, {0.1, 5, nullptr}}, {5, 1}},
+      {"exact ties", {{0.4, 8, nullptr}, {0.4, 4, nullptr}, {0.4, 6, nullptr}}, {4, 6, 8}},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<brSfLib1::LoopKey> k = c.keys;
+    brSfLib1::SortLoopDist(k.data(), static_cast<int>(k.size()), tol);
+    std::vector<int> got;
+    for (auto const &e : k) got.push_back(e.id);
+    EXPECT_EQ(got, c.order);
+    for (size_t i = 0; i + 1 < k.size(); i++) {
+      EXPECT_TRUE(brSfLib1::CmpLoopDist(k[i], k[i + 1]));
+      EXPECT_FALSE(brSfLib1::CmpLoopDist(k[i + 1], k[i]));
+      EXPECT_FALSE(brSfLib1::CmpLoopDist(k[i], k[i]));
+    }
+  }
+}
+
 TEST_F(TessTest, PlanesMayKeepPolygonsWithoutTheFanFlag) {
   brPolygon tri = Region({Ring{brVector(0, 0, 0), brVector(1, 0, 0), brVector(0, 1, 0)}}, 0);
   EXPECT_EQ(tri.GetFlag_(), 1);

@@ -9,6 +9,7 @@
 #include "brSfLib.h"
 
 class brSfData;
+class brSfPlane;
 
 // Holds the tolerance of a boundary's first side as the model tolerance for the time of a
 // tessellation entry (pushed only when it differs, popped on every way out); a boundary
@@ -65,6 +66,9 @@ public:
   static int FindConcave(brBound const &b, int start, int *index, brArray<brVector> *frame);
   static int IsInCorner(brVector const &p, brVector const &in, brVector const &out, brVector const &n);
   static int IsChordInside(brBound const &b, brVector const &n, int a, int c);
+  // 1 when side curve c crosses the cutting plane P (from its origin along its u axis for a
+  // curved side): the crossing point and its (u, v) on P.
+  static int CrossCutPlane(brSfPlane const &P, brCurve const &c, brVector &X, double &u, double &v);
   // One face per region from its corners: quadrilaterals along the shorter diagonal, fans
   // around the centre for non-planar regions (and for large ones with fan set).
   static brPolygon &CornerPolygon(brPolygon &out, brArray<brBound> const &regions, int normals, int fan);
@@ -245,6 +249,17 @@ public:
   static void MarkFcs(brFace *f1, brFace *f2);
   static brBox LpBox(brLoop *l);
   static double NearSide(brLoop *l, brBox const &b);
+  // A ring of the many-holes join: its distance to the outer loop's box and its loop id.
+  struct LoopKey {
+    double dist;
+    int id;
+    brLoop *lp;
+  };
+  // The join order of two rings: the nearer first, equal distances in ascending loop id.
+  static bool CmpLoopDist(LoopKey const &a, LoopKey const &b);
+  // The rings in join order: in ascending distance, each distance within tol of the one
+  // before it takes the distance its run starts with, so such runs go by loop id.
+  static void SortLoopDist(LoopKey *keys, int n, double tol);
   brVertex **CandVxs(brHalf *h, brLoop *const *loops, int nLoops, int skip, int mode, int *count, brKnot **weights);
   brVertex **SortCands(brVertex **cands, brKnot *weights, int count);
   void SplitFace(brFace *f);

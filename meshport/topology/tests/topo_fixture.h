@@ -368,40 +368,55 @@ protected:
   // A 4 x 2 rectangle (both sides a face) with two triangular holes; v receives its corners.
   // Returns the face with the holes.
   brFace *HoledFace(std::vector<brVertex *> &v) {
-    brPoint sq[4] = {P(0, 0, 0), P(4, 0, 0), P(4, 2, 0), P(0, 2, 0)};
-    brHalf *h = eu->MVFSS(0, &sq[0], nullptr);
+    std::vector<std::vector<brVector>> holes;
+    for (int k = 0; k < 2; k++) {
+      double x = 1 + 2 * k;
+      holes.push_back({brVector(x - 0.5, 0.5, 0), brVector(x + 0.5, 0.5, 0), brVector(x, 1.5, 0)});
+    }
+    return FaceWithHoles({brVector(0, 0, 0), brVector(4, 0, 0), brVector(4, 2, 0), brVector(0, 2, 0)}, holes, v);
+  }
+
+  // A ring of points as a face (both sides a face) with holes, each a ring of points hung off
+  // the ring's first vertex by an edge that is then removed; v receives the ring's vertices.
+  // Returns the face with the holes.
+  brFace *FaceWithHoles(std::vector<brVector> const &ring, std::vector<std::vector<brVector>> const &holes,
+                        std::vector<brVertex *> &v) {
+    auto pt = [](brVector const &q) { return P(q.X(), q.Y(), q.Z()); };
+    brPoint p = pt(ring[0]);
+    brHalf *h = eu->MVFSS(0, &p, nullptr);
     Done();
     v.assign(1, h->HfVx());
-    eu->MEV(h, &sq[1], nullptr);
+    p = pt(ring[1]);
+    eu->MEV(h, &p, nullptr);
     Done();
     v.push_back(h->PrevHf()->HfVx());
-    for (int i = 2; i < 4; i++) {
+    size_t n = ring.size();
+    for (size_t i = 2; i < n; i++) {
       brHalf *a = Hf(v[i - 1], v[i - 2]);
-      eu->MEV(a, &sq[i], nullptr);
+      p = pt(ring[i]);
+      eu->MEV(a, &p, nullptr);
       Done();
       v.push_back(a->PrevHf()->HfVx());
     }
-    eu->MEF(Hf(v[3], v[2]), Hf(v[0], v[1]), nullptr);
+    eu->MEF(Hf(v[n - 1], v[n - 2]), Hf(v[0], v[1]), nullptr);
     Done();
     brFace *outer = LoopWith(v[0], v[1])->LpFc();
-    for (int k = 0; k < 2; k++) {
-      double x = 1 + 2 * k;
-      brPoint in[3] = {P(x - 0.5, 0.5, 0), P(x + 0.5, 0.5, 0), P(x, 1.5, 0)};
+    for (auto const &hole : holes) {
       brHalf *a = HfFromTo(outer->OutLp(), v[0], nullptr);
-      eu->MEV(a, &in[0], nullptr);
+      p = pt(hole[0]);
+      eu->MEV(a, &p, nullptr);
       Done();
-      brVertex *r0 = a->PrevHf()->HfVx();
-      brHalf *b = Hf(r0, v[0]);
-      eu->MEV(b, &in[1], nullptr);
+      std::vector<brVertex *> r{a->PrevHf()->HfVx()};
+      for (size_t i = 1; i < hole.size(); i++) {
+        brHalf *b = Hf(r.back(), i == 1 ? v[0] : r[i - 2]);
+        p = pt(hole[i]);
+        eu->MEV(b, &p, nullptr);
+        Done();
+        r.push_back(b->PrevHf()->HfVx());
+      }
+      eu->MEF(Hf(r[0], r[1]), Hf(r.back(), r[r.size() - 2]), nullptr);
       Done();
-      brVertex *r1 = b->PrevHf()->HfVx();
-      brHalf *c = Hf(r1, r0);
-      eu->MEV(c, &in[2], nullptr);
-      Done();
-      brVertex *r2 = c->PrevHf()->HfVx();
-      eu->MEF(Hf(r0, r1), Hf(r2, r1), nullptr);
-      Done();
-      brHalf *bridge = Hf(v[0], r0);
+      brHalf *bridge = Hf(v[0], r[0]);
       eu->KEMR(bridge, bridge->MateHf(), nullptr);
       Done();
     }

@@ -2,9 +2,11 @@
 // record every hook they receive; Pre hooks come in registration order before the change, Post
 // hooks and the hooks of creating operators in reverse order after it, each with the operator's
 // arguments (a releasing operator's last one the member it returns).
+#include <algorithm>
 #include <functional>
 
 #include "brAtValue.h"
+#include "brSfLib0.h"
 #include "topo_fixture.h"
 
 namespace {
@@ -214,6 +216,70 @@ TEST_F(HookTest, NewSurfaceMakesTheLargestLoopOuter) {
   EXPECT_EQ(f->OutLp(), big);
   EXPECT_NE(f->FcSf(), nullptr);
   EXPECT_EQ(Invariants(), "");
+}
+
+// Loops the 3-D areas misjudge: on a surface curled like a C whose ends nearly meet, a hole
+// near the curl's start encloses more area in 3-D than the outer loop and runs along it. In
+// the surface's parameters the outer loop is the largest and the hole runs against it: the
+// outer loop stays outer. A second loop that runs along the outer one in the parameters too
+// is refused, after the surface has been attached.
+TEST_F(HookTest, LoopsAlongTheOuterOneAreJudgedInTheSurfacesParameters) {
+  brVector const ctl[4] = {brVector(1, -0.1, 0), brVector(-1.5, -2, 0), brVector(-1.5, 2, 0), brVector(1, 0.1, 0)};
+  brVector net[16];
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++) net[r * 4 + c] = ctl[c] + brVector(0, 0, 2.0 * r / 3.0);
+  double const knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+  brSurface curl = brSfLib0::InUse().CompoIdx(4, 4, knots, knots, net, 0.0);
+  auto at = [&](double u, double v) {
+    brVector p;
+    curl.Eval(u, v, &p, nullptr, nullptr, nullptr);
+    return p;
+  };
+  // The border of the parameter square, finely sampled along the curl (counter-clockwise in
+  // the parameters), and an inner ring from u0: listed counter-clockwise, so that the loop it
+  // leaves in the face runs clockwise (a hole), unless along.
+  std::vector<brVector> ring;
+  for (int i = 0; i <= 16; i++) ring.push_back(at(i / 16.0, 0));
+  for (int i = 16; i >= 0; i--) ring.push_back(at(i / 16.0, 1));
+  auto inner = [&](double u0, bool along) {
+    std::vector<brVector> h{at(u0, 0.1), at(u0, 0.9)};
+    for (int i = 1; i <= 4; i++) h.push_back(at(u0 + 0.025 * i, 0.9));
+    for (int i = 4; i >= 1; i--) h.push_back(at(u0 + 0.025 * i, 0.1));
+    if (!along) std::reverse(h.begin(), h.end());
+    return h;
+  };
+  // Near u = 0 the curl runs back against its chord, so a hole there runs along the outer loop
+  // in 3-D; near u = 0.5 a counter-clockwise loop runs along it in both.
+  struct Case {
+    char const *what;
+    double u0;
+    bool along;
+  } const cases[] = {{"a hole larger in 3-D", 0.02, false}, {"a second loop along the outer one", 0.45, true}};
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<brVertex *> v;
+    brFace *f = FaceWithHoles(ring, {inner(c.u0, c.along)}, v);
+    brLoop *outer = LoopWith(v[0], v[1]), *in = nullptr;
+    ASSERT_EQ(f->OutLp(), outer);
+    for (brLoop *l = f->TopLp(); l; l = l->NextLp())
+      if (l != outer) in = l;
+    ASSERT_NE(in, nullptr);
+    brVector no, ni;
+    double ao = 0.0, ai = 0.0;
+    outer->LpNrm(no, &ao, nullptr);
+    in->LpNrm(ni, &ai, nullptr);
+    ASSERT_GT(no * ni, 0.0) << "the inner loop must run along the outer one in 3-D";
+    if (!c.along) {
+      ASSERT_GT(ai, ao) << "the hole must enclose more area in 3-D";
+    }
+    // The refusal comes after the attachment and after the outer loop has been chosen.
+    if (c.along)
+      EXPECT_THROW(eu->AttachFcSf(f, &curl), brErrInvEuler);
+    else
+      eu->AttachFcSf(f, &curl);
+    EXPECT_NE(f->FcSf(), nullptr);
+    EXPECT_EQ(f->OutLp(), outer);
+  }
 }
 
 }  // namespace
