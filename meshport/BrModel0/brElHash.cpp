@@ -30,7 +30,10 @@ brMemPool gPool(0, 4);
 // that went are kept, empty, for the next page made: an operator that makes an element and
 // kills it again, one after the other, would otherwise allocate and clear a page each time. A second
 // element under a key already taken, which a sound model never registers, waits in a list of its
-// own and takes the slot when the first leaves, as it would be found after it in the hash.
+// own and takes the slot when the first leaves, as it would be found after it in the hash. The
+// first page of a kind starts with 16 slots and doubles as its ids need: every model read makes
+// a table, and a small model with a full page for each of its kinds cleared 80 KiB for a few
+// dozen elements.
 struct brElHash::IdIndex {
   static constexpr int kPageBits = 10;
   static constexpr int kPage = 1 << kPageBits;
@@ -39,13 +42,14 @@ struct brElHash::IdIndex {
     brElem ***pages = nullptr;
     int *count = nullptr;  // live slots per page
     int npages = 0;
+    int first = 0;         // slots of page 0: 0 while it is missing, kPage once full size
   };
   Kind kinds[64];
   brElem **spill = nullptr;
   int nspill = 0;
   int spillCap = 0;
   int live = 0;
-  int pages = 0;
+  int slots = 0;  // slots of all pages made
   brElem **spares[kSpares] = {};  // emptied pages, every slot null
   int nspares = 0;
 
@@ -60,7 +64,7 @@ struct brElHash::IdIndex {
     }
     std::free(spill);
     spill = nullptr;
-    nspill = spillCap = live = pages = 0;
+    nspill = spillCap = live = slots = 0;
     while (nspares > 0) std::free(spares[--nspares]);
   }
 
@@ -70,7 +74,9 @@ struct brElHash::IdIndex {
     Kind const &k = kinds[static_cast<unsigned>(kind) & 63u];
     unsigned p = static_cast<unsigned>(id) >> kPageBits;
     if (p >= static_cast<unsigned>(k.npages) || !k.pages[p]) return nullptr;
-    return &k.pages[p][id & (kPage - 1)];
+    int i = id & (kPage - 1);
+    if (p == 0 && i >= k.first) return nullptr;
+    return &k.pages[p][i];
   }
 
   // The slot of a positive id, its page made when missing.
@@ -89,13 +95,32 @@ struct brElHash::IdIndex {
       std::memset(k.count + k.npages, 0, sizeof(int) * (n - k.npages));
       k.npages = n;
     }
-    if (!k.pages[p]) {
-      k.pages[p] = nspares > 0 ? spares[--nspares]
-                               : static_cast<brElem **>(std::calloc(kPage, sizeof(brElem *)));
-      if (!k.pages[p]) throw brErrNoMemory(kSrc, kLineNoMem);
-      ++pages;
+    int i = id & (kPage - 1);
+    if (p == 0 && k.pages[0] && i >= k.first) {
+      int n = k.first;
+      while (n <= i) n *= 2;
+      if (n > kPage) n = kPage;
+      auto **pg = static_cast<brElem **>(std::realloc(k.pages[0], sizeof(brElem *) * n));
+      if (!pg) throw brErrNoMemory(kSrc, kLineNoMem);
+      std::memset(pg + k.first, 0, sizeof(brElem *) * (n - k.first));
+      k.pages[0] = pg;
+      slots += n - k.first;
+      k.first = n;
     }
-    return &k.pages[p][id & (kPage - 1)];
+    if (!k.pages[p]) {
+      int n = kPage;
+      if (p == 0 && nspares == 0) {
+        n = 16;
+        while (n <= i) n *= 2;
+        if (n > kPage) n = kPage;
+      }
+      k.pages[p] = n == kPage && nspares > 0 ? spares[--nspares]
+                                             : static_cast<brElem **>(std::calloc(n, sizeof(brElem *)));
+      if (!k.pages[p]) throw brErrNoMemory(kSrc, kLineNoMem);
+      if (p == 0) k.first = n;
+      slots += n;
+    }
+    return &k.pages[p][i];
   }
 
   int SpillAt(brElem const *e) const {
@@ -155,12 +180,14 @@ struct brElHash::IdIndex {
           Kind &k = Cell(kinds, kind);
           int p = id >> kPageBits;
           if (--k.count[p] == 0) {
-            if (nspares < kSpares)
+            int n = p == 0 ? k.first : kPage;
+            if (n == kPage && nspares < kSpares)
               spares[nspares++] = k.pages[p];
             else
               std::free(k.pages[p]);
             k.pages[p] = nullptr;
-            --pages;
+            if (p == 0) k.first = 0;
+            slots -= n;
           }
           return 1;
         }
@@ -178,7 +205,7 @@ struct brElHash::IdIndex {
       Kind const &k = kinds[c];
       for (int p = 0; p < k.npages; p++)
         if (brElem **pg = k.pages[p])
-          for (int i = 0; i < kPage; i++)
+          for (int i = 0, n = p == 0 ? k.first : kPage; i < n; i++)
             if (pg[i]) f(pg[i]);
     }
     for (int i = 0; i < nspill; i++)
@@ -211,7 +238,7 @@ brElHash *brElHash::NewIdTable() {
   return h;
 }
 
-int brElHash::IdSlots() const { return m_ids->pages * IdIndex::kPage; }
+int brElHash::IdSlots() const { return m_ids->slots; }
 int brElHash::IdLive() const { return m_ids->live; }
 
 int brElHash::KeyNum(int kind, int id, int m) {
