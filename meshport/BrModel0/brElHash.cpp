@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <new>
 
 #include "brError.h"
@@ -33,7 +34,9 @@ brMemPool gPool(0, 4);
 // own and takes the slot when the first leaves, as it would be found after it in the hash. The
 // first page of a kind starts with 16 slots and doubles as its ids need: every model read makes
 // a table, and a small model with a full page for each of its kinds cleared 80 KiB for a few
-// dozen elements.
+// dozen elements. The directory reaches only as far as the pages a kind has made warrant; a page
+// of an id beyond it (a file may number an element 1 << 30) sits in an ordered map of far pages,
+// which move into the directory when it grows past them.
 struct brElHash::IdIndex {
   static constexpr int kPageBits = 10;
   static constexpr int kPage = 1 << kPageBits;
@@ -43,7 +46,14 @@ struct brElHash::IdIndex {
     int *count = nullptr;  // live slots per page
     int npages = 0;
     int first = 0;         // slots of page 0: 0 while it is missing, kPage once full size
+    int made = 0;          // pages of the kind, in the directory and far
+    struct Far {
+      brElem **page;
+      int count;
+    };
+    std::map<int, Far> far;  // pages past the directory, by page number
   };
+  static constexpr int kDenseMin = 64;  // the directory may always reach this many pages
   Kind kinds[64];
   brElem **spill = nullptr;
   int nspill = 0;
@@ -58,6 +68,7 @@ struct brElHash::IdIndex {
   void Clear() {
     for (Kind &k : kinds) {
       for (int p = 0; p < k.npages; p++) std::free(k.pages[p]);
+      for (auto &f : k.far) std::free(f.second.page);
       std::free(k.pages);
       std::free(k.count);
       k = Kind();
@@ -73,15 +84,38 @@ struct brElHash::IdIndex {
   brElem **SlotOf(int kind, int id) const {
     Kind const &k = kinds[static_cast<unsigned>(kind) & 63u];
     unsigned p = static_cast<unsigned>(id) >> kPageBits;
-    if (p >= static_cast<unsigned>(k.npages) || !k.pages[p]) return nullptr;
     int i = id & (kPage - 1);
+    if (p >= static_cast<unsigned>(k.npages)) {
+      auto f = k.far.find(static_cast<int>(p));
+      return f == k.far.end() ? nullptr : &f->second.page[i];
+    }
+    if (!k.pages[p]) return nullptr;
     if (p == 0 && i >= k.first) return nullptr;
     return &k.pages[p][i];
   }
 
   // The slot of a positive id, its page made when missing.
-  brElem **Make(Kind &k, int id) {
+  brElem **Make(Kind &k, int id, int **count) {
     int p = id >> kPageBits;
+    int i = id & (kPage - 1);
+    if (p >= k.npages && p >= kDenseMin && p > 4 * (k.made + 16)) {
+      // Far from the pages made so far: a page of its own, no directory up to it.
+      auto f = k.far.find(p);
+      if (f == k.far.end()) {
+        brElem **pg = nspares > 0 ? spares[--nspares] : static_cast<brElem **>(std::calloc(kPage, sizeof(brElem *)));
+        if (!pg) throw brErrNoMemory(kSrc, kLineNoMem);
+        try {
+          f = k.far.emplace(p, Kind::Far{pg, 0}).first;
+        } catch (std::bad_alloc const &) {
+          std::free(pg);
+          throw brErrNoMemory(kSrc, kLineNoMem);
+        }
+        slots += kPage;
+        ++k.made;
+      }
+      *count = &f->second.count;
+      return &f->second.page[i];
+    }
     if (p >= k.npages) {
       int n = k.npages ? k.npages : 16;
       while (n <= p) n *= 2;
@@ -94,8 +128,12 @@ struct brElHash::IdIndex {
       std::memset(k.pages + k.npages, 0, sizeof(brElem **) * (n - k.npages));
       std::memset(k.count + k.npages, 0, sizeof(int) * (n - k.npages));
       k.npages = n;
+      // Far pages the directory now reaches move into it.
+      for (auto f = k.far.begin(); f != k.far.end() && f->first < n; f = k.far.erase(f)) {
+        k.pages[f->first] = f->second.page;
+        k.count[f->first] = f->second.count;
+      }
     }
-    int i = id & (kPage - 1);
     if (p == 0 && k.pages[0] && i >= k.first) {
       int n = k.first;
       while (n <= i) n *= 2;
@@ -119,7 +157,9 @@ struct brElHash::IdIndex {
       if (!k.pages[p]) throw brErrNoMemory(kSrc, kLineNoMem);
       if (p == 0) k.first = n;
       slots += n;
+      ++k.made;
     }
+    *count = &k.count[p];
     return &k.pages[p][i];
   }
 
@@ -142,11 +182,12 @@ struct brElHash::IdIndex {
     int kind = e->ElType(), id = e->ElID();
     if (id > 0) {
       Kind &k = Cell(kinds, kind);
-      brElem **s = Make(k, id);
+      int *count = nullptr;
+      brElem **s = Make(k, id, &count);
       if (*s == e) return 0;
       if (!*s) {
         *s = e;
-        ++k.count[id >> kPageBits];
+        ++*count;
         ++live;
         return 1;
       }
@@ -179,6 +220,19 @@ struct brElHash::IdIndex {
             }
           Kind &k = Cell(kinds, kind);
           int p = id >> kPageBits;
+          if (p >= k.npages) {
+            auto f = k.far.find(p);
+            if (--f->second.count == 0) {
+              if (nspares < kSpares)
+                spares[nspares++] = f->second.page;
+              else
+                std::free(f->second.page);
+              k.far.erase(f);
+              slots -= kPage;
+              --k.made;
+            }
+            return 1;
+          }
           if (--k.count[p] == 0) {
             int n = p == 0 ? k.first : kPage;
             if (n == kPage && nspares < kSpares)
@@ -188,6 +242,7 @@ struct brElHash::IdIndex {
             k.pages[p] = nullptr;
             if (p == 0) k.first = 0;
             slots -= n;
+            --k.made;
           }
           return 1;
         }
@@ -207,6 +262,9 @@ struct brElHash::IdIndex {
         if (brElem **pg = k.pages[p])
           for (int i = 0, n = p == 0 ? k.first : kPage; i < n; i++)
             if (pg[i]) f(pg[i]);
+      for (auto const &far : k.far)
+        for (int i = 0; i < kPage; i++)
+          if (far.second.page[i]) f(far.second.page[i]);
     }
     for (int i = 0; i < nspill; i++)
       if (kind < 0 || spill[i]->ElType() == kind) f(spill[i]);
@@ -238,7 +296,11 @@ brElHash *brElHash::NewIdTable() {
   return h;
 }
 
-int brElHash::IdSlots() const { return m_ids->slots; }
+int brElHash::IdSlots() const {
+  int n = m_ids->slots;  // page slots, and the directory entries that lead to them
+  for (auto const &k : m_ids->kinds) n += k.npages;
+  return n;
+}
 int brElHash::IdLive() const { return m_ids->live; }
 
 int brElHash::KeyNum(int kind, int id, int m) {
