@@ -906,8 +906,11 @@ void brFileXVL3SaxRead::DissolveLinkGroups() {
   brPropOp *op = brPropOp::Cur();
   for (int gi = 0; gi < m_triedGroups.Size(); gi++) {
     brGroup *g = m_triedGroups[gi];
-    // Groups of earlier steps may have gone with a subtree: work only on those still there.
-    if (!g || m->FindGrp(g->ElID()) != g) continue;
+    // Groups of earlier steps may have gone with a subtree: work only on those still there,
+    // found by address among the model's groups (a group gone cannot be asked its id).
+    bool alive = false;
+    for (brGroup *x = g ? m->TopGrp() : nullptr; x && !alive; x = x->NextGrp()) alive = x == g;
+    if (!alive) continue;
     int gid = g->ElID();
     brArray<brShell *> own = g->AllShl();
     for (int i = 0; i < own.Size(); i++) Eu()->KillShl(own[i]);
