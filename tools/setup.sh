@@ -55,10 +55,17 @@ build_and_install() {
     # Fuzz targets build with clang in a tree of their own; CTest then runs each one briefly.
     cmake -S "$top" -B "$fuzzbuild" -G Ninja -DKAX_FUZZ=ON \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    if cmake --build "$fuzzbuild" --target help | grep -q '^fuzz_all'; then
-      cmake --build "$fuzzbuild" --target fuzz_all -j "$jobs"
-      extra+=(-DKAX_FUZZ_BIN_DIR="$fuzzbuild")
+    # No fuzz_all, or a fuzz build that fails, fails the test command: the fuzz cases must not
+    # quietly drop out of the suite. The target list is taken whole first: under pipefail a grep
+    # that stops reading early would fail the pipe through the lister's broken pipe.
+    local targets
+    targets=$(cmake --build "$fuzzbuild" --target help)
+    if ! grep -q '^fuzz_all' <<<"$targets"; then
+      echo "The fuzz build in $fuzzbuild has no fuzz_all target; its fuzz cases would be missing." >&2
+      exit 1
     fi
+    cmake --build "$fuzzbuild" --target fuzz_all -j "$jobs"
+    extra+=(-DKAX_FUZZ_BIN_DIR="$fuzzbuild")
   fi
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_INSTALL_PREFIX="$prefix" "${extra[@]}"
   cmake --build "$build" -j "$jobs"

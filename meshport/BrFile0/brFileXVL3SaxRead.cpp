@@ -138,6 +138,33 @@ bool brXVL3LocalPath(char const *url, std::string *out) {
 
 namespace {
 
+// What tells two links to one document apart from links to two: the real path of a local file,
+// however the link spelt it ("./", "..", symbolic links); the text of the URL otherwise.
+brArray<char> LinkKey(char const *url) {
+  std::string key = url;
+  std::string local;
+  if (brXVL3LocalPath(url, &local))
+    if (char *real = ::realpath(local.c_str(), nullptr)) {
+      key = real;
+      std::free(real);
+    }
+  return brArray<char>(key.c_str(), static_cast<int>(key.size()) + 1);
+}
+
+// True when `a` is `g` or lies above it, so that hanging `a` under `g` would close a ring.
+bool IsAtOrAbove(brGroup const *a, brGroup *g) {
+  std::vector<brGroup *> todo{g}, seen;
+  while (!todo.empty()) {
+    brGroup *x = todo.back();
+    todo.pop_back();
+    if (x == a) return true;
+    if (std::find(seen.begin(), seen.end(), x) != seen.end()) continue;
+    seen.push_back(x);
+    for (brGroup *p = x->TopPrGrp(); p; p = x->NextPrGrp(p)) todo.push_back(p);
+  }
+  return false;
+}
+
 // Stops the XML library when the program ends, if a read started it.
 struct XmlLibrary {
   bool started = false;
@@ -759,18 +786,25 @@ brModel *brFileXVL3SaxRead::ReadFrom(brModel *target, brGroup *targetGroup, char
   if (ownHst && result->LcHst()) eu->DelLcHst(result);
   int attached = 0;
   if (merge) {
+    // The document read first is tried too: a link back to it stays empty, as its groups hold
+    // the link.
+    if (path) {
+      m_triedURLs.Insert(LinkKey(url), -1);
+      m_triedGroups.Insert(nullptr, -1);
+    }
     while (m_pendGroups.Size() > 0) {
       int keep = m_pendGroups.Size() - 1;
       brGroup *g = m_pendGroups.Remove(-1);
       brArray<char> n = m_pendURLs.Remove(-1);
+      brArray<char> key = LinkKey(n.Data());
       int found = -1;
       for (int i = 0; i < m_triedURLs.Size(); i++)
-        if (std::strcmp(m_triedURLs[i].Data(), n.Data()) == 0) {
+        if (std::strcmp(m_triedURLs[i].Data(), key.Data()) == 0) {
           found = i;
           break;
         }
       if (found >= 0) {
-        if (m_triedGroups[found]) {
+        if (m_triedGroups[found] && !IsAtOrAbove(m_triedGroups[found], g)) {
           brModel *prev = eu->SetCurMdl(result);
           hst->OpenHst(result, 0, 0);
           eu->ADDGRP(g, m_triedGroups[found], nullptr);
@@ -806,7 +840,7 @@ brModel *brFileXVL3SaxRead::ReadFrom(brModel *target, brGroup *targetGroup, char
           static_cast<brSaxElemXVL3 *>(root)->Cancel();
       }
       m_triedGroups.Insert(m_firstGroup, -1);
-      m_triedURLs.Insert(n, -1);
+      m_triedURLs.Insert(key, -1);
     }
     m_linkTarget = nullptr;
   }
@@ -928,8 +962,11 @@ void brFileXVL3SaxRead::DissolveLinkGroups() {
   brPropOp *op = brPropOp::Cur();
   for (int gi = 0; gi < m_triedGroups.Size(); gi++) {
     brGroup *g = m_triedGroups[gi];
-    // Groups of earlier steps may have gone with a subtree: work only on those still there.
-    if (!g || m->FindGrp(g->ElID()) != g) continue;
+    // Groups of earlier steps may have gone with a subtree: work only on those still there,
+    // found by address among the model's groups (a group gone cannot be asked its id).
+    bool alive = false;
+    for (brGroup *x = g ? m->TopGrp() : nullptr; x && !alive; x = x->NextGrp()) alive = x == g;
+    if (!alive) continue;
     int gid = g->ElID();
     brArray<brShell *> own = g->AllShl();
     for (int i = 0; i < own.Size(); i++) Eu()->KillShl(own[i]);

@@ -25,6 +25,11 @@ kax_add_fuzzer(meshsax_read_fuzz
   LIBS MeshportFile0
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshsax_read_fuzz)
 
+kax_add_fuzzer(meshsax_links_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshsax_links_fuzz.cpp
+  LIBS MeshportFile0
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus/meshsax_links_fuzz)
+
 kax_add_fuzzer(meshsax_packed_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshsax_packed_fuzz.cpp
   LIBS MeshportFile0

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <new>
 
 #include "brError.h"
@@ -31,7 +32,12 @@ brMemPool gPool(0, 4);
 // that went are kept, empty, for the next page made: an operator that makes an element and
 // kills it again, one after the other, would otherwise allocate and clear a page each time. A second
 // element under a key already taken, which a sound model never registers, waits in a list of its
-// own and takes the slot when the first leaves, as it would be found after it in the hash.
+// own and takes the slot when the first leaves, as it would be found after it in the hash. The
+// first page of a kind starts with 16 slots and doubles as its ids need: every model read makes
+// a table, and a small model with a full page for each of its kinds cleared 80 KiB for a few
+// dozen elements. The directory reaches only as far as the pages a kind has made warrant; a page
+// of an id beyond it (a file may number an element 1 << 30) sits in an ordered map of far pages,
+// which move into the directory when it grows past them.
 struct brElHash::IdIndex {
   static constexpr int kPageBits = 10;
   static constexpr int kPage = 1 << kPageBits;
@@ -40,13 +46,21 @@ struct brElHash::IdIndex {
     brElem ***pages = nullptr;
     int *count = nullptr;  // live slots per page
     int npages = 0;
+    int first = 0;         // slots of page 0: 0 while it is missing, kPage once full size
+    int made = 0;          // pages of the kind, in the directory and far
+    struct Far {
+      brElem **page;
+      int count;
+    };
+    std::map<int, Far> far;  // pages past the directory, by page number
   };
+  static constexpr int kDenseMin = 64;  // the directory may always reach this many pages
   Kind kinds[64];
   brElem **spill = nullptr;
   int nspill = 0;
   int spillCap = 0;
   int live = 0;
-  int pages = 0;
+  int slots = 0;  // slots of all pages made
   brElem **spares[kSpares] = {};  // emptied pages, every slot null
   int nspares = 0;
 
@@ -55,13 +69,14 @@ struct brElHash::IdIndex {
   void Clear() {
     for (Kind &k : kinds) {
       for (int p = 0; p < k.npages; p++) std::free(k.pages[p]);
+      for (auto &f : k.far) std::free(f.second.page);
       std::free(k.pages);
       std::free(k.count);
       k = Kind();
     }
     std::free(spill);
     spill = nullptr;
-    nspill = spillCap = live = pages = 0;
+    nspill = spillCap = live = slots = 0;
     while (nspares > 0) std::free(spares[--nspares]);
   }
 
@@ -70,13 +85,39 @@ struct brElHash::IdIndex {
   brElem **SlotOf(int kind, int id) const {
     Kind const &k = kinds[static_cast<unsigned>(kind) & 63u];
     unsigned p = static_cast<unsigned>(id) >> kPageBits;
-    if (p >= static_cast<unsigned>(k.npages) || !k.pages[p]) return nullptr;
-    return &k.pages[p][id & (kPage - 1)];
+    int i = id & (kPage - 1);
+    if (p >= static_cast<unsigned>(k.npages)) {
+      auto f = k.far.find(static_cast<int>(p));
+      return f == k.far.end() ? nullptr : &f->second.page[i];
+    }
+    if (!k.pages[p]) return nullptr;
+    if (p == 0 && i >= k.first) return nullptr;
+    return &k.pages[p][i];
   }
 
   // The slot of a positive id, its page made when missing.
-  brElem **Make(Kind &k, int id) {
+  brElem **Make(Kind &k, int id, int **count) {
     int p = id >> kPageBits;
+    int i = id & (kPage - 1);
+    if (p >= k.npages && p >= kDenseMin && p > 4 * (k.made + 16)) {
+      // Far from the pages made so far: a page of its own, no directory up to it.
+      auto f = k.far.find(p);
+      if (f == k.far.end()) {
+        brElem **pg = nspares > 0 ? spares[--nspares] : static_cast<brElem **>(std::calloc(kPage, sizeof(brElem *)));
+        if (!pg) throw brErrNoMemory(kSrc, kLineNoMem);
+        brUnpoison(pg, kPage * sizeof(brElem *));
+        try {
+          f = k.far.emplace(p, Kind::Far{pg, 0}).first;
+        } catch (std::bad_alloc const &) {
+          std::free(pg);
+          throw brErrNoMemory(kSrc, kLineNoMem);
+        }
+        slots += kPage;
+        ++k.made;
+      }
+      *count = &f->second.count;
+      return &f->second.page[i];
+    }
     if (p >= k.npages) {
       int n = k.npages ? k.npages : 16;
       while (n <= p) n *= 2;
@@ -89,18 +130,43 @@ struct brElHash::IdIndex {
       std::memset(k.pages + k.npages, 0, sizeof(brElem **) * (n - k.npages));
       std::memset(k.count + k.npages, 0, sizeof(int) * (n - k.npages));
       k.npages = n;
+      // Far pages the directory now reaches move into it.
+      for (auto f = k.far.begin(); f != k.far.end() && f->first < n; f = k.far.erase(f)) {
+        k.pages[f->first] = f->second.page;
+        k.count[f->first] = f->second.count;
+      }
+    }
+    if (p == 0 && k.pages[0] && i >= k.first) {
+      int n = k.first;
+      while (n <= i) n *= 2;
+      if (n > kPage) n = kPage;
+      auto **pg = static_cast<brElem **>(std::realloc(k.pages[0], sizeof(brElem *) * n));
+      if (!pg) throw brErrNoMemory(kSrc, kLineNoMem);
+      std::memset(pg + k.first, 0, sizeof(brElem *) * (n - k.first));
+      k.pages[0] = pg;
+      slots += n - k.first;
+      k.first = n;
     }
     if (!k.pages[p]) {
-      if (nspares > 0) {
+      int n = kPage;
+      if (p == 0 && nspares == 0) {
+        n = 16;
+        while (n <= i) n *= 2;
+        if (n > kPage) n = kPage;
+      }
+      if (n == kPage && nspares > 0) {
         k.pages[p] = spares[--nspares];
         brUnpoison(k.pages[p], kPage * sizeof(brElem *));
       } else {
-        k.pages[p] = static_cast<brElem **>(std::calloc(kPage, sizeof(brElem *)));
+        k.pages[p] = static_cast<brElem **>(std::calloc(n, sizeof(brElem *)));
       }
       if (!k.pages[p]) throw brErrNoMemory(kSrc, kLineNoMem);
-      ++pages;
+      if (p == 0) k.first = n;
+      slots += n;
+      ++k.made;
     }
-    return &k.pages[p][id & (kPage - 1)];
+    *count = &k.count[p];
+    return &k.pages[p][i];
   }
 
   int SpillAt(brElem const *e) const {
@@ -122,11 +188,12 @@ struct brElHash::IdIndex {
     int kind = e->ElType(), id = e->ElID();
     if (id > 0) {
       Kind &k = Cell(kinds, kind);
-      brElem **s = Make(k, id);
+      int *count = nullptr;
+      brElem **s = Make(k, id, &count);
       if (*s == e) return 0;
       if (!*s) {
         *s = e;
-        ++k.count[id >> kPageBits];
+        ++*count;
         ++live;
         return 1;
       }
@@ -159,14 +226,31 @@ struct brElHash::IdIndex {
             }
           Kind &k = Cell(kinds, kind);
           int p = id >> kPageBits;
+          if (p >= k.npages) {
+            auto f = k.far.find(p);
+            if (--f->second.count == 0) {
+              if (nspares < kSpares) {
+                spares[nspares++] = f->second.page;
+                brPoison(f->second.page, kPage * sizeof(brElem *));
+              } else
+                std::free(f->second.page);
+              k.far.erase(f);
+              slots -= kPage;
+              --k.made;
+            }
+            return 1;
+          }
           if (--k.count[p] == 0) {
-            if (nspares < kSpares) {
+            int n = p == 0 ? k.first : kPage;
+            if (n == kPage && nspares < kSpares) {
               spares[nspares++] = k.pages[p];
               brPoison(k.pages[p], kPage * sizeof(brElem *));
             } else
               std::free(k.pages[p]);
             k.pages[p] = nullptr;
-            --pages;
+            if (p == 0) k.first = 0;
+            slots -= n;
+            --k.made;
           }
           return 1;
         }
@@ -184,8 +268,11 @@ struct brElHash::IdIndex {
       Kind const &k = kinds[c];
       for (int p = 0; p < k.npages; p++)
         if (brElem **pg = k.pages[p])
-          for (int i = 0; i < kPage; i++)
+          for (int i = 0, n = p == 0 ? k.first : kPage; i < n; i++)
             if (pg[i]) f(pg[i]);
+      for (auto const &far : k.far)
+        for (int i = 0; i < kPage; i++)
+          if (far.second.page[i]) f(far.second.page[i]);
     }
     for (int i = 0; i < nspill; i++)
       if (kind < 0 || spill[i]->ElType() == kind) f(spill[i]);
@@ -217,7 +304,11 @@ brElHash *brElHash::NewIdTable() {
   return h;
 }
 
-int brElHash::IdSlots() const { return m_ids->pages * IdIndex::kPage; }
+int brElHash::IdSlots() const {
+  int n = m_ids->slots;  // page slots, and the directory entries that lead to them
+  for (auto const &k : m_ids->kinds) n += k.npages;
+  return n;
+}
 int brElHash::IdLive() const { return m_ids->live; }
 
 int brElHash::KeyNum(int kind, int id, int m) {

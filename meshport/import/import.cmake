@@ -22,6 +22,11 @@ kax_add_fuzzer(meshimport_vrml_fuzz
   LIBS Meshport Stelcore250
   CORPUS ${CMAKE_SOURCE_DIR}/fuzz/corpus/meshimport_vrml_fuzz)
 
+kax_add_fuzzer(meshimport_xvl3_fuzz
+  SOURCES ${CMAKE_SOURCE_DIR}/fuzz/meshimport_xvl3_fuzz.cpp
+  LIBS Meshport Stelcore250
+  CORPUS ${CMAKE_SOURCE_DIR}/fuzz/corpus/meshimport_xvl3_fuzz)
+
 if(NOT KAX_FUZZ)
   find_package(Coin CONFIG QUIET)
   if(TARGET Coin::Coin)

@@ -75,6 +75,7 @@ struct xvlPackedStream {
   uLong crc = 0;
   uLong memberLen = 0;             // unpacked bytes of the current member, modulo 2^32
   std::uint64_t total = 0;         // unpacked bytes delivered by this stream
+  std::uint64_t limit = ~0ull;     // most unpacked bytes, besides the process-wide limit
   std::string name;
   char mode = 0;
   bool transparent = false;
@@ -213,7 +214,7 @@ struct xvlPackedStream {
     if (err == Z_DATA_ERROR || err == Z_ERRNO || err < 0) return -1;
     if (err == kEnd) return 0;
     if (len > INT_MAX) len = INT_MAX;
-    std::uint64_t const limit = g_limit.load();
+    std::uint64_t const limit = std::min(this->limit, g_limit.load());
     unsigned delivered = 0;
     if (transparent) {
       unsigned n = std::min<unsigned>(z.avail_in, len);
@@ -643,6 +644,11 @@ int xvlUncompressFile(char const *source, char const *target) {
   if (!source || !target) return -1;
   std::unique_ptr<xvlPackedStream> s(Open(source, -1, "rb", 0, nullptr));
   if (!s) return -1;
+  // A small file must not fill the target's folder: the plain copy stays within the bound that
+  // the packed size allows.
+  struct stat st;
+  if (!s->file || ::fstat(::fileno(s->file), &st) != 0) return -1;
+  s->limit = xvlUnpackBound(static_cast<std::uint64_t>(st.st_size));
   xvlBesideFile out(target);
   if (!out.Ok()) return -1;
   FILE *f = ::fdopen(out.Fd(), "wb");
@@ -810,3 +816,9 @@ char const *xvlErrorPacked(xvlPackedStream *s, int *errnum) {
 
 void xvlSetUnpackLimit(std::uint64_t bytes) { g_limit.store(bytes); }
 std::uint64_t xvlUnpackLimit() { return g_limit.load(); }
+
+std::uint64_t xvlUnpackBound(std::uint64_t packedBytes) {
+  constexpr std::uint64_t kRatio = 256, kFloor = 1u << 20, kCeiling = 1ull << 30;
+  std::uint64_t bound = packedBytes > kCeiling / kRatio ? kCeiling : std::max(packedBytes * kRatio, kFloor);
+  return std::min(bound, g_limit.load());
+}

@@ -69,5 +69,10 @@ char const *xvlErrorPacked(xvlPackedStream *s, int *errnum);
 
 void xvlSetUnpackLimit(std::uint64_t bytes);
 std::uint64_t xvlUnpackLimit();
+// The most unpacked bytes xvlUncompressFile writes for a packed file of `packedBytes`: 256 times
+// its size (honest text packs at well under 30:1), at least 1 MiB, at most 1 GiB, and never more
+// than the unpack limit. A file that unpacks beyond it is refused, so that a small file cannot fill
+// the temporary folder.
+std::uint64_t xvlUnpackBound(std::uint64_t packedBytes);
 
 #endif

@@ -552,6 +552,16 @@ SgLoadedImage* SgDefaultTextureLoader(const char* path, int* components, unsigne
             }
             const std::size_t stride = (static_cast<std::size_t>(width) * bits / 8 + 3) & ~static_cast<std::size_t>(3);
             const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
+            // Nothing is allocated for rows the file does not hold: a header of a few bytes may
+            // claim 16384 rows of 16384 pixels.
+            long fileSize = -1;
+            if (std::fseek(f, 0, SEEK_END) == 0)
+                fileSize = std::ftell(f);
+            if (fileSize < 0 || offset > static_cast<std::uint64_t>(fileSize) ||
+                (static_cast<std::uint64_t>(fileSize) - offset) / stride < h) {
+                std::fclose(f);
+                return nullptr;
+            }
             unsigned char* row = static_cast<unsigned char*>(std::malloc(stride));
             unsigned char* pixels = static_cast<unsigned char*>(std::malloc(w * h * 3));
             image = static_cast<SgLoadedImage*>(std::malloc(sizeof(SgLoadedImage)));

@@ -106,12 +106,18 @@ kax_add_fuzzer(vrml_nodes_fuzz
   LIBS MeshportVrml
   CORPUS ${CMAKE_SOURCE_DIR}/fuzz/corpus/vrml_nodes_fuzz)
 
+kax_add_fuzzer(vrml_bmp_fuzz
+  SOURCES ${CMAKE_SOURCE_DIR}/fuzz/vrml_bmp_fuzz.cpp
+  LIBS MeshportVrml
+  CORPUS ${CMAKE_SOURCE_DIR}/fuzz/corpus/vrml_bmp_fuzz)
+
 kax_add_test(vrmlruntime_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/runtime_write_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/runtime_proto_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/runtime_duplicate_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/runtime_valid_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/runtime_texture_test.cpp
   LIBS MeshportVrml)
 if(TARGET vrmlruntime_tests)
   target_compile_definitions(vrmlruntime_tests PRIVATE VRML_NODES_DATA="${CMAKE_CURRENT_LIST_DIR}/tests/data")

@@ -237,4 +237,34 @@ TEST_F(Records, ALinkReadsASecondDocument) {
   EXPECT_EQ(GroupById(m, "remote")->ChGrpNum(), 0);
 }
 
+// Links that lead back up the chain: each document is read once however its name is spelt, and a
+// link whose document already lies above it stays empty instead of hanging a group under itself.
+TEST_F(Records, LinksThatCloseARingStayEmpty) {
+  auto write = [](char const *name, std::string const &text) {
+    std::ofstream(kaxtest::TestPath(name), std::ios::binary) << text;
+  };
+  std::string tri = "<Shell Type=\"SS_POLYGON\"><XYZ>0 0 0 1 0 0 0 1 0</XYZ><Faces><Face ix=\"0 1 2\"/></Faces></Shell>";
+  write("ring a.xv3", Doc("<Group Id=\"a top\"><Group Id=\"to b\" url=\"ring%20b.xv3\"/></Group>"));
+  write("ring b.xv3", Doc("<Group Id=\"b top\"><Group Id=\"b mid\"><Group Id=\"to c\" url=\"./ring%20c.xv3\"/></Group></Group>"));
+  write("ring c.xv3", Doc("<Group Id=\"c top\"><Group Id=\"c in\"><Group Id=\"back to a\" url=\"ring%20a.xv3\"/>"
+                          "<Group Id=\"back to b\" url=\"./././ring%20b.xv3\"/>" + tri + "</Group></Group>"));
+  brFileXVL3SaxRead ctx(nullptr, nullptr);
+  brArray<brShell *> shells;
+  brModel *m = nullptr;
+  try {
+    m = ctx.Read(nullptr, nullptr, kaxtest::TestPath("ring a.xv3").c_str(), 0x40 | 1, &shells, nullptr, nullptr, nullptr);
+  } catch (brError const &e) {
+    FAIL() << e.ErrName();
+  }
+  ASSERT_TRUE(m);
+  EXPECT_EQ(shells.Size(), 1);
+  EXPECT_EQ(m->Check(), 0);
+  // b's inner group under "to b", c's under "to c"; the links back are left empty.
+  ASSERT_TRUE(GroupById(m, "to b") && GroupById(m, "b mid") && GroupById(m, "to c") && GroupById(m, "c in"));
+  EXPECT_TRUE(GroupById(m, "to b")->IsChGrp(GroupById(m, "b mid")));
+  EXPECT_TRUE(GroupById(m, "to c")->IsChGrp(GroupById(m, "c in")));
+  EXPECT_EQ(GroupById(m, "back to a")->ChGrpNum(), 0);
+  EXPECT_EQ(GroupById(m, "back to b")->ChGrpNum(), 0);
+}
+
 }  // namespace

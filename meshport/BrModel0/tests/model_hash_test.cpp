@@ -271,6 +271,83 @@ TEST(ElemIdTable, PagesEmptiedAndMadeAgainHoldNothingOld) {
   delete h;
 }
 
+// A model of a few elements of many kinds, as every model read starts: its table holds slots for
+// about the ids it has, not a page of 1024 for each kind; the first page grows as ids do.
+TEST(ElemIdTable, SmallModelsTakeFewSlots) {
+  Elems es;
+  brElHash *h = brElHash::NewIdTable();
+  brElType const kinds[] = {EL_SHELL, EL_FACE, EL_LOOP, EL_EDGE, EL_HALF, EL_VERTEX, EL_POINT, EL_CURVE};
+  std::vector<KindElem *> made;
+  for (brElType k : kinds)
+    for (int id = 1; id <= 10; id++) {
+      made.push_back(es.Make(k, id));
+      ASSERT_EQ(h->Insert(made.back()), 1);
+    }
+  EXPECT_LE(h->Capacity(), 8 * (16 + 16));  // a short first page and a short directory
+  // Growing through the first page and past it keeps every element.
+  std::vector<KindElem *> faces;
+  for (int id = 11; id <= 3000; id++) {
+    faces.push_back(es.Make(EL_FACE, id));
+    ASSERT_EQ(h->Insert(faces.back()), 1);
+  }
+  for (KindElem *e : made) ASSERT_EQ(h->Find(e->ElType(), e->ElID()), e);
+  for (KindElem *e : faces) ASSERT_EQ(h->Find(EL_FACE, e->ElID()), e);
+  EXPECT_EQ(h->AllElem(EL_FACE).Size(), 3000);
+  EXPECT_EQ(h->Find(EL_EDGE, 11), nullptr);
+  EXPECT_EQ(h->Find(EL_EDGE, 1000), nullptr);
+  // A short first page that empties goes; made again it holds nothing old.
+  for (KindElem *e : made)
+    if (e->ElType() == EL_EDGE) ASSERT_EQ(h->Remove(e), 1);
+  EXPECT_EQ(h->AllElem(EL_EDGE).Size(), 0);
+  KindElem *again = es.Make(EL_EDGE, 900);
+  ASSERT_EQ(h->Insert(again), 1);
+  EXPECT_EQ(h->AllElem(EL_EDGE).Size(), 1);
+  EXPECT_EQ(h->Find(EL_EDGE, 5), nullptr);
+  EXPECT_EQ(h->Find(EL_EDGE, 900), again);
+  EXPECT_EQ(h->Live(), 8 * 10 + 2990 - 10 + 1);
+  delete h;
+}
+
+// Ids far apart, as a damaged or hand-made file may give: the table holds about a page for each,
+// not a directory reaching up to the largest id, and still lists every kind in id order.
+TEST(ElemIdTable, FarIdsTakeAPageEach) {
+  Elems es;
+  brElHash *h = brElHash::NewIdTable();
+  brElType const kinds[] = {EL_SHELL, EL_FACE, EL_LOOP, EL_EDGE, EL_HALF, EL_VERTEX, EL_POINT, EL_CURVE};
+  int const ids[] = {1, 7, 1 << 20, (1 << 30) - 5, (1 << 30) - 4, 3 << 27};
+  for (brElType k : kinds)
+    for (int id : ids) ASSERT_EQ(h->Insert(es.Make(k, id)), 1);
+  EXPECT_LE(h->Capacity(), 8 * (16 + 3 * 1024 + 64));
+  for (brElType k : kinds) {
+    brArray<brElem *> all = h->AllElem(k);
+    ASSERT_EQ(all.Size(), 6);
+    std::vector<int> got;
+    for (int i = 0; i < all.Size(); i++) got.push_back(all[i]->ElID());
+    EXPECT_EQ(got, (std::vector<int>{1, 7, 1 << 20, 3 << 27, (1 << 30) - 5, (1 << 30) - 4}));
+    for (int id : ids) {
+      brElem *e = h->Find(k, id);
+      ASSERT_TRUE(e) << id;
+      EXPECT_EQ(e->ElID(), id);
+    }
+    EXPECT_EQ(h->Find(k, (1 << 30) - 6), nullptr);
+  }
+  // Dense ids of one kind up to a far one: the pages between are made and everything is found.
+  std::vector<KindElem *> run;
+  for (int id = 2; id < 70 * 1024; id += 3) {
+    run.push_back(es.Make(EL_FACE, id));
+    ASSERT_EQ(h->Insert(run.back()), 1);
+  }
+  for (KindElem *e : run) ASSERT_EQ(h->Find(EL_FACE, e->ElID()), e);
+  EXPECT_EQ(h->AllElem(EL_FACE).Size(), 6 + static_cast<int>(run.size()));
+  // Removing the far ones gives their pages back.
+  int before = h->Capacity();
+  for (brElType k : kinds)
+    for (int id : {(1 << 30) - 5, (1 << 30) - 4, 3 << 27}) ASSERT_EQ(h->Remove(h->Find(k, id)), 1);
+  EXPECT_LE(h->Capacity(), before - 8 * 2 * 1024);
+  EXPECT_EQ(h->Find(EL_EDGE, (1 << 30) - 4), nullptr);
+  delete h;
+}
+
 TEST(MemberSets, OrderedSetIndexHolesAndBefore) {
   Elems es;
   brGrpHash *s = new brGrpHash(0);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -184,6 +185,41 @@ TEST(PackedFiles, UnpackedSizeIsCapped) {
   xvlSetUnpackLimit(300000);
   EXPECT_EQ(xvlUncompressFile(packed.c_str(), out.c_str()), 0);
   xvlSetUnpackLimit(4ull << 30);
+  EXPECT_EQ(Slurp(out), text);
+}
+
+// A small packed file may stand for a huge plain one: unpacking into a file takes no more than a
+// multiple of the packed size, within a floor and a fixed ceiling, and never more than the limit.
+TEST(PackedFiles, UnpackingIntoAFileIsBoundedByThePackedSize) {
+  struct Row {
+    std::uint64_t packed, limit, bound;
+  } const rows[] = {
+      {0, 4ull << 30, 1u << 20},                 // the floor
+      {1000, 4ull << 30, 1u << 20},
+      {8192, 4ull << 30, 8192ull * 256},         // the multiple
+      {16ull << 20, 4ull << 30, 1ull << 30},     // the ceiling
+      {~0ull / 2, 4ull << 30, 1ull << 30},       // no overflow in the multiple
+      {8192, 100000, 100000},                    // a lower process-wide limit wins
+  };
+  for (Row const &r : rows) {
+    xvlSetUnpackLimit(r.limit);
+    EXPECT_EQ(xvlUnpackBound(r.packed), r.bound) << r.packed << " " << r.limit;
+  }
+  xvlSetUnpackLimit(4ull << 30);
+
+  // 8 MiB of zeros pack to a few KiB, far past the multiple: refused, nothing written.
+  std::string plain = kaxtest::TestPath("zeros"), packed = kaxtest::TestPath("zeros.gz"),
+              out = kaxtest::TestPath("zeros.out");
+  Spit(plain, std::string(8u << 20, '\0'));
+  ASSERT_EQ(xvlCompressFile(plain.c_str(), packed.c_str(), 9), 0);
+  ASSERT_LT(fs::file_size(packed) * 256, 8u << 20);
+  EXPECT_EQ(xvlUncompressFile(packed.c_str(), out.c_str()), -1);
+  EXPECT_FALSE(fs::exists(out));
+  // Text as it comes packs far less: it unpacks whole.
+  std::string text = Sample(3u << 20);
+  Spit(plain, text);
+  ASSERT_EQ(xvlCompressFile(plain.c_str(), packed.c_str(), 9), 0);
+  ASSERT_EQ(xvlUncompressFile(packed.c_str(), out.c_str()), 0);
   EXPECT_EQ(Slurp(out), text);
 }
 
