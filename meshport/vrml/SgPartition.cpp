@@ -617,7 +617,9 @@ int SgPartition::AppendNode(SgNode* node)
         return SG_ERR;
     }
     try {
-        roots_.reserve(roots_.size() + 1);
+        // Room first (doubling), so that the push below cannot fail after the set took the node.
+        if (roots_.size() == roots_.capacity())
+            roots_.reserve(roots_.empty() ? 8 : 2 * roots_.size());
         rootSet_.insert(node);
     } catch (const std::bad_alloc&) {
         return SG_ERR;
