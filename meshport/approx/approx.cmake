@@ -27,7 +27,9 @@ kax_add_test(meshapx_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/apx_ops_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_simp_test.cpp
   LIBS MeshportApprox)
-target_include_directories(meshapx_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../operation/tests)
+if(TARGET meshapx_tests)   # a fuzz build makes no test programs
+  target_include_directories(meshapx_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../operation/tests)
+endif()
 
 kax_add_benchmark(meshapx_bench
   SOURCES ${CMAKE_SOURCE_DIR}/bench/meshapx_bench.cpp

@@ -26,4 +26,6 @@ kax_add_test(meshctrl_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_quad_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_base_test.cpp
   LIBS MeshportApprox)
-target_include_directories(meshctrl_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../operation/tests)
+if(TARGET meshctrl_tests)   # a fuzz build makes no test programs
+  target_include_directories(meshctrl_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../operation/tests)
+endif()

@@ -9,7 +9,9 @@ list(APPEND MESHPORT_MODULES MeshportSweep)
 kax_add_test(meshsweep_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/op_sweep_test.cpp
   LIBS MeshportApprox)
-target_include_directories(meshsweep_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../operation/tests)
+if(TARGET meshsweep_tests)   # a fuzz build makes no test programs
+  target_include_directories(meshsweep_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../operation/tests)
+endif()
 
 kax_add_benchmark(meshsweep_bench
   SOURCES ${CMAKE_SOURCE_DIR}/bench/meshsweep_bench.cpp
