@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "brError.h"
+#include "brStr.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ char const *brAtIDBase::UserID(brModel *, int) const { return nullptr; }
 int brAtIDBase::BaseEnd(char const *t) {
   if (!t) return 0;
   unsigned char const *p = reinterpret_cast<unsigned char const *>(t);
+  // No byte of a UTF-8 character is ASCII: only Shift_JIS texts step over double-byte characters.
+  bool utf8 = brStrIsUtf8(t);
   int i = 0;
   while (p[i]) {
     if (p[i] == ' ' && i > 0 && p[i + 1] == '%' && p[i + 2] >= '0' && p[i + 2] <= '9') {
@@ -62,7 +65,7 @@ int brAtIDBase::BaseEnd(char const *t) {
       while (p[j] >= '0' && p[j] <= '9') ++j;
       if (!p[j]) return i;
     }
-    if (IsLead(p[i])) {
+    if (!utf8 && IsLead(p[i])) {
       if (!p[i + 1]) return i + 1;
       i += 2;
     } else {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "brAtValue.h"
+#include "brPoison.h"
 #include "brWorld.h"
 
 using namespace brOpUtil;
@@ -235,7 +236,14 @@ brQEMDecim::brQEMDecim(brShell *shell, char const *vertexKey, unsigned flags) {
   m_penalty = (flags & 0x100) != 0;
 }
 
-brQEMDecim::~brQEMDecim() = default;
+// Free node cells are poisoned: each is unpoisoned (its link read after) before the storage goes.
+brQEMDecim::~brQEMDecim() {
+  for (int cell = m_refFree; cell >= 0;) {
+    RefCell &c = m_refs[static_cast<size_t>(cell)];
+    brUnpoison(&c, sizeof c);
+    cell = c.next;
+  }
+}
 
 brShell *brQEMDecim::Shell() const { return m_shell ? Cur()->FindShl(m_shell) : nullptr; }
 
@@ -290,6 +298,7 @@ void brQEMDecim::AddNodeRef(EdData &d, int node) {
   int cell;
   if (m_refFree >= 0) {
     cell = m_refFree;
+    brUnpoison(&m_refs[static_cast<size_t>(cell)], sizeof(RefCell));
     m_refFree = m_refs[static_cast<size_t>(cell)].next;
     m_refs[static_cast<size_t>(cell)] = {node, -1};
   } else {
@@ -315,6 +324,7 @@ void brQEMDecim::DelNodeRef(EdData &d, int node) {
       d.more = c.next;
       c.next = m_refFree;
       m_refFree = cell;
+      brPoison(&c, sizeof c);
     }
     return;
   }
@@ -325,6 +335,7 @@ void brQEMDecim::DelNodeRef(EdData &d, int node) {
     *link = c.next;
     c.next = m_refFree;
     m_refFree = cell;
+    brPoison(&c, sizeof c);
     return;
   }
 }

@@ -6,6 +6,7 @@
 #include "brElHash.h"
 #include "brError.h"
 #include "brOpUtil.h"
+#include "brPoison.h"
 
 using namespace brOpUtil;
 
@@ -49,7 +50,10 @@ brQEMTree::brQEMTree(int n) {
   }
 }
 
-brQEMTree::~brQEMTree() = default;
+// Free blocks are poisoned: the storage is handed back whole.
+brQEMTree::~brQEMTree() {
+  for (int b : m_blockFree) brUnpoison(&m_blocks[static_cast<size_t>(b)], sizeof(brQEMBlock));
+}
 
 int brQEMTree::EdValence(brEdge *e) {
   if (!e) return 0;
@@ -116,7 +120,9 @@ int brQEMTree::NewBlock(bool leaf) {
   if (!m_blockFree.empty()) {
     b = m_blockFree.back();
     m_blockFree.pop_back();
+    brUnpoison(&m_blocks[static_cast<size_t>(b)], sizeof(brQEMBlock));
   } else {
+    // The storage grows only while no block is free, so no poisoned block is moved.
     try {
       m_blocks.emplace_back();
     } catch (std::bad_alloc const &) {
@@ -134,6 +140,7 @@ int brQEMTree::NewBlock(bool leaf) {
 void brQEMTree::FreeBlock(int b) {
   m_blocks[static_cast<size_t>(b)].cnt = 0;
   m_blockFree.push_back(b);
+  brPoison(&m_blocks[static_cast<size_t>(b)], sizeof(brQEMBlock));
 }
 
 void brQEMTree::Put(brQEMBlock &b, int i, Entry const &e) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -69,10 +70,10 @@ SgPartition::SgPartition()
 
 SgPartition::~SgPartition()
 {
-    for (SgChainNode<SgNode*>* p = roots_; p; p = p->next)
-        SgNode::Release(p->value);
-    SgChain<SgNode*>::Free(roots_);
-    roots_ = nullptr;
+    for (SgNode* n : roots_)
+        SgNode::Release(n);
+    roots_.clear();
+    rootSet_.clear();
     for (SgChainNode<SgNode*>* p = discarded_; p; p = p->next)
         SgNode::Release(p->value);
     SgChain<SgNode*>::Free(discarded_);
@@ -610,26 +611,31 @@ SgNode* SgPartition::FindLabel(const char* name)
 
 int SgPartition::AppendNode(SgNode* node)
 {
-    for (SgChainNode<SgNode*>* p = roots_; p; p = p->next)
-        if (p->value == node) {
-            std::fprintf(stderr, "SgPartition::AppendNode()\n");
-            std::fprintf(stderr, "  Node is already included.\n");
-            return SG_ERR;
-        }
-    if (SgChain<SgNode*>::Append(&roots_, node))
+    if (rootSet_.count(node)) {
+        std::fprintf(stderr, "SgPartition::AppendNode()\n");
+        std::fprintf(stderr, "  Node is already included.\n");
         return SG_ERR;
+    }
+    try {
+        // Room first (doubling), so that the push below cannot fail after the set took the node.
+        if (roots_.size() == roots_.capacity())
+            roots_.reserve(roots_.empty() ? 8 : 2 * roots_.size());
+        rootSet_.insert(node);
+    } catch (const std::bad_alloc&) {
+        return SG_ERR;
+    }
+    roots_.push_back(node);
     SgNode::AddRef(node);
     return 0;
 }
 
 int SgPartition::DeleteNode(SgNode* node)
 {
-    for (SgChainNode<SgNode*>* p = roots_; p; p = p->next)
-        if (p->value == node) {
-            SgChain<SgNode*>::Remove(&roots_, node);
-            SgNode::Release(node);
-            return 0;
-        }
+    if (rootSet_.erase(node)) {
+        roots_.erase(std::find(roots_.begin(), roots_.end(), node));
+        SgNode::Release(node);
+        return 0;
+    }
     std::fprintf(stderr, "SgPartition::DeleteNode()\n");
     std::fprintf(stderr, "  Node is not included.\n");
     return SG_ERR;
@@ -637,15 +643,12 @@ int SgPartition::DeleteNode(SgNode* node)
 
 int SgPartition::NumRootNodes() const
 {
-    return SgChain<SgNode*>::Count(roots_);
+    return static_cast<int>(roots_.size());
 }
 
 SgNode* SgPartition::RootNode(int index) const
 {
-    if (index < 0)
+    if (index < 0 || static_cast<std::size_t>(index) >= roots_.size())
         return nullptr;
-    SgChainNode<SgNode*>* p = roots_;
-    for (int i = 0; p && i < index; ++i)
-        p = p->next;
-    return p ? p->value : nullptr;
+    return roots_[static_cast<std::size_t>(index)];
 }

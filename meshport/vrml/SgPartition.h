@@ -2,6 +2,7 @@
 // bindings of a prototype body, and the base path its relative names resolve against.
 #pragma once
 
+#include <unordered_set>
 #include <vector>
 
 #include "SgChain.h"
@@ -165,7 +166,10 @@ private:
     SgChainNode<SgIsTable*>* isEventIns_ = nullptr;
     SgChainNode<SgIsTable*>* isEventOuts_ = nullptr;
     SgLabelTable labels_;
-    SgChainNode<SgNode*>* roots_ = nullptr;
+    // The root nodes in order, and the set of them: a scene of thousands of groups is appended to and
+    // indexed without a walk.
+    std::vector<SgNode*> roots_;
+    std::unordered_set<const SgNode*> rootSet_;
     SgChainNode<SgNode*>* discarded_ = nullptr;   // nodes whose members failed to realize
     SgProtoList* protos_ = nullptr;
     char basePath_[256] = {};

@@ -135,14 +135,18 @@ SgPartition* SgPartition::Duplicate()
     SgNodeDuplicator::SetIndex(&index);
 
     SgNodeDuplicator* list = nullptr;
-    for (SgChainNode<SgNode*>* p = roots_; p; p = p->next)
-        if (p->value)
-            list = p->value->CollectUses(list);
+    for (SgNode* n : roots_)
+        if (n)
+            list = n->CollectUses(list);
 
     q->SetProtoName(protoName_);
     SgCopyName(q->basePath_, basePath_);
-    for (SgChainNode<SgNode*>* p = roots_; p; p = p->next)
-        SgChain<SgNode*>::Append(&q->roots_, p->value);
+    bool failed = false;
+    try {
+        q->roots_ = roots_;
+    } catch (const std::bad_alloc&) {
+        failed = true;
+    }
 
     // DEF labels hold their node too: a source's count is its holders in the scene plus its labels.
     std::unordered_map<const SgNode*, int> labelHolds;
@@ -157,9 +161,9 @@ SgPartition* SgPartition::Duplicate()
     auto countBodyHolds = [&]() {
         bodyHoldsCounted = true;
         std::vector<SgNode*> roots;
-        for (SgChainNode<SgNode*>* p = roots_; p; p = p->next)
-            if (p->value)
-                roots.push_back(p->value);
+        for (SgNode* n : roots_)
+            if (n)
+                roots.push_back(n);
         ForEachHold(roots, [&](SgNode* holder, SgNode* held) {
             if (!SgNodeDuplicator::Find(list, holder) && SgNodeDuplicator::Find(list, held))
                 ++bodyHolds[held];
@@ -179,8 +183,7 @@ SgPartition* SgPartition::Duplicate()
     ForEachHold(defaults, [&](SgNode*, SgNode* held) { kept.insert(held); });
     auto isKept = [&](const SgNodeDuplicator* r) { return r->duplicate && r->duplicate == r->source; };
 
-    bool failed = false;
-    for (SgNodeDuplicator* r = list; r; r = r->next) {
+    for (SgNodeDuplicator* r = list; r && !failed; r = r->next) {
         if (!r->source)
             continue;
         if (kept.count(r->source)) {
@@ -215,9 +218,9 @@ SgPartition* SgPartition::Duplicate()
     }
 
     if (!failed) {
-        for (SgChainNode<SgNode*>* p = q->roots_; p; p = p->next) {
-            SgNode* dup = SgApplyDuplicate(list, p->value);
-            if (!dup || (SgFirstApplication(list, p->value) && dup->ApplyDuplicate(list))) {
+        for (SgNode*& root : q->roots_) {
+            SgNode* dup = SgApplyDuplicate(list, root);
+            if (!dup || (SgFirstApplication(list, root) && dup->ApplyDuplicate(list))) {
                 std::fprintf(stderr, "SgPartition::ApplyDuplicate()\n");
                 std::fprintf(stderr, "  Duplicate Failed.\n");
                 std::fprintf(stderr, "SgPartition::Duplicate()\n");
@@ -225,7 +228,13 @@ SgPartition* SgPartition::Duplicate()
                 failed = true;
                 break;
             }
-            p->value = dup;
+            root = dup;
+        }
+        try {
+            if (!failed)
+                q->rootSet_.insert(q->roots_.begin(), q->roots_.end());
+        } catch (const std::bad_alloc&) {
+            failed = true;
         }
     }
     if (!failed) {
@@ -241,8 +250,7 @@ SgPartition* SgPartition::Duplicate()
     if (failed) {
         // A copy that shares nodes with its source would free them twice: nothing is kept of it. The
         // copies hold nothing that counts (step 0), so deleting them changes no other node.
-        SgChain<SgNode*>::Free(q->roots_);
-        q->roots_ = nullptr;
+        q->roots_.clear();
         // The copies may hold one another: none lets go of what it holds before all are deleted.
         for (SgNodeDuplicator* r = list; r; r = r->next)
             if (r->duplicate && !isKept(r))

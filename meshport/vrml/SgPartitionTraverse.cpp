@@ -154,10 +154,10 @@ int SgPartition::Traverse(int mode)
 int SgPartition::TraverseRoots(SgMatrix* matrix)
 {
     pickStale_ = 1;
-    int i = 0;
-    for (SgChainNode<SgNode*>* p = roots_; p; p = p->next, ++i) {
-        SgPushRootIndex(i);
-        int r = p->value ? p->value->ExecTraverse(matrix) : 0;
+    for (std::size_t i = 0; i < roots_.size(); ++i) {
+        SgNode* n = roots_[i];
+        SgPushRootIndex(static_cast<int>(i));
+        int r = n ? n->ExecTraverse(matrix) : 0;
         SgPopRootIndex();
         if (r != 0) {
             std::fprintf(stderr, "SgPartition::Traverse\n");
@@ -173,8 +173,8 @@ int SgPartition::Scan(SgNodeScanner* scanner)
     if (!scanner)
         return 0;
     scanner->PushPath(this);
-    for (SgChainNode<SgNode*>* p = roots_; p; p = p->next) {
-        if (p->value && p->value->Scan(scanner)) {
+    for (std::size_t i = 0; i < roots_.size(); ++i) {
+        if (roots_[i] && roots_[i]->Scan(scanner)) {
             scanner->PopPath();
             return 1;
         }
@@ -277,9 +277,9 @@ int SgPartition::RecordViewpointPaths()
 int SgPartition::BoundingBox(SgVec3f* min, SgVec3f* max)
 {
     bool any = false;
-    for (SgChainNode<SgNode*>* p = roots_; p; p = p->next) {
+    for (std::size_t i = 0; i < roots_.size(); ++i) {
         SgVec3f lo, hi;
-        if (!p->value || p->value->GetBoundingBox(&lo, &hi) != 0)
+        if (!roots_[i] || roots_[i]->GetBoundingBox(&lo, &hi) != 0)
             continue;
         if (!any) {
             *min = lo;

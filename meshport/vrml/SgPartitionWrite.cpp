@@ -163,8 +163,8 @@ int SgPartition::Write(SgOutStream* stream, const void*)
 
     int result = 0;
     SgNode::SetWriteContext(&isTables);
-    for (SgChainNode<SgNode*>* p = roots_; p; p = p->next) {
-        if (p->value && p->value->Write(stream, &isTables)) {
+    for (std::size_t i = 0; i < roots_.size(); ++i) {
+        if (roots_[i] && roots_[i]->Write(stream, &isTables)) {
             result = SG_ERR;
             break;
         }

@@ -39,6 +39,8 @@ TEST(BaseAtID, BaseParts) {
       {"a b %12", 3},   {"", 0},         {"x %1 %2", 4},      {"nut  %3", 4},
       {"\x95 %1", 4},   // a blank inside a double-byte character starts no suffix
       {"\xB1 %1", 1},   // 0xB1 is a single character
+      {"品 %2", 3},      // UTF-8: the last byte of a character is no lead byte
+      {"部品 %12", 6},
   };
   for (auto const &r : rows) EXPECT_EQ(brAtIDBase::BaseEnd(r.text), r.end) << r.text;
   EXPECT_EQ(brAtIDBase::BaseCmp("bolt %2", "bolt"), 0);
@@ -206,6 +208,9 @@ TEST(BaseAtID, UniqueNamesOfWholeSets) {
       {"full: suffix of a suffix", {{Key(1, 1), "a %4 %1"}, {Key(1, 2), "a %4"}, {Key(1, 3), "a"}}, -1, "a %4|a %6|a %7"},
       {"full: two groups", {{Key(1, 1), "a"}, {Key(1, 2), "b"}, {Key(1, 3), "a"}, {Key(1, 4), "b"},
                             {Key(2, 5), "a"}}, -1, "a %1|b %1|a %2|b %2|a"},
+      {"UTF-8 name clash", {{Key(1, 1), "品 %2"}, {Key(1, 2), "品 %2"}, {Key(1, 3), "品"}}, 0, "品 %2|品 %3|品"},
+      {"full: UTF-8 numbers cut", {{Key(1, 1), "品 %5"}, {Key(1, 2), "品 %9"}, {Key(1, 3), "品"}}, -1,
+       "品 %1|品 %2|品 %3"},
   };
   for (auto const &r : rows) {
     IdTable t;

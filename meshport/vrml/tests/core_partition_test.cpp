@@ -102,6 +102,45 @@ TEST(CorePartition, DefUseShareOneNode)
     EXPECT_EQ(twice.partition.Labels()->Count(), 2);
 }
 
+// Deleting a root shifts the ones after it; a deleted root may be appended again (at the end), a held
+// one may not, in the scene or in its copy.
+TEST(CorePartition, RootListAfterDeleteAppendAndCopy)
+{
+    Loaded l("#VRML V2.0 utf8\nGroup {} Transform {} Switch {}\n");
+    SgPartition& p = l.partition;
+    ASSERT_EQ(p.NumRootNodes(), 3);
+    SgNode* t = p.RootNode(1);
+    SgNode::AddRef(t);   // kept alive across its removal
+    EXPECT_EQ(p.DeleteNode(t), 0);
+    ASSERT_EQ(p.NumRootNodes(), 2);
+    EXPECT_EQ(l.Class(0), "SgGroup");
+    EXPECT_EQ(l.Class(1), "SgSwitch");
+    EXPECT_EQ(p.RootNode(2), nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_NE(p.DeleteNode(t), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "SgPartition::DeleteNode()\n  Node is not included.\n");
+    EXPECT_EQ(p.AppendNode(t), 0);
+    SgNode::Release(t);
+    ASSERT_EQ(p.NumRootNodes(), 3);
+    EXPECT_EQ(p.RootNode(2), t);
+    testing::internal::CaptureStderr();
+    EXPECT_NE(p.AppendNode(p.RootNode(0)), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "SgPartition::AppendNode()\n  Node is already included.\n");
+    EXPECT_EQ(p.NumRootNodes(), 3);
+
+    SgPartition* copy = p.Duplicate();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->NumRootNodes(), 3);
+    EXPECT_STREQ(copy->RootNode(2)->ClassName(), "SgTransform");
+    EXPECT_NE(copy->RootNode(2), t);
+    testing::internal::CaptureStderr();
+    EXPECT_NE(copy->AppendNode(copy->RootNode(1)), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "SgPartition::AppendNode()\n  Node is already included.\n");
+    EXPECT_EQ(copy->AppendNode(t), 0);   // the source's node is not the copy's
+    EXPECT_EQ(copy->NumRootNodes(), 4);
+    delete copy;
+}
+
 TEST(CorePartition, UseOfAnUnknownLabel)
 {
     Loaded l("USE nowhere\n");
