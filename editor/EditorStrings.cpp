@@ -71,6 +71,7 @@ constexpr Entry kStrings[] = {
     {IDS_EXPORT_FAILED, "형상의 Export에 실패했습니다."},
     {IDS_HTML_FAILED, "HTML File을 만들지 못했습니다."},
     {IDS_TEXTURE_NAME_FAILED, "Texture를 등록하지 못했습니다."},
+    {IDS_FILE_NOT_FOUND, "\n파일을 찾을 수 없습니다."},
 };
 
 } // namespace

@@ -71,4 +71,5 @@ enum EditorStringId : unsigned {
     IDS_EXPORT_FAILED = 61541,
     IDS_HTML_FAILED = 61542,
     IDS_TEXTURE_NAME_FAILED = 61543,
+    IDS_FILE_NOT_FOUND = 61544,
 };

@@ -267,6 +267,35 @@ protected:
 
 } // namespace
 
+namespace {
+size_t FailingWrite(void const *, size_t, size_t, std::FILE *)
+{
+    return 0;
+}
+
+// Answers the file dialogs in turn with the given paths (and filter index), recording the index
+// each one opened with; Cancel once they run out.
+struct FileAnswers {
+    std::deque<std::pair<std::string, int>> paths;
+    std::vector<int> openedWith;
+    std::vector<std::string> defaultExtensions;
+    FileAnswers()
+    {
+        AfxSetFileDialogAnswer([this](CFileDialog &dialog, std::string &path, int &index) {
+            openedWith.push_back(index);
+            defaultExtensions.push_back(dialog.m_ofn.lpstrDefExt ? dialog.m_ofn.lpstrDefExt : "");
+            if (paths.empty())
+                return false;
+            path = paths.front().first;
+            index = paths.front().second;
+            paths.pop_front();
+            return true;
+        });
+    }
+    ~FileAnswers() { AfxSetFileDialogAnswer(nullptr); }
+};
+} // namespace
+
 TEST_F(Editor, StartsOnTheSceneNamedOnTheCommandLineAndDrawsIt)
 {
     std::string const scene = RedScene("red.kac");
@@ -344,7 +373,9 @@ TEST_F(Editor, AMissingStartingFileIsToldOnceAndTheDefaultSceneStays)
 {
     ASSERT_TRUE(Start({kaxtest::TestPath("missing.kac")}));
     EXPECT_EQ(answers.texts.size(), 1u);
-    EXPECT_TRUE(answers.Shown(IDS_LOAD_FAILED));
+    // It is told that it was not found, not that it has errors.
+    EXPECT_TRUE(answers.ShownContaining(kaxtest::TestPath("missing.kac") + EditorString(IDS_FILE_NOT_FOUND)));
+    EXPECT_FALSE(answers.Shown(IDS_LOAD_FAILED));
     EXPECT_EQ(view->GetScenePath(), "");
     kaxSimpleBox *root = PeekKernel()->RefRoot();
     ASSERT_NE(root, nullptr);
@@ -382,6 +413,26 @@ TEST_F(Editor, ASceneThatOpensInPartIsTold)
     EXPECT_FALSE(answers.texts[0].empty());
     EXPECT_FALSE(answers.Shown(IDS_ASK_SAVE));
 
+    // Save does not write over the file read in part: it offers Save As, and a cancelled dialog
+    // leaves the damaged file as it was. Saved under another name, the scene saves in place again.
+    {
+        FileAnswers files;
+        answers.texts.clear();
+        AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE);
+        EXPECT_EQ(files.openedWith.size(), 1u);
+        EXPECT_TRUE(ReadFile(scene) == whole.substr(0, whole.size() * 3 / 4));
+        EXPECT_EQ(view->GetScenePath(), scene);
+        std::string const rescued = kaxtest::TestPath("rescued.kac");
+        files.paths = {{rescued, 1}};
+        AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE);
+        EXPECT_EQ(view->GetScenePath(), rescued);
+        EXPECT_TRUE(ReadFile(scene) == whole.substr(0, whole.size() * 3 / 4));
+        std::ofstream(rescued, std::ios::trunc) << "older";
+        AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE);
+        EXPECT_EQ(files.openedWith.size(), 2u);
+        EXPECT_NE(ReadFile(rescued), "older");
+    }
+
     // A whole file opens without a word.
     std::string const good = RedScene("whole.kac");
     answers.texts.clear();
@@ -416,34 +467,6 @@ TEST_F(Editor, ScenesSavedPlainAndEncipheredReopenTheSame)
     EXPECT_EQ(without_ids(ReadFile(again)), without_ids(ReadFile(plain)));
 }
 
-namespace {
-size_t FailingWrite(void const *, size_t, size_t, std::FILE *)
-{
-    return 0;
-}
-
-// Answers the file dialogs in turn with the given paths (and filter index), recording the index
-// each one opened with; Cancel once they run out.
-struct FileAnswers {
-    std::deque<std::pair<std::string, int>> paths;
-    std::vector<int> openedWith;
-    std::vector<std::string> defaultExtensions;
-    FileAnswers()
-    {
-        AfxSetFileDialogAnswer([this](CFileDialog &dialog, std::string &path, int &index) {
-            openedWith.push_back(index);
-            defaultExtensions.push_back(dialog.m_ofn.lpstrDefExt ? dialog.m_ofn.lpstrDefExt : "");
-            if (paths.empty())
-                return false;
-            path = paths.front().first;
-            index = paths.front().second;
-            paths.pop_front();
-            return true;
-        });
-    }
-    ~FileAnswers() { AfxSetFileDialogAnswer(nullptr); }
-};
-} // namespace
 
 TEST_F(Editor, SaveAsEnciphersKaxNamesAndRefusesReadOnlyFiles)
 {
@@ -469,6 +492,32 @@ TEST_F(Editor, SaveAsEnciphersKaxNamesAndRefusesReadOnlyFiles)
     EXPECT_EQ(view->GetScenePath(), kaxtest::TestPath("renamed.kax"));
     EXPECT_TRUE(fs::exists(kaxtest::TestPath("renamed.kax")));
     EXPECT_FALSE(fs::exists(kaxtest::TestPath("renamed.txt")));
+}
+
+// A name typed without an extension takes the chosen filter's extension and is written in that
+// filter's format; with no filter chosen it takes the default extension.
+TEST_F(Editor, ANameWithoutExtensionTakesTheChosenFiltersExtensionAndFormat)
+{
+    ASSERT_TRUE(Start());
+    struct Case {
+        char const *typed;
+        int filter;
+        char const *written;
+        bool enciphered;
+    } const cases[] = {{"red2", 2, "red2.kax", true}, {"red3", 1, "red3.kac", false}, {"red4", 0, "red4.kac", false}};
+    FileAnswers files;
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.typed);
+        files.paths = {{kaxtest::TestPath(c.typed), c.filter}};
+        AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE_AS);
+        std::string const written = kaxtest::TestPath(c.written);
+        EXPECT_EQ(view->GetScenePath(), written);
+        EXPECT_STREQ(view->GetDocument()->GetTitle(), c.written);
+        EXPECT_FALSE(fs::exists(kaxtest::TestPath(c.typed)));
+        std::string const text = ReadFile(written);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.find("StdPerspectiveSceneBox") == std::string::npos, c.enciphered);
+    }
 }
 
 // A typed name with one of the dialog's extensions is the file written or read, whatever filter
