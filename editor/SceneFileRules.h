@@ -30,7 +30,10 @@ std::vector<std::string> CollectExtensions(char const *filter);
 bool NameWithFilterExtension(std::string const &name, std::vector<std::string> const &extensions,
                              unsigned filterIndex, std::string &result);
 
-// Whether the name's extension is one of the list's (any letter case).
+// Every extension the filter's patterns name, in order: "*.wrl;*.wrl.gz" gives "wrl" and "wrl.gz".
+std::vector<std::string> CollectPatternExtensions(char const *filter);
+// Whether the name ends in '.' and one of the list's extensions (any letter case); a listed
+// double extension such as "wrl.gz" counts whole.
 bool HasListedExtension(std::string const &name, std::vector<std::string> const &extensions);
 
 // The record a second instance sends: the path with its terminating zero.

@@ -231,7 +231,17 @@ StrPtr ShapeLoadManager::PathExtension(StrPtr const &path)
 
 kaxDLL *ShapeLoadManager::library_for(StrPtr const &path)
 {
-    NCRegularStrPtr const *text = m_extensions.Find(NCRegularStrPtr(PathExtension(path)));
+    // A double extension a library claims ("wrl.gz") comes before the last one alone ("gz").
+    NCRegularStrPtr const *text = nullptr;
+    std::string const name(path.data() ? path.data() : "");
+    size_t const cut = name.find_last_of("/\\");
+    std::string const base = cut == std::string::npos ? name : name.substr(cut + 1);
+    size_t const last = base.rfind('.');
+    size_t const before = last == std::string::npos || last == 0 ? std::string::npos : base.rfind('.', last - 1);
+    if (before != std::string::npos && before > 0)
+        text = m_extensions.Find(NCRegularStrPtr(base.substr(before + 1).c_str()));
+    if (!text)
+        text = m_extensions.Find(NCRegularStrPtr(PathExtension(path)));
     if (!text)
         return nullptr;
     kaxDLL **library = m_libraries.Find(*text);

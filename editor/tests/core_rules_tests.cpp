@@ -97,6 +97,15 @@ TEST(FileDialog, ExtensionsFollowTheCurrentFilter)
     EXPECT_FALSE(HasListedExtension("a.kas", ext));
     EXPECT_FALSE(HasListedExtension("kac", ext));
     EXPECT_FALSE(HasListedExtension("a.kac.txt", ext));
+
+    // A pattern list with a double extension: a typed "quad.wrl.gz" is kept whole.
+    std::vector<std::string> const patterns =
+        CollectPatternExtensions("VRML Files (*.wrl;*.wrl.gz)|*.wrl;*.wrl.gz|XVL Files (*.xv3)|*.xv3|All|*.*|");
+    ASSERT_EQ(patterns, (std::vector<std::string>{"wrl", "wrl.gz", "xv3"}));
+    EXPECT_TRUE(HasListedExtension("quad.wrl.gz", patterns));
+    EXPECT_TRUE(HasListedExtension("/m/QUAD.WRL.GZ", patterns));
+    EXPECT_FALSE(HasListedExtension("quad.gz", patterns));
+    EXPECT_FALSE(HasListedExtension("wrl.gz", patterns));
 }
 
 TEST(HandOver, OnlyTheEditorsOwnRecordIsTaken)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "EditorKernel.h"
+#include "afxdlgs.h"
 #include "VEGA1st.h"
 #include "VEGA1stView.h"
 #include "editor_test_support.h"
@@ -181,6 +182,32 @@ TEST_F(EditorImport, AnXvl3FileReplacesTheCubesShapeAndIsDrawn) {
   EXPECT_FLOAT_EQ(shape->GetMaxPos().X(), 2);
   kernel->SetFocus(nullptr);
   kaxui::pumpUntil([] { return false; }, 200);
+  EXPECT_GT(RedPixels(), 1000);
+}
+
+// A gzip-packed VRML file named "*.wrl.gz", typed into the import dialog under the VRML filter,
+// imports as the same bytes named "*.wrl" do.
+TEST_F(EditorImport, AGzipPackedVrmlFileNamedWrlGzImports) {
+  ASSERT_TRUE(Start());
+  kaxCoreKernel *kernel = PeekKernel();
+  kaxSimpleBox *cube = BlueCube(kernel);
+  std::string const plain = RedCube(kaxtest::TestPath("quad.wrl"));
+  std::string const packed = kaxtest::TestPath("quad.wrl.gz");
+  ASSERT_EQ(std::system(("gzip -c '" + plain + "' > '" + packed + "'").c_str()), 0);
+  fs::remove(plain);
+  std::string chosen;
+  AfxSetFileDialogAnswer([&](CFileDialog &, std::string &path, int &index) {
+    if (!chosen.empty()) return false;
+    path = chosen = packed;
+    index = 1;
+    return true;
+  });
+  kernel->SetFocus(cube);
+  view->ImportShape();
+  AfxSetFileDialogAnswer(nullptr);
+  EXPECT_EQ(answers.shown, 0);
+  ASSERT_NE(cube->RefShape(), nullptr);
+  EXPECT_EQ(cube->RefShape()->DrawObjects().GetLength(), 12u);
   EXPECT_GT(RedPixels(), 1000);
 }
 
