@@ -470,8 +470,22 @@ bool CVEGA1stView::ImportShapeFile(char const *path)
         focus.SetVertexID2(static_cast<unsigned>(-1));
         kernel->Redraw();
     } else {
-        // The focus box keeps the shape it had.
-        ::MessageBoxA(m_hWnd, EditorString(IDS_IMPORT_STOPPED), "", MB_ICONWARNING);
+        // The focus box keeps the shape it had; the message names the file and, where it is
+        // known, why nothing came of it.
+        std::string text = std::string(path) + "\n";
+        unsigned cause = 0;
+        switch (m_shapeLoadManager ? m_shapeLoadManager->LastLoadProblem() : ShapeLoadManager::LoadProblem::NoFilter) {
+        case ShapeLoadManager::LoadProblem::NoFilter: cause = IDS_IMPORT_NO_FILTER; break;
+        case ShapeLoadManager::LoadProblem::CannotOpen: cause = IDS_IMPORT_CANNOT_OPEN; break;
+        case ShapeLoadManager::LoadProblem::Empty: cause = IDS_IMPORT_EMPTY; break;
+        case ShapeLoadManager::LoadProblem::NotReadable: cause = IDS_IMPORT_NOT_READABLE; break;
+        case ShapeLoadManager::LoadProblem::NoGeometry: cause = IDS_IMPORT_NO_GEOMETRY; break;
+        default: break;
+        }
+        if (cause)
+            text += std::string(EditorString(cause)) + "\n";
+        text += EditorString(IDS_IMPORT_STOPPED);
+        ShowMessage(text.c_str(), IDS_IMPORT_TITLE, MB_ICONWARNING);
     }
     return true;
 }

@@ -47,3 +47,10 @@ KAX_FILTER_EXPORT katArray<kaxSimpleBox *> *LoadVRML(kaxSerializer &s, int)
         return nullptr;
     }
 }
+
+// Why the last load of this thread gave nothing: 0 none, 1 the file cannot be opened, 2 it is
+// empty, 3 its content cannot be read, 4 it holds nothing that becomes a shape.
+KAX_FILTER_EXPORT int LoadProblem()
+{
+    return static_cast<int>(LastImportProblem());
+}

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "EditorKernel.h"
+#include "EditorStrings.h"
 #include "afxdlgs.h"
 #include "VEGA1st.h"
 #include "VEGA1stView.h"
@@ -32,11 +33,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Message boxes are counted and answered with OK.
+// Message boxes are counted, kept and answered with OK.
 struct Answers : kaxui::Toolkit {
   int shown = 0;
-  int messageBox(wxWindow *, std::string const &, std::string const &, long, char const *const *) override {
+  std::string text, caption;  // of the last one
+  int messageBox(wxWindow *, std::string const &t, std::string const &c, long, char const *const *) override {
     shown++;
+    text = t;
+    caption = c;
     return wxID_OK;
   }
 };
@@ -266,6 +270,40 @@ TEST_F(EditorImport, ImageTexturesInASiblingFolderAreDrawn) {
   EXPECT_GT(ColouredPixels(0, 0, 1), 500);
   EXPECT_GT(ColouredPixels(0, 1, 0), 500);
   EXPECT_GT(ColouredPixels(1, 0, 0), 500);
+}
+
+// A failed import says so in a box with a title, naming the file and, where the reader knows it,
+// the cause; the cube keeps its shape.
+TEST_F(EditorImport, AFailedImportNamesTheFileAndTheCause) {
+  ASSERT_TRUE(Start());
+  kaxCoreKernel *kernel = PeekKernel();
+  kaxSimpleBox *cube = BlueCube(kernel);
+  kaxShape *shape = cube->RefShape();
+  struct Case {
+    char const *name;
+    char const *content;  // null: no file
+    unsigned cause;
+  } const cases[] = {
+      {"empty.wrl", "", IDS_IMPORT_EMPTY},
+      {"missing.wrl", nullptr, IDS_IMPORT_CANNOT_OPEN},
+      {"nothing.wrl", "#VRML V2.0 utf8\nGroup { children [ ] }\n", IDS_IMPORT_NO_GEOMETRY},
+      {"broken.xv3", "<?xml version=\"1.0\"?>\n<XVL3 version=\"3\"><Shell", IDS_IMPORT_NOT_READABLE},
+      {"drawing.dxf", "0\nEOF\n", IDS_IMPORT_NO_FILTER},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string const path = kaxtest::TestPath(c.name);
+    if (c.content) std::ofstream(path) << c.content;
+    answers.shown = 0;
+    kernel->SetFocus(cube);
+    EXPECT_TRUE(view->ImportShapeFile(path.c_str()));
+    EXPECT_EQ(cube->RefShape(), shape);
+    ASSERT_EQ(answers.shown, 1);
+    EXPECT_EQ(answers.caption, EditorString(IDS_IMPORT_TITLE));
+    EXPECT_NE(answers.text.find(path), std::string::npos) << answers.text;
+    EXPECT_NE(answers.text.find(EditorString(c.cause)), std::string::npos) << answers.text;
+    EXPECT_NE(answers.text.find(EditorString(IDS_IMPORT_STOPPED)), std::string::npos);
+  }
 }
 
 }  // namespace
