@@ -21,6 +21,8 @@ struct Item {
     HMENU sub = nullptr;
     ULONG_PTR data = 0;
     std::string text;
+    // The command has been checked or unchecked: the toolkit's bar draws it with a check box.
+    bool checkable = false;
 };
 
 struct Menu {
@@ -107,6 +109,7 @@ Item itemFromFlags(UINT flags, UINT_PTR idOrSub, LPCSTR text)
         item.text = text ? text : "";
     item.type |= flags & (MF_MENUBARBREAK | MF_MENUBREAK);
     item.state = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_DEFAULT);
+    item.checkable = (flags & MF_CHECKED) != 0;
     return item;
 }
 
@@ -249,8 +252,11 @@ void fillBar(wxMenu& menu, HMENU h, Bar& bar, int depth)
         }
         int wxId = kFirstBarId + int(bar.entries.size());
         bar.entries[wxId] = BarEntry{h, UINT(i)};
-        wxMenuItem* item = menu.AppendCheckItem(wxId, barLabel(it.text));
-        item->Check((it.state & MF_CHECKED) != 0);
+        // Only a command the program checks or unchecks is drawn with a check box.
+        wxMenuItem* item = it.checkable ? menu.AppendCheckItem(wxId, barLabel(it.text))
+                                        : menu.Append(wxId, barLabel(it.text));
+        if (it.checkable)
+            item->Check((it.state & MF_CHECKED) != 0);
         item->Enable(!(it.state & (MF_GRAYED | MF_DISABLED)));
     }
 }
@@ -258,6 +264,21 @@ void fillBar(wxMenu& menu, HMENU h, Bar& bar, int depth)
 // Brings the shown items of one menu in line with the layer's menu after WM_INITMENUPOPUP.
 void syncBarMenu(wxMenu* shown, Bar& bar)
 {
+    // A command first checked while its menu opens becomes a check item in its place.
+    std::vector<wxMenuItem*> const items(shown->GetMenuItems().begin(), shown->GetMenuItems().end());
+    for (size_t pos = 0; pos < items.size(); ++pos) {
+        wxMenuItem* item = items[pos];
+        auto found = bar.entries.find(item->GetId());
+        if (found == bar.entries.end() || item->IsCheckable())
+            continue;
+        Menu* m = menus.find(found->second.owner);
+        if (!m || found->second.position >= m->items.size() || !m->items[found->second.position].checkable)
+            continue;
+        int const id = item->GetId();
+        wxString const label = item->GetItemLabel();
+        shown->Destroy(item);
+        shown->Insert(pos, new wxMenuItem(shown, id, label, wxEmptyString, wxITEM_CHECK));
+    }
     for (wxMenuItem* item : shown->GetMenuItems()) {
         auto found = bar.entries.find(item->GetId());
         if (found == bar.entries.end())
@@ -500,6 +521,7 @@ DWORD CheckMenuItem(HMENU h, UINT which, UINT flags)
         return DWORD(-1);
     DWORD before = it->state & MF_CHECKED;
     it->state = (it->state & ~UINT(MF_CHECKED)) | (flags & MF_CHECKED);
+    it->checkable = true;
     return before;
 }
 

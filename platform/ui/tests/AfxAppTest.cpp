@@ -403,6 +403,13 @@ TEST_F(AfxApp, MenuBarUpdatesBeforeOpeningAndSendsCommands)
     wxframe->GetEventHandler()->ProcessEvent(helpOpened);
     EXPECT_FALSE(shownHelp->FindItemByPosition(1)->IsEnabled());
     EXPECT_TRUE(shownHelp->FindItemByPosition(0)->IsEnabled());
+    // Only the commands the frame checks are drawn with a check box.
+    EXPECT_TRUE(shownMode->FindItemByPosition(0)->IsCheckable());
+    EXPECT_TRUE(shownMode->FindItemByPosition(1)->IsCheckable());
+    for (size_t i = 0; i < shownHelp->GetMenuItemCount(); ++i)
+        EXPECT_FALSE(shownHelp->FindItemByPosition(i)->IsCheckable()) << i;
+    for (size_t i = 0; i < shown->GetMenu(0)->GetMenuItemCount(); ++i)
+        EXPECT_FALSE(shown->GetMenu(0)->FindItemByPosition(i)->IsCheckable()) << i;
     wxCommandEvent chosen(wxEVT_MENU, shownMode->FindItemByPosition(1)->GetId());
     chosen.SetEventObject(wxframe);
     wxframe->GetEventHandler()->ProcessEvent(chosen);
