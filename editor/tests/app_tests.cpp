@@ -11,6 +11,9 @@
 #include <sys/wait.h>
 
 #include <wx/defs.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/toplevel.h>
 
 #include <array>
 #include <csignal>
@@ -59,6 +62,12 @@
 #include "kaxWindow.h"
 
 extern char **environ;
+
+// GTK's menu-shell calls, to see and close the menu bar's menus.
+extern "C" {
+void gtk_menu_shell_deactivate(GtkWidget *shell);
+int gtk_widget_get_mapped(GtkWidget *widget);
+}
 
 namespace fs = std::filesystem;
 
@@ -812,6 +821,23 @@ TEST_F(Editor, PopupEntriesEditTheFocusBoxShape)
     kaxPopupMenu empty(view->RefKernelWindow());
     CVEGA1stView::PopupHook(empty, 0, 0, proceed);
     EXPECT_EQ(empty.GetPopupMenuSize(), 0u);
+}
+
+// Alt+F and F10 open the File menu while the view has the keys.
+TEST_F(Editor, AltFAndF10OpenTheFileMenu)
+{
+    ASSERT_TRUE(Start());
+    auto *wxframe = dynamic_cast<wxFrame *>(wxGetTopLevelParent(kaxui::clientWidget(AfxGetMainWnd()->m_hWnd)));
+    ASSERT_NE(wxframe, nullptr);
+    wxMenuBar *shown = wxframe->GetMenuBar();
+    ASSERT_NE(shown, nullptr);
+    for (auto const &[key, alt] : {std::pair<UINT, bool>{'F', true}, {VK_F10, false}}) {
+        SCOPED_TRACE(key);
+        view->SendMessage(WM_SYSKEYDOWN, key, alt ? (1L << 29) : 0);
+        EXPECT_TRUE(kaxui::pumpUntil([&] { return gtk_widget_get_mapped(shown->GetMenu(0)->m_menu) != 0; }, 3000));
+        gtk_menu_shell_deactivate(shown->m_widget);
+        kaxui::pumpUntil([] { return false; }, 100);
+    }
 }
 
 TEST_F(Editor, TheMenuFollowsModeSpeedAndTheSceneTurningBoxes)

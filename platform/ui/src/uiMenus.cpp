@@ -7,6 +7,7 @@
 #include <wx/window.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <set>
 
@@ -416,6 +417,50 @@ wxMenu* trackedMenu()
 } // namespace kaxui
 
 using namespace kaxui;
+
+// GTK's selection of a menu-bar title: it opens the title's menu as the pointer does.
+extern "C" void gtk_menu_shell_select_item(GtkWidget* shell, GtkWidget* item);
+
+namespace kaxui {
+
+bool openBarMenuForKey(HWND hwnd, UINT vk, bool alt)
+{
+    // The top-level window around the one that had the key: the first with a frame.
+    Window* w = findWindow(hwnd);
+    for (int depth = 0; w && !w->frame && depth < 64; ++depth) {
+        hwnd = GetParent(hwnd);
+        w = findWindow(hwnd);
+    }
+    Menu* m = w ? menus.find(w->menu) : nullptr;
+    wxMenuBar* shown = w && w->frame ? w->frame->GetMenuBar() : nullptr;
+    if (!m || !shown)
+        return false;
+    // F10 opens the first title; Alt and a letter the title that has it after its '&'.
+    int index = -1;
+    if (vk == VK_F10 && !alt) {
+        index = 0;
+    } else if (alt && ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))) {
+        for (size_t i = 0; i < m->items.size() && index < 0; ++i) {
+            const std::string& text = m->items[i].text;
+            for (size_t at = text.find('&'); at != std::string::npos && at + 1 < text.size();
+                 at = text.find('&', at + 2)) {
+                if (text[at + 1] != '&' && std::toupper(static_cast<unsigned char>(text[at + 1])) == int(vk)) {
+                    index = int(i);
+                    break;
+                }
+            }
+        }
+    }
+    if (index < 0 || size_t(index) >= shown->GetMenuCount() || !shown->IsEnabledTop(size_t(index)))
+        return false;
+    wxMenu* menu = shown->GetMenu(size_t(index));
+    if (!menu || !menu->m_owner)
+        return false;
+    gtk_menu_shell_select_item(shown->m_widget, menu->m_owner);
+    return true;
+}
+
+} // namespace kaxui
 
 extern "C" {
 
