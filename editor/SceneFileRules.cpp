@@ -19,6 +19,19 @@ std::string last_three_lower(std::string const &path)
 
 } // namespace
 
+std::string InstanceName(std::string const &program, char const *display)
+{
+    std::string shown = display ? display : "";
+    size_t const colon = shown.rfind(':');
+    size_t const dot = colon == std::string::npos ? std::string::npos : shown.find('.', colon);
+    if (dot != std::string::npos)
+        shown.erase(dot);
+    // The local forms of one display are one display.
+    if (shown.compare(0, 5, "unix:") == 0)
+        shown.erase(0, 4);
+    return shown.empty() ? program : program + "@" + shown;
+}
+
 bool IsCipherName(std::string const &path)
 {
     return last_three_lower(path) == "kax";

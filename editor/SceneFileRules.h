@@ -6,6 +6,11 @@
 
 #include "windows.h"
 
+// The name of the single-instance marks (mutex and window property) for the program on a display:
+// the program's name, '@' and the display without its screen number (":0.1" counts as ":0");
+// the program's name alone without a display. One instance runs per user and display.
+std::string InstanceName(std::string const &program, char const *display);
+
 // The copy-data word a second instance sends its path with.
 constexpr ULONG_PTR kHandOverData = 33882;
 

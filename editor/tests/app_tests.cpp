@@ -348,6 +348,44 @@ TEST_F(Editor, ASecondInstanceHandsOverItsPathAndEnds)
     EXPECT_FALSE(answers.Shown(IDS_ASK_SAVE)); // the default scene was not changed
 }
 
+// A second program on another display is a first instance there: it hands nothing over and the
+// running editor keeps its scene.
+TEST_F(Editor, AProgramOnAnotherDisplayRunsOnItsOwn)
+{
+    std::string const scene = RedScene("elsewhere.kac");
+    ASSERT_FALSE(scene.empty());
+    ASSERT_TRUE(Start());
+    // A second X server of the test's own.
+    int display = 0;
+    pid_t server = 0;
+    for (int n = 90 + getpid() % 300; n < 400 && !server; n += 7) {
+        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            continue;
+        std::string const name = ":" + std::to_string(n);
+        std::vector<std::string> args = {"Xvfb", name, "-screen", "0", "640x480x24", "-nolisten", "tcp"};
+        std::vector<char *> av;
+        for (std::string &a : args)
+            av.push_back(a.data());
+        av.push_back(nullptr);
+        if (posix_spawnp(&server, "Xvfb", nullptr, nullptr, av.data(), environ) != 0)
+            GTEST_SKIP() << "no second X server";
+        display = n;
+    }
+    ASSERT_TRUE(server);
+    kaxui::pumpUntil([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); }, 10000);
+    std::string const own = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+    answers.queue = {IDNO};
+    // It keeps running on its own display until it is ended.
+    int const code = RunProgram({scene}, 5000);
+    setenv("DISPLAY", own.c_str(), 1);
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    EXPECT_EQ(code, -1);
+    kaxui::pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(view->GetScenePath(), "");
+}
+
 TEST_F(Editor, OnlyTheEditorsOwnHandOverRecordIsOpened)
 {
     std::string const scene = RedScene("copied.kac");

@@ -108,6 +108,21 @@ TEST(FileDialog, ExtensionsFollowTheCurrentFilter)
     EXPECT_FALSE(HasListedExtension("wrl.gz", patterns));
 }
 
+// One instance runs per user and display: the marks carry the display, whatever its screen.
+TEST(SingleInstance, TheMarksAreNamedPerDisplay)
+{
+    struct Case {
+        char const *display;
+        char const *name;
+    } const cases[] = {
+        {":0", "Lulospin@:0"},        {":0.1", "Lulospin@:0"},   {"unix:0", "Lulospin@:0"},
+        {":1", "Lulospin@:1"},        {"host:2.0", "Lulospin@host:2"}, {"", "Lulospin"},
+        {nullptr, "Lulospin"},
+    };
+    for (Case const &c : cases)
+        EXPECT_EQ(InstanceName("Lulospin", c.display), c.name) << (c.display ? c.display : "(none)");
+}
+
 TEST(HandOver, OnlyTheEditorsOwnRecordIsTaken)
 {
     std::string const path = "/scenes/demo.kac";
