@@ -933,6 +933,36 @@ std::vector<std::uint8_t> ViewFrame(CVEGA1stView *view)
     return pixels;
 }
 
+// E on a picked box opens the scale dialog ready for typing: the dialog is the active window and
+// its first control has the keys, for this program and for the toolkit.
+TEST_F(Editor, ADialogOpensWithTheKeysOnItsFirstControl)
+{
+    ASSERT_TRUE(Start());
+    kaxCoreKernel *kernel = PeekKernel();
+    kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0];
+    AfxGetMainWnd()->SetForegroundWindow();
+    view->SetFocus();
+    kaxui::pumpUntil([] { return false; }, 200);
+    bool shown = false, active = false, first = false, toolkit = false;
+    AfxSetDialogHook([&](CDialog &d) {
+        shown = true;
+        active = ::GetForegroundWindow() == d.m_hWnd;
+        HWND const focus = ::GetFocus();
+        first = focus && focus == d.GetDlgItem(IDC_SCALE_X)->m_hWnd;
+        wxWindow *inside = wxWindow::FindFocus();
+        toolkit = inside && wxGetTopLevelParent(inside) == wxGetTopLevelParent(kaxui::clientWidget(d.m_hWnd));
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+    });
+    kernel->RefPickManager().SetPickMode(KAX_PICK_BOX);
+    kernel->SetFocus(cube);
+    view->SendMessage(WM_KEYUP, 'E', 0);
+    AfxSetDialogHook(nullptr);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(active);
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(toolkit);
+}
+
 TEST_F(Editor, TheScaleCommandRunsTheScaleDialogOnTheFocusBox)
 {
     ASSERT_TRUE(Start());
