@@ -523,8 +523,13 @@ INT_PTR CDialog::DoModal()
         HWND const keys = ::GetFocus();
         ::SetForegroundWindow(m_hWnd);
         if (keys && ::IsChild(m_hWnd, keys)) {
+            // Activation moved the toolkit's focus: the control is told it has the keys again, so
+            // that it puts them where it takes them (a native field inside it).
             wxWindow* widget = kaxui::clientWidget(keys);
             wxWindow* inside = wxWindow::FindFocus();
+            if (widget && !(inside && (inside == widget || widget->IsDescendant(inside))))
+                ::SendMessageA(keys, WM_SETFOCUS, 0, 0);
+            inside = wxWindow::FindFocus();
             if (widget && !(inside && (inside == widget || widget->IsDescendant(inside))))
                 widget->SetFocus();
         }
