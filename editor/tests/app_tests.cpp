@@ -14,6 +14,7 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/toplevel.h>
+#include <wx/utils.h>
 
 #include <array>
 #include <csignal>
@@ -704,6 +705,28 @@ TEST_F(Editor, HelpHandsTheDocumentToTheDesktopsOpener)
     EXPECT_TRUE(answers.Shown(IDS_HELP_FAILED));
     EXPECT_STRNE(EditorString(IDS_HELP_FAILED), "");
     EXPECT_EQ(answers.opened.size(), 2u);
+}
+
+// Saving shows the toolkit's busy cursor while the file is written (no message loop runs then).
+bool g_busyWhileWriting = false;
+size_t BusyWrite(void const *data, size_t size, size_t count, std::FILE *file)
+{
+    g_busyWhileWriting = g_busyWhileWriting || wxIsBusy();
+    return std::fwrite(data, size, count, file);
+}
+
+TEST_F(Editor, SavingShowsTheBusyCursor)
+{
+    std::string const scene = RedScene("busy.kac");
+    ASSERT_FALSE(scene.empty());
+    ASSERT_TRUE(Start({scene}));
+    g_busyWhileWriting = false;
+    kaxCipherFile::SetWriteFunction(&BusyWrite);
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE);
+    kaxCipherFile::SetWriteFunction(nullptr);
+    EXPECT_TRUE(g_busyWhileWriting);
+    EXPECT_FALSE(wxIsBusy());
+    EXPECT_TRUE(answers.texts.empty());
 }
 
 TEST_F(Editor, AFailedSaveIsReportedAndTheEarlierFileStays)
