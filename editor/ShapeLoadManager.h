@@ -44,6 +44,10 @@ public:
     // A new shape read by the filter of the path's extension (the caller owns it); null when no
     // filter serves it, the file cannot be opened or the filter read nothing or failed.
     kaxShape *LoadShapeFile(StrPtr const &path);
+    // Why the last LoadShapeFile gave nothing, as far as the manager or the filter knows (a
+    // filter tells through its optional "LoadProblem" export).
+    enum class LoadProblem { None, NoFilter, CannotOpen, Empty, NotReadable, NoGeometry, Unknown };
+    LoadProblem LastLoadProblem() const { return m_lastProblem; }
     katArray<kaxSimpleBox *> LoadVRMLFile(StrPtr const &path);
     katArray<kaxSimpleBox *> LoadBoxFile(StrPtr const &path);
     // Writes the shape through the filter of the path's extension into a new file beside the
@@ -67,4 +71,5 @@ private:
     katRecord<NCRegularStrPtr, NCRegularStrPtr> m_descriptions;
     katRecord<NCRegularStrPtr, kaxDLL *> m_libraries;
     bool m_initialized = false;
+    LoadProblem m_lastProblem = LoadProblem::None;
 };

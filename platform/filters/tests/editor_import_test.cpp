@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "EditorKernel.h"
+#include "EditorStrings.h"
+#include "afxdlgs.h"
 #include "VEGA1st.h"
 #include "VEGA1stView.h"
 #include "editor_test_support.h"
@@ -31,11 +33,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Message boxes are counted and answered with OK.
+// Message boxes are counted, kept and answered with OK.
 struct Answers : kaxui::Toolkit {
   int shown = 0;
-  int messageBox(wxWindow *, std::string const &, std::string const &, long, char const *const *) override {
+  std::string text, caption;  // of the last one
+  int messageBox(wxWindow *, std::string const &t, std::string const &c, long, char const *const *) override {
     shown++;
+    text = t;
+    caption = c;
     return wxID_OK;
   }
 };
@@ -105,7 +110,10 @@ protected:
     return cube;
   }
   // The number of red pixels of the view, drawn now in its own OpenGL context and read back.
-  int RedPixels() {
+  int RedPixels() { return ColouredPixels(1, 0, 0); }
+  // The number of pixels of the view near the pure colour (each channel 0 or 1), drawn now in its
+  // own OpenGL context and read back.
+  int ColouredPixels(int r, int g, int b) {
     kaxWindow *window = view->RefKernelWindow();
     if (!window || !window->Attach(nullptr, false)) return -1;
     {
@@ -119,10 +127,11 @@ protected:
     std::vector<std::uint8_t> pixels(static_cast<size_t>(rect.Width()) * rect.Height() * 4);
     glReadPixels(0, 0, rect.Width(), rect.Height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     window->Detach();
-    int red = 0;
+    auto near = [](std::uint8_t value, int full) { return full ? value > 180 : value < 80; };
+    int count = 0;
     for (size_t i = 0; i < pixels.size(); i += 4)
-      if (pixels[i] > 180 && pixels[i + 1] < 80 && pixels[i + 2] < 80) red++;
-    return red;
+      if (near(pixels[i], r) && near(pixels[i + 1], g) && near(pixels[i + 2], b)) count++;
+    return count;
   }
 
   fs::path install, runtime;
@@ -182,6 +191,119 @@ TEST_F(EditorImport, AnXvl3FileReplacesTheCubesShapeAndIsDrawn) {
   kernel->SetFocus(nullptr);
   kaxui::pumpUntil([] { return false; }, 200);
   EXPECT_GT(RedPixels(), 1000);
+}
+
+// A gzip-packed VRML file named "*.wrl.gz", typed into the import dialog under the VRML filter,
+// imports as the same bytes named "*.wrl" do.
+TEST_F(EditorImport, AGzipPackedVrmlFileNamedWrlGzImports) {
+  ASSERT_TRUE(Start());
+  kaxCoreKernel *kernel = PeekKernel();
+  kaxSimpleBox *cube = BlueCube(kernel);
+  std::string const plain = RedCube(kaxtest::TestPath("quad.wrl"));
+  std::string const packed = kaxtest::TestPath("quad.wrl.gz");
+  ASSERT_EQ(std::system(("gzip -c '" + plain + "' > '" + packed + "'").c_str()), 0);
+  fs::remove(plain);
+  std::string chosen;
+  AfxSetFileDialogAnswer([&](CFileDialog &, std::string &path, int &index) {
+    if (!chosen.empty()) return false;
+    path = chosen = packed;
+    index = 1;
+    return true;
+  });
+  kernel->SetFocus(cube);
+  view->ImportShape();
+  AfxSetFileDialogAnswer(nullptr);
+  EXPECT_EQ(answers.shown, 0);
+  ASSERT_NE(cube->RefShape(), nullptr);
+  EXPECT_EQ(cube->RefShape()->DrawObjects().GetLength(), 12u);
+  EXPECT_GT(RedPixels(), 1000);
+}
+
+// A scene whose image textures sit in a sibling folder ("../textures/..."), as scenes exported with
+// their pictures often are: the picture in the editor shows each texture's colour on its square (one
+// with texture coordinates of its own, one with the default mapping), not the white a textured
+// material carries; a square without texture keeps its colour.
+TEST_F(EditorImport, ImageTexturesInASiblingFolderAreDrawn) {
+  fs::path const folder = kaxtest::TestFolder() / "scene";
+  fs::create_directories(folder / "textures");
+  fs::create_directories(folder / "vrml");
+  for (auto const &[name, colour] : {std::pair<char const *, char const *>{"blue.png", "#0000ff"}, {"green.jpg", "#00ff00"}}) {
+    std::string const image = (folder / "textures" / name).string();
+    if (std::system(("convert -size 96x80 xc:'" + std::string(colour) + "' '" + image + "' 2>/dev/null").c_str()) != 0)
+      GTEST_SKIP() << "no image tool";
+  }
+  // The install folder holds the image library, as an installed editor's does.
+  fs::create_symlink(fs::path(KAX_STAGE_DIR) / "Lib" / "Rasterkit.so", install / "Lib" / "Rasterkit.so");
+  std::string const path = (folder / "vrml" / "squares.wrl").string();
+  auto square = [](float x, std::string const &appearance, char const *extra) {
+    std::string const a = std::to_string(x - 1.4f), b = std::to_string(x + 1.4f);
+    return "Shape { appearance Appearance { " + appearance + " }\ngeometry IndexedFaceSet { coord Coordinate { point [ " +
+           a + " -1.4 0, " + b + " -1.4 0, " + b + " 1.4 0, " + a + " 1.4 0 ] }\ncoordIndex [ 0 1 2 3 -1 ] " + extra +
+           " solid FALSE } }\n";
+  };
+  std::ofstream(path) << "#VRML V2.0 utf8\n"
+                      << square(-3, "material Material { diffuseColor 1 1 1 } texture ImageTexture { url \"../textures/blue.png\" }",
+                                "texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] } texCoordIndex [ 0 1 2 3 -1 ]")
+                      << square(0, "texture ImageTexture { url [ \"../textures/green.jpg\" ] }", "")
+                      << square(3, "material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 }", "");
+  ASSERT_TRUE(Start());
+  kaxCoreKernel *kernel = PeekKernel();
+  kaxSimpleBox *cube = BlueCube(kernel);
+  // The cube painted grey: neither texture's colour shows before the import.
+  if (kaxShape *shape = cube->RefShape())
+    for (unsigned i = 0; i < shape->Materials().GetLength(); i++)
+      shape->Materials()[i].SetColor(kadColor(0.5f, 0.5f, 0.5f, 1.0f));
+  EXPECT_EQ(ColouredPixels(0, 0, 1), 0);
+  EXPECT_EQ(ColouredPixels(0, 1, 0), 0);
+
+  kernel->SetFocus(cube);
+  EXPECT_TRUE(view->ImportShapeFile(path.c_str()));
+  EXPECT_EQ(answers.shown, 0);
+  kaxShape *shape = cube->RefShape();
+  ASSERT_NE(shape, nullptr);
+  unsigned textured = 0;
+  for (unsigned i = 0; i < shape->Materials().GetLength(); i++)
+    if (shape->Materials()[i].GetTextureID() != static_cast<unsigned>(-1)) textured++;
+  EXPECT_EQ(textured, 2u);
+  kernel->SetFocus(nullptr);
+  kaxui::pumpUntil([] { return false; }, 200);
+  EXPECT_GT(ColouredPixels(0, 0, 1), 500);
+  EXPECT_GT(ColouredPixels(0, 1, 0), 500);
+  EXPECT_GT(ColouredPixels(1, 0, 0), 500);
+}
+
+// A failed import says so in a box with a title, naming the file and, where the reader knows it,
+// the cause; the cube keeps its shape.
+TEST_F(EditorImport, AFailedImportNamesTheFileAndTheCause) {
+  ASSERT_TRUE(Start());
+  kaxCoreKernel *kernel = PeekKernel();
+  kaxSimpleBox *cube = BlueCube(kernel);
+  kaxShape *shape = cube->RefShape();
+  struct Case {
+    char const *name;
+    char const *content;  // null: no file
+    unsigned cause;
+  } const cases[] = {
+      {"empty.wrl", "", IDS_IMPORT_EMPTY},
+      {"missing.wrl", nullptr, IDS_IMPORT_CANNOT_OPEN},
+      {"nothing.wrl", "#VRML V2.0 utf8\nGroup { children [ ] }\n", IDS_IMPORT_NO_GEOMETRY},
+      {"broken.xv3", "<?xml version=\"1.0\"?>\n<XVL3 version=\"3\"><Shell", IDS_IMPORT_NOT_READABLE},
+      {"drawing.dxf", "0\nEOF\n", IDS_IMPORT_NO_FILTER},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string const path = kaxtest::TestPath(c.name);
+    if (c.content) std::ofstream(path) << c.content;
+    answers.shown = 0;
+    kernel->SetFocus(cube);
+    EXPECT_TRUE(view->ImportShapeFile(path.c_str()));
+    EXPECT_EQ(cube->RefShape(), shape);
+    ASSERT_EQ(answers.shown, 1);
+    EXPECT_EQ(answers.caption, EditorString(IDS_IMPORT_TITLE));
+    EXPECT_NE(answers.text.find(path), std::string::npos) << answers.text;
+    EXPECT_NE(answers.text.find(EditorString(c.cause)), std::string::npos) << answers.text;
+    EXPECT_NE(answers.text.find(EditorString(IDS_IMPORT_STOPPED)), std::string::npos);
+  }
 }
 
 }  // namespace
