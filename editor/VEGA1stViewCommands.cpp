@@ -443,6 +443,11 @@ void CVEGA1stView::ImportShape()
     dialog.SetOkCaption(EditorString(IDS_IMPORT_BUTTON));
     dialog.SetFilterIndex(settings.lastImportFilterIndex);
     if (dialog.DoModal() == IDOK) {
+        // The view is painted again before the read starts, so that a long import does not leave
+        // the dialog's picture on it.
+        kernel->Redraw();
+        Invalidate(FALSE);
+        UpdateWindow();
         BeginWaitCursor();
         settings.lastImportExtension = dialog.GetFileExt().GetString();
         settings.lastImportFilterIndex = static_cast<int>(dialog.m_ofn.nFilterIndex);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,12 @@ namespace {
 struct Answers : kaxui::Toolkit {
   int shown = 0;
   std::string text, caption;  // of the last one
+  std::function<void()> onShow;  // called as a box is shown
   int messageBox(wxWindow *, std::string const &t, std::string const &c, long, char const *const *) override {
     shown++;
     text = t;
     caption = c;
+    if (onShow) onShow();
     return wxID_OK;
   }
 };
@@ -304,6 +307,36 @@ TEST_F(EditorImport, AFailedImportNamesTheFileAndTheCause) {
     EXPECT_NE(answers.text.find(EditorString(c.cause)), std::string::npos) << answers.text;
     EXPECT_NE(answers.text.find(EditorString(IDS_IMPORT_STOPPED)), std::string::npos);
   }
+}
+
+// The view is painted after the import dialog closes and before the read ends, so that a long
+// import does not leave the dialog's picture on it: a repaint asked for while the dialog is open
+// (the part of the view the dialog covered) is done by the time the read's message box shows.
+TEST_F(EditorImport, TheViewIsPaintedBeforeTheImportReads) {
+  ASSERT_TRUE(Start());
+  kaxCoreKernel *kernel = PeekKernel();
+  kaxSimpleBox *cube = BlueCube(kernel);
+  std::string const path = kaxtest::TestPath("empty.wrl");
+  std::ofstream{path};
+  kaxui::pumpUntil([] { return false; }, 100);
+  bool asked = false;
+  AfxSetFileDialogAnswer([&](CFileDialog &, std::string &chosen, int &index) {
+    if (asked) return false;
+    asked = true;
+    kernel->Redraw();
+    chosen = path;
+    index = 1;
+    return true;
+  });
+  bool pendingDuringRead = true;
+  answers.onShow = [&] { pendingDuringRead = kernel->IsRedrawPending(); };
+  kernel->SetFocus(cube);
+  view->ImportShape();
+  AfxSetFileDialogAnswer(nullptr);
+  answers.onShow = nullptr;
+  ASSERT_TRUE(asked);
+  ASSERT_EQ(answers.shown, 1) << "the empty file is told";
+  EXPECT_FALSE(pendingDuringRead);
 }
 
 }  // namespace
