@@ -115,18 +115,22 @@ bool brXVL3LocalPath(char const *url, std::string *out) {
   }
   std::string s(url + 7);
   if (s.size() >= 3 && s[0] == '/' && s[2] == '|') s = s.substr(1), s[1] = ':';
+  *out = brUrlDecode(s);
+  return true;
+}
+
+std::string brUrlDecode(std::string const &s) {
   std::string r;
   for (size_t i = 0; i < s.size(); i++) {
-    if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+    if (s[i] == '%' && i + 2 < s.size() &&
+        std::isxdigit(static_cast<unsigned char>(s[i + 1])) && std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
       r += static_cast<char>(std::strtol(s.substr(i + 1, 2).c_str(), nullptr, 16));
       i += 2;
     } else {
       r += s[i];
     }
   }
-  *out = r;
-  return true;
+  return r;
 }
 
 namespace {

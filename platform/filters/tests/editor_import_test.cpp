@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -337,6 +338,115 @@ TEST_F(EditorImport, TheViewIsPaintedBeforeTheImportReads) {
   ASSERT_TRUE(asked);
   ASSERT_EQ(answers.shown, 1) << "the empty file is told";
   EXPECT_FALSE(pendingDuringRead);
+}
+
+// Texture images as exported scenes carry them, each beside its scene in "../textures/": every one
+// is drawn in its colour in the editor's picture, not in the white a textured material has when its
+// image cannot be read.
+TEST_F(EditorImport, TextureImagesOfEveryCommonKindAreDrawn) {
+  if (std::system("convert -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no image tool";
+  fs::create_symlink(fs::path(KAX_STAGE_DIR) / "Lib" / "Rasterkit.so", install / "Lib" / "Rasterkit.so");
+  std::string const square =
+      "coord Coordinate { point [ -2 -2 0, 2 -2 0, 2 2 0, -2 2 0 ] } coordIndex [ 0 1 2 3 -1 ] solid FALSE";
+  auto eightSquares = [] {
+    std::string shapes;
+    for (int i = 0; i < 8; i++) {
+      std::string const x0 = std::to_string(-2 + i * 0.5), x1 = std::to_string(-1.5 + i * 0.5);
+      shapes += "Shape { appearance Appearance { texture TEX } geometry IndexedFaceSet { coord Coordinate { point [ " +
+                x0 + " -2 0, " + x1 + " -2 0, " + x1 + " 2 0, " + x0 + " 2 0 ] } coordIndex [ 0 1 2 3 -1 ] } }\n";
+    }
+    return shapes;
+  };
+  struct Case {
+    char const *what;
+    char const *file;     // in textures/; a '#' stands for the texture's number in the scene
+    char const *convert;  // the image tool's options before the file name
+    char const *url;      // as the scene names the file
+    std::string shapes;   // the scene's shapes; each TEX stands for an ImageTexture node
+    int r, g, b;          // the colour expected in the picture; -1: any but white
+  } const cases[] = {
+      {"progressive JPEG", "p.jpg", "-size 100x60 xc:'#00ff00' -interlace Plane", "../textures/p.jpg",
+       "Shape { appearance Appearance { texture TEX } geometry IndexedFaceSet { " + square + " } }", 0, 1, 0},
+      {"grey JPEG", "g.jpg", "-size 64x64 xc:'#101010' -colorspace Gray", "../textures/g.jpg",
+       "Shape { appearance Appearance { texture TEX } geometry IndexedFaceSet { " + square + " } }", -1, -1, -1},
+      {"CMYK JPEG", "c.jpg", "-size 64x64 xc:'#00ff00' -colorspace CMYK", "../textures/c.jpg",
+       "Shape { appearance Appearance { texture TEX } geometry IndexedFaceSet { " + square + " } }", 0, 1, 0},
+      {"odd sides", "o.jpg", "-size 3x5 xc:'#0000ff'", "../textures/o.jpg",
+       "Shape { appearance Appearance { texture TEX } geometry IndexedFaceSet { " + square + " } }", 0, 0, 1},
+      {"large image", "l.jpg", "-size 3000x1800 xc:'#00ff00'", "../textures/l.jpg",
+       "Shape { appearance Appearance { texture TEX } geometry IndexedFaceSet { " + square + " } }", 0, 1, 0},
+      {"upper-case extension", "U.JPG", "-size 64x64 xc:'#00ff00'", "../textures/U.JPG",
+       "Shape { appearance Appearance { texture TEX } geometry IndexedFaceSet { " + square + " } }", 0, 1, 0},
+      {"escaped space", "my grass.jpg", "-size 64x64 xc:'#00ff00'", "../textures/my%20grass.jpg",
+       "Shape { appearance Appearance { texture TEX } geometry IndexedFaceSet { " + square + " } }", 0, 1, 0},
+      {"no repeat, transformed", "t.png", "-size 64x64 xc:'#0000ff'", "../textures/t.png",
+       "Shape { appearance Appearance { texture TEX textureTransform TextureTransform { scale 0.5 0.5 } } "
+       "geometry IndexedFaceSet { " + square + " } }", 0, 0, 1},
+      {"own texture indices", "i.jpg", "-size 64x64 xc:'#00ff00'", "../textures/i.jpg",
+       "Shape { appearance Appearance { texture TEX } geometry IndexedFaceSet { " + square +
+       " texCoord TextureCoordinate { point [ 1 1, 0 0, 1 0, 0 1 ] } texCoordIndex [ 1 2 0 3 -1 ] } }", 0, 1, 0},
+      {"shared appearance", "s.jpg", "-size 64x64 xc:'#00ff00'", "../textures/s.jpg",
+       "Shape { appearance DEF LOOK Appearance { material Material { } texture TEX } geometry IndexedFaceSet { "
+       "coord Coordinate { point [ -2 -2 0, 0 -2 0, 0 2 0, -2 2 0 ] } coordIndex [ 0 1 2 3 -1 ] solid FALSE } }\n"
+       "Shape { appearance USE LOOK geometry IndexedFaceSet { "
+       "coord Coordinate { point [ 0 -2 0, 2 -2 0, 2 2 0, 0 2 0 ] } coordIndex [ 0 1 2 3 -1 ] solid FALSE } }", 0, 1, 0},
+      {"stray bytes between markers", "x.jpg", "-size 64x64 xc:'#00ff00'", "../textures/x.jpg",
+       "Shape { appearance Appearance { texture TEX } geometry IndexedFaceSet { " + square + " } }", 0, 1, 0},
+      {"eight textures", "e#.jpg", "-size 64x64 xc:'#00ff00'", "../textures/e#.jpg", eightSquares(), 0, 1, 0},
+  };
+  ASSERT_TRUE(Start());
+  kaxCoreKernel *kernel = PeekKernel();
+  kaxSimpleBox *cube = BlueCube(kernel);
+  if (kaxShape *shape = cube->RefShape())
+    for (unsigned i = 0; i < shape->Materials().GetLength(); i++)
+      shape->Materials()[i].SetColor(kadColor(0.5f, 0.5f, 0.5f, 1.0f));
+  // Before the import: green, blue and white (the view's own marks).
+  int const before[] = {ColouredPixels(0, 1, 0), ColouredPixels(0, 0, 1), ColouredPixels(1, 1, 1)};
+  int n = 0;
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::path const folder = kaxtest::TestFolder() / ("scene" + std::to_string(n++));
+    fs::create_directories(folder / "textures");
+    fs::create_directories(folder / "vrml");
+    auto numbered = [](std::string text, int i) {
+      size_t const at = text.find('#');
+      return at == std::string::npos ? text : text.replace(at, 1, std::to_string(i));
+    };
+    std::string shapes = c.shapes;
+    int images = 0;
+    for (size_t at; (at = shapes.find("TEX")) != std::string::npos; images++) {
+      std::string const image = (folder / "textures" / numbered(c.file, images)).string();
+      ASSERT_EQ(std::system(("convert " + std::string(c.convert) + " '" + image + "'").c_str()), 0);
+      if (std::string(c.what).find("stray") != std::string::npos) {
+        // Bytes between two marker segments (after the first one's), which some writers leave.
+        std::ifstream in(image, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        ASSERT_GT(bytes.size(), 6u);
+        size_t const end = 4 + (static_cast<unsigned char>(bytes[4]) << 8 | static_cast<unsigned char>(bytes[5]));
+        ASSERT_LT(end, bytes.size());
+        bytes.insert(end, "stray");
+        std::ofstream(image, std::ios::binary) << bytes;
+      }
+      shapes.replace(at, 3, "ImageTexture { url \"" + numbered(c.url, images) + "\" repeatS FALSE repeatT FALSE }");
+    }
+    std::string const path = (folder / "vrml" / "scene.wrl").string();
+    std::ofstream(path) << "#VRML V2.0 utf8\n" << shapes << "\n";
+    answers.shown = 0;
+    kernel->SetFocus(cube);
+    EXPECT_TRUE(view->ImportShapeFile(path.c_str()));
+    EXPECT_EQ(answers.shown, 0) << answers.text;
+    kaxShape *shape = cube->RefShape();
+    ASSERT_NE(shape, nullptr);
+    unsigned textured = 0;
+    for (unsigned i = 0; i < shape->Materials().GetLength(); i++)
+      if (shape->Materials()[i].GetTextureID() != static_cast<unsigned>(-1)) textured++;
+    EXPECT_EQ(textured, static_cast<unsigned>(images));
+    kernel->SetFocus(nullptr);
+    kaxui::pumpUntil([] { return false; }, 100);
+    EXPECT_LT(ColouredPixels(1, 1, 1), before[2] + 200) << "no square is white";
+    if (c.r >= 0) EXPECT_GT(ColouredPixels(c.r, c.g, c.b), (c.g ? before[0] : before[1]) + 1000);
+  }
 }
 
 }  // namespace
