@@ -77,6 +77,7 @@ constexpr Entry kStrings[] = {
     {IDS_IMPORT_EMPTY, "파일이 비어 있습니다."},
     {IDS_IMPORT_NOT_READABLE, "파일의 내용을 읽을 수 없습니다. 지원하지 않는 형식이거나 손상된 파일입니다."},
     {IDS_IMPORT_NO_GEOMETRY, "파일에 Import할 수 있는 형상이 없습니다."},
+    {IDS_IMPORT_IN_PART, "파일에 오류가 있어 일부만 읽었습니다. 읽은 부분을 Import했습니다."},
 };
 
 } // namespace

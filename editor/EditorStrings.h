@@ -77,4 +77,5 @@ enum EditorStringId : unsigned {
     IDS_IMPORT_EMPTY = 61547,
     IDS_IMPORT_NOT_READABLE = 61548,
     IDS_IMPORT_NO_GEOMETRY = 61549,
+    IDS_IMPORT_IN_PART = 61550,
 };

@@ -280,6 +280,7 @@ Result read_through(kaxCoreKernel *kernel, StrPtr const &path, Call const &call)
 kaxShape *ShapeLoadManager::LoadShapeFile(StrPtr const &path)
 {
     m_lastProblem = LoadProblem::NoFilter;
+    m_lastProblemText.clear();
     if (!m_initialized)
         return nullptr;
     auto load = reinterpret_cast<LoadShapeFunc>(export_for(path, "LoadShape"));
@@ -295,17 +296,21 @@ kaxShape *ShapeLoadManager::LoadShapeFile(StrPtr const &path)
         return nullptr;
     }
     kaxShape *shape = read_through<kaxShape *>(m_kernel, path, [load](kaxSerializer &s) { return load(s, 0); });
-    m_lastProblem = LoadProblem::None;
-    if (!shape) {
-        using ProblemFunc = int (*)();
-        auto problem = reinterpret_cast<ProblemFunc>(export_for(path, "LoadProblem"));
-        int const code = problem ? problem() : 0;
+    using ProblemFunc = int (*)();
+    using ProblemTextFunc = char const *(*)();
+    auto problem = reinterpret_cast<ProblemFunc>(export_for(path, "LoadProblem"));
+    auto problemText = reinterpret_cast<ProblemTextFunc>(export_for(path, "LoadProblemText"));
+    int const code = problem ? problem() : 0;
+    char const *text = problemText ? problemText() : nullptr;
+    m_lastProblemText = text ? text : "";
+    if (shape)
+        m_lastProblem = code == 5 ? LoadProblem::InPart : LoadProblem::None;
+    else
         m_lastProblem = code == 1   ? LoadProblem::CannotOpen
                         : code == 2 ? LoadProblem::Empty
                         : code == 3 ? LoadProblem::NotReadable
                         : code == 4 ? LoadProblem::NoGeometry
                                     : LoadProblem::Unknown;
-    }
     return shape;
 }
 

@@ -474,6 +474,13 @@ bool CVEGA1stView::ImportShapeFile(char const *path)
         focus.SetVertexID(static_cast<unsigned>(-1));
         focus.SetVertexID2(static_cast<unsigned>(-1));
         kernel->Redraw();
+        // A file read only up to a fault: what was read is in, and the user hears where it stopped.
+        if (m_shapeLoadManager->LastLoadProblem() == ShapeLoadManager::LoadProblem::InPart) {
+            std::string text = std::string(path) + "\n" + EditorString(IDS_IMPORT_IN_PART);
+            if (!m_shapeLoadManager->LastLoadProblemText().empty())
+                text += "\n" + m_shapeLoadManager->LastLoadProblemText();
+            ShowMessage(text.c_str(), IDS_IMPORT_TITLE, MB_ICONWARNING);
+        }
     } else {
         // The focus box keeps the shape it had; the message names the file and, where it is
         // known, why nothing came of it.
@@ -489,6 +496,8 @@ bool CVEGA1stView::ImportShapeFile(char const *path)
         }
         if (cause)
             text += std::string(EditorString(cause)) + "\n";
+        if (m_shapeLoadManager && !m_shapeLoadManager->LastLoadProblemText().empty())
+            text += m_shapeLoadManager->LastLoadProblemText() + "\n";
         text += EditorString(IDS_IMPORT_STOPPED);
         ShowMessage(text.c_str(), IDS_IMPORT_TITLE, MB_ICONWARNING);
     }

@@ -13,6 +13,7 @@
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLString.hpp>
 
 #include <cctype>
 #include <cstdlib>
@@ -387,7 +388,15 @@ public:
 
   void warning(const SAXParseException &) override {}
   void error(const SAXParseException &) override {}
-  void fatalError(const SAXParseException &) override {}
+  // The first XML error of the read is noted with its line.
+  void fatalError(const SAXParseException &e) override {
+    if (*brFileLastProblem()) return;
+    char *what = XMLString::transcode(e.getMessage());
+    std::string note = "XML error at line " + std::to_string(e.getLineNumber());
+    if (what && *what) note += std::string(": ") + what;
+    XMLString::release(&what);
+    brFileNoteProblem(note.c_str());
+  }
 
 private:
   bool Skipping() const { return m_ctx->SkipMode() != 0 && m_shellDepth > 0; }

@@ -674,7 +674,9 @@ void sgVrmlReader::MarkViewerFollowers(SgPartition &part) {
 brModel *sgReadVRML(brModel *model, char const *path, double tol, int mode, char const *name) {
   if (!path) return nullptr;
   SgPartition part;
-  if (part.Load(path) != 0) return nullptr;
+  int const loaded = part.Load(path);
+  if (*part.LoadError()) brFileNoteProblem(part.LoadError());
+  if (loaded != 0) return nullptr;
   brWorld *w = brCurWorld;
   if (!w) return nullptr;
   auto *mdlOp = static_cast<brMdlOp0 *>(w->MdlOpCell.InUse);

@@ -8,6 +8,7 @@
 
 #include "ShapeConverter.h"
 #include "brError.h"
+#include "brFileBase.h"
 #include "brFileXVL.h"
 #include "brFileXVL3.h"
 #include "brKernelObj.h"
@@ -56,10 +57,12 @@ Result *Load(kaxSerializer &s, XVL_DIV_Info const *info, Make make) {
   lastProblem = LookAtFile(lc.FileName());
   if (lastProblem != XVL_IMPORT_OK) return nullptr;
   lastProblem = XVL_IMPORT_NOT_READABLE;
+  brFileNoteProblem("");
   bool const read = NamesVrml(lc.FileName()) ? lc.ReadVRML() : lc.ReadXVL();
   Result *r = make(lc);
   lc.Close();
-  lastProblem = r ? XVL_IMPORT_OK : read ? XVL_IMPORT_NO_GEOMETRY : XVL_IMPORT_NOT_READABLE;
+  bool const damaged = *brFileLastProblem() != '\0';
+  lastProblem = r ? (damaged ? XVL_IMPORT_IN_PART : XVL_IMPORT_OK) : read ? XVL_IMPORT_NO_GEOMETRY : XVL_IMPORT_NOT_READABLE;
   return r;
 }
 
@@ -211,3 +214,5 @@ kaxShape *LoadShapeVRML(kaxSerializer &s) { return LoadShapeXVL(s, kVrmlDiv); }
 katArray<kaxSimpleBox *> *LoadBoxVRML(kaxSerializer &s) { return LoadBoxXVL(s, kVrmlDiv); }
 
 XVL_Import_Problem LastImportProblem() { return lastProblem; }
+
+char const *LastImportProblemText() { return lastProblem == XVL_IMPORT_OK ? "" : brFileLastProblem(); }

@@ -33,7 +33,10 @@ enum XVL_Import_Problem : std::int32_t {
   XVL_IMPORT_EMPTY = 2,          // the file holds no bytes
   XVL_IMPORT_NOT_READABLE = 3,   // the reader refused the content (not VRML 97 or XVL3 it can read)
   XVL_IMPORT_NO_GEOMETRY = 4,    // read, but nothing in it becomes a shape
+  XVL_IMPORT_IN_PART = 5,        // a shape came of it, but the file was read only up to a fault
 };
 XVL_Import_Problem LastImportProblem();
+// What the reader found wrong, naming the line where it knows it ("" when nothing is known).
+char const *LastImportProblemText();
 
 #endif

@@ -49,8 +49,15 @@ KAX_FILTER_EXPORT katArray<kaxSimpleBox *> *LoadVRML(kaxSerializer &s, int)
 }
 
 // Why the last load of this thread gave nothing: 0 none, 1 the file cannot be opened, 2 it is
-// empty, 3 its content cannot be read, 4 it holds nothing that becomes a shape.
+// empty, 3 its content cannot be read, 4 it holds nothing that becomes a shape; 5 the load gave a
+// shape, but the file was read only up to a fault.
 KAX_FILTER_EXPORT int LoadProblem()
 {
     return static_cast<int>(LastImportProblem());
+}
+
+// The reader's own words on that problem, with the line where it knows it ("" when none).
+KAX_FILTER_EXPORT char const *LoadProblemText()
+{
+    return LastImportProblemText();
 }

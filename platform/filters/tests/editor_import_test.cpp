@@ -287,12 +287,15 @@ TEST_F(EditorImport, AFailedImportNamesTheFileAndTheCause) {
     char const *name;
     char const *content;  // null: no file
     unsigned cause;
+    char const *where;    // the reader's words on where it stopped, or null
   } const cases[] = {
-      {"empty.wrl", "", IDS_IMPORT_EMPTY},
-      {"missing.wrl", nullptr, IDS_IMPORT_CANNOT_OPEN},
-      {"nothing.wrl", "#VRML V2.0 utf8\nGroup { children [ ] }\n", IDS_IMPORT_NO_GEOMETRY},
-      {"broken.xv3", "<?xml version=\"1.0\"?>\n<XVL3 version=\"3\"><Shell", IDS_IMPORT_NOT_READABLE},
-      {"drawing.dxf", "0\nEOF\n", IDS_IMPORT_NO_FILTER},
+      {"empty.wrl", "", IDS_IMPORT_EMPTY, nullptr},
+      {"missing.wrl", nullptr, IDS_IMPORT_CANNOT_OPEN, nullptr},
+      {"nothing.wrl", "#VRML V2.0 utf8\nGroup { children [ ] }\n", IDS_IMPORT_NO_GEOMETRY, nullptr},
+      {"open.wrl", "#VRML V2.0 utf8\n\nGroup { children [\n", IDS_IMPORT_NO_GEOMETRY, "'}' is missing for '{' at 3"},
+      {"broken.xv3", "<?xml version=\"1.0\"?>\n<XVL3 version=\"3\"><Shell", IDS_IMPORT_NOT_READABLE,
+       "XML error at line 2"},
+      {"drawing.dxf", "0\nEOF\n", IDS_IMPORT_NO_FILTER, nullptr},
   };
   for (Case const &c : cases) {
     SCOPED_TRACE(c.name);
@@ -306,8 +309,37 @@ TEST_F(EditorImport, AFailedImportNamesTheFileAndTheCause) {
     EXPECT_EQ(answers.caption, EditorString(IDS_IMPORT_TITLE));
     EXPECT_NE(answers.text.find(path), std::string::npos) << answers.text;
     EXPECT_NE(answers.text.find(EditorString(c.cause)), std::string::npos) << answers.text;
+    if (c.where) EXPECT_NE(answers.text.find(c.where), std::string::npos) << answers.text;
     EXPECT_NE(answers.text.find(EditorString(IDS_IMPORT_STOPPED)), std::string::npos);
   }
+}
+
+// A VRML file cut in the middle imports the shapes read before the cut, and the user hears that the
+// file was read only in part and where it stopped.
+TEST_F(EditorImport, AVrmlFileCutInTheMiddleImportsWhatWasReadAndSaysSo) {
+  ASSERT_TRUE(Start());
+  kaxCoreKernel *kernel = PeekKernel();
+  kaxSimpleBox *cube = BlueCube(kernel);
+  std::string const path = RedCube(kaxtest::TestPath("cut.wrl"));
+  std::ofstream(path, std::ios::app) << "Transform { translation 9 0 0 children [\n"
+                                        "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0,";
+  kernel->SetFocus(cube);
+  EXPECT_TRUE(view->ImportShapeFile(path.c_str()));
+  kaxShape *shape = cube->RefShape();
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(shape->DrawObjects().GetLength(), 12u) << "the whole cube before the cut";
+  ASSERT_EQ(answers.shown, 1);
+  EXPECT_EQ(answers.caption, EditorString(IDS_IMPORT_TITLE));
+  EXPECT_NE(answers.text.find(path), std::string::npos) << answers.text;
+  EXPECT_NE(answers.text.find(EditorString(IDS_IMPORT_IN_PART)), std::string::npos) << answers.text;
+  // The Transform's brace opens on line 5.
+  EXPECT_NE(answers.text.find("'}' is missing for '{' at 5"), std::string::npos) << answers.text;
+
+  // A whole file says nothing.
+  answers.shown = 0;
+  kernel->SetFocus(cube);
+  EXPECT_TRUE(view->ImportShapeFile(RedCube(kaxtest::TestPath("whole.wrl")).c_str()));
+  EXPECT_EQ(answers.shown, 0) << answers.text;
 }
 
 // The view is painted after the import dialog closes and before the read ends, so that a long
