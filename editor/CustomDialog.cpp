@@ -17,6 +17,8 @@ void CCustomDialog::CollectExtensions(char const *filter)
 {
     std::vector<std::string> const found = ::CollectExtensions(filter);
     m_extensions.insert(m_extensions.end(), found.begin(), found.end());
+    std::vector<std::string> const patterns = CollectPatternExtensions(filter);
+    m_patternExtensions.insert(m_patternExtensions.end(), patterns.begin(), patterns.end());
 }
 
 void CCustomDialog::SetTitle(char const *title)
@@ -48,7 +50,7 @@ void CCustomDialog::OnFileNameChange()
     std::string const name(GetFileName().GetString());
     // A name that already ends in one of the dialog's extensions is what the person asked for.
     std::string shown;
-    if (HasListedExtension(name, m_extensions) ||
+    if (HasListedExtension(name, m_patternExtensions) ||
         !NameWithFilterExtension(name, m_extensions, m_ofn.nFilterIndex, shown))
         return;
     // The name field takes a whole path as well: the folder chosen stays whatever the dialog keeps.

@@ -25,6 +25,8 @@ protected:
 
 private:
     std::vector<std::string> m_extensions;
+    // Every extension of every pattern of the filter ("wrl.gz" among them).
+    std::vector<std::string> m_patternExtensions;
     CString m_title;
     CString m_okCaption;
     bool m_open;

@@ -71,6 +71,13 @@ constexpr Entry kStrings[] = {
     {IDS_EXPORT_FAILED, "형상의 Export에 실패했습니다."},
     {IDS_HTML_FAILED, "HTML File을 만들지 못했습니다."},
     {IDS_TEXTURE_NAME_FAILED, "Texture를 등록하지 못했습니다."},
+    {IDS_FILE_NOT_FOUND, "\n파일을 찾을 수 없습니다."},
+    {IDS_IMPORT_NO_FILTER, "이 형식의 파일을 읽는 Import 필터가 없습니다."},
+    {IDS_IMPORT_CANNOT_OPEN, "파일을 찾을 수 없거나 열 수 없습니다."},
+    {IDS_IMPORT_EMPTY, "파일이 비어 있습니다."},
+    {IDS_IMPORT_NOT_READABLE, "파일의 내용을 읽을 수 없습니다. 지원하지 않는 형식이거나 손상된 파일입니다."},
+    {IDS_IMPORT_NO_GEOMETRY, "파일에 Import할 수 있는 형상이 없습니다."},
+    {IDS_IMPORT_IN_PART, "파일에 오류가 있어 일부만 읽었습니다. 읽은 부분을 Import했습니다."},
 };
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "MainFrm.h"
 
+#include <cstdlib>
+
 #include <string>
 
 #include "DefaultScene.h"
 #include "EditorStrings.h"
 #include "Resource.h"
 #include "SceneEnvDlg.h"
+#include "SceneFileRules.h"
 #include "kaxCoreKernel.h"
 #include "Splash.h"
 
@@ -181,7 +184,7 @@ void CMainFrame::OnClose()
 
 void CMainFrame::OnDestroy()
 {
-    ::RemovePropA(m_hWnd, AfxGetApp()->m_pszExeName);
+    ::RemovePropA(m_hWnd, InstanceName(AfxGetApp()->m_pszExeName, std::getenv("DISPLAY")).c_str());
     CFrameWnd::OnDestroy();
 }
 

@@ -19,6 +19,19 @@ std::string last_three_lower(std::string const &path)
 
 } // namespace
 
+std::string InstanceName(std::string const &program, char const *display)
+{
+    std::string shown = display ? display : "";
+    size_t const colon = shown.rfind(':');
+    size_t const dot = colon == std::string::npos ? std::string::npos : shown.find('.', colon);
+    if (dot != std::string::npos)
+        shown.erase(dot);
+    // The local forms of one display are one display.
+    if (shown.compare(0, 5, "unix:") == 0)
+        shown.erase(0, 4);
+    return shown.empty() ? program : program + "@" + shown;
+}
+
 bool IsCipherName(std::string const &path)
 {
     return last_three_lower(path) == "kax";
@@ -71,15 +84,40 @@ bool NameWithFilterExtension(std::string const &name, std::vector<std::string> c
     return true;
 }
 
+std::vector<std::string> CollectPatternExtensions(char const *filter)
+{
+    std::vector<std::string> extensions;
+    if (!filter)
+        return extensions;
+    // Entries come in pairs, a description and its patterns; only the patterns are read.
+    std::string const text(filter);
+    size_t at = text.find('|');
+    while (at != std::string::npos) {
+        size_t const end = text.find('|', at + 1);
+        std::string const patterns = text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        for (size_t start = 0; start <= patterns.size();) {
+            size_t stop = patterns.find(';', start);
+            if (stop == std::string::npos)
+                stop = patterns.size();
+            std::string const pattern = patterns.substr(start, stop - start);
+            if (pattern.size() > 2 && pattern.compare(0, 2, "*.") == 0 && pattern.find('*', 2) == std::string::npos)
+                extensions.push_back(pattern.substr(2));
+            start = stop + 1;
+        }
+        at = end == std::string::npos ? end : text.find('|', end + 1);
+    }
+    return extensions;
+}
+
 bool HasListedExtension(std::string const &name, std::vector<std::string> const &extensions)
 {
-    size_t const dot = name.rfind('.');
-    if (dot == std::string::npos)
-        return false;
-    std::string const extension = name.substr(dot + 1);
-    for (std::string const &listed : extensions)
-        if (strcasecmp(listed.c_str(), extension.c_str()) == 0)
+    for (std::string const &listed : extensions) {
+        if (listed.empty() || name.size() <= listed.size())
+            continue;
+        size_t const dot = name.size() - listed.size() - 1;
+        if (name[dot] == '.' && strcasecmp(name.c_str() + dot + 1, listed.c_str()) == 0)
             return true;
+    }
     return false;
 }
 

@@ -6,6 +6,11 @@
 
 #include "windows.h"
 
+// The name of the single-instance marks (mutex and window property) for the program on a display:
+// the program's name, '@' and the display without its screen number (":0.1" counts as ":0");
+// the program's name alone without a display. One instance runs per user and display.
+std::string InstanceName(std::string const &program, char const *display);
+
 // The copy-data word a second instance sends its path with.
 constexpr ULONG_PTR kHandOverData = 33882;
 
@@ -30,7 +35,10 @@ std::vector<std::string> CollectExtensions(char const *filter);
 bool NameWithFilterExtension(std::string const &name, std::vector<std::string> const &extensions,
                              unsigned filterIndex, std::string &result);
 
-// Whether the name's extension is one of the list's (any letter case).
+// Every extension the filter's patterns name, in order: "*.wrl;*.wrl.gz" gives "wrl" and "wrl.gz".
+std::vector<std::string> CollectPatternExtensions(char const *filter);
+// Whether the name ends in '.' and one of the list's extensions (any letter case); a listed
+// double extension such as "wrl.gz" counts whole.
 bool HasListedExtension(std::string const &name, std::vector<std::string> const &extensions);
 
 // The record a second instance sends: the path with its terminating zero.

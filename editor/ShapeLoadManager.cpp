@@ -231,7 +231,17 @@ StrPtr ShapeLoadManager::PathExtension(StrPtr const &path)
 
 kaxDLL *ShapeLoadManager::library_for(StrPtr const &path)
 {
-    NCRegularStrPtr const *text = m_extensions.Find(NCRegularStrPtr(PathExtension(path)));
+    // A double extension a library claims ("wrl.gz") comes before the last one alone ("gz").
+    NCRegularStrPtr const *text = nullptr;
+    std::string const name(path.data() ? path.data() : "");
+    size_t const cut = name.find_last_of("/\\");
+    std::string const base = cut == std::string::npos ? name : name.substr(cut + 1);
+    size_t const last = base.rfind('.');
+    size_t const before = last == std::string::npos || last == 0 ? std::string::npos : base.rfind('.', last - 1);
+    if (before != std::string::npos && before > 0)
+        text = m_extensions.Find(NCRegularStrPtr(base.substr(before + 1).c_str()));
+    if (!text)
+        text = m_extensions.Find(NCRegularStrPtr(PathExtension(path)));
     if (!text)
         return nullptr;
     kaxDLL **library = m_libraries.Find(*text);
@@ -269,12 +279,39 @@ Result read_through(kaxCoreKernel *kernel, StrPtr const &path, Call const &call)
 
 kaxShape *ShapeLoadManager::LoadShapeFile(StrPtr const &path)
 {
+    m_lastProblem = LoadProblem::NoFilter;
+    m_lastProblemText.clear();
     if (!m_initialized)
         return nullptr;
     auto load = reinterpret_cast<LoadShapeFunc>(export_for(path, "LoadShape"));
     if (!load)
         return nullptr;
-    return read_through<kaxShape *>(m_kernel, path, [load](kaxSerializer &s) { return load(s, 0); });
+    std::error_code ec;
+    if (!fs::is_regular_file(path.data(), ec)) {
+        m_lastProblem = LoadProblem::CannotOpen;
+        return nullptr;
+    }
+    if (fs::file_size(path.data(), ec) == 0 && !ec) {
+        m_lastProblem = LoadProblem::Empty;
+        return nullptr;
+    }
+    kaxShape *shape = read_through<kaxShape *>(m_kernel, path, [load](kaxSerializer &s) { return load(s, 0); });
+    using ProblemFunc = int (*)();
+    using ProblemTextFunc = char const *(*)();
+    auto problem = reinterpret_cast<ProblemFunc>(export_for(path, "LoadProblem"));
+    auto problemText = reinterpret_cast<ProblemTextFunc>(export_for(path, "LoadProblemText"));
+    int const code = problem ? problem() : 0;
+    char const *text = problemText ? problemText() : nullptr;
+    m_lastProblemText = text ? text : "";
+    if (shape)
+        m_lastProblem = code == 5 ? LoadProblem::InPart : LoadProblem::None;
+    else
+        m_lastProblem = code == 1   ? LoadProblem::CannotOpen
+                        : code == 2 ? LoadProblem::Empty
+                        : code == 3 ? LoadProblem::NotReadable
+                        : code == 4 ? LoadProblem::NoGeometry
+                                    : LoadProblem::Unknown;
+    return shape;
 }
 
 katArray<kaxSimpleBox *> ShapeLoadManager::load_boxes(StrPtr const &path, char const *name)

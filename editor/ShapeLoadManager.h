@@ -5,6 +5,8 @@
 // table of filters, builds file-dialog filters from it and calls a library with a kernel
 // serializer on the chosen file. Libraries load on first use and stay loaded until the manager
 // goes.
+#include <string>
+
 #include "StrPtr.h"
 #include "katArray.h"
 #include "katRecord.h"
@@ -44,6 +46,12 @@ public:
     // A new shape read by the filter of the path's extension (the caller owns it); null when no
     // filter serves it, the file cannot be opened or the filter read nothing or failed.
     kaxShape *LoadShapeFile(StrPtr const &path);
+    // Why the last LoadShapeFile gave nothing, or that it gave a shape from a file it read only in
+    // part, as far as the manager or the filter knows (a filter tells through its optional
+    // "LoadProblem" export, and in its reader's words, naming the line, through "LoadProblemText").
+    enum class LoadProblem { None, NoFilter, CannotOpen, Empty, NotReadable, NoGeometry, Unknown, InPart };
+    LoadProblem LastLoadProblem() const { return m_lastProblem; }
+    std::string const &LastLoadProblemText() const { return m_lastProblemText; }
     katArray<kaxSimpleBox *> LoadVRMLFile(StrPtr const &path);
     katArray<kaxSimpleBox *> LoadBoxFile(StrPtr const &path);
     // Writes the shape through the filter of the path's extension into a new file beside the
@@ -67,4 +75,6 @@ private:
     katRecord<NCRegularStrPtr, NCRegularStrPtr> m_descriptions;
     katRecord<NCRegularStrPtr, kaxDLL *> m_libraries;
     bool m_initialized = false;
+    LoadProblem m_lastProblem = LoadProblem::None;
+    std::string m_lastProblemText;
 };

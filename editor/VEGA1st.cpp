@@ -1,5 +1,8 @@
 #include "VEGA1st.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "MainFrm.h"
 #include "Resource.h"
 #include "SceneFileRules.h"
@@ -19,8 +22,9 @@ CVEGA1stApp::CVEGA1stApp() = default;
 
 void CVEGA1stApp::HandOverToRunningInstance(CString const &path)
 {
+    std::string const mark = InstanceName(m_pszExeName, std::getenv("DISPLAY"));
     for (HWND w = ::GetWindow(::GetDesktopWindow(), GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
-        if (!::GetPropA(w, m_pszExeName))
+        if (!::GetPropA(w, mark.c_str()))
             continue;
         if (::IsIconic(w))
             ::ShowWindow(w, SW_RESTORE);
@@ -28,7 +32,7 @@ void CVEGA1stApp::HandOverToRunningInstance(CString const &path)
         if (!path.IsEmpty()) {
             std::string const text(path.GetString());
             COPYDATASTRUCT record = MakeHandOver(text);
-            HWND const target = static_cast<HWND>(::GetPropA(w, m_pszExeName));
+            HWND const target = static_cast<HWND>(::GetPropA(w, mark.c_str()));
             ::SendMessageA(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record));
         }
         break;
@@ -40,8 +44,9 @@ BOOL CVEGA1stApp::InitInstance()
     CCommandLineInfo first;
     ParseCommandLine(first);
 
-    // The mutex marks the first instance for as long as it runs; it is never released.
-    ::CreateMutexA(nullptr, TRUE, m_pszExeName);
+    // The mutex marks the first instance on this display for as long as it runs; it is never
+    // released. An instance on another display is a first instance of its own.
+    ::CreateMutexA(nullptr, TRUE, InstanceName(m_pszExeName, std::getenv("DISPLAY")).c_str());
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
         HandOverToRunningInstance(first.m_strFileName);
         return FALSE;
@@ -72,7 +77,8 @@ BOOL CVEGA1stApp::InitInstance()
         m_nCmdShow = static_cast<int>(placement.showCmd);
     m_pMainWnd->ShowWindow(m_nCmdShow);
     m_pMainWnd->UpdateWindow();
-    m_pMainWnd->SetProp(m_pszExeName, reinterpret_cast<HANDLE>(m_pMainWnd->GetSafeHwnd()));
+    m_pMainWnd->SetProp(InstanceName(m_pszExeName, std::getenv("DISPLAY")).c_str(),
+                        reinterpret_cast<HANDLE>(m_pMainWnd->GetSafeHwnd()));
     return TRUE;
 }
 

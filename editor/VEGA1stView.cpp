@@ -182,6 +182,11 @@ kaxSimpleBox *CVEGA1stView::LoadSceneFile(std::string const &path, unsigned dama
 
 kaxSimpleSceneBox *CVEGA1stView::OpenSceneFile(std::string const &path, unsigned damagedId)
 {
+    // A file that is not there is told as such, not as a damaged one.
+    if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        ShowMessage((path + EditorString(IDS_FILE_NOT_FOUND)).c_str(), IDS_ERROR, MB_ICONWARNING);
+        return nullptr;
+    }
     StrPtr message(128u);
     kaxSimpleBox *box = LoadSceneFile(path, damagedId, message);
     if (!box) {
@@ -192,8 +197,10 @@ kaxSimpleSceneBox *CVEGA1stView::OpenSceneFile(std::string const &path, unsigned
         ShowMessage(IDS_NOT_SCENE_BOX, IDS_ERROR, MB_ICONWARNING);
         return nullptr;
     }
-    // The file opened only in part: the user hears why before saving over the whole file.
-    if (message.StrLen())
+    // The file opened only in part: the user hears why, and Save asks for a name rather than
+    // replace what remains of the file with the part that was read.
+    m_readInPart = message.StrLen() != 0;
+    if (m_readInPart)
         ShowMessage(message.data(), IDS_ERROR, MB_ICONWARNING);
     return dynamic_cast<kaxSimpleSceneBox *>(box);
 }

@@ -128,6 +128,8 @@ private:
     DragRoutine m_armed = nullptr;
     DragRoutine m_active = nullptr;
     std::string m_scenePath;
+    // The scene came from a file read only in part: Save does not write over that file.
+    bool m_readInPart = false;
     ShapeLoadManager *m_shapeLoadManager = nullptr;
 
     static CVEGA1stView *_view;

@@ -30,8 +30,9 @@
 namespace {
 
 char const kSceneFilter[] = "KA SceneFiles (*.kac)|*.kac|KA Scene Files (*.kax)|*.kax|";
-char const kImportFilter[] = "VRML Files (*.wrl)|*.wrl|XVL Files (*.xv3)|*.xv3|DXF Files (*.dxf)|*.dxf|KA ShapeFiles "
-                             "(*.kas)|*.kas|All Shape Files(*.wrl *.xv3 *.dxf *.kas)|*.wrl;*.xv3;*.dxf;*.kas|";
+char const kImportFilter[] = "VRML Files (*.wrl *.wrl.gz)|*.wrl;*.wrl.gz|XVL Files (*.xv3)|*.xv3|DXF Files (*.dxf)|*.dxf|"
+                             "KA ShapeFiles (*.kas)|*.kas|All Shape Files(*.wrl *.wrl.gz *.xv3 *.dxf *.kas)|"
+                             "*.wrl;*.wrl.gz;*.xv3;*.dxf;*.kas|";
 char const kShapeFileFilter[] = "KA ShapeFiles (*.kas)|*.kas||";
 
 } // namespace
@@ -62,6 +63,7 @@ void CVEGA1stView::NewScene()
         SyncRollingControls();
         kernel->Redraw();
         SetScenePath("");
+        m_readInPart = false;
         MarkSceneSaved();
     }
     if (CWnd *frame = MainFrame())
@@ -103,7 +105,7 @@ bool CVEGA1stView::SaveScene()
     if (!kernel)
         return false;
     DWORD const attributes = m_scenePath.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesA(m_scenePath.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY))
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) || m_readInPart)
         return SaveSceneAs();
     bool saved = false;
     BeginWaitCursor();
@@ -151,6 +153,7 @@ bool CVEGA1stView::SaveSceneAs()
         return false;
     }
     SetScenePath(path);
+    m_readInPart = false;
     MarkSceneSaved();
     return true;
 }
@@ -440,6 +443,11 @@ void CVEGA1stView::ImportShape()
     dialog.SetOkCaption(EditorString(IDS_IMPORT_BUTTON));
     dialog.SetFilterIndex(settings.lastImportFilterIndex);
     if (dialog.DoModal() == IDOK) {
+        // The view is painted again before the read starts, so that a long import does not leave
+        // the dialog's picture on it.
+        kernel->Redraw();
+        Invalidate(FALSE);
+        UpdateWindow();
         BeginWaitCursor();
         settings.lastImportExtension = dialog.GetFileExt().GetString();
         settings.lastImportFilterIndex = static_cast<int>(dialog.m_ofn.nFilterIndex);
@@ -466,9 +474,32 @@ bool CVEGA1stView::ImportShapeFile(char const *path)
         focus.SetVertexID(static_cast<unsigned>(-1));
         focus.SetVertexID2(static_cast<unsigned>(-1));
         kernel->Redraw();
+        // A file read only up to a fault: what was read is in, and the user hears where it stopped.
+        if (m_shapeLoadManager->LastLoadProblem() == ShapeLoadManager::LoadProblem::InPart) {
+            std::string text = std::string(path) + "\n" + EditorString(IDS_IMPORT_IN_PART);
+            if (!m_shapeLoadManager->LastLoadProblemText().empty())
+                text += "\n" + m_shapeLoadManager->LastLoadProblemText();
+            ShowMessage(text.c_str(), IDS_IMPORT_TITLE, MB_ICONWARNING);
+        }
     } else {
-        // The focus box keeps the shape it had.
-        ::MessageBoxA(m_hWnd, EditorString(IDS_IMPORT_STOPPED), "", MB_ICONWARNING);
+        // The focus box keeps the shape it had; the message names the file and, where it is
+        // known, why nothing came of it.
+        std::string text = std::string(path) + "\n";
+        unsigned cause = 0;
+        switch (m_shapeLoadManager ? m_shapeLoadManager->LastLoadProblem() : ShapeLoadManager::LoadProblem::NoFilter) {
+        case ShapeLoadManager::LoadProblem::NoFilter: cause = IDS_IMPORT_NO_FILTER; break;
+        case ShapeLoadManager::LoadProblem::CannotOpen: cause = IDS_IMPORT_CANNOT_OPEN; break;
+        case ShapeLoadManager::LoadProblem::Empty: cause = IDS_IMPORT_EMPTY; break;
+        case ShapeLoadManager::LoadProblem::NotReadable: cause = IDS_IMPORT_NOT_READABLE; break;
+        case ShapeLoadManager::LoadProblem::NoGeometry: cause = IDS_IMPORT_NO_GEOMETRY; break;
+        default: break;
+        }
+        if (cause)
+            text += std::string(EditorString(cause)) + "\n";
+        if (m_shapeLoadManager && !m_shapeLoadManager->LastLoadProblemText().empty())
+            text += m_shapeLoadManager->LastLoadProblemText() + "\n";
+        text += EditorString(IDS_IMPORT_STOPPED);
+        ShowMessage(text.c_str(), IDS_IMPORT_TITLE, MB_ICONWARNING);
     }
     return true;
 }

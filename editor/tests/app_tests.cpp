@@ -11,6 +11,10 @@
 #include <sys/wait.h>
 
 #include <wx/defs.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
 
 #include <array>
 #include <csignal>
@@ -59,6 +63,12 @@
 #include "kaxWindow.h"
 
 extern char **environ;
+
+// GTK's menu-shell calls, to see and close the menu bar's menus.
+extern "C" {
+void gtk_menu_shell_deactivate(GtkWidget *shell);
+int gtk_widget_get_mapped(GtkWidget *widget);
+}
 
 namespace fs = std::filesystem;
 
@@ -267,6 +277,35 @@ protected:
 
 } // namespace
 
+namespace {
+size_t FailingWrite(void const *, size_t, size_t, std::FILE *)
+{
+    return 0;
+}
+
+// Answers the file dialogs in turn with the given paths (and filter index), recording the index
+// each one opened with; Cancel once they run out.
+struct FileAnswers {
+    std::deque<std::pair<std::string, int>> paths;
+    std::vector<int> openedWith;
+    std::vector<std::string> defaultExtensions;
+    FileAnswers()
+    {
+        AfxSetFileDialogAnswer([this](CFileDialog &dialog, std::string &path, int &index) {
+            openedWith.push_back(index);
+            defaultExtensions.push_back(dialog.m_ofn.lpstrDefExt ? dialog.m_ofn.lpstrDefExt : "");
+            if (paths.empty())
+                return false;
+            path = paths.front().first;
+            index = paths.front().second;
+            paths.pop_front();
+            return true;
+        });
+    }
+    ~FileAnswers() { AfxSetFileDialogAnswer(nullptr); }
+};
+} // namespace
+
 TEST_F(Editor, StartsOnTheSceneNamedOnTheCommandLineAndDrawsIt)
 {
     std::string const scene = RedScene("red.kac");
@@ -310,6 +349,44 @@ TEST_F(Editor, ASecondInstanceHandsOverItsPathAndEnds)
     EXPECT_FALSE(answers.Shown(IDS_ASK_SAVE)); // the default scene was not changed
 }
 
+// A second program on another display is a first instance there: it hands nothing over and the
+// running editor keeps its scene.
+TEST_F(Editor, AProgramOnAnotherDisplayRunsOnItsOwn)
+{
+    std::string const scene = RedScene("elsewhere.kac");
+    ASSERT_FALSE(scene.empty());
+    ASSERT_TRUE(Start());
+    // A second X server of the test's own.
+    int display = 0;
+    pid_t server = 0;
+    for (int n = 90 + getpid() % 300; n < 400 && !server; n += 7) {
+        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            continue;
+        std::string const name = ":" + std::to_string(n);
+        std::vector<std::string> args = {"Xvfb", name, "-screen", "0", "640x480x24", "-nolisten", "tcp"};
+        std::vector<char *> av;
+        for (std::string &a : args)
+            av.push_back(a.data());
+        av.push_back(nullptr);
+        if (posix_spawnp(&server, "Xvfb", nullptr, nullptr, av.data(), environ) != 0)
+            GTEST_SKIP() << "no second X server";
+        display = n;
+    }
+    ASSERT_TRUE(server);
+    kaxui::pumpUntil([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); }, 10000);
+    std::string const own = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+    answers.queue = {IDNO};
+    // It keeps running on its own display until it is ended.
+    int const code = RunProgram({scene}, 5000);
+    setenv("DISPLAY", own.c_str(), 1);
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    EXPECT_EQ(code, -1);
+    kaxui::pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(view->GetScenePath(), "");
+}
+
 TEST_F(Editor, OnlyTheEditorsOwnHandOverRecordIsOpened)
 {
     std::string const scene = RedScene("copied.kac");
@@ -344,7 +421,9 @@ TEST_F(Editor, AMissingStartingFileIsToldOnceAndTheDefaultSceneStays)
 {
     ASSERT_TRUE(Start({kaxtest::TestPath("missing.kac")}));
     EXPECT_EQ(answers.texts.size(), 1u);
-    EXPECT_TRUE(answers.Shown(IDS_LOAD_FAILED));
+    // It is told that it was not found, not that it has errors.
+    EXPECT_TRUE(answers.ShownContaining(kaxtest::TestPath("missing.kac") + EditorString(IDS_FILE_NOT_FOUND)));
+    EXPECT_FALSE(answers.Shown(IDS_LOAD_FAILED));
     EXPECT_EQ(view->GetScenePath(), "");
     kaxSimpleBox *root = PeekKernel()->RefRoot();
     ASSERT_NE(root, nullptr);
@@ -382,6 +461,26 @@ TEST_F(Editor, ASceneThatOpensInPartIsTold)
     EXPECT_FALSE(answers.texts[0].empty());
     EXPECT_FALSE(answers.Shown(IDS_ASK_SAVE));
 
+    // Save does not write over the file read in part: it offers Save As, and a cancelled dialog
+    // leaves the damaged file as it was. Saved under another name, the scene saves in place again.
+    {
+        FileAnswers files;
+        answers.texts.clear();
+        AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE);
+        EXPECT_EQ(files.openedWith.size(), 1u);
+        EXPECT_TRUE(ReadFile(scene) == whole.substr(0, whole.size() * 3 / 4));
+        EXPECT_EQ(view->GetScenePath(), scene);
+        std::string const rescued = kaxtest::TestPath("rescued.kac");
+        files.paths = {{rescued, 1}};
+        AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE);
+        EXPECT_EQ(view->GetScenePath(), rescued);
+        EXPECT_TRUE(ReadFile(scene) == whole.substr(0, whole.size() * 3 / 4));
+        std::ofstream(rescued, std::ios::trunc) << "older";
+        AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE);
+        EXPECT_EQ(files.openedWith.size(), 2u);
+        EXPECT_NE(ReadFile(rescued), "older");
+    }
+
     // A whole file opens without a word.
     std::string const good = RedScene("whole.kac");
     answers.texts.clear();
@@ -416,34 +515,6 @@ TEST_F(Editor, ScenesSavedPlainAndEncipheredReopenTheSame)
     EXPECT_EQ(without_ids(ReadFile(again)), without_ids(ReadFile(plain)));
 }
 
-namespace {
-size_t FailingWrite(void const *, size_t, size_t, std::FILE *)
-{
-    return 0;
-}
-
-// Answers the file dialogs in turn with the given paths (and filter index), recording the index
-// each one opened with; Cancel once they run out.
-struct FileAnswers {
-    std::deque<std::pair<std::string, int>> paths;
-    std::vector<int> openedWith;
-    std::vector<std::string> defaultExtensions;
-    FileAnswers()
-    {
-        AfxSetFileDialogAnswer([this](CFileDialog &dialog, std::string &path, int &index) {
-            openedWith.push_back(index);
-            defaultExtensions.push_back(dialog.m_ofn.lpstrDefExt ? dialog.m_ofn.lpstrDefExt : "");
-            if (paths.empty())
-                return false;
-            path = paths.front().first;
-            index = paths.front().second;
-            paths.pop_front();
-            return true;
-        });
-    }
-    ~FileAnswers() { AfxSetFileDialogAnswer(nullptr); }
-};
-} // namespace
 
 TEST_F(Editor, SaveAsEnciphersKaxNamesAndRefusesReadOnlyFiles)
 {
@@ -469,6 +540,32 @@ TEST_F(Editor, SaveAsEnciphersKaxNamesAndRefusesReadOnlyFiles)
     EXPECT_EQ(view->GetScenePath(), kaxtest::TestPath("renamed.kax"));
     EXPECT_TRUE(fs::exists(kaxtest::TestPath("renamed.kax")));
     EXPECT_FALSE(fs::exists(kaxtest::TestPath("renamed.txt")));
+}
+
+// A name typed without an extension takes the chosen filter's extension and is written in that
+// filter's format; with no filter chosen it takes the default extension.
+TEST_F(Editor, ANameWithoutExtensionTakesTheChosenFiltersExtensionAndFormat)
+{
+    ASSERT_TRUE(Start());
+    struct Case {
+        char const *typed;
+        int filter;
+        char const *written;
+        bool enciphered;
+    } const cases[] = {{"red2", 2, "red2.kax", true}, {"red3", 1, "red3.kac", false}, {"red4", 0, "red4.kac", false}};
+    FileAnswers files;
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.typed);
+        files.paths = {{kaxtest::TestPath(c.typed), c.filter}};
+        AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE_AS);
+        std::string const written = kaxtest::TestPath(c.written);
+        EXPECT_EQ(view->GetScenePath(), written);
+        EXPECT_STREQ(view->GetDocument()->GetTitle(), c.written);
+        EXPECT_FALSE(fs::exists(kaxtest::TestPath(c.typed)));
+        std::string const text = ReadFile(written);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.find("StdPerspectiveSceneBox") == std::string::npos, c.enciphered);
+    }
 }
 
 // A typed name with one of the dialog's extensions is the file written or read, whatever filter
@@ -608,6 +705,28 @@ TEST_F(Editor, HelpHandsTheDocumentToTheDesktopsOpener)
     EXPECT_TRUE(answers.Shown(IDS_HELP_FAILED));
     EXPECT_STRNE(EditorString(IDS_HELP_FAILED), "");
     EXPECT_EQ(answers.opened.size(), 2u);
+}
+
+// Saving shows the toolkit's busy cursor while the file is written (no message loop runs then).
+bool g_busyWhileWriting = false;
+size_t BusyWrite(void const *data, size_t size, size_t count, std::FILE *file)
+{
+    g_busyWhileWriting = g_busyWhileWriting || wxIsBusy();
+    return std::fwrite(data, size, count, file);
+}
+
+TEST_F(Editor, SavingShowsTheBusyCursor)
+{
+    std::string const scene = RedScene("busy.kac");
+    ASSERT_FALSE(scene.empty());
+    ASSERT_TRUE(Start({scene}));
+    g_busyWhileWriting = false;
+    kaxCipherFile::SetWriteFunction(&BusyWrite);
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE);
+    kaxCipherFile::SetWriteFunction(nullptr);
+    EXPECT_TRUE(g_busyWhileWriting);
+    EXPECT_FALSE(wxIsBusy());
+    EXPECT_TRUE(answers.texts.empty());
 }
 
 TEST_F(Editor, AFailedSaveIsReportedAndTheEarlierFileStays)
@@ -765,6 +884,23 @@ TEST_F(Editor, PopupEntriesEditTheFocusBoxShape)
     EXPECT_EQ(empty.GetPopupMenuSize(), 0u);
 }
 
+// Alt+F and F10 open the File menu while the view has the keys.
+TEST_F(Editor, AltFAndF10OpenTheFileMenu)
+{
+    ASSERT_TRUE(Start());
+    auto *wxframe = dynamic_cast<wxFrame *>(wxGetTopLevelParent(kaxui::clientWidget(AfxGetMainWnd()->m_hWnd)));
+    ASSERT_NE(wxframe, nullptr);
+    wxMenuBar *shown = wxframe->GetMenuBar();
+    ASSERT_NE(shown, nullptr);
+    for (auto const &[key, alt] : {std::pair<UINT, bool>{'F', true}, {VK_F10, false}}) {
+        SCOPED_TRACE(key);
+        view->SendMessage(WM_SYSKEYDOWN, key, alt ? (1L << 29) : 0);
+        EXPECT_TRUE(kaxui::pumpUntil([&] { return gtk_widget_get_mapped(shown->GetMenu(0)->m_menu) != 0; }, 3000));
+        gtk_menu_shell_deactivate(shown->m_widget);
+        kaxui::pumpUntil([] { return false; }, 100);
+    }
+}
+
 TEST_F(Editor, TheMenuFollowsModeSpeedAndTheSceneTurningBoxes)
 {
     ASSERT_TRUE(Start());
@@ -818,6 +954,36 @@ std::vector<std::uint8_t> ViewFrame(CVEGA1stView *view)
     glReadPixels(0, 0, rect.Width(), rect.Height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     window->Detach();
     return pixels;
+}
+
+// E on a picked box opens the scale dialog ready for typing: the dialog is the active window and
+// its first control has the keys, for this program and for the toolkit.
+TEST_F(Editor, ADialogOpensWithTheKeysOnItsFirstControl)
+{
+    ASSERT_TRUE(Start());
+    kaxCoreKernel *kernel = PeekKernel();
+    kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0];
+    AfxGetMainWnd()->SetForegroundWindow();
+    view->SetFocus();
+    kaxui::pumpUntil([] { return false; }, 200);
+    bool shown = false, active = false, first = false, toolkit = false;
+    AfxSetDialogHook([&](CDialog &d) {
+        shown = true;
+        active = ::GetForegroundWindow() == d.m_hWnd;
+        HWND const focus = ::GetFocus();
+        first = focus && focus == d.GetDlgItem(IDC_SCALE_X)->m_hWnd;
+        wxWindow *inside = wxWindow::FindFocus();
+        toolkit = inside && wxGetTopLevelParent(inside) == wxGetTopLevelParent(kaxui::clientWidget(d.m_hWnd));
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+    });
+    kernel->RefPickManager().SetPickMode(KAX_PICK_BOX);
+    kernel->SetFocus(cube);
+    view->SendMessage(WM_KEYUP, 'E', 0);
+    AfxSetDialogHook(nullptr);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(active);
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(toolkit);
 }
 
 TEST_F(Editor, TheScaleCommandRunsTheScaleDialogOnTheFocusBox)

@@ -97,6 +97,30 @@ TEST(FileDialog, ExtensionsFollowTheCurrentFilter)
     EXPECT_FALSE(HasListedExtension("a.kas", ext));
     EXPECT_FALSE(HasListedExtension("kac", ext));
     EXPECT_FALSE(HasListedExtension("a.kac.txt", ext));
+
+    // A pattern list with a double extension: a typed "quad.wrl.gz" is kept whole.
+    std::vector<std::string> const patterns =
+        CollectPatternExtensions("VRML Files (*.wrl;*.wrl.gz)|*.wrl;*.wrl.gz|XVL Files (*.xv3)|*.xv3|All|*.*|");
+    ASSERT_EQ(patterns, (std::vector<std::string>{"wrl", "wrl.gz", "xv3"}));
+    EXPECT_TRUE(HasListedExtension("quad.wrl.gz", patterns));
+    EXPECT_TRUE(HasListedExtension("/m/QUAD.WRL.GZ", patterns));
+    EXPECT_FALSE(HasListedExtension("quad.gz", patterns));
+    EXPECT_FALSE(HasListedExtension("wrl.gz", patterns));
+}
+
+// One instance runs per user and display: the marks carry the display, whatever its screen.
+TEST(SingleInstance, TheMarksAreNamedPerDisplay)
+{
+    struct Case {
+        char const *display;
+        char const *name;
+    } const cases[] = {
+        {":0", "Lulospin@:0"},        {":0.1", "Lulospin@:0"},   {"unix:0", "Lulospin@:0"},
+        {":1", "Lulospin@:1"},        {"host:2.0", "Lulospin@host:2"}, {"", "Lulospin"},
+        {nullptr, "Lulospin"},
+    };
+    for (Case const &c : cases)
+        EXPECT_EQ(InstanceName("Lulospin", c.display), c.name) << (c.display ? c.display : "(none)");
 }
 
 TEST(HandOver, OnlyTheEditorsOwnRecordIsTaken)

@@ -11,6 +11,20 @@
 #include "brGrpOp.h"
 #include "brMatrix.h"
 #include "brModel.h"
+
+namespace {
+thread_local std::string lastProblem;
+}
+
+char const *brFileLastProblem() { return lastProblem.c_str(); }
+
+void brFileNoteProblem(char const *text) {
+  try {
+    lastProblem = text ? text : "";
+  } catch (...) {
+    lastProblem.clear();
+  }
+}
 #include "brPropOp.h"
 #include "brStr.h"
 #include "brTopo.h"

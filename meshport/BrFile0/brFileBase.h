@@ -9,6 +9,11 @@
 
 class brModel;
 
+// What the last read of this thread found wrong in its file, as text naming the line (empty: nothing
+// known). The VRML and XVL3 reads note what they meet; the caller clears it before a read.
+char const *brFileLastProblem();
+void brFileNoteProblem(char const *text);
+
 class brFileBase : public brLib {
 public:
   // Makes sure the current world has its property library (cell 0).

@@ -15,6 +15,7 @@
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLString.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -122,18 +123,22 @@ bool brXVL3LocalPath(char const *url, std::string *out) {
   }
   std::string s(url + 7);
   if (s.size() >= 3 && s[0] == '/' && s[2] == '|') s = s.substr(1), s[1] = ':';
+  *out = brUrlDecode(s);
+  return true;
+}
+
+std::string brUrlDecode(std::string const &s) {
   std::string r;
   for (size_t i = 0; i < s.size(); i++) {
-    if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+    if (s[i] == '%' && i + 2 < s.size() &&
+        std::isxdigit(static_cast<unsigned char>(s[i + 1])) && std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
       r += static_cast<char>(std::strtol(s.substr(i + 1, 2).c_str(), nullptr, 16));
       i += 2;
     } else {
       r += s[i];
     }
   }
-  *out = r;
-  return true;
+  return r;
 }
 
 namespace {
@@ -417,7 +422,15 @@ public:
 
   void warning(const SAXParseException &) override {}
   void error(const SAXParseException &) override {}
-  void fatalError(const SAXParseException &) override {}
+  // The first XML error of the read is noted with its line.
+  void fatalError(const SAXParseException &e) override {
+    if (*brFileLastProblem()) return;
+    char *what = XMLString::transcode(e.getMessage());
+    std::string note = "XML error at line " + std::to_string(e.getLineNumber());
+    if (what && *what) note += std::string(": ") + what;
+    XMLString::release(&what);
+    brFileNoteProblem(note.c_str());
+  }
 
 private:
   bool Skipping() const { return m_ctx->SkipMode() != 0 && m_shellDepth > 0; }

@@ -71,6 +71,8 @@ int brXVL3FillChunk(brXVL3InStream *stream, unsigned char *buf, long *size, int 
 bool brXVL3StartXml();
 // The local path a "file:" URL or a plain path names; false for other URLs.
 bool brXVL3LocalPath(char const *url, std::string *out);
+// The text with each "%xx" escape replaced by the byte it stands for.
+std::string brUrlDecode(std::string const &text);
 
 class brFileXVL3SaxRead : public brSaxReadCtx {
 public:

@@ -31,6 +31,7 @@
 #include "SgTransform.h"
 #include "SgViewpoint.h"
 #include "brAtValue.h"
+#include "brFileXVL3SaxRead.h"
 #include "brAuxOp.h"
 #include "brCsOp.h"
 #include "brError.h"
@@ -237,8 +238,14 @@ int sgVrmlReader::TextureIndex(SgNode *appearance, brMatrix *trs, bool *hasTrs) 
       rec = brTexture(name.c_str(), 0, rep, data.data(), static_cast<int>(data.size()), 1.0);
     } else {
       auto *im = static_cast<SgImageTexture *>(node);
-      char const *url = im->url.UrlCount() > 0 ? im->url.GetArray()[0].Get() : "";
-      if (!url) url = "";
+      char const *given = im->url.UrlCount() > 0 ? im->url.GetArray()[0].Get() : "";
+      // The name as a URL gives it: "%20" and the like stand for the characters they escape.
+      std::string file = given ? given : "";
+      if (file.find("://") == std::string::npos)
+        file = brUrlDecode(file);
+      else if (!brXVL3LocalPath(given, &file))
+        file = given;
+      char const *url = file.c_str();
       char copy[1024];
       std::snprintf(copy, sizeof copy, "%s", url);
       char const *dot = brStrRChr(copy, '.');
@@ -667,7 +674,9 @@ void sgVrmlReader::MarkViewerFollowers(SgPartition &part) {
 brModel *sgReadVRML(brModel *model, char const *path, double tol, int mode, char const *name) {
   if (!path) return nullptr;
   SgPartition part;
-  if (part.Load(path) != 0) return nullptr;
+  int const loaded = part.Load(path);
+  if (*part.LoadError()) brFileNoteProblem(part.LoadError());
+  if (loaded != 0) return nullptr;
   brWorld *w = brCurWorld;
   if (!w) return nullptr;
   auto *mdlOp = static_cast<brMdlOp0 *>(w->MdlOpCell.InUse);

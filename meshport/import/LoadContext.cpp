@@ -2,11 +2,13 @@
 #include "LoadContext.h"
 
 #include <cctype>
+#include <cstdio>
 #include <new>
 #include <string>
 
 #include "ShapeConverter.h"
 #include "brError.h"
+#include "brFileBase.h"
 #include "brFileXVL.h"
 #include "brFileXVL3.h"
 #include "brKernelObj.h"
@@ -35,17 +37,32 @@ bool NamesVrml(StrPtr const &name) {
   return lower.find(".wrl") != std::string::npos;
 }
 
+thread_local XVL_Import_Problem lastProblem = XVL_IMPORT_OK;
+
+// What a look at the file itself tells before any reader runs.
+XVL_Import_Problem LookAtFile(StrPtr const &name) {
+  std::FILE *f = name.data() && *name.data() ? std::fopen(name.data(), "rb") : nullptr;
+  if (!f) return XVL_IMPORT_CANNOT_OPEN;
+  bool const empty = std::fgetc(f) == EOF;
+  std::fclose(f);
+  return empty ? XVL_IMPORT_EMPTY : XVL_IMPORT_OK;
+}
+
 template <class Result, class Make>
 Result *Load(kaxSerializer &s, XVL_DIV_Info const *info, Make make) {
+  lastProblem = XVL_IMPORT_CANNOT_OPEN;
   kaxFile *file = FileOf(s);
   if (!file) return nullptr;
   LoadContext lc(s.RefKernel(), file->RefPath().RefFileName(), *info);
-  if (NamesVrml(lc.FileName()))
-    lc.ReadVRML();
-  else
-    lc.ReadXVL();
+  lastProblem = LookAtFile(lc.FileName());
+  if (lastProblem != XVL_IMPORT_OK) return nullptr;
+  lastProblem = XVL_IMPORT_NOT_READABLE;
+  brFileNoteProblem("");
+  bool const read = NamesVrml(lc.FileName()) ? lc.ReadVRML() : lc.ReadXVL();
   Result *r = make(lc);
   lc.Close();
+  bool const damaged = *brFileLastProblem() != '\0';
+  lastProblem = r ? (damaged ? XVL_IMPORT_IN_PART : XVL_IMPORT_OK) : read ? XVL_IMPORT_NO_GEOMETRY : XVL_IMPORT_NOT_READABLE;
   return r;
 }
 
@@ -195,3 +212,7 @@ katArray<kaxSimpleBox *> *LoadBoxXVL(kaxSerializer &s, XVL_DIV_Info info) {
 kaxShape *LoadShapeVRML(kaxSerializer &s) { return LoadShapeXVL(s, kVrmlDiv); }
 
 katArray<kaxSimpleBox *> *LoadBoxVRML(kaxSerializer &s) { return LoadBoxXVL(s, kVrmlDiv); }
+
+XVL_Import_Problem LastImportProblem() { return lastProblem; }
+
+char const *LastImportProblemText() { return lastProblem == XVL_IMPORT_OK ? "" : brFileLastProblem(); }

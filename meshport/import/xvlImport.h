@@ -26,4 +26,17 @@ katArray<kaxSimpleBox *> *LoadBoxXVL(kaxSerializer &serializer, XVL_DIV_Info inf
 kaxShape *LoadShapeVRML(kaxSerializer &serializer);
 katArray<kaxSimpleBox *> *LoadBoxVRML(kaxSerializer &serializer);
 
+// Why the last call of an entry point on this thread gave nothing, as far as the reader knows.
+enum XVL_Import_Problem : std::int32_t {
+  XVL_IMPORT_OK = 0,
+  XVL_IMPORT_CANNOT_OPEN = 1,    // the file is not there or cannot be read
+  XVL_IMPORT_EMPTY = 2,          // the file holds no bytes
+  XVL_IMPORT_NOT_READABLE = 3,   // the reader refused the content (not VRML 97 or XVL3 it can read)
+  XVL_IMPORT_NO_GEOMETRY = 4,    // read, but nothing in it becomes a shape
+  XVL_IMPORT_IN_PART = 5,        // a shape came of it, but the file was read only up to a fault
+};
+XVL_Import_Problem LastImportProblem();
+// What the reader found wrong, naming the line where it knows it ("" when nothing is known).
+char const *LastImportProblemText();
+
 #endif

@@ -129,11 +129,9 @@ int SgPartition::Load(const char* path, const SgLoadBase* base)
     SgVrmlPass1 pass1;
     pass1.Parse(&reader);
     reader.Close();
-    // A mismatched bracket or string is reported; the tokens built before it are realized all the same.
-    if (pass1.ErrorText()[0]) {
-        std::fprintf(stderr, "SgPartition::Load()\n");
-        std::fprintf(stderr, "  %s\n", pass1.ErrorText());
-    }
+    // A mismatched bracket or string is kept for the caller; the tokens built before it are
+    // realized all the same.
+    loadError_ = pass1.ErrorText();
     SgToken* head = pass1.Head();
     SgPushLoading(path);
     int result = RealizeList(&head);

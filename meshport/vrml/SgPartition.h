@@ -2,6 +2,7 @@
 // bindings of a prototype body, and the base path its relative names resolve against.
 #pragma once
 
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -96,6 +97,9 @@ public:
     // Reads the file and realizes it into this partition: 0 when the file was opened (whatever the
     // text held), 1 when it could not be opened.
     int Load(const char* path, const SgLoadBase* base = nullptr);
+    // What the last Load found wrong in the file's text (a bracket or string left open, with its
+    // line), empty when nothing; what was read before it is realized all the same.
+    const char* LoadError() const { return loadError_.c_str(); }
     // A statement list (also a prototype body); 0.
     int RealizeList(SgCursor cursor);
     // One statement: a node, DEF, USE, NULL, ROUTE, PROTO keyword. The node returned is not yet held.
@@ -147,6 +151,7 @@ public:
     static void SetKeepNodes(int on);
 
 private:
+    std::string loadError_;
     // A node statement (the cursor on its type name); with a label, the DEF that names it, which is
     // made before the node's members are read.
     SgNode* RealizeNodeStatement(SgCursor cursor, const char* label, int defLine);

@@ -1,4 +1,4 @@
-// The shape-filter library for VRML 97 and XVL3 files ("*.wrl;*.xv3"): it hands the editor's
+// The shape-filter library for VRML 97 (also gzip-packed, "*.wrl.gz") and XVL3 files: it hands the editor's
 // serializer to Meshport's entry points, which choose the reader by the file's name. Nothing thrown
 // inside crosses into the caller: a failure is a null result.
 #include "kaxSerializer.h"
@@ -7,7 +7,8 @@
 #include "kaxVersionBlock.h"
 #include "xvlImport.h"
 
-KAX_VERSION_BLOCK({"FilterExtension", "*.wrl;*.xv3"}, {"FilterDescription", "VRML/XVL Files (*.wrl;*.xv3)"},
+KAX_VERSION_BLOCK({"FilterExtension", "*.wrl;*.wrl.gz;*.xv3"},
+                  {"FilterDescription", "VRML/XVL Files (*.wrl;*.wrl.gz;*.xv3)"},
                   {"FileDescription", "MeshportFilter"}, {"InternalName", "MeshportFilter"},
                   {"ProductName", "MeshportFilter"}, {"OriginalFilename", "MeshportFilter.dll"},
                   {"FileVersion", "2, 5, 0, 0"}, {"ProductVersion", "2, 5, 0, 0"});
@@ -45,4 +46,18 @@ KAX_FILTER_EXPORT katArray<kaxSimpleBox *> *LoadVRML(kaxSerializer &s, int)
     } catch (...) {
         return nullptr;
     }
+}
+
+// Why the last load of this thread gave nothing: 0 none, 1 the file cannot be opened, 2 it is
+// empty, 3 its content cannot be read, 4 it holds nothing that becomes a shape; 5 the load gave a
+// shape, but the file was read only up to a fault.
+KAX_FILTER_EXPORT int LoadProblem()
+{
+    return static_cast<int>(LastImportProblem());
+}
+
+// The reader's own words on that problem, with the line where it knows it ("" when none).
+KAX_FILTER_EXPORT char const *LoadProblemText()
+{
+    return LastImportProblemText();
 }

@@ -1,5 +1,7 @@
 #include "LulopaneContainer.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -283,4 +285,25 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes)
         return false;
     }
     return true;
+}
+
+std::string MissingSceneMessage(const std::string& scene)
+{
+    if (scene.empty())
+        return std::string();
+    std::string path = scene;
+    if (path.compare(0, 5, "file:") == 0) {
+        path.erase(0, 5);
+        // "file:///a/b" and "file://localhost/a/b" name /a/b.
+        if (path.compare(0, 2, "//") == 0) {
+            size_t const slash = path.find('/', 2);
+            path = slash == std::string::npos ? std::string() : path.substr(slash);
+        }
+    } else if (path.find("://") != std::string::npos) {
+        return std::string();
+    }
+    struct stat st;
+    if (!path.empty() && ::stat(path.c_str(), &st) == 0)
+        return std::string();
+    return "The scene file " + scene + " was not found.";
 }

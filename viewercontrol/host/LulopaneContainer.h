@@ -13,6 +13,11 @@
 
 class LulopaneContainer;
 
+// What the host tells its user about the scene named for PrpDefScene before the control reads it:
+// a local path or "file:" URL whose file is not there gives a message naming it; anything else
+// (a file that is there, another URL, an empty name) gives an empty text.
+std::string MissingSceneMessage(const std::string& scene);
+
 // One control in the container; it goes (window and object) with Close or the container.
 class HostedControl {
 public:

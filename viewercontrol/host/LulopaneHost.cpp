@@ -108,6 +108,10 @@ bool makeControl(const std::string* state)
         return false;
     }
     if (!state && !g_host.options.scene.empty()) {
+        // A scene that is not there is told; the control starts without it.
+        std::string const missing = MissingSceneMessage(g_host.options.scene);
+        if (!missing.empty())
+            MessageBoxA(g_host.frame, missing.c_str(), "LulopaneHost", MB_OK | MB_ICONWARNING);
         hr = g_host.control->SetProperty("PrpDefScene", g_host.options.scene);
         if (FAILED(hr))
             std::fprintf(stderr, "LulopaneHost: PrpDefScene not set (0x%08X)\n", static_cast<unsigned>(hr));

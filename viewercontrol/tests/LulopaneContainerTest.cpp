@@ -314,4 +314,24 @@ TEST_F(Container, TwoControlsEachKeepTheirOwnKernel)
     EXPECT_TRUE(kaxui::pumpUntil([&] { return isGreen(at(right, 100, 100)); }, kPictureWait));
 }
 
+// The host tells its user when the scene it was given is not there, and only then.
+TEST(HostScene, AMissingSceneIsNamedInTheMessage)
+{
+    const std::string missing = kaxtest::TestPath("missing.kac");
+    struct Case {
+        std::string scene;
+        bool told;
+    } const cases[] = {
+        {kGridScene, false},          {"file://" + kGridScene, false}, {missing, true},
+        {"file://" + missing, true},  {"file://localhost" + missing, true},
+        {"http://localhost/a.kac", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        const std::string text = MissingSceneMessage(c.scene);
+        EXPECT_EQ(!text.empty(), c.told) << c.scene;
+        if (c.told)
+            EXPECT_NE(text.find(c.scene), std::string::npos) << text;
+    }
+}
+
 } // namespace

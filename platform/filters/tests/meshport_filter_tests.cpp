@@ -60,8 +60,9 @@ protected:
 };
 
 TEST_F(MeshportFilter, NamesItsExtensionsAndDescription) {
-  EXPECT_EQ(VersionString("FilterExtension"), "*.wrl;*.xv3");
-  EXPECT_EQ(VersionString("FilterDescription"), "VRML/XVL Files (*.wrl;*.xv3)");
+  // Gzip-packed VRML is claimed by its double extension, never by "gz" alone.
+  EXPECT_EQ(VersionString("FilterExtension"), "*.wrl;*.wrl.gz;*.xv3");
+  EXPECT_EQ(VersionString("FilterDescription"), "VRML/XVL Files (*.wrl;*.wrl.gz;*.xv3)");
 }
 
 TEST_F(MeshportFilter, ReadsVrmlAndAnswersNullForWhatItCannotRead) {

@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace rasterkit {
 
@@ -19,11 +20,29 @@ void fail(j_common_ptr cinfo)
     std::longjmp(reinterpret_cast<Failure*>(cinfo->err)->jump, 1);
 }
 
-// Warnings mean damaged data (a cut-off file, a corrupt stream): the read fails rather than
+// Warnings that leave every pixel as written: stray bytes between marker segments, a later JFIF
+// version, an unknown Adobe transform, an odd ICC profile or progression, bytes after the picture.
+// Many writers leave such files, and viewers show them.
+bool harmless(int code)
+{
+    switch (code) {
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_JFIF_MAJOR:
+    case JWRN_ADOBE_XFORM:
+    case JWRN_BOGUS_ICC:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_TOO_MUCH_DATA:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Other warnings mean damaged data (a cut-off file, a corrupt stream): the read fails rather than
 // showing grey where the picture ends.
 void message(j_common_ptr cinfo, int level)
 {
-    if (level < 0)
+    if (level < 0 && !harmless(cinfo->err->msg_code))
         fail(cinfo);
 }
 

@@ -3,6 +3,8 @@
 #include "afxwin.h"
 #include "kaxUiToolkit.h"
 
+#include <wx/utils.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -569,13 +571,20 @@ HICON CWinApp::LoadIcon(UINT id) const
 
 void CWinApp::DoWaitCursor(int code)
 {
+    // The toolkit's busy cursor goes on every window of the program and reaches the screen at
+    // once: the work it stands for runs without the message loop.
     if (code > 0) {
-        if (m_nWaitCursorCount++ == 0)
+        if (m_nWaitCursorCount++ == 0) {
             m_hcurWaitCursorRestore = ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
+            if (kaxui::ensureToolkit())
+                wxBeginBusyCursor();
+        }
         return;
     }
     if (code < 0 && m_nWaitCursorCount > 0 && --m_nWaitCursorCount == 0) {
         ::SetCursor(m_hcurWaitCursorRestore ? m_hcurWaitCursorRestore : ::LoadCursorA(nullptr, IDC_ARROW));
+        if (wxIsBusy())
+            wxEndBusyCursor();
         return;
     }
     if (code == 0 && m_nWaitCursorCount > 0)

@@ -1,6 +1,9 @@
 // Dialogs made from compiled-in layouts, modal and modeless, dialog data exchange and the
 // framework's control classes.
 #include "afxwin.h"
+#include "kaxUiToolkit.h"
+
+#include <wx/window.h>
 
 #include <cerrno>
 #include <cfloat>
@@ -515,6 +518,21 @@ INT_PTR CDialog::DoModal()
     }
     if (!m_bEndModal) {
         ShowWindow(SW_SHOW);
+        // The dialog opens active, its title bar drawn so, with the keys where its initialisation
+        // put them.
+        HWND const keys = ::GetFocus();
+        ::SetForegroundWindow(m_hWnd);
+        if (keys && ::IsChild(m_hWnd, keys)) {
+            // Activation moved the toolkit's focus: the control is told it has the keys again, so
+            // that it puts them where it takes them (a native field inside it).
+            wxWindow* widget = kaxui::clientWidget(keys);
+            wxWindow* inside = wxWindow::FindFocus();
+            if (widget && !(inside && (inside == widget || widget->IsDescendant(inside))))
+                ::SendMessageA(keys, WM_SETFOCUS, 0, 0);
+            inside = wxWindow::FindFocus();
+            if (widget && !(inside && (inside == widget || widget->IsDescendant(inside))))
+                widget->SetFocus();
+        }
         if (dialogHook)
             dialogHook(*this);
     }

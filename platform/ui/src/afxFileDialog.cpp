@@ -36,6 +36,34 @@ std::string baseName(const std::string& path)
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// The extension of the filter entry at the index (from 1) when its pattern names one plain
+// extension ("*.kax" gives "kax", "*.wrl.gz" gives "wrl.gz"); empty for "*.*", for a list of
+// patterns and for an index past the entries.
+std::string filterExtension(const std::string& filter, unsigned index)
+{
+    if (index == 0)
+        return std::string();
+    size_t at = 0;
+    for (unsigned entry = 1;; ++entry) {
+        size_t const bar = filter.find('|', at);
+        if (bar == std::string::npos)
+            return std::string();
+        size_t const end = filter.find('|', bar + 1);
+        std::string const pattern = filter.substr(bar + 1, end == std::string::npos ? std::string::npos : end - bar - 1);
+        if (entry == index) {
+            if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0)
+                return std::string();
+            std::string const extension = pattern.substr(2);
+            if (extension.find_first_of("*?;. ") == 0 || extension.find_first_of("*?; ") != std::string::npos)
+                return std::string();
+            return extension;
+        }
+        if (end == std::string::npos)
+            return std::string();
+        at = end + 1;
+    }
+}
+
 } // namespace
 
 AfxFileDialogAnswer AfxSetFileDialogAnswer(AfxFileDialogAnswer answer)
@@ -169,10 +197,16 @@ INT_PTR CFileDialog::DoModal()
     OnInitDialog();
 
     auto finishName = [this](std::string path) {
-        // A name typed without an extension gets the default one, as the system's chooser does.
+        // A name typed without an extension gets the extension of the chosen filter, or the
+        // default one when that filter names no single extension, as the system's chooser does.
         std::string name = baseName(path);
-        if (!m_defaultExt.empty() && !name.empty() && name.find('.') == std::string::npos)
-            path += "." + m_defaultExt;
+        if (name.empty() || name.find('.') != std::string::npos)
+            return path;
+        std::string extension = filterExtension(m_filter, m_ofn.nFilterIndex);
+        if (extension.empty())
+            extension = m_defaultExt;
+        if (!extension.empty())
+            path += "." + extension;
         return path;
     };
     // The name is final once OnFileNameChange has had its say; only then is the person asked

@@ -99,6 +99,9 @@ void reportSize(HWND hwnd);
 // The program sizes a top-level frame; a frame the user cannot resize keeps the client size it then has.
 void sizeFrame(Window* w, int x, int y, int width, int height);
 void frameSized(Window* w);
+// Opens the menu of the window's top-level menu bar that the key names (F10: the first; Alt and
+// a letter: the title with that mnemonic); false when there is none.
+bool openBarMenuForKey(HWND hwnd, UINT vk, bool alt);
 // Key and button state kept from the messages handled.
 void setKeyDown(int vk, bool down);
 // The virtual key of a toolkit key code; 0 for none.

@@ -7,6 +7,7 @@
 #include <wx/window.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <set>
 
@@ -21,6 +22,8 @@ struct Item {
     HMENU sub = nullptr;
     ULONG_PTR data = 0;
     std::string text;
+    // The command has been checked or unchecked: the toolkit's bar draws it with a check box.
+    bool checkable = false;
 };
 
 struct Menu {
@@ -107,6 +110,7 @@ Item itemFromFlags(UINT flags, UINT_PTR idOrSub, LPCSTR text)
         item.text = text ? text : "";
     item.type |= flags & (MF_MENUBARBREAK | MF_MENUBREAK);
     item.state = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_DEFAULT);
+    item.checkable = (flags & MF_CHECKED) != 0;
     return item;
 }
 
@@ -249,8 +253,11 @@ void fillBar(wxMenu& menu, HMENU h, Bar& bar, int depth)
         }
         int wxId = kFirstBarId + int(bar.entries.size());
         bar.entries[wxId] = BarEntry{h, UINT(i)};
-        wxMenuItem* item = menu.AppendCheckItem(wxId, barLabel(it.text));
-        item->Check((it.state & MF_CHECKED) != 0);
+        // Only a command the program checks or unchecks is drawn with a check box.
+        wxMenuItem* item = it.checkable ? menu.AppendCheckItem(wxId, barLabel(it.text))
+                                        : menu.Append(wxId, barLabel(it.text));
+        if (it.checkable)
+            item->Check((it.state & MF_CHECKED) != 0);
         item->Enable(!(it.state & (MF_GRAYED | MF_DISABLED)));
     }
 }
@@ -258,6 +265,21 @@ void fillBar(wxMenu& menu, HMENU h, Bar& bar, int depth)
 // Brings the shown items of one menu in line with the layer's menu after WM_INITMENUPOPUP.
 void syncBarMenu(wxMenu* shown, Bar& bar)
 {
+    // A command first checked while its menu opens becomes a check item in its place.
+    std::vector<wxMenuItem*> const items(shown->GetMenuItems().begin(), shown->GetMenuItems().end());
+    for (size_t pos = 0; pos < items.size(); ++pos) {
+        wxMenuItem* item = items[pos];
+        auto found = bar.entries.find(item->GetId());
+        if (found == bar.entries.end() || item->IsCheckable())
+            continue;
+        Menu* m = menus.find(found->second.owner);
+        if (!m || found->second.position >= m->items.size() || !m->items[found->second.position].checkable)
+            continue;
+        int const id = item->GetId();
+        wxString const label = item->GetItemLabel();
+        shown->Destroy(item);
+        shown->Insert(pos, new wxMenuItem(shown, id, label, wxEmptyString, wxITEM_CHECK));
+    }
     for (wxMenuItem* item : shown->GetMenuItems()) {
         auto found = bar.entries.find(item->GetId());
         if (found == bar.entries.end())
@@ -396,6 +418,50 @@ wxMenu* trackedMenu()
 
 using namespace kaxui;
 
+// GTK's selection of a menu-bar title: it opens the title's menu as the pointer does.
+extern "C" void gtk_menu_shell_select_item(GtkWidget* shell, GtkWidget* item);
+
+namespace kaxui {
+
+bool openBarMenuForKey(HWND hwnd, UINT vk, bool alt)
+{
+    // The top-level window around the one that had the key: the first with a frame.
+    Window* w = findWindow(hwnd);
+    for (int depth = 0; w && !w->frame && depth < 64; ++depth) {
+        hwnd = GetParent(hwnd);
+        w = findWindow(hwnd);
+    }
+    Menu* m = w ? menus.find(w->menu) : nullptr;
+    wxMenuBar* shown = w && w->frame ? w->frame->GetMenuBar() : nullptr;
+    if (!m || !shown)
+        return false;
+    // F10 opens the first title; Alt and a letter the title that has it after its '&'.
+    int index = -1;
+    if (vk == VK_F10 && !alt) {
+        index = 0;
+    } else if (alt && ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))) {
+        for (size_t i = 0; i < m->items.size() && index < 0; ++i) {
+            const std::string& text = m->items[i].text;
+            for (size_t at = text.find('&'); at != std::string::npos && at + 1 < text.size();
+                 at = text.find('&', at + 2)) {
+                if (text[at + 1] != '&' && std::toupper(static_cast<unsigned char>(text[at + 1])) == int(vk)) {
+                    index = int(i);
+                    break;
+                }
+            }
+        }
+    }
+    if (index < 0 || size_t(index) >= shown->GetMenuCount() || !shown->IsEnabledTop(size_t(index)))
+        return false;
+    wxMenu* menu = shown->GetMenu(size_t(index));
+    if (!menu || !menu->m_owner)
+        return false;
+    gtk_menu_shell_select_item(shown->m_widget, menu->m_owner);
+    return true;
+}
+
+} // namespace kaxui
+
 extern "C" {
 
 HMENU CreateMenu(void)
@@ -500,6 +566,7 @@ DWORD CheckMenuItem(HMENU h, UINT which, UINT flags)
         return DWORD(-1);
     DWORD before = it->state & MF_CHECKED;
     it->state = (it->state & ~UINT(MF_CHECKED)) | (flags & MF_CHECKED);
+    it->checkable = true;
     return before;
 }
 

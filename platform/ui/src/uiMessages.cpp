@@ -364,6 +364,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         DestroyWindow(hwnd);
         return 0;
+    case WM_SYSKEYDOWN:
+        // F10 and Alt with a title's mnemonic open the menu bar, as the system's keys do.
+        openBarMenuForKey(hwnd, UINT(wParam), (lParam & (1L << 29)) != 0);
+        return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         if (BeginPaint(hwnd, &ps))

@@ -28,7 +28,18 @@ bool Toolkit::openDocument(const std::string& path)
     pid_t child = 0;
     if (posix_spawnp(&child, opener, nullptr, nullptr, argv.data(), environ) != 0)
         return false;
-    // The opener is not waited for; a thread collects it so it leaves no zombie.
+    // The opener ends at once when no program takes the document (xdg-open then reports it on
+    // its error output only): a failure within the first seconds is this call's failure. An opener
+    // still running by then is taken to have found its program; a thread collects it.
+    for (int waited = 0; waited < 3000; waited += 20) {
+        int status = 0;
+        pid_t const ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == child)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (ended < 0)
+            return true;
+        ::usleep(20000);
+    }
     std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
     return true;
 }

@@ -403,11 +403,23 @@ TEST_F(AfxApp, MenuBarUpdatesBeforeOpeningAndSendsCommands)
     wxframe->GetEventHandler()->ProcessEvent(helpOpened);
     EXPECT_FALSE(shownHelp->FindItemByPosition(1)->IsEnabled());
     EXPECT_TRUE(shownHelp->FindItemByPosition(0)->IsEnabled());
+    // Only the commands the frame checks are drawn with a check box.
+    EXPECT_TRUE(shownMode->FindItemByPosition(0)->IsCheckable());
+    EXPECT_TRUE(shownMode->FindItemByPosition(1)->IsCheckable());
+    for (size_t i = 0; i < shownHelp->GetMenuItemCount(); ++i)
+        EXPECT_FALSE(shownHelp->FindItemByPosition(i)->IsCheckable()) << i;
+    for (size_t i = 0; i < shown->GetMenu(0)->GetMenuItemCount(); ++i)
+        EXPECT_FALSE(shown->GetMenu(0)->FindItemByPosition(i)->IsCheckable()) << i;
     wxCommandEvent chosen(wxEVT_MENU, shownMode->FindItemByPosition(1)->GetId());
     chosen.SetEventObject(wxframe);
     wxframe->GetEventHandler()->ProcessEvent(chosen);
     EXPECT_EQ(frame->mode, 2);
     EXPECT_NE(shown->GetMenu(0)->FindItemByPosition(0)->GetItemLabel().Find("Ctrl+N"), wxNOT_FOUND);
+}
+
+extern "C" {
+void gtk_menu_shell_deactivate(GtkWidget* shell);
+int gtk_widget_get_mapped(GtkWidget* widget);
 }
 
 void sendKey(HWND h, wxEventType type, int code, bool ctrl, bool shift = false)
@@ -421,6 +433,33 @@ void sendKey(HWND h, wxEventType type, int code, bool ctrl, bool shift = false)
     e.SetRawControlDown(ctrl);
     e.SetShiftDown(shift);
     w->GetEventHandler()->ProcessEvent(e);
+}
+
+// F10 opens the first menu of the bar, Alt with a title's mnemonic that title's menu, whichever
+// window of the frame has the keys.
+TEST_F(AfxApp, F10AndAltWithAMnemonicOpenTheMenuBar)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    auto* wxframe = dynamic_cast<wxFrame*>(kaxui::clientWidget(frame->m_hWnd)->GetParent());
+    ASSERT_NE(wxframe, nullptr);
+    wxMenuBar* shown = wxframe->GetMenuBar();
+    ASSERT_NE(shown, nullptr);
+    frame->ShowWindow(SW_SHOW);
+    kaxui::pumpUntil([] { return false; }, 200);
+    struct Case {
+        UINT key;
+        bool alt;
+        int menu; // -1: none opens
+    } const cases[] = {{VK_F10, false, 0}, {'M', true, 1}, {'H', true, 2}, {'Q', true, -1}, {'M', false, -1}};
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.key);
+        view->SendMessage(c.alt || c.key == VK_F10 ? WM_SYSKEYDOWN : WM_KEYDOWN, c.key, c.alt ? (1L << 29) : 0);
+        kaxui::pumpUntil([] { return false; }, 200);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(gtk_widget_get_mapped(shown->GetMenu(size_t(i))->m_menu) != 0, i == c.menu) << i;
+        gtk_menu_shell_deactivate(shown->m_widget);
+        kaxui::pumpUntil([] { return false; }, 100);
+    }
 }
 
 TEST_F(AfxApp, AcceleratorsTurnKeysIntoCommands)

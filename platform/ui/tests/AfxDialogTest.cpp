@@ -428,12 +428,13 @@ TEST_F(AfxDialogs, FileDialogIsAnsweredAndChecksTheName)
     EXPECT_EQ(dialog.refusals, 1);
     EXPECT_EQ(dialog.changes, 2);
     EXPECT_EQ(dialog.okText.str(), "Save it");
-    EXPECT_EQ(dialog.GetPathName().str(), fresh + ".kac"); // the default extension is added
-    EXPECT_EQ(dialog.GetFileName().str(), "fresh.kac");
-    EXPECT_EQ(dialog.GetFileExt().str(), "kac");
+    // The chosen filter's extension is added (the default one only where the filter names none).
+    EXPECT_EQ(dialog.GetPathName().str(), fresh + ".kax");
+    EXPECT_EQ(dialog.GetFileName().str(), "fresh.kax");
+    EXPECT_EQ(dialog.GetFileExt().str(), "kax");
     EXPECT_EQ(dialog.GetFileTitle().str(), "fresh");
     EXPECT_EQ(dialog.m_ofn.nFilterIndex, 2u);
-    EXPECT_EQ(std::string(dialog.m_ofn.lpstrFile), fresh + ".kac");
+    EXPECT_EQ(std::string(dialog.m_ofn.lpstrFile), fresh + ".kax");
     EXPECT_EQ(std::string(dialog.m_ofn.lpstrFilter), "KA SceneFiles (*.kac)");
 
     // Cancel, and a refusal the answer keeps repeating, both end as IDCANCEL.

@@ -156,4 +156,34 @@ TEST(Shell, OpeningReportsMissingFilesAndOtherVerbs)
     EXPECT_EQ(result("print", "/"), uintptr_t(SE_ERR_ACCESSDENIED));
 }
 
+// The desktop's opener decides: one that ends with a failure (no program for the document) is a
+// failed opening, one that succeeds or is still busy after a while is a good one.
+TEST(Shell, OpeningFollowsTheOpenersAnswer)
+{
+    std::string const folder = kaxtest::TestPath("opener");
+    std::filesystem::create_directories(folder);
+    std::string const document = kaxtest::TestPath("guide.pdf");
+    std::ofstream(document) << "%PDF-1.4";
+    std::string const path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (folder + ":" + path).c_str(), 1);
+    struct Case {
+        char const *script;
+        uintptr_t result;
+    } const cases[] = {
+        {"exit 3", uintptr_t(SE_ERR_NOASSOC)},
+        {"exit 0", 42},
+        {"sleep 5", 42},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.script);
+        std::string const opener = folder + "/xdg-open";
+        std::ofstream(opener, std::ios::trunc) << "#!/bin/sh\n" << c.script << "\n";
+        ::chmod(opener.c_str(), 0755);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(ShellExecuteA(nullptr, "open", document.c_str(), nullptr, nullptr,
+                                                            SW_SHOWNORMAL)),
+                  c.result);
+    }
+    setenv("PATH", path.c_str(), 1);
+}
+
 } // namespace

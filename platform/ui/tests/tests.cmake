@@ -28,7 +28,7 @@ target_include_directories(platform_ui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 kax_add_test(platform_ui_afx_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AfxAppTest.cpp
-  LIBS platform_ui ${wxWidgets_LIBRARIES}
+  LIBS platform_ui ${wxWidgets_LIBRARIES} ${KAX_GTK3_LIBRARY}
   TIMEOUT 60)
 target_include_directories(platform_ui_afx_tests SYSTEM PRIVATE ${wxWidgets_INCLUDE_DIRS})
 target_compile_definitions(platform_ui_afx_tests PRIVATE ${wxWidgets_DEFINITIONS})
