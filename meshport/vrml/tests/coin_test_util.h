@@ -46,7 +46,7 @@ inline bool WeAccept(const std::string& path)
     testing::internal::CaptureStderr();
     int status = p.Load(path.c_str());
     std::string err = testing::internal::GetCapturedStderr();
-    return status == 0 && err.empty() && p.NumRootNodes() > 0;
+    return status == 0 && err.empty() && !p.LoadError()[0] && p.NumRootNodes() > 0;
 }
 
 }  // namespace coin_test
