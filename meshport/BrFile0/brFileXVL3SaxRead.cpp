@@ -156,6 +156,14 @@ brArray<char> LinkKey(char const *url) {
   return brArray<char>(key.c_str(), static_cast<int>(key.size()) + 1);
 }
 
+// True when `g` is still one of the model's groups, found by its address: a group that went with
+// a failed document or a subtree cannot be asked anything.
+bool InModel(brModel const *m, brGroup const *g) {
+  for (brGroup *x = g && m ? m->TopGrp() : nullptr; x; x = x->NextGrp())
+    if (x == g) return true;
+  return false;
+}
+
 // True when `a` is `g` or lies above it, so that hanging `a` under `g` would close a ring.
 bool IsAtOrAbove(brGroup const *a, brGroup *g) {
   std::vector<brGroup *> todo{g}, seen;
@@ -809,6 +817,8 @@ brModel *brFileXVL3SaxRead::ReadFrom(brModel *target, brGroup *targetGroup, char
       int keep = m_pendGroups.Size() - 1;
       brGroup *g = m_pendGroups.Remove(-1);
       brArray<char> n = m_pendURLs.Remove(-1);
+      // A link whose group has gone has nowhere to put its document.
+      if (!InModel(result, g)) continue;
       brArray<char> key = LinkKey(n.Data());
       int found = -1;
       for (int i = 0; i < m_triedURLs.Size(); i++)
@@ -817,7 +827,7 @@ brModel *brFileXVL3SaxRead::ReadFrom(brModel *target, brGroup *targetGroup, char
           break;
         }
       if (found >= 0) {
-        if (m_triedGroups[found] && !IsAtOrAbove(m_triedGroups[found], g)) {
+        if (InModel(result, m_triedGroups[found]) && !IsAtOrAbove(m_triedGroups[found], g)) {
           brModel *prev = eu->SetCurMdl(result);
           hst->OpenHst(result, 0, 0);
           eu->ADDGRP(g, m_triedGroups[found], nullptr);
@@ -977,9 +987,7 @@ void brFileXVL3SaxRead::DissolveLinkGroups() {
     brGroup *g = m_triedGroups[gi];
     // Groups of earlier steps may have gone with a subtree: work only on those still there,
     // found by address among the model's groups (a group gone cannot be asked its id).
-    bool alive = false;
-    for (brGroup *x = g ? m->TopGrp() : nullptr; x && !alive; x = x->NextGrp()) alive = x == g;
-    if (!alive) continue;
+    if (!InModel(m, g)) continue;
     int gid = g->ElID();
     brArray<brShell *> own = g->AllShl();
     for (int i = 0; i < own.Size(); i++) Eu()->KillShl(own[i]);

@@ -91,6 +91,11 @@ void brSaxElemXVL3::Start(brSaxStack &, xercesc::AttributeList &at) {
   m_newModel = target == nullptr;
   m_prev = Eu()->SetCurMdl(m);
   m_model = m;
+  // What the model held before this read, taken before anything here can fail: a cancel takes
+  // back only what lies above these marks.
+  m_grpMark = m->MaxGrpID();
+  m_shlMark = m->MaxShlID();
+  m_lyrMark = m->MaxLyrID();
   brEps *eps = brCurWorld->Eps();
   double tol = precision ? eps->DistTol() : eps->SecTol();
   if (!(m->MdlTol() >= tol)) Eu()->SetMdlTol(m, tol);
@@ -109,9 +114,6 @@ void brSaxElemXVL3::Start(brSaxStack &, xercesc::AttributeList &at) {
     a->SetData(box, 21);
     m->SetAttr(a, 0);
   }
-  m_grpMark = m->MaxGrpID();
-  m_shlMark = m->MaxShlID();
-  m_lyrMark = m->MaxLyrID();
   brPropOp *op = brPropOp::Cur();
   if (m_tsType == -1) {
     c->ClearTessMode();

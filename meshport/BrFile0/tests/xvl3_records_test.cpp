@@ -267,4 +267,34 @@ TEST_F(Records, LinksThatCloseARingStayEmpty) {
   EXPECT_EQ(GroupById(m, "back to b")->ChGrpNum(), 0);
 }
 
+// A linked document that fails at its root, before it made a group (a version this reader does
+// not know), takes back nothing of the documents read before it: the other link still finds its
+// group and reads its document.
+TEST_F(Records, ALinkThatFailsAtItsRootLeavesTheOtherGroups) {
+  auto write = [](char const *name, std::string const &text) {
+    std::ofstream(kaxtest::TestPath(name), std::ios::binary) << text;
+  };
+  write("bad root a.xv3", Doc("<Group Id=\"a top\"><Group Id=\"to b\" url=\"bad%20root%20b.xv3\"/>"
+                              "<Group Id=\"to c\" url=\"bad%20root%20c.xv3\"/></Group>"));
+  write("bad root b.xv3", Doc("<Group Id=\"b top\"><Group Id=\"b in\"><Shell Type=\"SS_POLYGON\">"
+                              "<XYZ>0 0 0 1 0 0 0 1 0</XYZ><Faces><Face ix=\"0 1 2\"/></Faces></Shell>"
+                              "</Group></Group>"));
+  write("bad root c.xv3", "<XVL3 version=\"6\"><Group Id=\"c top\"><Group Id=\"c in\"/></Group></XVL3>");
+  brFileXVL3SaxRead ctx(nullptr, nullptr);
+  brArray<brShell *> shells;
+  brModel *m = nullptr;
+  try {
+    m = ctx.Read(nullptr, nullptr, kaxtest::TestPath("bad root a.xv3").c_str(), 0x40 | 1, &shells, nullptr, nullptr, nullptr);
+  } catch (brError const &e) {
+    FAIL() << e.ErrName();
+  }
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->Check(), 0);
+  EXPECT_EQ(shells.Size(), 1);
+  ASSERT_TRUE(GroupById(m, "a top") && GroupById(m, "to b") && GroupById(m, "to c") && GroupById(m, "b in"));
+  EXPECT_TRUE(GroupById(m, "to b")->IsChGrp(GroupById(m, "b in")));
+  EXPECT_EQ(GroupById(m, "to c")->ChGrpNum(), 0);
+  EXPECT_FALSE(GroupById(m, "c in"));
+}
+
 }  // namespace
