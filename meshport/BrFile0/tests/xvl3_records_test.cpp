@@ -30,6 +30,10 @@ brGroup *GroupById(brModel *m, char const *id) {
   return nullptr;
 }
 
+void Write(char const *name, std::string const &text) {
+  std::ofstream(kaxtest::TestPath(name), std::ios::binary) << text;
+}
+
 std::string Bytes(brArray<char> const &a) { return std::string(a.Data() ? a.Data() : "", static_cast<size_t>(a.Size())); }
 
 using Records = SaxRead;
@@ -240,13 +244,10 @@ TEST_F(Records, ALinkReadsASecondDocument) {
 // Links that lead back up the chain: each document is read once however its name is spelt, and a
 // link whose document already lies above it stays empty instead of hanging a group under itself.
 TEST_F(Records, LinksThatCloseARingStayEmpty) {
-  auto write = [](char const *name, std::string const &text) {
-    std::ofstream(kaxtest::TestPath(name), std::ios::binary) << text;
-  };
   std::string tri = "<Shell Type=\"SS_POLYGON\"><XYZ>0 0 0 1 0 0 0 1 0</XYZ><Faces><Face ix=\"0 1 2\"/></Faces></Shell>";
-  write("ring a.xv3", Doc("<Group Id=\"a top\"><Group Id=\"to b\" url=\"ring%20b.xv3\"/></Group>"));
-  write("ring b.xv3", Doc("<Group Id=\"b top\"><Group Id=\"b mid\"><Group Id=\"to c\" url=\"./ring%20c.xv3\"/></Group></Group>"));
-  write("ring c.xv3", Doc("<Group Id=\"c top\"><Group Id=\"c in\"><Group Id=\"back to a\" url=\"ring%20a.xv3\"/>"
+  Write("ring a.xv3", Doc("<Group Id=\"a top\"><Group Id=\"to b\" url=\"ring%20b.xv3\"/></Group>"));
+  Write("ring b.xv3", Doc("<Group Id=\"b top\"><Group Id=\"b mid\"><Group Id=\"to c\" url=\"./ring%20c.xv3\"/></Group></Group>"));
+  Write("ring c.xv3", Doc("<Group Id=\"c top\"><Group Id=\"c in\"><Group Id=\"back to a\" url=\"ring%20a.xv3\"/>"
                           "<Group Id=\"back to b\" url=\"./././ring%20b.xv3\"/>" + tri + "</Group></Group>"));
   brFileXVL3SaxRead ctx(nullptr, nullptr);
   brArray<brShell *> shells;
@@ -271,15 +272,12 @@ TEST_F(Records, LinksThatCloseARingStayEmpty) {
 // not know), takes back nothing of the documents read before it: the other link still finds its
 // group and reads its document.
 TEST_F(Records, ALinkThatFailsAtItsRootLeavesTheOtherGroups) {
-  auto write = [](char const *name, std::string const &text) {
-    std::ofstream(kaxtest::TestPath(name), std::ios::binary) << text;
-  };
-  write("bad root a.xv3", Doc("<Group Id=\"a top\"><Group Id=\"to b\" url=\"bad%20root%20b.xv3\"/>"
+  Write("bad root a.xv3", Doc("<Group Id=\"a top\"><Group Id=\"to b\" url=\"bad%20root%20b.xv3\"/>"
                               "<Group Id=\"to c\" url=\"bad%20root%20c.xv3\"/></Group>"));
-  write("bad root b.xv3", Doc("<Group Id=\"b top\"><Group Id=\"b in\"><Shell Type=\"SS_POLYGON\">"
+  Write("bad root b.xv3", Doc("<Group Id=\"b top\"><Group Id=\"b in\"><Shell Type=\"SS_POLYGON\">"
                               "<XYZ>0 0 0 1 0 0 0 1 0</XYZ><Faces><Face ix=\"0 1 2\"/></Faces></Shell>"
                               "</Group></Group>"));
-  write("bad root c.xv3", "<XVL3 version=\"6\"><Group Id=\"c top\"><Group Id=\"c in\"/></Group></XVL3>");
+  Write("bad root c.xv3", "<XVL3 version=\"6\"><Group Id=\"c top\"><Group Id=\"c in\"/></Group></XVL3>");
   brFileXVL3SaxRead ctx(nullptr, nullptr);
   brArray<brShell *> shells;
   brModel *m = nullptr;
