@@ -5,6 +5,7 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -538,8 +539,9 @@ SgLoadedImage* SgDefaultTextureLoader(const char* path, int* components, unsigne
         const unsigned bits = Le16(head + 28);
         const std::uint32_t compression = Le32(head + 30);
         const bool topDown = height < 0;
+        // The lowest height has no positive counterpart: it is refused with the other bad sizes.
         if (topDown)
-            height = -height;
+            height = height == INT32_MIN ? 0 : -height;
         const bool plain = (bits == 24 && compression == 0) || (bits == 32 && (compression == 0 || compression == 3)) ||
                            (bits == 8 && compression == 0);
         if (plain && width > 0 && height > 0 && width <= 16384 && height <= 16384) {

@@ -110,6 +110,7 @@ TEST(DefaultTextureLoader, RefusesWhatItCannotRead)
         {"huge.bmp", Bitmap(16384, 16384, 24, 0, "", rows24), true}, // rows the file does not hold
         {"too_wide.bmp", Bitmap(16385, 1, 24, 0, "", rows24), true},
         {"zero.bmp", Bitmap(0, 2, 24, 0, "", rows24), true},
+        {"lowest_height.bmp", Bitmap(2, INT32_MIN, 24, 0, "", rows24), true},  // top-down, no positive height
         {"rle.bmp", Bitmap(2, 2, 8, 1, std::string(1024, '\0'), rows24), true},
         {"sixteen.bmp", Bitmap(2, 2, 16, 0, "", rows24), true},
         {"not_bm.bmp", "XY" + whole.substr(2), true},
