@@ -24,7 +24,8 @@ inline ssize_t CountMessage(void*, const char*, size_t n)
 } // namespace vrml_fuzz
 
 // Loads `data` into `partition` through an in-memory file; false when the file could not be made.
-// `clean`, when given, tells whether the load went without a single diagnostic.
+// `clean`, when given, tells whether the load went without a single diagnostic, printed or kept
+// (a bracket or string the file leaves open is kept in the partition's load error).
 inline bool LoadFuzzScene(SgPartition& partition, const uint8_t* data, size_t size, bool* clean = nullptr)
 {
     static int fd = [] {
@@ -47,6 +48,6 @@ inline bool LoadFuzzScene(SgPartition& partition, const uint8_t* data, size_t si
     partition.Load(path);
     std::fflush(stderr);
     if (clean)
-        *clean = vrml_fuzz::MessageBytes() == 0;
+        *clean = vrml_fuzz::MessageBytes() == 0 && !*partition.LoadError();
     return true;
 }

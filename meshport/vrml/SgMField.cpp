@@ -400,7 +400,7 @@ int SgMFString::Write(SgOutStream* stream, int)
         for (int i = 0; i < n; ++i) {
             const char* text = array_[i].Get() ? array_[i].Get() : "";
             if (!baseOk || SgIsSchemeText(text)) {
-                Printf(stream, "\"%s\"", text);
+                Printf(stream, "%s", SgQuotedText(text).c_str());
                 if (i < n - 1)
                     Printf(stream, ",");
                 Printf(stream, "\n");
@@ -417,7 +417,7 @@ int SgMFString::Write(SgOutStream* stream, int)
             // separator would end the string early, so such a location is written as it stands.
             if (!IsStringBody(written))
                 written = text;
-            Printf(stream, "\"%s\"", written);
+            Printf(stream, "%s", SgQuotedText(written).c_str());
             if (i < n - 1)
                 Printf(stream, ",");
             Printf(stream, "\n");
@@ -425,7 +425,7 @@ int SgMFString::Write(SgOutStream* stream, int)
         Printf(stream, "]\n");
         return 0;
     }
-    WriteValues(stream, 1, [&](const SgString& v) { Printf(stream, "\"%s\"", v.Get() ? v.Get() : ""); });
+    WriteValues(stream, 1, [&](const SgString& v) { Printf(stream, "%s", SgQuotedText(v.Get()).c_str()); });
     return 0;
 }
 

@@ -145,15 +145,38 @@ int SgSFString::Realize(SgPartition*, SgCursor cursor)
     return 0;
 }
 
+std::string SgQuotedText(const char* text)
+{
+    std::string out = "\"";
+    for (const char* p = text ? text : ""; *p; ++p) {
+        if (*p == '\\' && p[1]) {
+            out += p[0];
+            out += *++p;
+            continue;
+        }
+        if (*p == '"' || *p == '\\')
+            out += '\\';
+        out += *p;
+    }
+    out += '"';
+    return out;
+}
+
 int SgSFString::Write(SgOutStream* stream, int)
 {
-    const char* s = value_.Get();
-    if (!s || !*s) {
-        Printf(stream, "\"\" ");
-        return 0;
+    // A value may hold its own quotes at either end; they stand for the ones written.
+    std::string body = value_.Get() ? value_.Get() : "";
+    if (!body.empty() && body.front() == '"')
+        body.erase(0, 1);
+    if (!body.empty() && body.back() == '"') {
+        // ... unless a backslash escapes it: then it is content.
+        std::size_t slashes = 0;
+        while (slashes + 1 < body.size() && body[body.size() - 2 - slashes] == '\\')
+            ++slashes;
+        if (slashes % 2 == 0)
+            body.pop_back();
     }
-    std::size_t n = std::strlen(s);
-    Printf(stream, "%s%s%s ", s[0] == '"' ? "" : "\"", s, s[n - 1] == '"' ? "" : "\"");
+    Printf(stream, "%s ", SgQuotedText(body.c_str()).c_str());
     return 0;
 }
 

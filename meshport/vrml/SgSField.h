@@ -134,5 +134,11 @@ private:
 
 // Joined text of a string token (children concatenated) or the token's own text.
 std::string SgStringTokenText(const SgToken* token);
+
+// `text` between quotes, as a string value is written. Values keep their escapes as read, so most are
+// written as they stand; a quote that no backslash escapes, and a backslash left alone at the end (a
+// string cut off by the end of its file), are escaped, or the written string would run on over
+// whatever follows it.
+std::string SgQuotedText(const char* text);
 // Boolean text rule: "TRUE" (any case) gives SG_TRUE; anything else SG_FALSE, reported unless FALSE.
 SGBOOL SgTextToBool(const char* text);

@@ -139,6 +139,39 @@ TEST(Writer, UrlWithEscapesReadsBack)
     }
 }
 
+// A string cut off by the end of its file keeps what it held, a backslash last among it; written as
+// it stands, that backslash would escape the closing quote and the string would swallow every field
+// written after it. A value ending in an escaped quote is the same fault seen from the other side.
+TEST(Writer, StringCutOffAfterABackslashEndsWhereItIsWritten)
+{
+    struct Case {
+        const char* scene;
+        const char* kept; // a field written after the cut-off string
+    } const cases[] = {
+        {"DEF S Script { field SFInt32 n 5 url \"javascript: f\\", "field SFInt32 n 5"},
+        {"DEF S Script { field SFInt32 n 5 field SFString s \"tail\\", "field SFInt32 n 5"},
+        {"WorldInfo { title \"t\" info [ \"one\" \"two\\", "title \"t\""},
+        // Not cut off, but ending in an escaped quote: that quote is the value's own.
+        {"WorldInfo { title \"said \\\"hi\\\"\" info [ \"x\" ] }", "title \"said \\\"hi\\\"\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        Scene s(std::string("#VRML V2.0 utf8\n") + c.scene);
+        ASSERT_EQ(s.status, 0);
+        std::string out = UniqueDataPath();
+        SgFileOutStream stream;
+        ASSERT_EQ(stream.Open(out.c_str()), 0);
+        ASSERT_EQ(s.partition.WriteFile(&stream), 0);
+        ASSERT_EQ(stream.Close(), 0);
+        std::string text = ReadFile(out);
+        LoadedFile again(out);
+        ASSERT_EQ(again.status, 0) << text;
+        EXPECT_EQ(again.err, "") << text;
+        EXPECT_STREQ(again.partition.LoadError(), "") << text;
+        EXPECT_NE(WriteText(again.partition).find(c.kept), std::string::npos) << text;
+    }
+}
+
 TEST(Writer, NumbersInTheCLocaleAndExact)
 {
     Scene s("Transform { translation 0.1234567 -2.5e-7 1e+20 scale 0.5 0.25 3 }");
