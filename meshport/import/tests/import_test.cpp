@@ -671,6 +671,41 @@ TEST_F(ModelTest, JoiningModes) {
   }
 }
 
+// Where a face set's material index goes: on every face with a surface, or, for a read whose model
+// only feeds the converter, once on the shell (joining mode 2 only: joined shells of other modes
+// mix materials). A shell without a material gets none either way.
+TEST_F(ModelTest, MaterialOnFacesOrOnceOnTheShell) {
+  std::string path = Scene("where.wrl", "Group { children [ " +
+                                            QuadShape("Appearance { material Material { diffuseColor 1 0 0 } }") +
+                                            " Shape { geometry IndexedFaceSet { coord Coordinate { point [2 0 0, "
+                                            "3 0 0, 3 1 0] } coordIndex [0 1 2] } } ] }");
+  struct Case {
+    bool shellMaterials;
+    int mode;
+    bool onShell;
+  } cases[] = {{false, 2, false}, {true, 2, true}, {true, 0, false}};
+  for (Case const &c : cases) {
+    SCOPED_TRACE(std::to_string(c.shellMaterials) + " mode " + std::to_string(c.mode));
+    xvl->SetShellMaterials(c.shellMaterials);
+    brModel *m = xvl->ReadWRL(nullptr, path.c_str(), 1e-3, c.mode, nullptr, nullptr);
+    xvl->SetShellMaterials(false);
+    ASSERT_NE(m, nullptr);
+    brPropOp *op = brPropOp::Cur();
+    int onShells = 0, onFaces = 0, faces = 0;
+    for (brShell *s = m->TopShl(); s; s = s->NextShl()) {
+      onShells += op->GetMtlIdx(s) == 1 ? 1 : 0;
+      for (brFace *f = s->TopFc(); f; f = f->NextFc())
+        if (f->FcSf()) {
+          faces++;
+          onFaces += op->GetMtlIdx(f) == 1 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(faces, 2);
+    EXPECT_EQ(onShells, c.onShell ? 1 : 0);
+    EXPECT_EQ(onFaces, c.onShell ? 0 : 1);
+  }
+}
+
 // Three triangles on one edge: the manifold builder refuses the mesh, the fallback builds it.
 TEST_F(ModelTest, FaceSetWithAnEdgeMetThriceIsStillBuilt) {
   std::string path = Scene("fin.wrl", "Shape { geometry IndexedFaceSet { coord Coordinate { point [0 0 0, 1 0 0, "
