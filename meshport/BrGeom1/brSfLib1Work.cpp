@@ -149,6 +149,34 @@ struct CandCorner {
     }
     return true;
   }
+  // A floor under the weight of every vertex in the box [x0, x1] x [y0, y1] (scaled positions).
+  // Off the corner's bisector the factor grows: it is 1 only along the two directions where O
+  // makes equal angles with both edges (square to B - C), and between those and the edges it
+  // runs monotonically, so over a box on one side of that line it is least at a box corner.
+  double Floor(double x0, double x1, double y0, double y1) const {
+    double dx = std::max({x0 - PV.X(), PV.X() - x1, 0.0}), dy = std::max({y0 - PV.Y(), PV.Y() - y1, 0.0});
+    double d2 = dx * dx + dy * dy;
+    if (d2 <= brGeomEps::Dist2()) return 0.0;
+    if (flat) return d2;
+    brVector n = B - C;
+    double const xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+    int pos = 0, neg = 0;
+    for (int i = 0; i < 4; i++) {
+      double s = (xs[i] - PV.X()) * n.X() + (ys[i] - PV.Y()) * n.Y();
+      if (s > 0.0) pos++;
+      if (s < 0.0) neg++;
+    }
+    if (pos != 4 && neg != 4) return d2;
+    double least = 1000000.0;
+    for (int i = 0; i < 4; i++) {
+      brVector D(xs[i] - PV.X(), ys[i] - PV.Y(), 0.0);
+      brVector u = D / std::sqrt(D.Length2());
+      double a = (1.0 - u * B) / 2.0, b = (1.0 - u * C) / 2.0;
+      if (std::min(a, b) > 0.0) least = std::min(least, std::max(a, b) / std::min(a, b));
+    }
+    // A margin for rounding: a vertex's own weight may come out a little under the corners'.
+    return d2 * std::max(1.0, least * (1.0 - 1e-9));
+  }
 };
 
 }  // namespace
@@ -164,6 +192,7 @@ struct brSfLib1::EdIndex {
   std::vector<brVertex *> isolated;
   std::vector<brLoop *> pick;  // sorted
   brLoop *first = nullptr;
+  int pc0 = 0, pc1 = 0, pr0 = 0, pr1 = 0;  // the cells that hold the picked loops' vertices
 
   void AddHalf(brHalf *h) {
     if (!h || !h->HfVx()) return;
@@ -246,6 +275,28 @@ void brSfLib1::PickLoops(brLoop *const *loops, int nLoops) {
     if (loops[i]) EdIdx->pick.push_back(loops[i]);
   std::sort(EdIdx->pick.begin(), EdIdx->pick.end());
   EdIdx->first = nLoops > 0 ? loops[0] : nullptr;
+  // The candidate search looks no further than the picked loops reach (a merge of coincident
+  // vertices may move one by the pad).
+  EdIndex &ix = *EdIdx;
+  bool any = false;
+  for (brLoop *l : ix.pick) {
+    brHalf *h0 = l->LpHf(), *h = h0;
+    if (!h) continue;
+    do {
+      brVector p = Pos(h->HfVx());
+      int c0 = ix.Col(p.X() - ix.pad), c1 = ix.Col(p.X() + ix.pad), r0 = ix.Row(p.Y() - ix.pad), r1 = ix.Row(p.Y() + ix.pad);
+      if (!any) {
+        ix.pc0 = c0, ix.pc1 = c1, ix.pr0 = r0, ix.pr1 = r1;
+        any = true;
+      }
+      ix.pc0 = std::min(ix.pc0, c0);
+      ix.pc1 = std::max(ix.pc1, c1);
+      ix.pr0 = std::min(ix.pr0, r0);
+      ix.pr1 = std::max(ix.pr1, r1);
+      h = h->NextHf();
+    } while (h && h != h0);
+  }
+  if (!any) ix.pc0 = ix.pr0 = 0, ix.pc1 = ix.nx - 1, ix.pr1 = ix.ny - 1;
 }
 
 void brSfLib1::UnpickLoop(brLoop *l) {
@@ -256,7 +307,7 @@ void brSfLib1::UnpickLoop(brLoop *l) {
 
 brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, int skip, int mode, int *sure) {
   *sure = 0;
-  EdIndex const &ix = *EdIdx;
+  EdIndex &ix = *EdIdx;
   brVertex *V = h->HfVx();
   brLoop *skipLp = mode != 0 && skip >= 0 ? loops[skip] : nullptr;
   auto member = [&](brLoop *l) {
@@ -276,10 +327,26 @@ brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, in
   int cc = ix.Col(raw.X()), cr = ix.Row(raw.Y());
   for (int ring = 0;; ring++) {
     int x0 = cc - ring, x1 = cc + ring, y0 = cr - ring, y1 = cr + ring;
-    for (int r = std::max(y0, 0); r <= std::min(y1, ix.ny - 1); r++)
-      for (int c = std::max(x0, 0); c <= std::min(x1, ix.nx - 1); c++) {
+    for (int r = std::max(y0, ix.pr0); r <= std::min(y1, ix.pr1); r++)
+      // The ring's cells only: its whole top and bottom rows, the two ends of the rows between.
+      for (int c = std::max(x0, ix.pc0), cEnd = std::min(x1, ix.pc1); c <= cEnd;
+           c = r == y0 || r == y1 || c == x1 ? c + 1 : x1) {
         if (r != y0 && r != y1 && c != x0 && c != x1) continue;  // inside: seen on an earlier ring
-        for (brHalf *g : ix.halves[static_cast<size_t>(r * ix.nx + c)]) {
+        if (!lightest.empty()) {
+          // A cell whose every vertex must weigh more than the best is passed over.
+          double cx = ix.x0 + c * ix.side, cy = ix.y0 + r * ix.side;
+          if (k.Floor(cx - ix.pad, cx + ix.side + ix.pad, (cy - ix.pad) * VScale, (cy + ix.side + ix.pad) * VScale) > best)
+            continue;
+        }
+        std::vector<brHalf *> &cell = ix.halves[static_cast<size_t>(r * ix.nx + c)];
+        for (size_t gi = 0; gi < cell.size(); gi++) {
+          brHalf *g = cell[gi];
+          // A half of a finished face (a triangle, or one given up) is never a candidate again.
+          if (brFace *gf = FaceOfHf(g); gf && TessMark(gf) != 1) {
+            cell[gi--] = cell.back();
+            cell.pop_back();
+            continue;
+          }
           brVertex *O = g->HfVx();
           if (O == V || !member(g->HfLp()) || std::find(nbrs.begin(), nbrs.end(), O) != nbrs.end()) continue;
           double wt;
@@ -296,10 +363,10 @@ brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, in
     // moved): its weight, at least its squared distance, cannot come down to the best.
     double inf = std::numeric_limits<double>::infinity(), pad = ix.pad;
     double gap = inf;
-    if (x0 > 0) gap = std::min(gap, raw.X() - (ix.x0 + x0 * ix.side) - pad);
-    if (x1 < ix.nx - 1) gap = std::min(gap, ix.x0 + (x1 + 1) * ix.side - raw.X() - pad);
-    if (y0 > 0) gap = std::min(gap, (raw.Y() - (ix.y0 + y0 * ix.side) - pad) * VScale);
-    if (y1 < ix.ny - 1) gap = std::min(gap, (ix.y0 + (y1 + 1) * ix.side - raw.Y() - pad) * VScale);
+    if (x0 > ix.pc0) gap = std::min(gap, raw.X() - (ix.x0 + x0 * ix.side) - pad);
+    if (x1 < ix.pc1) gap = std::min(gap, ix.x0 + (x1 + 1) * ix.side - raw.X() - pad);
+    if (y0 > ix.pr0) gap = std::min(gap, (raw.Y() - (ix.y0 + y0 * ix.side) - pad) * VScale);
+    if (y1 < ix.pr1) gap = std::min(gap, (ix.y0 + (y1 + 1) * ix.side - raw.Y() - pad) * VScale);
     if (gap == inf || (!lightest.empty() && gap > 0.0 && best < gap * gap)) break;
   }
   *sure = 1;
