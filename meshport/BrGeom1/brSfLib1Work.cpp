@@ -192,7 +192,32 @@ struct brSfLib1::EdIndex {
   std::vector<brVertex *> isolated;
   std::vector<brLoop *> pick;  // sorted
   brLoop *first = nullptr;
-  int pc0 = 0, pc1 = 0, pr0 = 0, pr1 = 0;  // the cells that hold the picked loops' vertices
+  // The cells that hold the picked loops' vertices: the whole grid until a search goes far
+  // enough to make walking the loops worth it.
+  int pc0 = 0, pc1 = 0, pr0 = 0, pr1 = 0;
+  bool reached = false;
+
+  void Reach() {
+    reached = true;
+    bool any = false;
+    int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+    for (brLoop *l : pick) {
+      brHalf *h0 = l->LpHf(), *h = h0;
+      if (!h) continue;
+      do {
+        // A merge of coincident vertices may move one by the pad.
+        brVector p = Pos(h->HfVx());
+        int a0 = Col(p.X() - pad), a1 = Col(p.X() + pad), b0 = Row(p.Y() - pad), b1 = Row(p.Y() + pad);
+        c0 = any ? std::min(c0, a0) : a0;
+        c1 = any ? std::max(c1, a1) : a1;
+        r0 = any ? std::min(r0, b0) : b0;
+        r1 = any ? std::max(r1, b1) : b1;
+        any = true;
+        h = h->NextHf();
+      } while (h && h != h0);
+    }
+    if (any) pc0 = c0, pc1 = c1, pr0 = r0, pr1 = r1;
+  }
 
   void AddHalf(brHalf *h) {
     if (!h || !h->HfVx()) return;
@@ -275,28 +300,11 @@ void brSfLib1::PickLoops(brLoop *const *loops, int nLoops) {
     if (loops[i]) EdIdx->pick.push_back(loops[i]);
   std::sort(EdIdx->pick.begin(), EdIdx->pick.end());
   EdIdx->first = nLoops > 0 ? loops[0] : nullptr;
-  // The candidate search looks no further than the picked loops reach (a merge of coincident
-  // vertices may move one by the pad).
   EdIndex &ix = *EdIdx;
-  bool any = false;
-  for (brLoop *l : ix.pick) {
-    brHalf *h0 = l->LpHf(), *h = h0;
-    if (!h) continue;
-    do {
-      brVector p = Pos(h->HfVx());
-      int c0 = ix.Col(p.X() - ix.pad), c1 = ix.Col(p.X() + ix.pad), r0 = ix.Row(p.Y() - ix.pad), r1 = ix.Row(p.Y() + ix.pad);
-      if (!any) {
-        ix.pc0 = c0, ix.pc1 = c1, ix.pr0 = r0, ix.pr1 = r1;
-        any = true;
-      }
-      ix.pc0 = std::min(ix.pc0, c0);
-      ix.pc1 = std::max(ix.pc1, c1);
-      ix.pr0 = std::min(ix.pr0, r0);
-      ix.pr1 = std::max(ix.pr1, r1);
-      h = h->NextHf();
-    } while (h && h != h0);
-  }
-  if (!any) ix.pc0 = ix.pr0 = 0, ix.pc1 = ix.nx - 1, ix.pr1 = ix.ny - 1;
+  ix.pc0 = ix.pr0 = 0;
+  ix.pc1 = ix.nx - 1;
+  ix.pr1 = ix.ny - 1;
+  ix.reached = false;
 }
 
 void brSfLib1::UnpickLoop(brLoop *l) {
@@ -326,6 +334,7 @@ brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, in
   std::vector<brVertex *> lightest;  // every vertex of the least weight
   int cc = ix.Col(raw.X()), cr = ix.Row(raw.Y());
   for (int ring = 0;; ring++) {
+    if (ring == 3 && !ix.reached) ix.Reach();
     int x0 = cc - ring, x1 = cc + ring, y0 = cr - ring, y1 = cr + ring;
     for (int r = std::max(y0, ix.pr0); r <= std::min(y1, ix.pr1); r++)
       // The ring's cells only: its whole top and bottom rows, the two ends of the rows between.
