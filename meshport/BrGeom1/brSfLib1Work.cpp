@@ -188,6 +188,7 @@ struct brSfLib1::EdIndex {
   double x0 = 0.0, y0 = 0.0, side = 1.0, pad = 0.0;
   int nx = 1, ny = 1;
   std::vector<std::vector<brEdge *>> cells;
+  std::vector<std::vector<brEdge *>> fixedCells;  // the edges the joins fixed, again by cell
   std::vector<std::vector<brHalf *>> halves;  // by the position of their start vertex
   std::vector<brVertex *> isolated;
   std::vector<brLoop *> pick;  // sorted
@@ -227,7 +228,12 @@ struct brSfLib1::EdIndex {
 
   int Col(double x) const { return std::clamp(static_cast<int>(std::floor((x - x0) / side)), 0, nx - 1); }
   int Row(double y) const { return std::clamp(static_cast<int>(std::floor((y - y0) / side)), 0, ny - 1); }
-  void Add(brEdge *e) {
+  void Add(brEdge *e) { Add(e, cells); }
+  void AddFixed(brEdge *e) {
+    if (fixedCells.empty()) fixedCells.resize(cells.size());
+    Add(e, fixedCells);
+  }
+  void Add(brEdge *e, std::vector<std::vector<brEdge *>> &grid) {
     brVertex *J = e->LfHf() ? e->LfHf()->HfVx() : nullptr, *K = e->RtHf() ? e->RtHf()->HfVx() : nullptr;
     if (!J || !K) return;
     brVector a = Pos(J), b = Pos(K);
@@ -235,7 +241,17 @@ struct brSfLib1::EdIndex {
     int c0 = Col(std::min(a.X(), b.X()) - pad), c1 = Col(std::max(a.X(), b.X()) + pad);
     int r0 = Row(std::min(a.Y(), b.Y()) - pad), r1 = Row(std::max(a.Y(), b.Y()) + pad);
     for (int r = r0; r <= r1; r++)
-      for (int c = c0; c <= c1; c++) cells[static_cast<size_t>(r * nx + c)].push_back(e);
+      for (int c = c0; c <= c1; c++) grid[static_cast<size_t>(r * nx + c)].push_back(e);
+  }
+  // Whether fn answers true for a fixed edge listed in a cell that meets the box.
+  template <class Fn> bool AnyFixed(double xmin, double xmax, double ymin, double ymax, Fn fn) const {
+    if (fixedCells.empty()) return false;
+    int c0 = Col(xmin), c1 = Col(xmax), r0 = Row(ymin), r1 = Row(ymax);
+    for (int r = r0; r <= r1; r++)
+      for (int c = c0; c <= c1; c++)
+        for (brEdge *e : fixedCells[static_cast<size_t>(r * nx + c)])
+          if (fn(e)) return true;
+    return false;
   }
   // Whether fn answers true for an edge listed in a cell that meets the box.
   template <class Fn> bool Any(double xmin, double xmax, double ymin, double ymax, Fn fn) const {
@@ -544,9 +560,9 @@ brEdge *brSfLib1::InsertEdge(brVertex *V, brVertex *W, brFace *F, int mode, int 
     if (EdIdx && mode >= 1) {
       // The same tests through the index: the edges of F near the new edge and F's isolated
       // vertices, each answer the one the walks below would give.
-      if (mode == 1)
-        for (int i = 0; i < FixEds.Size(); i++)
-          if (FixEds[i] && hits(FixEds[i])) return nullptr;
+      // The edges fixed by the joins sit in the index as they are made (the list starts empty
+      // with the index).
+      if (mode == 1 && EdIdx->AnyFixed(xmin, xmax, ymin, ymax, hits)) return nullptr;
       bool crossed = EdIdx->Any(xmin, xmax, ymin, ymax, [&](brEdge *e) {
         if (FaceOfHf(e->LfHf()) != F && FaceOfHf(e->RtHf()) != F) return false;
         if (mode == 1 && TessMark(e) == 2) return false;
@@ -629,6 +645,7 @@ brEdge *brSfLib1::InsertEdge(brVertex *V, brVertex *W, brFace *F, int mode, int 
   if (E && mode == 1) {
     SetTessMark(E, 2);
     FixEds.Insert(E, -1);
+    if (EdIdx) EdIdx->AddFixed(E);
   }
   return E;
 }
