@@ -53,14 +53,15 @@ template <class Fn> void EachOut(brVertex const *v, Fn fn) {
   }
 }
 
-int HalfCount(brLoop const *l) {
+// The number of half-edges of a loop, counted no further than past the cap.
+int HalfCount(brLoop const *l, int cap) {
   int n = 0;
   brHalf *h0 = l->LpHf(), *h = h0;
   if (!h) return 0;
   do {
     n++;
     h = h->NextHf();
-  } while (h && h != h0);
+  } while (h && h != h0 && n <= cap);
   return n;
 }
 
@@ -149,33 +150,14 @@ struct CandCorner {
     }
     return true;
   }
-  // A floor under the weight of every vertex in the box [x0, x1] x [y0, y1] (scaled positions).
-  // Off the corner's bisector the factor grows: it is 1 only along the two directions where O
-  // makes equal angles with both edges (square to B - C), and between those and the edges it
-  // runs monotonically, so over a box on one side of that line it is least at a box corner.
+  // A floor under the weight of every vertex in the box [x0, x1] x [y0, y1] (scaled positions):
+  // its squared distance, the factor being at least 1. (A tighter floor from the factor's least
+  // value over the box's directions costs more than it saves: next to a vertex in line with an
+  // edge, most directions stay open across the face.)
   double Floor(double x0, double x1, double y0, double y1) const {
     double dx = std::max({x0 - PV.X(), PV.X() - x1, 0.0}), dy = std::max({y0 - PV.Y(), PV.Y() - y1, 0.0});
     double d2 = dx * dx + dy * dy;
-    if (d2 <= brGeomEps::Dist2()) return 0.0;
-    if (flat) return d2;
-    brVector n = B - C;
-    double const xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
-    int pos = 0, neg = 0;
-    for (int i = 0; i < 4; i++) {
-      double s = (xs[i] - PV.X()) * n.X() + (ys[i] - PV.Y()) * n.Y();
-      if (s > 0.0) pos++;
-      if (s < 0.0) neg++;
-    }
-    if (pos != 4 && neg != 4) return d2;
-    double least = 1000000.0;
-    for (int i = 0; i < 4; i++) {
-      brVector D(xs[i] - PV.X(), ys[i] - PV.Y(), 0.0);
-      brVector u = D / std::sqrt(D.Length2());
-      double a = (1.0 - u * B) / 2.0, b = (1.0 - u * C) / 2.0;
-      if (std::min(a, b) > 0.0) least = std::min(least, std::max(a, b) / std::min(a, b));
-    }
-    // A margin for rounding: a vertex's own weight may come out a little under the corners'.
-    return d2 * std::max(1.0, least * (1.0 - 1e-9));
+    return d2 <= brGeomEps::Dist2() ? 0.0 : d2;
   }
 };
 
@@ -722,7 +704,7 @@ void brSfLib1::MarkFcs(brFace *F1, brFace *F2) {
     if (h->NextHf()->NextHf() == h)
       SetTessMark(f, 0);
     else
-      SetTessMark(f, (f->TopLp()->NextLp() || HalfCount(f->OutLp()) > 3) ? 1 : 2);
+      SetTessMark(f, (f->TopLp()->NextLp() || HalfCount(f->OutLp(), 3) > 3) ? 1 : 2);
   }
 }
 
