@@ -54,6 +54,13 @@ template <class Fn> void EachOut(brVertex const *v, Fn fn) {
 }
 
 // The number of half-edges of a loop, counted no further than past the cap.
+// The number of half-edges in a vertex's fan, counted no further than the cap.
+int FanSize(brVertex const *v, int cap) {
+  int k = 0;
+  EachOut(v, [&](brHalf *) { return ++k < cap; });
+  return k;
+}
+
 int HalfCount(brLoop const *l, int cap) {
   int n = 0;
   brHalf *h0 = l->LpHf(), *h = h0;
@@ -173,6 +180,9 @@ struct brSfLib1::EdIndex {
   std::vector<std::vector<brEdge *>> fixedCells;  // the edges the joins fixed, again by cell
   std::vector<std::vector<brHalf *>> halves;  // by the position of their start vertex
   std::vector<brVertex *> isolated;
+  // The vertices whose fan may hold a single half (isolated, or at the tip of a spike): only
+  // these; an edge added at any other vertex leaves it at least two.
+  std::vector<brVertex *> low;
   std::vector<brLoop *> pick;  // sorted
   brLoop *first = nullptr;
   // The cells that hold the picked loops' vertices: the whole grid until a search goes far
@@ -266,6 +276,7 @@ void brSfLib1::IndexEdges(brShell *s) {
     y0 = std::min(y0, p.Y());
     y1 = std::max(y1, p.Y());
     if (v->VxHf() && !v->VxHf()->HfEd()) ix->isolated.push_back(v);
+    if (v->VxHf() && FanSize(v, 2) < 2) ix->low.push_back(v);
   }
   for (brEdge *e = s->TopEd(); e; e = e->NextEd()) edges++;
   double w = x1 - x0, h = y1 - y0, big = std::max(w, h);
@@ -884,15 +895,21 @@ void brSfLib1::SplitFace(brFace *F0) {
     brLoop *top = F->TopLp();
     brHalf *start = top->LpHf(), *h = start;
     int fewest = std::numeric_limits<int>::max();
+    // With no vertex left whose fan may hold a single half, the first of two ends the search.
+    int least = 1;
+    if (EdIdx) {
+      std::vector<brVertex *> &low = EdIdx->low;
+      low.erase(std::remove_if(low.begin(), low.end(), [](brVertex *v) { return FanSize(v, 2) >= 2; }), low.end());
+      if (low.empty()) least = 2;
+    }
     do {
-      int k = 0;
-      EachOut(h->HfVx(), [&](brHalf *) { return ++k < fewest; });
+      int k = FanSize(h->HfVx(), fewest);
       if (k < fewest) {
         fewest = k;
         start = h;
       }
       h = h->NextHf();
-    } while (h != top->LpHf());
+    } while (h != top->LpHf() && fewest > least);
     brLoop *loops[1] = {top};
     PickLoops(loops, 1);
     brEdge *E = nullptr;
@@ -944,6 +961,8 @@ void brSfLib1::SplitFace(brFace *F0) {
             b.KPT(R);
             b.JVKE(J, K);
             delete R;
+            // The edge and vertex just killed leave the index with it: built again.
+            if (EdIdx) IndexEdges(F->FcShl());
             MarkFcs(S1, S2);
             todo.push_back(S2);
             todo.push_back(S1);
