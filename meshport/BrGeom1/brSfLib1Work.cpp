@@ -235,24 +235,35 @@ struct brSfLib1::EdIndex {
     for (int r = r0; r <= r1; r++)
       for (int c = c0; c <= c1; c++) grid[static_cast<size_t>(r * nx + c)].push_back(e);
   }
-  // Whether fn answers true for a fixed edge listed in a cell that meets the box.
-  template <class Fn> bool AnyFixed(double xmin, double xmax, double ymin, double ymax, Fn fn) const {
-    if (fixedCells.empty()) return false;
-    int c0 = Col(xmin), c1 = Col(xmax), r0 = Row(ymin), r1 = Row(ymax);
-    for (int r = r0; r <= r1; r++)
-      for (int c = c0; c <= c1; c++)
-        for (brEdge *e : fixedCells[static_cast<size_t>(r * nx + c)])
+  template <class Fn> bool AnyFixed(brVector const &P, brVector const &Q, double m, Fn fn) const {
+    return !fixedCells.empty() && Near(fixedCells, P, Q, m, fn);
+  }
+  // Whether fn answers true for an edge listed in a cell within m of the segment P-Q: row by
+  // row, the columns the segment crosses in the row's band widened by m, and m either side.
+  template <class Fn>
+  bool Near(std::vector<std::vector<brEdge *>> const &grid, brVector const &P, brVector const &Q, double m, Fn fn) const {
+    double ya = std::min(P.Y(), Q.Y()), yb = std::max(P.Y(), Q.Y()), dy = Q.Y() - P.Y();
+    double xa = std::min(P.X(), Q.X()), xb = std::max(P.X(), Q.X());
+    double slack = m + 1e-9 * (std::fabs(xa) + std::fabs(xb) + side);
+    for (int r = Row(ya - m), r1 = Row(yb + m); r <= r1; r++) {
+      double lo = std::max(ya, y0 + r * side - m), hi = std::min(yb, y0 + (r + 1) * side + m);
+      if (r == 0) lo = ya;
+      if (r == ny - 1) hi = yb;
+      if (lo > hi) continue;
+      double x0r = xa, x1r = xb;
+      if (dy != 0.0) {
+        double s = (Q.X() - P.X()) / dy, a = P.X() + (lo - P.Y()) * s, b = P.X() + (hi - P.Y()) * s;
+        x0r = std::max(xa, std::min(a, b));
+        x1r = std::min(xb, std::max(a, b));
+      }
+      for (int c = Col(x0r - slack), c1 = Col(x1r + slack); c <= c1; c++)
+        for (brEdge *e : grid[static_cast<size_t>(r * nx + c)])
           if (fn(e)) return true;
+    }
     return false;
   }
-  // Whether fn answers true for an edge listed in a cell that meets the box.
-  template <class Fn> bool Any(double xmin, double xmax, double ymin, double ymax, Fn fn) const {
-    int c0 = Col(xmin), c1 = Col(xmax), r0 = Row(ymin), r1 = Row(ymax);
-    for (int r = r0; r <= r1; r++)
-      for (int c = c0; c <= c1; c++)
-        for (brEdge *e : cells[static_cast<size_t>(r * nx + c)])
-          if (fn(e)) return true;
-    return false;
+  template <class Fn> bool Any(brVector const &P, brVector const &Q, double m, Fn fn) const {
+    return Near(cells, P, Q, m, fn);
   }
 };
 
@@ -555,8 +566,10 @@ brEdge *brSfLib1::InsertEdge(brVertex *V, brVertex *W, brFace *F, int mode, int 
       // vertices, each answer the one the walks below would give.
       // The edges fixed by the joins sit in the index as they are made (the list starts empty
       // with the index).
-      if (mode == 1 && EdIdx->AnyFixed(xmin, xmax, ymin, ymax, hits)) return nullptr;
-      bool crossed = EdIdx->Any(xmin, xmax, ymin, ymax, [&](brEdge *e) {
+      // A crossing lies within the tolerance of both edges, in a cell that lists the edge.
+      double m = 2.0 * EdIdx->pad;
+      if (mode == 1 && EdIdx->AnyFixed(P, Q, m, hits)) return nullptr;
+      bool crossed = EdIdx->Any(P, Q, m, [&](brEdge *e) {
         if (FaceOfHf(e->LfHf()) != F && FaceOfHf(e->RtHf()) != F) return false;
         if (mode == 1 && TessMark(e) == 2) return false;
         return hits(e);
