@@ -183,6 +183,7 @@ struct brSfLib1::EdIndex {
   // The vertices whose fan may hold a single half (isolated, or at the tip of a spike): only
   // these; an edge added at any other vertex leaves it at least two.
   std::vector<brVertex *> low;
+  std::vector<brVertex *> nbrs, lightest;  // the candidate search's scratch
   std::vector<brLoop *> pick;  // sorted
   brLoop *first = nullptr;
   // The cells that hold the picked loops' vertices: the whole grid until a search goes far
@@ -342,7 +343,8 @@ brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, in
     if (mode == 0) return l == ix.first;
     return l != skipLp && std::binary_search(ix.pick.begin(), ix.pick.end(), l);
   };
-  std::vector<brVertex *> nbrs;
+  std::vector<brVertex *> &nbrs = ix.nbrs;
+  nbrs.clear();
   EachOut(V, [&](brHalf *o) {
     if (!o->HfEd()) return false;
     if (brHalf *m = o->MateHf()) nbrs.push_back(m->HfVx());
@@ -351,7 +353,8 @@ brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, in
   CandCorner k(h, Cell(V), VScale, mode);
   brVector raw = Pos(V);
   double best = 0.0;
-  std::vector<brVertex *> lightest;  // every vertex of the least weight
+  std::vector<brVertex *> &lightest = ix.lightest;  // every vertex of the least weight
+  lightest.clear();
   int cc = ix.Col(raw.X()), cr = ix.Row(raw.Y());
   for (int ring = 0;; ring++) {
     if (ring == 3 && !ix.reached) ix.Reach();
