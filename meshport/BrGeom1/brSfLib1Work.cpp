@@ -53,14 +53,22 @@ template <class Fn> void EachOut(brVertex const *v, Fn fn) {
   }
 }
 
-int HalfCount(brLoop const *l) {
+// The number of half-edges of a loop, counted no further than past the cap.
+// The number of half-edges in a vertex's fan, counted no further than the cap.
+int FanSize(brVertex const *v, int cap) {
+  int k = 0;
+  EachOut(v, [&](brHalf *) { return ++k < cap; });
+  return k;
+}
+
+int HalfCount(brLoop const *l, int cap) {
   int n = 0;
   brHalf *h0 = l->LpHf(), *h = h0;
   if (!h) return 0;
   do {
     n++;
     h = h->NextHf();
-  } while (h && h != h0);
+  } while (h && h != h0 && n <= cap);
   return n;
 }
 
@@ -149,6 +157,15 @@ struct CandCorner {
     }
     return true;
   }
+  // A floor under the weight of every vertex in the box [x0, x1] x [y0, y1] (scaled positions):
+  // its squared distance, the factor being at least 1. (A tighter floor from the factor's least
+  // value over the box's directions costs more than it saves: next to a vertex in line with an
+  // edge, most directions stay open across the face.)
+  double Floor(double x0, double x1, double y0, double y1) const {
+    double dx = std::max({x0 - PV.X(), PV.X() - x1, 0.0}), dy = std::max({y0 - PV.Y(), PV.Y() - y1, 0.0});
+    double d2 = dx * dx + dy * dy;
+    return d2 <= brGeomEps::Dist2() ? 0.0 : d2;
+  }
 };
 
 }  // namespace
@@ -160,10 +177,41 @@ struct brSfLib1::EdIndex {
   double x0 = 0.0, y0 = 0.0, side = 1.0, pad = 0.0;
   int nx = 1, ny = 1;
   std::vector<std::vector<brEdge *>> cells;
+  std::vector<std::vector<brEdge *>> fixedCells;  // the edges the joins fixed, again by cell
   std::vector<std::vector<brHalf *>> halves;  // by the position of their start vertex
   std::vector<brVertex *> isolated;
+  // The vertices whose fan may hold a single half (isolated, or at the tip of a spike): only
+  // these; an edge added at any other vertex leaves it at least two.
+  std::vector<brVertex *> low;
+  std::vector<brVertex *> nbrs, lightest;  // the candidate search's scratch
   std::vector<brLoop *> pick;  // sorted
   brLoop *first = nullptr;
+  // The cells that hold the picked loops' vertices: the whole grid until a search goes far
+  // enough to make walking the loops worth it.
+  int pc0 = 0, pc1 = 0, pr0 = 0, pr1 = 0;
+  bool reached = false;
+
+  void Reach() {
+    reached = true;
+    bool any = false;
+    int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+    for (brLoop *l : pick) {
+      brHalf *h0 = l->LpHf(), *h = h0;
+      if (!h) continue;
+      do {
+        // A merge of coincident vertices may move one by the pad.
+        brVector p = Pos(h->HfVx());
+        int a0 = Col(p.X() - pad), a1 = Col(p.X() + pad), b0 = Row(p.Y() - pad), b1 = Row(p.Y() + pad);
+        c0 = any ? std::min(c0, a0) : a0;
+        c1 = any ? std::max(c1, a1) : a1;
+        r0 = any ? std::min(r0, b0) : b0;
+        r1 = any ? std::max(r1, b1) : b1;
+        any = true;
+        h = h->NextHf();
+      } while (h && h != h0);
+    }
+    if (any) pc0 = c0, pc1 = c1, pr0 = r0, pr1 = r1;
+  }
 
   void AddHalf(brHalf *h) {
     if (!h || !h->HfVx()) return;
@@ -173,7 +221,12 @@ struct brSfLib1::EdIndex {
 
   int Col(double x) const { return std::clamp(static_cast<int>(std::floor((x - x0) / side)), 0, nx - 1); }
   int Row(double y) const { return std::clamp(static_cast<int>(std::floor((y - y0) / side)), 0, ny - 1); }
-  void Add(brEdge *e) {
+  void Add(brEdge *e) { Add(e, cells); }
+  void AddFixed(brEdge *e) {
+    if (fixedCells.empty()) fixedCells.resize(cells.size());
+    Add(e, fixedCells);
+  }
+  void Add(brEdge *e, std::vector<std::vector<brEdge *>> &grid) {
     brVertex *J = e->LfHf() ? e->LfHf()->HfVx() : nullptr, *K = e->RtHf() ? e->RtHf()->HfVx() : nullptr;
     if (!J || !K) return;
     brVector a = Pos(J), b = Pos(K);
@@ -181,16 +234,37 @@ struct brSfLib1::EdIndex {
     int c0 = Col(std::min(a.X(), b.X()) - pad), c1 = Col(std::max(a.X(), b.X()) + pad);
     int r0 = Row(std::min(a.Y(), b.Y()) - pad), r1 = Row(std::max(a.Y(), b.Y()) + pad);
     for (int r = r0; r <= r1; r++)
-      for (int c = c0; c <= c1; c++) cells[static_cast<size_t>(r * nx + c)].push_back(e);
+      for (int c = c0; c <= c1; c++) grid[static_cast<size_t>(r * nx + c)].push_back(e);
   }
-  // Whether fn answers true for an edge listed in a cell that meets the box.
-  template <class Fn> bool Any(double xmin, double xmax, double ymin, double ymax, Fn fn) const {
-    int c0 = Col(xmin), c1 = Col(xmax), r0 = Row(ymin), r1 = Row(ymax);
-    for (int r = r0; r <= r1; r++)
-      for (int c = c0; c <= c1; c++)
-        for (brEdge *e : cells[static_cast<size_t>(r * nx + c)])
+  template <class Fn> bool AnyFixed(brVector const &P, brVector const &Q, double m, Fn fn) const {
+    return !fixedCells.empty() && Near(fixedCells, P, Q, m, fn);
+  }
+  // Whether fn answers true for an edge listed in a cell within m of the segment P-Q: row by
+  // row, the columns the segment crosses in the row's band widened by m, and m either side.
+  template <class Fn>
+  bool Near(std::vector<std::vector<brEdge *>> const &grid, brVector const &P, brVector const &Q, double m, Fn fn) const {
+    double ya = std::min(P.Y(), Q.Y()), yb = std::max(P.Y(), Q.Y()), dy = Q.Y() - P.Y();
+    double xa = std::min(P.X(), Q.X()), xb = std::max(P.X(), Q.X());
+    double slack = m + 1e-9 * (std::fabs(xa) + std::fabs(xb) + side);
+    for (int r = Row(ya - m), r1 = Row(yb + m); r <= r1; r++) {
+      double lo = std::max(ya, y0 + r * side - m), hi = std::min(yb, y0 + (r + 1) * side + m);
+      if (r == 0) lo = ya;
+      if (r == ny - 1) hi = yb;
+      if (lo > hi) continue;
+      double x0r = xa, x1r = xb;
+      if (dy != 0.0) {
+        double s = (Q.X() - P.X()) / dy, a = P.X() + (lo - P.Y()) * s, b = P.X() + (hi - P.Y()) * s;
+        x0r = std::max(xa, std::min(a, b));
+        x1r = std::min(xb, std::max(a, b));
+      }
+      for (int c = Col(x0r - slack), c1 = Col(x1r + slack); c <= c1; c++)
+        for (brEdge *e : grid[static_cast<size_t>(r * nx + c)])
           if (fn(e)) return true;
+    }
     return false;
+  }
+  template <class Fn> bool Any(brVector const &P, brVector const &Q, double m, Fn fn) const {
+    return Near(cells, P, Q, m, fn);
   }
 };
 
@@ -214,6 +288,7 @@ void brSfLib1::IndexEdges(brShell *s) {
     y0 = std::min(y0, p.Y());
     y1 = std::max(y1, p.Y());
     if (v->VxHf() && !v->VxHf()->HfEd()) ix->isolated.push_back(v);
+    if (v->VxHf() && FanSize(v, 2) < 2) ix->low.push_back(v);
   }
   for (brEdge *e = s->TopEd(); e; e = e->NextEd()) edges++;
   double w = x1 - x0, h = y1 - y0, big = std::max(w, h);
@@ -246,6 +321,11 @@ void brSfLib1::PickLoops(brLoop *const *loops, int nLoops) {
     if (loops[i]) EdIdx->pick.push_back(loops[i]);
   std::sort(EdIdx->pick.begin(), EdIdx->pick.end());
   EdIdx->first = nLoops > 0 ? loops[0] : nullptr;
+  EdIndex &ix = *EdIdx;
+  ix.pc0 = ix.pr0 = 0;
+  ix.pc1 = ix.nx - 1;
+  ix.pr1 = ix.ny - 1;
+  ix.reached = false;
 }
 
 void brSfLib1::UnpickLoop(brLoop *l) {
@@ -256,14 +336,15 @@ void brSfLib1::UnpickLoop(brLoop *l) {
 
 brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, int skip, int mode, int *sure) {
   *sure = 0;
-  EdIndex const &ix = *EdIdx;
+  EdIndex &ix = *EdIdx;
   brVertex *V = h->HfVx();
   brLoop *skipLp = mode != 0 && skip >= 0 ? loops[skip] : nullptr;
   auto member = [&](brLoop *l) {
     if (mode == 0) return l == ix.first;
     return l != skipLp && std::binary_search(ix.pick.begin(), ix.pick.end(), l);
   };
-  std::vector<brVertex *> nbrs;
+  std::vector<brVertex *> &nbrs = ix.nbrs;
+  nbrs.clear();
   EachOut(V, [&](brHalf *o) {
     if (!o->HfEd()) return false;
     if (brHalf *m = o->MateHf()) nbrs.push_back(m->HfVx());
@@ -272,14 +353,32 @@ brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, in
   CandCorner k(h, Cell(V), VScale, mode);
   brVector raw = Pos(V);
   double best = 0.0;
-  std::vector<brVertex *> lightest;  // every vertex of the least weight
+  std::vector<brVertex *> &lightest = ix.lightest;  // every vertex of the least weight
+  lightest.clear();
   int cc = ix.Col(raw.X()), cr = ix.Row(raw.Y());
   for (int ring = 0;; ring++) {
+    if (ring == 3 && !ix.reached) ix.Reach();
     int x0 = cc - ring, x1 = cc + ring, y0 = cr - ring, y1 = cr + ring;
-    for (int r = std::max(y0, 0); r <= std::min(y1, ix.ny - 1); r++)
-      for (int c = std::max(x0, 0); c <= std::min(x1, ix.nx - 1); c++) {
+    for (int r = std::max(y0, ix.pr0); r <= std::min(y1, ix.pr1); r++)
+      // The ring's cells only: its whole top and bottom rows, the two ends of the rows between.
+      for (int c = std::max(x0, ix.pc0), cEnd = std::min(x1, ix.pc1); c <= cEnd;
+           c = r == y0 || r == y1 || c == x1 ? c + 1 : x1) {
         if (r != y0 && r != y1 && c != x0 && c != x1) continue;  // inside: seen on an earlier ring
-        for (brHalf *g : ix.halves[static_cast<size_t>(r * ix.nx + c)]) {
+        if (!lightest.empty()) {
+          // A cell whose every vertex must weigh more than the best is passed over.
+          double cx = ix.x0 + c * ix.side, cy = ix.y0 + r * ix.side;
+          if (k.Floor(cx - ix.pad, cx + ix.side + ix.pad, (cy - ix.pad) * VScale, (cy + ix.side + ix.pad) * VScale) > best)
+            continue;
+        }
+        std::vector<brHalf *> &cell = ix.halves[static_cast<size_t>(r * ix.nx + c)];
+        for (size_t gi = 0; gi < cell.size(); gi++) {
+          brHalf *g = cell[gi];
+          // A half of a finished face (a triangle, or one given up) is never a candidate again.
+          if (brFace *gf = FaceOfHf(g); gf && TessMark(gf) != 1) {
+            cell[gi--] = cell.back();
+            cell.pop_back();
+            continue;
+          }
           brVertex *O = g->HfVx();
           if (O == V || !member(g->HfLp()) || std::find(nbrs.begin(), nbrs.end(), O) != nbrs.end()) continue;
           double wt;
@@ -296,10 +395,10 @@ brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, in
     // moved): its weight, at least its squared distance, cannot come down to the best.
     double inf = std::numeric_limits<double>::infinity(), pad = ix.pad;
     double gap = inf;
-    if (x0 > 0) gap = std::min(gap, raw.X() - (ix.x0 + x0 * ix.side) - pad);
-    if (x1 < ix.nx - 1) gap = std::min(gap, ix.x0 + (x1 + 1) * ix.side - raw.X() - pad);
-    if (y0 > 0) gap = std::min(gap, (raw.Y() - (ix.y0 + y0 * ix.side) - pad) * VScale);
-    if (y1 < ix.ny - 1) gap = std::min(gap, (ix.y0 + (y1 + 1) * ix.side - raw.Y() - pad) * VScale);
+    if (x0 > ix.pc0) gap = std::min(gap, raw.X() - (ix.x0 + x0 * ix.side) - pad);
+    if (x1 < ix.pc1) gap = std::min(gap, ix.x0 + (x1 + 1) * ix.side - raw.X() - pad);
+    if (y0 > ix.pr0) gap = std::min(gap, (raw.Y() - (ix.y0 + y0 * ix.side) - pad) * VScale);
+    if (y1 < ix.pr1) gap = std::min(gap, (ix.y0 + (y1 + 1) * ix.side - raw.Y() - pad) * VScale);
     if (gap == inf || (!lightest.empty() && gap > 0.0 && best < gap * gap)) break;
   }
   *sure = 1;
@@ -468,10 +567,12 @@ brEdge *brSfLib1::InsertEdge(brVertex *V, brVertex *W, brFace *F, int mode, int 
     if (EdIdx && mode >= 1) {
       // The same tests through the index: the edges of F near the new edge and F's isolated
       // vertices, each answer the one the walks below would give.
-      if (mode == 1)
-        for (int i = 0; i < FixEds.Size(); i++)
-          if (FixEds[i] && hits(FixEds[i])) return nullptr;
-      bool crossed = EdIdx->Any(xmin, xmax, ymin, ymax, [&](brEdge *e) {
+      // The edges fixed by the joins sit in the index as they are made (the list starts empty
+      // with the index).
+      // A crossing lies within the tolerance of both edges, in a cell that lists the edge.
+      double m = 2.0 * EdIdx->pad;
+      if (mode == 1 && EdIdx->AnyFixed(P, Q, m, hits)) return nullptr;
+      bool crossed = EdIdx->Any(P, Q, m, [&](brEdge *e) {
         if (FaceOfHf(e->LfHf()) != F && FaceOfHf(e->RtHf()) != F) return false;
         if (mode == 1 && TessMark(e) == 2) return false;
         return hits(e);
@@ -553,6 +654,7 @@ brEdge *brSfLib1::InsertEdge(brVertex *V, brVertex *W, brFace *F, int mode, int 
   if (E && mode == 1) {
     SetTessMark(E, 2);
     FixEds.Insert(E, -1);
+    if (EdIdx) EdIdx->AddFixed(E);
   }
   return E;
 }
@@ -629,7 +731,7 @@ void brSfLib1::MarkFcs(brFace *F1, brFace *F2) {
     if (h->NextHf()->NextHf() == h)
       SetTessMark(f, 0);
     else
-      SetTessMark(f, (f->TopLp()->NextLp() || HalfCount(f->OutLp()) > 3) ? 1 : 2);
+      SetTessMark(f, (f->TopLp()->NextLp() || HalfCount(f->OutLp(), 3) > 3) ? 1 : 2);
   }
 }
 
@@ -809,15 +911,21 @@ void brSfLib1::SplitFace(brFace *F0) {
     brLoop *top = F->TopLp();
     brHalf *start = top->LpHf(), *h = start;
     int fewest = std::numeric_limits<int>::max();
+    // With no vertex left whose fan may hold a single half, the first of two ends the search.
+    int least = 1;
+    if (EdIdx) {
+      std::vector<brVertex *> &low = EdIdx->low;
+      low.erase(std::remove_if(low.begin(), low.end(), [](brVertex *v) { return FanSize(v, 2) >= 2; }), low.end());
+      if (low.empty()) least = 2;
+    }
     do {
-      int k = 0;
-      EachOut(h->HfVx(), [&](brHalf *) { return ++k < fewest; });
+      int k = FanSize(h->HfVx(), fewest);
       if (k < fewest) {
         fewest = k;
         start = h;
       }
       h = h->NextHf();
-    } while (h != top->LpHf());
+    } while (h != top->LpHf() && fewest > least);
     brLoop *loops[1] = {top};
     PickLoops(loops, 1);
     brEdge *E = nullptr;
@@ -869,6 +977,8 @@ void brSfLib1::SplitFace(brFace *F0) {
             b.KPT(R);
             b.JVKE(J, K);
             delete R;
+            // The edge and vertex just killed leave the index with it: built again.
+            if (EdIdx) IndexEdges(F->FcShl());
             MarkFcs(S1, S2);
             todo.push_back(S2);
             todo.push_back(S1);

@@ -213,6 +213,8 @@ TEST_F(TessTest, RegionsWithManyHolesKeepTheirTriangles) {
       {"square with a hole", {Rect(0, 0, 4, 4), Rect(1, 1, 2, 3, true)}, 0xfd5f0f451ca56f87ULL},
       {"a hundred holes", HoledSquare(10, 10, false), 0x4fc2c31bcef46b3eULL},
       {"scattered holes", HoledSquare(6, 9, true), 0xf07e1d8fa4391510ULL},
+      {"a thousand holes", HoledSquare(40, 25, false), 0x119f58543be00bb8ULL},
+      {"many scattered holes", HoledSquare(30, 20, true), 0x34fcde48a9c7b0bfULL},
   };
   for (Case const &c : cases) {
     SCOPED_TRACE(c.what);
