@@ -283,7 +283,8 @@ public:
   static int AppendVectors(brXCh const *text, brArray<brVector> &target, int k, int *used);
   // AppendVectors on the front of a run that goes on: the characters used. A vector that the
   // part's end may cut waits for the rest; where the text stops holding vectors, *stop is set
-  // and the whole part counts as used (ReadVectors stops there too).
+  // and the whole part counts as used (ReadVectors stops there too). text[n] is the string's
+  // terminator; the text is written to while it is read and given back as it was.
   static int AppendVectorsPart(brXCh *text, int n, brArray<brVector> &target, int k, bool *stop);
   int ReadBinary(brXCh const *text, int n, brArray<char> &bytes) const;
   double SnapAngle(double a) const;
