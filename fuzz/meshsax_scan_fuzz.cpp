@@ -1,5 +1,6 @@
 // Fuzz target for the XVL3 scanners and path helpers: numbers, vectors, base64 and paths from
-// any text; no read beyond the text's terminator or write beyond an output buffer.
+// any text; no read beyond the text's terminator or write beyond an output buffer; vectors read
+// in parts, as a long run's text arrives, are the vectors of the whole run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "brFileXVL3Impl.h"
+#include "brSaxElems.h"
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   std::u16string t;
@@ -23,6 +25,28 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     brFileXVL3Impl::ScanAxisAngle(t.c_str() + at, &v, &dv);
     if (static_cast<size_t>(used) > n - at || static_cast<size_t>(u2) > n - at) std::abort();
     at += used ? used : 1;
+  }
+  {
+    brArray<brVector> whole, parts;
+    int used = 0;
+    brSaxElemBase::AppendVectors(t.c_str(), whole, 3, &used);
+    std::u16string run;
+    bool stop = false;
+    size_t step = 1 + (size ? data[0] % 13 : 0);
+    for (size_t at = 0; at < n; at += step) {
+      run += t.substr(at, step);
+      if (stop) {
+        run.clear();
+        continue;
+      }
+      int u = brSaxElemBase::AppendVectorsPart(run.data(), static_cast<int>(run.size()), parts, 3, &stop);
+      if (u < 0 || static_cast<size_t>(u) > run.size()) std::abort();
+      run.erase(0, static_cast<size_t>(u));
+    }
+    if (!stop) brSaxElemBase::AppendVectors(run.c_str(), parts, 3, &used);
+    if (parts.Size() != whole.Size()) std::abort();
+    for (int i = 0; i < whole.Size(); i++)
+      if (std::memcmp(&parts[i], &whole[i], sizeof(brVector)) != 0) std::abort();
   }
   static brFileXVL3Impl ctx;
   static bool ready = (ctx.PrepareRead(reinterpret_cast<brModel *>(1), 0), true);

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -380,6 +381,8 @@ public:
     DropGenerics();
     m_depth = m_inRoot = m_shellDepth = 0;
     m_text.clear();
+    m_parted = false;
+    m_partAt = kPartText;
     m_ctx->SetLiveStack(&m_stack);
   }
   void endDocument() override { m_ctx->SetLiveStack(nullptr); }
@@ -426,6 +429,18 @@ public:
   void characters(const XMLCh *const chars, const XMLSize_t length) override {
     if (m_stack.Size() == 0 || (m_inRoot && Skipping())) return;
     m_text.append(reinterpret_cast<brXCh const *>(chars), length);
+    // A long run is offered to its handler as it grows, so that a shell's points need not be
+    // held twice. What the handler leaves is offered again once the run has doubled, so the
+    // run's text is looked at a bounded number of times whatever the handler takes.
+    if (m_text.size() >= m_partAt && m_text.size() < static_cast<std::size_t>(INT_MAX)) {
+      brSaxElemBase *top = m_stack[m_stack.Size() - 1];
+      int used = top->CharsPart(m_stack, m_text.data(), static_cast<int>(m_text.size()));
+      if (used > 0) {
+        m_text.erase(0, static_cast<std::size_t>(used));
+        m_parted = true;
+      }
+      m_partAt = std::max(kPartText, 2 * m_text.size());
+    }
   }
 
   void warning(const SAXParseException &) override {}
@@ -455,7 +470,9 @@ private:
 public:
   // One element's character data reaches its handler in one call, however the parser split it.
   void Flush() {
-    if (m_text.empty()) return;
+    if (m_text.empty() && !m_parted) return;
+    m_parted = false;
+    m_partAt = kPartText;
     if (m_stack.Size() > 0) {
       brSaxElemBase *top = m_stack[m_stack.Size() - 1];
       top->Chars(m_stack, m_text.c_str(), static_cast<int>(m_text.size()));
@@ -479,7 +496,10 @@ private:
   brSaxStack m_stack;
   int m_depth = 0, m_inRoot = 0, m_shellDepth = 0;
   static constexpr std::size_t kKeptText = 1 << 16;  // characters
+  static constexpr std::size_t kPartText = 1 << 16;  // a run offered in parts from this length on
   std::u16string m_text;
+  std::size_t m_partAt = kPartText;  // the run's length at which it is offered next
+  bool m_parted = false;             // the handler has taken the run's front
 };
 
 // The parser that keeps comments: inside the root or an unknown element they go to the DOM

@@ -208,6 +208,8 @@ int brFileXVL3Impl::ScanReal(brXCh const *t, double *out) {
   return start + len;
 }
 
+bool brFileXVL3Impl::IsBlank(brXCh u) { return ClassOf(u) == kBlank; }
+
 int brFileXVL3Impl::ScanVector(brXCh const *t, brVector *out, int n) {
   double c[3] = {0.0, 0.0, 0.0};
   int used = 0;

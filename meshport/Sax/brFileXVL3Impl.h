@@ -34,6 +34,8 @@ public:
   static int ScanInt(brXCh const *t, int *out);
   static int ScanReal(brXCh const *t, double *out);
   static int ScanVector(brXCh const *t, brVector *out, int n);
+  // A blank between numbers (space, tab, line end, comma).
+  static bool IsBlank(brXCh u);
   static int ScanAxisAngle(brXCh const *t, brVector *axis, double *angle);
   // Units consumed, or 0 when the buffer is too small or the text holds a character outside
   // the alphabet; *cap receives the number of bytes written either way.

@@ -254,6 +254,10 @@ public:
   virtual void Start(brSaxStack &, xercesc::AttributeList &) {}
   // Character data of one run between tags, joined and terminated.
   virtual void Chars(brSaxStack &, brXCh const *, int) {}
+  // The front of a long run whose rest is still to come, for a handler that reads it as it
+  // arrives: the characters it used (the rest comes again with what follows, the last of it
+  // through Chars). 0 keeps the whole run for Chars.
+  virtual int CharsPart(brSaxStack &, brXCh *, int) { return 0; }
   virtual void End(brSaxStack &) {}
   virtual void RootEnd(brSaxElemBase *) {}
 
@@ -274,6 +278,14 @@ public:
 
   // Values of attribute and character data.
   int ReadVectors(brXCh const *text, brArray<brVector> &target, int k, int m) const;
+  // Vectors of k numbers appended to target until one does not scan; the number appended,
+  // *used the characters they took.
+  static int AppendVectors(brXCh const *text, brArray<brVector> &target, int k, int *used);
+  // AppendVectors on the front of a run that goes on: the characters used. A vector that the
+  // part's end may cut waits for the rest; where the text stops holding vectors, *stop is set
+  // and the whole part counts as used (ReadVectors stops there too). text[n] is the string's
+  // terminator; the text is written to while it is read and given back as it was.
+  static int AppendVectorsPart(brXCh *text, int n, brArray<brVector> &target, int k, bool *stop);
   int ReadBinary(brXCh const *text, int n, brArray<char> &bytes) const;
   double SnapAngle(double a) const;
   void ReadTransform(xercesc::AttributeList &at, brMatrix &result, int withProjection);

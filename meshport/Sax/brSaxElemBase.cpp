@@ -253,17 +253,55 @@ int brSaxElemBase::ReadVectors(brXCh const *text, brArray<brVector> &target, int
   target.Resize(m);
   int used = 0, read = 0, n;
   brVector v;
-  std::vector<brVector> extra;
-  while (text && (n = brFileXVL3Impl::ScanVector(text + used, &v, k)) != 0) {
+  for (; read < m && text && (n = brFileXVL3Impl::ScanVector(text + used, &v, k)) != 0; read++) {
     used += n;
-    if (read < m)
-      target[read] = v;
-    else
-      extra.push_back(v);
-    read++;
+    target[read] = v;
   }
-  if (!extra.empty()) target.Insert(extra.data(), static_cast<int>(extra.size()), -1);
-  return read;
+  if (read < m || !text) return read;
+  return read + AppendVectors(text + used, target, k, &n);
+}
+
+int brSaxElemBase::AppendVectors(brXCh const *text, brArray<brVector> &target, int k, int *used) {
+  // Gathered in small batches: the target grows once per batch, not once per vector.
+  constexpr int kBatch = 256;
+  brVector batch[kBatch];
+  int got = 0, total = 0, n;
+  *used = 0;
+  for (;;) {
+    n = brFileXVL3Impl::ScanVector(text + *used, &batch[got], k);
+    if (n != 0) {
+      *used += n;
+      got++;
+    }
+    if (got == kBatch || (n == 0 && got > 0)) {
+      target.Insert(batch, got, -1);
+      total += got;
+      got = 0;
+    }
+    if (n == 0) return total;
+  }
+}
+
+int brSaxElemBase::AppendVectorsPart(brXCh *text, int n, brArray<brVector> &target, int k, bool *stop) {
+  // Only the text up to its last blank is read: every number before it ends where it would end
+  // in the whole run.
+  int cut = n;
+  while (cut > 0 && !brFileXVL3Impl::IsBlank(text[cut - 1])) cut--;
+  if (cut == 0) return 0;
+  brXCh kept = text[cut];
+  text[cut] = 0;
+  int used = 0;
+  AppendVectors(text, target, k, &used);
+  // The vector that did not scan: cut by the part's end when every number of it scans and
+  // blanks alone follow them; anything else stops the run's vectors here.
+  int j = used, u;
+  double d;
+  while ((u = brFileXVL3Impl::ScanReal(text + j, &d)) != 0) j += u;
+  while (j < cut && brFileXVL3Impl::IsBlank(text[j])) j++;
+  text[cut] = kept;
+  if (j == cut) return used;
+  *stop = true;
+  return n;
 }
 
 int brSaxElemBase::ReadBinary(brXCh const *text, int n, brArray<char> &bytes) const {

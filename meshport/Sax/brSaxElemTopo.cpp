@@ -37,17 +37,40 @@ void AppendId(brSaxElemShell *s, brArray<brPtr<brAtData>> &to, brPtr<brAtData> c
 
 // ---- vector runs --------------------------------------------------------------------------------
 
+brArray<brVector> *brSaxElemVectors::ShellList(brSaxStack const &st, int *k) const {
+  brSaxElemShell *s = ShellOf(st);
+  if (!s) return nullptr;
+  *k = m_type == SAX_UV ? 2 : 3;
+  if (m_type == SAX_XYZ) return &s->Points();
+  if (s->SfKind < 0) return nullptr;
+  return m_type == SAX_UV ? &s->Pg.GetCrd_() : &s->Pg.GetCol_();
+}
+
+int brSaxElemVectors::CharsPart(brSaxStack &st, brXCh *t, int n) {
+  if (m_type != SAX_XYZ && m_type != SAX_UV && m_type != SAX_RGB) return 0;
+  int k = 3;
+  brArray<brVector> *to = m_stop ? nullptr : ShellList(st, &k);
+  if (!to) return n;  // nothing of this run is read
+  if (!m_parts) to->Clear();  // the run's vectors replace the list, as in Chars
+  m_parts = true;
+  return AppendVectorsPart(t, n, *to, k, &m_stop);
+}
+
 void brSaxElemVectors::Chars(brSaxStack &st, brXCh const *t, int) {
   switch (m_type) {
   case SAX_XYZ:
   case SAX_UV:
   case SAX_RGB: {
-    brSaxElemShell *s = ShellOf(st);
-    if (!s) return;
-    if (m_type == SAX_XYZ) ReadVectors(t, s->Points(), 3, 0);
-    else if (s->SfKind < 0) return;
-    else if (m_type == SAX_UV) ReadVectors(t, s->Pg.GetCrd_(), 2, 0);
-    else ReadVectors(t, s->Pg.GetCol_(), 3, 0);
+    // The end of the run: its front, if it came in parts, is in the list already.
+    bool parts = m_parts, stop = m_stop;
+    m_parts = m_stop = false;
+    int k = 3, used = 0;
+    brArray<brVector> *to = ShellList(st, &k);
+    if (!to || stop) return;
+    if (parts)
+      AppendVectors(t, *to, k, &used);
+    else
+      ReadVectors(t, *to, k, 0);
     return;
   }
   default: break;

@@ -168,10 +168,18 @@ public:
   brSaxElemVectors(char const *name, brSaxReadCtx *ctx, int type)
       : brSaxElemBase(name, ctx), m_type(type) {}
   int ElemType() const override { return m_type; }
+  void Start(brSaxStack &, xercesc::AttributeList &) override { m_parts = m_stop = false; }
   void Chars(brSaxStack &st, brXCh const *t, int n) override;
+  // A shell's lists of points, texture coordinates and colours are read as their text arrives.
+  int CharsPart(brSaxStack &st, brXCh *t, int n) override;
 
 private:
+  // The shell's list this element's text fills and its numbers per vector, or null.
+  brArray<brVector> *ShellList(brSaxStack const &st, int *k) const;
+
   int m_type;
+  bool m_parts = false;  // the run's front has been read
+  bool m_stop = false;   // the run stopped holding vectors
 };
 
 // "Polygon" and "Polyline": stored tessellation of the enclosing face or edge.

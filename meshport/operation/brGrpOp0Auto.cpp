@@ -803,15 +803,24 @@ void brGrpOp0::NormaliseGrps() {
   for (brGroup *g : AllGrps(m))
     if (g->ChGrpNum() > 0 && g->ShlNum() > 0) mixed.push_back(g);
   for (brGroup *g : mixed) moveShells(g);
+  // A group with shells moves them down when it has no parent, or when a parent of it has a
+  // child with children of its own. Each parent's answer is worked out once: a parent of
+  // thousands of children would otherwise walk its children once for every child.
+  std::unordered_map<brGroup *, bool> deepParent;
+  auto hasDeepChild = [&](brGroup *p) {
+    auto [it, fresh] = deepParent.try_emplace(p, false);
+    if (fresh) {
+      brArray<brGroup *> sib = p->AllChGrp();
+      for (int k = 0; k < sib.Size() && !it->second; k++) it->second = sib[k]->ChGrpNum() > 0;
+    }
+    return it->second;
+  };
   std::vector<brGroup *> high;
   for (brGroup *g : AllGrps(m)) {
     if (g->ShlNum() == 0) continue;
     bool want = g->PrGrpNum() == 0;
-    brArray<brGroup *> ps = g->AllPrGrp();
-    for (int i = 0; i < ps.Size() && !want; i++) {
-      brArray<brGroup *> sib = ps[i]->AllChGrp();
-      for (int k = 0; k < sib.Size() && !want; k++) want = sib[k]->ChGrpNum() > 0;
-    }
+    brArray<brGroup *> ps = want ? brArray<brGroup *>() : g->AllPrGrp();
+    for (int i = 0; i < ps.Size() && !want; i++) want = hasDeepChild(ps[i]);
     if (want) high.push_back(g);
   }
   for (brGroup *g : high) moveShells(g);

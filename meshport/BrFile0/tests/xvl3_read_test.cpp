@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -287,6 +288,42 @@ TEST_F(SaxRead, NoGoodFaceStaysAnOpening) {
 
 // Corner values go only to the corners of faces that index them, whichever face is the first
 // to do so; values no face indexes go nowhere.
+// A shell's points, texture coordinates and colours are read as their long texts arrive (in
+// parts of the parser's choosing): every point lands where the whole text puts it.
+TEST_F(SaxRead, LongPointListsReadWhole) {
+  constexpr int kSide = 100;  // 10,000 points: some 150,000 characters of coordinates
+  std::string xyz, uv, rgb, faces;
+  for (int j = 0; j < kSide; j++)
+    for (int i = 0; i < kSide; i++) {
+      xyz += std::to_string(i) + ".5 " + std::to_string(j) + ",\t" + std::to_string((i * j) % 7) + "e-1\n";
+      uv += "0.25 0.75 ";
+      rgb += "0.5 0.25 1 ";
+    }
+  for (int j = 0; j + 1 < kSide; j++)
+    for (int i = 0; i + 1 < kSide; i++) {
+      int a = j * kSide + i, b = a + 1, c = a + kSide, d = c + 1;
+      faces += "<Face ix=\"" + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(d) +
+               "\"/><Face ix=\"" + std::to_string(a) + " " + std::to_string(d) + " " + std::to_string(c) + "\"/>";
+    }
+  brModel *m = Read("<XVL3><Shell Type=\"SS_POLYGON\"><XYZ>" + xyz + "</XYZ><UV>" + uv + "</UV><RGB>" + rgb +
+                    "</RGB><Faces>" + faces + "</Faces></Shell></XVL3>");
+  ASSERT_TRUE(m) << lastError;
+  std::vector<int> seen(kSide * kSide, 0);
+  int wrong = 0;
+  for (brVertex *v = m->TopShl()->TopVx(); v; v = v->NextVx()) {
+    brPoint const *p = v->VxPt();
+    int i = static_cast<int>(p->X()), j = static_cast<int>(p->Y());
+    if (i < 0 || j < 0 || i >= kSide || j >= kSide || std::fabs(p->X() - (i + 0.5)) > 1e-12 ||
+        p->Y() != j || std::fabs(p->Z() - ((i * j) % 7) / 10.0) > 1e-12) {
+      wrong++;
+      continue;
+    }
+    seen[j * kSide + i]++;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), kSide * kSide);
+}
+
 TEST_F(SaxRead, CornerValuesOnlyWhereIndexed) {
   struct Row {
     char const *name, *faces;

@@ -96,6 +96,71 @@ TEST(SaxScan, Vectors) {
   EXPECT_EQ(a, 1.5);
 }
 
+// A long run of vectors read in parts as its text arrives gives the vectors of the whole run,
+// wherever the parts end: in a number, between the numbers of a vector, in a run of blanks; and
+// where the run stops holding vectors (a ";", a character that ends the text, a token too long
+// for a number), the parts stop there too.
+TEST(SaxScan, VectorsReadInPartsMatchTheWholeRun) {
+  std::u16string longToken(70, u'7');
+  std::u16string ended = U("1 2 3 4 ");
+  ended.push_back(0x80);  // a character that ends the text for the scanner
+  ended += U(" 6 7 8 9");
+  struct Row {
+    std::u16string text;
+    int k;
+  } rows[] = {
+      {U("0 0 0 1 0 0 1 1 0\n0 1 0"), 3},
+      {U("0 0 0 1 0 0 1 1 0\n0 1 0"), 2},
+      {U("1.5e3,-2 3\t4 5 6 "), 3},
+      {U("1 2 3 4"), 3},
+      {U("  1 2 3  x 5 6 7 8 "), 3},
+      {U("1 2\n\n\n\n  3 4 5 6 7 8 9"), 3},
+      {U("1 2 3 4 5 ; 6 7 8 9 1 2"), 3},
+      {U("1 2 3 4 ") + longToken + U(" 6 7 8 9"), 3},
+      {ended, 3},
+      {U("-.5 1e-2 0.25 12 13 14 15 16 17 18"), 2},
+  };
+  auto same = [](brArray<brVector> const &a, brArray<brVector> const &b) {
+    if (a.Size() != b.Size()) return false;
+    for (int i = 0; i < a.Size(); i++)
+      if (a[i].X() != b[i].X() || a[i].Y() != b[i].Y() || a[i].Z() != b[i].Z()) return false;
+    return true;
+  };
+  // The run fed in parts of the given lengths, each part offered once it has arrived.
+  auto inParts = [](std::u16string const &text, int k, std::vector<size_t> const &lengths) {
+    brArray<brVector> to;
+    std::u16string run;
+    bool stop = false;
+    size_t at = 0;
+    for (size_t len : lengths) {
+      run += text.substr(at, len);
+      at += len;
+      if (stop) {
+        run.clear();
+        continue;
+      }
+      int used = brSaxElemBase::AppendVectorsPart(run.data(), static_cast<int>(run.size()), to, k, &stop);
+      run.erase(0, static_cast<size_t>(used));
+    }
+    run += text.substr(at);
+    int used = 0;
+    if (!stop) brSaxElemBase::AppendVectors(run.c_str(), to, k, &used);
+    return to;
+  };
+  for (auto const &r : rows) {
+    brArray<brVector> whole;
+    int used = 0;
+    int n = brSaxElemBase::AppendVectors(r.text.c_str(), whole, r.k, &used);
+    ASSERT_EQ(n, whole.Size());
+    for (size_t cut = 0; cut <= r.text.size(); cut++)
+      EXPECT_TRUE(same(inParts(r.text, r.k, {cut}), whole)) << "k " << r.k << ", cut at " << cut;
+    for (size_t len = 1; len <= 7; len++) {
+      std::vector<size_t> lengths(r.text.size() / len, len);
+      EXPECT_TRUE(same(inParts(r.text, r.k, lengths), whole)) << "k " << r.k << ", parts of " << len;
+    }
+  }
+}
+
 TEST(SaxScan, Base64) {
   brFileXVL3Impl ctx;
   ctx.PrepareRead(reinterpret_cast<brModel *>(1), 0);  // tables only: the target is returned

@@ -52,6 +52,32 @@ TEST_F(ArrangeTest, NormaliseMovesShellsOfAMixedGroupBesideItsChildren) {
   EXPECT_EQ(moved->ShlNum(), 1);
 }
 
+// A part moves its shells into a child of its own when any parent of it also holds an
+// assembly; parts whose parents hold only parts keep theirs. "shared" has two parents, only one
+// of which holds an assembly.
+TEST_F(ArrangeTest, NormaliseMovesDownThePartsBesideAnAssembly) {
+  brGroup *root = gp->GenGrp(), *flat = gp->GenGrp();
+  brGroup *part = gp->GenGrp(), *asmb = gp->GenGrp(), *inner = gp->GenGrp();
+  brGroup *shared = gp->GenGrp(), *q1 = gp->GenGrp(), *q2 = gp->GenGrp();
+  for (auto [parent, child] : {std::pair{root, part}, {root, asmb}, {asmb, inner}, {root, shared},
+                               {flat, q1}, {flat, q2}, {flat, shared}})
+    gp->AddGrp(parent, child, nullptr);
+  for (brGroup *g : {part, inner, shared, q1, q2}) gp->AddShl(g, Shell(), nullptr);
+  gp->ArrangeGrps(0);
+  struct Row {
+    char const *name;
+    brGroup *g;
+    bool moved;
+  };
+  for (Row r : {Row{"part", part, true}, {"shared", shared, true}, {"inner", inner, false},
+                {"q1", q1, false}, {"q2", q2, false}}) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(r.g->ShlNum(), r.moved ? 0 : 1);
+    ASSERT_EQ(r.g->ChGrpNum(), r.moved ? 1 : 0);
+    if (r.moved) EXPECT_EQ(r.g->TopChGrp()->ShlNum(), 1);
+  }
+}
+
 TEST_F(ArrangeTest, EqualGroupsBecomeInstancesOfOneNewChild) {
   brGroup *top = gp->GenGrp(), *p1 = Named("Wheel"), *p2 = Named("Wheel %2"), *leaf = gp->GenGrp();
   gp->AddGrp(top, p1, nullptr);
