@@ -408,6 +408,7 @@ brOBBFaceSet::brOBBFaceSet(brArray<brFace *> const &faces, brMatrix const &m, in
   brPolygon all;
   // Plain triangle faces in a row, merged as one polygon where the next face is not one.
   std::vector<brVector> rowPts;
+  rowPts.reserve(3 * static_cast<std::size_t>(used.Size()));
   auto flush = [&] {
     if (rowPts.empty()) return;
     int n = static_cast<int>(rowPts.size());
