@@ -187,8 +187,8 @@ void BM_FaceSetBuild(benchmark::State &st) {
   RunPaired(st, ours, peer);
   st.counters["ours_peak_kb"] = static_cast<double>(PeakGrowthKb(ours));
   st.counters["peer_peak_kb"] = static_cast<double>(PeakGrowthKb(peer));
-  // Ours in its two steps, medians of three: the face set (tessellating every face anew,
-  // unifying the points, the shared mesh) and the tree over it.
+  // Ours in its two steps, medians of three: the face set (the faces' triangles, the unified
+  // points, the shared mesh) and the tree over it.
   std::vector<double> setMs, treeMs;
   for (int k = 0; k < 3; k++) {
     using Clock = std::chrono::steady_clock;

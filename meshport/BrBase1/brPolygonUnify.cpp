@@ -1,5 +1,6 @@
 // Grouping of coincident values (Unify) and smooth normals (SmoothNorm) of brPolygon.
 #include <cmath>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -59,7 +60,8 @@ void GroupArray(brArray<brVector> &V, brArray<int> &L, brArray<brVector> *const 
   if (n == 0) return;
   int nl = L.Size();
   std::vector<int> first, last, next, newIdx;
-  std::vector<Key<D>> keys, tmp;
+  // Every key is written before it is read: no value-initialising pass over them.
+  std::unique_ptr<Key<D>[]> keys, tmp;
   try {
     first.assign(n, -1);
     last.assign(n, -1);
@@ -81,12 +83,9 @@ void GroupArray(brArray<brVector> &V, brArray<int> &L, brArray<brVector> *const 
     }
     last[k] = i;
   }
-  try {
-    keys.resize(used);
-    tmp.resize(used);
-  } catch (std::bad_alloc const &) {
-    throw brErrNoMemory(brPolygonErr::kModule, brPolygonErr::kLineUnifyMem);
-  }
+  keys.reset(new (std::nothrow) Key<D>[used > 0 ? used : 1]);
+  tmp.reset(new (std::nothrow) Key<D>[used > 0 ? used : 1]);
+  if (!keys || !tmp) throw brErrNoMemory(brPolygonErr::kModule, brPolygonErr::kLineUnifyMem);
   auto comp = [&](int c, int k) {
     return (C[c] && k < C[c]->Size()) ? (*C[c])[k] : brVector();
   };
@@ -102,7 +101,7 @@ void GroupArray(brArray<brVector> &V, brArray<int> &L, brArray<brVector> *const 
     key.first = first[k];
     key.k = k;
   }
-  Key<D> const *sorted = used > 0 ? SortKeys(keys.data(), tmp.data(), used, tol) : nullptr;
+  Key<D> const *sorted = used > 0 ? SortKeys(keys.get(), tmp.get(), used, tol) : nullptr;
 
   // A group runs while each vector differs from the head's by zero within tol.
   auto same = [&](Key<D> const &a, Key<D> const &b) {

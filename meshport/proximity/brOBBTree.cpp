@@ -87,6 +87,48 @@ template <class At> void FitTriangles(int n, At const &at, brArray<brVector> con
   brBoxFromExtents(e, lo, hi, out);
 }
 
+// The triangle that the surface library's tessellation makes of a plain planar triangle face
+// (see brSurface::MakePolygon): for such a face the tessellation adds no point and answers the
+// three corners as they stand, starting with the corner before the loop's first half-edge.
+// Taken here directly wherever nothing could make the tessellation answer otherwise: one
+// loop of three half-edges on straight 3-D line curves between the corners, a plane whose
+// normal follows the loop, no cached or stored polygon, no segment of faces, and a division
+// that places no point inside (a line or plane is divided only in mode 4 with a tolerance).
+bool PlainTriangle(brFace *f, int mode, int count, double tol, brVector out[3]) {
+  if (mode == 4 && count >= 2 && tol > 0.0) return false;
+  brSurface *sf = f->FcSf();
+  if (!sf || sf->TstAuto() || sf->TstNorm() || sf->TstWork(8u) || !(sf->ElID() > 0) || !sf->IsAttached() ||
+      sf->SfFc() != f)
+    return false;
+  brSfData const *d = sf->SfData();
+  if (!d || d->SfType() != 1) return false;
+  brShell *sh = f->FcShl();
+  brModel *m = sh ? sh->ShlMdl() : nullptr;
+  if (m && (m->TstMode(0x100) || m->TstMode(0x8000) || m->TstMode(4))) return false;
+  brLoop *l = f->TopLp();
+  if (!l || l->NextLp() || f->OutLp() != l) return false;
+  brHalf *h0 = l->LpHf();
+  if (!h0) return false;
+  brHalf *h[3] = {h0->PrevHf(), h0, h0->NextHf()};
+  if (!h[0] || !h[2] || h[2]->NextHf() != h[0] || h[0]->NextHf() != h0 || h[0] == h0) return false;
+  for (int k = 0; k < 3; k++) {
+    brVertex *v = h[k]->HfVx();
+    if (!v || !v->VxPt()) return false;
+    out[k] = v->VxPt()->PosPrm();
+  }
+  for (int k = 0; k < 3; k++) {
+    brEdge *e = h[k]->HfEd();
+    brCurve *c = e ? e->EdCv() : nullptr;
+    if (!c || c->TstAuto() || c->CvType() != 1 || c->SpType() != 0 || !c->CvData()) return false;
+    brVector a = c->CvData()->StrPnt(), b = c->CvData()->EndPnt();
+    brVector const &p = out[k], &q = out[(k + 1) % 3];
+    auto same = [](brVector const &x, brVector const &y) { return x.X() == y.X() && x.Y() == y.Y() && x.Z() == y.Z(); };
+    if (!((same(a, p) && same(b, q)) || (same(a, q) && same(b, p)))) return false;
+  }
+  brVector n = (out[1] - out[0]) % (out[2] - out[0]);
+  return n * d->PlnNrm() > 0.0;
+}
+
 }  // namespace
 
 double brBndVol::Dist2(brBndVol const &, int) const { throw brErrNoSupport(kSrcBV, kLineNoDist); }
@@ -364,12 +406,39 @@ brOBBFaceSet::brOBBFaceSet(brArray<brFace *> const &faces, brMatrix const &m, in
   brBVExtent ext;
   brBVFaceExtent(used, ext);
   brPolygon all;
+  // Plain triangle faces in a row, merged as one polygon where the next face is not one.
+  std::vector<brVector> rowPts;
+  rowPts.reserve(3 * static_cast<std::size_t>(used.Size()));
+  auto flush = [&] {
+    if (rowPts.empty()) return;
+    int n = static_cast<int>(rowPts.size());
+    std::vector<int> idx;
+    idx.reserve(4 * (n / 3));
+    for (int k = 0; k < n; k += 3) idx.insert(idx.end(), {k, k + 1, k + 2, -1});
+    brPolygon p(rowPts.data(), n, idx.data(), static_cast<int>(idx.size()), nullptr, 0, nullptr, 0, nullptr, 0,
+                nullptr, 0, nullptr, 0, nullptr, 0, 1, 1);
+    p.GetFlag_() = 3;
+    rowPts.clear();
+    if (all.PntSize() == 0 && all.IdxSize() == 0)
+      all = p;
+    else
+      all.Merge(p);
+  };
   {
     PlgnSizeScope size(ext.size[3]);
     for (int i = 0; i < used.Size(); i++) {
       brFace *f = used[i];
       // Tessellated anew under the size just set.
       f->DelAttr("F!PlgIni", 0);
+      brVector tri[3];
+      if (PlainTriangle(f, mode, count, tol, tri)) {
+        for (brVector &v : tri) {
+          v.TransPnt(m);
+          rowPts.push_back(v);
+        }
+        continue;
+      }
+      flush();
       brPolygon p;
       try {
         // The cache's storage is shared: placed on a copy.
@@ -384,6 +453,7 @@ brOBBFaceSet::brOBBFaceSet(brArray<brFace *> const &faces, brMatrix const &m, in
       else
         all.Merge(p);
     }
+    flush();
   }
   all.Unify(eps);
 

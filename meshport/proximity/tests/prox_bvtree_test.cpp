@@ -399,6 +399,79 @@ TEST_F(FaceSetTreeTest, FaceSetRefusalsAndThePolygonSizeRestored) {
   brBVTree t(set, nullptr);
 }
 
+TEST_F(FaceSetTreeTest, TheMeshIsTheFacesTessellationsMergedAndUnified) {
+  // The set's mesh against the faces' own tessellations, made one by one under the set's
+  // polygon size, merged and unified: the same points and the same corners, whatever way the
+  // set takes to each face's triangles. Triangle faces on a torus and on a jagged sheet, a
+  // quad face among them, under the settings that divide lines and planes and those that do
+  // not.
+  ModelFixture::Options opt;
+  opt.surfaces = true;
+  opt.curves = true;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(-0.4, 0.4);
+  std::vector<brVector> pts;
+  int const n = 6;
+  for (int i = 0; i <= n; i++)
+    for (int j = 0; j <= n; j++) pts.emplace_back(i + u(rng), j + u(rng), u(rng));
+  std::vector<ModelFixture::Face> fs;
+  auto at = [&](int i, int j) { return i * (n + 1) + j; };
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < n; j++) {
+      if (i == 2 && j == 3) {
+        fs.push_back({{at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)}});
+        continue;
+      }
+      fs.push_back({{at(i, j), at(i + 1, j), at(i + 1, j + 1)}});
+      fs.push_back({{at(i, j), at(i + 1, j + 1), at(i, j + 1)}});
+    }
+  brShell *sheet = ModelFixture::Build(model, pts, fs, opt);
+  brShell *torus = ModelFixture::Torus(model, 10, 6, opt);
+  brSfLib *lib = world->SfLibCell.InUse;
+  struct Case {
+    int mode, count;
+    double tol;
+  } cases[] = {{0, 0, 0.01}, {0, 4, 0.01}, {2, 0, 0.0}, {2, 4, 0.0}, {3, 4, 0.01}, {4, 0, 0.01}, {4, 4, 0.3}};
+  for (brShell *s : {sheet, torus})
+    for (Case const &c : cases) {
+      std::string name = (s == sheet ? "sheet" : "torus") + std::string(" mode ") + std::to_string(c.mode) +
+                         " count " + std::to_string(c.count);
+      brMatrix placed;
+      placed.Move(brVector(0.5, -2.0, 1.0));
+      placed.Scale(1.5);
+      brArray<brFace *> faces = Faces(s);
+      brOBBFaceSet set(faces, placed, c.mode, c.count, c.tol, 4);
+      brBVExtent ext;
+      brBVFaceExtent(faces, ext);
+      double keep = lib->GetPlgnSize();
+      lib->SetPlgnSize(ext.size[3]);
+      brPolygon all;
+      for (int i = 0; i < faces.Size(); i++) {
+        faces[i]->DelAttr("F!PlgIni", 0);
+        brPolygon p = faces[i]->FcSf()->MakePolygon(1, 1, 0, c.mode, c.count, c.tol, 1).Copy();
+        p.Trans(placed);
+        if (i == 0)
+          all = p;
+        else
+          all.Merge(p);
+      }
+      lib->SetPlgnSize(keep);
+      all.Unify(1e-6);
+      brOBBMesh const &m = *set.mesh;
+      ASSERT_EQ(m.vertices.Size(), all.PntSize()) << name;
+      ASSERT_EQ(m.TriCount(), all.IdxSize() / 4) << name;
+      bool same = true;
+      for (int i = 0; i < all.PntSize(); i++) {
+        brVector const &a = m.vertices[i], &b = all.GetPnt(i);
+        same = same && a.X() == b.X() && a.Y() == b.Y() && a.Z() == b.Z();
+      }
+      for (int t = 0; t < m.TriCount(); t++)
+        for (int k = 0; k < 3; k++) same = same && m.corners[3 * t + k] - m.vertices.Data() == all.GetIdx(4 * t + k);
+      EXPECT_TRUE(same) << name;
+      delete set.mesh;
+    }
+}
+
 TEST(OBBMesh, MalformedIndexListsAreRefused) {
   brArray<brVector> pts;
   for (int i = 0; i < 3; i++) pts.Insert(brVector(i, i * i, 0), pts.Size());
