@@ -76,7 +76,10 @@ void brTpBuild::DelModel(brModel *m) {
     DelSet(g->m_shl);
     DelSet(g->m_lyrs);
   }
-  while (brShell *s = m->m_shl) {
+  // Faces, their loops and half-edges go first in every shell, then edges, then vertices: a model
+  // a failed read leaves half built may have a half-edge on another shell's edge or vertex, and
+  // taking the shells down one after the other would have it unlink itself from a destroyed one.
+  for (brShell *s = m->m_shl; s; s = s->NextShl()) {
     DelSet(s->m_lyrs);
     while (brFace *f = s->m_fc) {
       while (brLoop *l = f->m_lp) {
@@ -86,10 +89,13 @@ void brTpBuild::DelModel(brModel *m) {
       brGmBuild::KillSurface(f);
       delete f;
     }
+  }
+  for (brShell *s = m->m_shl; s; s = s->NextShl())
     while (brEdge *e = s->m_ed) {
       brGmBuild::KillCurve(e);
       delete e;
     }
+  while (brShell *s = m->m_shl) {
     while (brVertex *v = s->m_vx) {
       brGmBuild::KillPoint(v);
       delete v;
