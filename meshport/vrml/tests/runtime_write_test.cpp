@@ -19,6 +19,17 @@ std::string ReadFile(const std::string& path)
     s << in.rdbuf();
     return s.str();
 }
+
+// Writes the scene to a file of its own; the file's path.
+std::string WriteToFile(SgPartition& partition)
+{
+    std::string out = UniqueDataPath();
+    SgFileOutStream stream;
+    EXPECT_EQ(stream.Open(out.c_str()), 0);
+    EXPECT_EQ(partition.WriteFile(&stream), 0);
+    EXPECT_EQ(stream.Close(), 0);
+    return out;
+}
 }
 
 // Read, write, read again: the same tree, and writing the second tree gives the same text.
@@ -30,11 +41,7 @@ TEST(WriterRoundTrip, FixturesGiveTheSameTree)
         SCOPED_TRACE(file);
         Fixture first(file);
         ASSERT_EQ(first.status, 0);
-        std::string out = UniqueDataPath();
-        SgFileOutStream stream;
-        ASSERT_EQ(stream.Open(out.c_str()), 0);
-        ASSERT_EQ(first.partition.WriteFile(&stream), 0);
-        ASSERT_EQ(stream.Close(), 0);
+        std::string out = WriteToFile(first.partition);
         std::string text = ReadFile(out);
         LoadedFile second(out);
         ASSERT_EQ(second.status, 0);
@@ -125,11 +132,7 @@ TEST(Writer, UrlWithEscapesReadsBack)
         SCOPED_TRACE(url);
         Scene s(std::string("Shape { appearance Appearance { texture ImageTexture { url \"") + url + "\" } } }");
         ASSERT_EQ(s.err, "");
-        std::string out = UniqueDataPath();
-        SgFileOutStream stream;
-        ASSERT_EQ(stream.Open(out.c_str()), 0);
-        ASSERT_EQ(s.partition.WriteFile(&stream), 0);
-        ASSERT_EQ(stream.Close(), 0);
+        std::string out = WriteToFile(s.partition);
         std::string text = ReadFile(out);
         LoadedFile again(out);
         ASSERT_EQ(again.status, 0) << text;
@@ -158,11 +161,7 @@ TEST(Writer, StringCutOffAfterABackslashEndsWhereItIsWritten)
         SCOPED_TRACE(c.scene);
         Scene s(std::string("#VRML V2.0 utf8\n") + c.scene);
         ASSERT_EQ(s.status, 0);
-        std::string out = UniqueDataPath();
-        SgFileOutStream stream;
-        ASSERT_EQ(stream.Open(out.c_str()), 0);
-        ASSERT_EQ(s.partition.WriteFile(&stream), 0);
-        ASSERT_EQ(stream.Close(), 0);
+        std::string out = WriteToFile(s.partition);
         std::string text = ReadFile(out);
         LoadedFile again(out);
         ASSERT_EQ(again.status, 0) << text;
