@@ -79,14 +79,28 @@ void ShapeConverter::Division(int *num, int *mode, double *tol) const {
   *tol = d.tol;
 }
 
-// Room for three points per face at the start: every growth of the lists builds and copies all
-// their elements again, which for a large model costs more than filling them.
+// Room at the start for a point per corner of every face (a planar face's tessellation keeps its
+// corners): every growth of the lists builds and copies all their elements again, which for a large
+// model costs more than filling them.
 void ShapeConverter::Reserve(kaxShape &shape, brModel *model) {
-  unsigned long faces = 0;
+  unsigned long corners = 0;
   for (brShell *s = model->TopShl(); s; s = s->NextShl())
-    for (brFace *f = s->TopFc(); f; f = f->NextFc()) faces++;
-  if (faces == 0 || faces > 0x10000000ul) return;
-  unsigned n = static_cast<unsigned>(faces * 3);
+    for (brFace *f = s->TopFc(); f; f = f->NextFc())
+      for (brLoop *l = f->TopLp(); l; l = l->NextLp()) {
+        brHalf *const first = l->LpHf();
+        brHalf *h = first;
+        unsigned long k = 0;
+        // A broken ring is counted no further than the model's elements could reach.
+        while (h && k < 0x1000000ul) {
+          k++;
+          h = h->NextHf();
+          if (h == first) break;
+        }
+        corners += k;
+      }
+  if (corners == 0 || corners > 0x30000000ul) return;
+  // One over: the lists grow when a run would fill them to the last place.
+  unsigned n = static_cast<unsigned>(corners + 1);
   shape.Positions().Room(n);
   shape.Normals().Room(n);
   shape.Vertices().Room(n);
@@ -140,10 +154,10 @@ void ShapeConverter::Faces(kaxShape &shape, brShell *shell, brMatrix const &m, b
   int num = 4, mode = 1;
   double div = 0.0;
   Division(&num, &mode, &div);
-  brPolygon pg;
   for (brFace *f = shell->TopFc(); f; f = f->NextFc()) {
     if (!f->FcSf() || Hidden(f)) continue;
-    pg = f->FcSf()->PlgnCache(1, 1, 7, mode, num, div);
+    // Made in place from the result: no copy of its lists per face.
+    brPolygon pg = f->FcSf()->PlgnCache(1, 1, 7, mode, num, div);
     if (pg.PntSize() == 0) continue;
     if (move) Place(pg, m, inv);
     int flag = 0;
