@@ -27,14 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     at += used ? used : 1;
   }
   {
+    // Character data never holds U+0000 (XML has no such character): the run is the text up to the
+    // first one, which is also where the whole-run reader stops.
+    std::u16string const text(t.c_str());
+    size_t const n = text.size();
     brArray<brVector> whole, parts;
     int used = 0;
-    brSaxElemBase::AppendVectors(t.c_str(), whole, 3, &used);
+    brSaxElemBase::AppendVectors(text.c_str(), whole, 3, &used);
     std::u16string run;
     bool stop = false;
     size_t step = 1 + (size ? data[0] % 13 : 0);
     for (size_t at = 0; at < n; at += step) {
-      run += t.substr(at, step);
+      run += text.substr(at, step);
       if (stop) {
         run.clear();
         continue;

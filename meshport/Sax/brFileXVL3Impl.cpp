@@ -180,6 +180,11 @@ int brFileXVL3Impl::ScanReal(brXCh const *t, double *out) {
       frac = true;
       i++;
     } else if ((u == 'e' || u == 'E') && i > start) {
+      // The exponent's sign or digits follow the mark at once; a blank after it ends the token.
+      if (IsSep(t[i + 1])) {
+        fast = false;
+        break;
+      }
       int n = ScanInt(t + i + 1, &exp);
       if (n == 0) {
         fast = false;

@@ -50,6 +50,9 @@ TEST(SaxScan, Reals) {
       {"1.5e3 ", 1500.0, 5}, {"-.5", -0.5, 3}, {"1,2", 1.0, 1}, {"0.25", 0.25, 4},
       {"1e-2", 0.01, 4},     {"-", 0.0, 1},    {";", 0.0, 0},   {"\t\n 3", 3.0, 4},
       {"1234567890123456789012345678901234567890", 1.2345678901234568e39, 40},
+      // An exponent mark with no digits right after it ends its token: the next token is a number
+      // of its own, never the exponent.
+      {"7e 15.25", 7.0, 2}, {"7E\t3", 7.0, 2}, {"2e", 2.0, 2}, {"7e+15 1", 7e15, 5},
   };
   for (auto const &r : rows) {
     double v = -1;
