@@ -170,13 +170,17 @@ void brRSSVol::Corners(brVector out[4]) const {
 
 namespace {
 
-// The lower bound of two swept-sphere rectangles from the rectangles' frames and the radii.
-double SweptGap2(brRSSRect const &a, double ra, brRSSRect const &b, double rb) {
-  double d2 = brRSSRectFrameDist2(a, b);
-  double s = ra + rb;
+// The squared gap of two swept-sphere rectangles whose rectangles lie d2 apart (squared) and
+// whose radii add up to s.
+double SweptGap2Of(double d2, double s) {
   if (d2 <= s * s) return 0.0;
   double g = std::sqrt(d2) - s;
   return g <= 0.0 ? 0.0 : g * g;
+}
+
+// The lower bound of two swept-sphere rectangles from the rectangles' frames and the radii.
+double SweptGap2(brRSSRect const &a, double ra, brRSSRect const &b, double rb) {
+  return SweptGap2Of(brRSSRectFrameDist2(a, b), ra + rb);
 }
 
 // The interval that the rectangle r covers along the unit axis u.
@@ -235,6 +239,19 @@ double brRSSVol::Dist2Made(brBndVol const &other) const {
   if (other.Kind() != 1) throw brErrNoSupport(kSrc, kLineKind);
   brRSSVol const &o = static_cast<brRSSVol const &>(other);
   return SweptGap2(frame, radius, o.frame, o.radius);
+}
+
+double brRSSVol::Dist2MadeUpTo(brBndVol const &other, double lim) const {
+  if (other.Kind() != 1) throw brErrNoSupport(kSrc, kLineKind);
+  brRSSVol const &o = static_cast<brRSSVol const &>(other);
+  double s = radius + o.radius;
+  if (!(lim < HUGE_VAL)) return SweptGap2(frame, radius, o.frame, o.radius);
+  // The rectangles' squared distance beyond which the gap passes lim, widened a little so that
+  // a gap of lim itself is still measured exactly.
+  double r = (std::sqrt(lim) + s) * (1.0 + 1e-9) + brGeomEps::Dist();
+  double d2 = brRSSRectFrameDist2Below(frame, o.frame, r * r);
+  if (d2 >= r * r) return HUGE_VAL;
+  return SweptGap2Of(d2, s);
 }
 
 // --- primitive sets ---
