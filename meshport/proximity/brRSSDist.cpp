@@ -193,10 +193,12 @@ double ParSegTriDist2(double x, brVector const T[3], Plane const &pl, brVector c
 
 }  // namespace
 
-double brRSSPntSegDist2(brVector const P[2], brVector const &q, brVector *foot, brVector *pq) {
+namespace {
+
+// The point of the segment P nearest to q, and its squared distance.
+inline double PntSeg2(brVector const P[2], brVector const &q, brVector &f) {
   brVector d = P[1] - P[0];
   double h = d * (q - P[0]), e = d * d;
-  brVector f;
   // A zero-length segment is its start point (h / e would be 0 / 0).
   if (h <= 0.0 || e <= 0.0)
     f = P[0];
@@ -204,9 +206,17 @@ double brRSSPntSegDist2(brVector const P[2], brVector const &q, brVector *foot, 
     f = P[1];
   else
     f = P[0] + (h / e) * d;
+  return (f - q).Length2();
+}
+
+}  // namespace
+
+double brRSSPntSegDist2(brVector const P[2], brVector const &q, brVector *foot, brVector *pq) {
+  brVector f;
+  double v = PntSeg2(P, q, f);
   Put(foot, f);
   Put(pq, q);
-  return (f - q).Length2();
+  return v;
 }
 
 double brRSSPntTriDist2(brVector const T[3], brVector const &q, brVector *foot) {
@@ -238,7 +248,7 @@ double brRSSSegSegDist2(brVector const P[2], brVector const Q[2], brVector *pp, 
   double best = kInf;
   brVector bp, bq, f1;
   for (int i = 0; i < 2; i++) {
-    double w = brRSSPntSegDist2(P, Q[i], &f1, nullptr);
+    double w = PntSeg2(P, Q[i], f1);
     if (w <= best) {
       best = w;
       bp = f1;
@@ -247,7 +257,7 @@ double brRSSSegSegDist2(brVector const P[2], brVector const Q[2], brVector *pp, 
   }
   double w0 = 0.0;
   for (int i = 0; i < 2; i++) {
-    double w = brRSSPntSegDist2(Q, P[i], &f1, nullptr);
+    double w = PntSeg2(Q, P[i], f1);
     if (i == 0) w0 = w;
     if (w <= best) {
       best = w;
