@@ -208,17 +208,25 @@ double brBVPairSearch::LeafDist(brBVNode const *x, brBVNode const *y, brVector *
 }
 
 double brBVPairSearch::Run(brVector *P, brVector *Q) {
-  while (!pool.empty()) {
-    std::pop_heap(pool.begin(), pool.end(), Below());
-    Entry e = pool.back();
-    pool.pop_back();
+  Entry e{};
+  // Whether e is a child pair taken straight on, without passing through the heap: the
+  // nearer child of the pair just opened, when nothing pending lies nearer.
+  bool next = false;
+  for (;;) {
+    if (!next) {
+      if (pool.empty()) break;
+      std::pop_heap(pool.begin(), pool.end(), Below());
+      e = pool.back();
+      pool.pop_back();
+    }
+    next = false;
     // The closest pending pair: when it is dropped, so is every pair still pending.
     if (!Keeps(e.lower)) break;
     brBVNode *x = e.nodeThis, *y = e.nodeOther;
     bool lx = x->IsLeaf(), ly = y->IsLeaf();
     if (!e.exact && ((lx && ly) || e.lower > 0.0)) {
       volumePairs++;
-      double d = x->volume->Dist2Made(*y->volume);
+      double d = x->volume->Dist2MadeUpTo(*y->volume, bound);
       if (!Keeps(d)) continue;
       // Farther than it looked: back in line at its own bound.
       if (d > e.lower) {
@@ -237,23 +245,34 @@ double brBVPairSearch::Run(brVector *P, brVector *Q) {
         if (Q) *Q = q;
       }
       if (d <= bound) bound = d;
-    } else if (lx) {
+      continue;
+    }
+    // The two child pairs: one side's children with the other side, the larger side opened.
+    brBVNode *kids[2][2];
+    if (lx || (!ly && x->volume->Size() <= y->volume->Size())) {
       brBVBranch *by = static_cast<brBVBranch *>(y);
-      Push(x, by->first);
-      Push(x, by->second);
-    } else if (ly) {
-      brBVBranch *bx = static_cast<brBVBranch *>(x);
-      Push(bx->first, y);
-      Push(bx->second, y);
+      kids[0][0] = x, kids[0][1] = by->first;
+      kids[1][0] = x, kids[1][1] = by->second;
     } else {
-      brBVBranch *bx = static_cast<brBVBranch *>(x), *by = static_cast<brBVBranch *>(y);
-      if (x->volume->Size() <= y->volume->Size()) {
-        Push(x, by->first);
-        Push(x, by->second);
-      } else {
-        Push(bx->first, y);
-        Push(bx->second, y);
-      }
+      brBVBranch *bx = static_cast<brBVBranch *>(x);
+      kids[0][0] = bx->first, kids[0][1] = y;
+      kids[1][0] = bx->second, kids[1][1] = y;
+    }
+    double d[2];
+    for (int k = 0; k < 2; k++) {
+      quickPairs++;
+      d[k] = kids[k][0]->volume->Dist2Quick(*kids[k][1]->volume);
+    }
+    // The nearer child goes on at once when no pending pair lies nearer; the other waits.
+    int n = d[1] <= d[0] ? 1 : 0;
+    int f = 1 - n;
+    if (Keeps(d[f])) Insert(kids[f][0], kids[f][1], d[f], false);
+    if (!Keeps(d[n])) continue;
+    if (pool.empty() || d[n] <= pool.front().lower) {
+      e = Entry{kids[n][0], kids[n][1], d[n], seq++, false};
+      next = true;
+    } else {
+      Insert(kids[n][0], kids[n][1], d[n], false);
     }
   }
   pool.clear();

@@ -170,40 +170,47 @@ void brRSSVol::Corners(brVector out[4]) const {
 
 namespace {
 
-// The lower bound of two swept-sphere rectangles from the rectangles' frames and the radii.
-double SweptGap2(brRSSRect const &a, double ra, brRSSRect const &b, double rb) {
-  double d2 = brRSSRectFrameDist2(a, b);
-  double s = ra + rb;
+inline double Min0(double x) { return x < 0.0 ? x : 0.0; }
+inline double Max0(double x) { return x > 0.0 ? x : 0.0; }
+
+// The squared gap of two swept-sphere rectangles whose rectangles lie d2 apart (squared) and
+// whose radii add up to s.
+double SweptGap2Of(double d2, double s) {
   if (d2 <= s * s) return 0.0;
   double g = std::sqrt(d2) - s;
   return g <= 0.0 ? 0.0 : g * g;
 }
 
-// The interval that the rectangle r covers along the unit axis u.
-inline void Span(brRSSRect const &r, brVector const &u, double &lo, double &hi) {
-  double c = r.c * u, da = r.la * (r.a * u), db = r.lb * (r.b * u);
-  lo = c + (da < 0.0 ? da : 0.0) + (db < 0.0 ? db : 0.0);
-  hi = c + (da > 0.0 ? da : 0.0) + (db > 0.0 ? db : 0.0);
+// The lower bound of two swept-sphere rectangles from the rectangles' frames and the radii.
+double SweptGap2(brRSSRect const &a, double ra, brRSSRect const &b, double rb) {
+  return SweptGap2Of(brRSSRectFrameDist2(a, b), ra + rb);
 }
 
 // The largest gap between the rectangles' spans along the sides and normals of each: a lower
 // bound of the rectangles' distance (their distance itself when the closest point of one lies
-// over the face of the other).
+// over the face of the other). Along an axis of its own a rectangle spans [0, its length] from
+// its corner; the other's span follows from the nine products of the two frames' axes.
 double SeparationGap(brRSSRect const &r, brRSSRect const &s) {
+  brVector const ra[3] = {r.a, r.b, r.n}, sa[3] = {s.a, s.b, s.n};
+  double R[3][3];
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) R[i][j] = ra[i] * sa[j];
+  brVector w = s.c - r.c;
+  double const lr[3] = {r.la, r.lb, 0.0}, ls[3] = {s.la, s.lb, 0.0};
   double gap = 0.0;
-  auto along = [&](brVector const &u) {
-    double lr, hr, ls, hs;
-    Span(r, u, lr, hr);
-    Span(s, u, ls, hs);
-    double g = ls - hr > lr - hs ? ls - hr : lr - hs;
+  auto take = [&gap](double lo, double hi, double len) {
+    // The other's span [lo, hi] against [0, len].
+    double g = lo - len > -hi ? lo - len : -hi;
     if (g > gap) gap = g;
   };
-  along(r.a);
-  along(r.b);
-  along(r.n);
-  along(s.a);
-  along(s.b);
-  along(s.n);
+  for (int i = 0; i < 3; i++) {
+    double c = w * ra[i], da = s.la * R[i][0], db = s.lb * R[i][1];
+    take(c + Min0(da) + Min0(db), c + Max0(da) + Max0(db), lr[i]);
+  }
+  for (int j = 0; j < 3; j++) {
+    double c = -(w * sa[j]), da = r.la * R[0][j], db = r.lb * R[1][j];
+    take(c + Min0(da) + Min0(db), c + Max0(da) + Max0(db), ls[j]);
+  }
   return gap;
 }
 
@@ -225,7 +232,7 @@ double brRSSVol::Dist2Quick(brBndVol const &other) const {
   if (other.Kind() != 1) throw brErrNoSupport(kSrc, kLineKind);
   brRSSVol const &o = static_cast<brRSSVol const &>(other);
   // The spheres first: far pairs end there.
-  double g = (centre - o.centre).Length() - reach - o.reach;
+  double g = std::sqrt((centre - o.centre).Length2()) - reach - o.reach;
   double h = SeparationGap(frame, o.frame) - radius - o.radius;
   if (h > g) g = h;
   return g > 0.0 ? g * g : 0.0;
@@ -235,6 +242,19 @@ double brRSSVol::Dist2Made(brBndVol const &other) const {
   if (other.Kind() != 1) throw brErrNoSupport(kSrc, kLineKind);
   brRSSVol const &o = static_cast<brRSSVol const &>(other);
   return SweptGap2(frame, radius, o.frame, o.radius);
+}
+
+double brRSSVol::Dist2MadeUpTo(brBndVol const &other, double lim) const {
+  if (other.Kind() != 1) throw brErrNoSupport(kSrc, kLineKind);
+  brRSSVol const &o = static_cast<brRSSVol const &>(other);
+  double s = radius + o.radius;
+  if (!(lim < HUGE_VAL)) return SweptGap2(frame, radius, o.frame, o.radius);
+  // The rectangles' squared distance beyond which the gap passes lim, widened a little so that
+  // a gap of lim itself is still measured exactly.
+  double r = (std::sqrt(lim) + s) * (1.0 + 1e-9) + brGeomEps::Dist();
+  double d2 = brRSSRectFrameDist2Below(frame, o.frame, r * r);
+  if (d2 >= r * r) return HUGE_VAL;
+  return SweptGap2Of(d2, s);
 }
 
 // --- primitive sets ---

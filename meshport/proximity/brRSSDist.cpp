@@ -193,10 +193,12 @@ double ParSegTriDist2(double x, brVector const T[3], Plane const &pl, brVector c
 
 }  // namespace
 
-double brRSSPntSegDist2(brVector const P[2], brVector const &q, brVector *foot, brVector *pq) {
+namespace {
+
+// The point of the segment P nearest to q, and its squared distance.
+inline double PntSeg2(brVector const P[2], brVector const &q, brVector &f) {
   brVector d = P[1] - P[0];
   double h = d * (q - P[0]), e = d * d;
-  brVector f;
   // A zero-length segment is its start point (h / e would be 0 / 0).
   if (h <= 0.0 || e <= 0.0)
     f = P[0];
@@ -204,9 +206,17 @@ double brRSSPntSegDist2(brVector const P[2], brVector const &q, brVector *foot, 
     f = P[1];
   else
     f = P[0] + (h / e) * d;
+  return (f - q).Length2();
+}
+
+}  // namespace
+
+double brRSSPntSegDist2(brVector const P[2], brVector const &q, brVector *foot, brVector *pq) {
+  brVector f;
+  double v = PntSeg2(P, q, f);
   Put(foot, f);
   Put(pq, q);
-  return (f - q).Length2();
+  return v;
 }
 
 double brRSSPntTriDist2(brVector const T[3], brVector const &q, brVector *foot) {
@@ -238,7 +248,7 @@ double brRSSSegSegDist2(brVector const P[2], brVector const Q[2], brVector *pp, 
   double best = kInf;
   brVector bp, bq, f1;
   for (int i = 0; i < 2; i++) {
-    double w = brRSSPntSegDist2(P, Q[i], &f1, nullptr);
+    double w = PntSeg2(P, Q[i], f1);
     if (w <= best) {
       best = w;
       bp = f1;
@@ -247,7 +257,7 @@ double brRSSSegSegDist2(brVector const P[2], brVector const Q[2], brVector *pp, 
   }
   double w0 = 0.0;
   for (int i = 0; i < 2; i++) {
-    double w = brRSSPntSegDist2(Q, P[i], &f1, nullptr);
+    double w = PntSeg2(Q, P[i], f1);
     if (i == 0) w0 = w;
     if (w <= best) {
       best = w;
@@ -468,6 +478,17 @@ double SidesToRect2(brRSSRect const &r, brRSSRect const &s, double best) {
   // boxes lie farther away need no closer look.
   double zero[3] = {0.0, 0.0, 0.0};
   for (int k = 0; k < 4; k++) best = Min(best, FramePnt2(from[k], zero, 0.0, r.la, r.lb));
+  // Along each axis of r's frame every point of s lies at least as far outside r as the
+  // nearest corner when all four lie on one side: a lower bound, often met by a corner
+  // over r's face, and then nothing nearer remains to be found.
+  double lb = 0.0;
+  double const hi[3] = {r.la, r.lb, 0.0};
+  for (int j = 0; j < 3; j++) {
+    double lo = Min(Min(c[j], p1[j]), Min(p2[j], p3[j])), up = Max(Max(c[j], p1[j]), Max(p2[j], p3[j]));
+    double g = lo > hi[j] ? lo - hi[j] : (up < 0.0 ? -up : 0.0);
+    lb += g * g;
+  }
+  if (best <= lb) return best;
   for (int k = 0; k < 4 && best > 0.0; k++)
     if (SegBox2(from[k], along[k], r.la, r.lb) < best)
       best = Min(best, SegFrame2(from[k], along[k], r.la, r.lb));
@@ -480,7 +501,13 @@ double SidesToRect2(brRSSRect const &r, brRSSRect const &s, double best) {
 // meet have a side of one touching the other. Either way the least distance from a side of
 // one to the other rectangle is the answer.
 double brRSSRectFrameDist2(brRSSRect const &r, brRSSRect const &s) {
-  double best = SidesToRect2(r, s, kInf);
+  return brRSSRectFrameDist2Below(r, s, kInf);
+}
+
+// Sides whose boxes lie at lim or farther are never measured closely: the caller has no use
+// for the exact value there.
+double brRSSRectFrameDist2Below(brRSSRect const &r, brRSSRect const &s, double lim) {
+  double best = SidesToRect2(r, s, lim);
   return best > 0.0 ? SidesToRect2(s, r, best) : best;
 }
 

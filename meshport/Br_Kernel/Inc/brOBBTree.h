@@ -24,6 +24,9 @@ public:
   virtual double Dist2Quick(brBndVol const &other) const { return Dist2(other, 0); }
   // The mode 0 value for volumes left as they were made (by default Dist2 itself).
   virtual double Dist2Made(brBndVol const &other) const { return Dist2(other, 0); }
+  // Dist2Made where it is at most lim; anything above lim where the value is (only a caller
+  // that drops values above lim may ask).
+  virtual double Dist2MadeUpTo(brBndVol const &other, double lim) const { (void)lim; return Dist2Made(other); }
   // 1 for the swept-sphere rectangle.
   virtual int Kind() const = 0;
   virtual float Size() const = 0;
@@ -46,6 +49,7 @@ public:
   double Dist2Quick(brBndVol const &other) const override;
   // From the frames made with the volumes.
   double Dist2Made(brBndVol const &other) const override;
+  double Dist2MadeUpTo(brBndVol const &other, double lim) const override;
 
   brVector corner;
   brVector edge[2];

@@ -102,6 +102,8 @@ struct brRSSRect {
   double la, lb;
 };
 double brRSSRectFrameDist2(brRSSRect const &r, brRSSRect const &s);
+// The same where it is below lim; lim itself (the distance being at least lim) otherwise.
+double brRSSRectFrameDist2Below(brRSSRect const &r, brRSSRect const &s, double lim);
 // The frame of the rectangle R[0], R[1], R[2], R[3]; a side without length (a rectangle
 // shrunk to a segment or a point) gets any direction square to the other.
 brRSSRect brRSSRectFrame(brVector const R[4]);
