@@ -61,6 +61,9 @@ brArray<brBound> &brSfLib1::SampleBound(brArray<brBound> &out, brArray<brBound> 
   brArray<brBound> res(bounds.Size());
   brSfData const *d = S.SfData();
   bool plane = d->SfType() == 1;
+  // Scratch kept over every side and loop: cleared, never given back.
+  std::vector<brVector> uv, crd, col, keptUV;
+  std::vector<double> t, tt, us, vs;
   for (int b = 0; b < bounds.Size(); b++) {
     brBound const &B = bounds[b];
     int n = B.Size(0);
@@ -79,7 +82,9 @@ brArray<brBound> &brSfLib1::SampleBound(brArray<brBound> &out, brArray<brBound> 
     }
     auto crdOf = [&](int i) { return tex && B.Size(2) == n ? B.Coord(i % n) : brVector(); };
     auto colOf = [&](int i) { return colr && B.Size(4) == n ? B.Color(i % n) : brVector(); };
-    std::vector<brVector> uv, crd, col;
+    uv.clear();
+    crd.clear();
+    col.clear();
     brVector P0;
     B[0].Eval(0.0, &P0, nullptr, nullptr);
     brVector SUV = Corner(S, P0, kLineProject), startUV = SUV, SP = P0;
@@ -128,19 +133,20 @@ brArray<brBound> &brSfLib1::SampleBound(brArray<brBound> &out, brArray<brBound> 
       int kStart = pts.Size();
       pts.Insert(SP, -1);
       cfl.Insert(1, -1);
-      std::vector<double> t{0.0}, us{SUV.X()}, vs{SUV.Y()};
-      std::vector<brVector> keptUV{SUV};
-      std::vector<double> all(prm.Data(), prm.Data() + prm.Size());
-      int N = static_cast<int>(all.size()) - 1;
+      t.assign(1, 0.0);
+      us.assign(1, SUV.X());
+      vs.assign(1, SUV.Y());
+      keptUV.assign(1, SUV);
+      int N = prm.Size() - 1;
       for (int i = 1; i < N; i++) {
-        std::vector<double> tt(t);
-        tt.push_back(all[static_cast<size_t>(i)]);
+        tt.assign(t.begin(), t.end());
+        tt.push_back(prm[i]);
         brVector f;
         double u = 0, v = 0;
         if (!ProjSample(S, sp[i], &f, &u, &v, static_cast<int>(tt.size()) - 1, N, tt.data(), us.data(), vs.data(),
                         EUV.X(), EUV.Y()))
           continue;
-        t.push_back(all[static_cast<size_t>(i)]);
+        t.push_back(prm[i]);
         us.push_back(u);
         vs.push_back(v);
         keptUV.push_back(brVector(u, v, 0.0));

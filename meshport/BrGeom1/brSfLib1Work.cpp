@@ -190,6 +190,20 @@ struct brSfLib1::EdIndex {
   // enough to make walking the loops worth it.
   int pc0 = 0, pc1 = 0, pr0 = 0, pr1 = 0;
   bool reached = false;
+  bool anyFixed = false;
+
+  // Empty again, every list keeping what it took.
+  void Reset() {
+    for (auto &c : cells) c.clear();
+    for (auto &c : fixedCells) c.clear();
+    for (auto &c : halves) c.clear();
+    isolated.clear();
+    low.clear();
+    pick.clear();
+    first = nullptr;
+    pc0 = pc1 = pr0 = pr1 = 0;
+    reached = anyFixed = false;
+  }
 
   void Reach() {
     reached = true;
@@ -223,7 +237,8 @@ struct brSfLib1::EdIndex {
   int Row(double y) const { return std::clamp(static_cast<int>(std::floor((y - y0) / side)), 0, ny - 1); }
   void Add(brEdge *e) { Add(e, cells); }
   void AddFixed(brEdge *e) {
-    if (fixedCells.empty()) fixedCells.resize(cells.size());
+    if (!anyFixed) fixedCells.resize(cells.size());
+    anyFixed = true;
     Add(e, fixedCells);
   }
   void Add(brEdge *e, std::vector<std::vector<brEdge *>> &grid) {
@@ -237,7 +252,7 @@ struct brSfLib1::EdIndex {
       for (int c = c0; c <= c1; c++) grid[static_cast<size_t>(r * nx + c)].push_back(e);
   }
   template <class Fn> bool AnyFixed(brVector const &P, brVector const &Q, double m, Fn fn) const {
-    return !fixedCells.empty() && Near(fixedCells, P, Q, m, fn);
+    return anyFixed && Near(fixedCells, P, Q, m, fn);
   }
   // Whether fn answers true for an edge listed in a cell within m of the segment P-Q: row by
   // row, the columns the segment crosses in the row's band widened by m, and m either side.
@@ -271,7 +286,8 @@ struct brSfLib1::EdIndex {
 void brSfLib1::IndexEdges(brShell *s) {
   DropEdIndex();
   if (!s) return;
-  auto *ix = new EdIndex;
+  EdIndex *ix = EdSpare ? EdSpare : new EdIndex;
+  EdSpare = nullptr;
   EdIdx = ix;
   long edges = 0;
   bool any = false;
@@ -438,8 +454,20 @@ brEdge *brSfLib1::JoinCand(brHalf *h, brLoop *const *loops, int nLoops, int skip
 }
 
 void brSfLib1::DropEdIndex() {
-  delete EdIdx;
+  if (!EdIdx) return;
+  // A small index is kept for the next face; a big one gives its memory back.
+  if (!EdSpare && EdIdx->cells.size() <= (1u << 16)) {
+    EdIdx->Reset();
+    EdSpare = EdIdx;
+  } else {
+    delete EdIdx;
+  }
   EdIdx = nullptr;
+}
+
+brSfLib1::~brSfLib1() {
+  delete EdIdx;
+  delete EdSpare;
 }
 
 void brSfLib1::SetVxPos(brVertex *v, brVector const &p) {

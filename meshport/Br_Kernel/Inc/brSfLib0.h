@@ -109,6 +109,10 @@ class brBox;
 
 class brSfLib1 : public brSfLib0 {
 public:
+  brSfLib1() = default;
+  brSfLib1(brSfLib1 const &) = delete;
+  brSfLib1 &operator=(brSfLib1 const &) = delete;
+  ~brSfLib1() override;
   brSurface Read(int mode, char const *buf, int len, int *used) override;
   // Composite surfaces.
   brArray<brSurface> CompoPrmExKnot(brArray<double> const &u, brArray<double> const &v, brArray<brVector> const &pts,
@@ -304,6 +308,7 @@ private:
   // The work shell's edges by position, while its loops are joined and its faces split.
   struct EdIndex;
   EdIndex *EdIdx = nullptr;
+  EdIndex *EdSpare = nullptr;  // the last index, emptied, its lists kept for the next face
   void IndexEdges(brShell *s);
   void DropEdIndex();
   // The loops a candidate search may take (null entries skipped), for the index.
