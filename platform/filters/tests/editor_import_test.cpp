@@ -103,14 +103,15 @@ protected:
     kaxui::pumpUntil([] { return false; }, 300);
     return view != nullptr;
   }
-  // The default scene's cube, painted blue: it is made in a random colour, which is now and then
-  // red enough to count, so the picture before the import would not be free of red. The paint goes
-  // on its shape, which the import replaces (a colour of the box's view would tint the new shape).
-  kaxSimpleBox *BlueCube(kaxCoreKernel *kernel) {
+  // The default scene's cube, painted (blue unless a test asks otherwise): it is made in a random
+  // colour, which is now and then red enough to count, so the picture before the import would not be
+  // free of red. The paint goes on its shape, which the import replaces (a colour of the box's view
+  // would tint the new shape).
+  kaxSimpleBox *BlueCube(kaxCoreKernel *kernel) { return PaintedCube(kernel, kadColor(0.2f, 0.4f, 1.0f, 1.0f)); }
+  kaxSimpleBox *PaintedCube(kaxCoreKernel *kernel, kadColor colour) {
     kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0u];
     if (kaxShape *shape = cube->RefShape())
-      for (unsigned i = 0; i < shape->Materials().GetLength(); i++)
-        shape->Materials()[i].SetColor(kadColor(0.2f, 0.4f, 1.0f, 1.0f));
+      for (unsigned i = 0; i < shape->Materials().GetLength(); i++) shape->Materials()[i].SetColor(colour);
     return cube;
   }
   // The number of red pixels of the view, drawn now in its own OpenGL context and read back.
@@ -252,11 +253,8 @@ TEST_F(EditorImport, ImageTexturesInASiblingFolderAreDrawn) {
                       << square(3, "material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 }", "");
   ASSERT_TRUE(Start());
   kaxCoreKernel *kernel = PeekKernel();
-  kaxSimpleBox *cube = BlueCube(kernel);
   // The cube painted grey: neither texture's colour shows before the import.
-  if (kaxShape *shape = cube->RefShape())
-    for (unsigned i = 0; i < shape->Materials().GetLength(); i++)
-      shape->Materials()[i].SetColor(kadColor(0.5f, 0.5f, 0.5f, 1.0f));
+  kaxSimpleBox *cube = PaintedCube(kernel, kadColor(0.5f, 0.5f, 0.5f, 1.0f));
   EXPECT_EQ(ColouredPixels(0, 0, 1), 0);
   EXPECT_EQ(ColouredPixels(0, 1, 0), 0);
 
@@ -428,10 +426,7 @@ TEST_F(EditorImport, TextureImagesOfEveryCommonKindAreDrawn) {
   };
   ASSERT_TRUE(Start());
   kaxCoreKernel *kernel = PeekKernel();
-  kaxSimpleBox *cube = BlueCube(kernel);
-  if (kaxShape *shape = cube->RefShape())
-    for (unsigned i = 0; i < shape->Materials().GetLength(); i++)
-      shape->Materials()[i].SetColor(kadColor(0.5f, 0.5f, 0.5f, 1.0f));
+  kaxSimpleBox *cube = PaintedCube(kernel, kadColor(0.5f, 0.5f, 0.5f, 1.0f));
   // Before the import: green, blue and white (the view's own marks).
   int const before[] = {ColouredPixels(0, 1, 0), ColouredPixels(0, 0, 1), ColouredPixels(1, 1, 1)};
   int n = 0;
