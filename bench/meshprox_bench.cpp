@@ -3,7 +3,7 @@
 // hierarchy. Each case runs both sides in turn (RunPaired: ours_ms, peer_ms, ratio = peer's time
 // over ours) and reports the peak memory of one call of each side. The face-set distance also
 // reports how many pairs one query measures: leaf pairs, volume pairs by the volumes' own
-// bound, and volume pairs by the quick bound only.
+// bound, and volume pairs by the quick bound only, and FCL's own counts of volume and leaf tests.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +13,8 @@
 #include <vector>
 
 #include <fcl/fcl.h>
+#include <fcl/narrowphase/detail/traversal/distance/mesh_distance_traversal_node.h>
+#include <fcl/narrowphase/detail/traversal/traversal_recurse.h>
 
 #include "bench_paired.h"
 #include "bench_peak.h"
@@ -238,6 +240,16 @@ void BM_FaceSetDist(benchmark::State &st) {
   st.counters["leaf_pairs"] = static_cast<double>(leafPairs);
   st.counters["volume_pairs"] = static_cast<double>(volumePairs);
   st.counters["quick_pairs"] = static_cast<double>(quickPairs);
+  // FCL's own counts for the same query, through its traversal with statistics on (untimed).
+  {
+    fcl::detail::MeshDistanceTraversalNodeOBBRSS<double> node;
+    fcl::DistanceResultd res;
+    fcl::detail::initialize(node, *fa, fcl::Transform3d::Identity(), *fb, tb, req, res);
+    node.enableStatistics(true);
+    fcl::detail::distance(&node, nullptr, 2);
+    st.counters["peer_volume_pairs"] = static_cast<double>(node.num_bv_tests);
+    st.counters["peer_leaf_pairs"] = static_cast<double>(node.num_leaf_tests);
+  }
   st.counters["ours_peak_kb"] = static_cast<double>(PeakGrowthKb(ours));
   st.counters["peer_peak_kb"] = static_cast<double>(PeakGrowthKb(peer));
 }
