@@ -577,9 +577,18 @@ double brRSSTriBound::Across(brRSSTriBound const &o) const {
 }
 
 bool brRSSTriBound::Apart(brRSSTriBound const &o, double lim) const {
+  brVector w = o.c - c;
+  double w2 = w.Length2();
   double s = lim + r + o.r;
-  if ((c - o.c).Length2() > s * s) return true;
-  return Across(o) > lim || o.Across(*this) > lim;
+  if (w2 > s * s) return true;
+  if (Across(o) > lim || o.Across(*this) > lim) return true;
+  // The gap between the two triangles' spans along the line of their centres: the spheres'
+  // gap measured with the corners themselves, not the radii.
+  if (!(w2 > lim * lim)) return false;
+  brVector u = w / std::sqrt(w2);
+  double hi = Max(u * p[0], Max(u * p[1], u * p[2]));
+  double lo = Min(u * o.p[0], Min(u * o.p[1], u * o.p[2]));
+  return lo - hi > lim;
 }
 
 double brRSSTriSetDistBelow(brPolygon const &pa, brArray<int> const &la, brPolygon const &pb,
