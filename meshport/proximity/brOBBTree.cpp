@@ -231,8 +231,16 @@ double brRSSVol::Dist2(brBndVol const &other, int) const {
 double brRSSVol::Dist2Quick(brBndVol const &other) const {
   if (other.Kind() != 1) throw brErrNoSupport(kSrc, kLineKind);
   brRSSVol const &o = static_cast<brRSSVol const &>(other);
-  // The spheres first: far pairs end there.
-  double g = std::sqrt((centre - o.centre).Length2()) - reach - o.reach;
+  // Along the line of the centres each rectangle spans half its sides' lengths along it: the
+  // spheres' gap with the rectangles' own extents in place of their half diagonals.
+  brVector w = o.centre - centre;
+  double l = std::sqrt(w.Length2());
+  double g = l - radius - o.radius;
+  if (l > 0.0) {
+    double ha = std::fabs(w * frame.a) * frame.la + std::fabs(w * frame.b) * frame.lb;
+    double hb = std::fabs(w * o.frame.a) * o.frame.la + std::fabs(w * o.frame.b) * o.frame.lb;
+    g -= 0.5 * (ha + hb) / l;
+  }
   double h = SeparationGap(frame, o.frame) - radius - o.radius;
   if (h > g) g = h;
   return g > 0.0 ? g * g : 0.0;
