@@ -224,7 +224,10 @@ double brBVPairSearch::Run(brVector *P, brVector *Q) {
     if (!Keeps(e.lower)) break;
     brBVNode *x = e.nodeThis, *y = e.nodeOther;
     bool lx = x->IsLeaf(), ly = y->IsLeaf();
-    if (!e.exact && ((lx && ly) || e.lower > 0.0)) {
+    // Until a first leaf pair has been measured nothing can be dropped, and most pairs met on
+    // the way down are opened whatever their own bound: they go on by their quick bound, and
+    // the search reaches a leaf pair, and a finite bound, sooner.
+    if (!e.exact && ((lx && ly) || (e.lower > 0.0 && best < kInf))) {
       volumePairs++;
       double d = x->volume->Dist2MadeUpTo(*y->volume, bound);
       if (!Keeps(d)) continue;
