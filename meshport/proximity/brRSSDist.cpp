@@ -339,10 +339,22 @@ double brRSSTriTriDist2(brVector const A[3], brVector const B[3], brVector *pa, 
     v = ParSegTriDist2(v, A, pA, eb, pa, pb);
     v = ParSegTriDist2(v, B, pB, ea, pb, pa);
   }
+  double slack = E::Dist();
   for (int i = 0; i < 3; i++) {
     brVector ea[2] = {A[i], A[i == 2 ? 0 : i + 1]};
+    brVector ma = (ea[0] + ea[1]) * 0.5, da = ea[1] - ea[0];
     for (int j = 0; j < 3; j++) {
       brVector eb[2] = {B[j], B[j == 2 ? 0 : j + 1]};
+      // The gap between the two edges' spans along the line of their midpoints: an edge pair
+      // certainly farther than the best so far (by more than the tolerance) is not measured.
+      brVector c = (eb[0] + eb[1]) * 0.5 - ma;
+      double c2 = c.Length2();
+      if (c2 > v) {
+        brVector db = eb[1] - eb[0];
+        double l = std::sqrt(c2);
+        double gap = l - 0.5 * (std::fabs(c * da) + std::fabs(c * db)) / l - slack;
+        if (gap > 0.0 && gap * gap > v) continue;
+      }
       double w = brRSSSegSegDist2(ea, eb, &f, &g);
       if (w <= v) {
         Put(pa, f);
