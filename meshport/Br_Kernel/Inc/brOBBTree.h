@@ -45,7 +45,8 @@ public:
   // corner, corner + edge0, corner + edge0 + edge1, corner + edge1.
   void Corners(brVector out[4]) const;
 
-  // The gaps between the spheres around the volumes and along the rectangles' axes.
+  // The gaps between the volumes' spans along the line of their centres and along the
+  // rectangles' axes.
   double Dist2Quick(brBndVol const &other) const override;
   // From the frames made with the volumes.
   double Dist2Made(brBndVol const &other) const override;

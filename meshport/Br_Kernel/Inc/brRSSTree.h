@@ -118,7 +118,8 @@ struct brRSSTriBound {
   // Least distance of the other triangle's corners from this plane when they all lie on
   // one side of it (0 when they do not, or without a plane).
   double Across(brRSSTriBound const &o) const;
-  // Whether the two triangles certainly lie farther apart than lim.
+  // Whether the two triangles certainly lie farther apart than lim: by the spheres, the
+  // planes, or the corners' spans along the line of the two centroids.
   bool Apart(brRSSTriBound const &o, double lim) const;
 };
 double brRSSTriDist2(brVector const A[3], brVector const B[3], brVector *pa, brVector *pb);
