@@ -41,6 +41,9 @@ struct FcTab {
   std::vector<int> first;  // per face its first corner, then one past the last corner
   std::vector<int> vert;   // per corner
   std::vector<int> mate;   // per corner: opposite corner (global), -1 none; empty: manifold
+  // Once the input faces have been given up (DropInput), the table holds the hole faces only,
+  // numbered from 0 and their corners from 0; the input faces are read from the polygon again.
+  int droppedFaces = 0, droppedCorners = 0;
   int Faces() const { return static_cast<int>(first.size()) - 1; }
   int Next(int c, int f) const { return c + 1 < first[f + 1] ? c + 1 : first[f]; }
   int Prev(int c, int f) const { return c > first[f] ? c - 1 : first[f + 1] - 1; }
@@ -407,12 +410,58 @@ void Analyse(FcTab &ft, Topo &t) {
   for (int v = 0; v < nv; v++) t.vHalf[v] = sHalf[sFirst[v]];
 }
 
+// Without split vertices the input faces' corners are the polygon's own indices in order, so
+// their part of the table goes before the elements are made; the hole faces stay.
+void DropInput(FcTab &ft, PntMap const &pm, int nInput) {
+  if (!pm.extra.empty()) return;
+  int nc = ft.first[nInput];
+  std::vector<int> first(ft.first.begin() + nInput, ft.first.end());
+  for (int &c : first) c -= nc;
+  std::vector<int> vert(ft.vert.begin() + nc, ft.vert.end());
+  ft.first.swap(first);
+  ft.vert.swap(vert);
+  std::vector<int>().swap(ft.mate);
+  ft.droppedFaces = nInput;
+  ft.droppedCorners = nc;
+}
+
+// The faces' corners in order, face after face: each face's first corner and its vertices.
+class FaceWalk {
+public:
+  FaceWalk(FcTab const &ft, brPolygon const &pg, PntMap const &pm) : m_ft(ft), m_pg(pg), m_pm(pm) {}
+  int Faces() const { return m_ft.droppedFaces + m_ft.Faces(); }
+  // The next face: its first corner; its vertices in Vert().
+  int Next() {
+    int f = m_face++, c0;
+    m_vert.clear();
+    if (f < m_ft.droppedFaces) {
+      int ni = m_pg.IdxSize();
+      while (m_pos < ni && m_pg.GetIdx(m_pos) < 0) m_pos++;
+      for (; m_pos < ni && m_pg.GetIdx(m_pos) >= 0; m_pos++) m_vert.push_back(m_pm.toV[m_pg.GetIdx(m_pos)]);
+      c0 = m_corner;
+      m_corner += static_cast<int>(m_vert.size());
+      return c0;
+    }
+    f -= m_ft.droppedFaces;
+    for (int c = m_ft.first[f]; c < m_ft.first[f + 1]; c++) m_vert.push_back(m_ft.vert[c]);
+    return m_ft.droppedCorners + m_ft.first[f];
+  }
+  std::vector<int> const &Vert() const { return m_vert; }
+
+private:
+  FcTab const &m_ft;
+  brPolygon const &m_pg;
+  PntMap const &m_pm;
+  int m_face = 0, m_pos = 0, m_corner = 0;
+  std::vector<int> m_vert;
+};
+
 // Steps 9 to 11: the elements, their numbers and links, and the outputs.
 brArray<brSfSet *> Build(FcTab const &ft, Topo const &t, PntMap const &pm, brPolygon const &pg,
                          int type, int nInput, brArray<brPoint *> *points,
                          brArray<brSurface *> *surfaces, brArray<int> *copies,
                          brArray<brPoint *> *pointList, brModel *m) {
-  int nv = ft.nv, nf = ft.Faces(), ne = t.nEdge, ns = t.nShell;
+  int nv = ft.nv, nf = FaceWalk(ft, pg, pm).Faces(), ne = t.nEdge, ns = t.nShell;
   int nUsed = static_cast<int>(pm.used.size());
   // The input point of every split copy (a vertex below nUsed is its own point's).
   std::vector<int> srcOf;
@@ -450,7 +499,15 @@ brArray<brSfSet *> Build(FcTab const &ft, Topo const &t, PntMap const &pm, brPol
       G::SetGmFlag(set, 0x80u | (static_cast<unsigned>(type) & 7u), 1);
       num(set, kSet);
     }
-    for (int f = 0; f < nf; f++) num(new brFace(shl(t.ShellOfV(ft.vert[ft.first[f]]))), kFace);
+    if (ns == 1) {
+      for (int f = 0; f < nf; f++) num(new brFace(shl(0)), kFace);
+    } else {
+      FaceWalk walk(ft, pg, pm);
+      for (int f = 0; f < nf; f++) {
+        walk.Next();
+        num(new brFace(shl(t.ShellOfV(walk.Vert()[0]))), kFace);
+      }
+    }
     for (int f = 0; f < nf; f++) num(new brLoop(static_cast<brFace *>(at(kFace, f))), kLoop);
     for (int e = 0; e < ne; e++) num(new brEdge(shl(t.ShellOfE(e))), kEdge);
     for (int h = 0; h < 2 * ne; h++) num(B::NewHalfRaw(), kHalf);
@@ -505,8 +562,9 @@ brArray<brSfSet *> Build(FcTab const &ft, Topo const &t, PntMap const &pm, brPol
   // Links. Every spoke is the half-edge of exactly one corner, so each half-edge takes its start
   // vertex from its corner.
   std::vector<brHalf *> ring;
+  FaceWalk walk(ft, pg, pm);
   for (int f = 0; f < nf; f++) {
-    int c0 = ft.first[f], n = ft.first[f + 1] - c0;
+    int c0 = walk.Next(), n = static_cast<int>(walk.Vert().size());
     brFace *fc = static_cast<brFace *>(at(kFace, f));
     brLoop *lp = static_cast<brLoop *>(at(kLoop, f));
     ring.resize(n);
@@ -516,7 +574,7 @@ brArray<brSfSet *> Build(FcTab const &ft, Topo const &t, PntMap const &pm, brPol
       B::NextOf(h) = ring[k + 1 < n ? k + 1 : 0];
       B::PrevOf(h) = ring[k > 0 ? k - 1 : n - 1];
       B::HfLpOf(h) = lp;
-      B::SetHfVx(h, static_cast<brVertex *>(at(kVert, ft.vert[c0 + k])));
+      B::SetHfVx(h, static_cast<brVertex *>(at(kVert, walk.Vert()[k])));
     }
     B::LpHfOf(lp) = ring[0];
     B::OutLpOf(fc) = lp;
@@ -606,6 +664,7 @@ brArray<brSfSet *> Generate(brPolygon const &pg, int type, brArray<brPoint *> *p
     int nInput = ft.Faces();
     if (nm) SplitNonManifold(ft, pm);
     Analyse(ft, t);
+    DropInput(ft, pm, nInput);
     return Build(ft, t, pm, pg, type, nInput, points, surfaces, copies, pointList, m);
   } catch (GenFail const &) {
   } catch (std::bad_alloc const &) {
