@@ -457,7 +457,7 @@ private:
 };
 
 // Steps 9 to 11: the elements, their numbers and links, and the outputs.
-brArray<brSfSet *> Build(FcTab const &ft, Topo const &t, PntMap const &pm, brPolygon const &pg,
+brArray<brSfSet *> Build(FcTab const &ft, Topo &t, PntMap const &pm, brPolygon const &pg,
                          int type, int nInput, brArray<brPoint *> *points,
                          brArray<brSurface *> *surfaces, brArray<int> *copies,
                          brArray<brPoint *> *pointList, brModel *m) {
@@ -611,6 +611,13 @@ brArray<brSfSet *> Build(FcTab const &ft, Topo const &t, PntMap const &pm, brPol
     B::SetShlGm(shl(i), set);
     G::LinkOf(set) = shl(i);
   }
+  // The outputs are made with every element in place: the analysis goes first.
+  std::vector<int>().swap(t.cHalf);
+  std::vector<int>().swap(t.vHalf);
+  std::vector<int>().swap(t.shellOfV);
+  std::vector<int>().swap(t.shellOfE);
+  std::vector<int>().swap(srcOf);
+  std::vector<brHalf *>().swap(ring);
   // Outputs.
   auto point = [&](int v) { return static_cast<brPoint *>(at(kPoint, v)); };
   int np = pg.PntSize();
