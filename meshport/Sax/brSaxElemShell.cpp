@@ -232,6 +232,7 @@ void brSaxElemShell::Start(brSaxStack &, xercesc::AttributeList &at) {
   RmPoints.Clear();
   ShlAttrs.Clear();
   FcAttrs.Clear();
+  FcAttrRec.Clear();
   EdAttrs.Clear();
   StartAttrs.Clear();
   EndAttrs.Clear();
@@ -405,7 +406,7 @@ brArray<brShell *> brSaxElemShell::BuildSurface(brModel *m, brSaxElemXVL3 *root,
   SetEdgeRuns(true, pts, Pg.GetPnt_(), root);
   // Faces: records of one or more loops; the generator made a face of every loop, in order.
   int pos = 0, run = 0;
-  int fpos = 0, srec = 0;
+  int fpos = 0, frec = 0, srec = 0;
   for (int r = 0; r < FaceSizes.Size(); r++) {
     int s = FaceSizes[r];
     if (s < 0 || pos + s > ni) throw brErrInvFormat(kSrc, 230);
@@ -440,7 +441,9 @@ brArray<brShell *> brSaxElemShell::BuildSurface(brModel *m, brSaxElemXVL3 *root,
     }
     while (srec < FcSurfaceRec.Size() && FcSurfaceRec[srec] < r) srec++;
     if (face && srec < FcSurfaceRec.Size() && FcSurfaceRec[srec] == r) SetFaceSurface(face, FcSurfaces[srec]);
-    if (face)
+    bool grouped = frec < FcAttrRec.Size() && FcAttrRec[frec] == r;
+    if (grouped) frec++;
+    if (face && grouped)
       NextGroup(FcAttrs, &fpos, [&](brAtData *a) {
         brMatrix mat;
         int num = 0, t = 0;
@@ -457,7 +460,7 @@ brArray<brShell *> brSaxElemShell::BuildSurface(brModel *m, brSaxElemXVL3 *root,
         sf.Trans(mat);
         SetFaceSurface(face, sf);
       });
-    else
+    else if (grouped)
       NextGroup(FcAttrs, &fpos, [](brAtData *) {});
     pos += s;
   }

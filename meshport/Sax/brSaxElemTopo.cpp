@@ -313,5 +313,10 @@ void brSaxElemFace::End(brSaxStack &st) {
     s->FcAttrs.Insert(Stored, -1);
     Stored = nullptr;
   }
-  s->FcAttrs.Insert(brPtr<brAtData>(), -1);
+  // The face's group: what came since the last group ended.
+  int n = s->FcAttrs.Size();
+  if (n > 0 && s->FcAttrs[n - 1]) {
+    s->FcAttrs.Insert(brPtr<brAtData>(), -1);
+    s->FcAttrRec.Insert(s->FaceSizes.Size() - 1, -1);
+  }
 }

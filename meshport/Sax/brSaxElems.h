@@ -142,7 +142,11 @@ public:
   brCurve &LastRunCurve();
   brSurface &LastFaceSurface();
   brArray<int> VxPoints, RmPoints;
+  // Attributes in groups, each ended by a null entry. FcAttrs holds groups only for the face
+  // records that have attributes, FcAttrRec the record of each such group: a mesh of a million
+  // faces without attributes keeps no million empty groups.
   brArray<brPtr<brAtData>> ShlAttrs, FcAttrs, EdAttrs, StartAttrs, EndAttrs, VxAttrs;
+  brArray<int> FcAttrRec;
 
 private:
   // Each builds the element's shells and fills pts with the kernel point of every point index.

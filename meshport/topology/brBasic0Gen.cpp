@@ -4,6 +4,12 @@
 // fans), and only when every check has passed are the elements made, numbered and linked.
 // A mesh that cannot be built gives an empty result and leaves the model as it was; every index
 // is checked against its count.
+//
+// The tables are sized from counts taken beforehand and each goes as soon as its step is done:
+// while the elements are made, only the corners (vertex and half-edge of each), the faces' first
+// corners and a few numbers per vertex remain. The elements themselves are not listed again: a
+// kind's ids are handed out one after the other, so the model's index by id finds the i-th
+// element made of a kind.
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -32,67 +38,88 @@ struct GenFail {};
 // (face, corner) where the non-manifold pairing found one.
 struct FcTab {
   int nv = 0;
-  std::vector<int> first, count;  // per face
-  std::vector<int> vert;          // per corner
-  std::vector<int> mate;          // per corner: opposite corner (global), -1 none; empty: manifold
-  int Next(int c, int f) const { return c + 1 < first[f] + count[f] ? c + 1 : first[f]; }
-  int Prev(int c, int f) const { return c > first[f] ? c - 1 : first[f] + count[f] - 1; }
+  std::vector<int> first;  // per face its first corner, then one past the last corner
+  std::vector<int> vert;   // per corner
+  std::vector<int> mate;   // per corner: opposite corner (global), -1 none; empty: manifold
+  // Once the input faces have been given up (DropInput), the table holds the hole faces only,
+  // numbered from 0 and their corners from 0; the input faces are read from the polygon again.
+  int droppedFaces = 0, droppedCorners = 0;
+  int Faces() const { return static_cast<int>(first.size()) - 1; }
+  int Next(int c, int f) const { return c + 1 < first[f + 1] ? c + 1 : first[f]; }
+  int Prev(int c, int f) const { return c > first[f] ? c - 1 : first[f + 1] - 1; }
+  // The face of every corner.
+  std::vector<int> FaceOf() const {
+    std::vector<int> faceOf(vert.size());
+    for (int f = 0, nf = Faces(); f < nf; f++)
+      for (int c = first[f]; c < first[f + 1]; c++) faceOf[c] = f;
+    return faceOf;
+  }
 };
 
 struct PntMap {
   std::vector<int> toV;    // per input point: vertex or -1
   std::vector<int> used;   // per vertex (before splits): input point
-  std::vector<int> extra;  // per vertex: split copies
+  std::vector<int> extra;  // per vertex: split copies; empty when none was split
+  int Extra(int u) const { return extra.empty() ? 0 : extra[u]; }
+};
+
+// Corners grouped by vertex, in face and corner order: the corners of v are
+// corner[start[v]] .. corner[start[v + 1] - 1].
+struct Wedges {
+  std::vector<int> start, corner;
+  explicit Wedges(FcTab const &ft) : start(ft.nv + 1, 0), corner(ft.vert.size()) {
+    int nv = ft.nv, nc = static_cast<int>(ft.vert.size());
+    for (int c = 0; c < nc; c++) start[ft.vert[c] + 1]++;
+    for (int v = 0; v < nv; v++) start[v + 1] += start[v];
+    for (int c = 0; c < nc; c++) corner[start[ft.vert[c]]++] = c;
+    for (int v = nv; v > 0; v--) start[v] = start[v - 1];
+    start[0] = 0;
+  }
 };
 
 // Step 1 and 2: used points and the face table.
 void MapPoints(brPolygon const &pg, PntMap &pm, FcTab &ft) {
   int np = pg.PntSize(), ni = pg.IdxSize();
   pm.toV.assign(np, -1);
+  int nf = 0, nc = 0;
   for (int i = 0; i < ni; i++) {
     int k = pg.GetIdx(i);
     if (k < 0) continue;
     if (k >= np) Fail();
     pm.toV[k] = 0;
+    if (i == 0 || pg.GetIdx(i - 1) < 0) nf++;
+    nc++;
   }
+  int nu = 0;
+  for (int k = 0; k < np; k++) nu += pm.toV[k] == 0;
+  if (nu == 0) Fail();
+  pm.used.reserve(nu);
   for (int k = 0; k < np; k++)
     if (pm.toV[k] == 0) {
       pm.toV[k] = static_cast<int>(pm.used.size());
       pm.used.push_back(k);
     }
-  if (pm.used.empty()) Fail();
-  pm.extra.assign(pm.used.size(), 0);
-  ft.nv = static_cast<int>(pm.used.size());
-  for (int i = 0; i < ni;) {
-    if (pg.GetIdx(i) < 0) {
-      i++;
-      continue;
-    }
-    int j = i;
-    while (j < ni && pg.GetIdx(j) >= 0) j++;
-    ft.first.push_back(static_cast<int>(ft.vert.size()));
-    ft.count.push_back(j - i);
-    for (int k = i; k < j; k++) ft.vert.push_back(pm.toV[pg.GetIdx(k)]);
-    i = j;
+  ft.nv = nu;
+  ft.first.reserve(nf + 1);
+  ft.vert.reserve(nc);
+  for (int i = 0; i < ni; i++) {
+    int k = pg.GetIdx(i);
+    if (k < 0) continue;
+    if (i == 0 || pg.GetIdx(i - 1) < 0) ft.first.push_back(static_cast<int>(ft.vert.size()));
+    ft.vert.push_back(pm.toV[k]);
   }
+  ft.first.push_back(static_cast<int>(ft.vert.size()));
 }
 
 // Non-manifold preparation: pairs the half-edges of every undirected edge and cuts each vertex
 // into one vertex per fan of faces joined by paired edges.
 void SplitNonManifold(FcTab &ft, PntMap &pm) {
-  int nv = ft.nv, nc = static_cast<int>(ft.vert.size()), nf = static_cast<int>(ft.first.size());
-  std::vector<int> faceOf(nc);
-  for (int f = 0; f < nf; f++)
-    for (int c = ft.first[f]; c < ft.first[f] + ft.count[f]; c++) faceOf[c] = f;
-  // Wedges grouped by vertex, in face and corner order.
-  std::vector<int> wStart(nv + 1, 0);
-  for (int c = 0; c < nc; c++) wStart[ft.vert[c] + 1]++;
-  for (int v = 0; v < nv; v++) {
-    if (wStart[v + 1] == 0) Fail();
-    wStart[v + 1] += wStart[v];
-  }
-  std::vector<int> wCorner(nc), fill(wStart.begin(), wStart.end() - 1);
-  for (int c = 0; c < nc; c++) wCorner[fill[ft.vert[c]]++] = c;
+  int nv = ft.nv, nc = static_cast<int>(ft.vert.size());
+  std::vector<int> faceOf = ft.FaceOf();
+  Wedges wg(ft);
+  std::vector<int> const &wStart = wg.start, &wCorner = wg.corner;
+  for (int v = 0; v < nv; v++)
+    if (wStart[v + 1] == wStart[v]) Fail();
   auto outV = [&](int c) { return ft.vert[ft.Next(c, faceOf[c])]; };
   auto inC = [&](int c) { return ft.Prev(c, faceOf[c]); };
   for (int c = 0; c < nc; c++)
@@ -100,8 +127,9 @@ void SplitNonManifold(FcTab &ft, PntMap &pm) {
   ft.mate.assign(nc, -1);
   // Pairing, one pass per undirected edge v-w (w > v) from its first occurrence on: the k-th
   // half-edge w->v is paired with the k-th half-edge v->w.
+  std::vector<int> seen, inc, out;
   for (int v = 0; v < nv; v++) {
-    std::vector<int> seen;
+    seen.clear();
     for (int i = wStart[v]; i < wStart[v + 1]; i++) {
       int c = wCorner[i];
       int cand[2] = {outV(c), ft.vert[inC(c)]};
@@ -109,7 +137,8 @@ void SplitNonManifold(FcTab &ft, PntMap &pm) {
         int w = cand[s];
         if (w <= v || std::find(seen.begin(), seen.end(), w) != seen.end()) continue;
         seen.push_back(w);
-        std::vector<int> inc, out;  // half-edges named by the corner they start at
+        inc.clear();  // half-edges named by the corner they start at
+        out.clear();
         for (int k = i; k < wStart[v + 1]; k++) {
           int d = wCorner[k];
           if (ft.vert[inC(d)] == w) inc.push_back(inC(d));
@@ -152,6 +181,7 @@ void SplitNonManifold(FcTab &ft, PntMap &pm) {
     if (fans > 1) {
       newBase[v] = count;
       count += fans - 1;
+      if (pm.extra.empty()) pm.extra.assign(pm.used.size(), 0);
       pm.extra[v] = fans - 1;
     }
   }
@@ -160,401 +190,472 @@ void SplitNonManifold(FcTab &ft, PntMap &pm) {
   ft.nv = count;
 }
 
-// The analysed topology: spokes per vertex, edges with their two sides, pieces.
+// The analysed topology, as far as the elements need it: the half-edge of every corner (edge e
+// has half-edges 2e, side 0 at its lower vertex, and 2e + 1), the first half-edge of every
+// vertex's fan, and the connected pieces.
 struct Topo {
-  std::vector<int> sFirst, sCount, sTo, sFace;  // spokes per vertex (sFace: mated only)
-  std::vector<char> boundary;
-  std::vector<int> sEdge, sSide, sCorner;       // per spoke
-  std::vector<int> cSpoke;                       // per corner (input and hole faces)
+  std::vector<int> cHalf;     // per corner (input and hole faces)
+  std::vector<int> vHalf;     // per vertex
   int nEdge = 0;
-  std::vector<int> eSpoke[2];                    // per edge: spoke of each side
-  std::vector<int> shellOfV;
   int nShell = 0;
+  std::vector<int> shellOfV;  // per vertex; empty when there is one piece
+  std::vector<int> shellOfE;  // per edge; empty when there is one piece
+  int ShellOfV(int v) const { return shellOfV.empty() ? 0 : shellOfV[v]; }
+  int ShellOfE(int e) const { return shellOfE.empty() ? 0 : shellOfE[e]; }
 };
 
 void Analyse(FcTab &ft, Topo &t) {
-  int nv = ft.nv, nc = static_cast<int>(ft.vert.size()), nf = static_cast<int>(ft.first.size());
+  int nv = ft.nv, nc = static_cast<int>(ft.vert.size());
   bool mated = !ft.mate.empty();
   if (nv < 3) Fail();
-  std::vector<int> faceOf(nc);
-  for (int f = 0; f < nf; f++)
-    for (int c = ft.first[f]; c < ft.first[f] + ft.count[f]; c++) faceOf[c] = f;
-  std::vector<int> wStart(nv + 1, 0);
-  for (int c = 0; c < nc; c++) wStart[ft.vert[c] + 1]++;
-  for (int v = 0; v < nv; v++) wStart[v + 1] += wStart[v];
-  std::vector<int> wCorner(nc), fill(wStart.begin(), wStart.end() - 1);
-  for (int c = 0; c < nc; c++) wCorner[fill[ft.vert[c]]++] = c;
-  auto outV = [&](int c) { return ft.vert[ft.Next(c, faceOf[c])]; };
-  auto inV = [&](int c) { return ft.vert[ft.Prev(c, faceOf[c])]; };
-  t.sFirst.assign(nv, 0);
-  t.sCount.assign(nv, 0);
-  t.boundary.assign(nv, 0);
-  // Step 3: one fan per vertex.
-  std::vector<char> usedW;
-  std::vector<int> chain;
-  for (int v = 0; v < nv; v++) {
-    int b = wStart[v], n = wStart[v + 1] - b;
-    if (n == 0) Fail();
-    usedW.assign(n, 0);
-    chain.clear();
-    int start = 0;
-    if (!mated) {
-      if (n > 1)
-        for (int i = 0; i < n; i++) {
-          int o = outV(wCorner[b + i]);
-          bool matched = false;
-          for (int j = 0; j < n && !matched; j++)
-            if (j != i && inV(wCorner[b + j]) == o) matched = true;
-          if (!matched) {
+  // Spokes: the half-edges out of every vertex in fan order (sFace: the face on the spoke's
+  // left, mated input only).
+  std::vector<int> sFirst(nv + 1, 0), sTo, sFace;
+  std::vector<char> boundary(nv, 0);
+  int nb = 0;
+  {
+    std::vector<int> faceOf = ft.FaceOf();
+    Wedges wg(ft);
+    std::vector<int> const &wStart = wg.start, &wCorner = wg.corner;
+    auto outV = [&](int c) { return ft.vert[ft.Next(c, faceOf[c])]; };
+    auto inV = [&](int c) { return ft.vert[ft.Prev(c, faceOf[c])]; };
+    sTo.reserve(nc + nv);
+    if (mated) sFace.reserve(nc + nv);
+    // Step 3: one fan per vertex.
+    std::vector<char> usedW;
+    std::vector<int> chain;
+    for (int v = 0; v < nv; v++) {
+      int b = wStart[v], n = wStart[v + 1] - b;
+      if (n == 0) Fail();
+      usedW.assign(n, 0);
+      chain.clear();
+      int start = 0;
+      if (!mated) {
+        if (n > 1)
+          for (int i = 0; i < n; i++) {
+            int o = outV(wCorner[b + i]);
+            bool matched = false;
+            for (int j = 0; j < n && !matched; j++)
+              if (j != i && inV(wCorner[b + j]) == o) matched = true;
+            if (!matched) {
+              start = i;
+              break;
+            }
+          }
+      } else {
+        for (int i = 0; i < n; i++)
+          if (ft.mate[wCorner[b + i]] < 0) {
             start = i;
             break;
           }
-        }
-    } else {
-      for (int i = 0; i < n; i++)
-        if (ft.mate[wCorner[b + i]] < 0) {
-          start = i;
-          break;
-        }
-    }
-    int cur = start;
-    usedW[cur] = 1;
-    chain.push_back(cur);
-    for (int k = 1; k < n; k++) {
-      int next = -1;
-      if (!mated) {
-        int want = inV(wCorner[b + cur]);
-        for (int j = 0; j < n; j++)
-          if (!usedW[j] && j != cur && outV(wCorner[b + j]) == want) {
-            next = j;
-            break;
-          }
-      } else {
-        int mt = ft.mate[ft.Prev(wCorner[b + cur], faceOf[wCorner[b + cur]])];
-        if (mt >= 0)
+      }
+      int cur = start;
+      usedW[cur] = 1;
+      chain.push_back(cur);
+      for (int k = 1; k < n; k++) {
+        int next = -1;
+        if (!mated) {
+          int want = inV(wCorner[b + cur]);
           for (int j = 0; j < n; j++)
-            if (!usedW[j] && wCorner[b + j] == mt) {
+            if (!usedW[j] && j != cur && outV(wCorner[b + j]) == want) {
               next = j;
               break;
             }
+        } else {
+          int mt = ft.mate[ft.Prev(wCorner[b + cur], faceOf[wCorner[b + cur]])];
+          if (mt >= 0)
+            for (int j = 0; j < n; j++)
+              if (!usedW[j] && wCorner[b + j] == mt) {
+                next = j;
+                break;
+              }
+        }
+        if (next < 0) Fail();
+        usedW[next] = 1;
+        chain.push_back(next);
+        cur = next;
       }
-      if (next < 0) Fail();
-      usedW[next] = 1;
-      chain.push_back(next);
-      cur = next;
-    }
-    t.sFirst[v] = static_cast<int>(t.sTo.size());
-    t.sTo.push_back(outV(wCorner[b + chain[0]]));
-    t.sFace.push_back(faceOf[wCorner[b + chain[0]]]);
-    for (size_t k = 0; k < chain.size(); k++) {
-      int c = wCorner[b + chain[k]];
-      t.sTo.push_back(inV(c));
-      int face = -1;
-      if (k + 1 < chain.size()) {
-        face = faceOf[wCorner[b + chain[k + 1]]];
-      } else if (mated) {
-        int mt = ft.mate[ft.Prev(c, faceOf[c])];
-        face = mt >= 0 ? faceOf[mt] : -1;
+      sFirst[v] = static_cast<int>(sTo.size());
+      sTo.push_back(outV(wCorner[b + chain[0]]));
+      if (mated) sFace.push_back(faceOf[wCorner[b + chain[0]]]);
+      for (size_t k = 0; k < chain.size(); k++) {
+        int c = wCorner[b + chain[k]];
+        sTo.push_back(inV(c));
+        if (!mated) continue;
+        int face = -1;
+        if (k + 1 < chain.size()) {
+          face = faceOf[wCorner[b + chain[k + 1]]];
+        } else {
+          int mt = ft.mate[ft.Prev(c, faceOf[c])];
+          face = mt >= 0 ? faceOf[mt] : -1;
+        }
+        sFace.push_back(face);
       }
-      t.sFace.push_back(face);
+      int cnt = static_cast<int>(chain.size()) + 1;
+      bool closed = sTo[sFirst[v]] == sTo[sFirst[v] + cnt - 1];
+      if (closed) {
+        sTo.pop_back();
+        if (mated) sFace.pop_back();
+      } else {
+        boundary[v] = 1;
+        nb++;
+      }
     }
-    int cnt = static_cast<int>(chain.size()) + 1;
-    bool closed = t.sTo[t.sFirst[v]] == t.sTo[t.sFirst[v] + cnt - 1];
-    if (closed) {
-      t.sTo.pop_back();
-      t.sFace.pop_back();
-      cnt--;
-    } else {
-      t.boundary[v] = 1;
-    }
-    t.sCount[v] = cnt;
+    sFirst[nv] = static_cast<int>(sTo.size());
   }
   // Step 4: hole faces, one per boundary loop.
-  int nb = 0;
-  for (int v = 0; v < nv; v++) nb += t.boundary[v];
-  std::vector<char> visited(nv, 0);
-  for (int v = 0; v < nv; v++) {
-    if (!t.boundary[v] || visited[v]) continue;
-    std::vector<int> loop;
-    int x = v;
-    for (int steps = 0;; steps++) {
-      if (steps > nb) Fail();
-      loop.push_back(x);
-      visited[x] = 1;
-      int y = t.sTo[t.sFirst[x] + t.sCount[x] - 1];
-      if (y == v) break;
-      if (!t.boundary[y] || visited[y]) Fail();
-      x = y;
+  if (nb > 0) {
+    std::vector<int> holeVert, holeEnd;
+    holeVert.reserve(nb);
+    std::vector<char> visited(nv, 0);
+    for (int v = 0; v < nv; v++) {
+      if (!boundary[v] || visited[v]) continue;
+      int x = v;
+      for (int steps = 0;; steps++) {
+        if (steps > nb) Fail();
+        holeVert.push_back(x);
+        visited[x] = 1;
+        int y = sTo[sFirst[x + 1] - 1];
+        if (y == v) break;
+        if (!boundary[y] || visited[y]) Fail();
+        x = y;
+      }
+      holeEnd.push_back(static_cast<int>(holeVert.size()));
     }
-    ft.first.push_back(static_cast<int>(ft.vert.size()));
-    ft.count.push_back(static_cast<int>(loop.size()));
-    for (int y : loop) {
-      ft.vert.push_back(y);
-      if (mated) ft.mate.push_back(-1);
-    }
+    ft.first.reserve(ft.first.size() + holeEnd.size());
+    ft.vert.reserve(ft.vert.size() + holeVert.size());
+    if (mated) ft.mate.reserve(ft.mate.size() + holeVert.size());
+    int base = static_cast<int>(ft.vert.size());
+    for (int y : holeVert) ft.vert.push_back(y);
+    if (mated) ft.mate.resize(ft.vert.size(), -1);
+    ft.first.pop_back();
+    ft.first.push_back(base);
+    for (int end : holeEnd) ft.first.push_back(base + end);
   }
+  std::vector<char>().swap(boundary);
   // Step 5: the spoke of every corner; every spoke serves exactly one corner.
-  int nfAll = static_cast<int>(ft.first.size());
+  int nfAll = ft.Faces();
   int ncAll = static_cast<int>(ft.vert.size());
-  int ns = static_cast<int>(t.sTo.size());
-  t.cSpoke.assign(ncAll, -1);
-  t.sCorner.assign(ns, -1);
-  for (int f = 0; f < nfAll; f++)
-    for (int c = ft.first[f]; c < ft.first[f] + ft.count[f]; c++) {
-      int v = ft.vert[c], w = ft.vert[ft.Next(c, f)];
-      int hit = -1;
-      for (int s = t.sFirst[v]; s < t.sFirst[v] + t.sCount[v]; s++)
-        if (t.sTo[s] == w && t.sCorner[s] < 0 && (!mated || t.sFace[s] == f || t.sFace[s] < 0)) {
-          hit = s;
-          break;
-        }
-      if (hit < 0) Fail();
-      t.cSpoke[c] = hit;
-      t.sCorner[hit] = c;
-    }
-  for (int s = 0; s < ns; s++)
-    if (t.sCorner[s] < 0) Fail();
-  // Step 6: edges, side 0 at the lower vertex.
-  std::vector<int> vOf(ns);
-  for (int v = 0; v < nv; v++)
-    for (int s = t.sFirst[v]; s < t.sFirst[v] + t.sCount[v]; s++) vOf[s] = v;
+  int ns = static_cast<int>(sTo.size());
+  std::vector<int> cSpoke(ncAll, -1);
+  {
+    std::vector<char> taken(ns, 0);
+    for (int f = 0; f < nfAll; f++)
+      for (int c = ft.first[f]; c < ft.first[f + 1]; c++) {
+        int v = ft.vert[c], w = ft.vert[ft.Next(c, f)];
+        int hit = -1;
+        for (int s = sFirst[v]; s < sFirst[v + 1]; s++)
+          if (sTo[s] == w && !taken[s] && (!mated || sFace[s] == f || sFace[s] < 0)) {
+            hit = s;
+            break;
+          }
+        if (hit < 0) Fail();
+        cSpoke[c] = hit;
+        taken[hit] = 1;
+      }
+    for (int s = 0; s < ns; s++)
+      if (!taken[s]) Fail();
+  }
+  std::vector<int>().swap(sFace);
+  // Step 6: edges, side 0 at the lower vertex; step 7: pieces, numbered by their lowest vertex.
   int ne = ns / 2;
-  t.sEdge.assign(ns, -1);
-  t.sSide.assign(ns, -1);
-  t.eSpoke[0].assign(ne, -1);
-  t.eSpoke[1].assign(ne, -1);
-  for (int v = 0; v < nv; v++)
-    for (int s = t.sFirst[v]; s < t.sFirst[v] + t.sCount[v]; s++) {
-      if (t.sEdge[s] >= 0) continue;
-      if (t.nEdge >= ne) Fail();
-      int e = t.nEdge++;
-      int w = t.sTo[s];
-      // The reverse is the half-edge of the next corner's face that comes back, known from
-      // the corner table: the opposite spoke starts at w and leads to v.
-      int back = -1;
-      for (int r = t.sFirst[w]; r < t.sFirst[w] + t.sCount[w]; r++)
-        if (t.sTo[r] == v && t.sEdge[r] < 0) {
-          back = r;
-          break;
-        }
-      if (back < 0 || back == s) Fail();
-      t.sEdge[s] = e;
-      t.sSide[s] = 0;
-      t.sEdge[back] = e;
-      t.sSide[back] = 1;
-      t.eSpoke[0][e] = s;
-      t.eSpoke[1][e] = back;
-    }
-  if (t.nEdge * 2 != ns) Fail();
-  // Step 7: pieces, numbered by their lowest vertex.
+  std::vector<int> sHalf(ns, -1);
   std::vector<int> root(nv);
   std::iota(root.begin(), root.end(), 0);
   auto find = [&](int x) {
     while (root[x] != x) x = root[x] = root[root[x]];
     return x;
   };
-  for (int e = 0; e < t.nEdge; e++) {
-    int a = find(vOf[t.eSpoke[0][e]]), b = find(vOf[t.eSpoke[1][e]]);
-    if (a != b) root[std::max(a, b)] = std::min(a, b);
+  for (int v = 0; v < nv; v++)
+    for (int s = sFirst[v]; s < sFirst[v + 1]; s++) {
+      if (sHalf[s] >= 0) continue;
+      if (t.nEdge >= ne) Fail();
+      int e = t.nEdge++;
+      int w = sTo[s];
+      // The reverse: the first spoke of w back to v that has no edge yet.
+      int back = -1;
+      for (int r = sFirst[w]; r < sFirst[w + 1]; r++)
+        if (sTo[r] == v && sHalf[r] < 0) {
+          back = r;
+          break;
+        }
+      if (back < 0 || back == s) Fail();
+      sHalf[s] = 2 * e;
+      sHalf[back] = 2 * e + 1;
+      int a = find(v), b = find(w);
+      if (a != b) root[std::max(a, b)] = std::min(a, b);
+    }
+  if (t.nEdge * 2 != ns) Fail();
+  std::vector<int>().swap(sTo);
+  {
+    std::vector<int> num(nv, -1), shellOfV(nv);
+    for (int v = 0; v < nv; v++) {
+      int r = find(v);
+      if (num[r] < 0) num[r] = t.nShell++;
+      shellOfV[v] = num[r];
+    }
+    if (t.nShell > 1) {
+      t.shellOfE.resize(ne);
+      for (int v = 0; v < nv; v++)
+        for (int s = sFirst[v]; s < sFirst[v + 1]; s++)
+          if (sHalf[s] % 2 == 0) t.shellOfE[sHalf[s] / 2] = shellOfV[v];
+      t.shellOfV.swap(shellOfV);
+    }
   }
-  t.shellOfV.assign(nv, -1);
-  std::vector<int> num(nv, -1);
-  for (int v = 0; v < nv; v++) {
-    int r = find(v);
-    if (num[r] < 0) num[r] = t.nShell++;
-    t.shellOfV[v] = num[r];
-  }
+  std::vector<int>().swap(root);
+  // What the elements need: the half-edge of every corner and of every vertex.
+  for (int c = 0; c < ncAll; c++) cSpoke[c] = sHalf[cSpoke[c]];
+  t.cHalf.swap(cSpoke);
+  t.vHalf.resize(nv);
+  for (int v = 0; v < nv; v++) t.vHalf[v] = sHalf[sFirst[v]];
 }
 
+// Without split vertices the input faces' corners are the polygon's own indices in order, so
+// their part of the table goes before the elements are made; the hole faces stay.
+void DropInput(FcTab &ft, PntMap const &pm, int nInput) {
+  if (!pm.extra.empty()) return;
+  int nc = ft.first[nInput];
+  std::vector<int> first(ft.first.begin() + nInput, ft.first.end());
+  for (int &c : first) c -= nc;
+  std::vector<int> vert(ft.vert.begin() + nc, ft.vert.end());
+  ft.first.swap(first);
+  ft.vert.swap(vert);
+  std::vector<int>().swap(ft.mate);
+  ft.droppedFaces = nInput;
+  ft.droppedCorners = nc;
+}
+
+// The faces' corners in order, face after face: each face's first corner and its vertices.
+class FaceWalk {
+public:
+  FaceWalk(FcTab const &ft, brPolygon const &pg, PntMap const &pm) : m_ft(ft), m_pg(pg), m_pm(pm) {}
+  int Faces() const { return m_ft.droppedFaces + m_ft.Faces(); }
+  // The next face: its first corner; its vertices in Vert().
+  int Next() {
+    int f = m_face++, c0;
+    m_vert.clear();
+    if (f < m_ft.droppedFaces) {
+      int ni = m_pg.IdxSize();
+      while (m_pos < ni && m_pg.GetIdx(m_pos) < 0) m_pos++;
+      for (; m_pos < ni && m_pg.GetIdx(m_pos) >= 0; m_pos++) m_vert.push_back(m_pm.toV[m_pg.GetIdx(m_pos)]);
+      c0 = m_corner;
+      m_corner += static_cast<int>(m_vert.size());
+      return c0;
+    }
+    f -= m_ft.droppedFaces;
+    for (int c = m_ft.first[f]; c < m_ft.first[f + 1]; c++) m_vert.push_back(m_ft.vert[c]);
+    return m_ft.droppedCorners + m_ft.first[f];
+  }
+  std::vector<int> const &Vert() const { return m_vert; }
+
+private:
+  FcTab const &m_ft;
+  brPolygon const &m_pg;
+  PntMap const &m_pm;
+  int m_face = 0, m_pos = 0, m_corner = 0;
+  std::vector<int> m_vert;
+};
+
 // Steps 9 to 11: the elements, their numbers and links, and the outputs.
-brArray<brSfSet *> Build(FcTab const &ft, Topo const &t, PntMap const &pm, brPolygon const &pg,
+brArray<brSfSet *> Build(FcTab const &ft, Topo &t, PntMap const &pm, brPolygon const &pg,
                          int type, int nInput, brArray<brPoint *> *points,
                          brArray<brSurface *> *surfaces, brArray<int> *copies,
                          brArray<brPoint *> *pointList, brModel *m) {
-  int nv = ft.nv, nf = static_cast<int>(ft.first.size()), ne = t.nEdge, ns = t.nShell;
-  std::vector<brShell *> shl(ns, nullptr);
-  std::vector<brSfSet *> set(ns, nullptr);
-  std::vector<brFace *> fc(nf, nullptr);
-  std::vector<brLoop *> lp(nf, nullptr);
-  std::vector<brEdge *> ed(ne, nullptr);
-  std::vector<brHalf *> hf(2 * ne, nullptr);
-  std::vector<brVertex *> vx(nv, nullptr);
-  std::vector<brSurface *> sf(nInput, nullptr);
-  std::vector<brCurve *> cv(ne, nullptr);
-  std::vector<brPtData *> pd(nv, nullptr);
-  std::vector<brPoint *> pt(nv, nullptr);
-  // The input point of every generator vertex (split copies take their point's position).
-  std::vector<int> srcOf(nv, -1);
-  for (size_t u = 0; u < pm.used.size(); u++) srcOf[u] = pm.used[u];
-  for (size_t u = 0, next = pm.used.size(); u < pm.used.size(); u++)
-    for (int k = 0; k < pm.extra[u]; k++) srcOf[next++] = pm.used[u];
-  std::vector<int> faceShell(nf);
-  for (int f = 0; f < nf; f++) faceShell[f] = t.shellOfV[ft.vert[ft.first[f]]];
-  std::vector<int> edgeShell(ne);
-  for (int e = 0; e < ne; e++) {
-    int c = t.sCorner[t.eSpoke[0][e]];
-    int f = static_cast<int>(std::upper_bound(ft.first.begin(), ft.first.end(), c) - ft.first.begin()) - 1;
-    edgeShell[e] = faceShell[f];
+  int nv = ft.nv, nf = FaceWalk(ft, pg, pm).Faces(), ne = t.nEdge, ns = t.nShell;
+  int nUsed = static_cast<int>(pm.used.size());
+  // The input point of every split copy (a vertex below nUsed is its own point's).
+  std::vector<int> srcOf;
+  if (nv > nUsed) {
+    srcOf.resize(nv - nUsed);
+    for (int u = 0, next = 0; u < nUsed; u++)
+      for (int k = 0; k < pm.Extra(u); k++) srcOf[next++] = pm.used[u];
   }
   brElHash *hash = m->ElHash();
   static constexpr brElType kKinds[] = {EL_SHELL, EL_SFSET, EL_FACE, EL_LOOP, EL_EDGE, EL_HALF,
                                         EL_VERTEX, EL_SURFACE, EL_CURVE, EL_PTDATA, EL_POINT};
-  int saved[11];
-  for (int k = 0; k < 11; k++) saved[k] = B::MaxIDOf(m, kKinds[k]);
-  // The typed arrays above are the record of what was made: an element is numbered and entered
-  // right after its construction, so a rollback finds every entered element there.
-  auto num = [&](brElem *e, brElType k) {
-    B::SetID(e, ++B::MaxIDOf(m, k));
+  enum { kShl, kSet, kFace, kLoop, kEdge, kHalf, kVert, kSurf, kCurve, kPtData, kPoint, kNum };
+  int saved[kNum];
+  for (int k = 0; k < kNum; k++) saved[k] = B::MaxIDOf(m, kKinds[k]);
+  // The i-th element made of a kind.
+  auto at = [&](int k, int i) { return hash->Find(kKinds[k], saved[k] + 1 + i); };
+  auto shl = [&](int i) { return static_cast<brShell *>(at(kShl, i)); };
+  auto half = [&](int h) { return static_cast<brHalf *>(at(kHalf, h)); };
+  // An element is numbered and entered right after its construction, so a rollback finds every
+  // element made in the index; the one in between is held here.
+  brElem *pending = nullptr;
+  int pendingKind = -1;
+  auto num = [&](brElem *e, int k) {
+    pending = e;
+    pendingKind = k;
+    B::SetID(e, ++B::MaxIDOf(m, kKinds[k]));
     hash->InsertRaw(e);
+    pending = nullptr;
   };
   try {
     hash->Rehash(0, nullptr, nullptr, 3 * nv + 2 * nf + 4 * ne + 2 * ns + nInput);
-    for (int i = 0; i < ns; i++) num(shl[i] = new brShell(m), EL_SHELL);
+    for (int i = 0; i < ns; i++) num(new brShell(m), kShl);
     for (int i = 0; i < ns; i++) {
-      set[i] = G::NewSfSetRaw();
-      G::SetGmFlag(set[i], 0x80u | (static_cast<unsigned>(type) & 7u), 1);
-      num(set[i], EL_SFSET);
+      brSfSet *set = G::NewSfSetRaw();
+      G::SetGmFlag(set, 0x80u | (static_cast<unsigned>(type) & 7u), 1);
+      num(set, kSet);
     }
-    for (int f = 0; f < nf; f++) num(fc[f] = new brFace(shl[faceShell[f]]), EL_FACE);
-    for (int f = 0; f < nf; f++) num(lp[f] = new brLoop(fc[f]), EL_LOOP);
-    for (int e = 0; e < ne; e++) num(ed[e] = new brEdge(shl[edgeShell[e]]), EL_EDGE);
-    for (int h = 0; h < 2 * ne; h++) num(hf[h] = B::NewHalfRaw(), EL_HALF);
-    for (int v = 0; v < nv; v++) num(vx[v] = new brVertex(shl[t.shellOfV[v]]), EL_VERTEX);
+    if (ns == 1) {
+      for (int f = 0; f < nf; f++) num(new brFace(shl(0)), kFace);
+    } else {
+      FaceWalk walk(ft, pg, pm);
+      for (int f = 0; f < nf; f++) {
+        walk.Next();
+        num(new brFace(shl(t.ShellOfV(walk.Vert()[0]))), kFace);
+      }
+    }
+    for (int f = 0; f < nf; f++) num(new brLoop(static_cast<brFace *>(at(kFace, f))), kLoop);
+    for (int e = 0; e < ne; e++) num(new brEdge(shl(t.ShellOfE(e))), kEdge);
+    for (int h = 0; h < 2 * ne; h++) num(B::NewHalfRaw(), kHalf);
+    for (int v = 0; v < nv; v++) num(new brVertex(shl(t.ShellOfV(v))), kVert);
     for (int j = 0; j < nInput; j++) {
-      sf[j] = new brSurface;
-      G::SetGmFlag(sf[j], 1u, 1);
-      num(sf[j], EL_SURFACE);
+      brSurface *sf = new brSurface;
+      G::SetGmFlag(sf, 1u, 1);
+      num(sf, kSurf);
     }
     for (int e = 0; e < ne; e++) {
-      cv[e] = new brCurve;
-      G::SetGmFlag(cv[e], 1u, 1);
-      num(cv[e], EL_CURVE);
+      brCurve *cv = new brCurve;
+      G::SetGmFlag(cv, 1u, 1);
+      num(cv, kCurve);
     }
     for (int v = 0; v < nv; v++) {
-      brVector const &p = pg.GetPnt(srcOf[v]);
-      num(pd[v] = new brPtData(p.X(), p.Y(), p.Z()), EL_PTDATA);
+      brVector const &p = pg.GetPnt(v < nUsed ? pm.used[v] : srcOf[v - nUsed]);
+      num(new brPtData(p.X(), p.Y(), p.Z()), kPtData);
     }
-    for (int v = 0; v < nv; v++) num(pt[v] = new brPoint(pd[v], 0.0), EL_POINT);
+    for (int v = 0; v < nv; v++) num(new brPoint(static_cast<brPtData *>(at(kPtData, v)), 0.0), kPoint);
   } catch (...) {
-    // Half-built: everything made goes again and the counters return.
-    auto unnumber = [&](auto const &list) {
-      for (auto *e : list)
-        if (e && e->ElID() > 0) {
+    // Half-built: everything made goes again and the counters return. A point releases its
+    // datum, so the data leave the index first and only those without a point go by themselves.
+    auto made = [&](int k) { return B::MaxIDOf(m, kKinds[k]) - saved[k]; };
+    auto drop = [&](int k, int from, int to, bool del) {
+      for (int i = from; i < to; i++)
+        if (brElem *e = at(k, i)) {
           hash->Remove(e);
           B::SetID(e, 0);
+          if (e == pending) pending = nullptr;
+          if (del) delete e;
         }
     };
-    unnumber(pt);
-    unnumber(pd);
-    unnumber(cv);
-    unnumber(sf);
-    unnumber(vx);
-    unnumber(hf);
-    unnumber(ed);
-    unnumber(lp);
-    unnumber(fc);
-    unnumber(set);
-    unnumber(shl);
-    // A point releases its datum; a datum without its point goes by itself.
-    for (int v = 0; v < nv; v++) {
-      if (pt[v])
-        delete pt[v];
-      else
-        delete pd[v];
+    auto dropPending = [&](int k) {
+      if (!pending || pendingKind != k) return;
+      B::SetID(pending, 0);
+      delete pending;
+      pending = nullptr;
+    };
+    // (A point being entered when it failed was counted already and holds its datum.)
+    int withPoint = made(kPoint);
+    drop(kPtData, 0, withPoint, false);
+    drop(kPtData, withPoint, made(kPtData), true);
+    dropPending(kPtData);
+    for (int k = kPoint; k >= kShl; k--) {
+      if (k == kPtData) continue;
+      drop(k, 0, made(k), true);
+      dropPending(k);
     }
-    for (brCurve *c : cv) delete c;
-    for (brSurface *s : sf) delete s;
-    for (brVertex *v : vx) delete v;
-    for (brHalf *h : hf) delete h;
-    for (brEdge *e : ed) delete e;
-    for (brLoop *l : lp) delete l;
-    for (brFace *f : fc) delete f;
-    for (brSfSet *s : set) delete s;
-    for (brShell *s : shl) delete s;
-    for (int k = 0; k < 11; k++) B::MaxIDOf(m, kKinds[k]) = saved[k];
+    for (int k = 0; k < kNum; k++) B::MaxIDOf(m, kKinds[k]) = saved[k];
     throw;
   }
-  // Links.
-  auto half = [&](int spoke) { return hf[2 * t.sEdge[spoke] + t.sSide[spoke]]; };
+  // Links. Every spoke is the half-edge of exactly one corner, so each half-edge takes its start
+  // vertex from its corner.
+  std::vector<brHalf *> ring;
+  FaceWalk walk(ft, pg, pm);
   for (int f = 0; f < nf; f++) {
-    int c0 = ft.first[f], n = ft.count[f];
+    int c0 = walk.Next(), n = static_cast<int>(walk.Vert().size());
+    brFace *fc = static_cast<brFace *>(at(kFace, f));
+    brLoop *lp = static_cast<brLoop *>(at(kLoop, f));
+    ring.resize(n);
+    for (int k = 0; k < n; k++) ring[k] = half(t.cHalf[c0 + k]);
     for (int k = 0; k < n; k++) {
-      int c = c0 + k;
-      brHalf *h = half(t.cSpoke[c]);
-      B::NextOf(h) = half(t.cSpoke[c0 + (k + 1) % n]);
-      B::PrevOf(h) = half(t.cSpoke[c0 + (k + n - 1) % n]);
-      B::HfLpOf(h) = lp[f];
+      brHalf *h = ring[k];
+      B::NextOf(h) = ring[k + 1 < n ? k + 1 : 0];
+      B::PrevOf(h) = ring[k > 0 ? k - 1 : n - 1];
+      B::HfLpOf(h) = lp;
+      B::SetHfVx(h, static_cast<brVertex *>(at(kVert, walk.Vert()[k])));
     }
-    B::LpHfOf(lp[f]) = half(t.cSpoke[c0]);
-    B::OutLpOf(fc[f]) = lp[f];
+    B::LpHfOf(lp) = ring[0];
+    B::OutLpOf(fc) = lp;
+    if (f < nInput) {
+      brSurface *sf = static_cast<brSurface *>(at(kSurf, f));
+      B::SetSurface(fc, sf);
+      G::LinkOf(sf) = fc;
+      G::SetGmFlag(sf, 0x80u, 1);
+    }
   }
   for (int e = 0; e < ne; e++) {
-    B::LfHfOf(ed[e]) = hf[2 * e];
-    B::RtHfOf(ed[e]) = hf[2 * e + 1];
-    B::HfEdOf(hf[2 * e]) = ed[e];
-    B::HfEdOf(hf[2 * e + 1]) = ed[e];
+    brEdge *ed = static_cast<brEdge *>(at(kEdge, e));
+    brHalf *lf = half(2 * e), *rt = half(2 * e + 1);
+    B::LfHfOf(ed) = lf;
+    B::RtHfOf(ed) = rt;
+    B::HfEdOf(lf) = ed;
+    B::HfEdOf(rt) = ed;
+    brCurve *cv = static_cast<brCurve *>(at(kCurve, e));
+    B::SetCurve(ed, cv);
+    G::LinkOf(cv) = ed;
+    G::SetGmFlag(cv, 0x80u, 1);
   }
   for (int v = 0; v < nv; v++) {
-    for (int s = t.sFirst[v]; s < t.sFirst[v] + t.sCount[v]; s++) B::SetHfVx(half(s), vx[v]);
-    B::VxHfOf(vx[v]) = half(t.sFirst[v]);
+    brVertex *vx = static_cast<brVertex *>(at(kVert, v));
+    B::VxHfOf(vx) = half(t.vHalf[v]);
+    brPoint *pt = static_cast<brPoint *>(at(kPoint, v));
+    pt->LinkPd();
+    B::SetPoint(vx, pt);
+    G::LinkOf(pt) = vx;
+    G::SetGmFlag(pt, 0x80u, 1);
   }
   for (int i = 0; i < ns; i++) {
-    B::SetShlGm(shl[i], set[i]);
-    G::LinkOf(set[i]) = shl[i];
+    brSfSet *set = static_cast<brSfSet *>(at(kSet, i));
+    B::SetShlGm(shl(i), set);
+    G::LinkOf(set) = shl(i);
   }
-  for (int j = 0; j < nInput; j++) {
-    B::SetSurface(fc[j], sf[j]);
-    G::LinkOf(sf[j]) = fc[j];
-    G::SetGmFlag(sf[j], 0x80u, 1);
-  }
-  for (int e = 0; e < ne; e++) {
-    B::SetCurve(ed[e], cv[e]);
-    G::LinkOf(cv[e]) = ed[e];
-    G::SetGmFlag(cv[e], 0x80u, 1);
-  }
-  for (int v = 0; v < nv; v++) {
-    pt[v]->LinkPd();
-    B::SetPoint(vx[v], pt[v]);
-    G::LinkOf(pt[v]) = vx[v];
-    G::SetGmFlag(pt[v], 0x80u, 1);
-  }
+  // The outputs are made with every element in place: the analysis goes first.
+  std::vector<int>().swap(t.cHalf);
+  std::vector<int>().swap(t.vHalf);
+  std::vector<int>().swap(t.shellOfV);
+  std::vector<int>().swap(t.shellOfE);
+  std::vector<int>().swap(srcOf);
+  std::vector<brHalf *>().swap(ring);
   // Outputs.
+  auto point = [&](int v) { return static_cast<brPoint *>(at(kPoint, v)); };
   int np = pg.PntSize();
   points->Resize(np);
   for (int k = 0; k < np; k++) {
     int u = pm.toV[k];
-    (*points)[k] = u >= 0 && pm.extra[u] == 0 ? pt[u] : nullptr;
+    (*points)[k] = u >= 0 && pm.Extra(u) == 0 ? point(u) : nullptr;
   }
   if (copies && pointList) {
     copies->Resize(np);
-    std::vector<int> firstSplit(pm.used.size(), 0);
-    for (size_t u = 0, next = pm.used.size(); u < pm.used.size(); u++) {
-      firstSplit[u] = static_cast<int>(next);
-      next += pm.extra[u];
+    std::vector<int> firstSplit(nUsed, 0);
+    for (int u = 0, next = nUsed; u < nUsed; u++) {
+      firstSplit[u] = next;
+      next += pm.Extra(u);
     }
     // Sized once: a brArray grown one by one is copied again every 65536 entries.
     int listed = 0;
     for (int k = 0; k < np; k++) {
       int u = pm.toV[k];
-      (*copies)[k] = u < 0 ? 0 : 1 + pm.extra[u];
-      if (u >= 0) listed += 1 + pm.extra[u];
+      (*copies)[k] = u < 0 ? 0 : 1 + pm.Extra(u);
+      if (u >= 0) listed += 1 + pm.Extra(u);
     }
     pointList->Resize(0);
     pointList->Resize(listed);
-    int at = 0;
+    int pos = 0;
     for (int k = 0; k < np; k++) {
       int u = pm.toV[k];
       if (u < 0) continue;
-      (*pointList)[at++] = pt[u];
-      for (int x = 0; x < pm.extra[u]; x++) (*pointList)[at++] = pt[firstSplit[u] + x];
+      (*pointList)[pos++] = point(u);
+      for (int x = 0; x < pm.Extra(u); x++) (*pointList)[pos++] = point(firstSplit[u] + x);
     }
   }
   if (surfaces) {
     surfaces->Resize(nInput);
-    for (int j = 0; j < nInput; j++) (*surfaces)[j] = sf[j];
+    for (int j = 0; j < nInput; j++) (*surfaces)[j] = static_cast<brSurface *>(at(kSurf, j));
   }
   brArray<brSfSet *> r(ns);
-  for (int i = 0; i < ns; i++) r[i] = set[i];
+  for (int i = 0; i < ns; i++) r[i] = static_cast<brSfSet *>(at(kSet, i));
   return r;
 }
 
@@ -567,9 +668,10 @@ brArray<brSfSet *> Generate(brPolygon const &pg, int type, brArray<brPoint *> *p
     FcTab ft;
     Topo t;
     MapPoints(pg, pm, ft);
-    int nInput = static_cast<int>(ft.first.size());
+    int nInput = ft.Faces();
     if (nm) SplitNonManifold(ft, pm);
     Analyse(ft, t);
+    DropInput(ft, pm, nInput);
     return Build(ft, t, pm, pg, type, nInput, points, surfaces, copies, pointList, m);
   } catch (GenFail const &) {
   } catch (std::bad_alloc const &) {

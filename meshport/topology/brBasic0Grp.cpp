@@ -71,9 +71,11 @@ brShell *brBasic0::RELSHL(brGroup *g, brShell *s) {
   return n;
 }
 
-void brBasic0::TRSGRP(brGroup *g, brMatrix const &s) {
+void brBasic0::TRSGRP(brGroup *g, brMatrix const &given) {
   Guard(g->GrpMdl());
   double tol = brCurEps ? brCurEps->PrmTol() : 1e-9;
+  // A copy: the caller may hand in the group's own matrix, which the change replaces or frees.
+  brMatrix const s = given;
   if (s.IsUnit(tol)) return;
   g->TrsAttr(s, -1);
   MarkGL(g);

@@ -80,6 +80,30 @@ TEST_F(FileTest, CubeComesBackIdForIdInEveryFormAndOrder) {
     }
 }
 
+// Taking a group's placement back for the file hands the group its own inverse, which the
+// change itself replaces: the record must still hold that matrix.
+TEST_F(FileTest, GroupPlacementComesBack) {
+  brGroup *g = bas->GENGRP(m);
+  brMatrix t;
+  t.Move(brVector(1, 2, 3));
+  bas->TRSGRP(g, t);
+  for (int text = 0; text < 2; text++) {
+    SCOPED_TRACE(text);
+    std::string p = Path("group.mdl");
+    bas->WriteMdl(m, p.c_str(), text, 0, 0);
+    brModel *r = Read(p);
+    ASSERT_NE(r, nullptr);
+    brGroup *back = r->FindGrp(g->ElID());
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->MatCP(), nullptr);
+    EXPECT_TRUE(brTransPnt(brVector(0, 0, 0), *back->MatCP()).IsSame(brVector(1, 2, 3), 1e-12));
+    EXPECT_TRUE(brTransPnt(brVector(1, 1, 1), *back->MatPC()).IsSame(brVector(0, -1, -2), 1e-12));
+    bas->DelMdl(r);
+  }
+  ASSERT_NE(g->MatCP(), nullptr);
+  EXPECT_TRUE(brTransPnt(brVector(0, 0, 0), *g->MatCP()).IsSame(brVector(1, 2, 3), 1e-12));
+}
+
 TEST_F(FileTest, UserAttributeNamesAreRegisteredByLength) {
   w->RegAttr(brPtr<brAtData>(new brAtInt("S#ExactlyFifteen")));  // 16 characters
   w->RegAttr(brPtr<brAtData>(new brAtInt("S#FifteenChars1")));   // 15 characters

@@ -1,8 +1,14 @@
 // Shells with surface sets from indexed faces: which meshes are accepted by the manifold and the
 // non-manifold generators, what the outputs hold, and the corner attributes.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <vector>
 
 #include "brAtValue.h"
+#include "brElHash.h"
+#include "brError.h"
 #include "brPolygon.h"
 #include "topo_fixture.h"
 
@@ -156,5 +162,66 @@ TEST_F(TopoTest, DeletingAModelReadsNoDestroyedElement) {
     bas->DelMdl(n);
   }
 }
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOPO_GEN_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TOPO_GEN_ASAN 1
+#endif
+
+#ifndef TOPO_GEN_ASAN
+// The address space the process holds now, in bytes.
+long MappedBytes() {
+  long pages = 0;
+  std::FILE *f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+  std::fclose(f);
+  return pages * sysconf(_SC_PAGESIZE);
+}
+
+// Memory running out at any point of a generation (the tables, the elements, their index): the
+// read fails with no memory and the model is as it was, every element made so far gone again.
+// Run in a child process whose address space is capped a little higher on each attempt until
+// the mesh is built.
+TEST_F(TopoTest, GenerationThatRunsOutOfMemoryLeavesTheModelAsItWas) {
+  auto run = [&] {
+        const int n = 160;
+        std::vector<int> idx;
+        for (int j = 0; j + 1 < n; j++)
+          for (int i = 0; i + 1 < n; i++) {
+            int a = j * n + i, b = a + 1, c = a + n, e = c + 1;
+            idx.insert(idx.end(), {a, b, e, -1, a, e, c, -1});
+          }
+        brPolygon pg = Mesh(n * n, idx);
+        int live = m->ElHash()->Live(), maxSh = m->MaxShlID(), maxFc = m->MaxFcID();
+        rlimit old{};
+        getrlimit(RLIMIT_AS, &old);
+        int failed = 0;
+        bool built = false;
+        for (long extra = 1L << 20; !built && extra < (1L << 30); extra += 1L << 20) {
+          rlimit cap = old;
+          cap.rlim_cur = static_cast<rlim_t>(MappedBytes() + extra);
+          setrlimit(RLIMIT_AS, &cap);
+          brArray<brPoint *> pts;
+          brArray<brSurface *> sfs;
+          try {
+            built = bas->GenSfSetsB(pg, 0, &pts, 0, &sfs, m).Size() == 1;
+          } catch (brErrNoMemory const &) {
+            failed++;
+          }
+          setrlimit(RLIMIT_AS, &old);
+          if (!built &&
+              (m->TopShl() || m->ElHash()->Live() != live || m->MaxShlID() != maxSh || m->MaxFcID() != maxFc))
+            std::_Exit(2);
+        }
+        std::_Exit(built && failed > 3 && Invariants().empty() && m->Check() == 0 ? 0 : 3);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 }  // namespace
