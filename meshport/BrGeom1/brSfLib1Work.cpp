@@ -126,6 +126,11 @@ struct CandCorner {
   // the squared distance, grown the farther O lies off the corner's bisector, prohibitive along
   // an edge.
   bool Weigh(brVertex const *O, int const *cell, double *wt) const {
+    return WeighAt(Pos(O), cell, std::numeric_limits<double>::infinity(), wt) == 1;
+  }
+  // The same for a vertex at raw position p: 1 with its weight, 0 when it is no candidate, 2
+  // when it weighs more than cap (its squared distance already does: the factor is at least 1).
+  int WeighAt(brVector const &p, int const *cell, double cap, double *wt) const {
     if (mode <= 1) {
       int k = cell[0], col = cell[1], row = cell[2];
       bool ok;
@@ -137,15 +142,16 @@ struct CandCorner {
         ok = col >= col0 && col <= col0 + 1 && row >= row0 && row <= row0 + 1;
       else
         ok = col == col0 && row == row0;
-      if (!ok) return false;
+      if (!ok) return 0;
     }
-    brVector PO = Scaled(O);
+    brVector PO(p.X(), p.Y() * vs, 0.0);
     if (mode == 0 && ((side == 1 && PO.X() > PV.X() + dt) || (side == 2 && PO.X() < PV.X() - dt) ||
                       (side == 3 && PO.Y() > PV.Y() + dt) || (side == 4 && PO.Y() < PV.Y() - dt)))
-      return false;
-    double d2 = brGeomEps::Dist2(), limit = 1000.0 * brGeomEps::Prm();
+      return 0;
     brVector D = PO - PV;
     double Wd = D.Length2();
+    if (Wd > cap) return 2;
+    double d2 = brGeomEps::Dist2(), limit = 1000.0 * brGeomEps::Prm();
     if (Wd <= d2) {
       *wt = 1000000.0;
     } else if (flat) {
@@ -155,7 +161,7 @@ struct CandCorner {
       double a = (1.0 - u * B) / 2.0, b = (1.0 - u * C) / 2.0;
       *wt = a <= limit || b <= limit ? Wd * 1000000.0 : Wd * std::max(a, b) / std::min(a, b);
     }
-    return true;
+    return 1;
   }
   // A floor under the weight of every vertex in the box [x0, x1] x [y0, y1] (scaled positions):
   // its squared distance, the factor being at least 1. (A tighter floor from the factor's least
@@ -178,7 +184,14 @@ struct brSfLib1::EdIndex {
   int nx = 1, ny = 1;
   std::vector<std::vector<brEdge *>> cells;
   std::vector<std::vector<brEdge *>> fixedCells;  // the edges the joins fixed, again by cell
-  std::vector<std::vector<brHalf *>> halves;  // by the position of their start vertex
+  // A half-edge with what the candidate search weighs it by: its start vertex's position and
+  // grid cell, which stay while the index lives (a pinch repair builds the index again).
+  struct HalfAt {
+    brHalf *h;
+    double x, y;
+    int cell[3];
+  };
+  std::vector<std::vector<HalfAt>> halves;  // by the position of their start vertex
   std::vector<brVertex *> isolated;
   // The vertices whose fan may hold a single half (isolated, or at the tip of a spike): only
   // these; an edge added at any other vertex leaves it at least two.
@@ -227,10 +240,23 @@ struct brSfLib1::EdIndex {
     if (any) pc0 = c0, pc1 = c1, pr0 = r0, pr1 = r1;
   }
 
-  void AddHalf(brHalf *h) {
+  void AddHalf(brHalf *h, int const *cell) {
     if (!h || !h->HfVx()) return;
     brVector p = Pos(h->HfVx());
-    halves[static_cast<size_t>(Row(p.Y()) * nx + Col(p.X()))].push_back(h);
+    halves[static_cast<size_t>(Row(p.Y()) * nx + Col(p.X()))].push_back({h, p.X(), p.Y(), {cell[0], cell[1], cell[2]}});
+  }
+
+  // h out of its cell's list (if there).
+  void DropHalf(brHalf *h) {
+    if (!h || !h->HfVx()) return;
+    brVector p = Pos(h->HfVx());
+    std::vector<HalfAt> &cell = halves[static_cast<size_t>(Row(p.Y()) * nx + Col(p.X()))];
+    for (size_t i = 0; i < cell.size(); i++)
+      if (cell[i].h == h) {
+        cell[i] = cell.back();
+        cell.pop_back();
+        return;
+      }
   }
 
   int Col(double x) const { return std::clamp(static_cast<int>(std::floor((x - x0) / side)), 0, nx - 1); }
@@ -319,12 +345,13 @@ void brSfLib1::IndexEdges(brShell *s) {
   ix->cells.resize(static_cast<size_t>(ix->nx) * static_cast<size_t>(ix->ny));
   ix->halves.resize(ix->cells.size());
   for (brEdge *e = s->TopEd(); e; e = e->NextEd()) ix->Add(e);
+  // Only faces still to be joined or split: the others' halves are never candidates.
   for (brFace *f = s->TopFc(); f; f = f->NextFc())
-    for (brLoop *l = f->TopLp(); l; l = l->NextLp()) {
+    for (brLoop *l = TessMark(f) == 1 ? f->TopLp() : nullptr; l; l = l->NextLp()) {
       brHalf *h0 = l->LpHf(), *h = h0;
       if (!h) continue;
       do {
-        ix->AddHalf(h);
+        ix->AddHalf(h, Cell(h->HfVx()));
         h = h->NextHf();
       } while (h && h != h0);
     }
@@ -368,7 +395,7 @@ brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, in
   });
   CandCorner k(h, Cell(V), VScale, mode);
   brVector raw = Pos(V);
-  double best = 0.0;
+  double best = 0.0, cap = std::numeric_limits<double>::infinity();  // cap: the best once there is one
   std::vector<brVertex *> &lightest = ix.lightest;  // every vertex of the least weight
   lightest.clear();
   int cc = ix.Col(raw.X()), cr = ix.Row(raw.Y());
@@ -386,9 +413,14 @@ brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, in
           if (k.Floor(cx - ix.pad, cx + ix.side + ix.pad, (cy - ix.pad) * VScale, (cy + ix.side + ix.pad) * VScale) > best)
             continue;
         }
-        std::vector<brHalf *> &cell = ix.halves[static_cast<size_t>(r * ix.nx + c)];
+        std::vector<EdIndex::HalfAt> &cell = ix.halves[static_cast<size_t>(r * ix.nx + c)];
         for (size_t gi = 0; gi < cell.size(); gi++) {
-          brHalf *g = cell[gi];
+          // The weight first, from what the index keeps: a half heavier than the best is
+          // passed over without reading it.
+          double wt;
+          if (k.WeighAt(brVector(cell[gi].x, cell[gi].y, 0.0), cell[gi].cell, cap, &wt) != 1) continue;
+          if (wt > cap) continue;
+          brHalf *g = cell[gi].h;
           // A half of a finished face (a triangle, or one given up) is never a candidate again.
           if (brFace *gf = FaceOfHf(g); gf && TessMark(gf) != 1) {
             cell[gi--] = cell.back();
@@ -397,10 +429,8 @@ brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, in
           }
           brVertex *O = g->HfVx();
           if (O == V || !member(g->HfLp()) || std::find(nbrs.begin(), nbrs.end(), O) != nbrs.end()) continue;
-          double wt;
-          if (!k.Weigh(O, mode <= 1 ? Cell(O) : nullptr, &wt)) continue;
           if (lightest.empty() || wt < best) {
-            best = wt;
+            best = cap = wt;
             lightest.assign(1, O);
           } else if (wt == best && std::find(lightest.begin(), lightest.end(), O) == lightest.end()) {
             lightest.push_back(O);
@@ -676,8 +706,8 @@ brEdge *brSfLib1::InsertEdge(brVertex *V, brVertex *W, brFace *F, int mode, int 
   brEdge *E = hV->PrevHf() ? hV->PrevHf()->HfEd() : nullptr;
   if (E && EdIdx) {
     EdIdx->Add(E);
-    EdIdx->AddHalf(E->LfHf());
-    EdIdx->AddHalf(E->RtHf());
+    for (brHalf *x : {E->LfHf(), E->RtHf()})
+      if (x && x->HfVx()) EdIdx->AddHalf(x, Cell(x->HfVx()));
   }
   if (E && mode == 1) {
     SetTessMark(E, 2);
@@ -760,6 +790,15 @@ void brSfLib1::MarkFcs(brFace *F1, brFace *F2) {
       SetTessMark(f, 0);
     else
       SetTessMark(f, (f->TopLp()->NextLp() || HalfCount(f->OutLp(), 3) > 3) ? 1 : 2);
+    // A finished face's half-edges are never candidates again: out of the index now, before
+    // they crowd the cells the searches visit.
+    if (EdIdx && TessMark(f) != 1 && !f->TopLp()->NextLp()) {
+      brHalf *g = h;
+      for (int k = 0; k < 4; k++, g = g->NextHf()) {
+        if (k > 0 && g == h) break;
+        EdIdx->DropHalf(g);
+      }
+    }
   }
 }
 

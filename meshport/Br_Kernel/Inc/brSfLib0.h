@@ -250,7 +250,9 @@ public:
   static brVector LpAreaNrm(brLoop *l);
   void FixOutLp(brLoop *l1, brLoop *l2);
   void MovePtLps(brFace *f1, brFace *f2, brLoop *l1);
-  static void MarkFcs(brFace *f1, brFace *f2);
+  // Marks the two faces of a split: 0 for a triangle, 1 while there is more to split; a
+  // finished face's half-edges leave the index.
+  void MarkFcs(brFace *f1, brFace *f2);
   static brBox LpBox(brLoop *l);
   static double NearSide(brLoop *l, brBox const &b);
   // A ring of the many-holes join: its distance to the outer loop's box and its loop id.
