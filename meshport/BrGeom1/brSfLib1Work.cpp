@@ -197,13 +197,71 @@ struct brSfLib1::EdIndex {
   // these; an edge added at any other vertex leaves it at least two.
   std::vector<brVertex *> low;
   std::vector<brVertex *> nbrs, lightest;  // the candidate search's scratch
-  std::vector<brLoop *> pick;  // sorted
+  std::vector<brHalf *> tied, walkers;
+  std::vector<char> hit, stopped;
+  // The loops a search may take with their places in its list, sorted by loop.
+  std::vector<std::pair<brLoop *, int>> pick;
   brLoop *first = nullptr;
   // The cells that hold the picked loops' vertices: the whole grid until a search goes far
   // enough to make walking the loops worth it.
   int pc0 = 0, pc1 = 0, pr0 = 0, pr1 = 0;
   bool reached = false;
   bool anyFixed = false;
+
+  // Of the tied half-edges, the first in the walk of the loops (by their places in the list,
+  // all in the first loop without it); null when that takes too long to tell. Each tied half
+  // walks on to the next tied one or the loop's start: all but the first are reached, unless
+  // the walk from the start meets the first one before.
+  brHalf *FirstTied(brLoop *const *loops) {
+    int li = std::numeric_limits<int>::max();
+    if (loops)
+      for (brHalf *g : tied) li = std::min(li, PickPlace(g->HfLp()));
+    brLoop *l = loops ? (li >= 0 && li < std::numeric_limits<int>::max() ? loops[li] : nullptr) : first;
+    if (!l || !l->LpHf()) return nullptr;
+    walkers.clear();
+    for (brHalf *g : tied)
+      if (g->HfLp() == l) walkers.push_back(g);
+    size_t n = walkers.size();
+    if (n == 0 || n > 16) return nullptr;
+    if (n == 1) return walkers[0];
+    tied.assign(walkers.begin(), walkers.end());
+    hit.assign(n, 0);
+    stopped.assign(n, 0);
+    auto place = [&](brHalf *x) -> size_t { return static_cast<size_t>(std::find(tied.begin(), tied.end(), x) - tied.begin()); };
+    brHalf *S = l->LpHf(), *s = S;
+    size_t hits = 0, live = n;
+    for (long guard = 0; guard < 100000000L && (s || live > 0); guard++) {
+      if (s) {
+        if (size_t j = place(s); j < n) return tied[j];
+        s = s->NextHf();
+        if (s == S) s = nullptr;
+      }
+      for (size_t i = 0; i < n; i++) {
+        if (stopped[i]) continue;
+        brHalf *x = walkers[i]->NextHf();
+        size_t j = x && x != S ? place(x) : n;
+        if (!x || x == S || j < n) {
+          stopped[i] = 1;
+          live--;
+          if (j < n && !hit[j]) {
+            hit[j] = 1;
+            if (++hits == n - 1)
+              for (size_t m = 0; m < n; m++)
+                if (!hit[m]) return tied[m];
+          }
+          continue;
+        }
+        walkers[i] = x;
+      }
+    }
+    return nullptr;
+  }
+
+  // The place of loop l in the search's list, -1 when not picked.
+  int PickPlace(brLoop *l) const {
+    auto it = std::lower_bound(pick.begin(), pick.end(), std::make_pair(l, std::numeric_limits<int>::min()));
+    return it != pick.end() && it->first == l ? it->second : -1;
+  }
 
   // Empty again, every list keeping what it took.
   void Reset() {
@@ -222,8 +280,8 @@ struct brSfLib1::EdIndex {
     reached = true;
     bool any = false;
     int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
-    for (brLoop *l : pick) {
-      brHalf *h0 = l->LpHf(), *h = h0;
+    for (auto const &pl : pick) {
+      brHalf *h0 = pl.first->LpHf(), *h = h0;
       if (!h) continue;
       do {
         // A merge of coincident vertices may move one by the pad.
@@ -361,7 +419,7 @@ void brSfLib1::PickLoops(brLoop *const *loops, int nLoops) {
   if (!EdIdx) return;
   EdIdx->pick.clear();
   for (int i = 0; i < nLoops; i++)
-    if (loops[i]) EdIdx->pick.push_back(loops[i]);
+    if (loops[i]) EdIdx->pick.emplace_back(loops[i], i);
   std::sort(EdIdx->pick.begin(), EdIdx->pick.end());
   EdIdx->first = nLoops > 0 ? loops[0] : nullptr;
   EdIndex &ix = *EdIdx;
@@ -373,8 +431,8 @@ void brSfLib1::PickLoops(brLoop *const *loops, int nLoops) {
 
 void brSfLib1::UnpickLoop(brLoop *l) {
   if (!EdIdx) return;
-  auto it = std::lower_bound(EdIdx->pick.begin(), EdIdx->pick.end(), l);
-  if (it != EdIdx->pick.end() && *it == l) EdIdx->pick.erase(it);
+  auto it = std::lower_bound(EdIdx->pick.begin(), EdIdx->pick.end(), std::make_pair(l, std::numeric_limits<int>::min()));
+  if (it != EdIdx->pick.end() && it->first == l) EdIdx->pick.erase(it);
 }
 
 brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, int skip, int mode, int *sure) {
@@ -384,7 +442,7 @@ brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, in
   brLoop *skipLp = mode != 0 && skip >= 0 ? loops[skip] : nullptr;
   auto member = [&](brLoop *l) {
     if (mode == 0) return l == ix.first;
-    return l != skipLp && std::binary_search(ix.pick.begin(), ix.pick.end(), l);
+    return l != skipLp && ix.PickPlace(l) >= 0;
   };
   std::vector<brVertex *> &nbrs = ix.nbrs;
   nbrs.clear();
@@ -397,7 +455,9 @@ brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, in
   brVector raw = Pos(V);
   double best = 0.0, cap = std::numeric_limits<double>::infinity();  // cap: the best once there is one
   std::vector<brVertex *> &lightest = ix.lightest;  // every vertex of the least weight
+  std::vector<brHalf *> &tied = ix.tied;  // their half-edges in the loops searched
   lightest.clear();
+  tied.clear();
   int cc = ix.Col(raw.X()), cr = ix.Row(raw.Y());
   for (int ring = 0;; ring++) {
     if (ring == 3 && !ix.reached) ix.Reach();
@@ -432,8 +492,10 @@ brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, in
           if (lightest.empty() || wt < best) {
             best = cap = wt;
             lightest.assign(1, O);
-          } else if (wt == best && std::find(lightest.begin(), lightest.end(), O) == lightest.end()) {
-            lightest.push_back(O);
+            tied.assign(1, g);
+          } else if (wt == best) {
+            if (std::find(lightest.begin(), lightest.end(), O) == lightest.end()) lightest.push_back(O);
+            if (std::find(tied.begin(), tied.end(), g) == tied.end()) tied.push_back(g);
           }
         }
       }
@@ -449,7 +511,9 @@ brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, in
   }
   *sure = 1;
   if (lightest.size() <= 1) return lightest.empty() ? nullptr : lightest[0];
-  // Of equal weights CandVxs takes the first in its walk of the loops.
+  // Of equal weights CandVxs takes the first in its walk of the loops: the first loop in the
+  // list that holds one, and in it the first from the loop's start.
+  if (brHalf *g = ix.FirstTied(mode == 0 ? nullptr : loops)) return g->HfVx();
   for (int li = 0; li < nLoops; li++) {
     brLoop *l = loops[li];
     if (mode == 0 && li > 0) break;
