@@ -276,14 +276,18 @@ struct brSfLib1::EdIndex {
     reached = anyFixed = false;
   }
 
+  // The cells of the picked loops' box; a walk longer than the cells it could spare is given
+  // up and the searches keep the whole grid.
   void Reach() {
     reached = true;
     bool any = false;
     int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+    long steps = 0, most = std::max(256L, static_cast<long>(nx) * ny / 4);
     for (auto const &pl : pick) {
       brHalf *h0 = pl.first->LpHf(), *h = h0;
       if (!h) continue;
       do {
+        if (++steps > most) return;
         // A merge of coincident vertices may move one by the pad.
         brVector p = Pos(h->HfVx());
         int a0 = Col(p.X() - pad), a1 = Col(p.X() + pad), b0 = Row(p.Y() - pad), b1 = Row(p.Y() + pad);
