@@ -198,6 +198,8 @@ struct brSfLib1::EdIndex {
   std::vector<brVertex *> low;
   std::vector<brVertex *> nbrs, lightest;  // the candidate search's scratch
   std::vector<brHalf *> tied, walkers;
+  std::vector<brVertex *> candNbrs, cands, sorted;  // the full candidate list's scratch
+  std::vector<double> candWts;
   std::vector<char> hit, stopped;
   // The loops a search may take with their places in its list, sorted by loop.
   std::vector<std::pair<brLoop *, int>> pick;
@@ -923,7 +925,13 @@ brVertex **brSfLib1::CandVxs(brHalf *h, brLoop *const *loops, int nLoops, int sk
   *count = 0;
   *weights = nullptr;
   brVertex *V = h->HfVx();
-  std::vector<brVertex *> nbrs;
+  std::vector<brVertex *> ownNbrs, ownCands;
+  std::vector<double> ownWts;
+  std::vector<brVertex *> &nbrs = EdIdx ? EdIdx->candNbrs : ownNbrs, &cands = EdIdx ? EdIdx->cands : ownCands;
+  std::vector<double> &wts = EdIdx ? EdIdx->candWts : ownWts;
+  nbrs.clear();
+  cands.clear();
+  wts.clear();
   EachOut(V, [&](brHalf *o) {
     if (!o->HfEd()) return false;
     brHalf *m = o->MateHf();
@@ -934,8 +942,6 @@ brVertex **brSfLib1::CandVxs(brHalf *h, brLoop *const *loops, int nLoops, int sk
     return true;
   });
   CandCorner k(h, Cell(V), VScale, mode);
-  std::vector<brVertex *> cands;
-  std::vector<double> wts;
   int lightest = -1;
   for (int li = 0; li < nLoops; li++) {
     if (mode == 0 && li > 0) break;
@@ -979,15 +985,21 @@ brVertex **brSfLib1::CandVxs(brHalf *h, brLoop *const *loops, int nLoops, int sk
 
 // Weights that differ by no more than the tolerance are equal: sort by exact value (stable),
 // then order each run of equal weights by position, so that the order does not depend on the
-// sort's inner workings.
+// sort's inner workings. The positions (the weights' second members) differ, so sorting by
+// value and position is the stable sort by value, without its buffer.
 brVertex **brSfLib1::SortCands(brVertex **cands, brKnot *w, int count) {
   double tol = brGeomEps::Prm();
   if (tol < 0.0) tol = brGeomEps::Dist();
-  std::stable_sort(w, w + count, [](brKnot const &a, brKnot const &b) { return a.Val() < b.Val(); });
+  // (A weight that is not a number leaves no order to sort by: the stable sort copes.)
+  if (std::any_of(w, w + count, [](brKnot const &a) { return std::isnan(a.Val()); }))
+    std::stable_sort(w, w + count, [](brKnot const &a, brKnot const &b) { return a.Val() < b.Val(); });
+  else
+    std::sort(w, w + count,
+              [](brKnot const &a, brKnot const &b) { return a.Val() < b.Val() || (a.Val() == b.Val() && a.Mul() < b.Mul()); });
   for (int i = 0; i < count;) {
     int j = i + 1;
     while (j < count && w[j].Val() - w[j - 1].Val() <= tol) j++;
-    std::stable_sort(w + i, w + j, [](brKnot const &a, brKnot const &b) { return a.Mul() < b.Mul(); });
+    if (j - i > 1) std::sort(w + i, w + j, [](brKnot const &a, brKnot const &b) { return a.Mul() < b.Mul(); });
     i = j;
   }
   int half = CandVx.Size() / 2;
@@ -999,7 +1011,9 @@ brVertex **brSfLib1::SortCands(brVertex **cands, brKnot *w, int count) {
     half = count;
   }
   brVertex **R = CandVx.Data() + half;
-  std::vector<brVertex *> tmp(cands, cands + count);
+  std::vector<brVertex *> own;
+  std::vector<brVertex *> &tmp = EdIdx ? EdIdx->sorted : own;
+  tmp.assign(cands, cands + count);
   for (int i = 0; i < count; i++) R[i] = tmp[static_cast<size_t>(w[i].Mul())];
   return R;
 }
