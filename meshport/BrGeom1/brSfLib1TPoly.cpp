@@ -295,17 +295,20 @@ brPolygon brSfLib1::TriBound(brArray<brBound> const &bounds, brSurface const &S,
       prm.Insert(brVector(uv.X(), uv.Y(), w), -1);
     }
   }
+  std::vector<int> idx;  // gathered here, then added at once
+  idx.reserve(static_cast<size_t>(R.PntSize()) * 8);
   for (brFace *f = shell->TopFc(); f; f = f->NextFc()) {
     unsigned mk = TessMark(f);
     if (!mk || !f->OutLp() || !f->OutLp()->LpHf()) continue;
     brHalf *h0 = f->OutLp()->LpHf(), *h = h0;
     int k = 0;
     do {
-      R.AddIdx(outIdx[static_cast<size_t>(h->HfVx()->ElID())]);
+      idx.push_back(outIdx[static_cast<size_t>(h->HfVx()->ElID())]);
       h = h->NextHf();
     } while (h != h0 && (mk != 3 || ++k < 3));
-    R.AddIdx(-1);
+    idx.push_back(-1);
   }
+  if (!idx.empty()) R.GetIdx_().Insert(idx.data(), static_cast<int>(idx.size()), -1);
   R.GetFlag_() = polygons ? 1 : 3;
   VxCell.Clear();
   CandVx.Clear();
