@@ -622,7 +622,24 @@ int brSfLib1::SectorCls(brVector const &T, brVector const &A, brVector const &B,
 }
 
 brHalf *brSfLib1::CornerHf(brVertex *V, brVertex *W, brFace *F, int relax) {
-  std::vector<brHalf *> hs;
+  // The fan's half-edges in F: a short list on the stack, a longer one on the heap.
+  struct Halves {
+    brHalf *few[16];
+    std::vector<brHalf *> many;
+    size_t n = 0;
+    void push_back(brHalf *h) {
+      if (n < 16) {
+        few[n] = h;
+      } else {
+        if (n == 16) many.assign(few, few + 16);
+        many.push_back(h);
+      }
+      n++;
+    }
+    size_t size() const { return n; }
+    bool empty() const { return n == 0; }
+    brHalf *operator[](size_t i) const { return n <= 16 ? few[i] : many[i]; }
+  } hs;
   EachOut(V, [&](brHalf *h) {
     brFace *f = FaceOfHf(h);
     if (!h->HfEd()) {
