@@ -205,22 +205,26 @@ brPolygon brSfLib1::TriBound(brArray<brBound> const &bounds, brSurface const &S,
     return R;
   }
   bool clockwise = O.Normal(nullptr) * brVector(0, 0, 1) < 0.0;
+  // The rings only where grid points are classified by them; coordinates and colours only
+  // where the boundary has them.
+  bool classify = !plane || (mode == 4 && tol > 0.0);
   Rings rings;
   std::vector<brVector> sCrd, sCol;
   SmpFirst.Resize(B.Size());
+  int samples = 0;
   for (int b = 0; b < B.Size(); b++) {
-    SmpFirst[b] = static_cast<int>(sCrd.size());
-    rings.emplace_back();
-    for (int k = 0; k < B[b].Size(0); k++) {
-      rings.back().push_back(B[b][k].StrPnt());
-      sCrd.push_back(tex && B[b].Size(2) > k ? B[b].Coord(k) : brVector());
-      sCol.push_back(colr && B[b].Size(4) > k ? B[b].Color(k) : brVector());
+    SmpFirst[b] = samples;
+    if (classify) rings.emplace_back();
+    for (int k = 0; k < B[b].Size(0); k++, samples++) {
+      if (classify) rings.back().push_back(B[b][k].StrPnt());
+      if (tex) sCrd.push_back(B[b].Size(2) > k ? B[b].Coord(k) : brVector());
+      if (colr) sCol.push_back(B[b].Size(4) > k ? B[b].Color(k) : brVector());
     }
   }
   // Inside flags of the grid points.
   std::vector<int> inside;
   int anyInside = 0;
-  if (!plane || (mode == 4 && tol > 0.0)) {
+  if (classify) {
     inside.assign(static_cast<size_t>(nu * nv), 0);
     int centre = allClear ? Classify(brVector((bu0 + bu1) / 2, (bv0 + bv1) / 2, 0.0), rings) : 0;
     if (allClear) anyInside = centre == 2;
