@@ -199,6 +199,9 @@ struct brSfLib1::EdIndex {
   std::vector<brVertex *> nbrs, lightest;  // the candidate search's scratch
   std::vector<brHalf *> tied, walkers;
   std::vector<brVertex *> candNbrs, cands, sorted;  // the full candidate list's scratch
+  // By vertex id, the most half-edges a vertex's fan was seen to hold: fans only grow while
+  // faces are split, so it never exceeds the fan.
+  std::vector<int> fanSeen;
   std::vector<double> candWts;
   std::vector<char> hit, stopped;
   // The loops a search may take with their places in its list, sorted by loop.
@@ -272,6 +275,7 @@ struct brSfLib1::EdIndex {
     for (auto &c : halves) c.clear();
     isolated.clear();
     low.clear();
+    fanSeen.clear();
     pick.clear();
     first = nullptr;
     pc0 = pc1 = pr0 = pr1 = 0;
@@ -1084,11 +1088,19 @@ void brSfLib1::SplitFace(brFace *F0) {
       low.erase(std::remove_if(low.begin(), low.end(), [](brVertex *v) { return FanSize(v, 2) >= 2; }), low.end());
       if (low.empty()) least = 2;
     }
+    // A vertex whose fan was already seen holding at least the fewest cannot hold fewer.
+    std::vector<int> *seen = EdIdx ? &EdIdx->fanSeen : nullptr;
     do {
-      int k = FanSize(h->HfVx(), fewest);
-      if (k < fewest) {
-        fewest = k;
-        start = h;
+      brVertex *x = h->HfVx();
+      size_t id = static_cast<size_t>(x->ElID());
+      if (seen && id >= seen->size()) seen->resize(std::max(2 * id, size_t{1024}), 0);
+      if (!seen || (*seen)[id] < fewest) {
+        int k = FanSize(x, fewest);
+        if (seen) (*seen)[id] = std::max((*seen)[id], k);
+        if (k < fewest) {
+          fewest = k;
+          start = h;
+        }
       }
       h = h->NextHf();
     } while (h != top->LpHf() && fewest > least);
