@@ -549,9 +549,15 @@ brEdge *brSfLib1::JoinCand(brHalf *h, brLoop *const *loops, int nLoops, int skip
   brKnot *w = nullptr;
   brVertex **cands = CandVxs(h, loops, nLoops, skip, candMode, &cnt, &w);
   brVertex **order = cands;
-  // The first candidate is the lightest, tried above when the index found it.
+  // The first candidate is the lightest, tried above when the index found it. A long list is
+  // put in order only as far as the tries go: mostly one of the first few takes the edge.
+  int known = cnt;
   for (int i = sure ? 1 : 0; i < cnt; i++) {
-    if (i == 1) order = SortCands(cands, w, cnt);
+    if (i == 1) order = cnt > 64 ? SortCandsHead(cands, w, cnt, 16, &known) : SortCands(cands, w, cnt);
+    if (i >= known) {
+      order = SortCands(cands, w, cnt);
+      known = cnt;
+    }
     if (brEdge *E = InsertEdge(order[i], h->HfVx(), F, insMode, 1, relax)) return E;
   }
   return nullptr;
@@ -1036,6 +1042,37 @@ brVertex **brSfLib1::SortCands(brVertex **cands, brKnot *w, int count) {
   std::vector<brVertex *> &tmp = EdIdx ? EdIdx->sorted : own;
   tmp.assign(cands, cands + count);
   for (int i = 0; i < count; i++) R[i] = tmp[static_cast<size_t>(w[i].Mul())];
+  return R;
+}
+
+brVertex **brSfLib1::SortCandsHead(brVertex **cands, brKnot *w, int count, int head, int *known) {
+  *known = count;
+  int half = CandVx.Size() / 2;
+  // Without a number to order by, or with the list's room not laid out, the full sort.
+  if (head < 1 || head >= count || half < count || std::any_of(w, w + count, [](brKnot const &a) { return std::isnan(a.Val()); }))
+    return SortCands(cands, w, count);
+  double tol = brGeomEps::Prm();
+  if (tol < 0.0) tol = brGeomEps::Dist();
+  auto less = [](brKnot const &a, brKnot const &b) { return a.Val() < b.Val() || (a.Val() == b.Val() && a.Mul() < b.Mul()); };
+  // The head smallest first, in order; the next one is the least of the rest.
+  std::nth_element(w, w + head, w + count, less);
+  std::sort(w, w + head, less);
+  int end = head;
+  if (w[head].Val() - w[head - 1].Val() <= tol) {
+    // The last run may go on past the head: only the runs before it are sure.
+    end = head - 1;
+    while (end > 0 && w[end].Val() - w[end - 1].Val() <= tol) end--;
+    if (end == 0) return SortCands(cands, w, count);
+  }
+  for (int i = 0; i < end;) {
+    int j = i + 1;
+    while (j < end && w[j].Val() - w[j - 1].Val() <= tol) j++;
+    if (j - i > 1) std::sort(w + i, w + j, [](brKnot const &a, brKnot const &b) { return a.Mul() < b.Mul(); });
+    i = j;
+  }
+  brVertex **R = CandVx.Data() + half;
+  for (int i = 0; i < end; i++) R[i] = cands[w[i].Mul()];
+  *known = end;
   return R;
 }
 

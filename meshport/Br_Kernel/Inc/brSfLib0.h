@@ -268,6 +268,9 @@ public:
   static void SortLoopDist(LoopKey *keys, int n, double tol);
   brVertex **CandVxs(brHalf *h, brLoop *const *loops, int nLoops, int skip, int mode, int *count, brKnot **weights);
   brVertex **SortCands(brVertex **cands, brKnot *weights, int count);
+  // The same order's first *known entries (at least one, at most head), found without sorting
+  // the rest: a run of equal weights cut off by head is left out, unless it is all there is.
+  brVertex **SortCandsHead(brVertex **cands, brKnot *weights, int count, int head, int *known);
   void SplitFace(brFace *f);
 
   int TessFail = 0;
