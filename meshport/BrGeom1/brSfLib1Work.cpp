@@ -204,7 +204,8 @@ struct brSfLib1::EdIndex {
   std::vector<int> fanSeen;
   std::vector<double> candWts;
   std::vector<char> hit, stopped;
-  // The loops a search may take with their places in its list, sorted by loop.
+  // The loops a search may take with their places in its list, sorted by loop; a loop taken
+  // out keeps its entry with place -1 (its pointer no longer read).
   std::vector<std::pair<brLoop *, int>> pick;
   brLoop *first = nullptr;
   // The cells that hold the picked loops' vertices: the whole grid until a search goes far
@@ -290,6 +291,7 @@ struct brSfLib1::EdIndex {
     int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
     long steps = 0, most = std::max(256L, static_cast<long>(nx) * ny / 4);
     for (auto const &pl : pick) {
+      if (pl.second < 0) continue;
       brHalf *h0 = pl.first->LpHf(), *h = h0;
       if (!h) continue;
       do {
@@ -442,7 +444,7 @@ void brSfLib1::PickLoops(brLoop *const *loops, int nLoops) {
 void brSfLib1::UnpickLoop(brLoop *l) {
   if (!EdIdx) return;
   auto it = std::lower_bound(EdIdx->pick.begin(), EdIdx->pick.end(), std::make_pair(l, std::numeric_limits<int>::min()));
-  if (it != EdIdx->pick.end() && it->first == l) EdIdx->pick.erase(it);
+  if (it != EdIdx->pick.end() && it->first == l) it->second = -1;
 }
 
 brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, int skip, int mode, int *sure) {
