@@ -506,7 +506,9 @@ void brSfLib1::JoinLoops(brShell *s, int polygons) {
     brSfLib1 *lib;
     ~IndexScope() { lib->DropEdIndex(); }
   } scope{this};
-  IndexEdges(s);
+  // The rings' half-edges go into the index as the joins need them: a search of the first
+  // pass takes the outer loop's vertices only, so a ring's go in when it joins that loop.
+  IndexEdges(s, 1);
   std::vector<brFace *> faces;
   for (brFace *f = s->TopFc(); f; f = f->NextFc())
     if (TessMark(f) == 1) faces.push_back(f);
@@ -540,11 +542,33 @@ void brSfLib1::JoinLoops(brShell *s, int polygons) {
     std::vector<bool> joined(loops.size(), false);
     joined[0] = true;
     PickLoops(loops.data(), static_cast<int>(loops.size()));
+    auto indexRing = [&](brLoop *l) {
+      brHalf *h0 = l->LpHf(), *h = h0;
+      if (!h) return;
+      do {
+        IndexHalf(h);
+        h = h->NextHf();
+      } while (h && h != h0);
+    };
+    if (p0 == 1)
+      for (size_t i = 1; i < loops.size(); i++) indexRing(loops[i]);
+    std::vector<brHalf *> ring;
     for (int p = p0; p <= 2; p++) {
       int relax = p == 2 ? 1 : 0;
+      if (p == 1 && p0 == 0)
+        for (size_t i = 1; i < loops.size(); i++)
+          if (!joined[i]) indexRing(loops[i]);
       for (size_t li = 1; li < loops.size(); li++) {
         if (joined[li]) continue;
         brLoop *l = loops[li];
+        ring.clear();
+        if (p == 0) {
+          brHalf *g0 = l->LpHf(), *g = g0;
+          if (g) do {
+              ring.push_back(g);
+              g = g->NextHf();
+            } while (g && g != g0);
+        }
         brHalf *start = p == 0 && nearest[li] ? nearest[li] : l->LpHf(), *h = start;
         bool done = false;
         do {
@@ -554,6 +578,7 @@ void brSfLib1::JoinLoops(brShell *s, int polygons) {
           h = next;
         } while (h != start);
         if (done) {
+          for (brHalf *g : ring) IndexHalf(g);
           // The loop went into another one and is gone.
           joined[li] = true;
           UnpickLoop(loops[li]);

@@ -379,7 +379,11 @@ struct brSfLib1::EdIndex {
   }
 };
 
-void brSfLib1::IndexEdges(brShell *s) {
+void brSfLib1::IndexHalf(brHalf *h) {
+  if (EdIdx && h && h->HfVx()) EdIdx->AddHalf(h, Cell(h->HfVx()));
+}
+
+void brSfLib1::IndexEdges(brShell *s, int outerOnly) {
   DropEdIndex();
   if (!s) return;
   EdIndex *ix = EdSpare ? EdSpare : new EdIndex;
@@ -419,7 +423,7 @@ void brSfLib1::IndexEdges(brShell *s) {
   for (brFace *f = s->TopFc(); f; f = f->NextFc())
     for (brLoop *l = TessMark(f) == 1 ? f->TopLp() : nullptr; l; l = l->NextLp()) {
       brHalf *h0 = l->LpHf(), *h = h0;
-      if (!h) continue;
+      if (!h || (outerOnly && l != f->OutLp())) continue;
       do {
         ix->AddHalf(h, Cell(h->HfVx()));
         h = h->NextHf();

@@ -314,7 +314,9 @@ private:
   struct EdIndex;
   EdIndex *EdIdx = nullptr;
   EdIndex *EdSpare = nullptr;  // the last index, emptied, its lists kept for the next face
-  void IndexEdges(brShell *s);
+  // outerOnly: the half-edges of the faces' outer loops only, the others going in by IndexHalf.
+  void IndexEdges(brShell *s, int outerOnly = 0);
+  void IndexHalf(brHalf *h);
   void DropEdIndex();
   // The loops a candidate search may take (null entries skipped), for the index.
   void PickLoops(brLoop *const *loops, int nLoops);
