@@ -1198,9 +1198,10 @@ void brSfLib1::SplitFace(brFace *F0) {
             b.KPT(R);
             b.JVKE(J, K);
             delete R;
-            // The edge and vertex just killed leave the index with it: built again.
-            if (EdIdx) IndexEdges(F->FcShl());
             MarkFcs(S1, S2);
+            // The edge and vertex just killed leave the index with it: built again, after the
+            // marks, which tell the faces whose half-edges it lists.
+            if (EdIdx) IndexEdges(F->FcShl());
             todo.push_back(S2);
             todo.push_back(S1);
             repaired = true;
