@@ -205,22 +205,26 @@ brPolygon brSfLib1::TriBound(brArray<brBound> const &bounds, brSurface const &S,
     return R;
   }
   bool clockwise = O.Normal(nullptr) * brVector(0, 0, 1) < 0.0;
+  // The rings only where grid points are classified by them; coordinates and colours only
+  // where the boundary has them.
+  bool classify = !plane || (mode == 4 && tol > 0.0);
   Rings rings;
   std::vector<brVector> sCrd, sCol;
   SmpFirst.Resize(B.Size());
+  int samples = 0;
   for (int b = 0; b < B.Size(); b++) {
-    SmpFirst[b] = static_cast<int>(sCrd.size());
-    rings.emplace_back();
-    for (int k = 0; k < B[b].Size(0); k++) {
-      rings.back().push_back(B[b][k].StrPnt());
-      sCrd.push_back(tex && B[b].Size(2) > k ? B[b].Coord(k) : brVector());
-      sCol.push_back(colr && B[b].Size(4) > k ? B[b].Color(k) : brVector());
+    SmpFirst[b] = samples;
+    if (classify) rings.emplace_back();
+    for (int k = 0; k < B[b].Size(0); k++, samples++) {
+      if (classify) rings.back().push_back(B[b][k].StrPnt());
+      if (tex) sCrd.push_back(B[b].Size(2) > k ? B[b].Coord(k) : brVector());
+      if (colr) sCol.push_back(B[b].Size(4) > k ? B[b].Color(k) : brVector());
     }
   }
   // Inside flags of the grid points.
   std::vector<int> inside;
   int anyInside = 0;
-  if (!plane || (mode == 4 && tol > 0.0)) {
+  if (classify) {
     inside.assign(static_cast<size_t>(nu * nv), 0);
     int centre = allClear ? Classify(brVector((bu0 + bu1) / 2, (bv0 + bv1) / 2, 0.0), rings) : 0;
     if (allClear) anyInside = centre == 2;
@@ -295,17 +299,20 @@ brPolygon brSfLib1::TriBound(brArray<brBound> const &bounds, brSurface const &S,
       prm.Insert(brVector(uv.X(), uv.Y(), w), -1);
     }
   }
+  std::vector<int> idx;  // gathered here, then added at once
+  idx.reserve(static_cast<size_t>(R.PntSize()) * 8);
   for (brFace *f = shell->TopFc(); f; f = f->NextFc()) {
     unsigned mk = TessMark(f);
     if (!mk || !f->OutLp() || !f->OutLp()->LpHf()) continue;
     brHalf *h0 = f->OutLp()->LpHf(), *h = h0;
     int k = 0;
     do {
-      R.AddIdx(outIdx[static_cast<size_t>(h->HfVx()->ElID())]);
+      idx.push_back(outIdx[static_cast<size_t>(h->HfVx()->ElID())]);
       h = h->NextHf();
     } while (h != h0 && (mk != 3 || ++k < 3));
-    R.AddIdx(-1);
+    idx.push_back(-1);
   }
+  if (!idx.empty()) R.GetIdx_().Insert(idx.data(), static_cast<int>(idx.size()), -1);
   R.GetFlag_() = polygons ? 1 : 3;
   VxCell.Clear();
   CandVx.Clear();
@@ -499,7 +506,9 @@ void brSfLib1::JoinLoops(brShell *s, int polygons) {
     brSfLib1 *lib;
     ~IndexScope() { lib->DropEdIndex(); }
   } scope{this};
-  IndexEdges(s);
+  // The rings' half-edges go into the index as the joins need them: a search of the first
+  // pass takes the outer loop's vertices only, so a ring's go in when it joins that loop.
+  IndexEdges(s, 1);
   std::vector<brFace *> faces;
   for (brFace *f = s->TopFc(); f; f = f->NextFc())
     if (TessMark(f) == 1) faces.push_back(f);
@@ -533,11 +542,33 @@ void brSfLib1::JoinLoops(brShell *s, int polygons) {
     std::vector<bool> joined(loops.size(), false);
     joined[0] = true;
     PickLoops(loops.data(), static_cast<int>(loops.size()));
+    auto indexRing = [&](brLoop *l) {
+      brHalf *h0 = l->LpHf(), *h = h0;
+      if (!h) return;
+      do {
+        IndexHalf(h);
+        h = h->NextHf();
+      } while (h && h != h0);
+    };
+    if (p0 == 1)
+      for (size_t i = 1; i < loops.size(); i++) indexRing(loops[i]);
+    std::vector<brHalf *> ring;
     for (int p = p0; p <= 2; p++) {
       int relax = p == 2 ? 1 : 0;
+      if (p == 1 && p0 == 0)
+        for (size_t i = 1; i < loops.size(); i++)
+          if (!joined[i]) indexRing(loops[i]);
       for (size_t li = 1; li < loops.size(); li++) {
         if (joined[li]) continue;
         brLoop *l = loops[li];
+        ring.clear();
+        if (p == 0) {
+          brHalf *g0 = l->LpHf(), *g = g0;
+          if (g) do {
+              ring.push_back(g);
+              g = g->NextHf();
+            } while (g && g != g0);
+        }
         brHalf *start = p == 0 && nearest[li] ? nearest[li] : l->LpHf(), *h = start;
         bool done = false;
         do {
@@ -547,6 +578,7 @@ void brSfLib1::JoinLoops(brShell *s, int polygons) {
           h = next;
         } while (h != start);
         if (done) {
+          for (brHalf *g : ring) IndexHalf(g);
           // The loop went into another one and is gone.
           joined[li] = true;
           UnpickLoop(loops[li]);

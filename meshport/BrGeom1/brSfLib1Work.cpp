@@ -126,6 +126,11 @@ struct CandCorner {
   // the squared distance, grown the farther O lies off the corner's bisector, prohibitive along
   // an edge.
   bool Weigh(brVertex const *O, int const *cell, double *wt) const {
+    return WeighAt(Pos(O), cell, std::numeric_limits<double>::infinity(), wt) == 1;
+  }
+  // The same for a vertex at raw position p: 1 with its weight, 0 when it is no candidate, 2
+  // when it weighs more than cap (its squared distance already does: the factor is at least 1).
+  int WeighAt(brVector const &p, int const *cell, double cap, double *wt) const {
     if (mode <= 1) {
       int k = cell[0], col = cell[1], row = cell[2];
       bool ok;
@@ -137,15 +142,16 @@ struct CandCorner {
         ok = col >= col0 && col <= col0 + 1 && row >= row0 && row <= row0 + 1;
       else
         ok = col == col0 && row == row0;
-      if (!ok) return false;
+      if (!ok) return 0;
     }
-    brVector PO = Scaled(O);
+    brVector PO(p.X(), p.Y() * vs, 0.0);
     if (mode == 0 && ((side == 1 && PO.X() > PV.X() + dt) || (side == 2 && PO.X() < PV.X() - dt) ||
                       (side == 3 && PO.Y() > PV.Y() + dt) || (side == 4 && PO.Y() < PV.Y() - dt)))
-      return false;
-    double d2 = brGeomEps::Dist2(), limit = 1000.0 * brGeomEps::Prm();
+      return 0;
     brVector D = PO - PV;
     double Wd = D.Length2();
+    if (Wd > cap) return 2;
+    double d2 = brGeomEps::Dist2(), limit = 1000.0 * brGeomEps::Prm();
     if (Wd <= d2) {
       *wt = 1000000.0;
     } else if (flat) {
@@ -155,7 +161,7 @@ struct CandCorner {
       double a = (1.0 - u * B) / 2.0, b = (1.0 - u * C) / 2.0;
       *wt = a <= limit || b <= limit ? Wd * 1000000.0 : Wd * std::max(a, b) / std::min(a, b);
     }
-    return true;
+    return 1;
   }
   // A floor under the weight of every vertex in the box [x0, x1] x [y0, y1] (scaled positions):
   // its squared distance, the factor being at least 1. (A tighter floor from the factor's least
@@ -178,19 +184,90 @@ struct brSfLib1::EdIndex {
   int nx = 1, ny = 1;
   std::vector<std::vector<brEdge *>> cells;
   std::vector<std::vector<brEdge *>> fixedCells;  // the edges the joins fixed, again by cell
-  std::vector<std::vector<brHalf *>> halves;  // by the position of their start vertex
+  // A half-edge with what the candidate search weighs it by: its start vertex's position and
+  // grid cell, which stay while the index lives (a pinch repair builds the index again).
+  struct HalfAt {
+    brHalf *h;
+    double x, y;
+    int cell[3];
+  };
+  std::vector<std::vector<HalfAt>> halves;  // by the position of their start vertex
   std::vector<brVertex *> isolated;
   // The vertices whose fan may hold a single half (isolated, or at the tip of a spike): only
   // these; an edge added at any other vertex leaves it at least two.
   std::vector<brVertex *> low;
   std::vector<brVertex *> nbrs, lightest;  // the candidate search's scratch
-  std::vector<brLoop *> pick;  // sorted
+  std::vector<brHalf *> tied, walkers;
+  std::vector<brVertex *> candNbrs, cands, sorted;  // the full candidate list's scratch
+  // By vertex id, the most half-edges a vertex's fan was seen to hold: fans only grow while
+  // faces are split, so it never exceeds the fan.
+  std::vector<int> fanSeen;
+  std::vector<double> candWts;
+  std::vector<char> hit, stopped;
+  // The loops a search may take with their places in its list, sorted by loop; a loop taken
+  // out keeps its entry with place -1 (its pointer no longer read).
+  std::vector<std::pair<brLoop *, int>> pick;
   brLoop *first = nullptr;
   // The cells that hold the picked loops' vertices: the whole grid until a search goes far
   // enough to make walking the loops worth it.
   int pc0 = 0, pc1 = 0, pr0 = 0, pr1 = 0;
   bool reached = false;
   bool anyFixed = false;
+
+  // Of the tied half-edges, the first in the walk of the loops (by their places in the list,
+  // all in the first loop without it); null when that takes too long to tell. Each tied half
+  // walks on to the next tied one or the loop's start: all but the first are reached, unless
+  // the walk from the start meets the first one before.
+  brHalf *FirstTied(brLoop *const *loops) {
+    int li = std::numeric_limits<int>::max();
+    if (loops)
+      for (brHalf *g : tied) li = std::min(li, PickPlace(g->HfLp()));
+    brLoop *l = loops ? (li >= 0 && li < std::numeric_limits<int>::max() ? loops[li] : nullptr) : first;
+    if (!l || !l->LpHf()) return nullptr;
+    walkers.clear();
+    for (brHalf *g : tied)
+      if (g->HfLp() == l) walkers.push_back(g);
+    size_t n = walkers.size();
+    if (n == 0 || n > 16) return nullptr;
+    if (n == 1) return walkers[0];
+    tied.assign(walkers.begin(), walkers.end());
+    hit.assign(n, 0);
+    stopped.assign(n, 0);
+    auto place = [&](brHalf *x) -> size_t { return static_cast<size_t>(std::find(tied.begin(), tied.end(), x) - tied.begin()); };
+    brHalf *S = l->LpHf(), *s = S;
+    size_t hits = 0, live = n;
+    for (long guard = 0; guard < 100000000L && (s || live > 0); guard++) {
+      if (s) {
+        if (size_t j = place(s); j < n) return tied[j];
+        s = s->NextHf();
+        if (s == S) s = nullptr;
+      }
+      for (size_t i = 0; i < n; i++) {
+        if (stopped[i]) continue;
+        brHalf *x = walkers[i]->NextHf();
+        size_t j = x && x != S ? place(x) : n;
+        if (!x || x == S || j < n) {
+          stopped[i] = 1;
+          live--;
+          if (j < n && !hit[j]) {
+            hit[j] = 1;
+            if (++hits == n - 1)
+              for (size_t m = 0; m < n; m++)
+                if (!hit[m]) return tied[m];
+          }
+          continue;
+        }
+        walkers[i] = x;
+      }
+    }
+    return nullptr;
+  }
+
+  // The place of loop l in the search's list, -1 when not picked.
+  int PickPlace(brLoop *l) const {
+    auto it = std::lower_bound(pick.begin(), pick.end(), std::make_pair(l, std::numeric_limits<int>::min()));
+    return it != pick.end() && it->first == l ? it->second : -1;
+  }
 
   // Empty again, every list keeping what it took.
   void Reset() {
@@ -199,20 +276,26 @@ struct brSfLib1::EdIndex {
     for (auto &c : halves) c.clear();
     isolated.clear();
     low.clear();
+    fanSeen.clear();
     pick.clear();
     first = nullptr;
     pc0 = pc1 = pr0 = pr1 = 0;
     reached = anyFixed = false;
   }
 
+  // The cells of the picked loops' box; a walk longer than the cells it could spare is given
+  // up and the searches keep the whole grid.
   void Reach() {
     reached = true;
     bool any = false;
     int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
-    for (brLoop *l : pick) {
-      brHalf *h0 = l->LpHf(), *h = h0;
+    long steps = 0, most = std::max(256L, static_cast<long>(nx) * ny / 4);
+    for (auto const &pl : pick) {
+      if (pl.second < 0) continue;
+      brHalf *h0 = pl.first->LpHf(), *h = h0;
       if (!h) continue;
       do {
+        if (++steps > most) return;
         // A merge of coincident vertices may move one by the pad.
         brVector p = Pos(h->HfVx());
         int a0 = Col(p.X() - pad), a1 = Col(p.X() + pad), b0 = Row(p.Y() - pad), b1 = Row(p.Y() + pad);
@@ -227,10 +310,23 @@ struct brSfLib1::EdIndex {
     if (any) pc0 = c0, pc1 = c1, pr0 = r0, pr1 = r1;
   }
 
-  void AddHalf(brHalf *h) {
+  void AddHalf(brHalf *h, int const *cell) {
     if (!h || !h->HfVx()) return;
     brVector p = Pos(h->HfVx());
-    halves[static_cast<size_t>(Row(p.Y()) * nx + Col(p.X()))].push_back(h);
+    halves[static_cast<size_t>(Row(p.Y()) * nx + Col(p.X()))].push_back({h, p.X(), p.Y(), {cell[0], cell[1], cell[2]}});
+  }
+
+  // h out of its cell's list (if there).
+  void DropHalf(brHalf *h) {
+    if (!h || !h->HfVx()) return;
+    brVector p = Pos(h->HfVx());
+    std::vector<HalfAt> &cell = halves[static_cast<size_t>(Row(p.Y()) * nx + Col(p.X()))];
+    for (size_t i = 0; i < cell.size(); i++)
+      if (cell[i].h == h) {
+        cell[i] = cell.back();
+        cell.pop_back();
+        return;
+      }
   }
 
   int Col(double x) const { return std::clamp(static_cast<int>(std::floor((x - x0) / side)), 0, nx - 1); }
@@ -283,7 +379,11 @@ struct brSfLib1::EdIndex {
   }
 };
 
-void brSfLib1::IndexEdges(brShell *s) {
+void brSfLib1::IndexHalf(brHalf *h) {
+  if (EdIdx && h && h->HfVx()) EdIdx->AddHalf(h, Cell(h->HfVx()));
+}
+
+void brSfLib1::IndexEdges(brShell *s, int outerOnly) {
   DropEdIndex();
   if (!s) return;
   EdIndex *ix = EdSpare ? EdSpare : new EdIndex;
@@ -319,12 +419,13 @@ void brSfLib1::IndexEdges(brShell *s) {
   ix->cells.resize(static_cast<size_t>(ix->nx) * static_cast<size_t>(ix->ny));
   ix->halves.resize(ix->cells.size());
   for (brEdge *e = s->TopEd(); e; e = e->NextEd()) ix->Add(e);
+  // Only faces still to be joined or split: the others' halves are never candidates.
   for (brFace *f = s->TopFc(); f; f = f->NextFc())
-    for (brLoop *l = f->TopLp(); l; l = l->NextLp()) {
+    for (brLoop *l = TessMark(f) == 1 ? f->TopLp() : nullptr; l; l = l->NextLp()) {
       brHalf *h0 = l->LpHf(), *h = h0;
-      if (!h) continue;
+      if (!h || (outerOnly && l != f->OutLp())) continue;
       do {
-        ix->AddHalf(h);
+        ix->AddHalf(h, Cell(h->HfVx()));
         h = h->NextHf();
       } while (h && h != h0);
     }
@@ -334,7 +435,7 @@ void brSfLib1::PickLoops(brLoop *const *loops, int nLoops) {
   if (!EdIdx) return;
   EdIdx->pick.clear();
   for (int i = 0; i < nLoops; i++)
-    if (loops[i]) EdIdx->pick.push_back(loops[i]);
+    if (loops[i]) EdIdx->pick.emplace_back(loops[i], i);
   std::sort(EdIdx->pick.begin(), EdIdx->pick.end());
   EdIdx->first = nLoops > 0 ? loops[0] : nullptr;
   EdIndex &ix = *EdIdx;
@@ -346,8 +447,8 @@ void brSfLib1::PickLoops(brLoop *const *loops, int nLoops) {
 
 void brSfLib1::UnpickLoop(brLoop *l) {
   if (!EdIdx) return;
-  auto it = std::lower_bound(EdIdx->pick.begin(), EdIdx->pick.end(), l);
-  if (it != EdIdx->pick.end() && *it == l) EdIdx->pick.erase(it);
+  auto it = std::lower_bound(EdIdx->pick.begin(), EdIdx->pick.end(), std::make_pair(l, std::numeric_limits<int>::min()));
+  if (it != EdIdx->pick.end() && it->first == l) it->second = -1;
 }
 
 brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, int skip, int mode, int *sure) {
@@ -357,7 +458,7 @@ brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, in
   brLoop *skipLp = mode != 0 && skip >= 0 ? loops[skip] : nullptr;
   auto member = [&](brLoop *l) {
     if (mode == 0) return l == ix.first;
-    return l != skipLp && std::binary_search(ix.pick.begin(), ix.pick.end(), l);
+    return l != skipLp && ix.PickPlace(l) >= 0;
   };
   std::vector<brVertex *> &nbrs = ix.nbrs;
   nbrs.clear();
@@ -368,9 +469,11 @@ brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, in
   });
   CandCorner k(h, Cell(V), VScale, mode);
   brVector raw = Pos(V);
-  double best = 0.0;
+  double best = 0.0, cap = std::numeric_limits<double>::infinity();  // cap: the best once there is one
   std::vector<brVertex *> &lightest = ix.lightest;  // every vertex of the least weight
+  std::vector<brHalf *> &tied = ix.tied;  // their half-edges in the loops searched
   lightest.clear();
+  tied.clear();
   int cc = ix.Col(raw.X()), cr = ix.Row(raw.Y());
   for (int ring = 0;; ring++) {
     if (ring == 3 && !ix.reached) ix.Reach();
@@ -386,9 +489,14 @@ brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, in
           if (k.Floor(cx - ix.pad, cx + ix.side + ix.pad, (cy - ix.pad) * VScale, (cy + ix.side + ix.pad) * VScale) > best)
             continue;
         }
-        std::vector<brHalf *> &cell = ix.halves[static_cast<size_t>(r * ix.nx + c)];
+        std::vector<EdIndex::HalfAt> &cell = ix.halves[static_cast<size_t>(r * ix.nx + c)];
         for (size_t gi = 0; gi < cell.size(); gi++) {
-          brHalf *g = cell[gi];
+          // The weight first, from what the index keeps: a half heavier than the best is
+          // passed over without reading it.
+          double wt;
+          if (k.WeighAt(brVector(cell[gi].x, cell[gi].y, 0.0), cell[gi].cell, cap, &wt) != 1) continue;
+          if (wt > cap) continue;
+          brHalf *g = cell[gi].h;
           // A half of a finished face (a triangle, or one given up) is never a candidate again.
           if (brFace *gf = FaceOfHf(g); gf && TessMark(gf) != 1) {
             cell[gi--] = cell.back();
@@ -397,13 +505,13 @@ brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, in
           }
           brVertex *O = g->HfVx();
           if (O == V || !member(g->HfLp()) || std::find(nbrs.begin(), nbrs.end(), O) != nbrs.end()) continue;
-          double wt;
-          if (!k.Weigh(O, mode <= 1 ? Cell(O) : nullptr, &wt)) continue;
           if (lightest.empty() || wt < best) {
-            best = wt;
+            best = cap = wt;
             lightest.assign(1, O);
-          } else if (wt == best && std::find(lightest.begin(), lightest.end(), O) == lightest.end()) {
-            lightest.push_back(O);
+            tied.assign(1, g);
+          } else if (wt == best) {
+            if (std::find(lightest.begin(), lightest.end(), O) == lightest.end()) lightest.push_back(O);
+            if (std::find(tied.begin(), tied.end(), g) == tied.end()) tied.push_back(g);
           }
         }
       }
@@ -419,7 +527,9 @@ brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, in
   }
   *sure = 1;
   if (lightest.size() <= 1) return lightest.empty() ? nullptr : lightest[0];
-  // Of equal weights CandVxs takes the first in its walk of the loops.
+  // Of equal weights CandVxs takes the first in its walk of the loops: the first loop in the
+  // list that holds one, and in it the first from the loop's start.
+  if (brHalf *g = ix.FirstTied(mode == 0 ? nullptr : loops)) return g->HfVx();
   for (int li = 0; li < nLoops; li++) {
     brLoop *l = loops[li];
     if (mode == 0 && li > 0) break;
@@ -445,9 +555,15 @@ brEdge *brSfLib1::JoinCand(brHalf *h, brLoop *const *loops, int nLoops, int skip
   brKnot *w = nullptr;
   brVertex **cands = CandVxs(h, loops, nLoops, skip, candMode, &cnt, &w);
   brVertex **order = cands;
-  // The first candidate is the lightest, tried above when the index found it.
+  // The first candidate is the lightest, tried above when the index found it. A long list is
+  // put in order only as far as the tries go: mostly one of the first few takes the edge.
+  int known = cnt;
   for (int i = sure ? 1 : 0; i < cnt; i++) {
-    if (i == 1) order = SortCands(cands, w, cnt);
+    if (i == 1) order = cnt > 64 ? SortCandsHead(cands, w, cnt, 16, &known) : SortCands(cands, w, cnt);
+    if (i >= known) {
+      order = SortCands(cands, w, cnt);
+      known = cnt;
+    }
     if (brEdge *E = InsertEdge(order[i], h->HfVx(), F, insMode, 1, relax)) return E;
   }
   return nullptr;
@@ -522,7 +638,24 @@ int brSfLib1::SectorCls(brVector const &T, brVector const &A, brVector const &B,
 }
 
 brHalf *brSfLib1::CornerHf(brVertex *V, brVertex *W, brFace *F, int relax) {
-  std::vector<brHalf *> hs;
+  // The fan's half-edges in F: a short list on the stack, a longer one on the heap.
+  struct Halves {
+    brHalf *few[16];
+    std::vector<brHalf *> many;
+    size_t n = 0;
+    void push_back(brHalf *h) {
+      if (n < 16) {
+        few[n] = h;
+      } else {
+        if (n == 16) many.assign(few, few + 16);
+        many.push_back(h);
+      }
+      n++;
+    }
+    size_t size() const { return n; }
+    bool empty() const { return n == 0; }
+    brHalf *operator[](size_t i) const { return n <= 16 ? few[i] : many[i]; }
+  } hs;
   EachOut(V, [&](brHalf *h) {
     brFace *f = FaceOfHf(h);
     if (!h->HfEd()) {
@@ -676,8 +809,8 @@ brEdge *brSfLib1::InsertEdge(brVertex *V, brVertex *W, brFace *F, int mode, int 
   brEdge *E = hV->PrevHf() ? hV->PrevHf()->HfEd() : nullptr;
   if (E && EdIdx) {
     EdIdx->Add(E);
-    EdIdx->AddHalf(E->LfHf());
-    EdIdx->AddHalf(E->RtHf());
+    for (brHalf *x : {E->LfHf(), E->RtHf()})
+      if (x && x->HfVx()) EdIdx->AddHalf(x, Cell(x->HfVx()));
   }
   if (E && mode == 1) {
     SetTessMark(E, 2);
@@ -760,6 +893,15 @@ void brSfLib1::MarkFcs(brFace *F1, brFace *F2) {
       SetTessMark(f, 0);
     else
       SetTessMark(f, (f->TopLp()->NextLp() || HalfCount(f->OutLp(), 3) > 3) ? 1 : 2);
+    // A finished face's half-edges are never candidates again: out of the index now, before
+    // they crowd the cells the searches visit.
+    if (EdIdx && TessMark(f) != 1 && !f->TopLp()->NextLp()) {
+      brHalf *g = h;
+      for (int k = 0; k < 4; k++, g = g->NextHf()) {
+        if (k > 0 && g == h) break;
+        EdIdx->DropHalf(g);
+      }
+    }
   }
 }
 
@@ -816,7 +958,13 @@ brVertex **brSfLib1::CandVxs(brHalf *h, brLoop *const *loops, int nLoops, int sk
   *count = 0;
   *weights = nullptr;
   brVertex *V = h->HfVx();
-  std::vector<brVertex *> nbrs;
+  std::vector<brVertex *> ownNbrs, ownCands;
+  std::vector<double> ownWts;
+  std::vector<brVertex *> &nbrs = EdIdx ? EdIdx->candNbrs : ownNbrs, &cands = EdIdx ? EdIdx->cands : ownCands;
+  std::vector<double> &wts = EdIdx ? EdIdx->candWts : ownWts;
+  nbrs.clear();
+  cands.clear();
+  wts.clear();
   EachOut(V, [&](brHalf *o) {
     if (!o->HfEd()) return false;
     brHalf *m = o->MateHf();
@@ -827,8 +975,6 @@ brVertex **brSfLib1::CandVxs(brHalf *h, brLoop *const *loops, int nLoops, int sk
     return true;
   });
   CandCorner k(h, Cell(V), VScale, mode);
-  std::vector<brVertex *> cands;
-  std::vector<double> wts;
   int lightest = -1;
   for (int li = 0; li < nLoops; li++) {
     if (mode == 0 && li > 0) break;
@@ -872,15 +1018,21 @@ brVertex **brSfLib1::CandVxs(brHalf *h, brLoop *const *loops, int nLoops, int sk
 
 // Weights that differ by no more than the tolerance are equal: sort by exact value (stable),
 // then order each run of equal weights by position, so that the order does not depend on the
-// sort's inner workings.
+// sort's inner workings. The positions (the weights' second members) differ, so sorting by
+// value and position is the stable sort by value, without its buffer.
 brVertex **brSfLib1::SortCands(brVertex **cands, brKnot *w, int count) {
   double tol = brGeomEps::Prm();
   if (tol < 0.0) tol = brGeomEps::Dist();
-  std::stable_sort(w, w + count, [](brKnot const &a, brKnot const &b) { return a.Val() < b.Val(); });
+  // (A weight that is not a number leaves no order to sort by: the stable sort copes.)
+  if (std::any_of(w, w + count, [](brKnot const &a) { return std::isnan(a.Val()); }))
+    std::stable_sort(w, w + count, [](brKnot const &a, brKnot const &b) { return a.Val() < b.Val(); });
+  else
+    std::sort(w, w + count,
+              [](brKnot const &a, brKnot const &b) { return a.Val() < b.Val() || (a.Val() == b.Val() && a.Mul() < b.Mul()); });
   for (int i = 0; i < count;) {
     int j = i + 1;
     while (j < count && w[j].Val() - w[j - 1].Val() <= tol) j++;
-    std::stable_sort(w + i, w + j, [](brKnot const &a, brKnot const &b) { return a.Mul() < b.Mul(); });
+    if (j - i > 1) std::sort(w + i, w + j, [](brKnot const &a, brKnot const &b) { return a.Mul() < b.Mul(); });
     i = j;
   }
   int half = CandVx.Size() / 2;
@@ -892,8 +1044,41 @@ brVertex **brSfLib1::SortCands(brVertex **cands, brKnot *w, int count) {
     half = count;
   }
   brVertex **R = CandVx.Data() + half;
-  std::vector<brVertex *> tmp(cands, cands + count);
+  std::vector<brVertex *> own;
+  std::vector<brVertex *> &tmp = EdIdx ? EdIdx->sorted : own;
+  tmp.assign(cands, cands + count);
   for (int i = 0; i < count; i++) R[i] = tmp[static_cast<size_t>(w[i].Mul())];
+  return R;
+}
+
+brVertex **brSfLib1::SortCandsHead(brVertex **cands, brKnot *w, int count, int head, int *known) {
+  *known = count;
+  int half = CandVx.Size() / 2;
+  // Without a number to order by, or with the list's room not laid out, the full sort.
+  if (head < 1 || head >= count || half < count || std::any_of(w, w + count, [](brKnot const &a) { return std::isnan(a.Val()); }))
+    return SortCands(cands, w, count);
+  double tol = brGeomEps::Prm();
+  if (tol < 0.0) tol = brGeomEps::Dist();
+  auto less = [](brKnot const &a, brKnot const &b) { return a.Val() < b.Val() || (a.Val() == b.Val() && a.Mul() < b.Mul()); };
+  // The head smallest first, in order; the next one is the least of the rest.
+  std::nth_element(w, w + head, w + count, less);
+  std::sort(w, w + head, less);
+  int end = head;
+  if (w[head].Val() - w[head - 1].Val() <= tol) {
+    // The last run may go on past the head: only the runs before it are sure.
+    end = head - 1;
+    while (end > 0 && w[end].Val() - w[end - 1].Val() <= tol) end--;
+    if (end == 0) return SortCands(cands, w, count);
+  }
+  for (int i = 0; i < end;) {
+    int j = i + 1;
+    while (j < end && w[j].Val() - w[j - 1].Val() <= tol) j++;
+    if (j - i > 1) std::sort(w + i, w + j, [](brKnot const &a, brKnot const &b) { return a.Mul() < b.Mul(); });
+    i = j;
+  }
+  brVertex **R = CandVx.Data() + half;
+  for (int i = 0; i < end; i++) R[i] = cands[w[i].Mul()];
+  *known = end;
   return R;
 }
 
@@ -946,11 +1131,19 @@ void brSfLib1::SplitFace(brFace *F0) {
       low.erase(std::remove_if(low.begin(), low.end(), [](brVertex *v) { return FanSize(v, 2) >= 2; }), low.end());
       if (low.empty()) least = 2;
     }
+    // A vertex whose fan was already seen holding at least the fewest cannot hold fewer.
+    std::vector<int> *seen = EdIdx ? &EdIdx->fanSeen : nullptr;
     do {
-      int k = FanSize(h->HfVx(), fewest);
-      if (k < fewest) {
-        fewest = k;
-        start = h;
+      brVertex *x = h->HfVx();
+      size_t id = static_cast<size_t>(x->ElID());
+      if (seen && id >= seen->size()) seen->resize(std::max(2 * id, size_t{1024}), 0);
+      if (!seen || (*seen)[id] < fewest) {
+        int k = FanSize(x, fewest);
+        if (seen) (*seen)[id] = std::max((*seen)[id], k);
+        if (k < fewest) {
+          fewest = k;
+          start = h;
+        }
       }
       h = h->NextHf();
     } while (h != top->LpHf() && fewest > least);
@@ -1005,9 +1198,10 @@ void brSfLib1::SplitFace(brFace *F0) {
             b.KPT(R);
             b.JVKE(J, K);
             delete R;
-            // The edge and vertex just killed leave the index with it: built again.
-            if (EdIdx) IndexEdges(F->FcShl());
             MarkFcs(S1, S2);
+            // The edge and vertex just killed leave the index with it: built again, after the
+            // marks, which tell the faces whose half-edges it lists.
+            if (EdIdx) IndexEdges(F->FcShl());
             todo.push_back(S2);
             todo.push_back(S1);
             repaired = true;

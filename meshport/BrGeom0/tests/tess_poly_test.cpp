@@ -248,6 +248,35 @@ TEST_F(TessTest, RegionsWithManyHolesKeepTheirTriangles) {
   brPolygon P = lib1->PolyBound(bs, &patch, 1, 1, 1, 8, 0.0);
   EXPECT_FALSE(P.TstErr());
   EXPECT_EQ(Digest(P), 0xbd79da859793d21ULL) << std::hex << Digest(P);
+  // Rings that touch themselves: the split merges the two corners at the touching point and
+  // goes on with the faces that makes (with the division grid of mode 4 inside).
+  struct Pinch {
+    char const *what;
+    Ring ring;
+    unsigned long long digest;
+  };
+  Pinch const pinches[] = {
+      {"a spike out of a square",
+       {brVector(0, 0, 0), brVector(4, 0, 0), brVector(4, 4, 0), brVector(-1.125, 0.5, 0), brVector(-7.125, 0, 0),
+        brVector(-11, 0.125, 0), brVector(4, 4, 0), brVector(0, 4, 0), brVector(2, 2, 0), brVector(2, 2, 0)},
+       0x9d94fcc14fdd5abULL},
+      {"a star through one point",
+       {brVector(0, 0, 0), brVector(0, 0, 0), brVector(3.375, -8.75, 0), brVector(0, 2, 0), brVector(4, 2, 0),
+        brVector(5.625, 0.125, 0), brVector(0, 0, 0), brVector(1.125, 0.5, 0), brVector(1, -11.625, 0),
+        brVector(-0.125, -2.25, 0), brVector(-5.625, 0.5, 0), brVector(1, 2, 0)},
+       0x8c1150d4d2c35413ULL},
+  };
+  brSurface flat;
+  flat.SetPlane(brVector(0, 0, 0), brVector(0, 0, 1));
+  for (Pinch const &c : pinches) {
+    SCOPED_TRACE(c.what);
+    brArray<brBound> rb;
+    rb.Insert(Loop(c.ring), -1);
+    rb.Insert(brBound(0, 0), -1);
+    brPolygon Q = lib1->PolyBound(rb, &flat, 1, 4, 0, 3, 0.0);
+    EXPECT_FALSE(Q.TstErr());
+    EXPECT_EQ(Digest(Q), c.digest) << std::hex << Digest(Q);
+  }
 }
 
 TEST(TessJoinOrder, RingsGoByDistanceAndTiesWithinTheToleranceByLoopId) {

@@ -250,7 +250,9 @@ public:
   static brVector LpAreaNrm(brLoop *l);
   void FixOutLp(brLoop *l1, brLoop *l2);
   void MovePtLps(brFace *f1, brFace *f2, brLoop *l1);
-  static void MarkFcs(brFace *f1, brFace *f2);
+  // Marks the two faces of a split: 0 for a triangle, 1 while there is more to split; a
+  // finished face's half-edges leave the index.
+  void MarkFcs(brFace *f1, brFace *f2);
   static brBox LpBox(brLoop *l);
   static double NearSide(brLoop *l, brBox const &b);
   // A ring of the many-holes join: its distance to the outer loop's box and its loop id.
@@ -266,6 +268,9 @@ public:
   static void SortLoopDist(LoopKey *keys, int n, double tol);
   brVertex **CandVxs(brHalf *h, brLoop *const *loops, int nLoops, int skip, int mode, int *count, brKnot **weights);
   brVertex **SortCands(brVertex **cands, brKnot *weights, int count);
+  // The same order's first *known entries (at least one, at most head), found without sorting
+  // the rest: a run of equal weights cut off by head is left out, unless it is all there is.
+  brVertex **SortCandsHead(brVertex **cands, brKnot *weights, int count, int head, int *known);
   void SplitFace(brFace *f);
 
   int TessFail = 0;
@@ -309,7 +314,9 @@ private:
   struct EdIndex;
   EdIndex *EdIdx = nullptr;
   EdIndex *EdSpare = nullptr;  // the last index, emptied, its lists kept for the next face
-  void IndexEdges(brShell *s);
+  // outerOnly: the half-edges of the faces' outer loops only, the others going in by IndexHalf.
+  void IndexEdges(brShell *s, int outerOnly = 0);
+  void IndexHalf(brHalf *h);
   void DropEdIndex();
   // The loops a candidate search may take (null entries skipped), for the index.
   void PickLoops(brLoop *const *loops, int nLoops);
