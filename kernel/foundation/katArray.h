@@ -1,6 +1,9 @@
 // The kernel's growable array: elements by value in one buffer that grows by doubling; every
 // indexed access is checked and a bad index throws the integer 0. Iterators are (array, index)
 // pairs, so they survive growth; index -1 is the end position.
+// Elements with a constructor of their own are built in a new array's first buffer and then only in
+// the places that come into use (up to the largest length the buffer held, or handed out by Room):
+// a buffer grown or reserved for millions of elements costs nothing until they are written.
 #pragma once
 
 #include <algorithm>
@@ -8,11 +11,19 @@
 #include "OrArray.h"
 #include "SortIndexList.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <new>
 #include <type_traits>
+
+// The memory of array buffers (katArrayInstances.cpp): the C allocator's, with a buffer of several
+// megabytes placed on large-page boundaries and advised to use large pages, so that filling it
+// takes a page fault per 2 MiB rather than per 4 KiB. Null when there is no memory.
+void *katArrayMemory(std::size_t bytes);
+void *katArrayMemoryGrown(void *p, std::size_t bytes);
 
 template <class T>
 class katArray {
@@ -69,16 +80,34 @@ public:
         : m_buffer(bufferSize ? allocate(bufferSize) : nullptr), m_length(0), m_bufferSize(bufferSize),
           m_expandSize(expandSize < 8 ? 8 : expandSize)
     {
+        // The first buffer is small: its places are built at once, as a new array's always were.
+        try {
+            build(m_bufferSize);
+        } catch (...) {
+            release(m_buffer, m_bufferSize);
+            throw;
+        }
     }
 
     katArray(katArray const &other)
-        : m_buffer(other.m_bufferSize ? allocate(other.m_bufferSize) : nullptr), m_length(other.m_length),
+        : m_buffer(other.m_bufferSize ? allocate(other.m_bufferSize) : nullptr), m_length(0),
           m_bufferSize(other.m_bufferSize), m_expandSize(other.m_expandSize)
     {
-        std::copy_n(other.m_buffer, m_length, m_buffer);
+        try {
+            copy_into(other.m_buffer, other.m_length, m_buffer);
+        } catch (...) {
+            release(m_buffer, m_bufferSize);
+            throw;
+        }
+        m_length = other.m_length;
+        m_built = m_length;
     }
 
-    virtual ~katArray() { release(m_buffer); }
+    virtual ~katArray()
+    {
+        destroy(m_buffer, m_built);
+        release(m_buffer, m_bufferSize);
+    }
 
     // Appends n elements from src; returns the index of the last element (length - 1).
     virtual unsigned Append(T const *src, unsigned n)
@@ -94,6 +123,7 @@ public:
             if (inside)
                 src = m_buffer + offset;
         }
+        build(m_length + n);
         // Through a local pointer: stores of byte elements could otherwise alias the members.
         std::copy_n(src, n, m_buffer + m_length);
         m_length += n;
@@ -110,6 +140,7 @@ public:
             return nullptr;
         if (needed >= m_bufferSize)
             reserve_with_copying(GrowSizeFor(needed), *this);
+        build(static_cast<uint32_t>(needed));
         return m_buffer + m_length;
     }
 
@@ -118,6 +149,7 @@ public:
     {
         if (static_cast<uint64_t>(m_length) + n > m_bufferSize)
             return false;
+        build(m_length + n);
         m_length += n;
         return true;
     }
@@ -127,8 +159,10 @@ public:
         if (m_length >= m_bufferSize) {
             T copy(x); // x may be an element of this array
             GrowOne();
+            build(m_length + 1);
             m_buffer[m_length] = copy;
         } else {
+            build(m_length + 1);
             m_buffer[m_length] = x;
         }
         return m_length++;
@@ -141,6 +175,7 @@ public:
         T copy(x);
         if (m_length >= m_bufferSize)
             GrowOne();
+        build(m_length + 1);
         for (uint32_t k = m_length; k > i; --k)
             m_buffer[k] = m_buffer[k - 1];
         m_buffer[i] = copy;
@@ -187,6 +222,7 @@ public:
         uint64_t needed = static_cast<uint64_t>(m_length) + other.m_length;
         if (needed > m_bufferSize)
             reserve_with_copying(GrowSizeFor(needed), *this);
+        build(static_cast<uint32_t>(needed));
         for (uint32_t k = 0; k < other.m_length; ++k)
             m_buffer[m_length + k] = other.m_buffer[k];
         m_length += other.m_length;
@@ -231,6 +267,7 @@ public:
         uint64_t needed = static_cast<uint64_t>(m_length) + other.GetLength();
         if (needed > m_bufferSize)
             reserve_with_copying(static_cast<unsigned>(needed), *this);
+        build(static_cast<uint32_t>(needed));
         katForEachOrBlock(other, [this](T const *p, unsigned n) {
             for (unsigned k = 0; k < n && m_length < m_bufferSize; ++k)
                 m_buffer[m_length++] = p[k];
@@ -239,12 +276,16 @@ public:
 
     void Convert(OrArray<T> const &other)
     {
-        release(m_buffer);
+        destroy(m_buffer, m_built);
+        release(m_buffer, m_bufferSize);
         m_buffer = nullptr;
         m_length = 0;
+        m_built = 0;
+        m_bufferSize = 0;
+        if (other.GetLength())
+            m_buffer = allocate(other.GetLength());
         m_bufferSize = other.GetLength();
-        if (m_bufferSize)
-            m_buffer = allocate(m_bufferSize);
+        build(m_bufferSize);
         katForEachOrBlock(other, [this](T const *p, unsigned n) {
             for (unsigned k = 0; k < n && m_length < m_bufferSize; ++k)
                 m_buffer[m_length++] = p[k];
@@ -264,6 +305,8 @@ public:
     void Allocate(unsigned size, bool setLength)
     {
         reserve_with_copying(size, *this);
+        if (setLength)
+            build(size);
         if (setLength || m_length > size)
             m_length = size;
     }
@@ -323,7 +366,7 @@ protected:
         if constexpr (kPlain) {
             // Plain bytes grow in place where the allocator can (large buffers then cost no copy).
             if (&source == this && m_buffer && size) {
-                void *grown = std::realloc(m_buffer, static_cast<std::size_t>(size) * sizeof(T));
+                void *grown = katArrayMemoryGrown(m_buffer, static_cast<std::size_t>(size) * sizeof(T));
                 if (!grown)
                     throw std::bad_alloc();
                 m_buffer = static_cast<T *>(grown);
@@ -335,10 +378,19 @@ protected:
         }
         T *fresh = size ? allocate(size) : nullptr;
         uint32_t n = source.m_length < size ? source.m_length : size;
-        std::copy_n(source.m_buffer, n, fresh);
-        release(m_buffer);
+        try {
+            copy_into(source.m_buffer, n, fresh);
+        } catch (...) {
+            release(fresh, size);
+            throw;
+        }
+        destroy(m_buffer, m_built);
+        release(m_buffer, m_bufferSize);
         m_buffer = fresh;
         m_bufferSize = size;
+        m_built = n;
+        if (m_length > n)
+            m_length = n;
         return true;
     }
 
@@ -377,23 +429,51 @@ private:
     // Elements that are plain bytes live in memory of the C allocator, which can grow it in place.
     static constexpr bool kPlain = std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T> &&
                                    std::is_trivially_destructible_v<T>;
+    // Room for n elements; elements with a constructor get raw memory, built as they come in use.
+    static constexpr bool kOwnMemory = alignof(T) <= alignof(std::max_align_t);
     static T *allocate(unsigned n)
     {
-        if constexpr (kPlain) {
-            void *p = std::malloc(static_cast<std::size_t>(n) * sizeof(T));
+        if constexpr (kOwnMemory) {
+            void *p = katArrayMemory(static_cast<std::size_t>(n) * sizeof(T));
             if (!p)
                 throw std::bad_alloc();
             return static_cast<T *>(p);
         } else {
-            return new T[n];
+            return std::allocator<T>().allocate(n);
         }
     }
-    static void release(T *p)
+    static void release(T *p, unsigned n)
+    {
+        if constexpr (kOwnMemory) {
+            std::free(p);
+        } else if (p) {
+            std::allocator<T>().deallocate(p, n);
+        }
+    }
+    static void destroy(T *p, uint32_t n)
+    {
+        if constexpr (!kPlain)
+            std::destroy_n(p, n);
+    }
+    // Copies n elements into raw room (the copies made so far go again when one fails).
+    static void copy_into(T const *src, uint32_t n, T *dst)
     {
         if constexpr (kPlain)
-            std::free(p);
+            std::copy_n(src, n, dst);
         else
-            delete[] p;
+            std::uninitialized_copy_n(src, n, dst);
+    }
+    // Builds the places up to n (within the buffer) that were never in use.
+    void build(uint32_t n)
+    {
+        if constexpr (!kPlain) {
+            if (n > m_bufferSize)
+                n = m_bufferSize;
+            if (n > m_built) {
+                std::uninitialized_default_construct_n(m_buffer + m_built, n - m_built);
+                m_built = n;
+            }
+        }
     }
 
     static unsigned CheckedInt(int i)
@@ -413,4 +493,5 @@ private:
     uint32_t m_length;
     uint32_t m_bufferSize;
     uint32_t m_expandSize;
+    uint32_t m_built = 0; // places holding a built element (elements with a constructor only)
 };

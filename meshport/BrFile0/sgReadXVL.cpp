@@ -401,7 +401,18 @@ brArray<brSfSet *> sgVrmlReader::FaceSetToSfSets(SgNode *shape) {
       (colorsGiven && cIdx.Size() == 0 && maxPnt >= col.Size()))
     return none;
 
-  brPolygon pg(pnt, idx, norm, crd, col, nIdx, tIdx, cIdx, 1, 1);
+  // The record shares the lists gathered here instead of copying them: with a large face set the
+  // copies would stand beside the model while it is built.
+  brPolygon pg;
+  pg.GetPnt_() = pnt;
+  pg.GetIdx_() = idx;
+  pg.GetNorm_() = norm;
+  pg.GetCrd_() = crd;
+  pg.GetCol_() = col;
+  pg.GetNormIdx_() = nIdx;
+  pg.GetCrdIdx_() = tIdx;
+  pg.GetColIdx_() = cIdx;
+  pg.SetCcw().SetCvx();
   brArray<brPoint *> pts;
   brArray<brSurface *> sfs;
   brArray<brSfSet *> sets = Eu()->GenSfSets(pg, 0, &pts, &sfs, 0);

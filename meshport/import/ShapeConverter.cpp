@@ -101,9 +101,12 @@ void ShapeConverter::Reserve(kaxShape &shape, brModel *model) {
   if (corners == 0 || corners > 0x30000000ul) return;
   // One over: the lists grow when a run would fill them to the last place.
   unsigned n = static_cast<unsigned>(corners + 1);
-  shape.Positions().Room(n);
-  shape.Normals().Room(n);
-  shape.Vertices().Room(n);
+  auto reserve = [n](auto &list) {
+    if (list.GetBufferSize() < list.GetLength() + n) list.Allocate(list.GetLength() + n, false);
+  };
+  reserve(shape.Positions());
+  reserve(shape.Normals());
+  reserve(shape.Vertices());
 }
 
 kaxShape *ShapeConverter::MakeShape() {
@@ -192,8 +195,12 @@ int ShapeConverter::MaterialByPriority(brFace *face, brShell *shell, brGrpPath c
 }
 
 void ShapeConverter::AddPolygon(kaxShape &shape, brPolygon const &pg, int m, int t) {
-  unsigned const P = shape.Positions().GetLength(), N = shape.Normals().GetLength(),
-                 T = shape.TexCoords().GetLength();
+  // The tables are taken once: each of the shape's table accessors counts as a change.
+  katArray<kadPosition> &positions = shape.Positions();
+  katArray<kadVector3> &normals = shape.Normals();
+  katArray<kadPoint> &coords = shape.TexCoords();
+  katArray<kaxVertex> &vertices = shape.Vertices();
+  unsigned const P = positions.GetLength(), N = normals.GetLength(), T = coords.GetLength();
   int mid = -1, tmid = -1;
   MaterialIDs(shape, m, t, &mid, &tmid);
   int np = pg.PntSize();
@@ -205,16 +212,16 @@ void ShapeConverter::AddPolygon(kaxShape &shape, brPolygon const &pg, int m, int
     if (pg.GetIdx(k) < -1 || pg.GetIdx(k) >= np) return;
   // The polygon's points go in as one block per list: one growth test each, not one per point.
   unsigned const n = static_cast<unsigned>(np);
-  kadPosition *pos = shape.Positions().Room(n);
-  kadVector3 *nrm = shape.Normals().Room(n);
-  kaxVertex *vtx = shape.Vertices().Room(n);
-  kadPoint *crd = t != 0 ? shape.TexCoords().Room(n) : nullptr;
+  kadPosition *pos = positions.Room(n);
+  kadVector3 *nrm = normals.Room(n);
+  kaxVertex *vtx = vertices.Room(n);
+  kadPoint *crd = t != 0 ? coords.Room(n) : nullptr;
   if (!pos || !nrm || !vtx || (t != 0 && !crd)) return;
-  bool normals = pg.NormSize() != 0;
+  bool normalsGiven = pg.NormSize() != 0;
   for (unsigned i = 0; i < n; i++) {
     brVector const &p = pg.GetPnt(static_cast<int>(i));
     pos[i] = kadPosition(float(p.X()), float(p.Y()), float(p.Z()));
-    brVector nv = normals ? pg.GetNorm(static_cast<int>(i)) : brVector(0, 0, 0);
+    brVector nv = normalsGiven ? pg.GetNorm(static_cast<int>(i)) : brVector(0, 0, 0);
     nrm[i] = kadVector3(float(nv.X()), float(nv.Y()), float(nv.Z()));
     if (crd) {
       brVector const &c = pg.GetCrd(static_cast<int>(i));
@@ -222,10 +229,11 @@ void ShapeConverter::AddPolygon(kaxShape &shape, brPolygon const &pg, int m, int
     }
     vtx[i] = kaxVertex(P + i, N + i, crd ? T + i : kaxVertex::kNone);
   }
-  shape.Positions().Extend(n);
-  shape.Normals().Extend(n);
-  shape.Vertices().Extend(n);
-  if (crd) shape.TexCoords().Extend(n);
+  positions.Extend(n);
+  normals.Extend(n);
+  vertices.Extend(n);
+  if (crd) coords.Extend(n);
+  katPtrArray<kaxDrawObject> &objects = shape.DrawObjects();
   int k = 0, ni = pg.IdxSize();
   while (k < ni) {
     int take[4], got = 0;
@@ -237,7 +245,7 @@ void ShapeConverter::AddPolygon(kaxShape &shape, brPolygon const &pg, int m, int
     auto *tri = new kaxTriangle(P + take[0], P + take[1], P + take[2]);
     tri->SetMaterialID(static_cast<unsigned>(mid));
     if (t != 0) tri->SetMaterialID(static_cast<unsigned>(tmid));
-    shape.DrawObjects().Append(tri);
+    objects.Append(tri);
   }
 }
 

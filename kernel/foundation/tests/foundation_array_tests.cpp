@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -278,6 +279,83 @@ TEST(katArrayTest, SetSwapAllocate)
     EXPECT_TRUE(s[0] == "b");
     s.Allocate(4, true);
     EXPECT_EQ(s[3].StrLen(), 0u); // default-constructed places
+}
+
+// An element with a virtual table (as the shape's positions, normals and vertices have) that
+// counts how many of its kind are alive.
+struct Counted {
+    static inline int alive = 0;
+    Counted() : v(-1) { ++alive; }
+    explicit Counted(int x) : v(x) { ++alive; }
+    Counted(Counted const &o) : v(o.v) { ++alive; }
+    Counted &operator=(Counted const &) = default;
+    virtual ~Counted() { --alive; }
+    virtual int Value() const { return v; }
+    int v;
+};
+
+TEST(katArrayTest, OnlyPlacesInUseHoldBuiltElements)
+{
+    // Every way of bringing places into use builds them (a virtual call on each works) and the
+    // array's end destroys exactly what was built; a large reserved buffer alone builds nothing.
+    struct Case {
+        char const *what;
+        std::function<void(katArray<Counted> &)> use;
+        unsigned length;
+    };
+    Counted three[3] = {Counted(0), Counted(1), Counted(2)};
+    OrArray<Counted> ord;
+    for (int k = 0; k < 3; ++k)
+        ord.Append(Counted(k));
+    katArray<Counted> other;
+    for (int k = 0; k < 3; ++k)
+        other.Append(Counted(k));
+    Case const cases[] = {
+        {"append one by one", [](katArray<Counted> &a) { for (int k = 0; k < 3; ++k) a.Append(Counted(k)); }, 3},
+        {"append a run", [&](katArray<Counted> &a) { a.Append(three, 3); }, 3},
+        {"room and extend",
+         [](katArray<Counted> &a) {
+             Counted *r = a.Room(3);
+             for (int k = 0; k < 3; ++k)
+                 r[k] = Counted(k);
+             a.Extend(3);
+         },
+         3},
+        {"insert", [](katArray<Counted> &a) { a.Append(Counted(1)); a.Append(Counted(2)); a.Insert(0, Counted(0)); }, 3},
+        {"joint", [&](katArray<Counted> &a) { a.Joint(other); }, 3},
+        {"joint with an ordered array", [&](katArray<Counted> &a) { a.Joint(ord); }, 3},
+        {"convert", [&](katArray<Counted> &a) { a.Convert(ord); }, 3},
+        {"assignment", [&](katArray<Counted> &a) { a = other; }, 3},
+        {"allocate with length",
+         [](katArray<Counted> &a) {
+             a.Allocate(3, true);
+             for (int k = 0; k < 3; ++k)
+                 a[k] = Counted(k);
+         },
+         3},
+    };
+    int const before = Counted::alive;
+    for (auto const &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            katArray<Counted> a(0);
+            a.Allocate(1u << 20, false);
+            EXPECT_EQ(Counted::alive, before);
+            c.use(a);
+            ASSERT_EQ(a.GetLength(), c.length);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(a[k].Value(), k);
+            EXPECT_LE(Counted::alive, before + 3);
+            // Growth and copies carry the elements and build nothing more than they hold.
+            a.Allocate(1u << 21, false);
+            katArray<Counted> copy(a);
+            EXPECT_EQ(copy[2].Value(), 2);
+            a.RemoveAll();
+            a.Append(Counted(9));
+            EXPECT_EQ(a[0].Value(), 9);
+        }
+        EXPECT_EQ(Counted::alive, before);
+    }
 }
 
 TEST(katArrayTest, ZeroExpandSizeStillMakesRoom)
