@@ -3,6 +3,7 @@
 #include "brAtValue.h"
 #include "brError.h"
 #include "brGeomElem.h"
+#include "brSideMap.h"
 #include "brTopo.h"
 
 namespace {
@@ -14,8 +15,12 @@ constexpr int kLineLoop = 710;
 constexpr int kLineOuter = 715;
 constexpr int kLineSurface = 720;
 constexpr int kLineIndex = 730;
+constexpr int kLineSegs = 735;
 
 brMemPool gSegPool(128, 1024);
+
+// The segment links of the faces that have one, by face.
+brSideMap<brTpSeg *> gSegs = {nullptr, 0, 0};
 
 // An index list read from stored data must name points that exist.
 brArray<int> CheckedIdx(brPtr<brAtData> const &a, int count) {
@@ -37,9 +42,25 @@ void *brTpSeg::operator new(std::size_t size) { return PoolNew(size, gSegPool); 
 void brTpSeg::operator delete(void *p) { PoolDelete(p, gSegPool); }
 void brTpSeg::FlushPool() { PoolFlush(gSegPool); }
 
+brTpSeg *brFace::TpSeg() const {
+  brTpSeg **seg = gSegs.Find(this);
+  return seg ? *seg : nullptr;
+}
+
+brTpSeg *brTpBuild::SegOf(brFace const *f) { return f->TpSeg(); }
+
+void brTpBuild::SetSeg(brFace *f, brTpSeg *seg) {
+  if (!seg) {
+    gSegs.Take(f, nullptr);
+    return;
+  }
+  brTpSeg **at = gSegs.Put(f, seg);
+  if (!at) throw brErrNoMemory(kSrc, kLineSegs);
+  *at = seg;
+}
+
 brFace::brFace(brShell *shell)
-    : m_shl(shell), m_next(this), m_prev(this), m_lp(nullptr), m_out(nullptr), m_sf(nullptr),
-      m_seg(nullptr) {
+    : m_shl(shell), m_next(this), m_prev(this), m_lp(nullptr), m_out(nullptr), m_sf(nullptr) {
   if (shell) {
     brFace *top = shell->m_fc;
     if (top) {
@@ -56,11 +77,11 @@ brFace::brFace(brShell *shell)
 }
 
 brFace::~brFace() {
-  if (m_seg) {
-    m_seg->PrSeg = nullptr;
-    m_seg->NextSeg = m_seg->PrevSeg = m_seg->ChSeg = nullptr;
-    delete m_seg;
-    m_seg = nullptr;
+  brTpSeg *seg = nullptr;
+  if (gSegs.Take(this, &seg) && seg) {
+    seg->PrSeg = nullptr;
+    seg->NextSeg = seg->PrevSeg = seg->ChSeg = nullptr;
+    delete seg;
   }
   if (m_shl) {
     if (m_next == this) {
@@ -153,21 +174,23 @@ int brFace::SegState(int *alone, brArray<brFace *> *members) const {
     if ((t == 0 && m->TstMode(4096)) || (t == 1 && m->TstMode(8192)) || (t == 2 && m->TstMode(0x4000)))
       return 1;
   }
-  if (!m_seg) return 0;
-  if (!m_seg->PrSeg || m_seg->PrSeg->ElType() != EL_SHELL) {
+  brTpSeg *seg = TpSeg();
+  if (!seg) return 0;
+  if (!seg->PrSeg || seg->PrSeg->ElType() != EL_SHELL) {
     if (alone) *alone = 0;
     return 0;
   }
   bool meshes = m->TstMode(0x8000) && s && s->SsType() == 0;
-  if (!meshes && !m_seg->ChSeg) return 1;
+  if (!meshes && !seg->ChSeg) return 1;
   if (alone) *alone = 0;
-  if (members && m_seg->ChSeg) {
-    brFace *c = m_seg->ChSeg;
+  if (members && seg->ChSeg) {
+    brFace *c = seg->ChSeg;
     long guard = 0;
     do {
       if (c->m_sf) members->Insert(c, -1);
-      c = c->m_seg ? c->m_seg->NextSeg : nullptr;
-    } while (c && c != m_seg->ChSeg && ++guard < 100000000);
+      brTpSeg *cs = c->TpSeg();
+      c = cs ? cs->NextSeg : nullptr;
+    } while (c && c != seg->ChSeg && ++guard < 100000000);
   }
   return 1;
 }

@@ -1,6 +1,7 @@
 // Topology of the fixture shells: links, Euler characteristic, ids, rings, checks, loop
 // measures, boundaries and bounding boxes.
 #include <cmath>
+#include <cstdint>
 #include <set>
 
 #include "brAtValue.h"
@@ -106,6 +107,32 @@ TEST_F(TopoTest, IdsAreUniqueStableAndNotReused) {
   brTpBuild::SetID(e, 99);  // an id the model does not know
   EXPECT_THROW(s->Check(), brErrDestroyed);
   brTpBuild::SetID(e, 13);
+}
+
+// Segment links are kept aside by face: they go with the face, so a face built later in the
+// same storage has none; setting none drops the link.
+TEST_F(TopoTest, SegmentLinksEndWithTheirFace) {
+  brShell *s = ModelFixture::Tetrahedron(model);
+  brFace *a = new brFace(s), *b = new brFace(s);
+  brTpSeg *sa = new brTpSeg, *sb = new brTpSeg;
+  sa->PrSeg = s;
+  sb->PrSeg = a;
+  brTpBuild::SetSeg(a, sa);
+  brTpBuild::SetSeg(b, sb);
+  EXPECT_EQ(brTpBuild::SegOf(a), sa);
+  EXPECT_EQ(brTpBuild::SegOf(b), sb);
+  brTpBuild::SetSeg(b, nullptr);
+  EXPECT_EQ(brTpBuild::SegOf(b), nullptr);
+  EXPECT_EQ(brTpBuild::SegOf(a), sa);
+  delete sb;
+  std::uintptr_t was = reinterpret_cast<std::uintptr_t>(a);
+  delete a;  // takes its link with it
+  brFace *c = new brFace(s);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(c), was);  // the pool hands the storage out again
+  EXPECT_EQ(brTpBuild::SegOf(c), nullptr);
+  EXPECT_EQ(brTpBuild::SegOf(b), nullptr);
+  delete c;
+  delete b;
 }
 
 TEST_F(TopoTest, RingsKeepCreationOrderFromTheNewest) {

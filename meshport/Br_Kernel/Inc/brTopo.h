@@ -261,6 +261,8 @@ public:
 
 class brFace : public brTpElem {
 public:
+  static void *operator new(std::size_t size) { return KindNew(size, kPoolFace); }
+  static void operator delete(void *p, std::size_t size) { KindDelete(p, size, kPoolFace); }
   explicit brFace(brShell *shell);
   ~brFace() override;
   brElType ElType() const override { return EL_FACE; }
@@ -289,16 +291,16 @@ public:
   brSurface GenSurface(brBool interpolate, brBool noTest) const;
 
 protected:
-  brTpSeg *TpSeg() const { return m_seg; }
+  brTpSeg *TpSeg() const;
 
 private:
+  // Few faces have a segment link: those that do keep it aside, by face (brTpBuild::SegOf).
   brShell *m_shl;
   brFace *m_next;
   brFace *m_prev;
   brLoop *m_lp;
   brLoop *m_out;
   brSurface *m_sf;
-  brTpSeg *m_seg;
 
   friend class brTpBuild;
   friend class brLoop;
@@ -338,6 +340,8 @@ private:
 
 class brHalf : public brTpElem {
 public:
+  static void *operator new(std::size_t size) { return KindNew(size, kPoolHalf); }
+  static void operator delete(void *p, std::size_t size) { KindDelete(p, size, kPoolHalf); }
   brElType ElType() const override { return EL_HALF; }
   brModel *PrMdl() const override;
 
@@ -371,6 +375,8 @@ private:
 
 class brEdge : public brTpElem {
 public:
+  static void *operator new(std::size_t size) { return KindNew(size, kPoolEdge); }
+  static void operator delete(void *p, std::size_t size) { KindDelete(p, size, kPoolEdge); }
   explicit brEdge(brShell *shell);
   ~brEdge() override;
   brElType ElType() const override { return EL_EDGE; }
@@ -481,9 +487,10 @@ public:
   static void TrsGrp(brGroup *g, brMatrix const &m);
   static void SetGrpType(brGroup *g, int t);
   static void SetMdlTol(brModel *m, double tol) { m->m_tol = tol; }
-  static void SetSeg(brFace *f, brTpSeg *seg) { f->m_seg = seg; }
+  // The segment link of a face, kept aside; null drops it (the link itself is not freed).
+  static void SetSeg(brFace *f, brTpSeg *seg);
   static void SetFcSeg(brShell *s, brFace *f) { s->m_seg = f; }
-  static brTpSeg *SegOf(brFace const *f) { return f->m_seg; }
+  static brTpSeg *SegOf(brFace const *f);
   static brFace *FcSegOf(brShell const *s) { return s->m_seg; }
   // The model's running maximum id of a kind, and its local history (the history's own
   // construction and destruction, the history operations and record replay set them).
