@@ -85,8 +85,7 @@ void brCurve::ArrayPoolFlush() {
 }
 
 brCurve::brCurve()
-    : m_next(nullptr), m_prev(nullptr), m_data(nullptr), m_link(nullptr), m_tol(0.0), m_owner(nullptr),
-      m_dep(nullptr) {}
+    : m_next(nullptr), m_prev(nullptr), m_data(nullptr), m_link(nullptr), m_tol(0.0) {}
 
 brCurve::brCurve(brCvData *d, double tol) : brCurve(d, nullptr, tol) {}
 brCurve::brCurve(brCvData *d, brSfData *base) : brCurve(d, static_cast<brGmData *>(base), 0.0) {}
@@ -104,8 +103,7 @@ brCurve::brCurve(brCvData *d, brGmData *base, double tol) : brCurve() {
 }
 
 brCurve::brCurve(brCurve const &c)
-    : brGmElem(c), m_next(nullptr), m_prev(nullptr), m_data(nullptr), m_link(nullptr), m_tol(0.0), m_owner(nullptr),
-      m_dep(nullptr) {
+    : brGmElem(c), m_next(nullptr), m_prev(nullptr), m_data(nullptr), m_link(nullptr), m_tol(0.0) {
   CopyFrom(c);
   CopyAttr(&c, 0, 0);
 }
@@ -120,7 +118,7 @@ brCurve &brCurve::operator=(brCurve const &c) {
   brCurve tmp;
   tmp.CopyFrom(c);
   // A member of this chain goes with the release: its attributes are taken first.
-  bool mine = c.m_owner == this;
+  bool mine = c.OwnerLink() == this;
   if (mine) tmp.CopyAttr(&c, 0, 0);
   Release();
   ClrFlag(3u);
@@ -130,10 +128,10 @@ brCurve &brCurve::operator=(brCurve const &c) {
     m_base = tmp.m_base;
   else
     m_tol = tmp.m_tol;
-  m_dep = tmp.m_dep;
-  for (brCurve *d = m_dep; d; d = d->m_dep) d->m_owner = this;
+  SetDepLink(tmp.DepLink());
+  for (brCurve *d = DepLink(); d; d = d->DepLink()) d->SetOwnerLink(this);
   tmp.m_data = nullptr;
-  tmp.m_dep = nullptr;
+  tmp.SetDepLink(nullptr);
   tmp.m_tol = 0.0;
   CopyAttr(mine ? &tmp : &c, 0, 0);
   return *this;
@@ -149,15 +147,15 @@ void brCurve::SetBase(brSfData *base) {
 
 void brCurve::Release() {
   if (InPrm()) {
-    if (m_owner) RemDep();
+    if (OwnerLink()) RemDep();
     SetBase(nullptr);
   } else {
-    brCurve *d = m_dep;
-    m_dep = nullptr;
+    brCurve *d = DepLink();
+    SetDepLink(nullptr);
     while (d) {
-      brCurve *next = d->m_dep;
-      d->m_dep = nullptr;
-      d->m_owner = nullptr;
+      brCurve *next = d->DepLink();
+      d->SetDepLink(nullptr);
+      d->SetOwnerLink(nullptr);
       delete d;
       d = next;
     }
@@ -175,8 +173,8 @@ void brCurve::CopyFrom(brCurve const &c, bool chain) {
     ClrDir();
   m_next = m_prev = nullptr;
   m_link = nullptr;
-  m_owner = nullptr;
-  m_dep = nullptr;
+  SetOwnerLink(nullptr);
+  SetDepLink(nullptr);
   m_data = c.m_data;
   if (m_data) m_data->IncRefCnt();
   if (c.InPrm()) {
@@ -188,10 +186,10 @@ void brCurve::CopyFrom(brCurve const &c, bool chain) {
   if (!chain || InPrm()) return;
   try {
     brCurve *last = this;
-    for (brCurve *d = c.m_dep; d; d = d->m_dep) {
+    for (brCurve *d = c.DepLink(); d; d = d->DepLink()) {
       brCurve *x = new brCurve(*d);
-      x->m_owner = this;
-      last->m_dep = x;
+      x->SetOwnerLink(this);
+      last->SetDepLink(x);
       last = x;
     }
   } catch (...) {
@@ -234,7 +232,7 @@ double brCurve::CvTol() const {
 
 brSfData *brCurve::BaseSf() const { return ElID() == 0 && InPrm() ? m_base : nullptr; }
 
-brCurve *brCurve::Owner() const { return ElID() == 0 && InPrm() ? m_owner : nullptr; }
+brCurve *brCurve::Owner() const { return ElID() == 0 && InPrm() ? OwnerLink() : nullptr; }
 
 int brCurve::CvLevel() const {
   if (TstAuto() || !m_data) return 0;
@@ -637,7 +635,7 @@ brCurve brCurve::Reversed() const {
   brCurve c;
   c.CopyFrom(*this);
   if (c.m_data) c.TglDir();
-  for (brCurve *d = c.m_dep; d; d = d->m_dep) d->TglDir();
+  for (brCurve *d = c.DepLink(); d; d = d->DepLink()) d->TglDir();
   return c;
 }
 
@@ -1006,16 +1004,16 @@ int brCurve::Check() const {
   } else {
     if (ElID() > 0) throw brErrDestroyed(kSrc, 1503);
     if (m_base && m_base->ElType() != EL_SFDATA) throw brErrDestroyed(kSrc, 1509);
-    if (m_owner) {
-      if (m_owner->ElType() != EL_CURVE) throw brErrDestroyed(kSrc, 1523);
-      if (m_owner->InPrm()) throw brErrDestroyed(kSrc, 1527);
-      if (!m_owner->m_dep) throw brErrDestroyed(kSrc, 1531);
+    if (OwnerLink()) {
+      if (OwnerLink()->ElType() != EL_CURVE) throw brErrDestroyed(kSrc, 1523);
+      if (OwnerLink()->InPrm()) throw brErrDestroyed(kSrc, 1527);
+      if (!OwnerLink()->DepLink()) throw brErrDestroyed(kSrc, 1531);
       int seen = 0;
       long guard = 0;
-      for (brCurve *d = m_owner->m_dep; d; d = d->m_dep) {
+      for (brCurve *d = OwnerLink()->DepLink(); d; d = d->DepLink()) {
         if (d->ElType() != EL_CURVE || ++guard > 100000000) throw brErrDestroyed(kSrc, 1538);
         if (!d->InPrm()) throw brErrDestroyed(kSrc, 1542);
-        if (d->m_owner != m_owner) throw brErrDestroyed(kSrc, 1546);
+        if (d->OwnerLink() != OwnerLink()) throw brErrDestroyed(kSrc, 1546);
         if (d == this) ++seen;
       }
       if (seen != 1) throw brErrDestroyed(kSrc, 1553);

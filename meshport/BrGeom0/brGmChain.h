@@ -77,14 +77,14 @@ struct brGmChain {
     if (tol >= 0.0 && r.m_data) r.m_tol = AtLeastMdlTol(tol);
     if (n <= 0) return r;
     int len = 0;
-    for (E *d = r.m_dep; d; d = d->m_dep) ++len;
+    for (E *d = r.DepLink(); d; d = d->DepLink()) ++len;
     E *keep = At(&r, n >= len ? 0 : len - n);
-    E *d = keep->m_dep;
-    keep->m_dep = nullptr;
+    E *d = keep->DepLink();
+    keep->SetDepLink(nullptr);
     while (d) {
-      E *next = d->m_dep;
-      d->m_dep = nullptr;
-      d->m_owner = nullptr;
+      E *next = d->DepLink();
+      d->SetDepLink(nullptr);
+      d->SetOwnerLink(nullptr);
       delete d;
       d = next;
     }
@@ -94,22 +94,22 @@ struct brGmChain {
   template <class E>
   static void AddDep(E &self, E *at) {
     if (!at || !self.InPrm()) return;
-    if (self.m_owner) self.RemDep();
-    E *owner = at->InPrm() ? at->m_owner : at;
+    if (self.OwnerLink()) self.RemDep();
+    E *owner = at->InPrm() ? at->OwnerLink() : at;
     if (!owner) return;
-    self.m_owner = owner;
-    self.m_dep = at->m_dep;
-    at->m_dep = &self;
+    self.SetOwnerLink(owner);
+    self.SetDepLink(at->DepLink());
+    at->SetDepLink(&self);
   }
 
   template <class E>
   static E *RemDep(E &self) {
-    if (!self.m_owner) return nullptr;
-    E *prev = self.m_owner;
-    while (prev && prev->m_dep != &self) prev = prev->m_dep;
-    if (prev) prev->m_dep = self.m_dep;
-    self.m_dep = nullptr;
-    self.m_owner = nullptr;
+    if (!self.OwnerLink()) return nullptr;
+    E *prev = self.OwnerLink();
+    while (prev && prev->DepLink() != &self) prev = prev->DepLink();
+    if (prev) prev->SetDepLink(self.DepLink());
+    self.SetDepLink(nullptr);
+    self.SetOwnerLink(nullptr);
     return prev;
   }
 };

@@ -17,8 +17,7 @@ double DistTol() { return brCurEps ? brCurEps->DistTol() : 1e-6; }
 }  // namespace
 
 brPoint::brPoint()
-    : m_next(nullptr), m_prev(nullptr), m_data(nullptr), m_link(nullptr), m_tol(0.0), m_owner(nullptr),
-      m_dep(nullptr) {}
+    : m_next(nullptr), m_prev(nullptr), m_data(nullptr), m_link(nullptr), m_tol(0.0) {}
 
 brPoint::brPoint(brPtData *d, double tol) : brPoint(d, nullptr, tol) {}
 brPoint::brPoint(brPtData *d, brSfData *base) : brPoint(d, static_cast<brGmData *>(base), 0.0) {}
@@ -37,8 +36,7 @@ brPoint::brPoint(brPtData *d, brGmData *base, double tol) : brPoint() {
 }
 
 brPoint::brPoint(brPoint const &p)
-    : brGmElem(p), m_next(nullptr), m_prev(nullptr), m_data(nullptr), m_link(nullptr), m_tol(0.0), m_owner(nullptr),
-      m_dep(nullptr) {
+    : brGmElem(p), m_next(nullptr), m_prev(nullptr), m_data(nullptr), m_link(nullptr), m_tol(0.0) {
   CopyFrom(p);
   CopyAttr(&p, 0, 0);
 }
@@ -53,7 +51,7 @@ brPoint &brPoint::operator=(brPoint const &p) {
   brPoint tmp;
   tmp.CopyFrom(p);
   // A member of this chain goes with the release: its attributes are taken first.
-  bool mine = p.m_owner == this;
+  bool mine = p.OwnerLink() == this;
   if (mine) tmp.CopyAttr(&p, 0, 0);
   Release();
   m_data = tmp.m_data;
@@ -61,10 +59,10 @@ brPoint &brPoint::operator=(brPoint const &p) {
     m_base = tmp.m_base;
   else
     m_tol = tmp.m_tol;
-  m_dep = tmp.m_dep;
-  for (brPoint *d = m_dep; d; d = d->m_dep) d->m_owner = this;
+  SetDepLink(tmp.DepLink());
+  for (brPoint *d = DepLink(); d; d = d->DepLink()) d->SetOwnerLink(this);
   tmp.m_data = nullptr;
-  tmp.m_dep = nullptr;
+  tmp.SetDepLink(nullptr);
   tmp.m_tol = 0.0;
   CopyAttr(mine ? &tmp : &p, 0, 0);
   return *this;
@@ -80,15 +78,15 @@ void brPoint::SetBase(brGmData *base) {
 
 void brPoint::Release() {
   if (InPrm()) {
-    if (m_owner) RemDep();
+    if (OwnerLink()) RemDep();
     SetBase(nullptr);
   } else {
-    brPoint *d = m_dep;
-    m_dep = nullptr;
+    brPoint *d = DepLink();
+    SetDepLink(nullptr);
     while (d) {
-      brPoint *next = d->m_dep;
-      d->m_dep = nullptr;
-      d->m_owner = nullptr;
+      brPoint *next = d->DepLink();
+      d->SetDepLink(nullptr);
+      d->SetOwnerLink(nullptr);
       delete d;
       d = next;
     }
@@ -101,8 +99,8 @@ void brPoint::Release() {
 void brPoint::CopyFrom(brPoint const &p, bool chain) {
   m_next = m_prev = nullptr;
   m_link = nullptr;
-  m_owner = nullptr;
-  m_dep = nullptr;
+  SetOwnerLink(nullptr);
+  SetDepLink(nullptr);
   m_data = p.m_data;
   if (m_data) m_data->IncRefCnt();
   if (!InPrm()) {
@@ -114,10 +112,10 @@ void brPoint::CopyFrom(brPoint const &p, bool chain) {
   if (!chain || InPrm()) return;
   try {
     brPoint *last = this;
-    for (brPoint *d = p.m_dep; d; d = d->m_dep) {
+    for (brPoint *d = p.DepLink(); d; d = d->DepLink()) {
       brPoint *c = new brPoint(*d);
-      c->m_owner = this;
-      last->m_dep = c;
+      c->SetOwnerLink(this);
+      last->SetDepLink(c);
       last = c;
     }
   } catch (...) {
@@ -178,7 +176,7 @@ brCvData *brPoint::BaseCv() const {
   return ElID() == 0 && m_data && m_data->SpType() >= 2 ? static_cast<brCvData *>(m_base) : nullptr;
 }
 
-brPoint *brPoint::Owner() const { return ElID() == 0 && InPrm() ? m_owner : nullptr; }
+brPoint *brPoint::Owner() const { return ElID() == 0 && InPrm() ? OwnerLink() : nullptr; }
 
 // ---- shape changes of a temporary point ----------------------------------------------------
 
@@ -389,16 +387,16 @@ int brPoint::Check() const {
     if (ElID() > 0) throw brErrDestroyed(kSrc, 950);
     if (m_base && m_data->SpType() == 1 && m_base->ElType() != EL_SFDATA) throw brErrDestroyed(kSrc, 957);
     if (m_base && m_data->SpType() >= 2 && m_base->ElType() != EL_CVDATA) throw brErrDestroyed(kSrc, 962);
-    if (m_owner) {
-      if (m_owner->ElType() != EL_POINT) throw brErrDestroyed(kSrc, 976);
-      if (m_owner->InPrm()) throw brErrDestroyed(kSrc, 980);
-      if (!m_owner->m_dep) throw brErrDestroyed(kSrc, 984);
+    if (OwnerLink()) {
+      if (OwnerLink()->ElType() != EL_POINT) throw brErrDestroyed(kSrc, 976);
+      if (OwnerLink()->InPrm()) throw brErrDestroyed(kSrc, 980);
+      if (!OwnerLink()->DepLink()) throw brErrDestroyed(kSrc, 984);
       int seen = 0;
       long guard = 0;
-      for (brPoint *d = m_owner->m_dep; d; d = d->m_dep) {
+      for (brPoint *d = OwnerLink()->DepLink(); d; d = d->DepLink()) {
         if (d->ElType() != EL_POINT || ++guard > 100000000) throw brErrDestroyed(kSrc, 991);
         if (!d->InPrm()) throw brErrDestroyed(kSrc, 995);
-        if (d->m_owner != m_owner) throw brErrDestroyed(kSrc, 999);
+        if (d->OwnerLink() != OwnerLink()) throw brErrDestroyed(kSrc, 999);
         if (d == this) ++seen;
       }
       if (seen != 1) throw brErrDestroyed(kSrc, 1006);

@@ -38,18 +38,60 @@ brMemPool gPool(0, 4);
 // dozen elements. The directory reaches only as far as the pages a kind has made warrant; a page
 // of an id beyond it (a file may number an element 1 << 30) sits in an ordered map of far pages,
 // which move into the directory when it grows past them.
+//
+// A slot takes four bytes, not eight: elements of a kind made one after another come from the
+// same pool slabs, so a page keeps a base address and each slot the element's distance from it in
+// 8-byte steps, plus one (0 is empty); the base is 16 GiB below the page's first element, so its
+// slots reach 16 GiB either side of it. An element out of that reach (or not 8-byte aligned)
+// turns its page wide for good: plain addresses, eight bytes a slot.
 struct brElHash::IdIndex {
   static constexpr int kPageBits = 10;
   static constexpr int kPage = 1 << kPageBits;
   static constexpr int kSpares = 16;
+  static constexpr std::uintptr_t kReach = std::uintptr_t(1) << 34;
+
+  struct Page {
+    std::uintptr_t base;  // 0 until the first element enters
+    int wide;
+    int cap;              // slots
+    std::uint32_t *Narrow() { return reinterpret_cast<std::uint32_t *>(this + 1); }
+    brElem **Wide() { return reinterpret_cast<brElem **>(this + 1); }
+    static std::size_t Bytes(int cap, bool wide) {
+      return sizeof(Page) + static_cast<std::size_t>(cap) * (wide ? sizeof(brElem *) : sizeof(std::uint32_t));
+    }
+    brElem *Get(int i) {
+      if (wide) return Wide()[i];
+      std::uint32_t v = Narrow()[i];
+      return v ? reinterpret_cast<brElem *>(base + (static_cast<std::uintptr_t>(v - 1) << 3)) : nullptr;
+    }
+    // The narrow slot word of e, 0 when e is out of reach.
+    std::uint32_t Word(brElem const *e) {
+      std::uintptr_t a = reinterpret_cast<std::uintptr_t>(e);
+      if (a & 7u) return 0;
+      if (!base) base = a > kReach ? a - kReach : 8;
+      if (a < base || ((a - base) >> 3) >= 0xFFFFFFFFu) return 0;
+      return static_cast<std::uint32_t>((a - base) >> 3) + 1u;
+    }
+  };
+  static_assert(sizeof(Page) % sizeof(void *) == 0, "slots follow the header aligned");
+
+  // A slot: the page (through the cell that holds it, since a page turning wide moves) and the
+  // index in it.
+  struct Ref {
+    Page **at = nullptr;
+    int i = 0;
+    explicit operator bool() const { return at != nullptr; }
+    brElem *Get() const { return (*at)->Get(i); }
+  };
+
   struct Kind {
-    brElem ***pages = nullptr;
+    Page **pages = nullptr;
     int *count = nullptr;  // live slots per page
     int npages = 0;
     int first = 0;         // slots of page 0: 0 while it is missing, kPage once full size
     int made = 0;          // pages of the kind, in the directory and far
     struct Far {
-      brElem **page;
+      Page *page;
       int count;
     };
     std::map<int, Far> far;  // pages past the directory, by page number
@@ -61,7 +103,7 @@ struct brElHash::IdIndex {
   int spillCap = 0;
   int live = 0;
   int slots = 0;  // slots of all pages made
-  brElem **spares[kSpares] = {};  // emptied pages, every slot null
+  Page *spares[kSpares] = {};  // emptied narrow pages of full size, every slot 0
   int nspares = 0;
 
   ~IdIndex() { Clear(); }
@@ -82,30 +124,94 @@ struct brElHash::IdIndex {
 
   static Kind &Cell(Kind *kinds, int kind) { return kinds[static_cast<unsigned>(kind) & 63u]; }
 
-  brElem **SlotOf(int kind, int id) const {
+  // A narrow page of n slots, all empty: a spare when one of full size is asked and held.
+  Page *NewPage(int n) {
+    Page *pg;
+    if (n == kPage && nspares > 0) {
+      pg = spares[--nspares];
+      brUnpoison(pg, Page::Bytes(kPage, false));
+    } else {
+      pg = static_cast<Page *>(std::calloc(1, Page::Bytes(n, false)));
+      if (!pg) throw brErrNoMemory(kSrc, kLineNoMem);
+    }
+    pg->base = 0;
+    pg->wide = 0;
+    pg->cap = n;
+    return pg;
+  }
+
+  // An emptied page: kept as a spare when it is narrow and of full size, else freed.
+  void DropPage(Page *pg) {
+    if (!pg->wide && pg->cap == kPage && nspares < kSpares) {
+      spares[nspares++] = pg;
+      brPoison(pg, Page::Bytes(kPage, false));
+    } else {
+      std::free(pg);
+    }
+  }
+
+  // Page 0 of a kind grown to n slots in place of its cap.
+  static Page *GrowPage(Page *pg, int n) {
+    int had = pg->cap;
+    bool wide = pg->wide != 0;
+    auto *grown = static_cast<Page *>(std::realloc(pg, Page::Bytes(n, wide)));
+    if (!grown) throw brErrNoMemory(kSrc, kLineNoMem);
+    if (wide)
+      std::memset(grown->Wide() + had, 0, sizeof(brElem *) * (n - had));
+    else
+      std::memset(grown->Narrow() + had, 0, sizeof(std::uint32_t) * (n - had));
+    grown->cap = n;
+    return grown;
+  }
+
+  static void Set(Ref r, brElem *e) {
+    Page *pg = *r.at;
+    if (pg->wide) {
+      pg->Wide()[r.i] = e;
+      return;
+    }
+    if (!e) {
+      pg->Narrow()[r.i] = 0;
+      return;
+    }
+    if (std::uint32_t w = pg->Word(e)) {
+      pg->Narrow()[r.i] = w;
+      return;
+    }
+    auto *wide = static_cast<Page *>(std::calloc(1, Page::Bytes(pg->cap, true)));
+    if (!wide) throw brErrNoMemory(kSrc, kLineNoMem);
+    wide->base = pg->base;
+    wide->wide = 1;
+    wide->cap = pg->cap;
+    for (int i = 0; i < pg->cap; i++) wide->Wide()[i] = pg->Get(i);
+    wide->Wide()[r.i] = e;
+    std::free(pg);
+    *r.at = wide;
+  }
+
+  Ref SlotOf(int kind, int id) const {
     Kind const &k = kinds[static_cast<unsigned>(kind) & 63u];
     unsigned p = static_cast<unsigned>(id) >> kPageBits;
     int i = id & (kPage - 1);
     if (p >= static_cast<unsigned>(k.npages)) {
       auto f = k.far.find(static_cast<int>(p));
-      return f == k.far.end() ? nullptr : &f->second.page[i];
+      if (f == k.far.end()) return Ref();
+      return Ref{const_cast<Page **>(&f->second.page), i};
     }
-    if (!k.pages[p]) return nullptr;
-    if (p == 0 && i >= k.first) return nullptr;
-    return &k.pages[p][i];
+    if (!k.pages[p]) return Ref();
+    if (p == 0 && i >= k.first) return Ref();
+    return Ref{&k.pages[p], i};
   }
 
   // The slot of a positive id, its page made when missing.
-  brElem **Make(Kind &k, int id, int **count) {
+  Ref Make(Kind &k, int id, int **count) {
     int p = id >> kPageBits;
     int i = id & (kPage - 1);
     if (p >= k.npages && p >= kDenseMin && p > 4 * (k.made + 16)) {
       // Far from the pages made so far: a page of its own, no directory up to it.
       auto f = k.far.find(p);
       if (f == k.far.end()) {
-        brElem **pg = nspares > 0 ? spares[--nspares] : static_cast<brElem **>(std::calloc(kPage, sizeof(brElem *)));
-        if (!pg) throw brErrNoMemory(kSrc, kLineNoMem);
-        brUnpoison(pg, kPage * sizeof(brElem *));
+        Page *pg = NewPage(kPage);
         try {
           f = k.far.emplace(p, Kind::Far{pg, 0}).first;
         } catch (std::bad_alloc const &) {
@@ -116,18 +222,18 @@ struct brElHash::IdIndex {
         ++k.made;
       }
       *count = &f->second.count;
-      return &f->second.page[i];
+      return Ref{&f->second.page, i};
     }
     if (p >= k.npages) {
       int n = k.npages ? k.npages : 16;
       while (n <= p) n *= 2;
-      auto **pg = static_cast<brElem ***>(std::realloc(k.pages, sizeof(brElem **) * n));
+      auto **pg = static_cast<Page **>(std::realloc(k.pages, sizeof(Page *) * n));
       if (!pg) throw brErrNoMemory(kSrc, kLineNoMem);
       k.pages = pg;
       auto *ct = static_cast<int *>(std::realloc(k.count, sizeof(int) * n));
       if (!ct) throw brErrNoMemory(kSrc, kLineNoMem);
       k.count = ct;
-      std::memset(k.pages + k.npages, 0, sizeof(brElem **) * (n - k.npages));
+      std::memset(k.pages + k.npages, 0, sizeof(Page *) * (n - k.npages));
       std::memset(k.count + k.npages, 0, sizeof(int) * (n - k.npages));
       k.npages = n;
       // Far pages the directory now reaches move into it.
@@ -140,10 +246,7 @@ struct brElHash::IdIndex {
       int n = k.first;
       while (n <= i) n *= 2;
       if (n > kPage) n = kPage;
-      auto **pg = static_cast<brElem **>(std::realloc(k.pages[0], sizeof(brElem *) * n));
-      if (!pg) throw brErrNoMemory(kSrc, kLineNoMem);
-      std::memset(pg + k.first, 0, sizeof(brElem *) * (n - k.first));
-      k.pages[0] = pg;
+      k.pages[0] = GrowPage(k.pages[0], n);
       slots += n - k.first;
       k.first = n;
     }
@@ -154,19 +257,13 @@ struct brElHash::IdIndex {
         while (n <= i) n *= 2;
         if (n > kPage) n = kPage;
       }
-      if (n == kPage && nspares > 0) {
-        k.pages[p] = spares[--nspares];
-        brUnpoison(k.pages[p], kPage * sizeof(brElem *));
-      } else {
-        k.pages[p] = static_cast<brElem **>(std::calloc(n, sizeof(brElem *)));
-      }
-      if (!k.pages[p]) throw brErrNoMemory(kSrc, kLineNoMem);
+      k.pages[p] = NewPage(n);
       if (p == 0) k.first = n;
       slots += n;
       ++k.made;
     }
     *count = &k.count[p];
-    return &k.pages[p][i];
+    return Ref{&k.pages[p], i};
   }
 
   int SpillAt(brElem const *e) const {
@@ -177,8 +274,9 @@ struct brElHash::IdIndex {
 
   brElem *Find(int kind, int id) const {
     if (id > 0)
-      if (brElem **s = SlotOf(kind, id))
-        if (*s && (*s)->ElID() == id) return *s;
+      if (Ref s = SlotOf(kind, id))
+        if (brElem *e = s.Get())
+          if (e->ElID() == id) return e;
     for (int i = 0; i < nspill; i++)
       if (spill[i]->ElID() == id && spill[i]->ElType() == kind) return spill[i];
     return nullptr;
@@ -189,10 +287,11 @@ struct brElHash::IdIndex {
     if (id > 0) {
       Kind &k = Cell(kinds, kind);
       int *count = nullptr;
-      brElem **s = Make(k, id, &count);
-      if (*s == e) return 0;
-      if (!*s) {
-        *s = e;
+      Ref s = Make(k, id, &count);
+      brElem *there = s.Get();
+      if (there == e) return 0;
+      if (!there) {
+        Set(s, e);
         ++*count;
         ++live;
         return 1;
@@ -214,26 +313,30 @@ struct brElHash::IdIndex {
   int Remove(brElem *e) {
     int kind = e->ElType(), id = e->ElID();
     if (id > 0)
-      if (brElem **s = SlotOf(kind, id))
-        if (*s == e) {
-          *s = nullptr;
+      if (Ref s = SlotOf(kind, id))
+        if (s.Get() == e) {
           --live;
           for (int i = 0; i < nspill; i++)
             if (spill[i]->ElID() == id && spill[i]->ElType() == kind) {
-              *s = spill[i];
+              // Taking the slot may turn the page wide; should the heap refuse, nothing changed.
+              brElem *next = spill[i];
               spill[i] = spill[--nspill];
+              try {
+                Set(s, next);
+              } catch (...) {
+                spill[nspill++] = next;
+                ++live;
+                throw;
+              }
               return 1;
             }
+          Set(s, nullptr);
           Kind &k = Cell(kinds, kind);
           int p = id >> kPageBits;
           if (p >= k.npages) {
             auto f = k.far.find(p);
             if (--f->second.count == 0) {
-              if (nspares < kSpares) {
-                spares[nspares++] = f->second.page;
-                brPoison(f->second.page, kPage * sizeof(brElem *));
-              } else
-                std::free(f->second.page);
+              DropPage(f->second.page);
               k.far.erase(f);
               slots -= kPage;
               --k.made;
@@ -242,11 +345,7 @@ struct brElHash::IdIndex {
           }
           if (--k.count[p] == 0) {
             int n = p == 0 ? k.first : kPage;
-            if (n == kPage && nspares < kSpares) {
-              spares[nspares++] = k.pages[p];
-              brPoison(k.pages[p], kPage * sizeof(brElem *));
-            } else
-              std::free(k.pages[p]);
+            DropPage(k.pages[p]);
             k.pages[p] = nullptr;
             if (p == 0) k.first = 0;
             slots -= n;
@@ -267,12 +366,12 @@ struct brElHash::IdIndex {
       if (kind >= 0 && c != (kind & 63)) continue;
       Kind const &k = kinds[c];
       for (int p = 0; p < k.npages; p++)
-        if (brElem **pg = k.pages[p])
+        if (Page *pg = k.pages[p])
           for (int i = 0, n = p == 0 ? k.first : kPage; i < n; i++)
-            if (pg[i]) f(pg[i]);
+            if (brElem *e = pg->Get(i)) f(e);
       for (auto const &far : k.far)
         for (int i = 0; i < kPage; i++)
-          if (far.second.page[i]) f(far.second.page[i]);
+          if (brElem *e = far.second.page->Get(i)) f(e);
     }
     for (int i = 0; i < nspill; i++)
       if (kind < 0 || spill[i]->ElType() == kind) f(spill[i]);
@@ -470,10 +569,17 @@ bool brElHash::ExchangeSlots(brElem *a, brElem *b) {
   if (!m_ids || !a || !b || a == b || a->ElType() != b->ElType()) return false;
   int ia = a->ElID(), ib = b->ElID();
   if (ia < 1 || ib < 1) return false;
-  brElem **sa = m_ids->SlotOf(a->ElType(), ia), **sb = m_ids->SlotOf(b->ElType(), ib);
-  if (!sa || !sb || *sa != a || *sb != b) return false;
-  *sa = b;
-  *sb = a;
+  IdIndex::Ref sa = m_ids->SlotOf(a->ElType(), ia), sb = m_ids->SlotOf(b->ElType(), ib);
+  if (!sa || !sb || sa.Get() != a || sb.Get() != b) return false;
+  // Either may turn its page wide; a refused heap leaves both where they were (a fits again
+  // where it was).
+  IdIndex::Set(sa, b);
+  try {
+    IdIndex::Set(sb, a);
+  } catch (...) {
+    IdIndex::Set(sa, a);
+    throw;
+  }
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "brAtHash.h"
 #include "brError.h"
 #include "brModel.h"
+#include "brSideMap.h"
 #include "brWorld.h"
 
 namespace {
@@ -36,98 +37,66 @@ constexpr std::array<brMemPool, kClasses> MakePools(std::index_sequence<I...>) {
 
 std::array<brMemPool, kClasses> gPools = MakePools(std::make_index_sequence<kClasses>{});
 
+template <std::size_t... I>
+constexpr std::array<brMemPool, sizeof...(I)> MakeKindPools(std::index_sequence<I...>) {
+  return {{brMemPool(256, (static_cast<void>(I), 4096))...}};
+}
+
 brEuler *CurEuler() { return brCurWorld ? brCurWorld->EulerCell.InUse : nullptr; }
 
 constexpr int kLineTables = 120;  // no room for the table of tables
 
-// The attribute tables of the elements that have one, by element address: open addressing
-// with linear probes, between an eighth and seven tenths full; empty, it holds no storage.
-// Plain data, so that elements destroyed late still find it in place.
-struct TableSlot {
-  brElem const *Elem;
+// The attribute tables of the elements that have one, by element address, with a count of
+// those the Euler operators' hooks can reach.
+struct TableVal {
   brAtHash *Table;
   bool InShell;  // the element is neither a layer, a group, a model nor the world
 };
 
 struct TableMap {
-  TableSlot *Slots;
-  std::size_t Cap;  // a power of two, or 0
-  std::size_t Live;
-  std::size_t InShell;  // tables of the elements the Euler operators' hooks can reach
-
-  std::size_t Home(brElem const *e) const {
-    std::uint64_t x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(e));
-    x *= 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(x >> 32) & (Cap - 1);
-  }
-
-  std::size_t Slot(brElem const *e) const {
-    std::size_t i = Home(e);
-    while (Slots[i].Elem && Slots[i].Elem != e) i = (i + 1) & (Cap - 1);
-    return i;
-  }
+  brSideMap<TableVal> Map;
+  std::size_t InShell;
 
   brAtHash *Find(brElem const *e) const {
-    if (!Cap) return nullptr;
-    return Slots[Slot(e)].Table;
-  }
-
-  // To cap slots (a power of two above Live); false when the heap refuses, the map unchanged.
-  bool Resize(std::size_t cap) {
-    TableSlot *fresh = nullptr;
-    if (cap) {
-      fresh = static_cast<TableSlot *>(std::calloc(cap, sizeof(TableSlot)));
-      if (!fresh) return false;
-    }
-    TableSlot *old = Slots;
-    std::size_t oldCap = Cap;
-    Slots = fresh;
-    Cap = cap;
-    for (std::size_t i = 0; i < oldCap; i++)
-      if (old[i].Elem) Slots[Slot(old[i].Elem)] = old[i];
-    std::free(old);
-    return true;
+    TableVal *v = Map.Find(e);
+    return v ? v->Table : nullptr;
   }
 
   // Enters a table for an element without one; throws brErrNoMemory before any change.
   void Put(brElem const *e, brAtHash *t, bool inShell) {
-    if (10 * (Live + 1) > 7 * Cap) {
-      std::size_t cap = Cap ? 2 * Cap : 16;
-      if (cap <= Cap || !Resize(cap)) throw brErrNoMemory(kSrc, kLineTables);
-    }
-    Slots[Slot(e)] = TableSlot{e, t, inShell};
-    ++Live;
+    if (!Map.Put(e, TableVal{t, inShell})) throw brErrNoMemory(kSrc, kLineTables);
     if (inShell) ++InShell;
   }
 
   brAtHash *Take(brElem const *e) {
-    if (!Cap) return nullptr;
-    std::size_t i = Slot(e);
-    brAtHash *t = Slots[i].Table;
-    if (!Slots[i].Elem) return nullptr;
-    if (Slots[i].InShell) --InShell;
-    // Backward shift: later members of the run move up where their home allows.
-    std::size_t j = i;
-    for (;;) {
-      j = (j + 1) & (Cap - 1);
-      if (!Slots[j].Elem) break;
-      std::size_t h = Home(Slots[j].Elem);
-      bool between = i <= j ? (i < h && h <= j) : (i < h || h <= j);
-      if (between) continue;
-      Slots[i] = Slots[j];
-      i = j;
-    }
-    Slots[i] = TableSlot{nullptr, nullptr, false};
-    --Live;
-    if (Live == 0)
-      Resize(0);
-    else if (Cap > 16 && 8 * Live < Cap)
-      Resize(Cap / 2);  // refused: the map stays as large as it is
-    return t;
+    TableVal v{nullptr, false};
+    if (!Map.Take(e, &v)) return nullptr;
+    if (v.InShell) --InShell;
+    return v.Table;
   }
 };
 
-TableMap gTables = {nullptr, 0, 0, 0};
+TableMap gTables = {{nullptr, 0, 0}, 0};
+
+// The chain links of the geometry elements that have any.
+struct ChainVal {
+  brGmElem *Owner;
+  brGmElem *Dep;
+};
+brSideMap<ChainVal> gChains = {nullptr, 0, 0};
+constexpr int kLineChains = 125;
+
+// Sets one link of e's entry (owner or next member); an entry left with neither is dropped.
+void SetChain(brGmElem const *e, bool owner, brGmElem *to) {
+  ChainVal *v = gChains.Find(e);
+  if (!v) {
+    if (!to) return;
+    v = gChains.Put(e, ChainVal{nullptr, nullptr});
+    if (!v) throw brErrNoMemory(kSrc, kLineChains);
+  }
+  (owner ? v->Owner : v->Dep) = to;
+  if (!v->Owner && !v->Dep) gChains.Take(e, nullptr);
+}
 
 brElem::HstRecording gHstRecording = nullptr;
 
@@ -150,13 +119,54 @@ void brElem::operator delete(void *p, std::size_t size) {
     std::free(p);
 }
 
+namespace {
+
+// The pools of the kinds made by the million, and the size each was first asked for: another
+// size (a class derived from the kind) takes the size-class pools.
+std::array<brMemPool, brElem::kKindPools> gKindPools =
+    MakeKindPools(std::make_index_sequence<brElem::kKindPools>{});
+std::array<std::size_t, brElem::kKindPools> gKindSize = {};
+
+}  // namespace
+
+void *brElem::KindNew(std::size_t size, KindPool kind) {
+  std::size_t &own = gKindSize[kind];
+  if (own == 0) own = size;
+  if (size != own) return brElem::operator new(size);
+  return PoolNew(size, gKindPools[kind]);
+}
+
+void brElem::KindDelete(void *p, std::size_t size, KindPool kind) {
+  if (!p) return;
+  if (size != gKindSize[kind])
+    brElem::operator delete(p, size);
+  else
+    PoolDelete(p, gKindPools[kind]);
+}
+
 void brElem::FlushPools() {
   for (auto &p : gPools) PoolFlush(p);
+  for (auto &p : gKindPools) PoolFlush(p);
 }
 
 brElem::~brElem() {
   if (m_id & kHasTable) DropTable();
 }
+
+brGmElem::~brGmElem() { gChains.Take(this, nullptr); }
+
+brGmElem *brGmElem::ChainOwner() const {
+  ChainVal *v = gChains.Find(this);
+  return v ? v->Owner : nullptr;
+}
+
+brGmElem *brGmElem::ChainDep() const {
+  ChainVal *v = gChains.Find(this);
+  return v ? v->Dep : nullptr;
+}
+
+void brGmElem::SetChainOwner(brGmElem *owner) { SetChain(this, true, owner); }
+void brGmElem::SetChainDep(brGmElem *dep) { SetChain(this, false, dep); }
 
 brAtHash *brElem::KeptTable() const { return gTables.Find(this); }
 

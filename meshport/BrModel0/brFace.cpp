@@ -3,6 +3,7 @@
 #include "brAtValue.h"
 #include "brError.h"
 #include "brGeomElem.h"
+#include "brSideMap.h"
 #include "brTopo.h"
 
 namespace {
@@ -14,8 +15,16 @@ constexpr int kLineLoop = 710;
 constexpr int kLineOuter = 715;
 constexpr int kLineSurface = 720;
 constexpr int kLineIndex = 730;
+constexpr int kLineSegs = 735;
+constexpr int kLineOuts = 740;
 
 brMemPool gSegPool(128, 1024);
+
+// The segment links of the faces that have one, by face.
+brSideMap<brTpSeg *> gSegs = {nullptr, 0, 0};
+
+// The outer loops that are not their face's top loop, by face.
+brSideMap<brLoop *> gOuts = {nullptr, 0, 0};
 
 // An index list read from stored data must name points that exist.
 brArray<int> CheckedIdx(brPtr<brAtData> const &a, int count) {
@@ -37,9 +46,65 @@ void *brTpSeg::operator new(std::size_t size) { return PoolNew(size, gSegPool); 
 void brTpSeg::operator delete(void *p) { PoolDelete(p, gSegPool); }
 void brTpSeg::FlushPool() { PoolFlush(gSegPool); }
 
+brTpSeg *brFace::TpSeg() const {
+  brTpSeg **seg = gSegs.Find(this);
+  return seg ? *seg : nullptr;
+}
+
+brTpSeg *brTpBuild::SegOf(brFace const *f) { return f->TpSeg(); }
+
+void brTpBuild::SetSeg(brFace *f, brTpSeg *seg) {
+  if (!seg) {
+    gSegs.Take(f, nullptr);
+    return;
+  }
+  brTpSeg **at = gSegs.Put(f, seg);
+  if (!at) throw brErrNoMemory(kSrc, kLineSegs);
+  *at = seg;
+}
+
+brLoop *brFace::OutAside() const {
+  brLoop **l = gOuts.Find(this);
+  return l ? *l : nullptr;
+}
+
+void brFace::SetOut(brLoop *l) {
+  if (l && l != m_lp) {
+    brLoop **at = gOuts.Put(this, l);
+    if (!at) throw brErrNoMemory(kSrc, kLineOuts);
+    *at = l;
+    ClrFlag(kOutTop);
+    SetFlag(kOutAside);
+    return;
+  }
+  if (TstFlag(kOutAside)) gOuts.Take(this, nullptr);
+  ClrFlag(kOutTop | kOutAside);
+  if (l) SetFlag(kOutTop);
+}
+
+void brFace::SetTop(brLoop *l, bool noThrow) {
+  if (l == m_lp) return;
+  if (TstFlag(kOutTop)) {
+    // The outer loop stays behind as the top moves on.
+    if (brLoop **at = gOuts.Put(this, m_lp)) {
+      *at = m_lp;
+      ClrFlag(kOutTop);
+      SetFlag(kOutAside);
+    } else if (noThrow) {
+      ClrFlag(kOutTop);
+    } else {
+      throw brErrNoMemory(kSrc, kLineOuts);
+    }
+  } else if (l && TstFlag(kOutAside) && OutAside() == l) {
+    gOuts.Take(this, nullptr);
+    ClrFlag(kOutAside);
+    SetFlag(kOutTop);
+  }
+  m_lp = l;
+}
+
 brFace::brFace(brShell *shell)
-    : m_shl(shell), m_next(this), m_prev(this), m_lp(nullptr), m_out(nullptr), m_sf(nullptr),
-      m_seg(nullptr) {
+    : m_shl(shell), m_next(this), m_prev(this), m_lp(nullptr), m_sf(nullptr) {
   if (shell) {
     brFace *top = shell->m_fc;
     if (top) {
@@ -56,11 +121,12 @@ brFace::brFace(brShell *shell)
 }
 
 brFace::~brFace() {
-  if (m_seg) {
-    m_seg->PrSeg = nullptr;
-    m_seg->NextSeg = m_seg->PrevSeg = m_seg->ChSeg = nullptr;
-    delete m_seg;
-    m_seg = nullptr;
+  if (TstFlag(kOutAside)) gOuts.Take(this, nullptr);
+  brTpSeg *seg = nullptr;
+  if (gSegs.Take(this, &seg) && seg) {
+    seg->PrSeg = nullptr;
+    seg->NextSeg = seg->PrevSeg = seg->ChSeg = nullptr;
+    delete seg;
   }
   if (m_shl) {
     if (m_next == this) {
@@ -85,13 +151,14 @@ int brFace::Check() const {
     throw brErrDestroyed(kSrc, kLineReg);
   int code = 0;
   bool outer = false;
+  brLoop *out = OutLp();
   for (brLoop *l = m_lp; l; l = l->NextLp()) {
     if (l->ElType() != EL_LOOP || l->LpFc() != this || l->m_prev->m_next != l || l->m_next->m_prev != l)
       throw brErrDestroyed(kSrc, kLineLoop);
     code = brChkCombine(code, l->Check());
-    if (l == m_out) outer = true;
+    if (l == out) outer = true;
   }
-  if (!m_out || !outer) throw brErrDestroyed(kSrc, kLineOuter);
+  if (!out || !outer) throw brErrDestroyed(kSrc, kLineOuter);
   if (!m_sf) return code;
   if (m_sf->ElType() != EL_SURFACE || m_sf->SfFc() != this) throw brErrDestroyed(kSrc, kLineSurface);
   code = brChkCombine(code, m_sf->Check());
@@ -118,9 +185,10 @@ brArray<brBound> brFace::Bound(brBool round, brBool tex) const { return GetBound
 
 brArray<brBound> brFace::GetBound(int round, int flags) const {
   brArray<brBound> r;
-  if (m_out) r.Insert(m_out->GetBound(round, flags), -1);
+  brLoop *out = OutLp();
+  if (out) r.Insert(out->GetBound(round, flags), -1);
   for (brLoop *l = m_lp; l; l = l->NextLp()) {
-    if (l == m_out) continue;
+    if (l == out) continue;
     if (l->LpHf() && l->LpHf()->HfEd()) r.Insert(l->GetBound(round, flags), -1);
   }
   return r;
@@ -153,21 +221,23 @@ int brFace::SegState(int *alone, brArray<brFace *> *members) const {
     if ((t == 0 && m->TstMode(4096)) || (t == 1 && m->TstMode(8192)) || (t == 2 && m->TstMode(0x4000)))
       return 1;
   }
-  if (!m_seg) return 0;
-  if (!m_seg->PrSeg || m_seg->PrSeg->ElType() != EL_SHELL) {
+  brTpSeg *seg = TpSeg();
+  if (!seg) return 0;
+  if (!seg->PrSeg || seg->PrSeg->ElType() != EL_SHELL) {
     if (alone) *alone = 0;
     return 0;
   }
   bool meshes = m->TstMode(0x8000) && s && s->SsType() == 0;
-  if (!meshes && !m_seg->ChSeg) return 1;
+  if (!meshes && !seg->ChSeg) return 1;
   if (alone) *alone = 0;
-  if (members && m_seg->ChSeg) {
-    brFace *c = m_seg->ChSeg;
+  if (members && seg->ChSeg) {
+    brFace *c = seg->ChSeg;
     long guard = 0;
     do {
       if (c->m_sf) members->Insert(c, -1);
-      c = c->m_seg ? c->m_seg->NextSeg : nullptr;
-    } while (c && c != m_seg->ChSeg && ++guard < 100000000);
+      brTpSeg *cs = c->TpSeg();
+      c = cs ? cs->NextSeg : nullptr;
+    } while (c && c != seg->ChSeg && ++guard < 100000000);
   }
   return 1;
 }

@@ -28,7 +28,7 @@ brPoint const *CornerPt(brHalf const *h) {
 
 brSurface brFace::GenSurface(brBool interpolate, brBool noTest) const {
   if (interpolate) noTest = 0;
-  brLoop *out = m_out;
+  brLoop *out = OutLp();
   brHalf *h0 = out ? out->LpHf() : nullptr;
   if (!h0 || !h0->HfEd()) return brSurface();
   brSfSet *ss = m_shl ? m_shl->ShlSs() : nullptr;

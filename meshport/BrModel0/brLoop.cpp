@@ -42,8 +42,9 @@ brLoop::brLoop(brFace *face) : m_fc(nullptr), m_next(this), m_prev(this), m_hf(n
 brLoop::~brLoop() { UnlinkLp(); }
 
 brFace *brLoop::LinkLp(brFace *face) {
-  m_fc = face;
   brLoop *top = face->m_lp;
+  face->SetTop(this);  // first: it may throw, with nothing changed
+  m_fc = face;
   if (top) {
     m_next = top->m_next;
     m_prev = top;
@@ -52,18 +53,17 @@ brFace *brLoop::LinkLp(brFace *face) {
   } else {
     m_next = m_prev = this;
   }
-  face->m_lp = this;
   return face;
 }
 
 void brLoop::UnlinkLp() {
   if (m_fc) {
     if (m_next == this) {
-      m_fc->m_lp = nullptr;
+      m_fc->SetTop(nullptr, true);
     } else {
       m_prev->m_next = m_next;
       m_next->m_prev = m_prev;
-      m_fc->m_lp = m_prev;
+      m_fc->SetTop(m_prev, true);
     }
   }
   m_fc = nullptr;

@@ -204,7 +204,7 @@ bool brTpBuild::ExchangeLoops(brModel *m, brLoop *a, brLoop *b) {
   auto at = [](brLoop *l) {
     bool alone = l->m_next == l;
     return Place{l->m_fc, alone ? nullptr : l->m_next, alone ? nullptr : l->m_prev,
-                 l->m_fc->m_lp == l, l->m_fc->m_out == l};
+                 l->m_fc->m_lp == l, l->m_fc->OutLp() == l};
   };
   Place pa = at(a), pb = at(b);
   auto put = [](brLoop *l, Place const &p) {
@@ -217,8 +217,14 @@ bool brTpBuild::ExchangeLoops(brModel *m, brLoop *a, brLoop *b) {
     } else {
       l->m_next = l->m_prev = l;
     }
-    if (p.top) p.fc->m_lp = l;
-    if (p.out) p.fc->m_out = l;
+    // No step asks the heap for room: a loop that was both top and outer leaves the flag saying
+    // so as it stands, and an outer loop that is not the top one already has its place aside.
+    if (p.top && p.out)
+      p.fc->m_lp = l;
+    else if (p.top)
+      p.fc->SetTop(l, true);
+    else if (p.out)
+      p.fc->SetOut(l);
   };
   put(a, pb);
   put(b, pa);

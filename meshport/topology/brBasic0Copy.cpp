@@ -178,7 +178,7 @@ brModel *brBasic0::CopyMdl(brModel *m, brArray<brShell *> const *selection) {
           } while (hh != h0);
           B::LpHfOf(y) = first;
         }
-        B::TopLpOf(x) = B::TopLpOf(x) ? B::NextOf(B::TopLpOf(x)) : nullptr;
+        if (brLoop *top = x->TopLp()) B::TopLpOf(x) = B::NextOf(top);
         B::OutLpOf(x) = c.Find(f->OutLp());
       }
       B::TopFcOf(ns) = B::TopFcOf(ns) ? B::NextOf(B::TopFcOf(ns)) : nullptr;

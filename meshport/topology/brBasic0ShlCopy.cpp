@@ -119,7 +119,7 @@ brShell *brBasic0::CPYSHL(brShell *s) {
       } while (h != h0);
       B::LpHfOf(y) = first;
     }
-    FirstAsAnchor(B::TopLpOf(x));
+    if (brLoop *top = x->TopLp()) B::TopLpOf(x) = B::NextOf(top);
     B::OutLpOf(x) = of(f->OutLp());
   }
   FirstAsAnchor(B::TopFcOf(ns));

@@ -4,6 +4,7 @@
 #include "../../BrModel0/tests/model_fixture.h"
 #include "../../BrModel0/tests/model_test_env.h"
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -497,6 +498,44 @@ TEST_F(LibTest, DependentPointsFormAChainOwnedByTheirPoint) {
   EXPECT_EQ(alone.Owner(), nullptr);
   EXPECT_EQ(alone.TopDep(), nullptr);
   EXPECT_EQ(pair.Check(), 0);
+}
+
+// The chain links are kept aside by element: they must go with the element, or a new one
+// built in the same storage would find the dead element's dependents as its own.
+TEST_F(LibTest, ChainLinksEndWithTheirElement) {
+  {
+    brSfData *sf = PlaneData();  // held by the points on it, freed with the last
+    brPoint a = pts.MakePnt(0.1, 0.1, sf);
+    brPoint *owner = new brPoint(pts.MakePnt(1.0, 2.0, 3.0, 0.0).InsDep(a, -1.0, 0));
+    ASSERT_NE(owner->TopDep(), nullptr);
+    std::uintptr_t was = reinterpret_cast<std::uintptr_t>(owner);
+    delete owner;
+    brPoint *fresh = new brPoint;
+    brPoint *more = new brPoint;  // the dependent's storage may come next
+    EXPECT_TRUE(reinterpret_cast<std::uintptr_t>(fresh) == was || reinterpret_cast<std::uintptr_t>(more) == was);
+    EXPECT_EQ(fresh->TopDep(), nullptr);
+    EXPECT_EQ(more->TopDep(), nullptr);
+    *fresh = pts.MakePnt(0.2, 0.2, sf);
+    EXPECT_EQ(fresh->Owner(), nullptr);
+    delete fresh;
+    delete more;
+  }
+  {
+    brSfData *sf = PlaneData();
+    brCurve a = cvs.Line(brVector(0, 0, 0), brVector(0.5, 0, 0), sf);
+    brCurve *owner = new brCurve(cvs.Line(brVector(0, 0, 0), brVector(1, 0, 0), 0.0).InsDep(a, -1.0, 0));
+    ASSERT_NE(owner->TopDep(), nullptr);
+    brCurve *dep = owner->TopDep();
+    EXPECT_EQ(dep->Owner(), owner);
+    delete owner;
+    brCurve *fresh = new brCurve, *more = new brCurve;
+    EXPECT_EQ(fresh->TopDep(), nullptr);
+    EXPECT_EQ(more->TopDep(), nullptr);
+    *more = a;
+    EXPECT_EQ(more->Owner(), nullptr);
+    delete fresh;
+    delete more;
+  }
 }
 
 TEST_F(LibTest, DependentCurvesFormAChainOwnedByTheirCurve) {

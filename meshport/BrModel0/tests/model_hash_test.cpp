@@ -1,6 +1,9 @@
 // The element hash and the membership sets.
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "brElHash.h"
@@ -346,6 +349,61 @@ TEST(ElemIdTable, FarIdsTakeAPageEach) {
   EXPECT_LE(h->Capacity(), before - 8 * 2 * 1024);
   EXPECT_EQ(h->Find(EL_EDGE, (1 << 30) - 4), nullptr);
   delete h;
+}
+
+// Slots keep an element's distance from their page's base in four bytes, which reaches 16 GiB
+// either side of the page's first element. Elements placed farther apart (here at both ends of
+// a reserved 40 GiB range) turn their page wide: every element is still found, listed in id
+// order, exchanged and removed, and a page of elements close together stays as it was.
+TEST(ElemIdTable, ElementsFarApartInMemoryShareAPage) {
+  constexpr std::size_t kGiB = std::size_t(1) << 30, kRange = 40 * kGiB, kAt[] = {20 * kGiB, 35 * kGiB, 0, kRange - 4096};
+  void *range = mmap(nullptr, kRange, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (range == MAP_FAILED) GTEST_SKIP() << "no 40 GiB of address space";
+  std::vector<KindElem *> far;
+  for (std::size_t at : kAt) {
+    char *p = static_cast<char *>(range) + at;
+    ASSERT_EQ(mprotect(p, 4096, PROT_READ | PROT_WRITE), 0);
+    far.push_back(::new (p) KindElem(EL_EDGE, 0));
+  }
+  Elems es;
+  brElHash *h = brElHash::NewIdTable();
+  // Ids 1 and 2 within reach of each other, then 3 and 4 out of it; a run of near ones around.
+  std::vector<KindElem *> near;
+  for (int i = 0; i < 4; i++) {
+    brTpBuild::SetID(far[i], i + 1);
+    ASSERT_EQ(h->Insert(far[i]), 1) << i;
+    for (int k = 0; k <= i; k++) ASSERT_EQ(h->Find(EL_EDGE, k + 1), far[k]) << i << " " << k;
+  }
+  for (int id = 5; id <= 3000; id++) {
+    near.push_back(es.Make(EL_EDGE, id));
+    ASSERT_EQ(h->Insert(near.back()), 1);
+  }
+  for (int i = 0; i < 4; i++) EXPECT_EQ(h->Find(EL_EDGE, i + 1), far[i]);
+  for (KindElem *e : near) ASSERT_EQ(h->Find(EL_EDGE, e->ElID()), e);
+  brArray<brElem *> all = h->AllElem(EL_EDGE);
+  ASSERT_EQ(all.Size(), 3000);
+  for (int i = 0; i < all.Size(); i++) ASSERT_EQ(all[i]->ElID(), i + 1);
+  EXPECT_EQ(all[3], far[3]);
+  // Exchange across pages, the far element into a page of near ones, and back.
+  ASSERT_TRUE(h->ExchangeSlots(far[3], near[2000]));
+  EXPECT_EQ(h->Find(EL_EDGE, 4), nullptr);  // the ids are the caller's to exchange
+  int farId = far[3]->ElID(), nearId = near[2000]->ElID();
+  brTpBuild::SetID(far[3], nearId);
+  brTpBuild::SetID(near[2000], farId);
+  EXPECT_EQ(h->Find(EL_EDGE, nearId), far[3]);
+  EXPECT_EQ(h->Find(EL_EDGE, farId), near[2000]);
+  ASSERT_TRUE(h->ExchangeSlots(far[3], near[2000]));
+  brTpBuild::SetID(far[3], farId);
+  brTpBuild::SetID(near[2000], nearId);
+  EXPECT_EQ(h->Find(EL_EDGE, farId), far[3]);
+  EXPECT_EQ(h->Find(EL_EDGE, nearId), near[2000]);
+  for (KindElem *e : far) ASSERT_EQ(h->Remove(e), 1);
+  for (KindElem *e : far) EXPECT_EQ(h->Find(EL_EDGE, e->ElID()), nullptr);
+  for (KindElem *e : near) ASSERT_EQ(h->Find(EL_EDGE, e->ElID()), e);
+  EXPECT_EQ(h->Live(), static_cast<int>(near.size()));
+  delete h;
+  for (KindElem *e : far) e->~KindElem();
+  munmap(range, kRange);
 }
 
 TEST(MemberSets, OrderedSetIndexHolesAndBefore) {

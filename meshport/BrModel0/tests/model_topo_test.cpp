@@ -1,6 +1,7 @@
 // Topology of the fixture shells: links, Euler characteristic, ids, rings, checks, loop
 // measures, boundaries and bounding boxes.
 #include <cmath>
+#include <cstdint>
 #include <set>
 
 #include "brAtValue.h"
@@ -106,6 +107,100 @@ TEST_F(TopoTest, IdsAreUniqueStableAndNotReused) {
   brTpBuild::SetID(e, 99);  // an id the model does not know
   EXPECT_THROW(s->Check(), brErrDestroyed);
   brTpBuild::SetID(e, 13);
+}
+
+// Segment links are kept aside by face: they go with the face, so a face built later in the
+// same storage has none; setting none drops the link.
+TEST_F(TopoTest, SegmentLinksEndWithTheirFace) {
+  brShell *s = ModelFixture::Tetrahedron(model);
+  brFace *a = new brFace(s), *b = new brFace(s);
+  brTpSeg *sa = new brTpSeg, *sb = new brTpSeg;
+  sa->PrSeg = s;
+  sb->PrSeg = a;
+  brTpBuild::SetSeg(a, sa);
+  brTpBuild::SetSeg(b, sb);
+  EXPECT_EQ(brTpBuild::SegOf(a), sa);
+  EXPECT_EQ(brTpBuild::SegOf(b), sb);
+  brTpBuild::SetSeg(b, nullptr);
+  EXPECT_EQ(brTpBuild::SegOf(b), nullptr);
+  EXPECT_EQ(brTpBuild::SegOf(a), sa);
+  delete sb;
+  std::uintptr_t was = reinterpret_cast<std::uintptr_t>(a);
+  delete a;  // takes its link with it
+  brFace *c = new brFace(s);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(c), was);  // the pool hands the storage out again
+  EXPECT_EQ(brTpBuild::SegOf(c), nullptr);
+  EXPECT_EQ(brTpBuild::SegOf(b), nullptr);
+  delete c;
+  delete b;
+}
+
+// The outer loop stays what it was set to while the top loop moves: holes linked after it, the
+// top set by hand, a loop leaving the ring, loops exchanged with another face; none set is none,
+// and a face built later in the same storage has none.
+TEST_F(TopoTest, OuterLoopStaysAsTheTopLoopMoves) {
+  brShell *s = new brShell(model);
+  brFace *a = new brFace(s), *b = new brFace(s);
+  EXPECT_EQ(a->OutLp(), nullptr);
+  brLoop *out = new brLoop(a);
+  brTpBuild::OutLpOf(a) = out;
+  EXPECT_EQ(a->OutLp(), out);
+  brLoop *h1 = new brLoop(a), *h2 = new brLoop(a);  // each new loop becomes the top
+  auto drop = [&](brLoop *l) {
+    brTpBuild::Unregister(model, l);
+    delete l;
+  };
+  for (brLoop *l : {out, h1, h2}) brTpBuild::Register(model, l);
+  EXPECT_EQ(a->TopLp(), h2);
+  EXPECT_EQ(a->OutLp(), out);
+  brTpBuild::TopLpOf(a) = out;
+  EXPECT_EQ(a->TopLp(), out);
+  EXPECT_EQ(a->OutLp(), out);
+  brTpBuild::TopLpOf(a) = h1;
+  EXPECT_EQ(static_cast<brLoop *>(brTpBuild::OutLpOf(a)), out);
+  brTpBuild::OutLpOf(a) = h1;  // the top loop made the outer one
+  EXPECT_EQ(a->OutLp(), h1);
+  brTpBuild::OutLpOf(a) = out;
+  // A loop taken out of the ring moves the top on; the outer loop stays even when it is the one
+  // that left, as it did when the face kept it in a field.
+  drop(h2);
+  EXPECT_EQ(a->OutLp(), out);
+  out->UnlinkLp();
+  EXPECT_NE(a->TopLp(), out);
+  EXPECT_EQ(a->OutLp(), out);
+  out->LinkLp(a);
+  EXPECT_EQ(a->TopLp(), out);
+  EXPECT_EQ(a->OutLp(), out);
+  // Exchanged with a loop of another face, the outer and top places go with the place.
+  brLoop *bo = new brLoop(b), *bh = new brLoop(b);
+  for (brLoop *l : {bo, bh}) brTpBuild::Register(model, l);
+  brTpBuild::OutLpOf(b) = bo;
+  ASSERT_TRUE(brTpBuild::ExchangeLoops(model, out, bh));
+  EXPECT_EQ(a->TopLp(), bh);
+  EXPECT_EQ(a->OutLp(), bh);
+  EXPECT_EQ(b->TopLp(), out);
+  EXPECT_EQ(b->OutLp(), bo);
+  ASSERT_TRUE(brTpBuild::ExchangeLoops(model, bo, h1));
+  EXPECT_EQ(a->OutLp(), bh);
+  EXPECT_EQ(b->OutLp(), h1);
+  EXPECT_EQ(b->TopLp(), out);
+  brTpBuild::OutLpOf(b) = nullptr;
+  EXPECT_EQ(b->OutLp(), nullptr);
+  brTpBuild::OutLpOf(b) = h1;
+  std::uintptr_t was = reinterpret_cast<std::uintptr_t>(b);
+  while (brLoop *l = b->TopLp()) drop(l);
+  EXPECT_EQ(b->TopLp(), nullptr);
+  delete b;  // takes its outer loop kept aside with it
+  brFace *c = new brFace(s);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(c), was);
+  EXPECT_EQ(c->OutLp(), nullptr);
+  new brLoop(c);
+  EXPECT_EQ(c->OutLp(), nullptr);
+  while (brLoop *l = c->TopLp()) delete l;
+  while (brLoop *l = a->TopLp()) drop(l);
+  delete c;
+  delete a;
+  delete s;
 }
 
 TEST_F(TopoTest, RingsKeepCreationOrderFromTheNewest) {

@@ -9,7 +9,8 @@
 //
 // A model's table is made by id instead (NewIdTable): ids of a kind are handed out in rising
 // order, so one array per kind indexed by id finds, enters and removes an element without
-// probing, and grows a page at a time without a rebuild. It lists a kind in id order.
+// probing, and grows a page at a time without a rebuild. It lists a kind in id order. Its slots
+// take four bytes: an element's distance from an address its page keeps.
 #ifndef BR_EL_HASH_H
 #define BR_EL_HASH_H
 

@@ -85,6 +85,14 @@ public:
   static void *operator new(std::size_t size);
   static void operator delete(void *p, std::size_t size);
   static void FlushPools();
+  // Faces, half-edges and edges, made together by the million, take their storage from pools of
+  // their own: a walk over faces or around loops then reads chunks filled with that kind alone,
+  // not interleaved with the other kinds of the same size (vertices share the 64-byte class,
+  // points and their data the 56-byte one, made in pairs). Each pool ends in a partly carved
+  // slab, so the kinds are kept few.
+  enum KindPool { kPoolFace, kPoolHalf, kPoolEdge, kKindPools };
+  static void *KindNew(std::size_t size, KindPool kind);
+  static void KindDelete(void *p, std::size_t size, KindPool kind);
 
 protected:
   explicit brElem(brElType = EL_NONE) : m_id(0) {}
@@ -132,11 +140,21 @@ protected:
 // Geometry elements: points, curves, surfaces, curve sequences, surface sets.
 class brGmElem : public brElem {
 public:
+  ~brGmElem() override;
   brBool IsGeom() const override { return 1; }
 
 protected:
   explicit brGmElem(brElType t = EL_NONE) : brElem(t) {}
   brGmElem(brGmElem const &g) : brElem(g) {}
+  brGmElem &operator=(brGmElem const &) { return *this; }
+
+  // The chain links of temporary parameter-space points and curves: the 3-D element whose chain
+  // holds this one, and the next member. Few elements have them, so they are kept aside by
+  // element; setting both null drops the entry, and so does the element's end.
+  brGmElem *ChainOwner() const;
+  brGmElem *ChainDep() const;
+  void SetChainOwner(brGmElem *owner);
+  void SetChainDep(brGmElem *dep);
 };
 
 // Shared geometry data: counted by the elements that use them, in a field of their own.

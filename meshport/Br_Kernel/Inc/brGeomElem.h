@@ -523,7 +523,7 @@ public:
   // The 3-D point whose chain holds this temporary parameter-space point, else null.
   brPoint *Owner() const;
   // Temporary points: the first dependent of an owner, the next one of a dependent.
-  brPoint *TopDep() const { return ElID() == 0 ? m_dep : nullptr; }
+  brPoint *TopDep() const { return ElID() == 0 ? DepLink() : nullptr; }
 
   brPoint *Move(brVector const &v);
   brPoint *Rotate(brVector const &p, brVector const &axis, double angle);
@@ -582,8 +582,11 @@ private:
     double m_tol;
     brGmData *m_base;
   };
-  brPoint *m_owner;  // a dependent's 3-D point
-  brPoint *m_dep;    // the chain of dependents
+  // A dependent's 3-D point and the chain of dependents, kept aside (few points have them).
+  brPoint *OwnerLink() const { return static_cast<brPoint *>(ChainOwner()); }
+  brPoint *DepLink() const { return static_cast<brPoint *>(ChainDep()); }
+  void SetOwnerLink(brPoint *o) { SetChainOwner(o); }
+  void SetDepLink(brPoint *d) { SetChainDep(d); }
 
   friend struct brGmChain;
   friend class brTpBuild;
@@ -629,7 +632,7 @@ public:
   // The 3-D curve whose chain holds this temporary parameter-space curve, else null.
   brCurve *Owner() const;
   // Temporary curves: the first dependent of an owner, the next one of a dependent.
-  brCurve *TopDep() const { return ElID() == 0 ? m_dep : nullptr; }
+  brCurve *TopDep() const { return ElID() == 0 ? DepLink() : nullptr; }
   // The library level the datum needs: -1 for a datum of kind 0, 1 for composite kinds.
   int CvLevel() const;
   // The datum's parameter of the curve's t and back (1 - t when the curve runs backwards).
@@ -805,8 +808,11 @@ private:
     double m_tol;
     brSfData *m_base;
   };
-  brCurve *m_owner;  // a dependent's 3-D curve
-  brCurve *m_dep;    // the chain of dependents
+  // A dependent's 3-D curve and the chain of dependents, kept aside (few curves have them).
+  brCurve *OwnerLink() const { return static_cast<brCurve *>(ChainOwner()); }
+  brCurve *DepLink() const { return static_cast<brCurve *>(ChainDep()); }
+  void SetOwnerLink(brCurve *o) { SetChainOwner(o); }
+  void SetDepLink(brCurve *d) { SetChainDep(d); }
 
   friend struct brGmChain;
   friend class brTpBuild;

@@ -261,6 +261,8 @@ public:
 
 class brFace : public brTpElem {
 public:
+  static void *operator new(std::size_t size) { return KindNew(size, kPoolFace); }
+  static void operator delete(void *p, std::size_t size) { KindDelete(p, size, kPoolFace); }
   explicit brFace(brShell *shell);
   ~brFace() override;
   brElType ElType() const override { return EL_FACE; }
@@ -270,7 +272,7 @@ public:
   brFace *NextFc() const { return m_shl && m_next != m_shl->TopFc() ? m_next : nullptr; }
   brFace *PrevFc() const { return m_shl && this != m_shl->TopFc() ? m_prev : nullptr; }
   brLoop *TopLp() const { return m_lp; }
-  brLoop *OutLp() const { return m_out; }
+  brLoop *OutLp() const { return TstFlag(kOutTop) ? m_lp : TstFlag(kOutAside) ? OutAside() : nullptr; }
   brLoop *EndLp() const;
   brSurface *FcSf() const { return m_sf; }
 
@@ -289,16 +291,26 @@ public:
   brSurface GenSurface(brBool interpolate, brBool noTest) const;
 
 protected:
-  brTpSeg *TpSeg() const { return m_seg; }
+  brTpSeg *TpSeg() const;
 
 private:
+  // The outer loop is nearly always the top loop (a face's only one): a flag says so. Another
+  // outer loop (a face whose holes came after it) is kept aside, by face, and so is one that has
+  // left the ring; no flag means none. Every change of the top loop goes through SetTop, so that
+  // the outer loop stays what it was when the top moves.
+  static constexpr unsigned kOutTop = 1u, kOutAside = 2u;
+  brLoop *OutAside() const;
+  void SetOut(brLoop *l);
+  // Throws brErrNoMemory, nothing changed, when the outer loop must go aside and the heap
+  // refuses; with noThrow it is then dropped instead (the outer loop leaves in a destructor).
+  void SetTop(brLoop *l, bool noThrow = false);
+
+  // Few faces have a segment link: those that do keep it aside, by face (brTpBuild::SegOf).
   brShell *m_shl;
   brFace *m_next;
   brFace *m_prev;
   brLoop *m_lp;
-  brLoop *m_out;
   brSurface *m_sf;
-  brTpSeg *m_seg;
 
   friend class brTpBuild;
   friend class brLoop;
@@ -338,6 +350,8 @@ private:
 
 class brHalf : public brTpElem {
 public:
+  static void *operator new(std::size_t size) { return KindNew(size, kPoolHalf); }
+  static void operator delete(void *p, std::size_t size) { KindDelete(p, size, kPoolHalf); }
   brElType ElType() const override { return EL_HALF; }
   brModel *PrMdl() const override;
 
@@ -371,6 +385,8 @@ private:
 
 class brEdge : public brTpElem {
 public:
+  static void *operator new(std::size_t size) { return KindNew(size, kPoolEdge); }
+  static void operator delete(void *p, std::size_t size) { KindDelete(p, size, kPoolEdge); }
   explicit brEdge(brShell *shell);
   ~brEdge() override;
   brElType ElType() const override { return EL_EDGE; }
@@ -453,7 +469,7 @@ public:
   static brHalf *NewHalf(brLoop *l, brHalf *after, brVertex *v);
   static void DelHalf(brHalf *h);
   static void SetEdge(brEdge *e, brHalf *lf, brHalf *rt);
-  static void SetOutLp(brFace *f, brLoop *l) { f->m_out = l; }
+  static void SetOutLp(brFace *f, brLoop *l) { f->SetOut(l); }
   static void SetVxHf(brVertex *v, brHalf *h) { v->m_hf = h; }
   static void SetPoint(brVertex *v, brPoint *p);
   static void SetCurve(brEdge *e, brCurve *c);
@@ -481,9 +497,10 @@ public:
   static void TrsGrp(brGroup *g, brMatrix const &m);
   static void SetGrpType(brGroup *g, int t);
   static void SetMdlTol(brModel *m, double tol) { m->m_tol = tol; }
-  static void SetSeg(brFace *f, brTpSeg *seg) { f->m_seg = seg; }
+  // The segment link of a face, kept aside; null drops it (the link itself is not freed).
+  static void SetSeg(brFace *f, brTpSeg *seg);
   static void SetFcSeg(brShell *s, brFace *f) { s->m_seg = f; }
-  static brTpSeg *SegOf(brFace const *f) { return f->m_seg; }
+  static brTpSeg *SegOf(brFace const *f);
   static brFace *FcSegOf(brShell const *s) { return s->m_seg; }
   // The model's running maximum id of a kind, and its local history (the history's own
   // construction and destruction, the history operations and record replay set them).
@@ -497,7 +514,34 @@ public:
   static brFace *&TopFcOf(brShell *s) { return s->m_fc; }
   static brEdge *&TopEdOf(brShell *s) { return s->m_ed; }
   static brVertex *&TopVxOf(brShell *s) { return s->m_vx; }
-  static brLoop *&TopLpOf(brFace *f) { return f->m_lp; }
+  // A face's top and outer loops, read and assigned as fields.
+  class TopLpRef {
+  public:
+    explicit TopLpRef(brFace *f) : m_f(f) {}
+    operator brLoop *() const { return m_f->m_lp; }
+    TopLpRef &operator=(brLoop *l) {
+      m_f->SetTop(l);
+      return *this;
+    }
+    TopLpRef &operator=(TopLpRef const &o) { return *this = static_cast<brLoop *>(o); }
+
+  private:
+    brFace *m_f;
+  };
+  class OutLpRef {
+  public:
+    explicit OutLpRef(brFace *f) : m_f(f) {}
+    operator brLoop *() const { return m_f->OutLp(); }
+    OutLpRef &operator=(brLoop *l) {
+      m_f->SetOut(l);
+      return *this;
+    }
+    OutLpRef &operator=(OutLpRef const &o) { return *this = static_cast<brLoop *>(o); }
+
+  private:
+    brFace *m_f;
+  };
+  static TopLpRef TopLpOf(brFace *f) { return TopLpRef(f); }
   static brShell *&TopShlOf(brModel *m) { return m->m_shl; }
   static brGroup *&TopGrpOf(brModel *m) { return m->m_grp; }
   static brLayer *&TopLyrOf(brModel *m) { return m->m_lyr; }
@@ -514,7 +558,7 @@ public:
   static brEdge *&HfEdOf(brHalf *h) { return h->m_ed; }
   static brHalf *&LfHfOf(brEdge *e) { return e->m_lf; }
   static brHalf *&RtHfOf(brEdge *e) { return e->m_rt; }
-  static brLoop *&OutLpOf(brFace *f) { return f->m_out; }
+  static OutLpRef OutLpOf(brFace *f) { return OutLpRef(f); }
   static brHalf *NewHalfRaw() { return new brHalf; }
   static int &MaxIDOf(brModel *m, brElType t) {
     return (t & 0x30) == 0x10 ? m->m_maxGeo[t & 15] : m->m_maxTop[t & 15];
