@@ -2,6 +2,7 @@
 // worker that chooses how a face becomes polygons, and the crease-angle normals of
 // polygon-set faces.
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "brAtValue.h"
@@ -205,8 +206,14 @@ brPolygon brSurface::PlgnCache(int F, int T, int flags, int mode, int n, double 
       }
     }
   }
-  brMatrix prj;
-  bool project = (flags & 2) && ReadMatrix(f, "F@TxtPrj", &prj);
+  // The matrices are made only for a face that asks for texture coordinates: clearing them costs
+  // a plain face as much as its triangle.
+  std::optional<brMatrix> prj;
+  if (flags & 2) {
+    prj.emplace();
+    if (!ReadMatrix(f, "F@TxtPrj", &*prj)) prj.reset();
+  }
+  bool project = prj.has_value();
   int wflags = project ? flags & ~2 : flags;
   brPolygon P;
   {
@@ -218,7 +225,7 @@ brPolygon brSurface::PlgnCache(int F, int T, int flags, int mode, int n, double 
   P.GetFlag_() &= ~kWorthCaching;
   if (project) {
     P.CrdResize(P.PntSize());
-    brMatrix inv = prj;
+    brMatrix inv = *prj;
     inv.Inverse(brGeomEps::Prm());
     for (int i = 0; i < P.PntSize(); i++) {
       brVector c = P.GetPnt(i);
@@ -226,9 +233,11 @@ brPolygon brSurface::PlgnCache(int F, int T, int flags, int mode, int n, double 
       P.SetCrd(c, i);
     }
   }
-  brMatrix trs;
-  if (P.CrdSize() > 0 && ReadMatrix(f, "F@TxtTrs", &trs))
-    for (int i = 0; i < P.CrdSize(); i++) P.GetCrd(i).TransPnt(trs);
+  if (P.CrdSize() > 0) {
+    brMatrix trs;
+    if (ReadMatrix(f, "F@TxtTrs", &trs))
+      for (int i = 0; i < P.CrdSize(); i++) P.GetCrd(i).TransPnt(trs);
+  }
   if (P.ColSize() > 0) ColourBar(P, f);
   if (F && (flags & 1) && f && !f->PmdPolygon(nullptr, 7) && SetType(f) == 0 && P.PntSize() > 0) {
     double ang = 0.0;
@@ -336,7 +345,10 @@ brPolygon brSurface::FacePolygon(int F, int T, int flags, int mode, int n, doubl
       brHalf *h[3] = {h0, h0->NextHf(), h0->NextHf()->NextHf()};
       brPolygon P;
       for (int i = 0; i < 3; i++) {
-        P.AddPnt(h[i]->HfPt().PosPrm());
+        // The position is read where the vertex keeps it: a copy of the point element per corner
+        // costs more than the rest of the triangle.
+        brPoint const *pt = h[i]->HfVx() ? h[i]->HfVx()->VxPt() : nullptr;
+        P.AddPnt(pt && pt->PtData() ? pt->PosPrm() : brVector());
         P.AddIdx(i);
       }
       P.AddIdx(-1);
