@@ -28,7 +28,7 @@ char const *const kFace = "face";
 brPropOp *Prop() { return brPropOp::Cur(); }
 
 // The model's material priority text; "face" without one.
-std::string Priority(brModel *m) {
+std::string PriorityText(brModel *m) {
   brPtr<brAtData> a = m ? m->FindAttr("M+_MaterialPriority") : brPtr<brAtData>();
   if (!a || !a->AtData() || a->AtSize() <= 0) return kFace;
   char const *text = static_cast<char const *>(a->AtData());
@@ -148,7 +148,7 @@ void ShapeConverter::ShellPartToShape(kaxShape &shape, brShell *shell, brMatrix 
 // Every visible face with a surface, tessellated and placed by the matrix. The polygons are placed
 // after the tessellation, which leaves the model where it was.
 void ShapeConverter::Faces(kaxShape &shape, brShell *shell, brMatrix const &m, brGrpPath const &path) {
-  std::string priority = Priority(shell->ShlMdl());
+  std::string priority = PriorityText(shell->ShlMdl());
   double tol = brCurEps ? brCurEps->PrmTol() : 1e-9;
   bool move = !m.IsUnit(tol);
   // Normals follow the inverse transpose, so that a scaled placement keeps them across the faces.
@@ -157,6 +157,10 @@ void ShapeConverter::Faces(kaxShape &shape, brShell *shell, brMatrix const &m, b
   int num = 4, mode = 1;
   double div = 0.0;
   Division(&num, &mode, &div);
+  Priority kind = PriorityKind(priority.c_str());
+  // Faces in a row mostly share their material: its shape entry is looked up once per run.
+  int lastM = 0, lastMid = -1, lastTmid = -1;
+  bool haveLast = false;
   for (brFace *f = shell->TopFc(); f; f = f->NextFc()) {
     if (!f->FcSf() || Hidden(f)) continue;
     // Made in place from the result: no copy of its lists per face.
@@ -164,13 +168,27 @@ void ShapeConverter::Faces(kaxShape &shape, brShell *shell, brMatrix const &m, b
     if (pg.PntSize() == 0) continue;
     if (move) Place(pg, m, inv);
     int flag = 0;
-    int mi = MaterialByPriority(f, shell, path, priority.c_str());
+    int mi = MaterialByPriority(f, shell, path, kind);
     int t = Prop()->GetTxtIdx(f, &flag);
-    AddPolygon(shape, pg, mi, t);
+    // A textured face asks each time: its texture may load on the way.
+    if (t != 0 || !haveLast || mi != lastM) {
+      MaterialIDs(shape, mi, t, &lastMid, &lastTmid);
+      lastM = mi;
+      haveLast = t == 0;
+    }
+    AddPolygon(shape, pg, lastMid, lastTmid, t);
   }
 }
 
-int ShapeConverter::MaterialByPriority(brFace *face, brShell *shell, brGrpPath const &path, char const *priority) {
+ShapeConverter::Priority ShapeConverter::PriorityKind(char const *priority) {
+  std::string p(priority ? priority : "");
+  if (p == kUpperGroup) return Priority::Upper;
+  if (p == kLowerGroup) return Priority::Lower;
+  if (p == kFace) return Priority::Face;
+  return Priority::None;
+}
+
+int ShapeConverter::MaterialByPriority(brFace *face, brShell *shell, brGrpPath const &path, Priority priority) {
   brPropOp *op = Prop();
   auto groupsDown = [&]() {
     for (int i = 0; i < path.Size(); i++)
@@ -182,27 +200,30 @@ int ShapeConverter::MaterialByPriority(brFace *face, brShell *shell, brGrpPath c
       if (int m = op->GetMtlIdx(path[i])) return m;
     return 0;
   };
-  std::string p(priority ? priority : "");
   int m = 0;
-  if (p == kUpperGroup) {
+  if (priority == Priority::Upper) {
     if (!(m = groupsDown()) && !(m = op->GetMtlIdx(face))) m = op->GetMtlIdx(shell);
-  } else if (p == kLowerGroup) {
+  } else if (priority == Priority::Lower) {
     if (!(m = groupsUp()) && !(m = op->GetMtlIdx(face))) m = op->GetMtlIdx(shell);
-  } else if (p == kFace) {
+  } else if (priority == Priority::Face) {
     if (!(m = op->GetMtlIdx(face)) && !(m = op->GetMtlIdx(shell))) m = groupsUp();
   }
   return m;
 }
 
 void ShapeConverter::AddPolygon(kaxShape &shape, brPolygon const &pg, int m, int t) {
+  int mid = -1, tmid = -1;
+  MaterialIDs(shape, m, t, &mid, &tmid);
+  AddPolygon(shape, pg, mid, tmid, t);
+}
+
+void ShapeConverter::AddPolygon(kaxShape &shape, brPolygon const &pg, int mid, int tmid, int t) {
   // The tables are taken once: each of the shape's table accessors counts as a change.
   katArray<kadPosition> &positions = shape.Positions();
   katArray<kadVector3> &normals = shape.Normals();
   katArray<kadPoint> &coords = shape.TexCoords();
   katArray<kaxVertex> &vertices = shape.Vertices();
   unsigned const P = positions.GetLength(), N = normals.GetLength(), T = coords.GetLength();
-  int mid = -1, tmid = -1;
-  MaterialIDs(shape, m, t, &mid, &tmid);
   int np = pg.PntSize();
   if (np == 0) return;
   // A polygon whose lists do not cover its points, or whose indices leave them, is skipped whole.

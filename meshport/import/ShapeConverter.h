@@ -29,8 +29,13 @@ public:
 
   bool ShellToShape(kaxShape &shape, brShell *shell);
   void ShellPartToShape(kaxShape &shape, brShell *shell, brMatrix const &m);
-  int MaterialByPriority(brFace *face, brShell *shell, brGrpPath const &path, char const *priority);
+  // The material priority text of a model, read once per run of faces.
+  enum class Priority { None, Upper, Lower, Face };
+  static Priority PriorityKind(char const *priority);
+  int MaterialByPriority(brFace *face, brShell *shell, brGrpPath const &path, Priority priority);
   void AddPolygon(kaxShape &shape, brPolygon const &pg, int m, int t);
+  // With the shape's material entries already looked up (MaterialIDs).
+  void AddPolygon(kaxShape &shape, brPolygon const &pg, int materialId, int texturedId, int t);
   void MaterialIDs(kaxShape &shape, int m, int t, int *materialId, int *texturedId);
   unsigned TextureMaterial(kaxShape &shape, int t, int textureId, bool loadedNow);
   // True when loaded just now (or when the record is missing); the id -1 when there is none.
