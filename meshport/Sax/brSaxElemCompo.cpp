@@ -180,7 +180,7 @@ void brSaxElemSfCmp::Start(brSaxStack &st, xercesc::AttributeList &at) {
   constexpr char const *kSrc = kSrcSf;
   brSaxElemXVL3 *root = brSaxRootOf(st);
   brSaxElemShell *s = ShellOf(st);
-  if (!root || !s || s->SfKind < 0 || s->FaceSizes.Size() == 0) return;
+  if (!root || !s || s->SfKind < 0 || s->FaceRecs == 0) return;
   brMatrix M;
   ReadTransform(at, M, 0);
   brSurface &F = s->LastFaceSurface();

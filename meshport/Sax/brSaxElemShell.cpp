@@ -221,7 +221,8 @@ void brSaxElemShell::Start(brSaxStack &, xercesc::AttributeList &at) {
   m_crease = SnapAngle(m_crease);
   Pg = brPolygon();
   Pg.GetFlag_() = 3;
-  FaceSizes.Clear();
+  FaceRecs = 0;
+  LoopRecs.Clear();
   Ed = brPolyln();
   EdCurves.Clear();
   EdCurveRun.Clear();
@@ -329,7 +330,7 @@ brCurve &brSaxElemShell::LastRunCurve() {
 }
 
 brSurface &brSaxElemShell::LastFaceSurface() {
-  int rec = FaceSizes.Size() - 1;
+  int rec = FaceRecs - 1;
   int n = FcSurfaceRec.Size();
   if (n == 0 || FcSurfaceRec[n - 1] != rec) {
     FcSurfaces.Insert(brSurface(), -1);
@@ -392,13 +393,19 @@ brArray<brShell *> brSaxElemShell::BuildSurface(brModel *m, brSaxElemXVL3 *root,
 
   brArray<brSurface *> sfs;
   brArray<brSfSet *> sets;
+  // Without a history the faces are found by number: the generator makes a face with a surface
+  // of every run, in order and numbered on from the model's last face, so no list of them is
+  // held beside the new elements.
+  bool byId = !(m && m->LcHst());
+  int fc0 = m ? m->MaxFcID() : 0, sf0 = m ? m->MaxID(EL_SURFACE) : 0, nRun = 0;
   if (ni > 0) {
     // A model that keeps a history records the generation as one undoable operation.
-    if (m && m->LcHst())
+    if (!byId)
       sets = Ss()->GenSfSetIdx(Pg, 0.0, SetTypeOf(SfKind), &pts, &sfs);
     else
-      sets = Eu()->GenSfSets(Pg, SetTypeOf(SfKind), &pts, &sfs, 0);
+      sets = Eu()->GenSfSets(Pg, SetTypeOf(SfKind), &pts, nullptr, 0);
     if (sets.Size() == 0) throw brErrInvFormat(kSrc, 220);  // the generator refused the mesh
+    if (byId) nRun = m->MaxID(EL_SURFACE) - sf0;
   } else {
     pts.Resize(np);
     for (int i = 0; i < np; i++) pts[i] = nullptr;
@@ -407,8 +414,17 @@ brArray<brShell *> brSaxElemShell::BuildSurface(brModel *m, brSaxElemXVL3 *root,
   // Faces: records of one or more loops; the generator made a face of every loop, in order.
   int pos = 0, run = 0;
   int fpos = 0, frec = 0, srec = 0;
-  for (int r = 0; r < FaceSizes.Size(); r++) {
-    int s = FaceSizes[r];
+  int lrec = 0;
+  for (int r = 0; r < FaceRecs; r++) {
+    int s;
+    if (lrec + 1 < LoopRecs.Size() && LoopRecs[lrec] == r) {
+      s = LoopRecs[lrec + 1];
+      lrec += 2;
+    } else {
+      int j = pos;
+      while (j < ni && Pg.GetIdx(j) >= 0) j++;
+      s = j - pos + 1;
+    }
     if (s < 0 || pos + s > ni) throw brErrInvFormat(kSrc, 230);
     brFace *face = nullptr;
     int i = pos;
@@ -416,7 +432,8 @@ brArray<brShell *> brSaxElemShell::BuildSurface(brModel *m, brSaxElemXVL3 *root,
       int j = i;
       while (j < pos + s && Pg.GetIdx(j) >= 0) j++;
       if (j - i >= 3) {
-        brFace *f = run < sfs.Size() && sfs[run] ? sfs[run]->SfFc() : nullptr;
+        brFace *f = byId ? (run < nRun ? m->FindFc(fc0 + 1 + run) : nullptr)
+                         : run < sfs.Size() && sfs[run] ? sfs[run]->SfFc() : nullptr;
         if (!f) throw brErrInvFormat(kSrc, 240);
         // The first three points must run along the face's loop.
         brVertex *a = VxOf(pts, Pg.GetIdx(i)), *b = VxOf(pts, Pg.GetIdx(i + 1)),

@@ -277,7 +277,13 @@ void brSaxElemFace::Start(brSaxStack &st, xercesc::AttributeList &at) {
   if (s->SfKind == 0) AppendParallel(s->Pg.GetNormIdx_(), m_nx, m_nNx, n, base);
   AppendParallel(s->Pg.GetCrdIdx_(), m_tx, m_nTx, n, base);
   AppendParallel(s->Pg.GetColIdx_(), m_cx, m_nCx, n, base);
-  s->FaceSizes.Insert(n + 1, -1);
+  bool loops = false;
+  for (int i = 0; i < n && !loops; i++) loops = m_ix[i] < 0;
+  if (loops) {
+    s->LoopRecs.Insert(s->FaceRecs, -1);
+    s->LoopRecs.Insert(n + 1, -1);
+  }
+  s->FaceRecs++;
   AppendId(s, s->FcAttrs, m_id);
   AppendCommon(s->FcAttrs, SAX_FACES, st);
 }
@@ -317,6 +323,6 @@ void brSaxElemFace::End(brSaxStack &st) {
   int n = s->FcAttrs.Size();
   if (n > 0 && s->FcAttrs[n - 1]) {
     s->FcAttrs.Insert(brPtr<brAtData>(), -1);
-    s->FcAttrRec.Insert(s->FaceSizes.Size() - 1, -1);
+    s->FcAttrRec.Insert(s->FaceRecs - 1, -1);
   }
 }

@@ -130,7 +130,10 @@ public:
   int SfKind = -1, CvKind = -1;
   bool CtrlMesh = false, HasIds = false;
   brPolygon Pg;
-  brArray<int> FaceSizes;
+  // Face records read; (record, size) of each record of more than one loop, any other record
+  // being one loop up to its -1 in the index list.
+  int FaceRecs = 0;
+  brArray<int> LoopRecs;
   brPolyln Ed;
   brArray<brCurve> EdCurves;   // sparse: only runs whose curve was given
   brArray<int> EdCurveRun;     // the run of each entry of EdCurves
