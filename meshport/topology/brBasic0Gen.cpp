@@ -456,44 +456,6 @@ private:
   std::vector<int> m_vert;
 };
 
-// The kinds of element made, in the order of kKinds.
-enum { kShl, kSet, kFace, kLoop, kEdge, kHalf, kVert, kSurf, kCurve, kPtData, kPoint, kNum };
-
-// The topology's links. Every spoke is the half-edge of exactly one corner, so each half-edge
-// takes its start vertex from its corner. at(kind, i) is the i-th element made of a kind, half(h)
-// the h-th half-edge.
-template <class At, class Half>
-void LinkTopology(FcTab const &ft, Topo const &t, PntMap const &pm, brPolygon const &pg, int nf,
-                  At const &at, Half const &half) {
-  std::vector<brHalf *> ring;
-  FaceWalk walk(ft, pg, pm);
-  for (int f = 0; f < nf; f++) {
-    int c0 = walk.Next(), n = static_cast<int>(walk.Vert().size());
-    brFace *fc = static_cast<brFace *>(at(kFace, f));
-    brLoop *lp = static_cast<brLoop *>(at(kLoop, f));
-    ring.resize(n);
-    for (int k = 0; k < n; k++) ring[k] = half(t.cHalf[c0 + k]);
-    for (int k = 0; k < n; k++) {
-      brHalf *h = ring[k];
-      B::NextOf(h) = ring[k + 1 < n ? k + 1 : 0];
-      B::PrevOf(h) = ring[k > 0 ? k - 1 : n - 1];
-      B::HfLpOf(h) = lp;
-      B::SetHfVx(h, static_cast<brVertex *>(at(kVert, walk.Vert()[k])));
-    }
-    B::LpHfOf(lp) = ring[0];
-    B::OutLpOf(fc) = lp;
-  }
-  for (int e = 0; e < t.nEdge; e++) {
-    brEdge *ed = static_cast<brEdge *>(at(kEdge, e));
-    brHalf *lf = half(2 * e), *rt = half(2 * e + 1);
-    B::LfHfOf(ed) = lf;
-    B::RtHfOf(ed) = rt;
-    B::HfEdOf(lf) = ed;
-    B::HfEdOf(rt) = ed;
-  }
-  for (int v = 0; v < ft.nv; v++) B::VxHfOf(static_cast<brVertex *>(at(kVert, v))) = half(t.vHalf[v]);
-}
-
 // Steps 9 to 11: the elements, their numbers and links, and the outputs.
 brArray<brSfSet *> Build(FcTab const &ft, Topo &t, PntMap &pm, brPolygon const &pg,
                          int type, int nInput, brArray<brPoint *> *points,
@@ -511,6 +473,7 @@ brArray<brSfSet *> Build(FcTab const &ft, Topo &t, PntMap &pm, brPolygon const &
   brElHash *hash = m->ElHash();
   static constexpr brElType kKinds[] = {EL_SHELL, EL_SFSET, EL_FACE, EL_LOOP, EL_EDGE, EL_HALF,
                                         EL_VERTEX, EL_SURFACE, EL_CURVE, EL_PTDATA, EL_POINT};
+  enum { kShl, kSet, kFace, kLoop, kEdge, kHalf, kVert, kSurf, kCurve, kPtData, kPoint, kNum };
   int saved[kNum];
   for (int k = 0; k < kNum; k++) saved[k] = B::MaxIDOf(m, kKinds[k]);
   // The i-th element made of a kind.
@@ -549,13 +512,6 @@ brArray<brSfSet *> Build(FcTab const &ft, Topo &t, PntMap &pm, brPolygon const &
     for (int e = 0; e < ne; e++) num(new brEdge(shl(t.ShellOfE(e))), kEdge);
     for (int h = 0; h < 2 * ne; h++) num(B::NewHalfRaw(), kHalf);
     for (int v = 0; v < nv; v++) num(new brVertex(shl(t.ShellOfV(v))), kVert);
-    // The topology is linked before the geometry is made, so the corner and vertex tables go
-    // before the elements are largest.
-    LinkTopology(ft, t, pm, pg, nf, [&](int k, int i) { return at(k, i); }, half);
-    std::vector<int>().swap(t.cHalf);
-    std::vector<int>().swap(t.vHalf);
-    std::vector<int>().swap(t.shellOfV);
-    std::vector<int>().swap(t.shellOfE);
     for (int j = 0; j < nInput; j++) {
       brSurface *sf = new brSurface;
       G::SetGmFlag(sf, 1u, 1);
@@ -570,6 +526,7 @@ brArray<brSfSet *> Build(FcTab const &ft, Topo &t, PntMap &pm, brPolygon const &
       brVector const &p = pg.GetPnt(v < nUsed ? pm.used[v] : srcOf[v - nUsed]);
       num(new brPtData(p.X(), p.Y(), p.Z()), kPtData);
     }
+    // The point data are made: which input point each vertex takes is not needed again.
     std::vector<int>().swap(pm.used);
     std::vector<int>().swap(srcOf);
     for (int v = 0; v < nv; v++) num(new brPoint(static_cast<brPtData *>(at(kPtData, v)), 0.0), kPoint);
@@ -605,16 +562,39 @@ brArray<brSfSet *> Build(FcTab const &ft, Topo &t, PntMap &pm, brPolygon const &
     for (int k = 0; k < kNum; k++) B::MaxIDOf(m, kKinds[k]) = saved[k];
     throw;
   }
-  // The geometry's links.
-  for (int f = 0; f < nInput; f++) {
+  // Links. Every spoke is the half-edge of exactly one corner, so each half-edge takes its start
+  // vertex from its corner.
+  std::vector<brHalf *> ring;
+  FaceWalk walk(ft, pg, pm);
+  for (int f = 0; f < nf; f++) {
+    int c0 = walk.Next(), n = static_cast<int>(walk.Vert().size());
     brFace *fc = static_cast<brFace *>(at(kFace, f));
-    brSurface *sf = static_cast<brSurface *>(at(kSurf, f));
-    B::SetSurface(fc, sf);
-    G::LinkOf(sf) = fc;
-    G::SetGmFlag(sf, 0x80u, 1);
+    brLoop *lp = static_cast<brLoop *>(at(kLoop, f));
+    ring.resize(n);
+    for (int k = 0; k < n; k++) ring[k] = half(t.cHalf[c0 + k]);
+    for (int k = 0; k < n; k++) {
+      brHalf *h = ring[k];
+      B::NextOf(h) = ring[k + 1 < n ? k + 1 : 0];
+      B::PrevOf(h) = ring[k > 0 ? k - 1 : n - 1];
+      B::HfLpOf(h) = lp;
+      B::SetHfVx(h, static_cast<brVertex *>(at(kVert, walk.Vert()[k])));
+    }
+    B::LpHfOf(lp) = ring[0];
+    B::OutLpOf(fc) = lp;
+    if (f < nInput) {
+      brSurface *sf = static_cast<brSurface *>(at(kSurf, f));
+      B::SetSurface(fc, sf);
+      G::LinkOf(sf) = fc;
+      G::SetGmFlag(sf, 0x80u, 1);
+    }
   }
   for (int e = 0; e < ne; e++) {
     brEdge *ed = static_cast<brEdge *>(at(kEdge, e));
+    brHalf *lf = half(2 * e), *rt = half(2 * e + 1);
+    B::LfHfOf(ed) = lf;
+    B::RtHfOf(ed) = rt;
+    B::HfEdOf(lf) = ed;
+    B::HfEdOf(rt) = ed;
     brCurve *cv = static_cast<brCurve *>(at(kCurve, e));
     B::SetCurve(ed, cv);
     G::LinkOf(cv) = ed;
@@ -622,6 +602,7 @@ brArray<brSfSet *> Build(FcTab const &ft, Topo &t, PntMap &pm, brPolygon const &
   }
   for (int v = 0; v < nv; v++) {
     brVertex *vx = static_cast<brVertex *>(at(kVert, v));
+    B::VxHfOf(vx) = half(t.vHalf[v]);
     brPoint *pt = static_cast<brPoint *>(at(kPoint, v));
     pt->LinkPd();
     B::SetPoint(vx, pt);
@@ -633,6 +614,13 @@ brArray<brSfSet *> Build(FcTab const &ft, Topo &t, PntMap &pm, brPolygon const &
     B::SetShlGm(shl(i), set);
     G::LinkOf(set) = shl(i);
   }
+  // The outputs are made with every element in place: the analysis goes first.
+  std::vector<int>().swap(t.cHalf);
+  std::vector<int>().swap(t.vHalf);
+  std::vector<int>().swap(t.shellOfV);
+  std::vector<int>().swap(t.shellOfE);
+  std::vector<int>().swap(srcOf);
+  std::vector<brHalf *>().swap(ring);
   // Outputs.
   auto point = [&](int v) { return static_cast<brPoint *>(at(kPoint, v)); };
   int np = pg.PntSize();
