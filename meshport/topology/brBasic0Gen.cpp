@@ -526,9 +526,6 @@ brArray<brSfSet *> Build(FcTab const &ft, Topo &t, PntMap &pm, brPolygon const &
       brVector const &p = pg.GetPnt(v < nUsed ? pm.used[v] : srcOf[v - nUsed]);
       num(new brPtData(p.X(), p.Y(), p.Z()), kPtData);
     }
-    // The point data are made: which input point each vertex takes is not needed again.
-    std::vector<int>().swap(pm.used);
-    std::vector<int>().swap(srcOf);
     for (int v = 0; v < nv; v++) num(new brPoint(static_cast<brPtData *>(at(kPtData, v)), 0.0), kPoint);
   } catch (...) {
     // Half-built: everything made goes again and the counters return. A point releases its
