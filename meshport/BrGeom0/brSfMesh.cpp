@@ -112,16 +112,24 @@ void MeshRbfSolve(Field &F, std::vector<brVector> const &vals) {
   }
 }
 
+// A field needs at least three anchors (records with a positive flag).
+void NeedAnchors(int count, brVector const *prm) {
+  double dt = brGeomEps::Dist();
+  int all = 0;
+  for (int i = 0; i < count; i++)
+    if (prm[i].Z() > dt) all++;
+  if (count < 1 || all < 3) throw brErrInvMatrix(kSrc, kLineAnchors);
+}
+
 // The field through the anchors (records with a positive flag; of coincident ones the first).
 Field MeshRbfFit(int count, int k, brVector const *prm, brVector const *val) {
+  NeedAnchors(count, prm);
   double dt = brGeomEps::Dist();
   Field F;
   F.k = k;
   std::vector<brVector> vals;
-  int all = 0;
   for (int i = 0; i < count; i++) {
     if (!(prm[i].Z() > dt)) continue;
-    all++;
     brVector p(prm[i].X(), prm[i].Y(), 0.0);
     bool dup = false;
     for (brVector const &q : F.anchors)
@@ -130,7 +138,6 @@ Field MeshRbfFit(int count, int k, brVector const *prm, brVector const *val) {
     F.anchors.push_back(p);
     vals.push_back(val[i]);
   }
-  if (count < 1 || all < 3) throw brErrInvMatrix(kSrc, kLineAnchors);
   MeshAffineFit(F, vals);
   MeshRbfSolve(F, vals);
   return F;
@@ -173,6 +180,12 @@ void MeshLerpSide(std::vector<double> const &s, std::vector<brVector> &val) {
 
 void brSurface::InterpAttr(int count, brVector const *prm, brVector *val, int k) {
   double dt = brGeomEps::Dist();
+  // With no point to fill the field would change nothing: its anchors are only checked (the fit
+  // grows with the square of their number).
+  if (count < 1 || std::none_of(prm, prm + count, [dt](brVector const &p) { return p.Z() < -dt; })) {
+    NeedAnchors(count, prm);
+    return;
+  }
   Field F = MeshRbfFit(count, k, prm, val);
   for (int i = 0; i < count; i++)
     if (prm[i].Z() < -dt) val[i] = MeshRbfEval(F, prm[i].X(), prm[i].Y());

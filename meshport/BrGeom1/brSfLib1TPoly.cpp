@@ -7,6 +7,7 @@
 
 #include "brBasic.h"
 #include "brBox.h"
+#include "brCross0.h"
 #include "brError.h"
 #include "brGeomElem.h"
 #include "brGeomEps.h"
@@ -29,21 +30,17 @@ constexpr int kLinePrep = 694;
 constexpr int kLineOneSide = 3807;
 constexpr int kLineJoin = 3502;
 
-using Rings = std::vector<std::vector<brVector>>;
-
-// Even-odd test of a parameter point against the sampled boundaries: 2 inside, 0 outside.
-int Classify(brVector const &p, Rings const &uv) {
-  bool in = false;
-  for (auto const &poly : uv) {
-    size_t n = poly.size();
-    if (n < 3) continue;
-    for (size_t i = 0, j = n - 1; i < n; j = i++) {
-      brVector const &a = poly[i], &c = poly[j];
-      if ((a.Y() > p.Y()) != (c.Y() > p.Y()) && p.X() < (c.X() - a.X()) * (p.Y() - a.Y()) / (c.Y() - a.Y()) + a.X())
-        in = !in;
-    }
-  }
-  return in ? 2 : 0;
+// Where a parameter point lies against the sampled boundaries, seen along the reference normal,
+// by the world's crossing library: 2 inside, 1 on a boundary, 0 outside. The point takes the
+// sides' space: 3-D lines when the boundary kept clear of the inner grid, else parameter lines.
+int Classify(brCross &cross, brArray<brBound> const &B, double u, double v, brVector const &ref) {
+  brPoint p;
+  if (B[0][0].SpType() == 0)
+    p.SetPnt(brVector(u, v, 0.0), brGeomEps::Dist());
+  else
+    p.SetPnt(brVector(u, v, 0.0), brSurface());  // no base, as the sides have none
+  brVector n = ref;
+  return cross.PntInBounds(B, p, nullptr, &n, 0, 1);
 }
 
 // The temporary model of one call: made current, and deleted again on every exit.
@@ -205,33 +202,31 @@ brPolygon brSfLib1::TriBound(brArray<brBound> const &bounds, brSurface const &S,
     return R;
   }
   bool clockwise = O.Normal(nullptr) * brVector(0, 0, 1) < 0.0;
-  // The rings only where grid points are classified by them; coordinates and colours only
-  // where the boundary has them.
-  bool classify = !plane || (mode == 4 && tol > 0.0);
-  Rings rings;
+  brVector ref(0.0, 0.0, clockwise ? -1.0 : 1.0);
   std::vector<brVector> sCrd, sCol;
   SmpFirst.Resize(B.Size());
   int samples = 0;
   for (int b = 0; b < B.Size(); b++) {
     SmpFirst[b] = samples;
-    if (classify) rings.emplace_back();
     for (int k = 0; k < B[b].Size(0); k++, samples++) {
-      if (classify) rings.back().push_back(B[b][k].StrPnt());
       if (tex) sCrd.push_back(B[b].Size(2) > k ? B[b].Coord(k) : brVector());
       if (colr) sCol.push_back(B[b].Size(4) > k ? B[b].Color(k) : brVector());
     }
   }
-  // Inside flags of the grid points.
+  // Inside flags of the grid points: a point on a boundary is not inside, so that no grid vertex
+  // lands on a ring the joins must reach. Planes take no grid points unless divided to a
+  // tolerance in mode 4.
   std::vector<int> inside;
   int anyInside = 0;
-  if (classify) {
+  if (!plane || (mode == 4 && tol > 0.0)) {
+    brCross &cross = brCross0::InUse();
     inside.assign(static_cast<size_t>(nu * nv), 0);
-    int centre = allClear ? Classify(brVector((bu0 + bu1) / 2, (bv0 + bv1) / 2, 0.0), rings) : 0;
+    int centre = allClear ? Classify(cross, B, (bu0 + bu1) / 2, (bv0 + bv1) / 2, ref) : 0;
     if (allClear) anyInside = centre == 2;
     for (int r = 1; r + 1 < nv; r++)
       for (int c = 1; c + 1 < nu; c++) {
         int i = r * nu + c;
-        int a = allClear ? centre : Classify(gp[i], rings);
+        int a = allClear ? centre : Classify(cross, B, gp[i].X(), gp[i].Y(), ref);
         inside[static_cast<size_t>(i)] = a == 2;
         if (a == 2) anyInside = 1;
       }
@@ -328,10 +323,10 @@ brPolygon brSfLib1::TriBound(brArray<brBound> const &bounds, brSurface const &S,
       return false;
     }
   };
-  // Without grid points there is nothing to interpolate.
-  bool grid0 = inside.empty();
-  if (tex && (grid0 || interp(2, crd))) R.AddCrd(crd);
-  if (colr && (grid0 || interp(3, col))) R.AddCol(col);
+  // Even without grid points to fill, the fit needs its three corners: values it cannot stand
+  // behind are left out and the error bit tells.
+  if (tex && interp(2, crd)) R.AddCrd(crd);
+  if (colr && interp(3, col)) R.AddCol(col);
   return R;
 }
 

@@ -347,6 +347,40 @@ TEST_F(TessTest, DegenerateSamplingsGiveTheFixedAnswers) {
   EXPECT_EQ(w->CurMdl(), m);
 }
 
+TEST_F(TessTest, CornerValuesNeedThreeCornersEvenWithoutGridPoints) {
+  // Texture coordinates and colours spread from the corners by a field through them, which takes
+  // three corners: a region of two corners has none, even where no grid point waits for a value
+  // (a plane has none). Its values are left out and the error bit tells; a triangle keeps its own.
+  brSurface plane;
+  plane.SetPlane(brVector(0, 0, 0), brVector(0, 0, 1));
+  brVector low[4] = {brVector(0, 0, 0), brVector(0.5, -0.5, 0), brVector(1.5, -0.5, 0), brVector(2, 0, 0)};
+  brVector high[4] = {brVector(2, 0, 0), brVector(1.5, 0.5, 0), brVector(0.5, 0.5, 0), brVector(0, 0, 0)};
+  brBound lens(2, 2 | 4);
+  lens[0].SetBez3(low, 0.0);
+  lens[1].SetBez3(high, 0.0);
+  brBound tri = Loop(Ring{brVector(0, 0, 0), brVector(2, 0, 0), brVector(1, 1, 0)}, 2 | 4);
+  for (brBound *b : {&lens, &tri})
+    for (int i = 0; i < b->Size(0); i++) {
+      b->Coord(i) = brVector(i, 1, 0);
+      b->Color(i) = brVector(0.5, 0.25 * i, 1);
+    }
+  struct Case {
+    char const *what;
+    brBound const *b;
+    bool kept;
+  } const cases[] = {{"two corners", &lens, false}, {"three corners", &tri, true}};
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.what);
+    brArray<brBound> one;
+    one.Insert(*c.b, -1);
+    brPolygon P = lib1->PolyBound(one, &plane, 1, 1, 0, 2, 0.0);
+    EXPECT_GE(P.IdxSize(), 4);
+    EXPECT_EQ(P.CrdSize(), c.kept ? P.PntSize() : 0);
+    EXPECT_EQ(P.ColSize(), c.kept ? P.PntSize() : 0);
+    EXPECT_EQ(P.TstErr() != 0, !c.kept);
+  }
+}
+
 // ---- level 0: corner polygons and cuts --------------------------------------------------------
 
 TEST_F(TessTest, ConcaveCornersAreCutUntilEveryPieceIsConvex) {
@@ -738,6 +772,109 @@ TEST_F(TessTest, CurvedRegionsTriangulateOnTheirSurface) {
   // The area: the patch's less the hole's, both measured on the surface.
   double want = patch.SfData()->Area(0, 0, 1, 1) - patch.SfData()->Area(h0, h0, h1, h1);
   EXPECT_NEAR(area, want, 0.03 * want);
+}
+
+// Twice the triangles' area of a tessellation.
+double TriArea(brPolygon const &P) {
+  double a = 0;
+  int pos = 0, s = 0, e = 0;
+  while (P.NextFace(pos, s, e) > 0) {
+    for (int i = s + 2; i < e; i++) {
+      brVector p = P.GetPnt(P.GetIdx(s)), q = P.GetPnt(P.GetIdx(i - 1)), r = P.GetPnt(P.GetIdx(i));
+      a += ((q - p) % (r - p)).Length() / 2;
+    }
+    pos = e;
+  }
+  return a;
+}
+
+// A straight piece of an iso line of a bicubic patch on the 4 x 4 net (u along a row), or of a
+// plane when there is no net: from (u0, v0) to (u1, v1), u0 = u1 or v0 = v1.
+brCurve IsoPiece(brSurface const &s, brVector const *net, double u0, double v0, double u1, double v1) {
+  brCurve c;
+  if (!net) {
+    brVector a, b;
+    s.Eval(u0, v0, &a, nullptr, nullptr, nullptr);
+    s.Eval(u1, v1, &b, nullptr, nullptr, nullptr);
+    return c.SetLine(a, b, 0.0);
+  }
+  auto bern = [](double t, int i) {
+    double const k[4] = {1, 3, 3, 1};
+    return k[i] * std::pow(t, i) * std::pow(1 - t, 3 - i);
+  };
+  bool alongV = u0 == u1;
+  double at = alongV ? u0 : v0, t0 = alongV ? v0 : u0, t1 = alongV ? v1 : u1;
+  brVector q[4];
+  for (int j = 0; j < 4; j++)
+    for (int i = 0; i < 4; i++) q[j] += net[alongV ? j * 4 + i : i * 4 + j] * bern(at, i);
+  c.SetBez3(q, 0.0);
+  int n = 0;
+  return t0 < t1 ? c.Part(t0, t1, &n, nullptr, nullptr) : c.Part(t1, t0, &n, nullptr, nullptr).Reversed();
+}
+
+// The boundary of the parameter box [u0, u1] x [v0, v1] along the surface's iso lines:
+// counter-clockwise in (u, v), or clockwise for a hole.
+brBound IsoBox(brSurface const &s, brVector const *net, double u0, double v0, double u1, double v1, bool hole) {
+  double const u[4] = {u0, u1, u1, u0}, v[4] = {v0, v0, v1, v1};
+  brBound b(4, 0);
+  for (int i = 0; i < 4; i++) {
+    int k = hole ? (4 - i) % 4 : i, l = hole ? (7 - i) % 4 : (i + 1) % 4;
+    b[i] = IsoPiece(s, net, u[k], v[k], u[l], v[l]);
+  }
+  return b;
+}
+
+TEST_F(TessTest, HolesOnTheDivisionGridStay) {
+  // Square holes whose sides run along grid lines of the surface's division, and the same holes
+  // moved off them: a grid point on a hole's side belongs to neither the region nor the hole, so
+  // the hole is joined and cut out like any other. The triangles cover the surface less the hole.
+  brVector net[16];
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++) net[r * 4 + c] = brVector(c, r, (r % 3 && c % 3) ? 1.0 : 0.0);
+  brSurface patch;
+  patch.SetGreg3(net, 1);
+  brSurface square(w->SfLibCell.Level0->Plane(1, 1, brVector(0, 0, 0), brVector(1, 0, 0), brVector(0, 1, 0),
+                                              brVector(0, 0, 1), 0, 0, 1, 1));
+  struct Case {
+    char const *what;
+    brSurface const *s;
+    double h0, h1;  // the hole [h0, h1] x [h0, h1] of the parameter square
+    int mode, count;
+    double tol, slack;  // the area's allowed deviation, of the area
+  };
+  double const off = 0.03;  // a fraction of a grid cell at these counts
+  std::vector<Case> cases;
+  for (int mode : {0, 1, 2, 4}) {
+    // Mode 0 divides the patch more coarsely; mode 4 to a tolerance.
+    double tol = mode == 4 ? 0.0025 : 0.0, slack = mode == 0 ? 0.02 : 0.005;
+    for (double h0 : {0.25, 0.25 + off}) cases.push_back({"patch, [0.25, 0.75] at 8", &patch, h0, h0 + 0.5, mode, 8, tol, slack});
+    for (double h0 : {0.5, 0.5 - off}) cases.push_back({"patch, [0.5, 0.75] at 8", &patch, h0, h0 + 0.25, mode, 8, tol, slack});
+    for (double h0 : {0.375, 0.375 + off})
+      cases.push_back({"patch, [0.375, 0.625] at 8", &patch, h0, h0 + 0.25, mode, 8, tol, slack});
+    for (double h0 : {0.25, 0.25 + off}) cases.push_back({"patch, [0.25, 0.5] at 4", &patch, h0, h0 + 0.25, mode, 4, tol, slack});
+  }
+  for (int mode : {0, 1, 2, 4})
+    for (double h0 : {0.25, 0.25 + off}) {
+      double tol = mode == 4 ? 0.0025 : 0.0;
+      cases.push_back({"unit square, [0.25, 0.75]", &square, h0, h0 + 0.5, mode, 8, tol, 1e-9});
+    }
+  for (Case const &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.what << ", hole from " << c.h0 << ", mode " << c.mode);
+    brArray<brBound> bs;
+    brVector const *cn = c.s == &patch ? net : nullptr;
+    bs.Insert(IsoBox(*c.s, cn, 0, 0, 1, 1, false), -1);
+    bs.Insert(IsoBox(*c.s, cn, c.h0, c.h0, c.h1, c.h1, true), -1);
+    brPolygon P;
+    try {
+      P = lib1->PolyBound(bs, c.s, 1, c.mode, 1, c.count, c.tol);
+    } catch (brError const &) {
+      ADD_FAILURE() << "the region was refused";
+      continue;
+    }
+    EXPECT_FALSE(P.TstErr());
+    double want = c.s->SfData()->Area(0, 0, 1, 1) - c.s->SfData()->Area(c.h0, c.h0, c.h1, c.h1);
+    EXPECT_NEAR(TriArea(P), want, c.slack * want);
+  }
 }
 
 }  // namespace
