@@ -97,17 +97,20 @@ public:
 
   // The hooks of the registered kind-1 prototypes: HooksUp in registration order (Pre hooks and
   // the hooks of killing operators), HooksDown in reverse order (Post hooks and the hooks of
-  // creating operators).
-  template <class F> static void HooksUp(F f) {
+  // creating operators). Most hooks go to the prototypes of class -1 only, which have rules of
+  // their own; those that carry plain values along go to every kind-1 prototype (both).
+  template <class F> static void HooksUp(F f, bool both = false) {
     brWorld *w = brCurWorld;
-    for (int i = 0, n = w->AttrSize(1); i < n; i++)
-      if (brAtData *p = w->FindAttr(i, 1)) f(p);
+    for (int i = 0, n = both ? w->AttrSize(1) : w->AttrSize1(); i < n; i++)
+      if (brPtr<brAtData> p = w->FindAttr(i, 1)) f(static_cast<brAtData *>(p));
   }
-  template <class F> static void HooksDown(F f) {
+  template <class F> static void HooksDown(F f, bool both = false) {
     brWorld *w = brCurWorld;
-    for (int i = w->AttrSize(1) - 1; i >= 0; i--)
-      if (brAtData *p = w->FindAttr(i, 1)) f(p);
+    for (int i = (both ? w->AttrSize(1) : w->AttrSize1()) - 1; i >= 0; i--)
+      if (brPtr<brAtData> p = w->FindAttr(i, 1)) f(static_cast<brAtData *>(p));
   }
+  // The dependent point of p on the curve datum d (its parameter there), else null.
+  static brPoint const *FindDepPt(brPoint const &p, brCvData const *d);
 
   // Registered copies of geometry in the current model.
   brSurface *RegSf(brSurface const *s, int reverse);
@@ -155,6 +158,9 @@ protected:
   void RemoveCv(brEdge *e);
   void RemovePt(brVertex *v);
   void RemoveSf(brFace *f);
+  // The change of ChgSetType after its checks: the geometry converted where the new kind
+  // needs it, then the set retyped or replaced.
+  void SetTypeBody(brShell *s, int ct, int st);
   virtual bool IsLevel1() const { return false; }
 };
 

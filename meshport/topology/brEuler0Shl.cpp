@@ -51,9 +51,7 @@ void Partition(brShell *s, Top top, End end, Mark mark, bool markLast) {
 void brEuler0::KillShl(brShell *s) {
   brBasic0 *b = Bas();
   Need(s && b->ChkElem(s), 10);
-  brWorld *w = brCurWorld;
-  for (int i = 0, n = w->AttrSize(1); i < n; i++)
-    if (brAtData *p = w->FindAttr(i, 1)) p->OnKillShl(s);
+  HooksUp([&](brAtData *a) { a->OnKillShl(s); });
   b->DelElemAttr(s);
   b->UnlinkShl(s);
 }
@@ -104,24 +102,30 @@ double PrmTol() { return brCurEps ? brCurEps->PrmTol() : 1e-9; }
 void brEuler0::MVSHL(brShell *s, brVector const &v) {
   brBasic0 *b = Bas();
   Need(s && b->ChkElem(s), 20);
+  HooksUp([&](brAtData *a) { a->PreMVSHL(s, v); });
   UnshareShl(s);
   b->MVSHL(s, v);
+  HooksDown([&](brAtData *a) { a->PostMVSHL(s, v); });
 }
 
 void brEuler0::ROTSHL(brShell *s, brVector const &o, brVector const &axis, double angle) {
   brBasic0 *b = Bas();
   Need(s && b->ChkElem(s), 21);
   Need(IsUnit(axis), 22);
+  HooksUp([&](brAtData *a) { a->PreROTSHL(s, o, axis, angle); });
   UnshareShl(s);
   b->ROTSHL(s, o, axis, angle);
+  HooksDown([&](brAtData *a) { a->PostROTSHL(s, o, axis, angle); });
 }
 
 void brEuler0::SCLSHL(brShell *s, brVector const &ctr, double factor) {
   brBasic0 *b = Bas();
   Need(s && b->ChkElem(s), 23);
   Need(factor > DistTol(), 24);
+  HooksUp([&](brAtData *a) { a->PreSCLSHL(s, ctr, factor); });
   UnshareShl(s);
   b->SCLSHL(s, ctr, factor);
+  HooksDown([&](brAtData *a) { a->PostSCLSHL(s, ctr, factor); });
 }
 
 // A mirrored shell would be inside out: its orientation is reversed after the mirroring.
@@ -129,15 +133,19 @@ void brEuler0::MIRSHL(brShell *s, brVector const &q, brVector const &n) {
   brBasic0 *b = Bas();
   Need(s && b->ChkElem(s), 25);
   Need(IsUnit(n), 26);
+  HooksUp([&](brAtData *a) { a->PreMIRSHL(s, q, n); });
   UnshareShl(s);
   b->MIRSHL(s, q, n);
   b->NEGSHL(s);
+  HooksDown([&](brAtData *a) { a->PostMIRSHL(s, q, n); });
 }
 
 void brEuler0::NEGSHL(brShell *s) {
   brBasic0 *b = Bas();
   Need(s && b->ChkElem(s), 27);
+  HooksUp([&](brAtData *a) { a->PreNEGSHL(s); });
   b->NEGSHL(s);
+  HooksDown([&](brAtData *a) { a->PostNEGSHL(s); });
 }
 
 void brEuler0::TRSSHL(brShell *s, brMatrix const &m) {
@@ -150,8 +158,10 @@ void brEuler0::TRSSHL(brShell *s, brMatrix const &m) {
   } catch (brErrInvMatrix const &) {
     throw brErrInvEuler(kSrc, 29);
   }
+  HooksUp([&](brAtData *a) { a->PreTRSSHL(s, m); });
   UnshareShl(s);
   b->TRSSHL(s, m);
+  HooksDown([&](brAtData *a) { a->PostTRSSHL(s, m); });
 }
 
 // The copy shares its source's data until a transforming operator gives it its own; it gets a
@@ -159,6 +169,7 @@ void brEuler0::TRSSHL(brShell *s, brMatrix const &m) {
 brShell *brEuler0::CPYSHL(brShell *s) {
   brBasic0 *b = Bas();
   Need(s && b->ChkElem(s), 30);
+  HooksUp([&](brAtData *a) { a->PreCPYSHL(s); });
   brShell *c = b->CPYSHL(s);
   if (brSfSet *ss = s->ShlSs()) {
     brSfSet *n = b->MSS(Cur());
@@ -169,9 +180,7 @@ brShell *brEuler0::CPYSHL(brShell *s) {
     b->TTYCS(n, cs->CsType());
     b->TCS(c, n);
   }
-  brWorld *w = brCurWorld;
-  for (int i = w->AttrSize(1); i-- > 0;)
-    if (brPtr<brAtData> p = w->FindAttr(i, 1)) p->PostCPYSHL(s, c);
+  HooksDown([&](brAtData *a) { a->PostCPYSHL(s, c); }, true);
   return c;
 }
 
@@ -231,7 +240,16 @@ void brEuler0::ChgSetType(brShell *s, int ct, int st, int, int) {
   if (cs && ct != -1) Need(u >= 0 && u <= 2, 46);
   if (cs && st != -1) Need(PlainWire(cs), 47);
   if (ss) Need(ct == -1, 48);
-  if (ct == u && st == w) return;
+  HooksUp([&](brAtData *a) { a->PreChgSetType(s, ct, st); });
+  if (ct != u || st != w) SetTypeBody(s, ct, st);
+  HooksDown([&](brAtData *a) { a->PostChgSetType(s, ct, st); });
+}
+
+void brEuler0::SetTypeBody(brShell *s, int ct, int st) {
+  brBasic0 *b = Bas();
+  brCvSeq *cs = s->ShlCs();
+  brSfSet *ss = s->ShlSs();
+  int u = cs ? cs->CsType() : -1, w = ss ? ss->SsType() : -1;
   bool keep = u == 0 || w == 0 || (w == 1 && st == 2) ||
               (u == 1 && (ct == 2 || st == 1 || st == 2)) || (u == 2 && st == 2);
   if (!keep) {

@@ -17,14 +17,30 @@ void Need(bool ok, int line) {
 }
 
 // The hooks of the registered kind-1 prototypes: before a change in registration order, after it
-// in reverse order. Hooks carry attribute values along; while no shell part holds one they are
-// skipped, which spares a bulk build a pass over every prototype per operator.
-template <class F> void Pre(F f) {
-  if (brElem::AnyShellAttr()) brEuler0::HooksUp(f);
+// in reverse order; of the class -1 prototypes only unless both is set. Hooks carry attribute
+// values along; while no shell part holds one they are skipped, which spares a bulk build a
+// pass over every prototype per operator.
+constexpr bool kBoth = true;
+template <class F> void Pre(F f, bool both = false) {
+  if (brElem::AnyShellAttr()) brEuler0::HooksUp(f, both);
 }
-template <class F> void Post(F f) {
-  if (brElem::AnyShellAttr()) brEuler0::HooksDown(f);
+template <class F> void Post(F f, bool both = false) {
+  if (brElem::AnyShellAttr()) brEuler0::HooksDown(f, both);
 }
+
+// A half-edge taken before a change, handed to the hooks after it only while it lives.
+class Kept {
+public:
+  explicit Kept(brHalf *h) : m_h(h), m_id(h ? h->ElID() : 0) {}
+  brHalf *Get() const {
+    brModel *m = brCurWorld->CurMdl();
+    return m_h && m && m->FindElem(m_id, EL_HALF) == m_h ? m_h : nullptr;
+  }
+
+private:
+  brHalf *m_h;
+  int m_id;
+};
 
 bool Near(brVector const &a, brVector const &b, double tol) {
   return std::fabs(a.X() - b.X()) <= tol && std::fabs(a.Y() - b.Y()) <= tol &&
@@ -110,6 +126,7 @@ brHalf *brEuler0::MVFSS(int type, brPoint const *p, brSurface const *s) {
   brSfSet *ss = b->MSS(m);
   b->TTYSS(ss, type);
   b->TSS(h->HfVx()->VxShl(), ss);
+  Post([&](brAtData *a) { a->OnMVFSS(h); });
   return h;
 }
 
@@ -123,6 +140,7 @@ brHalf *brEuler0::MVFCS(int type, brPoint const *p) {
   brCvSeq *cs = b->MCS(m);
   b->TTYCS(cs, type);
   b->TCS(h->HfVx()->VxShl(), cs);
+  Post([&](brAtData *a) { a->OnMVFCS(h); });
   return h;
 }
 
@@ -216,12 +234,14 @@ void brEuler0::MEV(brHalf *h, brPoint const *p, brCurve const *c) {
   Need(h && b->ChkElem(h), 100);
   AcceptCurve(c, h->HfVx(), nullptr, IsLevel1());
   if (c && !c->TstAuto() && c->CvData() && p) Need(Near(c->EndPnt(), p->PosPrm(), c->CvTol()), 101);
+  Pre([&](brAtData *a) { a->PreMEV(h); });
   b->MRKHFLP(h);
   b->MRKHFVX(h);
   b->MEV(h);
   brHalf *hB = h->PrevHf();
   if (p) b->TPT3(hB->HfVx(), RegPt(p));
   b->TCV3(hB->HfEd(), RegCv(c, 0));
+  Post([&](brAtData *a) { a->PostMEV(hB); });
 }
 
 void brEuler0::KevBody(brHalf *h) {
@@ -247,6 +267,7 @@ void brEuler0::KEV(brHalf *h, brPoint *p, brCurve *c) {
   Need(h->PrevHf() == m, 112);
   // The end vertex goes: no other fan or lone half-edge may start there.
   Need(h->HfVx()->VxHfNum() == 1, 113);
+  Kept n(h->NextHf());
   Pre([&](brAtData *a) { a->PreKEV(h); });
   b->DelElemAttr(e);
   b->DelElemAttr(h);
@@ -256,6 +277,14 @@ void brEuler0::KEV(brHalf *h, brPoint *p, brCurve *c) {
   if (p && h->HfVx()->VxPt()) *p = *h->HfVx()->VxPt();
   if (c) *c = CvAuto(e) ? brCurve() : *e->EdCv();
   KevBody(h);
+  Post([&](brAtData *a) { a->PostKEV(n.Get()); });
+}
+
+brPoint const *brEuler0::FindDepPt(brPoint const &p, brCvData const *d) {
+  if (!d) return nullptr;
+  for (brPoint const *x = p.TopDep(); x; x = x->TopDep())
+    if (x->SpType() == 2 && x->BaseCv() == d) return x;
+  return nullptr;
 }
 
 void brEuler0::MVE(brHalf *h, brPoint const *p) {
@@ -263,11 +292,48 @@ void brEuler0::MVE(brHalf *h, brPoint const *p) {
   Need(h && b->ChkElem(h), 120);
   brEdge *e1 = h->HfEd();
   Need(e1 != nullptr, 121);
-  // Splitting a curve with its own datum needs the curve library.
-  if (!CvAuto(e1)) throw brErrNoModule(kSrc, 122);
-  brHalf *hB = MveBody(h, p);
+  // A curve with a datum of its own is split where the point projects onto it; the projection
+  // is tried before anything runs, so that a point off the curve leaves the model as it was.
+  bool automatic = CvAuto(e1);
+  double td = 0.0, tol = 0.0;
+  if (!automatic) {
+    Need(p != nullptr, 122);
+    brPoint on;
+    Need(e1->EdCv()->CrossPnt(*p, &on) != 0, 123);
+    brPoint const *dep = FindDepPt(on, e1->EdCv()->CvData());
+    Need(dep != nullptr, 124);
+    td = dep->T();
+    tol = on.PtTol();
+  }
+  Pre([&](brAtData *a) { a->PreMVE(h); });
+  brHalf *hB;
+  if (automatic) {
+    hB = MveBody(h, p);
+  } else {
+    if (e1->LfHf() != h) b->XCHGHF(e1);
+    // The curve now runs from h's vertex to the far one: C2 before t goes to the new edge,
+    // C1 from t on stays with e1 (none when t is the far end).
+    brCurve const *c = e1->EdCv();
+    double t = c->PrmFromData(td);
+    brVector at;
+    c->Eval(t, &at, nullptr, nullptr);
+    brPoint np;
+    np.SetPnt(at, tol);
+    brCurve c1, c2;
+    if (t >= 1.0)
+      c2 = c->Copy();
+    else
+      c1 = c->Split(t, 1.0, nullptr, &c2, nullptr);
+    b->MRKHFVX(h);
+    b->MVE(h);
+    hB = h->MateHf()->NextHf();
+    b->TPT3(hB->HfVx(), RegPt(&np));
+    RemoveCv(e1);
+    b->TCV3(e1, RegCv(&c1, 0));
+    b->TCV3(hB->HfEd(), RegCv(&c2, 0));
+  }
   brEdge *e2 = hB->HfEd();
-  Post([&](brAtData *a) { a->PostMVE(hB, e1->IsPoint(), e2->IsPoint()); });
+  Post([&](brAtData *a) { a->PostMVE(hB, e1->IsPoint(), e2->IsPoint()); }, kBoth);
 }
 
 brHalf *brEuler0::MveBody(brHalf *h, brPoint const *p) {
@@ -282,6 +348,41 @@ brHalf *brEuler0::MveBody(brHalf *h, brPoint const *p) {
   return hB;
 }
 
+namespace {
+
+// A curve with a datum that shrinks to a point within its tolerance: the operators make such
+// an edge automatic before they join it.
+bool PointCurve(brEdge const *e) { return !CvAuto(e) && e->EdCv()->IsPoint(nullptr, 0.0); }
+
+// The curve of the edge that KVE leaves from va to vb: c runs from va to the vertex that goes,
+// b from there to vb. Refuses what cannot be joined.
+brCurve KveJoin(brHalf *h) {
+  brHalf *m = h->MateHf(), *g = m->NextHf();
+  brEdge *e = h->HfEd(), *f = g->HfEd();
+  bool cPt = PointCurve(e), bPt = PointCurve(f);
+  bool cAuto = cPt || CvAuto(e), bAuto = bPt || CvAuto(f);
+  if (cAuto && bAuto) return brCurve();
+  brCurve c = m->HfCv(), bc = g->HfCv();
+  if (!cAuto && !bAuto) {
+    Need(c.CvType() == bc.CvType(), 136);
+    int ok = 0;
+    brCurve r = c.Join(brCurve(), bc, &ok, nullptr, nullptr);
+    Need(!r.TstAuto() && r.CvData() != nullptr, 137);
+    return r;
+  }
+  // One automatic side: it must have no length, and the other curve takes over its end.
+  if (cAuto) {
+    brPoint const *va = m->HfVx()->VxPt();
+    Need((cPt || e->IsPoint()) && va != nullptr, 138);
+    return bc.ChgPnt(1, va->PosPrm(), 1);
+  }
+  brPoint const *vb = h->PrevHf()->HfVx()->VxPt();
+  Need((bPt || f->IsPoint()) && vb != nullptr, 139);
+  return c.ChgPnt(2, vb->PosPrm(), 1);
+}
+
+}  // namespace
+
 void brEuler0::KVE(brHalf *h, brPoint *p) {
   brBasic0 *b = Bas();
   Need(h && b->ChkElem(h), 130);
@@ -293,13 +394,16 @@ void brEuler0::KVE(brHalf *h, brPoint *p) {
   Need(h->PrevHf() == g->MateHf(), 133);
   Need(h->HfVx()->VxHfNum() == 2, 135);
   brEdge *f = g->HfEd();
-  Pre([&](brAtData *a) { a->PreKVE(h, h->PrevHf()->HfEd()->IsPoint(), e->IsPoint()); });
+  // The joined curve is made first: a join that fails refuses before any hook or change.
+  brCurve r = KveJoin(h);
+  Pre([&](brAtData *a) { a->PreKVE(h, h->PrevHf()->HfEd()->IsPoint(), e->IsPoint()); }, kBoth);
   if (e->RtHf() != h) b->XCHGHF(e);
   if (f->LfHf() != g) b->XCHGHF(f);
   brVertex *nv = h->HfVx();
   if (p && nv->VxPt()) *p = *nv->VxPt();
-  // Joining two curves with data needs the curve library.
-  if (!CvAuto(e) || !CvAuto(f)) throw brErrNoModule(kSrc, 134);
+  brCurve none;
+  if (PointCurve(e)) ReplaceEdCv(e, &none);
+  if (PointCurve(f)) ReplaceEdCv(f, &none);
   RemoveCv(e);
   RemoveCv(f);
   RemovePt(nv);
@@ -310,7 +414,8 @@ void brEuler0::KVE(brHalf *h, brPoint *p) {
   b->MRKHFVX(m);
   b->MRKHFVX(h);
   b->KVE(h);
-  b->TCV3(f, RegCv(nullptr, 0));
+  b->TCV3(f, RegCv(&r, 0));
+  Post([&](brAtData *a) { a->PostKVE(g); });
 }
 
 void brEuler0::SvmeBody(brHalf *h1, brHalf *h2) {
@@ -328,9 +433,10 @@ void brEuler0::SVME(brHalf *h1, brHalf *h2) {
   Need(h1 && b->ChkElem(h1), 140);
   Need(h2 && h1 != h2, 141);
   Need(h1->HfVx() == h2->HfVx(), 142);
+  Pre([&](brAtData *a) { a->PreSVME(h1, h2); });
   SvmeBody(h1, h2);
   brHalf *hB = h2->PrevHf(), *hA = h1->PrevHf();
-  Post([&](brAtData *a) { a->PostSVME(hB, hA); });
+  Post([&](brAtData *a) { a->PostSVME(hB, hA); }, kBoth);
 }
 
 void brEuler0::JVKE(brHalf *a, brHalf *bh) {
@@ -344,7 +450,8 @@ void brEuler0::JVKE(brHalf *a, brHalf *bh) {
   brPoint *pn = a->HfVx()->VxPt(), *pv = bh->HfVx()->VxPt();
   if (pn && pv) Need(Near(pn->PosPrm(), pv->PosPrm(), std::max(pn->PtTol(), pv->PtTol())), 155);
   Need(CvAuto(e) || e->IsPoint(), 156);
-  Pre([&](brAtData *x) { x->PreJVKE(a, bh); });
+  Kept nb(bh->NextHf()), na(a->NextHf());
+  Pre([&](brAtData *x) { x->PreJVKE(a, bh); }, kBoth);
   if (e->RtHf() != a) b->XCHGHF(e);
   brVertex *nv = a->HfVx();
   RemoveCv(e);
@@ -356,11 +463,14 @@ void brEuler0::JVKE(brHalf *a, brHalf *bh) {
   b->MRKHFVX(a);
   b->MRKHFVX(bh);
   b->JVKE(a, bh);
+  Post([&](brAtData *x) { x->PostJVKE(nb.Get(), na.Get()); });
 }
 
 void brEuler0::XCHGHF(brEdge *e) {
   Need(e && Bas()->ChkElem(e), 160);
+  Pre([&](brAtData *a) { a->PreXCHGHF(e); });
   Bas()->XCHGHF(e);
+  Post([&](brAtData *a) { a->PostXCHGHF(e); });
 }
 
 // ---- faces and loops ---------------------------------------------------------------------
@@ -372,6 +482,7 @@ void brEuler0::MEF(brHalf *h1, brHalf *h2, brCurve const *c) {
   AcceptCurve(c, h1->HfVx(), h2->HfVx(), IsLevel1());
   brLoop *L = h1->HfLp();
   brFace *f = L->LpFc();
+  Pre([&](brAtData *a) { a->PreMEF(h1, h2); });
   b->MRKHFLP(h1);
   b->MRKHFVX(h1);
   b->MRKHFVX(h2);
@@ -392,7 +503,7 @@ void brEuler0::MEF(brHalf *h1, brHalf *h2, brCurve const *c) {
     }
   }
   int df = f->IsDegen(), dn = nf->IsDegen();
-  Post([&](brAtData *a) { a->PostMEF(hA, hB, df, dn); });
+  Post([&](brAtData *a) { a->PostMEF(hA, hB, df, dn); }, kBoth);
 }
 
 void brEuler0::KEF(brHalf *h, brHalf *bh, brCurve *c) {
@@ -411,12 +522,13 @@ void brEuler0::KEF(brHalf *h, brHalf *bh, brCurve *c) {
   if (sa && !sb) Need(db != 0, 217);
   if (sa && sb && !db && IsLevel1() && !(sa->TstAuto() && sb->TstAuto()))
     Need(!sa->TstAuto() && !sb->TstAuto() && sa->TstNorm() == sb->TstNorm() && sa->IsSame(*sb, 0, 0.0), 218);
-  Pre([&](brAtData *a) { a->PreKEF(h, bh, da, db); });
+  Pre([&](brAtData *a) { a->PreKEF(h, bh, da, db); }, kBoth);
   brHalf *x = nullptr;
   if (h->NextHf() == h && bh->NextHf() != bh) {
     SvmeBody(bh, h);
     x = h->PrevHf();
   }
+  Kept first(bh->NextHf() != bh ? bh->NextHf() : h->NextHf()), nh(h->NextHf());
   if (e->LfHf() != h) b->XCHGHF(e);
   if (c) *c = CvAuto(e) ? brCurve() : *e->EdCv();
   // Loops of fb other than b's loop and its outer loop go to fa.
@@ -448,6 +560,7 @@ void brEuler0::KEF(brHalf *h, brHalf *bh, brCurve *c) {
   b->MRKHFVX(bh);
   b->KEF(h, bh);
   if (x) KevBody(x);
+  Post([&](brAtData *a) { a->PostKEF(first.Get(), nh.Get()); });
 }
 
 void brEuler0::KEMR(brHalf *a, brHalf *bh, brCurve *c) {
@@ -457,7 +570,8 @@ void brEuler0::KEMR(brHalf *a, brHalf *bh, brCurve *c) {
   Need(e != nullptr, 221);
   Need(bh && a != bh && bh->HfEd() == e, 222);
   Need(a->HfLp() == bh->HfLp(), 223);
-  Pre([&](brAtData *x) { x->PreKEMR(a, bh); });
+  Kept nextB(bh->NextHf()), nextA(a->NextHf());
+  Pre([&](brAtData *x) { x->PreKEMR(a, bh); }, kBoth);
   if (e->LfHf() != a) b->XCHGHF(e);
   if (c) *c = CvAuto(e) ? brCurve() : *e->EdCv();
   RemoveCv(e);
@@ -476,6 +590,7 @@ void brEuler0::KEMR(brHalf *a, brHalf *bh, brCurve *c) {
     b->MRKLP(nl);
     b->RINGMV(nl, f, nullptr);
   }
+  Post([&](brAtData *x) { x->PostKEMR(nextB.Get(), nextA.Get()); });
 }
 
 void brEuler0::MEKR(brHalf *h1, brHalf *h2, brCurve const *c) {
@@ -483,7 +598,7 @@ void brEuler0::MEKR(brHalf *h1, brHalf *h2, brCurve const *c) {
   Need(h1 && b->ChkElem(h1), 230);
   Need(h2 && h1->HfLp() != h2->HfLp() && h1->HfLp()->LpFc() == h2->HfLp()->LpFc(), 231);
   AcceptCurve(c, h1->HfVx(), h2->HfVx(), IsLevel1());
-  Pre([&](brAtData *x) { x->PreMEKR(h1, h2); });
+  Pre([&](brAtData *x) { x->PreMEKR(h1, h2); }, kBoth);
   brLoop *L1 = h1->HfLp(), *L2 = h2->HfLp();
   brFace *f = L1->LpFc();
   if (f->OutLp() == L2) {
@@ -496,8 +611,9 @@ void brEuler0::MEKR(brHalf *h1, brHalf *h2, brCurve const *c) {
   b->MRKHFVX(h2);
   b->MRKLP(L2);
   b->MEKR(h1, h2);
-  brHalf *hA = h2->PrevHf();
+  brHalf *hA = h2->PrevHf(), *hB = h1->PrevHf();
   b->TCV3(hA->HfEd(), RegCv(c, 0));
+  Post([&](brAtData *x) { x->PostMEKR(hA, hB); });
 }
 
 void brEuler0::KFMRH(brFace *f1, brLoop *lp) {
@@ -518,7 +634,7 @@ void brEuler0::KFMRH(brFace *f1, brLoop *lp) {
   Need((a != nullptr) == (c != nullptr), 247);
   if (a && c && IsLevel1() && !(a->TstAuto() && c->TstAuto()))
     Need(!a->TstAuto() && !c->TstAuto() && a->TstNorm() != c->TstNorm() && a->IsSame(*c, 0, 0.0), 248);
-  Pre([&](brAtData *x) { x->PreKFMRH(f1, lp); });
+  Pre([&](brAtData *x) { x->PreKFMRH(f1, lp); }, kBoth);
   if (s1 != s2) {
     if (!s1->ShlGrp() || s2->ShlGrp() != s1->ShlGrp() || s1->ShlGrp()->EndShl() != s2) {
       if (s2->ShlGrp()) b->RELSHL(s2->ShlGrp(), s2);
@@ -548,6 +664,7 @@ void brEuler0::KFMRH(brFace *f1, brLoop *lp) {
   RemoveSf(f2);
   b->MRKFC(f2, 0);
   b->KFMRH(f1, lp);
+  Post([&](brAtData *x) { x->PostKFMRH(lp); });
 }
 
 brFace *brEuler0::MFKRH(brLoop *lp) {
@@ -556,6 +673,7 @@ brFace *brEuler0::MFKRH(brLoop *lp) {
   brFace *f1 = lp->LpFc();
   Need(f1->TopLp() && f1->TopLp()->NextLp() != nullptr, 251);
   Need(f1->OutLp() != lp, 252);
+  Pre([&](brAtData *x) { x->PreMFKRH(lp); });
   b->MRKLP(lp);
   b->MFKRH(lp);
   brFace *nf = lp->LpFc();
@@ -578,7 +696,7 @@ brFace *brEuler0::MFKRH(brLoop *lp) {
       b->SetLyrOrder(ls[i], ns, 0);
     }
   }
-  Post([&](brAtData *x) { x->PostMFKRH(f1, lp); });
+  Post([&](brAtData *x) { x->PostMFKRH(f1, lp); }, kBoth);
   return f1;
 }
 
@@ -590,8 +708,10 @@ void brEuler0::RINGMV(brLoop *outer, brLoop *inner) {
   Need(inner->LpFc() == f, 262);
   Need(!f->FcSf(), 263);
   Need(f->OutLp() == outer && f->OutLp() != inner, 264);
+  Pre([&](brAtData *a) { a->PreRINGMV(outer, inner); });
   b->MRKLP(inner);
   b->RINGMV(inner, f, nullptr);
+  Post([&](brAtData *a) { a->PostRINGMV(outer, inner); });
 }
 
 // ---- edges by choice of operator ---------------------------------------------------------

@@ -37,6 +37,7 @@ kax_add_test(meshtopo_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_fixture.h
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_euler_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_hooks_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/topo_hookrule_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_workedge_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_raw_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_gen_test.cpp
@@ -52,7 +53,7 @@ kax_add_test(meshtopo_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_shell_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_shlkill_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/cvcompo_settype_test.cpp
-  LIBS MeshportApprox)
+  LIBS MeshportApprox MeshportProp0)
 
 if(NOT KAX_FUZZ)
   kax_add_benchmark(meshtopo_bench

@@ -19,6 +19,7 @@ class brShell;
 class brGroup;
 class brLayer;
 class brMatrix;
+class brVector;
 
 // Kind of an attribute name: 1 for the journalled names ('$', '*', '@', '^'), else 0.
 typedef int brAtType;
@@ -76,24 +77,41 @@ public:
   // minimal shell of h.
   virtual void DelVFSAttr(brHalf *h);
 
-  // Operation hooks with rules of their own (the others do nothing until the operators come).
+  // Operation hooks, one or a Pre and a Post for each Euler operator, with the elements the
+  // operator passes; those with rules of their own carry attributes along, the others do
+  // nothing.
+  virtual void OnMVFSS(brHalf *) {}
   virtual void OnKVFSS(brHalf *h) { DelVFSAttr(h); }
+  virtual void OnMVFCS(brHalf *) {}
   virtual void OnKVFCS(brHalf *h) { DelVFSAttr(h); }
-  virtual void PreKEV(brHalf *h);
+  virtual void PreMEV(brHalf *) {}
   virtual void PostMEV(brHalf *) {}
+  virtual void PreKEV(brHalf *h);
+  virtual void PostKEV(brHalf *) {}
+  virtual void PreMVE(brHalf *) {}
   virtual void PostMVE(brHalf *h, int p0, int p1);
   virtual void PreKVE(brHalf *h, int p0, int p1);
+  virtual void PostKVE(brHalf *) {}
+  virtual void PreSVME(brHalf *, brHalf *) {}
   virtual void PostSVME(brHalf *h1, brHalf *h2);
   virtual void PreJVKE(brHalf *h1, brHalf *h2);
+  virtual void PostJVKE(brHalf *, brHalf *) {}
+  virtual void PreMEF(brHalf *, brHalf *) {}
   virtual void PostMEF(brHalf *h1, brHalf *h2, int d1, int d2);
   virtual void PreKEF(brHalf *h1, brHalf *h2, int d1, int d2);
+  virtual void PostKEF(brHalf *, brHalf *) {}
   virtual void PreKEMR(brHalf *h1, brHalf *h2);
+  virtual void PostKEMR(brHalf *, brHalf *) {}
   virtual void PreMEKR(brHalf *h1, brHalf *h2);
   virtual void PostMEKR(brHalf *, brHalf *) {}
   virtual void PreKFMRH(brFace *f1, brLoop *l2);
+  virtual void PostKFMRH(brLoop *) {}
+  virtual void PreMFKRH(brLoop *) {}
   virtual void PostMFKRH(brFace *f1, brLoop *l2);
-  virtual void PostCPYSHL(brShell *src, brShell *copy);
-  virtual void OnKillShl(brShell *s);
+  virtual void PreRINGMV(brLoop *, brLoop *) {}
+  virtual void PostRINGMV(brLoop *, brLoop *) {}
+  virtual void PreXCHGHF(brEdge *) {}
+  virtual void PostXCHGHF(brEdge *) {}
   // Geometry of faces, edges and vertices: around the change, with the element it is made on.
   virtual void PreMkFcSf(brFace *) {}
   virtual void PostMkFcSf(brFace *) {}
@@ -105,6 +123,24 @@ public:
   virtual void PostChgCvData2(brEdge *) {}
   virtual void PreChgPtData(brVertex *) {}
   virtual void PostChgPtData(brVertex *) {}
+  // Whole shells: the operator's arguments.
+  virtual void PreMVSHL(brShell *, brVector const &) {}
+  virtual void PostMVSHL(brShell *, brVector const &) {}
+  virtual void PreROTSHL(brShell *, brVector const &, brVector const &, double) {}
+  virtual void PostROTSHL(brShell *, brVector const &, brVector const &, double) {}
+  virtual void PreSCLSHL(brShell *, brVector const &, double) {}
+  virtual void PostSCLSHL(brShell *, brVector const &, double) {}
+  virtual void PreMIRSHL(brShell *, brVector const &, brVector const &) {}
+  virtual void PostMIRSHL(brShell *, brVector const &, brVector const &) {}
+  virtual void PreNEGSHL(brShell *) {}
+  virtual void PostNEGSHL(brShell *) {}
+  virtual void PreTRSSHL(brShell *, brMatrix const &) {}
+  virtual void PostTRSSHL(brShell *, brMatrix const &) {}
+  virtual void PreCPYSHL(brShell *) {}
+  virtual void PostCPYSHL(brShell *src, brShell *copy);
+  virtual void PreChgSetType(brShell *, int, int) {}
+  virtual void PostChgSetType(brShell *, int, int) {}
+  virtual void OnKillShl(brShell *s);
   // Groups and layers: the operator's arguments; a releasing operator's last argument is the
   // member that followed the released one (what the operator returns).
   virtual void OnGENGRP(brGroup *) {}

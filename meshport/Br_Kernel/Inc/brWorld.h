@@ -153,6 +153,8 @@ public:
   brPtr<brAtData> FindAttr(char const *name) const override;
   brPtr<brAtData> FindAttr(int index, brAtType kind) const;
   int AttrSize(brAtType kind) const;
+  // Prototypes of kind 1 and class -1 only: the head of the kind-1 order.
+  int AttrSize1() const { return m_list1.Size(); }
   void MakeTmpName(char const *prefix, char *out);
   int TmpSerial() const { return m_tmpSerial; }
   void SetTmpSerial(int s) { m_tmpSerial = s & 0xFFFFFF; }

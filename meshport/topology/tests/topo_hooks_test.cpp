@@ -1,11 +1,14 @@
-// The attribute hooks of the geometry, group and layer operators: two registered prototypes
-// record every hook they receive; Pre hooks come in registration order before the change, Post
-// hooks and the hooks of creating operators in reverse order after it, each with the operator's
-// arguments (a releasing operator's last one the member it returns).
+// The attribute hooks of every Euler operator: two registered prototypes record every hook
+// they receive, A of class -1 (the first hook list) and B of a value class (the second). Pre
+// hooks come in registration order before the change, Post hooks and the hooks of creating
+// operators in reverse order after it, each with the operator's arguments (a releasing
+// operator's last one the member it returns); the hooks that carry plain values along reach B
+// too, all others A alone.
 #include <algorithm>
 #include <functional>
 
 #include "brAtValue.h"
+#include "brMatrix.h"
 #include "brSfLib0.h"
 #include "topo_fixture.h"
 
@@ -14,80 +17,154 @@ namespace {
 std::vector<std::string> gCalls;
 
 int Id(brElem const *e) { return e ? e->ElID() : 0; }
+std::string N(brElem const *e) { return std::to_string(Id(e)); }
 
+#define REC(H, ...) void H(__VA_ARGS__) override
 class Recorder : public brAtInt {
 public:
-  explicit Recorder(char const *n) : brAtInt(n), m_tag(n + 2) {}
-  brAtData *Instance() const override { return new Recorder(AtName()); }
+  Recorder(char const *n, bool own) : brAtInt(n), m_tag(n + 2), m_own(own) {}
+  brAtClass AtClass() const override { return m_own ? -1 : brAtInt::AtClass(); }
+  brAtData *Instance() const override { return new Recorder(AtName(), m_own); }
 
-  void PreMkFcSf(brFace *f) override { Note("PreMkFcSf", {f}); }
-  void PostMkFcSf(brFace *f) override { Note("PostMkFcSf", {f}); }
-  void PreSetFcSfData(brFace *f) override { Note("PreSetFcSfData", {f}); }
-  void PostSetFcSfData(brFace *f) override { Note("PostSetFcSfData", {f}); }
-  void PreChgSfData(brFace *f) override { Note("PreChgSfData", {f}); }
-  void PostChgSfData(brFace *f) override { Note("PostChgSfData", {f}); }
-  void PreChgCvData2(brEdge *e) override { Note("PreChgCvData2", {e}); }
-  void PostChgCvData2(brEdge *e) override { Note("PostChgCvData2", {e}); }
-  void PreChgPtData(brVertex *v) override { Note("PreChgPtData", {v}); }
-  void PostChgPtData(brVertex *v) override { Note("PostChgPtData", {v}); }
-  void OnGENGRP(brGroup *g) override { Note("OnGENGRP", {g}); }
-  void OnDELGRP(brGroup *g) override { Note("OnDELGRP", {g}); }
-  void PreADDGRP(brGroup *p, brGroup *c, brGroup *n) override { Note("PreADDGRP", {p, c, n}); }
-  void PostADDGRP(brGroup *p, brGroup *c, brGroup *n) override { Note("PostADDGRP", {p, c, n}); }
-  void PreRELGRP(brGroup *p, brGroup *c, brGroup *n) override { Note("PreRELGRP", {p, c, n}); }
-  void PostRELGRP(brGroup *p, brGroup *c, brGroup *n) override { Note("PostRELGRP", {p, c, n}); }
-  void PreADDSHL(brGroup *g, brShell *s, brShell *n) override { Note("PreADDSHL", {g, s, n}); }
-  void PostADDSHL(brGroup *g, brShell *s, brShell *n) override { Note("PostADDSHL", {g, s, n}); }
-  void PreRELSHL(brGroup *g, brShell *s, brShell *n) override { Note("PreRELSHL", {g, s, n}); }
-  void PostRELSHL(brGroup *g, brShell *s, brShell *n) override { Note("PostRELSHL", {g, s, n}); }
-  void PreTRSGRP(brGroup *g, brMatrix const &) override { Note("PreTRSGRP", {g}); }
-  void PostTRSGRP(brGroup *g, brMatrix const &) override { Note("PostTRSGRP", {g}); }
-  void PreCHGGRP(brGroup *g, int t) override { Note("PreCHGGRP", {g}, t); }
-  void PostCHGGRP(brGroup *g, int t) override { Note("PostCHGGRP", {g}, t); }
-  void OnGENLYR(brLayer *l) override { Note("OnGENLYR", {l}); }
-  void OnDELLYR(brLayer *l) override { Note("OnDELLYR", {l}); }
-  void PreADDLYR(brLayer *p, brLayer *c, brLayer *n) override { Note("PreADDLYR", {p, c, n}); }
-  void PostADDLYR(brLayer *p, brLayer *c, brLayer *n) override { Note("PostADDLYR", {p, c, n}); }
-  void PreRELLYR(brLayer *p, brLayer *c, brLayer *n) override { Note("PreRELLYR", {p, c, n}); }
-  void PostRELLYR(brLayer *p, brLayer *c, brLayer *n) override { Note("PostRELLYR", {p, c, n}); }
-  void PreADDLGRP(brLayer *l, brGroup *g, brGroup *n) override { Note("PreADDLGRP", {l, g, n}); }
-  void PostADDLGRP(brLayer *l, brGroup *g, brGroup *n) override { Note("PostADDLGRP", {l, g, n}); }
-  void PreRELLGRP(brLayer *l, brGroup *g, brGroup *n) override { Note("PreRELLGRP", {l, g, n}); }
-  void PostRELLGRP(brLayer *l, brGroup *g, brGroup *n) override { Note("PostRELLGRP", {l, g, n}); }
-  void PreADDLSHL(brLayer *l, brShell *s, brShell *n) override { Note("PreADDLSHL", {l, s, n}); }
-  void PostADDLSHL(brLayer *l, brShell *s, brShell *n) override { Note("PostADDLSHL", {l, s, n}); }
-  void PreRELLSHL(brLayer *l, brShell *s, brShell *n) override { Note("PreRELLSHL", {l, s, n}); }
-  void PostRELLSHL(brLayer *l, brShell *s, brShell *n) override { Note("PostRELLSHL", {l, s, n}); }
+  REC(OnMVFSS, brHalf *h) { Note("OnMVFSS", {h}); }
+  REC(OnKVFSS, brHalf *h) { Note("OnKVFSS", {h}); }
+  REC(OnMVFCS, brHalf *h) { Note("OnMVFCS", {h}); }
+  REC(OnKVFCS, brHalf *h) { Note("OnKVFCS", {h}); }
+  REC(PreMEV, brHalf *h) { Note("PreMEV", {h}); }
+  REC(PostMEV, brHalf *h) { Note("PostMEV", {h}); }
+  REC(PreKEV, brHalf *h) { Note("PreKEV", {h}); }
+  REC(PostKEV, brHalf *h) { Note("PostKEV", {h}); }
+  REC(PreMVE, brHalf *h) { Note("PreMVE", {h}); }
+  REC(PostMVE, brHalf *h, int p0, int p1) { Note("PostMVE", {h}, Ints({p0, p1})); }
+  REC(PreKVE, brHalf *h, int p0, int p1) { Note("PreKVE", {h}, Ints({p0, p1})); }
+  REC(PostKVE, brHalf *h) { Note("PostKVE", {h}); }
+  REC(PreSVME, brHalf *a, brHalf *b) { Note("PreSVME", {a, b}); }
+  REC(PostSVME, brHalf *a, brHalf *b) { Note("PostSVME", {a, b}); }
+  REC(PreJVKE, brHalf *a, brHalf *b) { Note("PreJVKE", {a, b}); }
+  REC(PostJVKE, brHalf *a, brHalf *b) { Note("PostJVKE", {a, b}); }
+  REC(PreMEF, brHalf *a, brHalf *b) { Note("PreMEF", {a, b}); }
+  REC(PostMEF, brHalf *a, brHalf *b, int d1, int d2) { Note("PostMEF", {a, b}, Ints({d1, d2})); }
+  REC(PreKEF, brHalf *a, brHalf *b, int d1, int d2) { Note("PreKEF", {a, b}, Ints({d1, d2})); }
+  REC(PostKEF, brHalf *a, brHalf *b) { Note("PostKEF", {a, b}); }
+  REC(PreKEMR, brHalf *a, brHalf *b) { Note("PreKEMR", {a, b}); }
+  REC(PostKEMR, brHalf *a, brHalf *b) { Note("PostKEMR", {a, b}); }
+  REC(PreMEKR, brHalf *a, brHalf *b) { Note("PreMEKR", {a, b}); }
+  REC(PostMEKR, brHalf *a, brHalf *b) { Note("PostMEKR", {a, b}); }
+  REC(PreKFMRH, brFace *f, brLoop *l) { Note("PreKFMRH", {f, l}); }
+  REC(PostKFMRH, brLoop *l) { Note("PostKFMRH", {l}); }
+  REC(PreMFKRH, brLoop *l) { Note("PreMFKRH", {l}); }
+  REC(PostMFKRH, brFace *f, brLoop *l) { Note("PostMFKRH", {f, l}); }
+  REC(PreRINGMV, brLoop *a, brLoop *b) { Note("PreRINGMV", {a, b}); }
+  REC(PostRINGMV, brLoop *a, brLoop *b) { Note("PostRINGMV", {a, b}); }
+  REC(PreXCHGHF, brEdge *e) { Note("PreXCHGHF", {e}); }
+  REC(PostXCHGHF, brEdge *e) { Note("PostXCHGHF", {e}); }
+  REC(PreMkFcSf, brFace *f) { Note("PreMkFcSf", {f}); }
+  REC(PostMkFcSf, brFace *f) { Note("PostMkFcSf", {f}); }
+  REC(PreSetFcSfData, brFace *f) { Note("PreSetFcSfData", {f}); }
+  REC(PostSetFcSfData, brFace *f) { Note("PostSetFcSfData", {f}); }
+  REC(PreChgSfData, brFace *f) { Note("PreChgSfData", {f}); }
+  REC(PostChgSfData, brFace *f) { Note("PostChgSfData", {f}); }
+  REC(PreChgCvData2, brEdge *e) { Note("PreChgCvData2", {e}); }
+  REC(PostChgCvData2, brEdge *e) { Note("PostChgCvData2", {e}); }
+  REC(PreChgPtData, brVertex *v) { Note("PreChgPtData", {v}); }
+  REC(PostChgPtData, brVertex *v) { Note("PostChgPtData", {v}); }
+  REC(PreMVSHL, brShell *s, brVector const &v) { Note("PreMVSHL", {s}, Vec(v)); }
+  REC(PostMVSHL, brShell *s, brVector const &v) { Note("PostMVSHL", {s}, Vec(v)); }
+  REC(PreROTSHL, brShell *s, brVector const &o, brVector const &a, double t) { Note("PreROTSHL", {s}, Vec(o) + Vec(a) + Num(t)); }
+  REC(PostROTSHL, brShell *s, brVector const &o, brVector const &a, double t) { Note("PostROTSHL", {s}, Vec(o) + Vec(a) + Num(t)); }
+  REC(PreSCLSHL, brShell *s, brVector const &c, double f) { Note("PreSCLSHL", {s}, Vec(c) + Num(f)); }
+  REC(PostSCLSHL, brShell *s, brVector const &c, double f) { Note("PostSCLSHL", {s}, Vec(c) + Num(f)); }
+  REC(PreMIRSHL, brShell *s, brVector const &q, brVector const &n) { Note("PreMIRSHL", {s}, Vec(q) + Vec(n)); }
+  REC(PostMIRSHL, brShell *s, brVector const &q, brVector const &n) { Note("PostMIRSHL", {s}, Vec(q) + Vec(n)); }
+  REC(PreNEGSHL, brShell *s) { Note("PreNEGSHL", {s}); }
+  REC(PostNEGSHL, brShell *s) { Note("PostNEGSHL", {s}); }
+  REC(PreTRSSHL, brShell *s, brMatrix const &) { Note("PreTRSSHL", {s}); }
+  REC(PostTRSSHL, brShell *s, brMatrix const &) { Note("PostTRSSHL", {s}); }
+  REC(PreCPYSHL, brShell *s) { Note("PreCPYSHL", {s}); }
+  REC(PostCPYSHL, brShell *s, brShell *c) { Note("PostCPYSHL", {s, c}); }
+  REC(PreChgSetType, brShell *s, int ct, int st) { Note("PreChgSetType", {s}, Ints({ct, st})); }
+  REC(PostChgSetType, brShell *s, int ct, int st) { Note("PostChgSetType", {s}, Ints({ct, st})); }
+  REC(OnKillShl, brShell *s) { Note("OnKillShl", {s}); }
+  REC(OnGENGRP, brGroup *g) { Note("OnGENGRP", {g}); }
+  REC(OnDELGRP, brGroup *g) { Note("OnDELGRP", {g}); }
+  REC(PreADDGRP, brGroup *p, brGroup *c, brGroup *n) { Note("PreADDGRP", {p, c, n}); }
+  REC(PostADDGRP, brGroup *p, brGroup *c, brGroup *n) { Note("PostADDGRP", {p, c, n}); }
+  REC(PreRELGRP, brGroup *p, brGroup *c, brGroup *n) { Note("PreRELGRP", {p, c, n}); }
+  REC(PostRELGRP, brGroup *p, brGroup *c, brGroup *n) { Note("PostRELGRP", {p, c, n}); }
+  REC(PreADDSHL, brGroup *g, brShell *s, brShell *n) { Note("PreADDSHL", {g, s, n}); }
+  REC(PostADDSHL, brGroup *g, brShell *s, brShell *n) { Note("PostADDSHL", {g, s, n}); }
+  REC(PreRELSHL, brGroup *g, brShell *s, brShell *n) { Note("PreRELSHL", {g, s, n}); }
+  REC(PostRELSHL, brGroup *g, brShell *s, brShell *n) { Note("PostRELSHL", {g, s, n}); }
+  REC(PreTRSGRP, brGroup *g, brMatrix const &) { Note("PreTRSGRP", {g}); }
+  REC(PostTRSGRP, brGroup *g, brMatrix const &) { Note("PostTRSGRP", {g}); }
+  REC(PreCHGGRP, brGroup *g, int t) { Note("PreCHGGRP", {g}, Ints({t})); }
+  REC(PostCHGGRP, brGroup *g, int t) { Note("PostCHGGRP", {g}, Ints({t})); }
+  REC(OnGENLYR, brLayer *l) { Note("OnGENLYR", {l}); }
+  REC(OnDELLYR, brLayer *l) { Note("OnDELLYR", {l}); }
+  REC(PreADDLYR, brLayer *p, brLayer *c, brLayer *n) { Note("PreADDLYR", {p, c, n}); }
+  REC(PostADDLYR, brLayer *p, brLayer *c, brLayer *n) { Note("PostADDLYR", {p, c, n}); }
+  REC(PreRELLYR, brLayer *p, brLayer *c, brLayer *n) { Note("PreRELLYR", {p, c, n}); }
+  REC(PostRELLYR, brLayer *p, brLayer *c, brLayer *n) { Note("PostRELLYR", {p, c, n}); }
+  REC(PreADDLGRP, brLayer *l, brGroup *g, brGroup *n) { Note("PreADDLGRP", {l, g, n}); }
+  REC(PostADDLGRP, brLayer *l, brGroup *g, brGroup *n) { Note("PostADDLGRP", {l, g, n}); }
+  REC(PreRELLGRP, brLayer *l, brGroup *g, brGroup *n) { Note("PreRELLGRP", {l, g, n}); }
+  REC(PostRELLGRP, brLayer *l, brGroup *g, brGroup *n) { Note("PostRELLGRP", {l, g, n}); }
+  REC(PreADDLSHL, brLayer *l, brShell *s, brShell *n) { Note("PreADDLSHL", {l, s, n}); }
+  REC(PostADDLSHL, brLayer *l, brShell *s, brShell *n) { Note("PostADDLSHL", {l, s, n}); }
+  REC(PreRELLSHL, brLayer *l, brShell *s, brShell *n) { Note("PreRELLSHL", {l, s, n}); }
+  REC(PostRELLSHL, brLayer *l, brShell *s, brShell *n) { Note("PostRELLSHL", {l, s, n}); }
 
 private:
-  // "A PreADDGRP 3,4,0": the prototype, the hook and the arguments' numbers.
-  void Note(char const *hook, std::initializer_list<brElem const *> args, int extra = -1) {
+  static std::string Ints(std::initializer_list<int> v) {
+    std::string s;
+    for (int i : v) s += "," + std::to_string(i);
+    return s;
+  }
+  static std::string Num(double d) {
+    std::ostringstream o;
+    o << "," << d;
+    return o.str();
+  }
+  static std::string Vec(brVector const &v) { return Num(v.X()) + Num(v.Y()) + Num(v.Z()); }
+  // "A PreADDGRP 3,4,0": the prototype, the hook and the arguments (elements by number).
+  void Note(char const *hook, std::initializer_list<brElem const *> args, std::string const &more = "") {
     std::string s = m_tag + " " + hook + " ";
     bool first = true;
     for (brElem const *e : args) {
-      s += (first ? "" : ",") + std::to_string(Id(e));
+      s += (first ? "" : ",") + N(e);
       first = false;
     }
-    if (extra >= 0) s += "," + std::to_string(extra);
-    gCalls.push_back(s);
+    gCalls.push_back(s + more);
   }
   std::string m_tag;
+  bool m_own;
 };
+#undef REC
 
-// The hooks of one operator on prototypes A and B: the Pre hook in registration order, then
-// the Post hook in reverse order, with the same arguments.
-std::vector<std::string> PrePost(std::string const &op, std::string const &args) {
-  return {"A Pre" + op + " " + args, "B Pre" + op + " " + args, "B Post" + op + " " + args,
-          "A Post" + op + " " + args};
+// The hooks of one operator: the Pre hook on A (and B when both), the change, the Post hook
+// on B (when both) and A.
+std::vector<std::string> Hooks(std::string const &op, std::string const &pre, std::string const &post,
+                               bool preBoth = false, bool postBoth = false) {
+  std::vector<std::string> r{"A Pre" + op + " " + pre};
+  if (preBoth) r.push_back("B Pre" + op + " " + pre);
+  if (postBoth) r.push_back("B Post" + op + " " + post);
+  r.push_back("A Post" + op + " " + post);
+  return r;
 }
+std::vector<std::string> PrePost(std::string const &op, std::string const &args) { return Hooks(op, args, args); }
 
 class HookTest : public TopoTest {
 protected:
   void SetUp() override {
     TopoTest::SetUp();
     gCalls.clear();
-    w->RegAttr(brPtr<brAtData>(new Recorder("S@A")));
-    w->RegAttr(brPtr<brAtData>(new Recorder("S@B")));
+    w->RegAttr(brPtr<brAtData>(new Recorder("S@A", true)));
+    w->RegAttr(brPtr<brAtData>(new Recorder("S@B", false)));
+    // The operators pass over the hooks while no shell part holds an attribute: a shell of
+    // its own holds one for the whole test.
+    brPoint p = P(-5, -5, -5);
+    brHalf *h = eu->MVFSS(0, &p, nullptr);
+    h->HfVx()->VxShl()->SetAttr(brPtr<brAtData>(new brAtInt("S!Gate")), 1);
   }
   void TearDown() override {
     gCalls.clear();
@@ -95,81 +172,230 @@ protected:
   }
 };
 
-TEST_F(HookTest, OperatorsCallTheirHooksInOrderWithTheirArguments) {
-  std::vector<brVertex *> v;
+TEST_F(HookTest, EveryOperatorCallsItsHooksInOrderOnItsListsWithItsArguments) {
+  std::vector<brVertex *> v, u;
   brShell *s1 = Cube(v);
-  std::vector<brVertex *> u;
   brShell *s2 = Cube(u, 3.0);
   brFace *f = v[0]->VxHf()->HfLp()->LpFc();
-  brEdge *e = Hf(v[0], v[1]) ? Hf(v[0], v[1])->HfEd() : nullptr;
-  ASSERT_NE(e, nullptr);
+  brEdge *e = Hf(v[0], v[1])->HfEd();
   brGroup *g1 = eu->GENGRP(), *g2 = eu->GENGRP(), *g3 = eu->GENGRP();
   brLayer *l1 = eu->GENLYR(), *l2 = eu->GENLYR(), *l3 = eu->GENLYR();
-  brGroup *g4 = nullptr;
-  brLayer *l4 = nullptr;
-  std::string sF = std::to_string(f->ElID()), sE = std::to_string(e->ElID());
-  std::string sV = std::to_string(v[0]->ElID());
-  auto n = [](brElem const *x) { return std::to_string(Id(x)); };
   brEuler1 level1;
   brPoint moved;
   moved.SetPnt(brVector(-0.5, 0, 0), m->MdlTol());
+  brPoint lone = P(9, 9, 9), tip = P(10, 9, 9), inside = P(0.5, 0.5, 1),
+          mid = P(0.5, 0, 0);
   brMatrix shift;
   shift.Move(brVector(1, 2, 3));
+  // What a case made or touched, for its expectation.
+  brHalf *h = nullptr, *k = nullptr, *x = nullptr, *y = nullptr, *z = nullptr;
+  brFace *fa = nullptr;
+  brLoop *lp = nullptr, *lo = nullptr;
+  brShell *copy = nullptr;
+  brGroup *g4 = nullptr;
+  brLayer *l4 = nullptr;
+  int dead = 0;
+  std::string pre;  // the arguments of a killing operator, taken while they live
 
   struct Case {
     char const *name;
     std::function<void()> run;
-    std::vector<std::string> want;
+    std::function<std::vector<std::string>()> want;
   };
   std::vector<Case> cases = {
-      {"MkFcSf", [&] { eu->MkFcSf(f, nullptr); }, PrePost("MkFcSf", sF)},
+      // A minimal shell with its edge made and killed again.
+      {"MVFSS", [&] { h = eu->MVFSS(0, &lone, nullptr); },
+       [&] { return std::vector<std::string>{"A OnMVFSS " + N(h)}; }},
+      {"MEV", [&] { eu->MEV(h, &tip, nullptr); }, [&] { return Hooks("MEV", N(h), N(h->PrevHf())); }},
+      {"KEV",
+       [&] {
+         k = h->PrevHf();
+         dead = Id(k);
+         eu->KEV(k, nullptr, nullptr);
+       },
+       [&] { return Hooks("KEV", std::to_string(dead), N(h)); }},
+      {"KVFSS", [&] {
+         dead = Id(h);
+         eu->KVFSS(h, nullptr, nullptr, nullptr);
+       },
+       [&] { return std::vector<std::string>{"A OnKVFSS " + std::to_string(dead)}; }},
+      {"MVFCS", [&] { h = eu->MVFCS(0, &lone); }, [&] { return std::vector<std::string>{"A OnMVFCS " + N(h)}; }},
+      {"KVFCS", [&] {
+         dead = Id(h);
+         eu->KVFCS(h, nullptr, nullptr);
+       },
+       [&] { return std::vector<std::string>{"A OnKVFCS " + std::to_string(dead)}; }},
+      // Edges split and joined, vertices split and joined.
+      {"MVE",
+       [&] {
+         h = Hf(v[0], v[1]);
+         eu->MVE(h, &mid);
+         k = h->MateHf()->NextHf();
+       },
+       [&] { return Hooks("MVE", N(h), N(k) + ",0,0", false, true); }},
+      {"KVE",
+       [&] {
+         pre = N(k) + ",0,0";
+         eu->KVE(k, nullptr);
+       },
+       [&] { return Hooks("KVE", pre, N(h), true, false); }},
+      {"SVME",
+       [&] {
+         x = v[0]->VxHf();
+         y = x->MateHf()->NextHf();
+         eu->SVME(x, y);
+       },
+       [&] { return Hooks("SVME", N(x) + "," + N(y), N(y->PrevHf()) + "," + N(x->PrevHf()), false, true); }},
+      {"JVKE",
+       [&] {
+         h = y->PrevHf();
+         k = h->MateHf();
+         x = k->NextHf();
+         z = h->NextHf();
+         pre = N(h) + "," + N(k);
+         eu->JVKE(h, k);
+       },
+       [&] { return Hooks("JVKE", pre, N(x) + "," + N(z), true, false); }},
+      // Faces split and joined, rings cut and joined.
+      {"MEF",
+       [&] {
+         x = Hf(v[1], v[0]);
+         y = Hf(v[3], v[2]);
+         eu->MEF(x, y, nullptr);
+         h = y->PrevHf();
+         k = h->MateHf();
+       },
+       [&] { return Hooks("MEF", N(x) + "," + N(y), N(h) + "," + N(k) + ",0,0", false, true); }},
+      {"KEF",
+       [&] {
+         x = k->NextHf();
+         y = h->NextHf();
+         pre = N(h) + "," + N(k) + ",0,0";
+         eu->KEF(h, k, nullptr);
+       },
+       [&] { return Hooks("KEF", pre, N(x) + "," + N(y), true, false); }},
+      {"KEMR",
+       [&] {
+         h = HfFromTo(LoopWith(v[4], v[5]), v[4], v[5]);
+         eu->MEV(h, &inside, nullptr);
+         y = h->PrevHf();
+         x = y->MateHf();
+         gCalls.clear();
+         pre = N(x) + "," + N(y);
+         eu->KEMR(x, y, nullptr);
+       },
+       // What followed x is y, which stays as the lone half-edge of the new ring.
+       [&] { return Hooks("KEMR", pre, N(h) + "," + N(y), true, false); }},
+      {"MEKR",
+       [&] {
+         k = nullptr;
+         for (brLoop *l = h->HfLp()->LpFc()->TopLp(); l; l = l->NextLp())
+           if (l != h->HfLp()) k = l->LpHf();
+         eu->MEKR(h, k, nullptr);
+         x = k->PrevHf();
+         y = h->PrevHf();
+       },
+       [&] { return Hooks("MEKR", N(h) + "," + N(k), N(x) + "," + N(y), true, false); }},
+      // A face of the second cube turned into a hole of the first one's and back.
+      {"KFMRH",
+       [&] {
+         lp = LoopWith(u[1], u[0]);
+         eu->KFMRH(f, lp);
+       },
+       [&] { return Hooks("KFMRH", N(f) + "," + N(lp), N(lp), true, false); }},
+      {"RINGMV",
+       [&] {
+         lo = f->OutLp();
+         eu->RINGMV(lo, lp);
+       },
+       [&] { return PrePost("RINGMV", N(lo) + "," + N(lp)); }},
+      {"RINGMV back", [&] { eu->RINGMV(lp, lo); }, [&] { return PrePost("RINGMV", N(lp) + "," + N(lo)); }},
+      {"MFKRH",
+       [&] {
+         fa = eu->MFKRH(lp);
+         s2 = lp->LpFc()->FcShl();  // the second cube went through the first one's shell
+       },
+       [&] {
+         EXPECT_EQ(fa, f);
+         return Hooks("MFKRH", N(lp), N(f) + "," + N(lp), false, true);
+       }},
+      {"XCHGHF", [&] { eu->XCHGHF(e); }, [&] { return PrePost("XCHGHF", N(e)); }},
+      // Geometry.
+      {"MkFcSf", [&] { eu->MkFcSf(f, nullptr); }, [&] { return PrePost("MkFcSf", N(f)); }},
       {"ChgSfData of level 1",
        [&] {
          brSurface automatic;
          level1.ChgSfData(f, &automatic);
        },
-       PrePost("ChgSfData", sF)},
-      {"ChgSfData of the face's own surface", [&] { level1.ChgSfData(f, f->FcSf()); }, {}},
-      {"SetFcSfData", [&] { eu->SetFcSfData(f); }, PrePost("SetFcSfData", sF)},
+       [&] { return PrePost("ChgSfData", N(f)); }},
+      {"ChgSfData of the face's own surface", [&] { level1.ChgSfData(f, f->FcSf()); },
+       [] { return std::vector<std::string>{}; }},
+      {"SetFcSfData", [&] { eu->SetFcSfData(f); }, [&] { return PrePost("SetFcSfData", N(f)); }},
       {"ChgCvData",
        [&] {
          brCurve automatic;
          eu->ChgCvData(e, &automatic);
        },
-       PrePost("ChgCvData2", sE)},
-      {"ChgCvData of the edge's own curve", [&] { eu->ChgCvData(e, e->EdCv()); }, {}},
-      {"ChgPtData", [&] { eu->ChgPtData(v[0], &moved); }, PrePost("ChgPtData", sV)},
-      {"GENGRP", [&] { g4 = eu->GENGRP(); }, {}},  // the new group's number is known after
-      {"ADDGRP", [&] { eu->ADDGRP(g1, g2, nullptr); }, PrePost("ADDGRP", n(g1) + "," + n(g2) + ",0")},
-      {"ADDGRP before a neighbour",
-       [&] { eu->ADDGRP(g1, g3, g2); },
-       PrePost("ADDGRP", n(g1) + "," + n(g3) + "," + n(g2))},
-      {"RELGRP", [&] { eu->RELGRP(g1, g3); }, PrePost("RELGRP", n(g1) + "," + n(g3) + "," + n(g2))},
-      {"ADDSHL", [&] { eu->ADDSHL(g1, s1, nullptr); }, PrePost("ADDSHL", n(g1) + "," + n(s1) + ",0")},
-      {"ADDSHL before a neighbour",
-       [&] { eu->ADDSHL(g1, s2, s1); },
-       PrePost("ADDSHL", n(g1) + "," + n(s2) + "," + n(s1))},
-      {"RELSHL", [&] { eu->RELSHL(g1, s2); }, PrePost("RELSHL", n(g1) + "," + n(s2) + "," + n(s1))},
-      {"TRSGRP", [&] { eu->TRSGRP(g1, shift); }, PrePost("TRSGRP", n(g1))},
-      {"CHGGRP", [&] { eu->CHGGRP(g1, 5); }, PrePost("CHGGRP", n(g1) + ",5")},
-      {"ADDLYR", [&] { eu->ADDLYR(l1, l2, nullptr); }, PrePost("ADDLYR", n(l1) + "," + n(l2) + ",0")},
-      {"ADDLYR before a neighbour",
-       [&] { eu->ADDLYR(l1, l3, l2); },
-       PrePost("ADDLYR", n(l1) + "," + n(l3) + "," + n(l2))},
-      {"RELLYR", [&] { eu->RELLYR(l1, l3); }, PrePost("RELLYR", n(l1) + "," + n(l3) + "," + n(l2))},
-      {"ADDLGRP", [&] { eu->ADDLGRP(l1, g2, nullptr); }, PrePost("ADDLGRP", n(l1) + "," + n(g2) + ",0")},
-      {"ADDLGRP before a neighbour",
-       [&] { eu->ADDLGRP(l1, g3, g2); },
-       PrePost("ADDLGRP", n(l1) + "," + n(g3) + "," + n(g2))},
-      {"RELLGRP", [&] { eu->RELLGRP(l1, g3); }, PrePost("RELLGRP", n(l1) + "," + n(g3) + "," + n(g2))},
-      {"ADDLSHL", [&] { eu->ADDLSHL(l1, s1, nullptr); }, PrePost("ADDLSHL", n(l1) + "," + n(s1) + ",0")},
-      {"ADDLSHL before a neighbour",
-       [&] { eu->ADDLSHL(l1, s2, s1); },
-       PrePost("ADDLSHL", n(l1) + "," + n(s2) + "," + n(s1))},
-      {"RELLSHL", [&] { eu->RELLSHL(l1, s2); }, PrePost("RELLSHL", n(l1) + "," + n(s2) + "," + n(s1))},
+       [&] { return PrePost("ChgCvData2", N(e)); }},
+      {"ChgCvData of the edge's own curve", [&] { eu->ChgCvData(e, e->EdCv()); },
+       [] { return std::vector<std::string>{}; }},
+      {"ChgPtData", [&] { eu->ChgPtData(v[0], &moved); }, [&] { return PrePost("ChgPtData", N(v[0])); }},
+      // Whole shells.
+      {"MVSHL", [&] { eu->MVSHL(s2, brVector(1, 2, 3)); }, [&] { return PrePost("MVSHL", N(s2) + ",1,2,3"); }},
+      {"ROTSHL", [&] { eu->ROTSHL(s2, brVector(1, 0, 0), brVector(0, 0, 1), 0.5); },
+       [&] { return PrePost("ROTSHL", N(s2) + ",1,0,0,0,0,1,0.5"); }},
+      {"SCLSHL", [&] { eu->SCLSHL(s2, brVector(0, 1, 0), 2.0); }, [&] { return PrePost("SCLSHL", N(s2) + ",0,1,0,2"); }},
+      {"MIRSHL", [&] { eu->MIRSHL(s2, brVector(0, 0, 1), brVector(1, 0, 0)); },
+       [&] { return PrePost("MIRSHL", N(s2) + ",0,0,1,1,0,0"); }},
+      {"NEGSHL", [&] { eu->NEGSHL(s2); }, [&] { return PrePost("NEGSHL", N(s2)); }},
+      {"TRSSHL", [&] { eu->TRSSHL(s2, shift); }, [&] { return PrePost("TRSSHL", N(s2)); }},
+      {"CPYSHL", [&] { copy = eu->CPYSHL(s2); },
+       [&] { return Hooks("CPYSHL", N(s2), N(s2) + "," + N(copy), false, true); }},
+      {"ChgSetType", [&] { eu->ChgSetType(copy, -1, 1, 0, 0); }, [&] { return PrePost("ChgSetType", N(copy) + ",-1,1"); }},
+      {"ChgSetType to the type it has", [&] { eu->ChgSetType(copy, -1, 1, 0, 0); },
+       [&] { return PrePost("ChgSetType", N(copy) + ",-1,1"); }},
+      {"KillShl", [&] {
+         dead = Id(copy);
+         eu->KillShl(copy);
+       },
+       [&] { return std::vector<std::string>{"A OnKillShl " + std::to_string(dead)}; }},
+      // Groups and layers.
+      {"GENGRP", [&] { g4 = eu->GENGRP(); }, [&] { return std::vector<std::string>{"A OnGENGRP " + N(g4)}; }},
+      {"ADDGRP", [&] { eu->ADDGRP(g1, g2, nullptr); }, [&] { return PrePost("ADDGRP", N(g1) + "," + N(g2) + ",0"); }},
+      {"ADDGRP before a neighbour", [&] { eu->ADDGRP(g1, g3, g2); },
+       [&] { return PrePost("ADDGRP", N(g1) + "," + N(g3) + "," + N(g2)); }},
+      {"RELGRP", [&] { eu->RELGRP(g1, g3); }, [&] { return PrePost("RELGRP", N(g1) + "," + N(g3) + "," + N(g2)); }},
+      {"ADDSHL", [&] { eu->ADDSHL(g1, s1, nullptr); }, [&] { return PrePost("ADDSHL", N(g1) + "," + N(s1) + ",0"); }},
+      {"ADDSHL before a neighbour", [&] { eu->ADDSHL(g1, s2, s1); },
+       [&] { return PrePost("ADDSHL", N(g1) + "," + N(s2) + "," + N(s1)); }},
+      {"RELSHL", [&] { eu->RELSHL(g1, s2); }, [&] { return PrePost("RELSHL", N(g1) + "," + N(s2) + "," + N(s1)); }},
+      {"TRSGRP", [&] { eu->TRSGRP(g1, shift); }, [&] { return PrePost("TRSGRP", N(g1)); }},
+      {"CHGGRP", [&] { eu->CHGGRP(g1, 5); }, [&] { return PrePost("CHGGRP", N(g1) + ",5"); }},
+      {"GENLYR", [&] { l4 = eu->GENLYR(); }, [&] { return std::vector<std::string>{"A OnGENLYR " + N(l4)}; }},
+      {"ADDLYR", [&] { eu->ADDLYR(l1, l2, nullptr); }, [&] { return PrePost("ADDLYR", N(l1) + "," + N(l2) + ",0"); }},
+      {"ADDLYR before a neighbour", [&] { eu->ADDLYR(l1, l3, l2); },
+       [&] { return PrePost("ADDLYR", N(l1) + "," + N(l3) + "," + N(l2)); }},
+      {"RELLYR", [&] { eu->RELLYR(l1, l3); }, [&] { return PrePost("RELLYR", N(l1) + "," + N(l3) + "," + N(l2)); }},
+      {"ADDLGRP", [&] { eu->ADDLGRP(l1, g2, nullptr); }, [&] { return PrePost("ADDLGRP", N(l1) + "," + N(g2) + ",0"); }},
+      {"ADDLGRP before a neighbour", [&] { eu->ADDLGRP(l1, g3, g2); },
+       [&] { return PrePost("ADDLGRP", N(l1) + "," + N(g3) + "," + N(g2)); }},
+      {"RELLGRP", [&] { eu->RELLGRP(l1, g3); }, [&] { return PrePost("RELLGRP", N(l1) + "," + N(g3) + "," + N(g2)); }},
+      {"ADDLSHL", [&] { eu->ADDLSHL(l1, s1, nullptr); }, [&] { return PrePost("ADDLSHL", N(l1) + "," + N(s1) + ",0"); }},
+      {"ADDLSHL before a neighbour", [&] { eu->ADDLSHL(l1, s2, s1); },
+       [&] { return PrePost("ADDLSHL", N(l1) + "," + N(s2) + "," + N(s1)); }},
+      {"RELLSHL", [&] { eu->RELLSHL(l1, s2); }, [&] { return PrePost("RELLSHL", N(l1) + "," + N(s2) + "," + N(s1)); }},
       // The last member released: no neighbour to return.
-      {"RELGRP of the last child", [&] { eu->RELGRP(g1, g2); }, PrePost("RELGRP", n(g1) + "," + n(g2) + ",0")},
-      {"GENLYR", [&] { l4 = eu->GENLYR(); }, {}},
+      {"RELGRP of the last child", [&] { eu->RELGRP(g1, g2); }, [&] { return PrePost("RELGRP", N(g1) + "," + N(g2) + ",0"); }},
+      {"DELLYR", [&] {
+         dead = Id(l4);
+         eu->DELLYR(l4);
+       },
+       [&] { return std::vector<std::string>{"A OnDELLYR " + std::to_string(dead)}; }},
+      {"DELGRP", [&] {
+         dead = Id(g4);
+         eu->DELGRP(g4);
+       },
+       [&] { return std::vector<std::string>{"A OnDELGRP " + std::to_string(dead)}; }},
       // A refused operator calls no hook.
       {"ADDGRP refused (already a parent)",
        [&] {
@@ -177,28 +403,21 @@ TEST_F(HookTest, OperatorsCallTheirHooksInOrderWithTheirArguments) {
          gCalls.clear();
          EXPECT_THROW(eu->ADDGRP(g1, g2, nullptr), brErrInvEuler);
        },
-       {}},
-      {"ADDLSHL refused (already a member)", [&] { EXPECT_THROW(eu->ADDLSHL(l1, s1, nullptr), brErrInvEuler); }, {}},
-      {"DELGRP", [&] { eu->DELGRP(g4); }, {}},
+       [] { return std::vector<std::string>{}; }},
+      {"ADDLSHL refused (already a member)", [&] { EXPECT_THROW(eu->ADDLSHL(l1, s1, nullptr), brErrInvEuler); },
+       [] { return std::vector<std::string>{}; }},
+      {"KVE refused (a vertex of three edges)", [&] { EXPECT_THROW(eu->KVE(Hf(v[1], v[2]), nullptr), brErrInvEuler); },
+       [] { return std::vector<std::string>{}; }},
+      {"SCLSHL refused (no factor)", [&] { EXPECT_THROW(eu->SCLSHL(s1, brVector(), 0.0), brErrInvEuler); },
+       [] { return std::vector<std::string>{}; }},
   };
   for (Case &c : cases) {
     SCOPED_TRACE(c.name);
     gCalls.clear();
-    int deleted = Id(g4);
     c.run();
-    std::vector<std::string> want = c.want;
-    if (std::string(c.name) == "GENGRP") {
-      ASSERT_NE(g4, nullptr);
-      want = {"B OnGENGRP " + n(g4), "A OnGENGRP " + n(g4)};
-    } else if (std::string(c.name) == "GENLYR") {
-      ASSERT_NE(l4, nullptr);
-      want = {"B OnGENLYR " + n(l4), "A OnGENLYR " + n(l4)};
-    } else if (std::string(c.name) == "DELGRP") {
-      want = {"A OnDELGRP " + std::to_string(deleted), "B OnDELGRP " + std::to_string(deleted)};
-    }
-    EXPECT_EQ(gCalls, want);
+    EXPECT_EQ(gCalls, c.want());
+    EXPECT_EQ(Invariants(), "");
   }
-  EXPECT_EQ(Invariants(), "");
 }
 
 // A face whose outer loop is one of its holes when it gets its surface: the loop of greatest
