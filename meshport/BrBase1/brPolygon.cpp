@@ -338,10 +338,50 @@ brPolygon brPolygon::Triangulate() const {
   return r;
 }
 
-brPolygon brPolygon::CutFace(int, int, bool const *) const {
+brPolygonCutFn brPolygonCut = nullptr;
+
+double brTriArea(brVector const &p0, brVector const &p1, brVector const &p2) {
+  return 0.5 * ((p1 - p0) % (p2 - p0)).Length();
+}
+
+double brPlgnArea(brPolygon const &p) {
+  double sum = 0.0;
+  int np = p.pnt.Size();
+  auto ok = [np](int k) { return k >= 0 && k < np; };
+  for (int i = 0; i + 3 < p.idx.Size(); i += 4) {
+    int a = p.idx[i], b = p.idx[i + 1], c = p.idx[i + 2];
+    if (ok(a) && ok(b) && ok(c)) sum += brTriArea(p.pnt[a], p.pnt[b], p.pnt[c]);
+  }
+  return sum;
+}
+
+brPolygon brPolygon::CutFace(int s, int n, bool const *carry) const {
+  brArray<brVector> corners(n);
+  brArray<brVector> values[3];
+  brArray<brVector> const *vals[3] = {&norm, &crd, &col};
+  brArray<int> const *lists[3] = {&normIdx, &crdIdx, &colIdx};
+  brVector const *attrs[3] = {nullptr, nullptr, nullptr};
+  for (int i = 0; i < n; i++) corners[i] = pnt[idx[s + i]];
+  for (int a = 0; a < 3; a++) {
+    if (!carry[a]) continue;
+    values[a].Resize(n);
+    for (int i = 0; i < n; i++) values[a][i] = AttrAt(*vals[a], *lists[a], s + i);
+    attrs[a] = values[a].Data();
+  }
   // Faces of five or more corners and warped quadrilaterals are covered by the world's
-  // surface library, which this level does not hold.
-  throw brErrNoModule(brPolygonErr::kModule, brPolygonErr::kLineTriGeneral);
+  // surface library, which this level reaches only through the link the world sets.
+  brPolygon piece;
+  if (!brPolygonCut || !brPolygonCut(n, corners.Data(), attrs, piece))
+    throw brErrNoModule(brPolygonErr::kModule, brPolygonErr::kLineTriGeneral);
+  // What the library adds beyond the carried attributes would make the merge refuse the piece.
+  brArray<brVector> *pvals[3] = {&piece.norm, &piece.crd, &piece.col};
+  brArray<int> *plists[3] = {&piece.normIdx, &piece.crdIdx, &piece.colIdx};
+  for (int a = 0; a < 3; a++)
+    if (!carry[a]) {
+      pvals[a]->Clear();
+      plists[a]->Clear();
+    }
+  return piece;
 }
 
 brPolygon &brPolygon::Trans(brMatrix const &m) {

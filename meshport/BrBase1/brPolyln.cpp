@@ -151,6 +151,21 @@ double brPolyln::Dist(brPolyln const &other, brVector *foot, brVector *otherFoot
   return best;
 }
 
+brArray<brVector> brPolyln::Cross(brPolyln const &other, brArray<brVector> *otherPnt, double tol) const {
+  brArray<brVector> r;
+  if (otherPnt) otherPnt->Clear();
+  if (tol < 0.0) tol = E::Dist();
+  Segments(m_idx, m_pnt.Size(), [&](int, int i, int j) {
+    Segments(other.m_idx, other.m_pnt.Size(), [&](int, int k, int l) {
+      brVector f, g;
+      if (SegSegDist(m_pnt[i], m_pnt[j], other.m_pnt[k], other.m_pnt[l], &f, &g) > tol) return;
+      r.Insert(f, -1);
+      if (otherPnt) otherPnt->Insert(g, -1);
+    });
+  });
+  return r;
+}
+
 brArray<brVector> brPolyln::CrossPlane(brVector const &org, brVector const &nrm) const {
   brArray<brVector> r;
   double tol = E::Dist();

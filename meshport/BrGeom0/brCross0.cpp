@@ -339,7 +339,7 @@ int brCross0::SfCrossPnt(brSurface const &f, brPoint const &p, brPoint *out, int
   brVector *np = nullptr;
   int planar = 0;
   if (data && q.SfData()->SfType() == 1) {
-    n = q.SfData()->PlnNrm();
+    n = q.PlnNrm();
     if (f.TstNorm()) n = -n;
     np = &n;
     planar = 1;

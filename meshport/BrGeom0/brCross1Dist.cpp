@@ -619,18 +619,6 @@ bool IsRevolve(brSurface const &s, double c, Revolve &r) {
   return s.IsRevolve(&r.g, &r.o, &r.d, &r.e, &r.ax, &ang, &code, c) != 0;
 }
 
-// Crossings of two polylines' segments within tol: points on each, in the same order.
-void CrossPolylns(brPolyln const &a, brPolyln const &b, double tol, brArray<brVector> &ca, brArray<brVector> &cb) {
-  for (int i = 0; i + 1 < a.PntSize(); i++)
-    for (int j = 0; j + 1 < b.PntSize(); j++) {
-      brVector p, q;
-      double d = SegSegDist(a.GetPnt(i), a.GetPnt(i + 1), b.GetPnt(j), b.GetPnt(j + 1), &p, &q);
-      if (d > tol) continue;
-      ca.Insert(p, -1);
-      cb.Insert(q, -1);
-    }
-}
-
 // The placed copy of an element, or the element itself under the identity.
 struct PlacedSf {
   brSurface copy;
@@ -901,8 +889,8 @@ int brCross1::IntfFcFc(brSurface const &a, brSurface const &b, brMatrix const &m
         brVector p = PB.GetPnt(i);
         PB.SetPnt(p - ((p - ra.o) * ra.e) * ra.e, i);
       }
-      brArray<brVector> ca, cb;
-      CrossPolylns(PA, PB, eps, ca, cb);
+      brArray<brVector> cb;
+      brArray<brVector> ca = PA.Cross(PB, &cb, eps);
       if (ca.Size() == 0) return 1;
       if (ca.Size() <= 2) {
         bool ends = true;

@@ -267,7 +267,7 @@ int brCross1::SfCrossCv(brSurface const &s, brCurve const &c, brArray<brPoint> *
   double U = c.CvTol() > DistTol() ? c.CvTol() : DistTol();
   brPoint S, E;
   Ends(c, S, E);
-  brVector O = q.SfData()->PlnOrg(), N = q.SfData()->PlnNrm();
+  brVector O = q.PlnOrg(), N = q.PlnNrm();
   if (s.TstNorm()) N = -N;
   brBox BS = const_cast<brSurface &>(s).BoxCache(1, 1);
   brBox BC = const_cast<brCurve &>(c).BoxCache(1);
@@ -513,7 +513,7 @@ int brCross1::IsConcave(brSurface const &s) {
   if (dirs.size() == 3) return 0;
   brSurface q = Held(s);
   if (!q.SfData()) return 0;
-  brVector N = q.SfData()->PlnNrm();
+  brVector N = q.PlnNrm();
   if (s.TstNorm()) N = -N;
   double pt = PrmTol();
   for (std::size_t i = 0; i < dirs.size(); i++) {

@@ -22,8 +22,90 @@ auto Walk(E *e, brShell *s, bool forward, bool wholeModel, E *(brShell::*top)() 
 
 brCurve *CurveOf(brEdge *e) { return e->EdCv(); }
 brSurface *SurfaceOf(brFace *f) { return f->FcSf(); }
+brPoint *PointOf(brVertex *v) { return v->VxPt(); }
+
+// The set of the given type of the shells after (before) s in its model.
+template <class G> G *NextSet(brShell *s, bool forward, G *(brShell::*get)() const) {
+  for (brShell *t = forward ? s->NextShl() : s->PrevShl(); t; t = forward ? t->NextShl() : t->PrevShl())
+    if (G *g = (t->*get)()) return g;
+  return nullptr;
+}
+
+brPoint *PointAt(brHalf *h) { return h && h->HfVx() ? h->HfVx()->VxPt() : nullptr; }
+brSurface *SurfaceAt(brHalf *h) { return h && h->HfLp() && h->HfLp()->LpFc() ? h->HfLp()->LpFc()->FcSf() : nullptr; }
 
 }  // namespace
+
+brPoint *brPoint::NextPt() const {
+  brVertex *v = PtVx();
+  return v ? Walk(v, v->VxShl(), true, true, &brShell::TopVx, &brShell::EndVx, &brVertex::NextVx, &brVertex::PrevVx, PointOf) : nullptr;
+}
+brPoint *brPoint::PrevPt() const {
+  brVertex *v = PtVx();
+  return v ? Walk(v, v->VxShl(), false, true, &brShell::TopVx, &brShell::EndVx, &brVertex::NextVx, &brVertex::PrevVx, PointOf) : nullptr;
+}
+brPoint *brPoint::NextShlPt() const {
+  brVertex *v = PtVx();
+  return v ? Walk(v, v->VxShl(), true, false, &brShell::TopVx, &brShell::EndVx, &brVertex::NextVx, &brVertex::PrevVx, PointOf) : nullptr;
+}
+brPoint *brPoint::PrevShlPt() const {
+  brVertex *v = PtVx();
+  return v ? Walk(v, v->VxShl(), false, false, &brShell::TopVx, &brShell::EndVx, &brVertex::NextVx, &brVertex::PrevVx, PointOf) : nullptr;
+}
+brGmElem *brPoint::PtShlGm() const {
+  brVertex *v = PtVx();
+  return v && v->VxShl() ? v->VxShl()->ShlGm() : nullptr;
+}
+
+brGmElem *brCurve::CvShlGm() const {
+  brEdge *e = CvEd();
+  return e && e->EdShl() ? e->EdShl()->ShlGm() : nullptr;
+}
+
+void brCurve::EdPnts(brPoint **p0, brPoint **p1, brSurface **s0, brSurface **s1) const {
+  brEdge *e = CvEd();
+  brHalf *l = e ? e->LfHf() : nullptr, *r = e ? e->RtHf() : nullptr;
+  if (p0) *p0 = PointAt(l);
+  if (p1) *p1 = PointAt(r);
+  if (s0) *s0 = SurfaceAt(l);
+  if (s1) *s1 = SurfaceAt(r);
+}
+
+brCurve *brCurve::NbrCv(brPoint const *p, int side, brPoint **far) const {
+  if (far) *far = nullptr;
+  brEdge *e = CvEd();
+  if (!e || !e->LfHf() || !e->RtHf()) return nullptr;
+  // The half-edge that starts at p and the one that ends there.
+  bool first = PointAt(e->LfHf()) == p;
+  brHalf *starts = first ? e->LfHf() : e->RtHf(), *ends = first ? e->RtHf() : e->LfHf();
+  brHalf *n = side == 4 ? ends->NextHf() : starts->PrevHf();
+  if (!n || !n->HfEd()) return nullptr;
+  // The neighbour's other end: where the following half-edge goes, or where the preceding one
+  // comes from.
+  if (far) *far = side == 4 ? PointAt(n->NextHf()) : PointAt(n);
+  return n->HfEd()->EdCv();
+}
+
+brGmElem *brSurface::SfShlGm() const {
+  brFace *f = SfFc();
+  return f && f->FcShl() ? f->FcShl()->ShlGm() : nullptr;
+}
+
+brCvSeq *brCvSeq::NextCs() const { return CsShl() ? NextSet(CsShl(), true, &brShell::ShlCs) : nullptr; }
+brCvSeq *brCvSeq::PrevCs() const { return CsShl() ? NextSet(CsShl(), false, &brShell::ShlCs) : nullptr; }
+brSfSet *brSfSet::NextSs() const { return SsShl() ? NextSet(SsShl(), true, &brShell::ShlSs) : nullptr; }
+brSfSet *brSfSet::PrevSs() const { return SsShl() ? NextSet(SsShl(), false, &brShell::ShlSs) : nullptr; }
+
+brBox brCvSeq::BndBox(int option) const {
+  brBox b;
+  if (brShell *s = CsShl()) s->BndBox(b, option);
+  return b;
+}
+brBox brSfSet::BndBox(int option) const {
+  brBox b;
+  if (brShell *s = SsShl()) s->BndBox(b, option);
+  return b;
+}
 
 brCurve *brCurve::NextCv() const {
   brEdge *e = IsAttached() ? static_cast<brEdge *>(m_link) : nullptr;

@@ -163,6 +163,22 @@ brSfType brSurface::SfType() const {
   return m_data ? m_data->SfType() : 0;
 }
 
+int brSurface::SfClass() const {
+  brSfType t = SfType();
+  if (t == 0) return -1;
+  return t == 1 || t == 2 ? 0 : 1;
+}
+
+brVector brSurface::PlnOrg() const {
+  Use use(this, 0);
+  return Need()->PlnOrg();
+}
+
+brVector brSurface::PlnNrm() const {
+  Use use(this, 0);
+  return Need()->PlnNrm();
+}
+
 brSfData *brSurface::Need() const {
   if (!m_data) throw brErrInvSurface(kSrc, 2400);
   return m_data;

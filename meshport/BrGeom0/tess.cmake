@@ -8,7 +8,11 @@ kax_add_test(meshtess_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/tess_poly_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/tess_patch_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/tess_facearea_test.cpp
   LIBS ${TESS_LIBS})
+if(TARGET meshtess_tests)  # test programs are not part of a fuzz build
+  target_include_directories(meshtess_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../BrModel0/tests)
+endif()
 
 kax_add_fuzzer(meshtess_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshtess_fuzz.cpp

@@ -14,6 +14,7 @@
 #include "brGeomElem.h"
 #include "brGrpHash.h"
 #include "brModel.h"
+#include "brPolygon.h"
 #include "brTopo.h"
 
 brWorld *brCurWorld = nullptr;
@@ -176,34 +177,63 @@ int brWorld::Close() {
   return 0;
 }
 
+namespace {
+
+// Covers a face of many corners with the world's surface library (level 1 when the world has
+// it): a boundary of straight sides from each corner to the next, carrying the corners' values.
+bool CutWithSfLib(int n, brVector const *corners, brVector const *const *attrs, brPolygon &out) {
+  brWorld *w = brCurWorld;
+  brSfLib *lib = w ? (w->SfLibCell.Level1 ? w->SfLibCell.Level1 : w->SfLibCell.InUse) : nullptr;
+  if (!lib) return false;
+  int flags = (attrs[0] ? 1 : 0) | (attrs[1] ? 2 : 0) | (attrs[2] ? 4 : 0);
+  brBound b(n, flags);
+  for (int k = 0; k < n; k++) {
+    b[k].SetLine(corners[k], corners[k + 1 < n ? k + 1 : 0], 0.0);
+    if (attrs[0]) b.PntNorm(k) = attrs[0][k];
+    if (attrs[1]) b.Coord(k) = attrs[1][k];
+    if (attrs[2]) b.Color(k) = attrs[2][k];
+  }
+  out = lib->PolyFaceSf(b, 2, 1, attrs[0] ? 1 : 0, 1, 0.0);
+  return true;
+}
+
+}  // namespace
+
+int brWorld::SetGeom(brGeom *g) {
+  if (!g || m_geom) return 0;
+  m_geom = g;
+  int ok = brFillCells(brCellFill{PtLibCell, [g](int l) { return g->NewPtLib(l); }},
+                       brCellFill{CvLibCell, [g](int l) { return g->NewCvLib(l); }},
+                       brCellFill{SfLibCell, [g](int l) { return g->NewSfLib(l); }},
+                       brCellFill{CrossCell, [g](int l) { return g->NewCross(l); }},
+                       brCellFill{BasicCell, [g](int l) { return g->NewBasic(l); }});
+  // The polygon sets below this level reach the surface library through this link.
+  brPolygonCut = CutWithSfLib;
+  return ok;
+}
+
+int brWorld::SetTopo(brTopo *t) {
+  if (!t || m_topo) return 0;
+  m_topo = t;
+  return brFillCells(brCellFill{EulerCell, [t](int l) { return t->NewEuler(l); }},
+                     brCellFill{CsOpCell, [t](int l) { return t->NewCsOp(l); }},
+                     brCellFill{SsOpCell, [t](int l) { return t->NewSsOp(l); }},
+                     brCellFill{GrpOpCell, [t](int l) { return t->NewGrpOp(l); }},
+                     brCellFill{MdlOpCell, [t](int l) { return t->NewMdlOp(l); }},
+                     brCellFill{HstOpCell, [t](int l) { return t->NewHstOp(l); }},
+                     brCellFill{AdvOpCell, [t](int l) { return t->NewAdvOp(l); }});
+}
+
 int brWorld::Install(brGeom *geom, brTopo *topo) {
   brWorld *w = brCurWorld;
-  if (!w || !geom || !topo) return -1;
-  w->m_geom = geom;
-  w->m_topo = topo;
-  geom->RegAttr();
-  topo->RegAttr();
-  auto fill = [](auto &cell, auto make) {
-    cell.Level0 = make(0);
-    cell.Level1 = make(1);
-    cell.InUse = cell.Level1 ? cell.Level1 : cell.Level0;
-  };
-  fill(w->PtLibCell, [&](int l) { return geom->NewPtLib(l); });
-  fill(w->CvLibCell, [&](int l) { return geom->NewCvLib(l); });
-  fill(w->SfLibCell, [&](int l) { return geom->NewSfLib(l); });
-  fill(w->CrossCell, [&](int l) { return geom->NewCross(l); });
-  fill(w->BasicCell, [&](int l) { return geom->NewBasic(l); });
-  fill(w->EulerCell, [&](int l) { return topo->NewEuler(l); });
-  fill(w->CsOpCell, [&](int l) { return topo->NewCsOp(l); });
-  fill(w->SsOpCell, [&](int l) { return topo->NewSsOp(l); });
-  fill(w->GrpOpCell, [&](int l) { return topo->NewGrpOp(l); });
-  fill(w->MdlOpCell, [&](int l) { return topo->NewMdlOp(l); });
-  fill(w->HstOpCell, [&](int l) { return topo->NewHstOp(l); });
-  fill(w->AdvOpCell, [&](int l) { return topo->NewAdvOp(l); });
+  // Refused before either object is taken, so that the caller still owns both.
+  if (!w || !geom || !topo || w->m_geom || w->m_topo) return -1;
+  int cells = w->SetGeom(geom) & w->SetTopo(topo);
   if (!w->m_mdlHash) w->m_mdlHash = new brElHash;
   w->m_mode = 0;
   w->m_work = 0;
-  return 0;
+  if (geom->RegAttr(w) != 0 || topo->RegAttr(w) != 0) return -1;
+  return cells ? 0 : -1;
 }
 
 int brWorld::Cleanup(brWorld *w) {
@@ -218,13 +248,9 @@ int brWorld::Cleanup(brWorld *w) {
     brPtr<brAtData> p = w->FindAttr(i, 0);
     if (p) w->UnregAttr(p->AtName());
   }
-  brMdlOp *op = w->MdlOpCell.InUse;
-  while (brModel *m = w->TopMdl()) {
-    if (op)
-      op->DelMdl(m);
-    else
-      brTpBuild::DelModel(m);
-  }
+  if (brMdlOp *op = w->MdlOpCell.InUse) op->DelMdl();
+  // Without model operations (or with models they left) the models go directly.
+  while (brModel *m = w->TopMdl()) brTpBuild::DelModel(m);
   DelCell(w->m_mdlHash);
   return 0;
 }

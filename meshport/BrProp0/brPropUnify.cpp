@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "brEuler.h"
 #include "brModel.h"
 #include "brPropKey.h"
 #include "brPropOp.h"
@@ -35,21 +36,50 @@ void brPropUnify::Sort(brArray<void const *> &order) const {
   std::stable_sort(d, d + order.Size(), [this](void const *a, void const *b) { return Compare(a, b) < 0; });
 }
 
-void brPropUnify::Unify(brModel *model, int) {
+void brPropUnify::Unify(brModel *model, int resetHistory) {
   brWorld *w = brCurWorld;
   if (!w) return;
+  brEuler *eu = w->EulerCell.InUse;
+  auto makeCurrent = [w, eu](brModel *m) {
+    if (eu)
+      eu->SetCurMdl(m);
+    else
+      w->SetCurMdl(m);
+  };
   brModel *former = w->CurMdl();
-  if (model) w->SetCurMdl(model);
-  struct Restore {
-    brWorld *w;
-    brModel *m;
-    bool on;
-    ~Restore() {
-      if (on) w->SetCurMdl(m);
+  bool dropped = false;
+  if (model) {
+    makeCurrent(model);
+    // Asked to, the model's history is dropped and started afresh around the renumbering.
+    if (resetHistory && model->LcHst() && eu) {
+      eu->DelLcHst(model);
+      dropped = true;
     }
-  } restore{w, former, model != nullptr};
+  }
+  // Done puts the history back and the former model current again; a call that fails on the way
+  // still gives the former model back, though the history stays dropped.
+  struct Restore {
+    brModel *model;
+    brModel *former;
+    bool dropped;
+    brEuler *eu;
+    decltype(makeCurrent) &make;
+    void Done() {
+      if (!model) return;
+      if (dropped) eu->NewLcHst(model);
+      model = nullptr;
+      make(former);
+    }
+    ~Restore() {
+      if (!model) return;
+      try {
+        make(former);
+      } catch (brError const &) {
+      }
+    }
+  } restore{model, former, dropped, eu, makeCurrent};
   brModel *cur = w->CurMdl();
-  if (!cur) return;
+  if (!cur) return restore.Done();
 
   Collect(m_map, m_order);
   Sort(m_order);
@@ -88,6 +118,7 @@ void brPropUnify::Unify(brModel *model, int) {
     for (brEdge *e = s->TopEd(); e; e = e->NextEd()) rewrite(e);
     for (brVertex *v = s->TopVx(); v; v = v->NextVx()) rewrite(v);
   }
+  restore.Done();
 }
 
 namespace {

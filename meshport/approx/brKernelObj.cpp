@@ -14,53 +14,72 @@ namespace {
 
 template <class T> T *Make() { return new (std::nothrow) T; }
 
-template <class V> void Reg(char const *name) {
-  brPtr<brAtData> p(new V(name));
+// Registers one empty prototype; false when it could not be made. A name the world knows
+// already keeps its earlier registration.
+template <class V> bool Reg(char const *name) {
+  V *v = new V(name);  // the attribute pool throws when it is exhausted
+  if (!v) return false;
+  brPtr<brAtData> p(v);
   brCurWorld->RegAttr(p);
+  return true;
 }
 
 }  // namespace
 
-void brGeom0::RegAttr() {
-  if (!brCurWorld) return;
-  Reg<brAtInt>("Y@LyrOdr");
-  Reg<brAtInt>("Y*_TopLayer");
-  Reg<brAtInt>("Y*_TopProcess");
-  Reg<brAtInt>("Y*_ProcessGroup");
-  Reg<brAtChar>("Y*_LayerTop");
-  Reg<brAtChar>("Y*_ProcessTop");
-  Reg<brAtCharArray>("_*_ElementProperty");
-  Reg<brAtCharArray>("M*_GroupPropertyDef");
-  Reg<brAtCharArray>("M*_ShellPropertyDef");
-  Reg<brAtCharArray>("M*_LayerPropertyDef");
-  Reg<brAtCharArray>("M*_ProcessPropertyDef");
-  Reg<brAtChar>("Y*_LayerComments");
-  Reg<brAtChar>("Y*_ProcessComments");
-  Reg<brAtChar>("Y*_WorkingTime");
+int brGeom0::RegAttr(brWorld *) {
+  if (!brCurWorld) return 0;
+  bool made = true;
+  made = made && Reg<brAtInt>("Y@LyrOdr");
+  made = made && Reg<brAtInt>("Y*_TopLayer");
+  made = made && Reg<brAtInt>("Y*_TopProcess");
+  made = made && Reg<brAtInt>("Y*_ProcessGroup");
+  made = made && Reg<brAtChar>("Y*_LayerTop");
+  made = made && Reg<brAtChar>("Y*_ProcessTop");
+  made = made && Reg<brAtCharArray>("_*_ElementProperty");
+  made = made && Reg<brAtCharArray>("M*_GroupPropertyDef");
+  made = made && Reg<brAtCharArray>("M*_ShellPropertyDef");
+  made = made && Reg<brAtCharArray>("M*_LayerPropertyDef");
+  made = made && Reg<brAtCharArray>("M*_ProcessPropertyDef");
+  made = made && Reg<brAtChar>("Y*_LayerComments");
+  made = made && Reg<brAtChar>("Y*_ProcessComments");
+  made = made && Reg<brAtChar>("Y*_WorkingTime");
+  return made ? 0 : -1;
 }
 
-void brTopo0::RegAttr() {
-  if (!brCurWorld) return;
-  Reg<brAtTrsPoint>("S@PmdPnt");
-  Reg<brAtTrsVector>("S@PmdNrm");
-  Reg<brAtVector>("S@PmdCrd");
-  Reg<brAtVector>("S@PmdCol");
-  Reg<brAtInt>("S@PmdNfg");
-  Reg<brAtInt>("F@PmdIdx");
-  Reg<brAtInt>("F@PmdNix");
-  Reg<brAtInt>("F@PmdTix");
-  Reg<brAtInt>("F@PmdCix");
-  Reg<brAtInt>("E@PmdIdx");
-  Reg<brAtDouble>("S@RndFact");
-  Reg<brAtDouble>("E@RndFact");
-  Reg<brAtDouble>("V@RndFact");
-  Reg<brAtVector>("H@RndFact");
+int brTopo0::RegAttr(brWorld *) {
+  if (!brCurWorld) return 0;
+  bool made = true;
+  made = made && Reg<brAtTrsPoint>("S@PmdPnt");
+  made = made && Reg<brAtTrsVector>("S@PmdNrm");
+  made = made && Reg<brAtVector>("S@PmdCrd");
+  made = made && Reg<brAtVector>("S@PmdCol");
+  made = made && Reg<brAtInt>("S@PmdNfg");
+  made = made && Reg<brAtInt>("F@PmdIdx");
+  made = made && Reg<brAtInt>("F@PmdNix");
+  made = made && Reg<brAtInt>("F@PmdTix");
+  made = made && Reg<brAtInt>("F@PmdCix");
+  made = made && Reg<brAtInt>("E@PmdIdx");
+  made = made && Reg<brAtDouble>("S@RndFact");
+  made = made && Reg<brAtDouble>("E@RndFact");
+  made = made && Reg<brAtDouble>("V@RndFact");
+  made = made && Reg<brAtVector>("H@RndFact");
   // The pairing of a polygon set with its control-mesh set and the merged-vertex lists of a
   // conversion carry system names, which a recording history journals only when registered:
   // undo and redo must bring them back with the shells they describe.
-  Reg<brAtInt>("S!RndLst");
-  Reg<brAtInt>("V!RndLst");
-  Reg<brAtInt>("V!BrvVtx");
+  made = made && Reg<brAtInt>("S!RndLst");
+  made = made && Reg<brAtInt>("V!RndLst");
+  made = made && Reg<brAtInt>("V!BrvVtx");
+  return made ? 0 : -1;
+}
+
+// Level 1 registers nothing further and succeeds whatever level 0 answered.
+int brGeom1::RegAttr(brWorld *w) {
+  brGeom0::RegAttr(w);
+  return 0;
+}
+int brTopo1::RegAttr(brWorld *w) {
+  brTopo0::RegAttr(w);
+  return 0;
 }
 
 brPtLib *brGeom0::NewPtLib(int level) { return level == 0 ? Make<brPtLib0>() : nullptr; }

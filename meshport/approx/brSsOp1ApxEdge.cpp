@@ -72,9 +72,9 @@ int brAdvOp1::ApxEdgeCurve(brCurve *curve, double tol, int arcLength) {
   // A curve that borders a planar face stays in its plane.
   brSurface const &P = L.SfData() ? L : R;
   if (P.SfData() && HasData(&q)) {
-    brVector n = P.SfData()->PlnNrm();
+    brVector n = P.PlnNrm();
     if (P.TstNorm()) n = -n;
-    q = q.ProjPlane(P.SfData()->PlnOrg(), n);
+    q = q.ProjPlane(P.PlnOrg(), n);
   }
   if (!HasData(&q) || q.CvType() == 1) {
     eu->ChgCvData(E, &none);

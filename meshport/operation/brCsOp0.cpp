@@ -337,7 +337,14 @@ brArray<brCvSeq *> brCsOp0::UniteCS(brArray<brCvSeq *> const &seqs, double tol) 
   }
   std::vector<brShell *> in;
   for (int i = 0; i < n; i++) in.push_back(seqs[i]->CsShl());
-  tol = SettleTol(tol, VertexPositions(in));
+  // A relative tolerance measures the union of the sequences' boxes, curves and all.
+  std::vector<brVector> corners;
+  for (int i = 0; tol < 0 && i < n; i++) {
+    brBox b = seqs[i]->BndBox(1);
+    corners.push_back(b.MinPnt());
+    corners.push_back(b.MaxPnt());
+  }
+  tol = SettleTol(tol, corners);
   brModel *m = Cur();
   brSsOp0 *ss0 = static_cast<brSsOp0 *>(brCurWorld->SsOpCell.Level0);
   std::vector<int> ids =

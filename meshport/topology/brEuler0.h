@@ -78,6 +78,11 @@ public:
   void DelLcHst(brModel *m) override;
   double SetMdlTol(brModel *m, double tol) override;
   double SetMdlScl(brModel *m, double scl) override;
+  brModel *CopyMdl(brModel *m, brArray<brShell *> const &selection) override;
+  brModel *CopyMdlRaw(brModel *m) override;
+  void WriteMdl(brModel *m, char const *path, int text, int order, int withHistory) override;
+  void WriteMdlList(brArray<brShell *> const &shells, char const *path, int text, int order) override;
+  brModel *ReadMdl(char const *path, int *text, int *order, int *history) override;
   brModel *ReadMdlHst(brArray<brShell *> *shells, brModel *m, char const *path, int *text,
                       int *order) override;
 

@@ -10,6 +10,13 @@ void Need(bool ok, int line) {
   if (!ok) throw brErrInvEuler(kSrc, line);
 }
 
+// Only polygon, control-mesh and Gregory sets and curve sequences are read: a shell without
+// either or with a composite set is not.
+bool Admitted(brShell *s) {
+  int t = s->ShlSs() ? s->ShlSs()->SsType() : s->ShlCs() ? s->ShlCs()->CsType() : 3;
+  return t != 3;
+}
+
 }  // namespace
 
 brModel *brEuler0::NewMdl(int type) { return Bas()->NewMdl(type); }
@@ -64,6 +71,40 @@ double brEuler0::SetMdlScl(brModel *m, double scl) {
   return old;
 }
 
+brModel *brEuler0::CopyMdl(brModel *m, brArray<brShell *> const &selection) {
+  Need(m != nullptr, 80);
+  for (int i = 0; i < selection.Size(); i++) Need(selection[i] && selection[i]->ShlMdl() == m, 81);
+  return Bas()->CopyMdl(m, &selection);
+}
+
+brModel *brEuler0::CopyMdlRaw(brModel *m) {
+  Need(m != nullptr, 82);
+  return Bas()->CopyMdl(m, nullptr);
+}
+
+void brEuler0::WriteMdl(brModel *m, char const *path, int text, int order, int withHistory) {
+  Bas()->WriteMdl(m, path, text, order, withHistory);
+}
+
+void brEuler0::WriteMdlList(brArray<brShell *> const &shells, char const *path, int text, int order) {
+  for (int i = 0; i < shells.Size(); i++)
+    Need(shells[i] && shells[i]->ShlMdl() == shells[0]->ShlMdl(), 90);
+  Bas()->WriteMdlList(shells, path, text, order);
+}
+
+// A native model file read as a new model, refused (and the model deleted again) when it holds
+// a shell that is not admitted.
+brModel *brEuler0::ReadMdl(char const *path, int *text, int *order, int *history) {
+  brModel *r = Bas()->ReadMdl(path, text, order, history);
+  if (!r) return r;
+  for (brShell *s = r->TopShl(); s; s = s->NextShl())
+    if (!Admitted(s)) {
+      Bas()->DelMdl(r);
+      throw brErrNoModule(kSrc, 95);
+    }
+  return r;
+}
+
 // The shells of a native model file read into the model. Only polygon, control-mesh and Gregory
 // sets and curve sequences are kept: with a shell of any other kind the read is taken back (the
 // history's step undone and cut, or the shells killed) and refused.
@@ -74,11 +115,7 @@ brModel *brEuler0::ReadMdlHst(brArray<brShell *> *shells, brModel *m, char const
   Need(!h || h->HstStat() == brHstClosed, 71);
   brArray<brShell *> made = Bas()->ReadMdlShl(m, path, text, order);
   bool kept = true;
-  for (int i = 0; i < made.Size() && kept; i++) {
-    brShell *s = made[i];
-    int t = s->ShlSs() ? s->ShlSs()->SsType() : s->ShlCs() ? s->ShlCs()->CsType() : 3;
-    kept = t != 3;
-  }
+  for (int i = 0; i < made.Size() && kept; i++) kept = Admitted(made[i]);
   if (kept) {
     if (shells) *shells = made;
     return m;

@@ -6,11 +6,16 @@
 
 class brMdlOp0 : public brMdlOp {
 public:
-  // Deletes the model through the Euler set (the world's clean-up calls it for each model).
-  void DelMdl(brModel *m) override;
-  brModel *NewMdl(brElem *world, int type);
-  brWorld *DelMdlB(brModel *m, int *out);
-  brModel *SetCurMdl(brModel *m);
+  void DelMdl() override;
+  brModel *NewMdl(brElem *world, int type) override;
+  brWorld *DelMdlB(brModel *m, int *out) override;
+  brModel *CopyMdl(brModel *m) override;
+  brModel *SetCurMdl(brModel *m) override;
+  void WriteMdlList(brArray<brShell *> const &shells, char const *path, int text, int order) override;
+  void WriteMdl(brModel *m, char const *path, int text, int order, int withHistory) override;
+  brArray<brShell *> *ReadMdlHst(brArray<brShell *> *shells, brModel *m, char const *path, int *text,
+                                 int *order) override;
+  brModel *ReadMdl(char const *path, int *text, int *order, int *history) override;
 };
 
 class brMdlOp1 : public brMdlOp0 {};

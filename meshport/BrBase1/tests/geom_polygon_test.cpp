@@ -256,6 +256,8 @@ TEST_F(PolygonTest, TriangulateCornerFormAndAttributes) {
   }
 }
 
+// Without a world there is no surface library to cover a pentagon (with one, the tessellation
+// tests cover it).
 TEST_F(PolygonTest, TriangulateWithoutSurfaceLibraryRefusesLargeFaces) {
   brPolygon p(Vecs({brVector(0, 0, 0), brVector(1, 0, 0), brVector(2, 1, 0), brVector(1, 2, 0),
                     brVector(0, 1, 0)}),

@@ -446,6 +446,71 @@ TEST_F(TessTest, CornerPolygonsSplitQuadsAndFanWhatIsNotFlat) {
   EXPECT_EQ(p1.IdxSize(), 20);
 }
 
+// ---- polygon sets: faces of many corners go to the surface library --------------------------
+
+TEST_F(TessTest, TriangulateCoversLargeAndWarpedFacesThroughTheSurfaceLibrary) {
+  // A pentagon (normals and texture coordinates through index lists), then a warped
+  // quadrilateral and a triangle without attributes.
+  Ring pent;
+  for (int i = 0; i < 5; i++) pent.push_back(brVector(std::cos(i * 1.2566), std::sin(i * 1.2566), 0));
+  struct Case {
+    char const *what;
+    std::vector<brVector> pts;
+    std::vector<int> idx;
+    bool attrs;
+  } const cases[] = {
+      {"pentagon", std::vector<brVector>(pent.begin(), pent.end()), {0, 1, 2, 3, 4, -1}, true},
+      {"warped quad and triangle",
+       {brVector(0, 0, 0), brVector(1, 0, 0.5), brVector(1, 1, 0), brVector(0, 1, 0.5), brVector(5, 0, 0),
+        brVector(6, 0, 0), brVector(5, 1, 0)},
+       {0, 1, 2, 3, -1, 4, 5, 6, -1},
+       false},
+  };
+  for (Case const &c : cases) {
+    brArray<brVector> p, norm, crd;
+    brArray<int> ix, nix, cix;
+    for (brVector const &v : c.pts) p.Insert(v, -1);
+    for (int k : c.idx) ix.Insert(k, -1);
+    if (c.attrs) {
+      norm.Insert(brVector(0, 0, 1), -1);
+      for (int k : c.idx) {
+        nix.Insert(k < 0 ? -1 : 0, -1);
+        cix.Insert(k, -1);
+      }
+      for (brVector const &v : c.pts) crd.Insert(brVector(v.X() + 1, v.Y() + 1, 0), -1);
+    }
+    brPolygon in(p, ix, norm, crd, nix, cix, 1, 1);
+    brPolygon out = in.Triangulate();
+    EXPECT_TRUE(out.TstCcw()) << c.what;
+    EXPECT_FALSE(out.TstErr()) << c.what;
+    int pos = 0, s = 0, e = 0, faces = 0;
+    while (out.NextFace(pos, s, e) > 0) {
+      faces++;
+      EXPECT_EQ(e - s, 3) << c.what;
+      pos = e;
+    }
+    EXPECT_GE(faces, static_cast<int>(c.pts.size()) - 2) << c.what;
+    // Every corner of the input is a corner of the result.
+    for (brVector const &v : c.pts) {
+      bool found = false;
+      for (int i = 0; i < out.PntSize(); i++) found = found || (out.GetPnt(i) - v).Length() < 1e-12;
+      EXPECT_TRUE(found) << c.what;
+    }
+    if (c.attrs) {
+      ExpectCovers(out, {pent}, true);
+      ASSERT_EQ(out.NormSize(), out.PntSize()) << c.what;
+      ASSERT_EQ(out.CrdSize(), out.PntSize()) << c.what;
+      for (int i = 0; i < out.PntSize(); i++) {
+        EXPECT_NEAR((out.GetNorm(i) - brVector(0, 0, 1)).Length(), 0.0, 1e-12) << i;
+        EXPECT_NEAR((out.GetCrd(i) - (out.GetPnt(i) + brVector(1, 1, 0))).Length(), 0.0, 1e-12) << i;
+      }
+    } else {
+      EXPECT_EQ(out.NormSize(), 0) << c.what;
+      EXPECT_EQ(out.CrdSize(), 0) << c.what;
+    }
+  }
+}
+
 // ---- the face road --------------------------------------------------------------------------
 
 class FaceTessTest : public TessTest {

@@ -1,4 +1,5 @@
-// Link and dimension shells made through a started kernel's Euler operators.
+// Link and dimension shells made through a started kernel's Euler operators, and unification on
+// a model with history.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +8,7 @@
 #include "brAuxOp.h"
 #include "brBasic.h"
 #include "brGeomElem.h"
+#include "brHistory.h"
 #include "brKernelObj.h"
 #include "brModel.h"
 #include "brTopo.h"
@@ -163,4 +165,28 @@ TEST_F(AuxKernelTest, DimensionShellsOfEveryKindReadBack) {
   EXPECT_STREQ(op->GetDimStr(aux->MakeDimShl(nullptr, nullptr, 0, &dp, &pos, "12.5", nullptr, nullptr)),
                "LEN:12.5:::#2");
   EXPECT_EQ(aux->MakeDimShl(nullptr, nullptr, 4, &dp, &pos, "1", nullptr, nullptr), nullptr);
+}
+
+TEST_F(AuxKernelTest, UnifyingStartsTheModelsHistoryAfresh) {
+  brBasic *b = brCurWorld->BasicCell.InUse;
+  brHstOp *hst = brCurWorld->HstOpCell.InUse;
+  brModel *h = b->NewMdl(1);
+  ASSERT_NE(h->LcHst(), nullptr);
+  brMaterial same(nullptr, 0.5, brVector(0.5, 0.5, 0.5), brVector(), 0.2, brVector(1, 1, 1), 0.0);
+  b->SetCurMdl(h);
+  hst->OpenHst(h, 0, 0);
+  op->SetMtlTab(h, same, 0);
+  op->SetMtlTab(h, same, 0);
+  hst->CloseHst(h, nullptr);
+  ASSERT_NE(h->LcHst()->CtNode(), h->LcHst()->RtNode());
+  // Another model is current; the unification works on h and gives the current one back.
+  b->SetCurMdl(m);
+  ASSERT_EQ(op->Flags() & 1, 0);
+  op->UnifyMtlTab(h);
+  int next = 0;
+  EXPECT_EQ(op->GetMtlNum(h, &next), 1);
+  EXPECT_EQ(brCurWorld->CurMdl(), m);
+  ASSERT_NE(h->LcHst(), nullptr);
+  EXPECT_EQ(h->LcHst()->CtNode(), h->LcHst()->RtNode());
+  EXPECT_EQ(h->MdlType(), 1);
 }

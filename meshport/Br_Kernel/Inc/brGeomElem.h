@@ -557,6 +557,14 @@ public:
   brBox BndBox() const;
   brBool IsOnPlane(brVector const &org, brVector const &nrm) const;
   brBool IsSame(brPoint const &o) const;
+  // The points of the model's (or the shell's) vertices after and before this one's vertex,
+  // skipping vertices without point; null when the point is not attached.
+  brPoint *NextPt() const;
+  brPoint *PrevPt() const;
+  brPoint *NextShlPt() const;
+  brPoint *PrevShlPt() const;
+  // The geometry element of the vertex's shell (curve sequence or surface set), else null.
+  brGmElem *PtShlGm() const;
   // Whether the other point is this one (1) or not (0), through the world's crossing library;
   // out (may be null) receives the common point.
   int MapPnt(brPoint const &o, brPoint *out) const;
@@ -683,6 +691,15 @@ public:
   brCurve *PrevCv() const;
   brCurve *NextShlCv() const;
   brCurve *PrevShlCv() const;
+  // The geometry element of the edge's shell, else null.
+  brGmElem *CvShlGm() const;
+  // The points of the start vertices of the edge's left and right half-edges and the surfaces
+  // of their faces (each out may be null); all null when the curve is not attached.
+  void EdPnts(brPoint **p0, brPoint **p1, brSurface **s0, brSurface **s1) const;
+  // The curve of the edge that meets this one's edge at p: with side 4 the edge after it in the
+  // loop where this edge's half-edge ends at p, otherwise the edge before it in the loop where
+  // its half-edge starts at p. far (may be null) receives the neighbour's other end point.
+  brCurve *NbrCv(brPoint const *p, int side, brPoint **far) const;
   double LenPrm(double t) const;
   double PrmLen(double s) const;
   int Continuity(brCurve const &next, int level) const;
@@ -856,6 +873,12 @@ public:
   int DropAuto();
   int HasData();
   brSfType SfType() const;
+  // -1 without datum, 0 for a plane or a cubic Gregory patch, 1 for any other kind.
+  int SfClass() const;
+  // The plane datum's origin and normal (not oriented by the normal flag); another datum
+  // throws brErrNoModule.
+  brVector PlnOrg() const;
+  brVector PlnNrm() const;
 
   // With the normal flag set the normal and its derivatives are negated.
   int Eval(double u, double v, brVector *p, brVector *du, brVector *dv, brVector *n,
@@ -905,6 +928,8 @@ public:
   brSurface *PrevSf() const;
   brSurface *NextShlSf() const;
   brSurface *PrevShlSf() const;
+  // The geometry element of the face's shell (its surface set), else null.
+  brGmElem *SfShlGm() const;
   // The surface across an edge, with the start point and the curve of that edge out: the first
   // edge of the face's first loop; the edge after the given vertex or edge; the first edge of the
   // loop after theirs. Null when there is no such edge or nothing lies across it.
@@ -1031,6 +1056,12 @@ public:
   brShell *CsShl() const;
   brModel *CsMdl() const;
   int CsPnts(brArray<brPoint *> *ends, brArray<brPoint *> *branches) const;
+  // The curve sequence of the next (previous) shell of the model that has one; null when not
+  // attached or when there is none.
+  brCvSeq *NextCs() const;
+  brCvSeq *PrevCs() const;
+  // The box of the shell (brShell::BndBox with the option); an empty box when not attached.
+  brBox BndBox(int option) const;
   int Check() const;
 
 protected:
@@ -1055,6 +1086,9 @@ public:
   brShell *SsShl() const;
   brModel *SsMdl() const;
   int SsPnts(brArray<brPoint *> *points) const;
+  brSfSet *NextSs() const;
+  brSfSet *PrevSs() const;
+  brBox BndBox(int option) const;
   int Check() const;
 
 protected:

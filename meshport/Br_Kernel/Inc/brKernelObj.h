@@ -21,7 +21,7 @@ public:
   brGeom0(brGeom0 const &) : brGeom() {}
   brGeom0 &operator=(brGeom0 const &) { return *this; }
   ~brGeom0() override {}
-  void RegAttr() override;
+  int RegAttr(brWorld *w) override;
   brPtLib *NewPtLib(int level) override;
   brCvLib *NewCvLib(int level) override;
   brSfLib *NewSfLib(int level) override;
@@ -34,6 +34,7 @@ public:
   brGeom1() {}
   brGeom1(brGeom1 const &) : brGeom0() {}
   brGeom1 &operator=(brGeom1 const &) { return *this; }
+  int RegAttr(brWorld *w) override;
   brPtLib *NewPtLib(int level) override;
   brCvLib *NewCvLib(int level) override;
   brSfLib *NewSfLib(int level) override;
@@ -47,7 +48,7 @@ public:
   brTopo0(brTopo0 const &) : brTopo() {}
   brTopo0 &operator=(brTopo0 const &) { return *this; }
   ~brTopo0() override {}
-  void RegAttr() override;
+  int RegAttr(brWorld *w) override;
   brEuler *NewEuler(int level) override;
   brCsOp *NewCsOp(int level) override;
   brSsOp *NewSsOp(int level) override;
@@ -66,6 +67,7 @@ public:
 class brTopo1 : public brTopo0 {
 public:
   brTopo1() {}
+  int RegAttr(brWorld *w) override;
   brEuler *NewEuler(int level) override;
   brCsOp *NewCsOp(int level) override;
   brSsOp *NewSsOp(int level) override;

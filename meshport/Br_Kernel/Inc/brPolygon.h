@@ -136,6 +136,7 @@ public:
   brArray<brVector> CrossSeg(brVector const &a, brVector const &b, brArray<double> *params) const;
 
 private:
+  friend double brPlgnArea(brPolygon const &p);
   // Triangles of the face of n corners at position s, through the surface library.
   brPolygon CutFace(int s, int n, bool const *carry) const;
 
@@ -149,5 +150,19 @@ private:
   brArray<int> colIdx;
   int flag;
 };
+
+// Half the length of (p1 - p0) x (p2 - p0).
+double brTriArea(brVector const &p0, brVector const &p1, brVector const &p2);
+// The sum of brTriArea over the set's index list read in groups of four (three point indices
+// and the separator); a group naming a missing point adds nothing.
+double brPlgnArea(brPolygon const &p);
+
+// Covers one face of n corners (five or more, or a warped quadrilateral) with triangles through
+// the current world's surface library: the corners, and for normals, texture coordinates and
+// colours the corner values or null when they are not carried. Answers false when there is no
+// library to ask; set by the world when it installs its geometry.
+typedef bool (*brPolygonCutFn)(int n, brVector const *corners, brVector const *const *attrs,
+                               brPolygon &out);
+extern brPolygonCutFn brPolygonCut;
 
 #endif

@@ -58,6 +58,10 @@ public:
   double Dist(brVector const &p, brVector *foot, int *seg) const;
   double Dist(brPolyln const &other, brVector *foot, brVector *otherFoot, int *seg,
               int *otherSeg) const;
+  // Points where the segments of the two sets meet within tol (below 0: the distance
+  // tolerance): this set's points returned in segment order, the matching points of the other
+  // set into otherPnt (when given) in the same order and number.
+  brArray<brVector> Cross(brPolyln const &other, brArray<brVector> *otherPnt, double tol) const;
   // Points where the segments meet the plane through org with normal nrm, in segment order.
   brArray<brVector> CrossPlane(brVector const &org, brVector const &nrm) const;
   // Points where the segments meet the unbounded line through p0 (parameter 0) and p1

@@ -282,9 +282,11 @@ public:
   int IsDegen() const;
   int SegState(int *alone, brArray<brFace *> *members) const;
   int PmdPolygon(brPolygon *out, int option) const;
-  // The face's area under the placement m (area out may be null): 1 when measured. A planar
-  // face is measured from its loops' area vectors; other surfaces need the face tessellation
-  // and answer 0, as does a face without surface or one shown through its segment.
+  // The face's area under the placement m (area out may be null), summed over the triangles of
+  // the face tessellation: a is the division mode, b the division number, c and d the low and
+  // high words of the tolerance, as the tessellation settings carry them. 1 when measured; 0
+  // (area 0) for a face without surface, one shown through its segment, or one whose
+  // tessellation fails.
   brBool Area(int a, int b, int c, int d, brMatrix const &m, double *area) const;
   // The surface over the face's boundary: a plane for a planar face (or any face with noTest);
   // otherwise an empty surface until the surface library can interpolate one.

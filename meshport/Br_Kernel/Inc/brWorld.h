@@ -14,6 +14,7 @@
 #include "brEuler.h"
 
 class brModel;
+class brWorld;
 class brElHash;
 class brPoint;
 class brCurve;
@@ -35,10 +36,26 @@ class brShell;
 #include "brGrpOp.h"
 #include "brSsOp.h"
 
+// The model operations the shape loader and the readers call: a thin facade over the Euler
+// set's model slots (brMdlOp0.h).
 class brMdlOp {
 public:
   virtual ~brMdlOp() {}
-  virtual void DelMdl(brModel *m) = 0;
+  // Deletes every model of the current world.
+  virtual void DelMdl() = 0;
+  // The first argument must be a world (brErrInvWorld otherwise).
+  virtual brModel *NewMdl(brElem *world, int type) = 0;
+  // Deletes one model; answers the current world.
+  virtual brWorld *DelMdlB(brModel *m, int *out) = 0;
+  virtual brModel *CopyMdl(brModel *m) = 0;
+  virtual brModel *SetCurMdl(brModel *m) = 0;
+  virtual void WriteMdlList(brArray<brShell *> const &shells, char const *path, int text,
+                            int order) = 0;
+  virtual void WriteMdl(brModel *m, char const *path, int text, int order, int withHistory) = 0;
+  // Answers the out array, which holds the shells read.
+  virtual brArray<brShell *> *ReadMdlHst(brArray<brShell *> *shells, brModel *m, char const *path,
+                                         int *text, int *order) = 0;
+  virtual brModel *ReadMdl(char const *path, int *text, int *order, int *history) = 0;
 };
 // The history operations: each wraps one step operation of the model's local history with the
 // model-side work of a step (brHstOp0.h).
@@ -65,7 +82,9 @@ public:
 class brGeom {
 public:
   virtual ~brGeom() {}
-  virtual void RegAttr() {}
+  // Registers the attribute prototypes the libraries rely on with the current world (the
+  // argument is not consulted); 0, or -1 when a prototype could not be made.
+  virtual int RegAttr(brWorld *) { return 0; }
   virtual brPtLib *NewPtLib(int level) = 0;
   virtual brCvLib *NewCvLib(int level) = 0;
   virtual brSfLib *NewSfLib(int level) = 0;
@@ -76,7 +95,7 @@ public:
 class brTopo {
 public:
   virtual ~brTopo() {}
-  virtual void RegAttr() {}
+  virtual int RegAttr(brWorld *) { return 0; }
   virtual brEuler *NewEuler(int level) = 0;
   virtual brCsOp *NewCsOp(int level) = 0;
   virtual brSsOp *NewSsOp(int level) = 0;
@@ -114,6 +133,8 @@ public:
 
   // Start-up and shut-down of the current world; 0 for success.
   static int Open(brWorld *w);
+  // Installs both kernel objects into the current world (once per world; a refused call leaves
+  // both with the caller): 0 when every cell has a library and the prototypes are registered.
   static int Install(brGeom *geom, brTopo *topo);
   static int Cleanup(brWorld *w);
   static int Close();
@@ -122,6 +143,13 @@ public:
   ~brWorld() override;
   static void *operator new(std::size_t size);
   static void operator delete(void *p);
+
+  // Fill the geometry (topology) cells from a kernel object, which the world then owns: each
+  // factory is asked for levels 0 and 1 and the highest level complete in every cell becomes
+  // current. 1 when every cell has a current library afterwards; 0, with nothing changed, for
+  // a null object or when one is installed already.
+  int SetGeom(brGeom *g);
+  int SetTopo(brTopo *t);
 
   int AddFile(brLib *lib);
   brLib *Lib(int i) const { return i >= 0 && i < 16 ? m_libs[i] : nullptr; }

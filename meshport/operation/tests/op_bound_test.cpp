@@ -204,3 +204,33 @@ TEST_F(BoundTest, SideCurvesBecomeCurveSequences) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cubic Bezier from a to b bulging 30 in y.
+brCurve Arch(brVector a, brVector b) {
+  brVector p[4] = {a, a + (b - a) / 3.0 + brVector(0, 40, 0), a + (b - a) * (2.0 / 3.0) + brVector(0, 40, 0), b};
+  brCurve c;
+  c.SetBez3(p, 1e-6);
+  return c;
+}
+
+}  // namespace
+
+TEST_F(BoundTest, UniteMeasuresARelativeToleranceOnTheSequencesBoxes) {
+  // An arch from (0, 0) to (10, 0) rising to y = 30 and a chain starting 1.5 further on. The
+  // vertices alone span a diagonal of about 22 (5% of it: 1.1, the gap stays open); with the
+  // arch the boxes span about 41 (5%: 2.05, the gap closes).
+  brArray<brBound> arch, chain;
+  arch.Insert(Poly({{0, 0, 0}, {10, 0, 0}}, false, 0, Arch), -1);
+  chain.Insert(Poly({{11.5, 0, 0}, {21.5, 0, 0}, {21.5, -5, 0}}, false), -1);
+  brArray<brCvSeq *> a = cs->GenCvSeqBnd(arch, 0.0, 1, nullptr);
+  brArray<brCvSeq *> b = cs->GenCvSeqBnd(chain, 0.0, 1, nullptr);
+  ASSERT_EQ(a.Size(), 1);
+  ASSERT_EQ(b.Size(), 1);
+  EXPECT_EQ(Count().verts, 5);
+  brCvSeq *both[2] = {a[0], b[0]};
+  brArray<brCvSeq *> u = cs->UniteCS(brArray<brCvSeq *>(both, 2), -0.05);
+  EXPECT_EQ(u.Size(), 1);
+  EXPECT_EQ(Count().verts, 4);
+}

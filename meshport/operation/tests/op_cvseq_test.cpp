@@ -117,4 +117,19 @@ TEST_F(CvSeqTest, UniteMergesCoincidentEndsAndRefusesMixedTypes) {
   EXPECT_THROW(cs->UniteCS(brArray<brCvSeq *>(mixed, 2), 0.0), brErrInvCsType);
 }
 
+TEST_F(CvSeqTest, SequencesWalkTheModelPastSurfaceSets) {
+  std::vector<brVector> pts = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  brCvSeq *first = cs->GenCvSeqIdx(Lines(pts, {0, 1, -1}), 0.0, 0, nullptr, nullptr)[0];
+  ASSERT_EQ(ss->GenSfSetIdx(Mesh(pts, {0, 1, 2, 3, -1}), 0.0, 0, brNoPoints, nullptr).Size(), 1);
+  brCvSeq *last = cs->GenCvSeqIdx(Lines(pts, {2, 3, -1}), 0.0, 0, nullptr, nullptr)[0];
+  // The newest shell comes first in the model.
+  EXPECT_EQ(last->NextCs(), first);
+  EXPECT_EQ(first->PrevCs(), last);
+  EXPECT_EQ(first->NextCs(), nullptr);
+  EXPECT_EQ(last->PrevCs(), nullptr);
+  brBox box = first->BndBox(1);
+  EXPECT_NEAR(box.MaxPnt().X(), 1.0, 1e-9);
+  EXPECT_NEAR(box.MaxPnt().Y(), 0.0, 1e-9);
+}
+
 }  // namespace
