@@ -230,7 +230,9 @@ TEST_F(ImportTest, PerFaceNormalsWithAndWithoutIndexList) {
     float first[3], second[3];
   } cases[] = {{"entry_j", "", {0, 0, 1}, {0, -1, 0}},
                {"listed", "normalIndex [1 0]", {0, -1, 0}, {0, 0, 1}},
-               {"short_list", "normalIndex [1]", {0, -1, 0}, {0, 0, 1}}};
+               {"short_list", "normalIndex [1]", {0, -1, 0}, {0, 0, 1}},
+               // An index past the normal list: that face's normal is computed from its corners.
+               {"past_the_list", "normalIndex [1 5]", {0, -1, 0}, {0, 1, 0}}};
   for (Case const &c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = Scene(std::string(c.name) + ".wrl",
