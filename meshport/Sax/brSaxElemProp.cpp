@@ -257,8 +257,8 @@ void brSaxElemMaterial::SetRecordName(int i, char const *name) {
 
 // ---- Texture, EnvTexture ----------------------------------------------------------------------
 
-brSaxElemTextureBase::brSaxElemTextureBase(char const *name, brSaxReadCtx *ctx)
-    : brSaxElemProp(name, ctx) {
+brSaxElemTextureBase::brSaxElemTextureBase(char const *name, brSaxReadCtx *ctx, Kind const &kind)
+    : brSaxElemProp(name, ctx), m_kind(kind) {
   AddAttr(new brSaxAttrString("url", &m_url));
   AddAttr(new brSaxAttrString("bin", &m_bin));
   AddAttr(new brSaxAttrEnum("repeatS", &m_repS, kFalseTrue, nullptr, 1));

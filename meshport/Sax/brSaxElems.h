@@ -364,14 +364,25 @@ private:
 // "Texture" and "EnvTexture": one record class, two tables.
 class brSaxElemTextureBase : public brSaxElemProp {
 public:
-  brSaxElemTextureBase(char const *name, brSaxReadCtx *ctx);
+  // What tells the two elements apart.
+  struct Kind {
+    int elemType, propKind;
+    char const *prefix, *tabName, *idxName;
+  };
+  brSaxElemTextureBase(char const *name, brSaxReadCtx *ctx, Kind const &kind);
   ~brSaxElemTextureBase() override;
+  int ElemType() const override { return m_kind.elemType; }
+  int PropKind() const override { return m_kind.propKind; }
+  char const *DefaultPrefix() const override { return m_kind.prefix; }
+  char const *TabName() const override { return m_kind.tabName; }
+  char const *IdxName() const override { return m_kind.idxName; }
   brPropData const *Record(int i) const override;
   int Store(int index, int mode, brSaxElemBase *root) override;
   void SetRecordName(int i, char const *name) override;
   void ResolveBinaries(brSaxElemBase *root) override;
 
 private:
+  Kind m_kind;
   char *m_url, *m_bin;
   int m_repS, m_repT, m_mapping, m_file;
   double m_blend;
@@ -379,22 +390,14 @@ private:
 
 class brSaxElemTexture : public brSaxElemTextureBase {
 public:
-  explicit brSaxElemTexture(brSaxReadCtx *ctx) : brSaxElemTextureBase("Texture", ctx) {}
-  int ElemType() const override { return SAX_TEXTURE; }
-  int PropKind() const override { return 3; }
-  char const *DefaultPrefix() const override { return "_Txt"; }
-  char const *TabName() const override { return "M!TxtTab"; }
-  char const *IdxName() const override { return "F@TxtIdx"; }
+  explicit brSaxElemTexture(brSaxReadCtx *ctx)
+      : brSaxElemTextureBase("Texture", ctx, {SAX_TEXTURE, 3, "_Txt", "M!TxtTab", "F@TxtIdx"}) {}
 };
 
 class brSaxElemEnvTexture : public brSaxElemTextureBase {
 public:
-  explicit brSaxElemEnvTexture(brSaxReadCtx *ctx) : brSaxElemTextureBase("EnvTexture", ctx) {}
-  int ElemType() const override { return SAX_ENVTEXTURE; }
-  int PropKind() const override { return 4; }
-  char const *DefaultPrefix() const override { return "_Env"; }
-  char const *TabName() const override { return "M!EnvTab"; }
-  char const *IdxName() const override { return "F@EnvIdx"; }
+  explicit brSaxElemEnvTexture(brSaxReadCtx *ctx)
+      : brSaxElemTextureBase("EnvTexture", ctx, {SAX_ENVTEXTURE, 4, "_Env", "M!EnvTab", "F@EnvIdx"}) {}
 };
 
 // ---- layers, coordinate systems, attributes, texture placement ------------------------------
