@@ -59,12 +59,16 @@ void CVEGA1stView::NewScene()
     if (!kernel)
         return;
     if (AskToSave(IDS_NEW_SCENE)) {
-        SetupDefaultScene();
-        SyncRollingControls();
-        kernel->Redraw();
-        SetScenePath("");
-        m_readInPart = false;
-        MarkSceneSaved();
+        if (SetupDefaultScene()) {
+            SyncRollingControls();
+            kernel->Redraw();
+            SetScenePath("");
+            m_readInPart = false;
+            MarkSceneSaved();
+        } else {
+            // A kernel that refuses to start again has left the scene it had, and its file.
+            ShowMessage(IDS_START_NO_SCENE, IDS_ERROR, MB_ICONWARNING);
+        }
     }
     if (CWnd *frame = MainFrame())
         frame->SendMessage(WM_KAX_BIND_SCENE, reinterpret_cast<WPARAM>(kernel->RefRoot()));

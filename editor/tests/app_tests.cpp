@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -334,6 +335,51 @@ TEST_F(Editor, StartsOnTheDefaultSceneWithACube)
     std::array<int, 3> const middle = Pixel(rect.Width() / 2, rect.Height() / 2);
     std::array<int, 3> const corner = Pixel(2, 2);
     EXPECT_NE(middle, corner); // the cube stands before the background
+}
+
+// A kernel that will not start again (a font setting that does not read) leaves New with the
+// scene it had, still drawn, and the user is told; once the setting reads, New opens the default
+// scene.
+TEST_F(Editor, NewKeepsTheSceneWhenTheKernelWillNotStartAgain)
+{
+    std::string const scene = RedScene("kept.kac");
+    ASSERT_FALSE(scene.empty());
+    ASSERT_TRUE(Start({scene}));
+    kaxCoreKernel *kernel = PeekKernel();
+    kaxSimpleBox *root = kernel->RefRoot();
+    ASSERT_NE(root, nullptr);
+    auto setProperty = [](char const *text) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvel\\Stellarix+2.5\\Font", 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExA(key, "Property", 0, REG_SZ, reinterpret_cast<BYTE const *>(text),
+                       static_cast<DWORD>(std::strlen(text) + 1));
+        RegCloseKey(key);
+    };
+    setProperty("12,0,0");
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_NEW_SCENE);
+    EXPECT_TRUE(answers.Shown(IDS_START_NO_SCENE));
+    EXPECT_EQ(kernel->RefRoot(), root);
+    EXPECT_EQ(static_cast<kaxSimpleBox *>(view->RefKernelWindow()->RefScene()), root);
+    EXPECT_EQ(view->GetScenePath(), scene);
+    std::array<int, 3> const corner = Pixel(2, 2);
+    EXPECT_GT(corner[0], 200);
+    EXPECT_LT(corner[1], 50);
+    // The scene still takes edits.
+    root->RefChildren()[0]->GlobalMove(kadVector3(0.5f, 0, 0));
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+
+    setProperty("12,0,0,0");
+    answers.texts.clear();
+    answers.queue = {IDNO};
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_NEW_SCENE);
+    EXPECT_FALSE(answers.Shown(IDS_START_NO_SCENE));
+    auto *fresh = dynamic_cast<kaxSimpleSceneBox *>(kernel->RefRoot());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(view->RefKernelWindow()->RefScene(), fresh);
+    EXPECT_EQ(view->GetScenePath(), "");
+    EXPECT_EQ(fresh->RefChildren().GetLength(), 1u);
 }
 
 // The second program brings the first one's frame to the front: the frame hands its focus to the

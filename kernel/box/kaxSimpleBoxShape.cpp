@@ -12,19 +12,30 @@ kadMatrix44 rotation_of(kadMatrix44 m)
     return m;
 }
 
-// Every position through `p`, every normal through `n` (normalised); bounds recomputed.
-void transform_shape(kaxShape &shape, kadMatrix44 const &p, kadMatrix44 const *n)
+// Every position of the shape through `m`.
+void ScalePosition(kaxShape &shape, kadMatrix44 const &m)
 {
     katArray<kadPosition> &positions = shape.Positions();
     for (unsigned i = 0; i < positions.GetLength(); ++i)
-        p.Transform(positions[i]);
-    if (n) {
-        katArray<kadVector3> &normals = shape.Normals();
-        for (unsigned i = 0; i < normals.GetLength(); ++i) {
-            n->Rotate(normals[i]);
-            normals[i].Normal();
-        }
+        m.Transform(positions[i]);
+}
+
+// Every normal of the shape through the rotation part of `m`, normalised.
+void ScaleNormal(kaxShape &shape, kadMatrix44 const &m)
+{
+    katArray<kadVector3> &normals = shape.Normals();
+    for (unsigned i = 0; i < normals.GetLength(); ++i) {
+        m.Rotate(normals[i]);
+        normals[i].Normal();
     }
+}
+
+// Every position through `p`, every normal through `n`; bounds recomputed.
+void transform_shape(kaxShape &shape, kadMatrix44 const &p, kadMatrix44 const *n)
+{
+    ScalePosition(shape, p);
+    if (n)
+        ScaleNormal(shape, *n);
     shape.CulcBoundingShape();
 }
 

@@ -4,7 +4,7 @@
 #include "kaxValueObject.h"
 
 class kaxPosition : public kaxValueObject<kaxPosition, kadPosition> {
-    KAX_DECLARE_TYPE(kaxPosition)
+    KAX_DECLARE_TYPE_AS(kaxPosition, public)
 public:
     kaxPosition() : kaxValueObject(std::in_place, 0.0f, 0.0f, 0.0f) {}
     kaxPosition(float x, float y, float z) : kaxValueObject(std::in_place, x, y, z) {}

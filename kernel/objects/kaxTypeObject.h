@@ -36,8 +36,12 @@ private:
 //   class C : public B { KAX_DECLARE_TYPE(C) ... };          in the class body
 //   KAX_DEFINE_TYPE(C, B, "ClassName")                        in C's source file
 // C needs a default constructor (the prototype) and a copy constructor (onCopy).
-#define KAX_DECLARE_TYPE(C)                                                                        \
-private:                                                                                           \
+#define KAX_DECLARE_TYPE(C) KAX_DECLARE_TYPE_AS(C, private)
+
+// The same with the type object `_type` under the given access (public where callers name a
+// class's type object directly).
+#define KAX_DECLARE_TYPE_AS(C, ACCESS)                                                             \
+ACCESS:                                                                                            \
     static kaxTypeObject _type;                                                                    \
                                                                                                    \
 protected:                                                                                         \

@@ -4,7 +4,7 @@
 #include "kaxValueObject.h"
 
 class kaxVector3 : public kaxValueObject<kaxVector3, kadVector3> {
-    KAX_DECLARE_TYPE(kaxVector3)
+    KAX_DECLARE_TYPE_AS(kaxVector3, public)
 public:
     kaxVector3() : kaxValueObject(std::in_place, 0.0f, 0.0f, 0.0f) {}
     kaxVector3(float x, float y, float z) : kaxValueObject(std::in_place, x, y, z) {}

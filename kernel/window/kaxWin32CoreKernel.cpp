@@ -30,6 +30,22 @@ bool read_string(HKEY key, char const *name, char *buffer, DWORD size)
     buffer[got < size ? got : size - 1] = '\0';
     return true;
 }
+
+// A string value of the install key; false when the key does not open or the value is missing
+// or not text.
+bool ReadInstallRegistry(char const *name, StrPtr &out)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    char text[MAX_PATH] = {};
+    bool const found = read_string(key, name, text, sizeof text);
+    RegCloseKey(key);
+    if (found)
+        out = text;
+    return found;
+}
+
 #ifdef KAX_HAVE_WGL
 // The kernel's calls of the window system, made for real.
 kaxHostLink win32_host_link()
@@ -90,13 +106,8 @@ void kaxWin32CoreKernel::shareDrawResource(kaxWindow *window)
 bool kaxWin32CoreKernel::onInitialize()
 {
     if (!RefClassManager().IsInitialized()) {
-        HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
-            return false;
-        char folder[MAX_PATH] = {};
-        bool const found = read_string(key, "INSTALLDIR", folder, sizeof folder);
-        RegCloseKey(key);
-        if (!found)
+        StrPtr folder(128u);
+        if (!ReadInstallRegistry("INSTALLDIR", folder))
             return false;
 
         StrPtr value("");
@@ -118,7 +129,6 @@ bool kaxWin32CoreKernel::onInitialize()
             return false;
     }
 
-    bool result = true;
     HKEY font = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kFontKey, 0, KEY_READ, &font) == ERROR_SUCCESS) {
         char name[34] = {};
@@ -132,7 +142,10 @@ bool kaxWin32CoreKernel::onInitialize()
                 SetDefaultBold(bold != 0);
                 SetDefaultItalic(italic != 0);
             } else {
-                result = false;
+                // A font setting that does not read stops the start here: the colour is not
+                // read and the kernel's scene is left as it was.
+                RegCloseKey(font);
+                return false;
             }
         }
         if (read_string(font, "Color", text, sizeof text)) {
@@ -142,6 +155,5 @@ bool kaxWin32CoreKernel::onInitialize()
         }
         RegCloseKey(font);
     }
-    bool const base = kaxCoreKernel::onInitialize();
-    return result && base;
+    return kaxCoreKernel::onInitialize();
 }

@@ -58,7 +58,7 @@ brModel *brFileXVL::ReadWRL(brModel *model, char const *path, double tol, int mo
   } else if (isPlain) {
     *isPlain = 1;
   }
-  std::lock_guard<std::mutex> lock(brFileXVLMutex());
+  brMutexLock lock(&brFileXVLMutex());
   int mark = model ? model->MaxShlID() : 0;
   // The wrapper group is named after the file the caller named, not the unpacked copy.
   brModel *result = sgReadVRML(model, source, tol, mode, path, m_shellMaterials && mode == 2);

@@ -42,4 +42,17 @@ private:
 // The lock of every operation of the class, held for the conversion.
 std::mutex &brFileXVLMutex();
 
+// Holds a mutex from construction to destruction, so that every way out of the operation that
+// keeps it on its stack, exceptions included, lets it go.
+class brMutexLock {
+public:
+  explicit brMutexLock(std::mutex *m) : m_mutex(m) { m_mutex->lock(); }
+  ~brMutexLock() { m_mutex->unlock(); }
+  brMutexLock(brMutexLock const &) = delete;
+  brMutexLock &operator=(brMutexLock const &) = delete;
+
+private:
+  std::mutex *m_mutex;
+};
+
 #endif

@@ -572,7 +572,9 @@ private:
 // ---- context ----------------------------------------------------------------------------------
 
 brFileXVL3SaxRead::brFileXVL3SaxRead(brArray<int> *userNums, brArray<brArray<char>> *userTexts)
-    : m_userNums(userNums), m_userTexts(userTexts), m_oldMax{} {
+    : m_oldMax{} {
+  m_renameKeys = userNums;
+  m_renameNames = userTexts;
   if (userNums) userNums->Clear();
   if (userTexts) userTexts->Clear();
   for (auto &c : m_registry) c = nullptr;
@@ -1167,5 +1169,5 @@ void brFileXVL3SaxRead::ConvertProcessInfo(brModel *m, int oldMaxLyr) {
 void brFileXVL3SaxRead::RegisterNewIds(brModel *, int const oldMax[6]) {
   static int const kTypes[6] = {EL_LAYER, EL_GROUP, EL_SHELL, EL_FACE, EL_EDGE, EL_VERTEX};
   for (int i = 0; i < 6; i++)
-    Grp()->FindGrpByID(kTypes[i], oldMax[i], m_userNums, m_userTexts);
+    Grp()->FindGrpByID(kTypes[i], oldMax[i], m_renameKeys, m_renameNames);
 }

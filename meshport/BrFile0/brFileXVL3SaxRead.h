@@ -123,8 +123,6 @@ private:
   brArray<brSaxElemBase *> m_props;
   brArray<brGroup *> m_triedGroups;
   brArray<brArray<char>> m_triedURLs;
-  brArray<int> *m_userNums;
-  brArray<brArray<char>> *m_userTexts;
   int m_oldMax[6];
 };
 

@@ -84,6 +84,13 @@ brVector Axis(float x, float y, float z) {
   return a / std::sqrt(l2);
 }
 
+// A rotation value of the runtime as the kernel takes it: the axis normalised (or the zero vector)
+// and the angle.
+brVector sgRotationValue(SgRotation const &r, double *angle) {
+  *angle = r.angle;
+  return Axis(r.axis.x, r.axis.y, r.axis.z);
+}
+
 brArray<int> Terminated(SgMFInt const &list) {
   int n = list.GetCount();
   brArray<int> r;
@@ -120,14 +127,12 @@ bool InRange(brArray<int> const &list, int n) {
   return true;
 }
 
-// Values per corner, when given per vertex with their own index list, else per face.
-bool AttrIndex(SgMFInt const &index, bool perVertex, brArray<int> const &idx, int coordCount, int values,
-               brArray<int> *out) {
-  if (perVertex)
-    *out = index.GetCount() == coordCount ? Terminated(index) : brArray<int>();
-  else
-    *out = PerFace(index, idx);
-  return InRange(*out, values);
+// Values per corner, when given per vertex with their own index list, else per face. Indices
+// past the values are left to the builders, which give those corners no value of their own (a
+// normal is then computed from the face) rather than losing the face set.
+brArray<int> AttrIndex(SgMFInt const &index, bool perVertex, brArray<int> const &idx, int coordCount) {
+  if (perVertex) return index.GetCount() == coordCount ? Terminated(index) : brArray<int>();
+  return PerFace(index, idx);
 }
 
 // "_Mtl", "_Txt", a leading '_', a leading number or nothing: no name.
@@ -368,7 +373,7 @@ brArray<brSfSet *> sgVrmlReader::FaceSetToSfSets(SgNode *shape) {
     }
     if (norm.Size() > 0) {
       normalsGiven = true;
-      if (!AttrIndex(fs->normalIndex, IsTrue(fs->normalPerVertex), idx, nci, norm.Size(), &nIdx)) return none;
+      nIdx = AttrIndex(fs->normalIndex, IsTrue(fs->normalPerVertex), idx, nci);
     }
   }
   SgNode *tn = NodeOf(fs->texCoord);
@@ -378,7 +383,6 @@ brArray<brSfSet *> sgVrmlReader::FaceSetToSfSets(SgNode *shape) {
     for (int i = 0; i < v.GetCount(); i++) crd[i] = brVector(v.GetArray()[i].x, v.GetArray()[i].y, 0);
     if (fs->texCoordIndex.GetCount() == nci) {
       tIdx = Terminated(fs->texCoordIndex);
-      if (!InRange(tIdx, crd.Size())) return none;
       for (int k = 0; k < nci; k++)
         if (tIdx[k] != idx[k]) separate = true;
     }
@@ -390,17 +394,9 @@ brArray<brSfSet *> sgVrmlReader::FaceSetToSfSets(SgNode *shape) {
     for (int i = 0; i < v.GetCount(); i++) col[i] = brVector(v.GetArray()[i].r, v.GetArray()[i].g, v.GetArray()[i].b);
     if (col.Size() > 0) {
       colorsGiven = true;
-      if (!AttrIndex(fs->colorIndex, IsTrue(fs->colorPerVertex), idx, nci, col.Size(), &cIdx)) return none;
+      cIdx = AttrIndex(fs->colorIndex, IsTrue(fs->colorPerVertex), idx, nci);
     }
   }
-  // Values indexed by the point index list must exist for every point used.
-  int maxPnt = -1;
-  for (int k = 0; k < idx.Size(); k++) maxPnt = std::max(maxPnt, idx[k]);
-  if ((normalsGiven && nIdx.Size() == 0 && maxPnt >= norm.Size()) ||
-      (crd.Size() > 0 && tIdx.Size() == 0 && maxPnt >= crd.Size()) ||
-      (colorsGiven && cIdx.Size() == 0 && maxPnt >= col.Size()))
-    return none;
-
   // The record shares the lists gathered here instead of copying them: with a large face set the
   // copies would stand beside the model while it is built.
   brPolygon pg;
@@ -507,15 +503,16 @@ bool ChildHidden(SgNode *n, GroupKind k, int pos) {
 // group's matrix singular.
 bool TransformMatrix(SgTransform *t, brMatrix *out) {
   SgVec3f c = *t->center.Get(), s = *t->scale.Get(), tr = *t->translation.Get();
-  SgRotation r = *t->rotation.Get(), q = *t->scaleOrientation.Get();
-  brVector R = Axis(r.axis.x, r.axis.y, r.axis.z), Q = Axis(q.axis.x, q.axis.y, q.axis.z);
+  double rAngle = 0.0, qAngle = 0.0;
+  brVector R = sgRotationValue(*t->rotation.Get(), &rAngle);
+  brVector Q = sgRotationValue(*t->scaleOrientation.Get(), &qAngle);
   try {
     brMatrix m;
     m.Move(brVector(-c.x, -c.y, -c.z));
-    m.Rotate(Q, -q.angle);
+    m.Rotate(Q, -qAngle);
     m.Scale(s.x, s.y, s.z);
-    m.Rotate(Q, q.angle);
-    m.Rotate(R, r.angle);
+    m.Rotate(Q, qAngle);
+    m.Rotate(R, rAngle);
     m.Move(brVector(c.x, c.y, c.z));
     m.Move(brVector(tr.x, tr.y, tr.z));
     for (int i = 0; i < 16; i++)
@@ -612,12 +609,12 @@ int sgVrmlReader::GroupToGrp(SgNode *node, double tol, int mode, brGroup **out) 
 void sgVrmlReader::MakeCamera(SgNode *node, bool newModel) {
   auto *vp = static_cast<SgViewpoint *>(node);
   char const *desc = vp->description.Get()->Get();
-  SgRotation o = *vp->orientation.Get();
+  double angle = 0.0;
+  brVector axis = sgRotationValue(*vp->orientation.Get(), &angle);
   SgVec3f p = *vp->position.Get();
-  brVector axis = Axis(o.axis.x, o.axis.y, o.axis.z);
   brVector pos(p.x, p.y, p.z);
   brVector look(0, 0, 1);
-  look.Rotate(axis, o.angle);
+  look.Rotate(axis, angle);
   double sec = brCurEps ? brCurEps->SecTol() : 1e-3;
   double gaze = std::fabs(look * (-1.0 * pos));
   if (gaze < sec) gaze = sec;
@@ -628,7 +625,7 @@ void sgVrmlReader::MakeCamera(SgNode *node, bool newModel) {
     op->GetCamNum(m_model, &next);
     name = std::to_string(next);
   }
-  brCamera cam(name.c_str(), *vp->fieldOfView.Get(), pos, axis, o.angle, gaze, 0, 0, nullptr, nullptr, nullptr,
+  brCamera cam(name.c_str(), *vp->fieldOfView.Get(), pos, axis, angle, gaze, 0, 0, nullptr, nullptr, nullptr,
                nullptr, nullptr);
   int idx = op->SetCamTab(m_model, cam, 0);
   if (newModel && idx == 1) {

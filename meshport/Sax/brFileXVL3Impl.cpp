@@ -302,7 +302,8 @@ int brFileXVL3Impl::FormatReal(brXCh *out, double x) const {
     for (int k = 0; k < d; k++) scale *= 10;
     double sf = f * static_cast<double>(scale);
     long long fd = static_cast<long long>(sf);
-    if (sf - static_cast<double>(fd) > 0.499999) fd++;
+    // The rest of the last digit, scaled to one digit, rounds up above 4.99.
+    if ((sf - static_cast<double>(fd)) * 10.0 > 4.99) fd++;
     if (fd >= scale) {
       ip++;
       fd = 0;

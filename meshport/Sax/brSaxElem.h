@@ -225,18 +225,36 @@ private:
 };
 
 // Kernel attributes of a class registered in the world under the key: text, one real, one vector.
-class brSaxAttrAt : public brSaxAttr {
+class brSaxAttrAtBase : public brSaxAttr {
 public:
-  enum Kind { String, Real, Vector };
-  brSaxAttrAt(char const *name, brPtr<brAtData> *dst, char const *key, Kind kind)
-      : brSaxAttr(name), m_dst(dst), m_key(key), m_kind(kind) {}
+  brSaxAttrAtBase(char const *name, brPtr<brAtData> *dst, char const *key)
+      : brSaxAttr(name), m_dst(dst), m_key(key) {}
   void Reset() override { *m_dst = nullptr; }
-  bool Parse(brSaxReadCtx *ctx, brXCh const *value) override;
 
-private:
+protected:
+  // A new attribute of the key's class with the destination released; null (destination kept)
+  // when the world does not know the key.
+  brPtr<brAtData> NewAttr() const;
   brPtr<brAtData> *m_dst;
   char const *m_key;
-  Kind m_kind;
+};
+
+class brSaxAttrAtString : public brSaxAttrAtBase {
+public:
+  using brSaxAttrAtBase::brSaxAttrAtBase;
+  bool Parse(brSaxReadCtx *ctx, brXCh const *value) override;
+};
+
+class brSaxAttrAtReal : public brSaxAttrAtBase {
+public:
+  using brSaxAttrAtBase::brSaxAttrAtBase;
+  bool Parse(brSaxReadCtx *ctx, brXCh const *value) override;
+};
+
+class brSaxAttrAtVector : public brSaxAttrAtBase {
+public:
+  using brSaxAttrAtBase::brSaxAttrAtBase;
+  bool Parse(brSaxReadCtx *ctx, brXCh const *value) override;
 };
 
 // ---- handler base -------------------------------------------------------------------------------

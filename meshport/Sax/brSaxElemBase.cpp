@@ -146,31 +146,47 @@ bool brSaxAttrRealList::Parse(brSaxReadCtx *, brXCh const *value) {
   return ParseList(m_target, m_s, value, brFileXVL3Impl::ScanReal);
 }
 
-bool brSaxAttrAt::Parse(brSaxReadCtx *, brXCh const *value) {
-  if (!brCurWorld) return false;
+brPtr<brAtData> brSaxAttrAtBase::NewAttr() const {
+  if (!brCurWorld) return nullptr;
   brPtr<brAtData> proto = brCurWorld->FindAttr(m_key);
-  if (!proto) return false;
+  if (!proto) return nullptr;
   // The value goes in while the new attribute has no other holder.
   brPtr<brAtData> a = proto->Instance();
   *m_dst = nullptr;
-  if (m_kind == String) {
-    char *s = ToUtf8(value);
-    try {
-      a->SetData(s, static_cast<int>(std::strlen(s)) + 1);
-    } catch (...) {
-      delete[] s;
-      throw;
-    }
+  return a;
+}
+
+bool brSaxAttrAtString::Parse(brSaxReadCtx *, brXCh const *value) {
+  brPtr<brAtData> a = NewAttr();
+  if (!a) return false;
+  char *s = ToUtf8(value);
+  try {
+    a->SetData(s, static_cast<int>(std::strlen(s)) + 1);
+  } catch (...) {
     delete[] s;
-  } else if (m_kind == Real) {
-    double d = 0.0;
-    if (!brFileXVL3Impl::ScanReal(value, &d)) return false;
-    a->SetData(&d, 1);
-  } else {
-    brVector v;
-    if (!brFileXVL3Impl::ScanVector(value, &v, 3)) return false;
-    a->SetData(&v, 1);
+    throw;
   }
+  delete[] s;
+  *m_dst = a;
+  return true;
+}
+
+bool brSaxAttrAtReal::Parse(brSaxReadCtx *, brXCh const *value) {
+  brPtr<brAtData> a = NewAttr();
+  if (!a) return false;
+  double d = 0.0;
+  if (!brFileXVL3Impl::ScanReal(value, &d)) return false;
+  a->SetData(&d, 1);
+  *m_dst = a;
+  return true;
+}
+
+bool brSaxAttrAtVector::Parse(brSaxReadCtx *, brXCh const *value) {
+  brPtr<brAtData> a = NewAttr();
+  if (!a) return false;
+  brVector v;
+  if (!brFileXVL3Impl::ScanVector(value, &v, 3)) return false;
+  a->SetData(&v, 1);
   *m_dst = a;
   return true;
 }

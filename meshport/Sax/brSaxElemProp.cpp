@@ -100,6 +100,8 @@ void brSaxElemProp::Start(brSaxStack &st, xercesc::AttributeList &at) {
   m_recAttr = nullptr;
   if (brArray<brMatrix> *t = TransformsTarget())
     ReadTransforms(at, *t);
+  else if (brMatrix *m = TransformTarget())
+    ReadTransform(at, *m, 1);
   else
     ReadAttrs(at);
   if (!m_ref) return;
@@ -217,6 +219,10 @@ void brSaxElemProp::RootEnd(brSaxElemBase *) {
       k = 1;
     else
       continue;
+    // The caller learns which records were renamed and what they were called before.
+    if (brArray<int> *keys = c->RenameKeys()) keys->Insert(i + (PropKind() << 24), -1);
+    if (brArray<brArray<char>> *names = c->RenameNames())
+      names->Insert(brArray<char>(nm, static_cast<int>(name.size()) + 1), -1);
     char tail[32];
     std::snprintf(tail, sizeof tail, " %%%ld", largest + k);
     SetRecordName(i, (base + tail).c_str());
@@ -251,8 +257,8 @@ void brSaxElemMaterial::SetRecordName(int i, char const *name) {
 
 // ---- Texture, EnvTexture ----------------------------------------------------------------------
 
-brSaxElemTexture::brSaxElemTexture(char const *name, brSaxReadCtx *ctx, bool env)
-    : brSaxElemProp(name, ctx), m_env(env) {
+brSaxElemTextureBase::brSaxElemTextureBase(char const *name, brSaxReadCtx *ctx, Kind const &kind)
+    : brSaxElemProp(name, ctx), m_kind(kind) {
   AddAttr(new brSaxAttrString("url", &m_url));
   AddAttr(new brSaxAttrString("bin", &m_bin));
   AddAttr(new brSaxAttrEnum("repeatS", &m_repS, kFalseTrue, nullptr, 1));
@@ -262,13 +268,13 @@ brSaxElemTexture::brSaxElemTexture(char const *name, brSaxReadCtx *ctx, bool env
   AddAttr(new brSaxAttrReal("blend", &m_blend, 1.0));
 }
 
-brSaxElemTexture::~brSaxElemTexture() {}
+brSaxElemTextureBase::~brSaxElemTextureBase() {}
 
-brPropData const *brSaxElemTexture::Record(int i) const {
+brPropData const *brSaxElemTextureBase::Record(int i) const {
   return RecordOf<brTexture>(Model(), TabName(), i);
 }
 
-int brSaxElemTexture::Store(int index, int mode, brSaxElemBase *rootBase) {
+int brSaxElemTextureBase::Store(int index, int mode, brSaxElemBase *rootBase) {
   if (mode == 2) return index;
   brSaxReadCtx *c = Ctx();
   std::string data;
@@ -297,12 +303,12 @@ int brSaxElemTexture::Store(int index, int mode, brSaxElemBase *rootBase) {
   return used;
 }
 
-void brSaxElemTexture::ResolveBinaries(brSaxElemBase *rootBase) {
+void brSaxElemTextureBase::ResolveBinaries(brSaxElemBase *rootBase) {
   brSaxElemXVL3 *root = static_cast<brSaxElemXVL3 *>(rootBase);
   ResolvePending<brTexture>(*this, root);
   DropEqualAdded<brTexture>(*this, root);
 }
 
-void brSaxElemTexture::SetRecordName(int i, char const *name) {
+void brSaxElemTextureBase::SetRecordName(int i, char const *name) {
   RenameRecord<brTexture>(*this, i, name);
 }

@@ -157,8 +157,8 @@ void brSaxElemStored::End(brSaxStack &st) {
 brSaxElemVtx::brSaxElemVtx(brSaxReadCtx *ctx) : brSaxElemBase("Vtx", ctx) {
   AddAttr(new brSaxAttrInt("ix", &m_ix, -1));
   AddAttr(new brSaxAttrInt("Tmp", &m_tmp, 0));
-  AddAttr(new brSaxAttrAt("VRnd", &m_rnd, "V@RndFact", brSaxAttrAt::Real));
-  AddAttr(new brSaxAttrAt("Id", &m_id, "_@UserID", brSaxAttrAt::String));
+  AddAttr(new brSaxAttrAtReal("VRnd", &m_rnd, "V@RndFact"));
+  AddAttr(new brSaxAttrAtString("Id", &m_id, "_@UserID"));
 }
 
 void brSaxElemVtx::Start(brSaxStack &st, xercesc::AttributeList &at) {
@@ -181,10 +181,10 @@ void brSaxElemVtx::End(brSaxStack &st) {
 brSaxElemEdge::brSaxElemEdge(brSaxReadCtx *ctx) : brSaxElemBase("Edge", ctx) {
   AddAttr(new brSaxAttrIntArray("ix", &m_ix, &m_nIx));
   AddAttr(new brSaxAttrIntArray("vec", &m_vec, &m_nVec));
-  AddAttr(new brSaxAttrAt("WRnd", &m_wRnd, "E@RndFact", brSaxAttrAt::Real));
-  AddAttr(new brSaxAttrAt("SRnd", &m_sRnd, "H@RndFact", brSaxAttrAt::Vector));
-  AddAttr(new brSaxAttrAt("ERnd", &m_eRnd, "H@RndFact", brSaxAttrAt::Vector));
-  AddAttr(new brSaxAttrAt("Id", &m_id, "_@UserID", brSaxAttrAt::String));
+  AddAttr(new brSaxAttrAtReal("WRnd", &m_wRnd, "E@RndFact"));
+  AddAttr(new brSaxAttrAtVector("SRnd", &m_sRnd, "H@RndFact"));
+  AddAttr(new brSaxAttrAtVector("ERnd", &m_eRnd, "H@RndFact"));
+  AddAttr(new brSaxAttrAtString("Id", &m_id, "_@UserID"));
 }
 
 void brSaxElemEdge::Start(brSaxStack &st, xercesc::AttributeList &at) {
@@ -239,7 +239,7 @@ brSaxElemFace::brSaxElemFace(brSaxReadCtx *ctx) : brSaxElemBase("Face", ctx) {
   AddAttr(new brSaxAttrIntArray("cx", &m_cx, &m_nCx));
   AddAttr(new brSaxAttrInt("NG", &m_ng, 0));
   AddAttr(new brSaxAttrInt("eachFace", &m_each, 0));
-  AddAttr(new brSaxAttrAt("Id", &m_id, "_@UserID", brSaxAttrAt::String));
+  AddAttr(new brSaxAttrAtString("Id", &m_id, "_@UserID"));
 }
 
 namespace {

@@ -322,6 +322,9 @@ public:
   virtual brPtr<brAtData> MakeRefAttr(int index) const;
   virtual void ResolveBinaries(brSaxElemBase *) {}
   virtual void SetRecordName(int i, char const *name) = 0;
+  // The matrix that the element's unregistered attributes fill as one transform (with the
+  // projection type), or null; the built-in elements have none, extension handlers may.
+  virtual brMatrix *TransformTarget() { return nullptr; }
   // The matrix list that the element's unregistered attributes fill as transforms, or null.
   virtual brArray<brMatrix> *TransformsTarget() { return nullptr; }
   // The class's prefix followed by a number above 0 and nothing else.
@@ -358,25 +361,43 @@ private:
   brVector m_dif, m_emi, m_spc;
 };
 
-class brSaxElemTexture : public brSaxElemProp {
+// "Texture" and "EnvTexture": one record class, two tables.
+class brSaxElemTextureBase : public brSaxElemProp {
 public:
-  brSaxElemTexture(char const *name, brSaxReadCtx *ctx, bool env);
-  ~brSaxElemTexture() override;
-  int ElemType() const override { return m_env ? SAX_ENVTEXTURE : SAX_TEXTURE; }
-  int PropKind() const override { return m_env ? 4 : 3; }
-  char const *DefaultPrefix() const override { return m_env ? "_Env" : "_Txt"; }
-  char const *TabName() const override { return m_env ? "M!EnvTab" : "M!TxtTab"; }
-  char const *IdxName() const override { return m_env ? "F@EnvIdx" : "F@TxtIdx"; }
+  // What tells the two elements apart.
+  struct Kind {
+    int elemType, propKind;
+    char const *prefix, *tabName, *idxName;
+  };
+  brSaxElemTextureBase(char const *name, brSaxReadCtx *ctx, Kind const &kind);
+  ~brSaxElemTextureBase() override;
+  int ElemType() const override { return m_kind.elemType; }
+  int PropKind() const override { return m_kind.propKind; }
+  char const *DefaultPrefix() const override { return m_kind.prefix; }
+  char const *TabName() const override { return m_kind.tabName; }
+  char const *IdxName() const override { return m_kind.idxName; }
   brPropData const *Record(int i) const override;
   int Store(int index, int mode, brSaxElemBase *root) override;
   void SetRecordName(int i, char const *name) override;
   void ResolveBinaries(brSaxElemBase *root) override;
 
 private:
-  bool m_env;
+  Kind m_kind;
   char *m_url, *m_bin;
   int m_repS, m_repT, m_mapping, m_file;
   double m_blend;
+};
+
+class brSaxElemTexture : public brSaxElemTextureBase {
+public:
+  explicit brSaxElemTexture(brSaxReadCtx *ctx)
+      : brSaxElemTextureBase("Texture", ctx, {SAX_TEXTURE, 3, "_Txt", "M!TxtTab", "F@TxtIdx"}) {}
+};
+
+class brSaxElemEnvTexture : public brSaxElemTextureBase {
+public:
+  explicit brSaxElemEnvTexture(brSaxReadCtx *ctx)
+      : brSaxElemTextureBase("EnvTexture", ctx, {SAX_ENVTEXTURE, 4, "_Env", "M!EnvTab", "F@EnvIdx"}) {}
 };
 
 // ---- layers, coordinate systems, attributes, texture placement ------------------------------

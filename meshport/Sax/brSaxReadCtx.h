@@ -56,6 +56,9 @@ public:
   // Groups that held a skipped "Shell" (by id), for the assembly after the parse.
   void NoteSkippedGroup(int id) { m_skipped.Insert(id, -1); }
   brArray<int> &SkippedGroups() { return m_skipped; }
+  // The caller's lists of renamed elements (keys, and the names they had before), or null.
+  brArray<int> *RenameKeys() const { return m_renameKeys; }
+  brArray<brArray<char>> *RenameNames() const { return m_renameNames; }
 
 protected:
   char m_baseURL[brXVL3PathMax];
@@ -73,6 +76,8 @@ protected:
   brSaxStack *m_live = nullptr;
   xercesc_3_2::DOMDocument *m_dom = nullptr;
   brArray<int> m_skipped;
+  brArray<int> *m_renameKeys = nullptr;
+  brArray<brArray<char>> *m_renameNames = nullptr;
 };
 
 #endif

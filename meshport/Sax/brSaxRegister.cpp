@@ -13,8 +13,8 @@ void brSaxRegisterBuiltins(brSaxReadCtx *c) {
   c->AddHandler(new brSaxElemBinaries(c));
   c->AddHandler(new brSaxElemLink(c));
   c->AddHandler(new brSaxElemMaterial(c));
-  c->AddHandler(new brSaxElemTexture("Texture", c, false));
-  c->AddHandler(new brSaxElemTexture("EnvTexture", c, true));
+  c->AddHandler(new brSaxElemTexture(c));
+  c->AddHandler(new brSaxElemEnvTexture(c));
   c->AddHandler(new brSaxElemViewpoint(c));
   c->AddHandler(new brSaxElemLight(c));
   c->AddHandler(new brSaxElemPosition(c));

@@ -36,10 +36,12 @@ int FormatCode(int type) {
   }
 }
 
-// The bitmap's pixels as a raster image (rows padded to 4 bytes); false for another depth. The
-// bitmap is freed either way.
-bool TakeBitmap(HBITMAP hbm, kaxRasterImage &image) {
-  if (!hbm) return false;
+// The bitmap as texture data: its pixels resampled to power-of-two sides, rows packed, red first;
+// null for a depth other than 24 or 32 bits or a bitmap that cannot be read. The bitmap is freed
+// either way.
+kaxTextureData *BitmapToTexture(HBITMAP hbm) {
+  if (!hbm) return nullptr;
+  kaxRasterImage image;
   DIBSECTION ds;
   std::memset(&ds, 0, sizeof ds);
   bool ok = GetObjectA(hbm, sizeof ds, &ds) == static_cast<int>(sizeof ds) && ds.dsBm.bmBits;
@@ -51,6 +53,7 @@ bool TakeBitmap(HBITMAP hbm, kaxRasterImage &image) {
   std::size_t stride = ok ? static_cast<std::size_t>(ds.dsBm.bmWidthBytes) : 0;
   ok = ok && stride >= rowBytes;
   if (ok) {
+    // The raster's rows are padded to 4 bytes.
     std::size_t row = (rowBytes + 3) / 4 * 4;
     image.width = static_cast<unsigned>(width);
     image.height = static_cast<unsigned>(height);
@@ -60,7 +63,7 @@ bool TakeBitmap(HBITMAP hbm, kaxRasterImage &image) {
     for (long y = 0; y < height; ++y) std::memcpy(image.bits.data() + y * row, src + y * stride, rowBytes);
   }
   DeleteObject(hbm);
-  return ok;
+  return ok ? kaxTextureFromRaster(image) : nullptr;
 }
 
 bool CopyBytes(char const *from, char const *to) {
@@ -130,7 +133,6 @@ bool ShapeConverter::LoadTexture(int t, int *textureId) {
   if (code < 0) return false;
   RasterkitFormatName format;
   format.text[0] = '\0';
-  kaxRasterImage image;
   std::unique_ptr<kaxTextureData> data;
   StrPtr temp("");
   std::string name;
@@ -143,8 +145,8 @@ bool ShapeConverter::LoadTexture(int t, int *textureId) {
     bool absolute = recName.find(':') != std::string::npos || recName[0] == '/' || recName[0] == '\\';
     std::string path = !absolute && folder && *folder ? std::string(folder) + "/" + recName : recName;
     auto get = reinterpret_cast<RasterkitGetHBitmapWithTypeProc>(GetProcAddress(module, "GetHBitmapWithType"));
-    if (!get || !TakeBitmap(get(path.c_str(), code, &format), image)) return true;
-    data.reset(kaxTextureFromRaster(image));
+    if (!get) return true;
+    data.reset(BitmapToTexture(get(path.c_str(), code, &format)));
     if (!data) return true;
     temp = kaxNewTempFile();
     if (temp.StrLen() == 0) return false;
@@ -159,9 +161,10 @@ bool ShapeConverter::LoadTexture(int t, int *textureId) {
   } else {
     auto get = reinterpret_cast<RasterkitGetHBitmapFromStreamWithTypeProc>(
         GetProcAddress(module, "GetHBitmapFromStreamWithType"));
-    if (!get || !TakeBitmap(get(rec.TxtData(), static_cast<size_t>(rec.TxtSize()), code, &format), image))
-      return false;
-    data.reset(kaxTextureFromRaster(image));
+    if (!get) return false;
+    HBITMAP hbm = get(rec.TxtData(), static_cast<size_t>(rec.TxtSize()), code, &format);
+    if (!hbm) return false;
+    data.reset(BitmapToTexture(hbm));
     temp = kaxNewTempFile();
     if (temp.StrLen() == 0) return false;
     if (!data) {

@@ -21,6 +21,7 @@
 #include "SgNode.h"
 #include "SgOGLControl.h"
 #include "SgPartition.h"
+#include "SgPath.h"
 #include "SgPixelTexture.h"
 #include "SgRender.h"
 #include "SgShape.h"
@@ -453,8 +454,14 @@ int SgPartition::Pick(int x, int y)
     GLuint names = buffer[0];
     if (names == 0 || 3 + names > 256)
         return -1;
-    GLuint last = buffer[3 + names - 1];
-    return last == 89766231u ? -1 : static_cast<int>(last);
+    SgPath path;
+    if (path.Set(static_cast<int>(names), reinterpret_cast<const int*>(buffer + 3)) != 0)
+        return -1;
+    int hit[256];
+    int count = 0;
+    path.Get(&count, hit);
+    const int last = hit[count - 1];
+    return static_cast<GLuint>(last) == 89766231u ? -1 : last;
 }
 
 void GetProjection(float* fieldOfView, float* aspect, float* nearDistance, float* farDistance)

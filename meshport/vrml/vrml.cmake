@@ -11,6 +11,7 @@ add_library(MeshportVrml STATIC
     ${CMAKE_CURRENT_LIST_DIR}/SgPlane.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgString.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgCol.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SgPath.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgImage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgStream.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SgUrl.cpp

@@ -81,11 +81,21 @@ TEST(Win32KernelInit, ReadsTheRegistryAndBindsThePlugIns)
     EXPECT_EQ(sphere->RefKernel(), &kernel);
     sphere->Destroy();
 
-    // A font property that is not four numbers makes the result false; the rest still runs.
-    SetValue(kFont, "Property", "big");
+    // A font property that is not four numbers ends the start at once: the name before it is
+    // taken, the colour after it is not read, and the root stays.
     SetValue(kFont, "Name", "Dotum");
-    EXPECT_FALSE(kernel.Initialize());
-    EXPECT_EQ(kernel.GetDefaultFontName(), StrPtr("Dotum"));
+    SetValue(kFont, "Color", "0,1,0,1");
+    kaxSimpleBox *root = new kaxSimpleBox(&kernel);
+    kernel.SetRoot(root);
+    for (char const *bad : {"big", "12,0,0", ""}) {
+        SetValue(kFont, "Property", bad);
+        EXPECT_FALSE(kernel.Initialize()) << bad;
+        EXPECT_EQ(kernel.GetDefaultFontName(), StrPtr("Dotum"));
+        EXPECT_EQ(kernel.RefDefaultFontColor().GetR(), 0.5f) << bad;
+        EXPECT_EQ(kernel.RefRoot(), root) << bad;
+    }
+    kernel.SetRoot(nullptr);
+    root->Destroy();
 
     // A kernel initialised later finds the catalogue built.
     SetValue(kFont, "Property", "10,0,0,1");

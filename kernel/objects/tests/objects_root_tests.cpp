@@ -57,6 +57,9 @@ TEST(ObjectRoot, SameClassSameTypeObject)
     EXPECT_NE(o1 < a, o1 > a);
     EXPECT_EQ(o1 <= a, !(o1 > a));
     EXPECT_EQ(o1 >= a, !(o1 < a));
+    // The point and vector classes show their type objects to callers.
+    EXPECT_EQ(kaxPosition(1, 2, 3).GetType(), &kaxPosition::_type);
+    EXPECT_EQ(kaxVector3().GetType(), &kaxVector3::_type);
 }
 
 TEST(ObjectRoot, SuperTypeChainEndsInItself)

@@ -24,6 +24,7 @@
 #include "brModel.h"
 #include "brPropOp.h"
 #include "brPropTab.h"
+#include "brSaxElems.h"
 #include "brTopo.h"
 #include "brWorld.h"
 
@@ -395,6 +396,64 @@ TEST_F(SaxRead, MaterialsAndTextures) {
   }
   EXPECT_EQ(withMtl, 1);
   EXPECT_EQ(withTxt, 1);
+}
+
+// Attribute mode 8: a record whose name the model already has is added under a numbered name, and
+// the caller's lists get its key and the name it had, before the group and shell renamed after
+// the parse.
+TEST_F(SaxRead, RenamedRecordsAreReportedToTheCaller) {
+  std::string doc = "<XVL3><Materials><Material Id=\"paint\" diffuseColor=\"1 0 0\"/></Materials>"
+                    "<Group Id=\"g\"><Shell Type=\"SS_POLYGON\" Id=\"s\"><XYZ>0 0 0 1 0 0 0 1 0</XYZ>"
+                    "<Faces><Face ix=\"0 1 2\"/></Faces></Shell></Group></XVL3>";
+  brModel *m = ReadAll(doc, 1 | 8);
+  ASSERT_TRUE(m) << lastError;
+  EXPECT_EQ(userNums.Size(), 0);
+  ASSERT_EQ(ReadAll(doc, 1 | 8, m), m) << lastError;
+  brPropOp *op = brPropOp::Cur();
+  EXPECT_STREQ(op->GetMtlTab(m, 1).PropName(), "paint");
+  EXPECT_STREQ(op->GetMtlTab(m, 2).PropName(), "paint %1");
+  ASSERT_EQ(userNums.Size(), 3);
+  ASSERT_EQ(userTexts.Size(), 3);
+  EXPECT_EQ(userNums[0], 2 + (2 << 24));
+  EXPECT_STREQ(userTexts[0].Data(), "paint");
+  EXPECT_STREQ(userTexts[1].Data(), "g");
+  EXPECT_STREQ(userTexts[2].Data(), "s");
+  // A third read: the next number, and the name the record had.
+  ASSERT_EQ(ReadAll(doc, 1 | 8, m), m) << lastError;
+  EXPECT_STREQ(op->GetMtlTab(m, 3).PropName(), "paint %2");
+  ASSERT_GE(userNums.Size(), 1);
+  EXPECT_EQ(userNums[0], 3 + (2 << 24));
+  EXPECT_STREQ(userTexts[0].Data(), "paint");
+  // In another mode the name finds the record the model has: nothing is renamed.
+  ASSERT_EQ(ReadAll("<XVL3><Materials><Material Id=\"paint\"/></Materials></XVL3>", 1 | 4, m), m) << lastError;
+  EXPECT_EQ(userNums.Size(), 0);
+  EXPECT_EQ(userTexts.Size(), 0);
+}
+
+namespace {
+// An extension handler of "Material" that takes the element's transform.
+class PlacedMaterial : public brSaxElemMaterial {
+public:
+  using brSaxElemMaterial::brSaxElemMaterial;
+  brMatrix *TransformTarget() override { return &place; }
+  brMatrix place;
+};
+}  // namespace
+
+TEST_F(SaxRead, APropertyHandlerWithATransformTargetReadsTheTransform) {
+  brFileXVL3SaxRead ctx(nullptr, nullptr);
+  auto *h = new PlacedMaterial(&ctx);
+  ctx.AddHandler(h);
+  std::string doc = "<XVL3><Materials><Material Id=\"m\" translation=\"1 2 3\" diffuseColor=\"0 1 0\""
+                    " prjType=\"sphere\"/></Materials></XVL3>";
+  brModel *m = ctx.ParseMemory(nullptr, doc.data(), static_cast<long>(doc.size()), 1, nullptr, nullptr);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(h->place.M(3, 0), 1.0);
+  EXPECT_EQ(h->place.M(3, 1), 2.0);
+  EXPECT_EQ(h->place.M(3, 2), 3.0);
+  EXPECT_EQ(h->place.Prj(), 2);
+  // The registered attributes are read as before.
+  EXPECT_EQ(brPropOp::Cur()->GetMtlTab(m, 1).DifCol().Y(), 1.0);
 }
 
 // A record numbered far past the end of its table: the places before it are left free, and the

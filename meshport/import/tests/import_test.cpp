@@ -230,7 +230,9 @@ TEST_F(ImportTest, PerFaceNormalsWithAndWithoutIndexList) {
     float first[3], second[3];
   } cases[] = {{"entry_j", "", {0, 0, 1}, {0, -1, 0}},
                {"listed", "normalIndex [1 0]", {0, -1, 0}, {0, 0, 1}},
-               {"short_list", "normalIndex [1]", {0, -1, 0}, {0, 0, 1}}};
+               {"short_list", "normalIndex [1]", {0, -1, 0}, {0, 0, 1}},
+               // An index past the normal list: that face's normal is computed from its corners.
+               {"past_the_list", "normalIndex [1 5]", {0, -1, 0}, {0, 1, 0}}};
   for (Case const &c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = Scene(std::string(c.name) + ".wrl",
@@ -253,6 +255,32 @@ TEST_F(ImportTest, PerFaceNormalsWithAndWithoutIndexList) {
         EXPECT_NEAR(n.Y(), want[1], 1e-6);
         EXPECT_NEAR(n.Z(), want[2], 1e-6);
       }
+    }
+  }
+}
+
+// Attribute indices that run past their lists (per-vertex normals, texture coordinates, colours)
+// keep the face set: a corner without a value of its own takes its face's normal.
+TEST_F(ImportTest, AttributeIndicesPastTheirListsKeepTheFaceSet) {
+  struct Case {
+    char const *name, *attrs;
+  } cases[] = {
+      {"normals", "normal Normal { vector [0 0 1] } normalIndex [0 0 7 0 -1]"},
+      {"normals_by_point", "normal Normal { vector [0 0 1, 0 0 1] }"},
+      {"tex_coords", "texCoord TextureCoordinate { point [0 0, 1 0] } texCoordIndex [0 1 9 0 -1]"},
+      {"colours", "color Color { color [1 0 0] } colorIndex [0 3 0 0 -1]"},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = Scene(std::string(c.name) + ".wrl",
+                             std::string("Shape { geometry IndexedFaceSet {") + kQuad + " " + c.attrs + " } }");
+    std::unique_ptr<kaxShape> sh(Shape(path));
+    ASSERT_NE(sh, nullptr);
+    EXPECT_EQ(Triangles(*sh), 2u);
+    EXPECT_NEAR(Area(*sh), 1.0, 1e-9);
+    for (unsigned i = 0; i < sh->Normals().GetLength(); i++) {
+      kadVector3 const &n = sh->Normals()[i];
+      EXPECT_NEAR(n.Z(), 1.0, 1e-6) << i;
     }
   }
 }
