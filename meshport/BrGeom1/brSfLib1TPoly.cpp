@@ -3,6 +3,8 @@
 // division grid points inside the region, joined and split into triangles, and read back.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "brBasic.h"
@@ -42,6 +44,46 @@ int Classify(brCross &cross, brArray<brBound> const &B, double u, double v, brVe
   brVector n = ref;
   return cross.PntInBounds(B, p, nullptr, &n, 0, 1);
 }
+
+// The sampled sides in the parameter plane, for grid points that lie clear of every side: there
+// the crossing library's answer is the plain even-odd count, and asking it for each of the many
+// grid points of a finely divided face costs a copy of every side per point. Points near a side
+// still go to the library, which alone decides what counts as on a boundary.
+class ClearOfSides {
+public:
+  explicit ClearOfSides(brArray<brBound> const &B) {
+    double m = 1000.0 * brGeomEps::Prm();
+    for (int b = 0; b < B.Size(); b++)
+      for (int k = 0; k < B[b].Size(0); k++) {
+        double t = B[b][k].CvTol() > 0.0 ? B[b][k].CvTol() : 0.0;
+        if (t + m > margin_) margin_ = t + m;
+      }
+    rings_.resize(static_cast<size_t>(B.Size()));
+    for (int b = 0; b < B.Size(); b++)
+      for (int k = 0; k < B[b].Size(0); k++) rings_[static_cast<size_t>(b)].push_back({B[b][k].StrPnt(), B[b][k].EndPnt()});
+  }
+
+  // The library's answer for a point clear of the sides it looks at: inside the outer ring and
+  // inside no hole, 2, else 0; -1 when a side is too near to tell.
+  int Classify(double u, double v) const {
+    for (size_t r = 0; r < rings_.size(); r++) {
+      bool in = false;
+      for (auto const &[a, c] : rings_[r]) {
+        if (u >= std::min(a.X(), c.X()) - margin_ && u <= std::max(a.X(), c.X()) + margin_ &&
+            v >= std::min(a.Y(), c.Y()) - margin_ && v <= std::max(a.Y(), c.Y()) + margin_)
+          return -1;
+        if ((a.Y() > v) != (c.Y() > v) && u < (c.X() - a.X()) * (v - a.Y()) / (c.Y() - a.Y()) + a.X()) in = !in;
+      }
+      if (r == 0 && !in) return 0;
+      if (r > 0 && in) return 0;
+    }
+    return rings_.empty() ? 0 : 2;
+  }
+
+private:
+  std::vector<std::vector<std::pair<brVector, brVector>>> rings_;
+  double margin_ = 0.0;
+};
 
 // The temporary model of one call: made current, and deleted again on every exit.
 struct TmpModel {
@@ -223,10 +265,16 @@ brPolygon brSfLib1::TriBound(brArray<brBound> const &bounds, brSurface const &S,
     inside.assign(static_cast<size_t>(nu * nv), 0);
     int centre = allClear ? Classify(cross, B, (bu0 + bu1) / 2, (bv0 + bv1) / 2, ref) : 0;
     if (allClear) anyInside = centre == 2;
+    std::optional<ClearOfSides> clear;
+    if (!allClear && B[0][0].SpType() != 0) clear.emplace(B);
     for (int r = 1; r + 1 < nv; r++)
       for (int c = 1; c + 1 < nu; c++) {
         int i = r * nu + c;
-        int a = allClear ? centre : Classify(cross, B, gp[i].X(), gp[i].Y(), ref);
+        int a = centre;
+        if (!allClear) {
+          a = clear ? clear->Classify(gp[i].X(), gp[i].Y()) : -1;
+          if (a < 0) a = Classify(cross, B, gp[i].X(), gp[i].Y(), ref);
+        }
         inside[static_cast<size_t>(i)] = a == 2;
         if (a == 2) anyInside = 1;
       }

@@ -16,6 +16,8 @@
 
 namespace {
 
+using tess_test::Dome;
+using tess_test::DomeNet;
 using tess_test::Loop;
 using tess_test::Ring;
 
@@ -279,8 +281,7 @@ public:
 
 TEST_F(PatchTessTest, TheGridSearchFallsBackToItsOwnGrid) {
   brVector net[16];
-  for (int r = 0; r < 4; r++)
-    for (int c = 0; c < 4; c++) net[r * 4 + c] = brVector(c, r, (r % 3 && c % 3) ? 1.0 : 0.0);
+  DomeNet(net);
   brSurface patch(new OneNodePatch(net, 1));
   brVector x;
   patch.Eval(0.3, 0.7, &x, nullptr, nullptr, nullptr);
@@ -323,10 +324,7 @@ brBound PrmLoop(std::vector<brVector> const &uv) {
 
 TEST_F(PatchTessTest, SeamRunsMoveToTheCopyThatFitsTheirNeighbours) {
   brVector net[16];
-  for (int r = 0; r < 4; r++)
-    for (int c = 0; c < 4; c++) net[r * 4 + c] = brVector(c, r, (r % 3 && c % 3) ? 1.0 : 0.0);
-  brSurface patch;
-  patch.SetGreg3(net, 1);
+  brSurface patch = Dome(net);
   struct Case {
     char const *what;
     std::vector<brVector> uv;

@@ -21,6 +21,7 @@
 
 namespace {
 
+using tess_test::Dome;
 using tess_test::Loop;
 using tess_test::Ring;
 
@@ -225,10 +226,7 @@ TEST_F(TessTest, RegionsWithManyHolesKeepTheirTriangles) {
   }
   // On a curved patch the region is joined to the patch's division grid as well.
   brVector net[16];
-  for (int r = 0; r < 4; r++)
-    for (int c = 0; c < 4; c++) net[r * 4 + c] = brVector(c, r, (r % 3 && c % 3) ? 1.0 : 0.0);
-  brSurface patch;
-  patch.SetGreg3(net, 1);
+  brSurface patch = Dome(net);
   brArray<brBound> bs;
   brBound outer(4, 0);
   outer[0] = patch.IsoCurve(3, 0.0);
@@ -783,10 +781,7 @@ TEST_F(TessTest, BoundariesSampleIntoTheParameterPlane) {
 TEST_F(TessTest, CurvedRegionsTriangulateOnTheirSurface) {
   // A bicubic dome over [0, 3] x [0, 3].
   brVector net[16];
-  for (int r = 0; r < 4; r++)
-    for (int c = 0; c < 4; c++) net[r * 4 + c] = brVector(c, r, (r % 3 && c % 3) ? 1.0 : 0.0);
-  brSurface patch;
-  patch.SetGreg3(net, 1);
+  brSurface patch = Dome(net);
   brBound outer(4, 0);
   outer[0] = patch.IsoCurve(3, 0.0);
   outer[1] = patch.IsoCurve(1, 1.0);
@@ -894,10 +889,7 @@ TEST_F(TessTest, HolesOnTheDivisionGridStay) {
   // moved off them: a grid point on a hole's side belongs to neither the region nor the hole, so
   // the hole is joined and cut out like any other. The triangles cover the surface less the hole.
   brVector net[16];
-  for (int r = 0; r < 4; r++)
-    for (int c = 0; c < 4; c++) net[r * 4 + c] = brVector(c, r, (r % 3 && c % 3) ? 1.0 : 0.0);
-  brSurface patch;
-  patch.SetGreg3(net, 1);
+  brSurface patch = Dome(net);
   brSurface square(w->SfLibCell.Level0->Plane(1, 1, brVector(0, 0, 0), brVector(1, 0, 0), brVector(0, 1, 0),
                                               brVector(0, 0, 1), 0, 0, 1, 1));
   struct Case {
