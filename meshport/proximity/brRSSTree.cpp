@@ -285,6 +285,13 @@ double brRSSNode::LowerDist(brRSSNode const &x, brRSSNode const &y) {
   return d >= 0.0 ? d : 0.0;
 }
 
+double brRSSNode::FrameLowerDist(brRSSNode const &x, brRSSNode const &y) {
+  brRSSRect R{x.c0, x.ax1, x.ax2, x.nrm, x.len1, x.len2};
+  brRSSRect S{y.c0, y.ax1, y.ax2, y.nrm, y.len1, y.len2};
+  double d = std::sqrt(brRSSRectFrameDist2(R, S)) - x.r - y.r;
+  return d >= 0.0 ? d : 0.0;
+}
+
 double brRSSNode::UpperDist(brRSSNode const &x, brRSSNode const &y) {
   double best = kInf;
   for (auto const &a : x.ext)
@@ -647,7 +654,7 @@ private:
         if (!cx || !cy) continue;
         double d = brRSSNode::GapDist(*cx, *cy, keep);
         if (d > keep) continue;
-        d = Max(d, brRSSNode::LowerDist(*cx, *cy));
+        d = Max(d, brRSSNode::FrameLowerDist(*cx, *cy));
         if (d > keep) continue;
         double u = kInf;
         if (m.best == kInf) {

@@ -27,6 +27,9 @@ public:
   double Size() const;
   // Lower bound of the distance between the triangles below x and those below y.
   static double LowerDist(brRSSNode const &x, brRSSNode const &y);
+  // The same bound from the rectangles' own frames (brRSSRectFrameDist2): equal up to rounding
+  // and several times faster, for the walk without the log.
+  static double FrameLowerDist(brRSSNode const &x, brRSSNode const &y);
   // Upper bound: the least distance between an extreme vertex of x and one of y.
   static double UpperDist(brRSSNode const &x, brRSSNode const &y);
 
