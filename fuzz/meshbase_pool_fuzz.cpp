@@ -1,10 +1,12 @@
 // Fuzz target for the kernel's fixed-size pools and array block lists: the input is a run of
 // makes and deletes over pools of several shapes (small chunks that soon take slabs, a cache,
-// heap objects with a cache) and the three array families. A live object keeps what was written
+// heap objects with a cache), the three array families and the curve arrays. A live object keeps what was written
 // into it; under the address sanitizer a live object is addressable and a freed one poisoned,
 // whether its pool keeps it, caches it or gives it back.
 // Input: one byte per step: low two bits the step (make, delete, make a block, free a block),
-// the rest picks the pool, family, size or victim.
+// the rest picks the pool, family, size or victim (54 to 63: a curve array).
+// Curve arrays (family 3) are real curves: nothing is written into them, they are only checked
+// to be addressable while live and poisoned once deleted.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -50,7 +52,7 @@ struct Live {
   AnyProbe *obj;        // a probe, or null for an array block
   void *bytes;          // where the pattern lies
   std::size_t n;        // its length
-  int family;           // array family of a block (0 int, 1 double, 2 vector)
+  int family;           // array family of a block (0 int, 1 double, 2 vector, 3 curves)
   unsigned char mark;
 };
 
@@ -63,16 +65,24 @@ AnyProbe *MakeProbe(int kind, void **bytes, std::size_t *n) {
   }
 }
 
+constexpr int kCurves = 3;
+
 void *BlockAlloc(int family, std::size_t bytes) {
+  if (family == kCurves) return new brCurve[bytes / sizeof(brCurve)];
   return family == 0 ? brIntAlloc(bytes) : family == 1 ? brDblAlloc(bytes) : brVecAlloc(bytes);
 }
 void BlockFree(int family, void *p) {
   if (family == 0) brIntFree(p);
   else if (family == 1) brDblFree(p);
-  else brVecFree(p);
+  else if (family == 2) brVecFree(p);
+  else delete[] static_cast<brCurve *>(p);
 }
 
 void Check(Live const &l) {
+  if (l.family == kCurves) {
+    Require(Addressable(l.bytes, l.n), "a live curve array is not addressable");
+    return;
+  }
   unsigned char const *b = static_cast<unsigned char const *>(l.bytes);
   for (std::size_t i = 0; i < l.n; ++i) Require(b[i] == l.mark, "a live object changed");
 }
@@ -98,11 +108,21 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   void *where = pt;
   delete pt;
   Require(Poisoned(where), "a freed point is still addressable");
+  // The same for a curve array held by its pool, and the pool hands it out whole again.
+  brCurve *cs = new brCurve[4];
+  Require(Addressable(cs, 4 * sizeof(brCurve)), "a new curve array is not addressable");
+  delete[] cs;
+  Require(Poisoned(cs) && Poisoned(cs + 3), "a freed curve array is still addressable");
+  brCurve *again = new brCurve[4];
+  Require(again != cs || Addressable(cs, 4 * sizeof(brCurve)), "a reused curve array is not addressable");
+  delete[] again;
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const std::size_t kCounts[] = {1, 3, 4, 5, 8, 16, 100, 1024, 8192, 9000};
+  // Curve arrays: the pooled counts (4 to 8192) and counts beside them.
+  static const std::size_t kCurveCounts[] = {1, 3, 4, 5, 8, 16, 100, 512, 8192, 9000};
   std::vector<Live> live;
   unsigned char mark = 1;
   for (size_t i = 0; i < size && i < 4096; ++i) {
@@ -122,14 +142,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       l.obj = MakeProbe(static_cast<int>(arg & 3u), &l.bytes, &l.n);
       Require(Addressable(l.obj, sizeof(brMemory)), "a new pooled object is not addressable");
     } else {
-      l.family = static_cast<int>(arg % 3);
-      l.n = kCounts[(arg / 3) % 10] * (l.family == 0 ? 4 : l.family == 1 ? 8 : 24);
+      // The top ten values of arg pick a curve array, the rest a block as before.
+      l.family = arg >= 54 ? kCurves : static_cast<int>(arg % 3);
+      if (l.family == kCurves)
+        l.n = kCurveCounts[arg - 54] * sizeof(brCurve);
+      else
+        l.n = kCounts[(arg / 3) % 10] * (l.family == 0 ? 4 : l.family == 1 ? 8 : 24);
       l.bytes = BlockAlloc(l.family, l.n);
       Require(l.bytes != nullptr, "an array block refused");
     }
     Require(Addressable(l.bytes, l.n), "new storage is not addressable");
     for (auto const &o : live) Require(o.bytes != l.bytes, "storage handed out twice");
-    std::memset(l.bytes, l.mark, l.n);
+    if (l.family != kCurves) std::memset(l.bytes, l.mark, l.n);
     live.push_back(l);
   }
   for (Live const &l : live) Release(l);
@@ -138,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     brIntFlush();
     brDblFlush();
     brVecFlush();
+    brCvFlush();
   }
   return 0;
 }

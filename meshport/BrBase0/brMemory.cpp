@@ -246,7 +246,7 @@ void *brMemory::PoolNew(std::size_t size, brMemPool &pool) {
     brUnpoison(slot, Span(size));
   }
   // One store: no free link, the slot index in the top byte.
-  SetFreeNextLow(slot, idx << 24);
+  SetMemIndexLow(slot, idx);
   if (--c->FreeCnt == 0) brMemPoolOps::Unlink(c, pool);
   ++pool.Live;
   return slot;

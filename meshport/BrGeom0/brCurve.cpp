@@ -9,6 +9,7 @@
 #include "brError.h"
 #include "brGeomElem.h"
 #include "brGmChain.h"
+#include "brPoison.h"
 #include "brTopo.h"
 #include "brWorld.h"
 
@@ -20,19 +21,29 @@ double DistTol() { return brCurEps ? brCurEps->DistTol() : 1e-6; }
 double PrmTol() { return brCurEps ? brCurEps->PrmTol() : 1e-9; }
 double RatioTol() { return brCurEps ? brCurEps->SecTol() : 1e-3; }
 
-// Pools of whole curve arrays, one per count 4, 8, ..., 8192.
+// Pools of whole curve arrays, one per count 4, 8, ..., 8192. A held array is poisoned whole,
+// its link included, so that a use after delete[] is reported.
 struct ArrayPool {
   void *head = nullptr;
   int held = 0;
 };
 ArrayPool gArrays[12];
 
+std::size_t PoolBytes(int k) { return (std::size_t(4) << k) * sizeof(brCurve) + sizeof(std::size_t); }
+
 int PoolOf(std::size_t size) {
-  for (int k = 0; k < 12; k++) {
-    std::size_t c = std::size_t(4) << k;
-    if (size == c * sizeof(brCurve) + sizeof(std::size_t)) return k;
-  }
+  for (int k = 0; k < 12; k++)
+    if (size == PoolBytes(k)) return k;
   return -1;
+}
+
+// Takes the first held array of pool k, addressable again.
+void *TakeHeld(ArrayPool &a, std::size_t size) {
+  void *p = a.head;
+  brUnpoison(p, size);
+  a.head = *static_cast<void **>(p);
+  --a.held;
+  return p;
 }
 
 // The model tolerance of the curve's model pushed for the time of a computation.
@@ -50,12 +61,7 @@ struct MdlTolScope {
 
 void *brCurve::operator new[](std::size_t size) {
   int k = PoolOf(size);
-  if (k >= 0 && gArrays[k].head) {
-    void *p = gArrays[k].head;
-    gArrays[k].head = *static_cast<void **>(p);
-    --gArrays[k].held;
-    return p;
-  }
+  if (k >= 0 && gArrays[k].head) return TakeHeld(gArrays[k], size);
   void *p = std::malloc(size);
   if (!p) throw std::bad_alloc();
   return p;
@@ -66,6 +72,7 @@ void brCurve::operator delete[](void *p, std::size_t size) noexcept {
   int k = PoolOf(size);
   if (k >= 0 && gArrays[k].held < 64) {
     *static_cast<void **>(p) = gArrays[k].head;
+    brPoison(p, size);
     gArrays[k].head = p;
     ++gArrays[k].held;
     return;
@@ -73,15 +80,9 @@ void brCurve::operator delete[](void *p, std::size_t size) noexcept {
   std::free(p);
 }
 
-void brCurve::ArrayPoolFlush() {
-  for (auto &a : gArrays) {
-    while (a.head) {
-      void *p = a.head;
-      a.head = *static_cast<void **>(p);
-      std::free(p);
-    }
-    a.held = 0;
-  }
+void brCvFlush() {
+  for (int k = 0; k < 12; k++)
+    while (gArrays[k].head) std::free(TakeHeld(gArrays[k], PoolBytes(k)));
 }
 
 brCurve::brCurve()

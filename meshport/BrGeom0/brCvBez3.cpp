@@ -641,14 +641,18 @@ int brCvBez3Base::CrossLine(brCvData *line, brArray<brVector> *here, brArray<brV
 
 // ---- derived curves ----------------------------------------------------------------------
 
+void brCvBez3Base::ProjPlanePnts(brVector *q, brVector const &o, brVector const &n) const {
+  for (int i = 0; i < 4; i++) q[i] = m_p[i] - ((m_p[i] - o) * n) * n;
+}
+
 brCvData *brCvBez3Base::ProjPlane(brVector const &o, brVector const &n) const {
   brVector q[4];
-  for (int i = 0; i < 4; i++) q[i] = m_p[i] - ((m_p[i] - o) * n) * n;
+  ProjPlanePnts(q, o, n);
   return Made(*this, q);
 }
 
-brCvData *brCvBez3Base::ChgPnt(int end, brVector const &p, int keepVec, int inPlace) {
-  brVector q[4] = {m_p[0], m_p[1], m_p[2], m_p[3]};
+void brCvBez3Base::ChgPntPnts(brVector *q, int end, brVector const &p, int keepVec) const {
+  for (int i = 0; i < 4; i++) q[i] = m_p[i];
   if (end == 1) {
     if (keepVec) q[1] = m_p[1] + (p - m_p[0]);
     q[0] = p;
@@ -656,6 +660,11 @@ brCvData *brCvBez3Base::ChgPnt(int end, brVector const &p, int keepVec, int inPl
     if (keepVec) q[2] = m_p[2] + (p - m_p[3]);
     q[3] = p;
   }
+}
+
+brCvData *brCvBez3Base::ChgPnt(int end, brVector const &p, int keepVec, int inPlace) {
+  brVector q[4];
+  ChgPntPnts(q, end, p, keepVec);
   if (inPlace) {
     for (int i = 0; i < 4; i++) m_p[i] = q[i];
     return this;
@@ -663,12 +672,17 @@ brCvData *brCvBez3Base::ChgPnt(int end, brVector const &p, int keepVec, int inPl
   return Made(*this, q);
 }
 
-brCvData *brCvBez3Base::ChgVec(int end, brVector const &v) {
-  brVector q[4] = {m_p[0], m_p[1], m_p[2], m_p[3]};
+void brCvBez3Base::ChgVecPnts(brVector *q, int end, brVector const &v) const {
+  for (int i = 0; i < 4; i++) q[i] = m_p[i];
   if (end == 1)
     q[1] = m_p[0] + v / 3.0;
   else
     q[2] = m_p[3] - v / 3.0;
+}
+
+brCvData *brCvBez3Base::ChgVec(int end, brVector const &v) {
+  brVector q[4];
+  ChgVecPnts(q, end, v);
   return Made(*this, q);
 }
 

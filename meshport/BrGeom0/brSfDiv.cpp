@@ -29,7 +29,7 @@ public:
     m_chord = 10.0 * tol > 1.0 ? 1.0 : 10.0 * tol;
     m_dt = brCurEps ? brCurEps->DistTol() : 1e-6;
   }
-  ~GridDivision() { m_tess.FreeGrid(m_uSpine, m_vSpine); }
+  ~GridDivision() { m_grid.FreeGrid(m_uSpine, m_vSpine); }
 
   void Run(int *nu, int *nv, brArray<brVector> *params, brArray<brVector> *points, brArray<brVector> *normals,
            int flags);
@@ -55,7 +55,7 @@ private:
   brSfData const &m_sf;
   int m_mode, m_count;
   double m_tol, m_step, m_chord, m_dt;
-  brAdptTess m_tess;
+  brAdptGrid m_grid;
   brAdptNode *m_uSpine = nullptr, *m_vSpine = nullptr;
   brAdptQueue m_q[2];
   int m_diag = 1;
@@ -69,22 +69,22 @@ void GridDivision::Corners() {
   // Rows v = 0 and v = 1 hold u values, columns u = 0 and u = 1 hold v values.
   brAdptNode *n[8] = {};
   try {
-    n[0] = m_tess.NewNode(0.0, p00, nullptr);
-    n[1] = m_tess.NewNode(1.0, p10, n[0]);
-    n[2] = m_tess.NewNode(0.0, p01, nullptr);
-    n[3] = m_tess.NewNode(1.0, p11, n[2]);
-    n[4] = m_tess.NewNode(0.0, p00, nullptr);
-    n[5] = m_tess.NewNode(1.0, p01, n[4]);
-    n[6] = m_tess.NewNode(0.0, p10, nullptr);
-    n[7] = m_tess.NewNode(1.0, p11, n[6]);
+    n[0] = m_grid.NewNode(0.0, p00, nullptr);
+    n[1] = m_grid.NewNode(1.0, p10, n[0]);
+    n[2] = m_grid.NewNode(0.0, p01, nullptr);
+    n[3] = m_grid.NewNode(1.0, p11, n[2]);
+    n[4] = m_grid.NewNode(0.0, p00, nullptr);
+    n[5] = m_grid.NewNode(1.0, p01, n[4]);
+    n[6] = m_grid.NewNode(0.0, p10, nullptr);
+    n[7] = m_grid.NewNode(1.0, p11, n[6]);
   } catch (...) {
     for (brAdptNode *x : n) delete x;
     throw;
   }
-  m_tess.LinkPair(n[0], n[4]);
-  m_tess.LinkPair(n[1], n[6]);
-  m_tess.LinkPair(n[2], n[5]);
-  m_tess.LinkPair(n[3], n[7]);
+  m_grid.LinkPair(n[0], n[4]);
+  m_grid.LinkPair(n[1], n[6]);
+  m_grid.LinkPair(n[2], n[5]);
+  m_grid.LinkPair(n[3], n[7]);
   m_uSpine = n[0];
   m_vSpine = n[4];
   m_diag = (p00 - p11).Length2() <= (p10 - p01).Length2() ? 1 : 2;
@@ -96,7 +96,7 @@ void GridDivision::Insert(int dir, brAdptNode *a, double t, brAdptQueue *q) {
   brArray<brVector> pts(n);
   int i = 0;
   for (brAdptNode *r = a->Pair; r; r = r->Next, ++i) pts[i] = dir == 0 ? P(t, r->Prm) : P(r->Prm, t);
-  m_tess.InsertLine(pts, t, q, a, a->Next);
+  m_grid.InsertLine(pts, t, q, a, a->Next);
   ++m_n[dir];
 }
 
@@ -136,7 +136,7 @@ brBool GridDivision::Straight(brVector const &p0, brVector const &p1, brVector c
 double GridDivision::Deviation(brVector const &h, brVector const *c, brVector const &n) const {
   double d = (h - c[0]) * n;
   if (d == 0.0 && n.Length2() == 0.0) return 0.0;
-  if (m_tess.IsInTri(h - d * n, c[0], c[1], c[2], n)) return std::fabs(d);
+  if (m_grid.IsInTri(h - d * n, c[0], c[1], c[2], n)) return std::fabs(d);
   return (h - (c[0] + c[1] + c[2]) / 3.0).Length();
 }
 
@@ -151,7 +151,7 @@ void GridDivision::Examine(int dir, brAdptNode *a, brAdptNode *b) {
   brArray<brVector> nrm, crn;
   brArray<double> cu, cv, lu, lv;
   double bu, bv;
-  m_tess.MeshStrip(a, b, dir == 0 ? 1 : 2, m_diag, &nrm, &crn, &cu, &cv, &lu, &lv, &bu, &bv);
+  m_grid.MeshStrip(a, b, dir == 0 ? 1 : 2, m_diag, &nrm, &crn, &cu, &cv, &lu, &lv, &bu, &bv);
   int tris = nrm.Size();
   // Squared lengths of a triangle's edge across the strip and of its edge along a line.
   auto across = [&](int k) {
@@ -327,7 +327,7 @@ void GridDivision::Run(int *nu, int *nv, brArray<brVector> *params, brArray<brVe
         n->Pnt = nv;
       }
   }
-  m_tess.OutGrid(m_uSpine, m_vSpine, nu, nv, params, points, normals);
+  m_grid.OutGrid(m_uSpine, m_vSpine, nu, nv, params, points, normals);
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ void brWorld::FlushPools() {
   brDblFlush();
   brVecFlush();
   brElem::FlushPools();
-  brCurve::ArrayPoolFlush();
+  brCvFlush();
   brAdptNode::ReleasePool();
   brGrpHash::FlushPool();
   brAtHash::FlushPool();

@@ -128,13 +128,25 @@ double AreaOf(brBound const &b) {
   return a;
 }
 
-// One loop of a face as straight sides between its vertices.
-struct Outline {
+}  // namespace
+
+struct brAtTxtCoordMap::Outline {
   std::vector<brVector> p;      // start point of side k; side k ends at p[k + 1] (cyclic)
   std::vector<brVertex *> vx;  // start vertex of side k
   brVector S(std::size_t k) const { return p[k]; }
   brVector E(std::size_t k) const { return p[(k + 1) % p.size()]; }
 };
+
+// A candidate partner with its squared distance.
+struct brAtTxtCoordMap::Far {
+  brVertex *v;
+  double d2;
+};
+
+namespace {
+
+using Outline = brAtTxtCoordMap::Outline;
+using Far = brAtTxtCoordMap::Far;
 
 Outline LoopOutline(brLoop *l) {
   Outline o;
@@ -155,40 +167,59 @@ brVector OutlineNormal(Outline const &o) {
   return b.Normal(nullptr);
 }
 
-bool CrossesOutline(brVector const &a, brVector const &b, Outline const &o, brVector const &n) {
-  for (std::size_t k = 0; k < o.p.size(); k++)
-    if (brAtTxtCoordMap::SegCross(a, b, o.S(k), o.E(k), n)) return true;
-  return false;
-}
-
 struct Segment {
   brVector a, b;
 };
 
-// A candidate partner with its squared distance; farther first, ties in list order.
-struct Far {
-  brVertex *v;
-  double d2;
-};
-void SortFar(std::vector<Far> &c) {
-  std::stable_sort(c.begin(), c.end(), [](Far const &x, Far const &y) { return x.d2 > y.d2; });
-}
-
+// The outline's vertices with their squared distances to p, farther first, ties in list order.
 std::vector<Far> Candidates(Outline const &o, brVector const &p) {
   std::vector<Far> c;
   for (std::size_t k = 0; k < o.p.size(); k++) c.push_back({o.vx[k], o.p[k].Dist2(p)});
-  SortFar(c);
+  std::stable_sort(c.begin(), c.end(), brAtTxtCoordMap::CmpFar);
   return c;
 }
 
-void LinkHoles(Outline const &outer, std::vector<Outline> const &holes) {
+void BridgeFace(brFace *face, brArray<brVertex *> &region, std::unordered_set<brVertex *> &inRegion) {
+  Outline outer;
+  std::vector<Outline> holes;
+  brAtTxtCoordMap::FaceOutline(face, region, inRegion, outer, holes);
+  if (!holes.empty() && !outer.p.empty()) brAtTxtCoordMap::LinkHoles(outer, holes);
+}
+
+}  // namespace
+
+bool brAtTxtCoordMap::CmpFar(Far const &x, Far const &y) { return x.d2 > y.d2; }
+
+int brAtTxtCoordMap::CrossesOutline(brVector const &a, brVector const &b, Outline const &o, brVector const &n) {
+  for (std::size_t k = 0; k < o.p.size(); k++)
+    if (SegCross(a, b, o.S(k), o.E(k), n)) return 1;
+  return 0;
+}
+
+void brAtTxtCoordMap::FaceOutline(brFace *face, brArray<brVertex *> &region,
+                                  std::unordered_set<brVertex *> &inRegion, Outline &outer,
+                                  std::vector<Outline> &holes) {
+  brLoop *out = face->OutLp() ? face->OutLp() : face->TopLp();
+  if (!out) return;
+  for (brLoop *l = face->TopLp(); l; l = l->NextLp()) {
+    Outline o = LoopOutline(l);
+    for (brVertex *v : o.vx)
+      if (v && inRegion.insert(v).second) region.Insert(v, -1);
+    if (l == out)
+      outer = std::move(o);
+    else
+      holes.push_back(std::move(o));
+  }
+}
+
+void brAtTxtCoordMap::LinkHoles(Outline const &outer, std::vector<Outline> const &holes) {
   brVector n = OutlineNormal(outer);
   std::vector<Segment> links;
   auto qualifies = [&](brVector const &p, brVector const &q) {
     for (Outline const &h : holes)
       if (CrossesOutline(p, q, h, n)) return false;
     for (Segment const &s : links)
-      if (brAtTxtCoordMap::SegCross(p, q, s.a, s.b, n)) return false;
+      if (SegCross(p, q, s.a, s.b, n)) return false;
     return true;
   };
   for (std::size_t hi = 0; hi < holes.size(); hi++) {
@@ -218,30 +249,11 @@ void LinkHoles(Outline const &outer, std::vector<Outline> const &holes) {
       }
       if (!partner || !H) continue;  // nothing in sight: no link
       links.push_back({P, Q});
-      brAtTxtCoordMap::AddLink(H, partner->ElID());
-      brAtTxtCoordMap::AddLink(partner, H->ElID());
+      AddLink(H, partner->ElID());
+      AddLink(partner, H->ElID());
     }
   }
 }
-
-void BridgeFace(brFace *face, brArray<brVertex *> &region, std::unordered_set<brVertex *> &inRegion) {
-  brLoop *out = face->OutLp() ? face->OutLp() : face->TopLp();
-  if (!out) return;
-  Outline outer;
-  std::vector<Outline> holes;
-  for (brLoop *l = face->TopLp(); l; l = l->NextLp()) {
-    Outline o = LoopOutline(l);
-    for (brVertex *v : o.vx)
-      if (v && inRegion.insert(v).second) region.Insert(v, -1);
-    if (l == out)
-      outer = std::move(o);
-    else
-      holes.push_back(std::move(o));
-  }
-  if (!holes.empty() && !outer.p.empty()) LinkHoles(outer, holes);
-}
-
-}  // namespace
 
 // ---- numerical steps -----------------------------------------------------------------------
 

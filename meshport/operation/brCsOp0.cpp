@@ -104,6 +104,12 @@ void brCsOp0::TransCS(brCvSeq *cs, brMatrix const &m) { Eu()->TRSSHL(Shl(cs), m)
 
 // ---- merging coincident vertices ----------------------------------------------------------------
 
+double brCsOp0::VxKey(brVector const &p) { return p.X() + p.Y() + p.Z(); }
+
+// By key, then by id: an order (keys within the tolerance taken as equal would not be
+// transitive); the tolerance lives in the merge's scan window.
+bool brCsOp0::CmpVxKey(double ka, int ida, double kb, int idb) { return ka != kb ? ka < kb : ida < idb; }
+
 brArray<brShell *> brCsOp0::MergeVxs(brArray<brShell *> const &shells, double t,
                                      char const *attr) {
   brModel *m = Cur();
@@ -120,14 +126,11 @@ brArray<brShell *> brCsOp0::MergeVxs(brArray<brShell *> const &shells, double t,
     if (!shells[i]->TopEd()) continue;
     for (brVertex *v = shells[i]->TopVx(); v; v = v->NextVx()) {
       brVector p = Pos(v);
-      vs.push_back({v->ElID(), p.X() + p.Y() + p.Z(), p});
+      vs.push_back({v->ElID(), VxKey(p), p});
     }
   }
   if (vs.empty()) return shells.Copy();
-  // By key, then by id: an order; the tolerance lives in the scan's window.
-  std::sort(vs.begin(), vs.end(), [](Vx const &a, Vx const &b) {
-    return a.key != b.key ? a.key < b.key : a.id < b.id;
-  });
+  std::sort(vs.begin(), vs.end(), [](Vx const &a, Vx const &b) { return CmpVxKey(a.key, a.id, b.key, b.id); });
   // Candidates come from a grid over the positions and are taken in sorted order, so that
   // vertices on a plane of equal keys are not all compared with each other.
   CellGrid grid(t * 1.0001);
@@ -326,6 +329,36 @@ brArray<brCvSeq *> brCsOp0::GenCvSeqBnd(brArray<brBound> const &bounds, double t
 
 // ---- union --------------------------------------------------------------------------------------
 
+// Repeated edges of a polyline sequence: one edge between two vertices stays.
+void brCsOp0::KillDupEdges(brShell *s) {
+  if (!s->ShlCs() || s->ShlCs()->CsType() != 0) return;
+  brModel *m = Cur();
+  brSsOp *ss = brCurWorld->SsOpCell.InUse;
+  std::vector<int> eds;
+  for (brEdge *e = s->TopEd(); e; e = e->NextEd()) eds.push_back(e->ElID());
+  for (int eid : eds) {
+    brEdge *e = m->FindEd(eid);
+    if (!e) continue;
+    brArray<brCurve *> cvs = ss->CvsOfVxPair(e->LfHf()->HfVx()->VxPt(), e->RtHf()->HfVx()->VxPt());
+    if (cvs.Size() < 2) continue;
+    std::vector<int> twins;
+    for (int i = 0; i < cvs.Size(); i++)
+      if (cvs[i] && cvs[i]->CvEd() && cvs[i]->CvEd() != e) twins.push_back(cvs[i]->CvEd()->ElID());
+    // An edge met from both its ends, or gone with an earlier removal, is taken once.
+    std::sort(twins.begin(), twins.end());
+    twins.erase(std::unique(twins.begin(), twins.end()), twins.end());
+    for (int did : twins) {
+      brEdge *d = m->FindEd(did);
+      if (!d || !m->FindEd(eid)) continue;
+      brHalf *x = nullptr, *y = nullptr;
+      if (Eu()->KillEdge(d->LfHf(), d->RtHf(), nullptr, &x, &y) && x && y) {
+        for (brHalf *z : {x, y})
+          if (z->HfLp() != z->HfLp()->LpFc()->OutLp()) Eu()->MFKRH(z->HfLp());
+      }
+    }
+  }
+}
+
 brArray<brCvSeq *> brCsOp0::UniteCS(brArray<brCvSeq *> const &seqs, double tol) {
   brArray<brCvSeq *> none;
   int n = seqs.Size();
@@ -365,39 +398,7 @@ brArray<brCvSeq *> brCsOp0::UniteCS(brArray<brCvSeq *> const &seqs, double tol) 
   for (brShell *s = m->TopShl(); s; s = s->NextShl())
     if (s->ElID() > maxShl) all.push_back(s);
   brArray<brShell *> merged = MergeVxs(ToArr(all), tol, nullptr);
-  // Repeated edges of polyline sequences: one edge between two vertices stays.
-  for (int i = 0; i < merged.Size(); i++) {
-    brShell *s = merged[i];
-    if (!s->ShlCs() || s->ShlCs()->CsType() != 0) continue;
-    std::vector<int> eds;
-    for (brEdge *e = s->TopEd(); e; e = e->NextEd()) eds.push_back(e->ElID());
-    for (int eid : eds) {
-      brEdge *e = m->FindEd(eid);
-      if (!e) continue;
-      brVertex *a = e->LfHf()->HfVx(), *b = e->RtHf()->HfVx();
-      std::vector<int> twins;
-      brHalf *h0 = a->VxHf(), *h = h0;
-      int guard = 0;
-      do {
-        brHalf *mt = h->MateHf();
-        if (!mt) break;
-        if (h->HfEd() != e && mt->HfVx() == b) twins.push_back(h->HfEd()->ElID());
-        h = mt->NextHf();
-      } while (h != h0 && ++guard < 1000000);
-      // An edge met from both its ends, or gone with an earlier removal, is taken once.
-      std::sort(twins.begin(), twins.end());
-      twins.erase(std::unique(twins.begin(), twins.end()), twins.end());
-      for (int did : twins) {
-        brEdge *d = m->FindEd(did);
-        if (!d || !m->FindEd(eid)) continue;
-        brHalf *x = nullptr, *y = nullptr;
-        if (Eu()->KillEdge(d->LfHf(), d->RtHf(), nullptr, &x, &y) && x && y) {
-          for (brHalf *z : {x, y})
-            if (z->HfLp() != z->HfLp()->LpFc()->OutLp()) Eu()->MFKRH(z->HfLp());
-        }
-      }
-    }
-  }
+  for (int i = 0; i < merged.Size(); i++) KillDupEdges(merged[i]);
   std::vector<brShell *> alive;
   for (int i = 0; i < merged.Size(); i++)
     if (m->FindShl(merged[i]->ElID()) == merged[i]) alive.push_back(merged[i]);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -610,43 +611,19 @@ std::string BaseText(char const *t) {
 
 bool HasSuffix(char const *t) { return t[brAtIDBase::BaseEnd(t)] != 0; }
 
-// Chain records of equal groups: head, first or previous member, last or next member, by id.
+// The equal-group chains of one arrangement step under their temporary name.
 struct Chain {
   explicit Chain(char const *name) : t(name) {}
   std::string t;
   bool Has(brGroup *g) const { return g->FindAttr(t.c_str()); }
-  int Field(brGroup *g, int i) const {
-    brPtr<brAtData> a = g->FindAttr(t.c_str());
-    return a && a->AtSize() >= 4 ? static_cast<int const *>(a->AtData())[i] : 0;
-  }
-  void Set(brGroup *g, int i, int v) {
-    int f[4] = {Field(g, 0), Field(g, 1), Field(g, 2), Field(g, 3)};
-    if (!Has(g)) f[0] = f[1] = f[2] = f[3] = 0;
-    f[i] = v;
-    brPtr<brAtData> a(new brAtInt(t.c_str()));
-    a->SetData(f, 4);
-    g->SetAttr(a, 1);
-  }
-  void New(brGroup *g) { Set(g, 3, 0); }
-  void Append(brGroup *head, brGroup *g) {
-    int last = Field(head, 2);
-    New(g);
-    Set(g, 0, head->ElID());
-    Set(g, 1, last);
-    Set(g, 2, 0);
-    if (last)
-      if (brGroup *l = Grp(last)) Set(l, 2, g->ElID());
-    Set(head, 2, g->ElID());
-    if (!Field(head, 1)) Set(head, 1, g->ElID());
-  }
-  static brGroup *Grp(int id) { return static_cast<brGroup *>(Cur()->FindElem(id, EL_GROUP)); }
+  // The members of head's chain in order.
   std::vector<brGroup *> Members(brGroup *head) const {
     std::vector<brGroup *> out;
-    for (int id = Field(head, 1); id;) {
-      brGroup *g = Grp(id);
+    for (int id = brGrpOp0::ChainFirst(head, t.c_str()); id;) {
+      brGroup *g = static_cast<brGroup *>(Cur()->FindElem(id, EL_GROUP));
       if (!g) break;
       out.push_back(g);
-      id = Field(g, 2);
+      id = brGrpOp0::ChainNext(g, t.c_str());
       if (out.size() > 100000000) break;
     }
     return out;
@@ -680,7 +657,7 @@ void StripUniqueSuffix(int flag, Chain *c) {
   brModel *m = Cur();
   std::vector<brGroup *> gs;
   for (brGroup *g : AllGrps(m))
-    if (!flag || !c || c->Field(g, 0) == 0) gs.push_back(g);
+    if (!flag || !c || brGrpOp0::ChainHead(g, c->t.c_str()) == 0) gs.push_back(g);
   auto buckets = BucketByBase(gs);
   for (brGroup *g : gs) {
     char const *t = brGrpOp0::GetUserID(g);
@@ -700,7 +677,7 @@ void LinkSameGrps(Chain &c, int flag) {
   auto buckets = BucketByBase(gs);
   for (brGroup *g : gs) {
     if (c.Has(g)) continue;
-    c.New(g);
+    brGrpOp0::NewChainRec(g, c.t.c_str());
     char const *t = brGrpOp0::GetUserID(g);
     if (!t) continue;
     auto const &b = buckets[BaseText(t)];
@@ -711,7 +688,7 @@ void LinkSameGrps(Chain &c, int flag) {
         continue;
       }
       if (!after || c.Has(g2)) continue;
-      if (brGrpOp0::SameGrp(g, g2, 1)) c.Append(g, g2);
+      if (brGrpOp0::SameGrp(g, g2, 1)) brGrpOp0::AppendToChain(g, g2, c.t.c_str());
     }
   }
   if (flag > 0) StripUniqueSuffix(1, &c);
@@ -741,10 +718,6 @@ brMatrix PathMatrix(brGroup *g) {
   return m;
 }
 
-void DelURL(brGroup *g) {
-  if (g->FindAttr("G@GrpURL")) g->DelAttr("G@GrpURL", 0);
-}
-
 std::string URLOf(brGroup *g, bool *has) {
   brPtr<brAtData> a = g->FindAttr("G@GrpURL");
   *has = a && a->AtSize() > 0;
@@ -755,6 +728,53 @@ std::string URLOf(brGroup *g, bool *has) {
 
 }  // namespace
 
+// ---- equal-group chain records: head, first or previous member, last or next member, by id ----
+
+namespace {
+
+int ChainField(brGroup *g, char const *t, int i) {
+  brPtr<brAtData> a = g->FindAttr(t);
+  return a && a->AtSize() >= 4 ? static_cast<int const *>(a->AtData())[i] : 0;
+}
+
+void SetChainField(brGroup *g, char const *t, int i, int v) {
+  int f[4] = {0, 0, 0, 0};
+  if (g->FindAttr(t))
+    for (int k = 0; k < 4; k++) f[k] = ChainField(g, t, k);
+  f[i] = v;
+  brPtr<brAtData> a(new brAtInt(t));
+  a->SetData(f, 4);
+  g->SetAttr(a, 1);
+}
+
+}  // namespace
+
+void brGrpOp0::NewChainRec(brGroup *g, char const *t) { SetChainField(g, t, 3, 0); }
+int brGrpOp0::ChainHead(brGroup *g, char const *t) { return ChainField(g, t, 0); }
+int brGrpOp0::ChainFirst(brGroup *g, char const *t) { return ChainField(g, t, 1); }
+int brGrpOp0::ChainNext(brGroup *g, char const *t) { return ChainField(g, t, 2); }
+
+void brGrpOp0::AppendToChain(brGroup *head, brGroup *g, char const *t) {
+  int last = ChainField(head, t, 2);
+  NewChainRec(g, t);
+  SetChainField(g, t, 0, head->ElID());
+  SetChainField(g, t, 1, last);
+  SetChainField(g, t, 2, 0);
+  if (last)
+    if (brGroup *l = GrpById(last)) SetChainField(l, t, 2, g->ElID());
+  SetChainField(head, t, 2, g->ElID());
+  if (!ChainFirst(head, t)) SetChainField(head, t, 1, g->ElID());
+}
+
+int brGrpOp0::CmpPtr(brGroup *a, brGroup *b) {
+  std::less<brGroup *> lt;
+  return lt(a, b) ? -1 : lt(b, a) ? 1 : 0;
+}
+
+void brGrpOp0::DelGrpURL(brGroup *g) {
+  if (g->FindAttr("G@GrpURL")) g->DelAttr("G@GrpURL", 0);
+}
+
 bool brGrpOp0::SameGrp(brGroup *a, brGroup *b, int mode) {
   if (mode > 0 && a->ChGrpNum() != b->ChGrpNum()) return false;
   char const *ta = GetUserID(a), *tb = GetUserID(b);
@@ -764,8 +784,9 @@ bool brGrpOp0::SameGrp(brGroup *a, brGroup *b, int mode) {
   brArray<brGroup *> ca = a->AllChGrp(), cb = b->AllChGrp();
   std::vector<brGroup *> va(ca.Data(), ca.Data() + ca.Size()), vb(cb.Data(), cb.Data() + cb.Size());
   if (mode == 1) {
-    std::sort(va.begin(), va.end());
-    std::sort(vb.begin(), vb.end());
+    auto less = [](brGroup *x, brGroup *y) { return CmpPtr(x, y) < 0; };
+    std::sort(va.begin(), va.end(), less);
+    std::sort(vb.begin(), vb.end(), less);
     return va == vb;
   }
   auto less = [](brGroup *x, brGroup *y) { return CmpInstance(x, y) < 0; };
@@ -836,7 +857,7 @@ void brGrpOp0::MakeInstances() {
   for (brGroup *g : AllGrps(m)) eu->CHGGRP(g, GrpKind(g));
   std::vector<brGroup *> heads;
   for (brGroup *g : AllGrps(m))
-    if (c.Field(g, 0) == 0 && g->GrpType() != 4) heads.push_back(g);
+    if (ChainHead(g, t) == 0 && g->GrpType() != 4) heads.push_back(g);
   for (brGroup *h : heads) {
     std::vector<brGroup *> members = c.Members(h);
     brGroup *b = eu->GENGRP();
@@ -929,36 +950,38 @@ void brGrpOp0::DissolveAssemblies() {
 }
 
 void brGrpOp0::UnshareGrps() {
-  brEuler *eu = Eu();
   brModel *m = Cur();
   std::vector<brGroup *> roots;
   for (brGroup *g : AllGrps(m))
     if (g->PrGrpNum() == 0 && g->ChGrpNum() > 0) roots.push_back(g);
-  for (brGroup *r : roots) {
-    // Post-order without recursion: the depth of the tree is the data's.
-    std::vector<std::pair<int, bool>> stack{{r->ElID(), false}};
-    while (!stack.empty()) {
-      auto [id, done] = stack.back();
-      stack.pop_back();
-      brGroup *g = GrpById(id);
-      if (!g) continue;
-      if (!done) {
-        stack.push_back({id, true});
-        brArray<brGroup *> ch = g->AllChGrp();
-        for (int i = ch.Size() - 1; i >= 0; i--)
-          if (ch[i]->ChGrpNum() > 0) stack.push_back({ch[i]->ElID(), false});
-        continue;
-      }
-      brArray<brGroup *> ps = g->AllPrGrp();
-      for (int i = 1; i < ps.Size(); i++) {
-        brGroup *c = CopyGrpTree(g, 2);
-        eu->RELGRP(ps[i], g);
-        eu->ADDGRP(ps[i], c, nullptr);
-      }
+  for (brGroup *r : roots) UnshareGrp(r);
+  for (brGroup *g : AllGrps(m))
+    if (GrpKind(g) != 3) DelGrpURL(g);
+}
+
+void brGrpOp0::UnshareGrp(brGroup *top) {
+  brEuler *eu = Eu();
+  // Post-order without recursion: the depth of the tree is the data's.
+  std::vector<std::pair<int, bool>> stack{{top->ElID(), false}};
+  while (!stack.empty()) {
+    auto [id, done] = stack.back();
+    stack.pop_back();
+    brGroup *g = GrpById(id);
+    if (!g) continue;
+    if (!done) {
+      stack.push_back({id, true});
+      brArray<brGroup *> ch = g->AllChGrp();
+      for (int i = ch.Size() - 1; i >= 0; i--)
+        if (ch[i]->ChGrpNum() > 0) stack.push_back({ch[i]->ElID(), false});
+      continue;
+    }
+    brArray<brGroup *> ps = g->AllPrGrp();
+    for (int i = 1; i < ps.Size(); i++) {
+      brGroup *c = CopyGrpTree(g, 2);
+      eu->RELGRP(ps[i], g);
+      eu->ADDGRP(ps[i], c, nullptr);
     }
   }
-  for (brGroup *g : AllGrps(m))
-    if (GrpKind(g) != 3) DelURL(g);
 }
 
 void brGrpOp0::CheckGrpURLs() {
@@ -968,9 +991,9 @@ void brGrpOp0::CheckGrpURLs() {
   Chain c(t);
   LinkSameGrps(c, 0);
   for (brGroup *g : AllGrps(m))
-    if (g->PrGrpNum() == 0 || g->ShlNum() > 0) DelURL(g);
+    if (g->PrGrpNum() == 0 || g->ShlNum() > 0) DelGrpURL(g);
   for (brGroup *h : AllGrps(m)) {
-    if (h->ShlNum() > 0 || c.Field(h, 0) != 0) continue;
+    if (h->ShlNum() > 0 || ChainHead(h, t) != 0) continue;
     bool hh = false;
     std::string uh = URLOf(h, &hh);
     std::vector<brGroup *> mem = c.Members(h);
@@ -984,16 +1007,16 @@ void brGrpOp0::CheckGrpURLs() {
       }
     }
     if (differ) {
-      DelURL(h);
-      for (brGroup *x : mem) DelURL(x);
+      DelGrpURL(h);
+      for (brGroup *x : mem) DelGrpURL(x);
     }
   }
-  auto headOf = [&](brGroup *g) { return c.Field(g, 0) ? c.Field(g, 0) : g->ElID(); };
+  auto headOf = [&](brGroup *g) { return ChainHead(g, t) ? ChainHead(g, t) : g->ElID(); };
   auto dropChain = [&](brGroup *g) {
     brGroup *h = GrpById(headOf(g));
     if (!h) return;
-    DelURL(h);
-    for (brGroup *x : c.Members(h)) DelURL(x);
+    DelGrpURL(h);
+    for (brGroup *x : c.Members(h)) DelGrpURL(x);
   };
   std::vector<brGroup *> gs = AllGrps(m);
   std::unordered_map<std::string, std::vector<size_t>> byURL;
@@ -1125,40 +1148,48 @@ void brGrpOp0::UnshareParts(int bake) {
     }
 }
 
+brGrpOp0::AxsRecs brGrpOp0::DetachAxsGrps() {
+  brEuler *eu = Eu();
+  AxsRecs rec;
+  for (brGroup *g : AllGrps(Cur())) {
+    if (!g->FindAttr("G@AxsDrw")) continue;
+    brArray<brGroup *> ps = g->AllPrGrp();
+    std::vector<int> pid;
+    for (int i = 0; i < ps.Size(); i++) pid.push_back(ps[i]->ElID());
+    rec.push_back({g->ElID(), pid});
+  }
+  for (auto const &r : rec) {
+    brGroup *g = GrpById(r.first);
+    while (brGroup *p = g->TopPrGrp()) eu->RELGRP(p, g);
+  }
+  return rec;
+}
+
+void brGrpOp0::ReattachAxsGrps(AxsRecs const &rec) {
+  brEuler *eu = Eu();
+  for (auto const &r : rec) {
+    brGroup *g = GrpById(r.first);
+    if (!g) continue;
+    for (int pid : r.second)
+      if (brGroup *p = GrpById(pid))
+        if (!g->IsPrGrp(p)) eu->ADDGRP(p, g, nullptr);
+  }
+}
+
 namespace {
 
 // The axis-drawing groups leave the tree for the arrangement and come back to the parents they
 // had, also when a step throws.
 class AxisBracket {
 public:
-  AxisBracket() {
-    brEuler *eu = Eu();
-    for (brGroup *g : AllGrps(Cur())) {
-      if (!g->FindAttr("G@AxsDrw")) continue;
-      brArray<brGroup *> ps = g->AllPrGrp();
-      std::vector<int> pid;
-      for (int i = 0; i < ps.Size(); i++) pid.push_back(ps[i]->ElID());
-      m_rec.push_back({g->ElID(), pid});
-    }
-    for (auto const &r : m_rec) {
-      brGroup *g = GrpById(r.first);
-      while (brGroup *p = g->TopPrGrp()) eu->RELGRP(p, g);
-    }
-  }
+  AxisBracket() : m_rec(brGrpOp0::DetachAxsGrps()) {}
   void Reattach() {
-    brEuler *eu = Eu();
-    for (auto const &r : m_rec) {
-      brGroup *g = GrpById(r.first);
-      if (!g) continue;
-      for (int pid : r.second)
-        if (brGroup *p = GrpById(pid))
-          if (!g->IsPrGrp(p)) eu->ADDGRP(p, g, nullptr);
-    }
+    brGrpOp0::ReattachAxsGrps(m_rec);
     m_rec.clear();
   }
 
 private:
-  std::vector<std::pair<int, std::vector<int>>> m_rec;
+  brGrpOp0::AxsRecs m_rec;
 };
 
 template <class F> void Bracketed(F steps) {
@@ -1211,6 +1242,14 @@ void brGrpOp0::ReduceGrps(int level) {
 
 // ---- automatic placement ------------------------------------------------------------------------
 
+brBox brGrpOp0::BoxFromCorners(brVector const &a, brVector const &b, brMatrix const *m) {
+  brBox box(brVector(std::min(a.X(), b.X()), std::min(a.Y(), b.Y()), std::min(a.Z(), b.Z())),
+            brVector(std::max(a.X(), b.X()), std::max(a.Y(), b.Y()), std::max(a.Z(), b.Z())), 0,
+            Eps()->DistTol());
+  if (m) box.Transform(*m);
+  return box;
+}
+
 namespace {
 
 constexpr double kC = 0.7071067811865476, kD = 0.5773502691896258;
@@ -1229,13 +1268,7 @@ const PlaceDir kDirs[26] = {
     {{kD, -kD, kD}, 0x19}, {{-kD, -kD, kD}, 0x1A}, {{kD, kD, -kD}, 0x25}, {{-kD, kD, -kD}, 0x26},
     {{kD, -kD, -kD}, 0x29}, {{-kD, -kD, -kD}, 0x2A}};
 
-brBox MakeBox(brVector const &a, brVector const &b) {
-  return brBox(brVector(std::min(a.X(), b.X()), std::min(a.Y(), b.Y()), std::min(a.Z(), b.Z())),
-               brVector(std::max(a.X(), b.X()), std::max(a.Y(), b.Y()), std::max(a.Z(), b.Z())), 0,
-               Eps()->DistTol());
-}
-
-brBox Moved(brBox const &b, brVector const &d) { return MakeBox(b.MinPnt() + d, b.MaxPnt() + d); }
+brBox Moved(brBox const &b, brVector const &d) { return brGrpOp0::BoxFromCorners(b.MinPnt() + d, b.MaxPnt() + d); }
 
 brVector Extent(brBox const &b) { return b.MaxPnt() - b.MinPnt(); }
 
@@ -1336,7 +1369,7 @@ bool FitsAt(std::vector<brGrpOp0::PlaceRec> const &recs, int a, int g, brVector 
   brBox along = moved;
   if (kg > 0) {
     brVector d(std::fabs(u.X()) * w, std::fabs(u.Y()) * w, std::fabs(u.Z()) * w);
-    along = MakeBox(moved.MinPnt() - d, moved.MaxPnt() + d);
+    along = brGrpOp0::BoxFromCorners(moved.MinPnt() - d, moved.MaxPnt() + d);
   }
   for (int i = a; i < g; i++) {
     brBox const &test = kg > 0 && brGrpOp0::AxisClass(recs[i].boxA) == kg ? along : wide;
@@ -1467,13 +1500,17 @@ void PutBox(brGroup *g, char const *name, brBox const &b) {
   g->SetAttr(a, 1);
 }
 
-bool GetBox(brGroup *g, char const *name, brBox *b) {
+// The box stored under name, placed by m when given.
+bool GetBox(brGroup *g, char const *name, brBox *b, brMatrix const *m) {
   brPtr<brAtData> a = g->FindAttr(name);
   if (!a || a->AtSize() < 2) return false;
   brVector const *v = static_cast<brVector const *>(a->AtData());
-  *b = MakeBox(v[0], v[1]);
+  *b = brGrpOp0::BoxFromCorners(v[0], v[1], m);
   return true;
 }
+
+// Work bits of the placement: the group has a box, the group is placed.
+constexpr unsigned kHasBox = 0x10u, kPlaced = 0x20u;
 
 double Volume(brBox const &b) {
   brVector e = Extent(b);
@@ -1482,13 +1519,101 @@ double Volume(brBox const &b) {
 
 }  // namespace
 
+// Bottom-up placement from root: each group once, its children first.
+void brGrpOp0::PlaceGrpTree(brGroup *root, std::unordered_map<brGroup *, std::pair<int, int>> &depth, int limit,
+                            double gap, char const *maskName, char const *boxName) {
+  brEuler *eu = Eu();
+  std::vector<std::pair<brGroup *, bool>> post{{root, false}};
+  while (!post.empty()) {
+    auto [G, ready] = post.back();
+    post.pop_back();
+    if (G->TstWork(kPlaced)) continue;
+    if (!ready) {
+      post.push_back({G, true});
+      brArray<brGroup *> ch = G->AllChGrp();
+      for (int i = ch.Size() - 1; i >= 0; i--)
+        if (!ch[i]->TstWork(kPlaced)) post.push_back({ch[i], false});
+      continue;
+    }
+    static_cast<brMemory *>(G)->SetWork(kPlaced);
+    brArray<brGroup *> ch = G->AllChGrp();
+    int n = ch.Size();
+    bool any = false;
+    for (int i = 0; i < n; i++) any |= ch[i]->TstWork(kHasBox) != 0;
+    if (!any) continue;
+    std::vector<PlaceRec> recs(static_cast<size_t>(n + 1));
+    brBox anchor;
+    bool have = false;
+    for (int i = 0; i <= n; i++) {
+      PlaceRec &r = recs[i];
+      brBox b;
+      bool has = i < n ? (ch[i]->TstWork(kHasBox) && GetBox(ch[i], boxName, &b, ch[i]->MatCP()))
+                       : GetBox(G, boxName, &b, nullptr);
+      if (i < n) r.group = ch[i];
+      if (has) {
+        r.boxA = r.boxB = b;
+        int v = 0, cnt = 0;
+        r.mask = i < n && maskName && GetInt(ch[i], maskName, &v, &cnt) && cnt > 0 ? v : 0;
+        r.key = r.mask == 63 ? -1.0 : 0.0;
+        if (!have)
+          anchor = b;
+        else
+          anchor.AddBox(b);
+        have = true;
+      } else {
+        r.mask = 63;
+        r.key = -2.0;
+      }
+      r.index = i;
+    }
+    double g = gap;
+    if (g < 0) {
+      brVector e = Extent(anchor);
+      g = -g * std::max({e.X(), e.Y(), e.Z()});
+    }
+    double sec3 = std::pow(Eps()->SecTol(), 3);
+    for (PlaceRec &r : recs)
+      if (r.mask != 63)
+        r.key = 1 + (r.boxA.CenPnt() - anchor.CenPnt()).Length() / std::max(Volume(r.boxA), sec3);
+    std::stable_sort(recs.begin(), recs.end(),
+                     [](PlaceRec const &x, PlaceRec const &y) { return x.key < y.key; });
+    int s = -1;
+    for (int i = 0; i <= n && s < 0; i++)
+      if (recs[i].key >= 0) s = i;
+    auto dh = depth[G];
+    bool admit = limit == 0 || (limit > 0 && dh.first <= limit - 1) || (limit < 0 && dh.second > 1 - limit);
+    if (s >= 0 && (dh.first || dh.second) && admit) {
+      PlaceRecs(recs, s, n, anchor, g, 0);
+      for (int i = s + 1; i <= n; i++)
+        if (recs[i].group && !recs[i].disp.IsZero(0.0)) {
+          brMatrix t;
+          t.Move(recs[i].disp);
+          eu->TRSGRP(recs[i].group, t);
+        }
+    }
+    brBox u;
+    bool first = true;
+    for (PlaceRec const &r : recs) {
+      if (r.key < -1.5) continue;
+      if (first)
+        u = r.boxA;
+      else
+        u.AddBox(r.boxA);
+      first = false;
+    }
+    if (!first) {
+      PutBox(G, boxName, u);
+      static_cast<brMemory *>(G)->SetWork(kHasBox);
+    }
+  }
+}
+
 void brGrpOp0::AutoPlaceGrp(brGroup *given, int limit, double gap, char const *maskName) {
   brEuler *eu = Eu();
   brModel *m = Cur();
   if (!m) throw brErrInvModel(kSrc, 70);
   char boxName[64] = {0};
   brCurWorld->MakeTmpName("_%", boxName);
-  constexpr unsigned kBox = 0x10u, kDone = 0x20u;
   brGroup *root = given;
   bool temp = !given;
   if (temp) {
@@ -1505,20 +1630,20 @@ void brGrpOp0::AutoPlaceGrp(brGroup *given, int limit, double gap, char const *m
   std::unordered_map<brGroup *, std::pair<int, int>> depth;
   auto cleanup = [&] {
     for (brGroup *g : AllGrps(m)) {
-      static_cast<brMemory *>(g)->ClrWork(kBox | kDone);
+      static_cast<brMemory *>(g)->ClrWork(kHasBox | kPlaced);
       if (g->FindAttr(boxName)) g->DelAttr(boxName, 1);
     }
   };
   try {
     for (brGroup *g : AllGrps(m)) {
-      static_cast<brMemory *>(g)->ClrWork(kBox | kDone);
+      static_cast<brMemory *>(g)->ClrWork(kHasBox | kPlaced);
       depth[g] = {0, 0};
       brArray<brShell *> ss = g->AllShl();
       if (ss.Size() == 0) continue;
       brBox b = ShlBox(ss[0]);
       for (int i = 1; i < ss.Size(); i++) b.AddBox(ShlBox(ss[i]));
-      PutBox(g, boxName, MakeBox(b.MinPnt(), b.MaxPnt()));
-      static_cast<brMemory *>(g)->SetWork(kBox);
+      PutBox(g, boxName, brGrpOp0::BoxFromCorners(b.MinPnt(), b.MaxPnt()));
+      static_cast<brMemory *>(g)->SetWork(kHasBox);
     }
     // Depth (shortest distance from the root) and height, over the paths through children.
     {
@@ -1565,91 +1690,7 @@ void brGrpOp0::AutoPlaceGrp(brGroup *given, int limit, double gap, char const *m
       for (int i = 0; i < ch.Size(); i++) rh = std::max(rh, depth[ch[i]].second);
       depth[root].second = 1 + rh;
     }
-    // Bottom-up placement.
-    std::vector<std::pair<brGroup *, bool>> post{{root, false}};
-    while (!post.empty()) {
-      auto [G, ready] = post.back();
-      post.pop_back();
-      if (G->TstWork(kDone)) continue;
-      if (!ready) {
-        post.push_back({G, true});
-        brArray<brGroup *> ch = G->AllChGrp();
-        for (int i = ch.Size() - 1; i >= 0; i--)
-          if (!ch[i]->TstWork(kDone)) post.push_back({ch[i], false});
-        continue;
-      }
-      static_cast<brMemory *>(G)->SetWork(kDone);
-      brArray<brGroup *> ch = G->AllChGrp();
-      int n = ch.Size();
-      bool any = false;
-      for (int i = 0; i < n; i++) any |= ch[i]->TstWork(kBox) != 0;
-      if (!any) continue;
-      std::vector<PlaceRec> recs(static_cast<size_t>(n + 1));
-      brBox anchor;
-      bool have = false;
-      for (int i = 0; i <= n; i++) {
-        PlaceRec &r = recs[i];
-        brBox b;
-        bool has = i < n ? (ch[i]->TstWork(kBox) && GetBox(ch[i], boxName, &b))
-                         : GetBox(G, boxName, &b);
-        if (i < n) r.group = ch[i];
-        if (has && i < n && ch[i]->MatCP()) b.Transform(*ch[i]->MatCP());
-        if (has) {
-          r.boxA = r.boxB = b;
-          int v = 0, cnt = 0;
-          r.mask = i < n && maskName && GetInt(ch[i], maskName, &v, &cnt) && cnt > 0 ? v : 0;
-          r.key = r.mask == 63 ? -1.0 : 0.0;
-          if (!have)
-            anchor = b;
-          else
-            anchor.AddBox(b);
-          have = true;
-        } else {
-          r.mask = 63;
-          r.key = -2.0;
-        }
-        r.index = i;
-      }
-      double g = gap;
-      if (g < 0) {
-        brVector e = Extent(anchor);
-        g = -g * std::max({e.X(), e.Y(), e.Z()});
-      }
-      double sec3 = std::pow(Eps()->SecTol(), 3);
-      for (PlaceRec &r : recs)
-        if (r.mask != 63)
-          r.key = 1 + (r.boxA.CenPnt() - anchor.CenPnt()).Length() / std::max(Volume(r.boxA), sec3);
-      std::stable_sort(recs.begin(), recs.end(),
-                       [](PlaceRec const &x, PlaceRec const &y) { return x.key < y.key; });
-      int s = -1;
-      for (int i = 0; i <= n && s < 0; i++)
-        if (recs[i].key >= 0) s = i;
-      auto dh = depth[G];
-      bool admit = limit == 0 || (limit > 0 && dh.first <= limit - 1) || (limit < 0 && dh.second > 1 - limit);
-      if (s >= 0 && (dh.first || dh.second) && admit) {
-        PlaceRecs(recs, s, n, anchor, g, 0);
-        for (int i = s + 1; i <= n; i++)
-          if (recs[i].group && !recs[i].disp.IsZero(0.0)) {
-            brMatrix t;
-            t.Move(recs[i].disp);
-            eu->TRSGRP(recs[i].group, t);
-          }
-      }
-      brBox u;
-      bool first = true;
-      for (PlaceRec const &r : recs) {
-        if (r.key < -1.5) continue;
-        if (first)
-          u = r.boxA;
-        else
-          u.AddBox(r.boxA);
-        first = false;
-      }
-      if (!first) {
-        PutBox(G, boxName, u);
-        static_cast<brMemory *>(G)->SetWork(kBox);
-      }
-    }
+    PlaceGrpTree(root, depth, limit, gap, maskName, boxName);
   } catch (...) {
     cleanup();
     throw;

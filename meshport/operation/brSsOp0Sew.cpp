@@ -71,7 +71,7 @@ BndEdge MakeBnd(brEdge *e, brHalf *bnd, brHalf *fac, double sewTol) {
   b.fac = fac;
   b.bs = StartOf(bnd);
   b.be = EndOf(bnd);
-  b.key = b.bs.X() + b.bs.Y() + b.bs.Z() + b.be.X() + b.be.Y() + b.be.Z();
+  b.key = brSsOp0::EdgeSortKey(b.bs, b.be);
   brCurve const *c = e->EdCv();
   b.straight = Straight(c);
   double ct = c ? c->CvTol() : 0.0;
@@ -106,9 +106,19 @@ bool SameCurve(BndEdge const &E, BndEdge const &F, bool rev) {
   }
 }
 
-// Whether the boundary loops of h1 and h2 coincide vertex by vertex (same: the two run the same
-// way).
-bool LoopsCoincide(brHalf *h1, brHalf *h2, bool same) {
+brShell *ShellOf(brHalf const *h) { return h->HfVx()->VxShl(); }
+
+}  // namespace
+
+double brSsOp0::EdgeSortKey(brVector const &s, brVector const &e) {
+  return s.X() + s.Y() + s.Z() + e.X() + e.Y() + e.Z();
+}
+
+// Keys within the tolerance taken as equal would not be transitive; the tolerance lives in
+// the sweep's window instead.
+bool brSsOp0::CompareEdges(double ka, int ida, double kb, int idb) { return ka != kb ? ka < kb : ida < idb; }
+
+bool brSsOp0::LoopsCoincide(brHalf *h1, brHalf *h2, bool same) {
   if (h1->HfVx()->VxShl() == h2->HfVx()->VxShl()) return false;
   double dt = Eps()->DistTol();
   brHalf *a = h1, *b = same ? h2 : h2->NextHf();
@@ -120,10 +130,6 @@ bool LoopsCoincide(brHalf *h1, brHalf *h2, bool same) {
   } while (a != h1);
   return true;
 }
-
-brShell *ShellOf(brHalf const *h) { return h->HfVx()->VxShl(); }
-
-}  // namespace
 
 // ---- finding the pairs --------------------------------------------------------------------------
 
@@ -344,9 +350,8 @@ brArray<brShell *> brSsOp0::SewShells(brArray<brShell *> const &shells, double t
   // an order (they chain); runs are, and two coincident edges, whose keys differ in rounding
   // only, still meet in the order of their ids. A run's first key stands for its members in the
   // sweep's window, so the window still ends at the first run beyond it.
-  std::sort(list.begin(), list.end(), [](Slim const &x, Slim const &y) {
-    return x.key != y.key ? x.key < y.key : x.id < y.id;
-  });
+  std::sort(list.begin(), list.end(),
+            [](Slim const &x, Slim const &y) { return CompareEdges(x.key, x.id, y.key, y.id); });
   double dt = Eps()->DistTol();
   for (size_t a = 0, end = list.size(); a < end;) {
     size_t b = a + 1;
@@ -497,54 +502,6 @@ bool AtDegenCorner(brVertex *v, brFace *f) {
   return false;
 }
 
-struct Merged {
-  brVector pos;
-  int kase;
-  brVector crease;  // attribute mode: the direction along which both faces meet at the vertex
-};
-
-// The common position of A's start vertex and the vertex where B ends.
-Merged MergedVertexPos(brSsOp0 *op, brHalf *a, brHalf *b, char const *attr, double tol) {
-  Merged m;
-  brVertex *U = a->HfVx();
-  brVertex *Z = b->NextHf()->HfVx();
-  if (attr && a->MateHf() && b->MateHf()) {
-    brVector na = op->VertexNormal(a->MateHf()->NextHf(), nullptr);
-    brVector nb = op->VertexNormal(b->MateHf(), nullptr);
-    brVector c = na % nb;
-    if (!Eps()->IsZero2(c.Length2(), Eps()->PrmTol())) m.crease = c / c.Length();
-  }
-  if (b->NextHf() == a) {
-    m.kase = 0;
-    m.pos = Pos(U);
-    return m;
-  }
-  m.kase = 1;
-  brHalf *t = b->NextHf();
-  if (attr) {
-    if (t->NextHf() == a && !t->FindAttr(attr)) m.kase = 2;
-    else if (t->NextHf()->NextHf() == a && !t->FindAttr(attr) && !t->NextHf()->FindAttr(attr))
-      m.kase = 3;
-  }
-  brVector u = Pos(U), z = Pos(Z);
-  double dt = Eps()->DistTol();
-  if (u.Dist(z) <= dt) {
-    m.pos = (u + z) * 0.5;
-  } else if (m.kase == 3) {
-    m.pos = Pos(t->NextHf()->HfVx());
-  } else if (attr) {
-    if (!op->TangentPlanePos(U, Z, tol, nullptr, &m.pos)) m.pos = (u + z) * 0.5;
-  } else {
-    bool mu = AtDegenCorner(U, FaceOf(a->MateHf()));
-    bool mz = AtDegenCorner(Z, FaceOf(b->MateHf()));
-    if (mu != mz)
-      m.pos = mu ? u : z;
-    else
-      m.pos = U->ElID() > Z->ElID() ? u : z;
-  }
-  return m;
-}
-
 void MovePt(brVertex *v, brVector const &p) {
   if (Pos(v).Dist(p) <= Eps()->DistTol() * 0.25) return;
   brPoint q;
@@ -653,7 +610,7 @@ void SetEdgeCurve(brHalf *h, brCurve const &c) {
 
 // Attribute mode: the joined edge leaves each merged vertex along the crease of the two faces
 // meeting there.
-void CreaseCurve(brHalf *A, Merged const &m1, Merged const &m2, double tol) {
+void CreaseCurve(brHalf *A, brSsOp0::MergedPos const &m1, brSsOp0::MergedPos const &m2, double tol) {
   brCurve c = RawCurve(A);
   (void)tol;
   brVector p[4];
@@ -663,7 +620,7 @@ void CreaseCurve(brHalf *A, Merged const &m1, Merged const &m2, double tol) {
   p[2] = p[3] - c.EndVec() / 3.0;
   double dt = Eps()->DistTol();
   bool changed = false;
-  auto onto = [&](brVector &q, Merged const &mv) {
+  auto onto = [&](brVector &q, brSsOp0::MergedPos const &mv) {
     if (mv.crease.IsZero(dt) || q.IsOnLine(mv.pos, mv.pos + mv.crease, dt)) return;
     q = mv.pos + mv.crease * ((q - mv.pos) * mv.crease);
     changed = true;
@@ -771,6 +728,47 @@ void OrientShell(brShell *s) {
 
 }  // namespace
 
+brSsOp0::MergedPos brSsOp0::MergedVertexPos(brHalf *a, brHalf *b, char const *attr, double tol) {
+  MergedPos m;
+  brVertex *U = a->HfVx();
+  brVertex *Z = b->NextHf()->HfVx();
+  if (attr && a->MateHf() && b->MateHf()) {
+    brVector na = VertexNormal(a->MateHf()->NextHf(), nullptr);
+    brVector nb = VertexNormal(b->MateHf(), nullptr);
+    brVector c = na % nb;
+    if (!Eps()->IsZero2(c.Length2(), Eps()->PrmTol())) m.crease = c / c.Length();
+  }
+  if (b->NextHf() == a) {
+    m.kase = 0;
+    m.pos = Pos(U);
+    return m;
+  }
+  m.kase = 1;
+  brHalf *t = b->NextHf();
+  if (attr) {
+    if (t->NextHf() == a && !t->FindAttr(attr)) m.kase = 2;
+    else if (t->NextHf()->NextHf() == a && !t->FindAttr(attr) && !t->NextHf()->FindAttr(attr))
+      m.kase = 3;
+  }
+  brVector u = Pos(U), z = Pos(Z);
+  double dt = Eps()->DistTol();
+  if (u.Dist(z) <= dt) {
+    m.pos = (u + z) * 0.5;
+  } else if (m.kase == 3) {
+    m.pos = Pos(t->NextHf()->HfVx());
+  } else if (attr) {
+    if (!TangentPlanePos(U, Z, tol, nullptr, &m.pos)) m.pos = (u + z) * 0.5;
+  } else {
+    bool mu = AtDegenCorner(U, FaceOf(a->MateHf()));
+    bool mz = AtDegenCorner(Z, FaceOf(b->MateHf()));
+    if (mu != mz)
+      m.pos = mu ? u : z;
+    else
+      m.pos = U->ElID() > Z->ElID() ? u : z;
+  }
+  return m;
+}
+
 brArray<brShell *> brSsOp0::JoinPairs(brArray<brHalf *> const &a, brArray<brHalf *> const &b,
                                       brArray<int> const *words, double tol, char const *attr,
                                       int reversedJoined, brArray<int> const *shellIds) {
@@ -807,8 +805,8 @@ brArray<brShell *> brSsOp0::JoinPairs(brArray<brHalf *> const &a, brArray<brHalf
       for (int k = i + 1; k < n; k++)
         if ((ShellOf(a[k]) == sb) != (ShellOf(b[k]) == sb)) w[k] ^= 1;
     }
-    Merged m1 = MergedVertexPos(this, A, Bh, attr, tol);
-    Merged m2 = MergedVertexPos(this, Bh, A, attr, tol);
+    MergedPos m1 = MergedVertexPos(A, Bh, attr, tol);
+    MergedPos m2 = MergedVertexPos(Bh, A, attr, tol);
     brVertex *U = A->HfVx(), *A2 = A->NextHf()->HfVx();
     brVertex *Y = Bh->HfVx(), *Z = Bh->NextHf()->HfVx();
     if (U == A2 || Y == Z) m1.pos = m2.pos = (m1.pos + m2.pos) * 0.5;

@@ -106,9 +106,8 @@ brCHull::brCHull(brArray<brVector> const &pts)
     }
   }
   try {
-    if (plane.Length2() == 0.0) {
+    if (IsDegenerate()) {
       kind = 1;
-      farPnt = -1;
       return;
     }
     double hlo = kInf, hhi = -kInf;
@@ -331,6 +330,36 @@ void brCHull::SpreadMark(brCHullFace *t, std::vector<brCHullFace *> *next) {
   }
 }
 
+bool brCHull::IsDegenerate() {
+  if (plane.Length2() != 0.0) return false;
+  farPnt = -1;
+  return true;
+}
+
+// Closes the new facets into a cone around the point: facets that share a side are linked
+// across it, and every side must end up linked exactly once.
+bool brCHull::LinkCone(std::vector<brCHullFace *> const &fresh) {
+  bool ok = true;
+  for (size_t i = 0; ok && i < fresh.size(); i++)
+    for (size_t j = 0; ok && j < fresh.size(); j++) {
+      if (i == j) continue;
+      brCHullFace *a = fresh[i], *b = fresh[j];
+      auto join = [&](int ea, int eb) {
+        if (!a->nbr[ea] && !b->nbr[eb]) {
+          a->nbr[ea] = b;
+          b->nbr[eb] = a;
+        } else if (a->nbr[ea] != b || b->nbr[eb] != a) {
+          ok = false;
+        }
+      };
+      if (a->c[1] == b->c[2]) join(0, 2);
+      if (ok && a->c[2] == b->c[1]) join(2, 0);
+    }
+  for (brCHullFace *f : fresh)
+    if (!f->nbr[0] || !f->nbr[2]) ok = false;
+  return ok;
+}
+
 int brCHull::Step3D() {
   int P = farPnt;
   brVector const &p = points[P];
@@ -382,26 +411,7 @@ int brCHull::Step3D() {
     undo();
     throw;
   }
-  // Close the new facets into a cone around the point.
-  bool ok = fresh.size() >= 3;
-  for (size_t i = 0; ok && i < fresh.size(); i++)
-    for (size_t j = 0; ok && j < fresh.size(); j++) {
-      if (i == j) continue;
-      brCHullFace *a = fresh[i], *b = fresh[j];
-      auto join = [&](int ea, int eb) {
-        if (!a->nbr[ea] && !b->nbr[eb]) {
-          a->nbr[ea] = b;
-          b->nbr[eb] = a;
-        } else if (a->nbr[ea] != b || b->nbr[eb] != a) {
-          ok = false;
-        }
-      };
-      if (a->c[1] == b->c[2]) join(0, 2);
-      if (ok && a->c[2] == b->c[1]) join(2, 0);
-    }
-  for (brCHullFace *f : fresh)
-    if (!f->nbr[0] || !f->nbr[2]) ok = false;
-  if (!ok) {
+  if (fresh.size() < 3 || !LinkCone(fresh)) {
     brBVLog("convex hull failure\n");
     undo();
     failed = true;

@@ -45,6 +45,7 @@ struct Plane {
   brVector u;
   bool ok;
   explicit Plane(brVector const T[3]) : ok(UnitNormal(T[0], T[1], T[2], u)) {}
+  Plane(brVector const &p0, brVector const &p1, brVector const &p2) : ok(UnitNormal(p0, p1, p2, u)) {}
   brVector Proj(brVector const &o, brVector const &q) const { return ok ? q - ((q - o) * u) * u : q; }
 };
 
@@ -57,6 +58,19 @@ brVector LinePlane(brVector const &u, brVector const &p0, brVector const &s0, br
 
 inline bool InTri(brVector const T[3], brVector const &q) {
   return brRSSInAngle(T[0], T[1], T[2], q) && brRSSInAngle(T[1], T[2], T[0], q);
+}
+
+inline bool InRect(brVector const R[4], brVector const &q) {
+  return brRSSInAngle(R[0], R[1], R[2], q) && brRSSInAngle(R[1], R[2], R[3], q) &&
+         brRSSInAngle(R[2], R[3], R[0], q);
+}
+
+// Inside a triangle (N = 3) or a rectangle (N = 4) of corners F.
+template <int N> bool InFace(brVector const F[N], brVector const &q) {
+  if constexpr (N == 3)
+    return InTri(F, q);
+  else
+    return InRect(F, q);
 }
 
 }  // namespace
@@ -139,22 +153,26 @@ brBool brRSSSegTriCross(brVector const T[3], brVector const S[2], brVector *x) {
 
 namespace {
 
-brBool SegTriCross(brVector const T[3], Plane const &pl, brVector const S[2], brVector *x) {
+template <int N> brBool SegFaceCross(brVector const F[N], Plane const &pl, brVector const S[2], brVector *x) {
   brVector c;
-  switch (SegPlane(T[0], pl, S, &c)) {
+  switch (SegPlane(F[0], pl, S, &c)) {
     case 1:
-      for (int k = 0; k < 3; k++) {
-        brVector edge[2] = {T[k], T[k == 2 ? 0 : k + 1]};
+      for (int k = 0; k < N; k++) {
+        brVector edge[2] = {F[k], F[k == N - 1 ? 0 : k + 1]};
         if (brRSSSegSegCross(edge, S, x)) return 1;
       }
       return 0;
     case 3:
-      if (!InTri(T, c)) return 0;
+      if (!InFace<N>(F, c)) return 0;
       Put(x, c);
       return 1;
     default:
       return 0;
   }
+}
+
+brBool SegTriCross(brVector const T[3], Plane const &pl, brVector const S[2], brVector *x) {
+  return SegFaceCross<3>(T, pl, S, x);
 }
 
 double PntTriDist2(brVector const T[3], Plane const &pl, brVector const &q, brVector *foot) {
@@ -166,16 +184,19 @@ double PntTriDist2(brVector const T[3], Plane const &pl, brVector const &q, brVe
   return (f - q).Length2();
 }
 
-double ParSegTriDist2(double x, brVector const T[3], Plane const &pl, brVector const S[2],
-                      brVector *pt, brVector *ps) {
+// A segment parallel to the face's plane and lying over the face: its squared height, with the
+// points, where that is not above x.
+template <int N>
+double ParSegFaceDist2(double x, brVector const F[N], Plane const &pl, brVector const S[2], brVector *pt,
+                       brVector *ps) {
   // Without a plane every projection is the point itself: nothing lies parallel above it.
   if (!pl.ok) return x;
   if (std::fabs(pl.u * (S[0] - S[1])) > E::Dist()) return x;
-  brVector sp[2] = {pl.Proj(T[0], S[0]), pl.Proj(T[0], S[1])};
+  brVector sp[2] = {pl.Proj(F[0], S[0]), pl.Proj(F[0], S[1])};
   double e = (S[0] - sp[0]).Length2();
   if (x < e) return x;
-  for (int k = 0; k < 3; k++) {
-    brVector edge[2] = {T[k], T[k == 2 ? 0 : k + 1]};
+  for (int k = 0; k < N; k++) {
+    brVector edge[2] = {F[k], F[k == N - 1 ? 0 : k + 1]};
     brVector c;
     if (brRSSSegSegCross(edge, sp, &c)) {
       Put(pt, c);
@@ -183,12 +204,17 @@ double ParSegTriDist2(double x, brVector const T[3], Plane const &pl, brVector c
       return e;
     }
   }
-  if (InTri(T, sp[0])) {
+  if (InFace<N>(F, sp[0])) {
     Put(pt, sp[0]);
     Put(ps, S[0]);
     return e;
   }
   return x;
+}
+
+double ParSegTriDist2(double x, brVector const T[3], Plane const &pl, brVector const S[2],
+                      brVector *pt, brVector *ps) {
+  return ParSegFaceDist2<3>(x, T, pl, S, pt, ps);
 }
 
 }  // namespace
@@ -559,8 +585,45 @@ brRSSRect brRSSRectFrame(brVector const R[4]) {
   return f;
 }
 
+double brRSSPntRectDist2(brVector const R[4], brVector const &q) {
+  if ((q - R[1]) * (R[0] - R[1]) < 0.0 || (q - R[0]) * (R[1] - R[0]) < 0.0 ||
+      (q - R[3]) * (R[0] - R[3]) < 0.0 || (q - R[0]) * (R[3] - R[0]) < 0.0)
+    return kInf;
+  // A rectangle shrunk to a segment or a point has no inside: its projection would be q
+  // itself. Its sides measure it.
+  Plane pl(R[0], R[1], R[3]);
+  if (!pl.ok) return kInf;
+  return (q - pl.Proj(R[0], q)).Length2();
+}
+
+brBool brRSSSegRectCross(brVector const R[4], brVector const S[2]) {
+  return SegFaceCross<4>(R, Plane(R[0], R[1], R[2]), S, nullptr);
+}
+
+double brRSSParSegRectDist2(double x, brVector const R[4], brVector const S[2]) {
+  return ParSegFaceDist2<4>(x, R, Plane(R[0], R[1], R[2]), S, nullptr, nullptr);
+}
+
 double brRSSRectDist2(brVector const R[4], brVector const S[4]) {
-  return brRSSRectFrameDist2(brRSSRectFrame(R), brRSSRectFrame(S));
+  double v = kInf;
+  for (int k = 0; k < 4; k++) {
+    v = Min(v, brRSSPntRectDist2(R, S[k]));
+    v = Min(v, brRSSPntRectDist2(S, R[k]));
+  }
+  for (int k = 0; k < 4; k++) {
+    brVector es[2] = {S[k], S[(k + 1) & 3]}, er[2] = {R[k], R[(k + 1) & 3]};
+    if (brRSSSegRectCross(R, es) || brRSSSegRectCross(S, er)) return 0.0;
+    v = brRSSParSegRectDist2(v, R, es);
+    v = brRSSParSegRectDist2(v, S, er);
+  }
+  for (int i = 0; i < 4; i++) {
+    brVector er[2] = {R[i], R[(i + 1) & 3]};
+    for (int j = 0; j < 4; j++) {
+      brVector es[2] = {S[j], S[(j + 1) & 3]};
+      v = Min(v, brRSSSegSegDist2(er, es, nullptr, nullptr));
+    }
+  }
+  return v;
 }
 
 void brRSSTriBound::Set(brVector const T[3]) {

@@ -82,7 +82,7 @@ PointSet &Points() {
 
 // Cyclic Jacobi rotations on the symmetric 3x3 matrix a; the columns of the accumulated
 // rotation, normalised, are the axes.
-void Jacobi(double a[3][3], brVector axis[3]) {
+void brRSSJacobi(double a[3][3], brVector axis[3]) {
   double v[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   static int const pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
   for (int sweep = 0; sweep < 50; sweep++) {
@@ -192,7 +192,7 @@ void brRSSNode::Fit(int const *tris, int n, brPolygon const &p) {
   for (auto &row : C)
     for (double &x : row) x /= 24.0 * n;
   brVector e[3];
-  Jacobi(C, e);
+  brRSSJacobi(C, e);
 
   double lo[3] = {kInf, kInf, kInf}, hi[3] = {-kInf, -kInf, -kInf};
   int loP[3] = {0, 0, 0}, hiP[3] = {0, 0, 0};
@@ -279,7 +279,13 @@ double brRSSNode::Size() const { return (c1 - c0).Length() * (c2 - c0).Length() 
 
 
 double brRSSNode::LowerDist(brRSSNode const &x, brRSSNode const &y) {
-  // The rectangles in their own frames (the corners c0, c1, c1 + c2 - c0, c2).
+  brVector R[4] = {x.c0, x.c1, x.c1 + x.c2 - x.c0, x.c2};
+  brVector S[4] = {y.c0, y.c1, y.c1 + y.c2 - y.c0, y.c2};
+  double d = std::sqrt(brRSSRectDist2(R, S)) - x.r - y.r;
+  return d >= 0.0 ? d : 0.0;
+}
+
+double brRSSNode::FrameLowerDist(brRSSNode const &x, brRSSNode const &y) {
   brRSSRect R{x.c0, x.ax1, x.ax2, x.nrm, x.len1, x.len2};
   brRSSRect S{y.c0, y.ax1, y.ax2, y.nrm, y.len1, y.len2};
   double d = std::sqrt(brRSSRectFrameDist2(R, S)) - x.r - y.r;
@@ -313,10 +319,46 @@ brRSSLeaf::brRSSLeaf(int const *tris, int n, brPolygon const *p)
 
 namespace {
 
-// Split rule: whether list l (of triangles of p) is divided, steered by node nd; the halves
-// go to out0 and out1.
-bool Split(std::vector<int> const &l, brRSSNode const &nd, brPolygon const &p,
-           std::vector<int> &out0, std::vector<int> &out1) {
+void LogChild(brRSSNode const &c, bool tree, std::vector<int> const &list, int depth) {
+  if (!brRSSLogOpen()) return;
+  for (int i = 0; i < depth; i++) brRSSLog("  ");
+  brRSSLog("[%d] %s %d", c.id, tree ? "tree" : "leaf", static_cast<int>(list.size()));
+  if (!tree) {
+    brRSSLog(" ( ");
+    for (int t : list) brRSSLog("%d ", t);
+    brRSSLog(")");
+  }
+  brRSSLog("\n");
+}
+
+template <class T, class... A>
+T *NewNode(int line, A &&...a) {
+  T *node = new (std::nothrow) T(std::forward<A>(a)...);
+  if (!node) throw brErrNoMemory(kSrc, line);
+  return node;
+}
+
+}  // namespace
+
+brRSSTree::brRSSTree(int const *tris, int n, brPolygon const &p)
+    : brRSSNode(tris, n, p), child{nullptr, nullptr}, poly(nullptr) {}
+
+brRSSTree::brRSSTree(brPolygon const &p)
+    : brRSSNode(NoFit{}), child{nullptr, nullptr}, poly(nullptr) {
+  std::vector<int> all = Triangles(p);
+  Fit(all.data(), static_cast<int>(all.size()), p);
+  try {
+    poly = new (std::nothrow) brPolygon(p.Copy());
+    if (!poly) throw brErrNoMemory(kSrc, kLineCopy);
+    Build();
+  } catch (...) {
+    Destroy();
+    throw;
+  }
+}
+
+bool brRSSTree::Split(std::vector<int> const &l, brRSSNode const &nd, brPolygon const &p,
+                      std::vector<int> &out0, std::vector<int> &out1) {
   int n = static_cast<int>(l.size());
   out0.clear();
   out1.clear();
@@ -363,44 +405,6 @@ bool Split(std::vector<int> const &l, brRSSNode const &nd, brPolygon const &p,
   return false;
 }
 
-void LogChild(brRSSNode const &c, bool tree, std::vector<int> const &list, int depth) {
-  if (!brRSSLogOpen()) return;
-  for (int i = 0; i < depth; i++) brRSSLog("  ");
-  brRSSLog("[%d] %s %d", c.id, tree ? "tree" : "leaf", static_cast<int>(list.size()));
-  if (!tree) {
-    brRSSLog(" ( ");
-    for (int t : list) brRSSLog("%d ", t);
-    brRSSLog(")");
-  }
-  brRSSLog("\n");
-}
-
-template <class T, class... A>
-T *NewNode(int line, A &&...a) {
-  T *node = new (std::nothrow) T(std::forward<A>(a)...);
-  if (!node) throw brErrNoMemory(kSrc, line);
-  return node;
-}
-
-}  // namespace
-
-brRSSTree::brRSSTree(int const *tris, int n, brPolygon const &p)
-    : brRSSNode(tris, n, p), child{nullptr, nullptr}, poly(nullptr) {}
-
-brRSSTree::brRSSTree(brPolygon const &p)
-    : brRSSNode(NoFit{}), child{nullptr, nullptr}, poly(nullptr) {
-  std::vector<int> all = Triangles(p);
-  Fit(all.data(), static_cast<int>(all.size()), p);
-  try {
-    poly = new (std::nothrow) brPolygon(p.Copy());
-    if (!poly) throw brErrNoMemory(kSrc, kLineCopy);
-    Build();
-  } catch (...) {
-    Destroy();
-    throw;
-  }
-}
-
 void brRSSTree::Build() {
   brPolygon const &p = *poly;
   std::vector<int> all = Triangles(p), l0, l1;
@@ -409,11 +413,15 @@ void brRSSTree::Build() {
     child[0] = NewNode<brRSSLeaf>(kLineLeaf, all.data(), n, poly);
     return;
   }
+  MakeChildren(p, std::move(l0), std::move(l1), 0);
+}
+
+void brRSSTree::MakeChildren(brPolygon const &p, std::vector<int> k0, std::vector<int> k1, int depth) {
   // Depth first, child 0 with its whole subtree before child 1, on an explicit stack so
   // that a lopsided tree cannot exhaust the call stack.
   std::vector<BuildTask> stack;
-  stack.push_back({this, 1, std::move(l1), 0});
-  stack.push_back({this, 0, std::move(l0), 0});
+  stack.push_back({this, 1, std::move(k1), depth});
+  stack.push_back({this, 0, std::move(k0), depth});
   std::vector<int> a, b;
   while (!stack.empty()) {
     BuildTask task = std::move(stack.back());
@@ -424,7 +432,7 @@ void brRSSTree::Build() {
     if (divide)
       c = NewNode<brRSSTree>(kLineChild, task.list.data(), cnt, p);
     else
-      c = NewNode<brRSSLeaf>(kLineChild, task.list.data(), cnt, poly);
+      c = NewNode<brRSSLeaf>(kLineChild, task.list.data(), cnt, &p);
     task.parent->child[task.k] = c;
     LogChild(*c, divide, task.list, task.depth);
     if (divide) {
@@ -466,12 +474,7 @@ void brRSSTree::Destroy() noexcept {
 
 // --- distance query ---
 
-namespace {
-
-// Pair lists in the walk: plain vectors of node pointers, even entries from the first tree.
-typedef std::vector<brRSSNode const *> Pairs;
-
-void Expand(Pairs &q, brRSSNode const *x, brRSSNode const *y) {
+void brRSSTree::ExpandPair(Pairs &q, brRSSNode const *x, brRSSNode const *y) {
   auto const *tx = static_cast<brRSSTree const *>(x);
   auto const *ty = static_cast<brRSSTree const *>(y);
   for (int j = 0; j < 2; j++)
@@ -482,12 +485,10 @@ void Expand(Pairs &q, brRSSNode const *x, brRSSNode const *y) {
       }
 }
 
-// Lower bounds of every pair of q, the bound lowered by the upper bound of the closest pair,
-// and the pairs that survive it into out.
-void Prune(Pairs const &q, Pairs &out, double &bound, std::vector<double> &lower) {
+void brRSSTree::Prune(Pairs const &q, Pairs &out, double &bound) {
   out.clear();
   size_t n = q.size();
-  lower.resize(n / 2);
+  std::vector<double> lower(n / 2);
   double least = kInf;
   size_t at = 0;
   for (size_t i = 0; i < n; i += 2) {
@@ -514,38 +515,15 @@ void Prune(Pairs const &q, Pairs &out, double &bound, std::vector<double> &lower
     }
 }
 
-// The smallest distance so far and its points (a later pair at an equal distance takes the
-// points).
-struct LeafMeasure {
-  double best = kInf;
-  brVector *pa, *pb;
-
-  // Exact measuring of one leaf pair of the logged walk, with its line.
-  void Pair(brRSSNode const *x0, brRSSNode const *y0, int i) {
-    auto const *x = static_cast<brRSSLeaf const *>(x0);
-    auto const *y = static_cast<brRSSLeaf const *>(y0);
-    brVector qa, qb;
-    double d = brRSSTriSetDist(*x->poly, x->idx, *y->poly, y->idx, &qa, &qb, -1.0);
-    brRSSLog("Dist[%d]:\tpair=(%d,%d) size=%dx%d d=%lf\n", i, x->id, y->id,
-             x->idx.Size() / 4, y->idx.Size() / 4, d);
-    if (d <= best) {
-      best = d;
-      if (d == kInf) return;  // a leaf without triangles leaves the points as they were
-      if (pa) *pa = qa;
-      if (pb) *pb = qb;
-    }
-  }
-};
-
-// The leaf pairs that survive the level-by-level pruning, all collected first and then
-// measured in that order, each with its log line. This is the walk the debug log describes.
-void LoggedLeafPairs(brRSSTree const &a, brRSSTree const &b, double &bound, LeafMeasure &m) {
-  Pairs q, p, r;
-  std::vector<double> lower;
-  Expand(q, &a, &b);
+// The leaf pairs that survive the level-by-level pruning, all collected first; the walk the
+// debug log describes.
+void brRSSTree::LeafPairs(brRSSTree const &a, brRSSTree const &b, double &bound, Pairs &r) {
+  Pairs q, p;
+  r.clear();
+  ExpandPair(q, &a, &b);
   for (;;) {
     brRSSLog("prune:\tpair=%d\n", static_cast<int>(q.size()));
-    Prune(q, p, bound, lower);
+    Prune(q, p, bound);
     q.clear();
     if (p.empty()) break;
     bool done = true;
@@ -573,13 +551,37 @@ void LoggedLeafPairs(brRSSTree const &a, brRSSTree const &b, double &bound, Leaf
             q.push_back(y);
           }
       } else {
-        Expand(q, x, y);
+        ExpandPair(q, x, y);
       }
     }
     if (done) break;
   }
-  for (size_t i = 0; i < r.size(); i += 2) m.Pair(r[i], r[i + 1], static_cast<int>(i));
 }
+
+namespace {
+
+// The smallest distance so far and its points (a later pair at an equal distance takes the
+// points).
+struct LeafMeasure {
+  double best = kInf;
+  brVector *pa, *pb;
+
+  // Exact measuring of one leaf pair of the logged walk, with its line.
+  void Pair(brRSSNode const *x0, brRSSNode const *y0, int i) {
+    auto const *x = static_cast<brRSSLeaf const *>(x0);
+    auto const *y = static_cast<brRSSLeaf const *>(y0);
+    brVector qa, qb;
+    double d = brRSSTriSetDist(*x->poly, x->idx, *y->poly, y->idx, &qa, &qb, -1.0);
+    brRSSLog("Dist[%d]:\tpair=(%d,%d) size=%dx%d d=%lf\n", i, x->id, y->id,
+             x->idx.Size() / 4, y->idx.Size() / 4, d);
+    if (d <= best) {
+      best = d;
+      if (d == kInf) return;  // a leaf without triangles leaves the points as they were
+      if (pa) *pa = qa;
+      if (pb) *pb = qb;
+    }
+  }
+};
 
 // The same answer without the log, depth first and nearest pair first, so that the first
 // leaves measured already give a tight bound for everything after them.
@@ -652,7 +654,7 @@ private:
         if (!cx || !cy) continue;
         double d = brRSSNode::GapDist(*cx, *cy, keep);
         if (d > keep) continue;
-        d = Max(d, brRSSNode::LowerDist(*cx, *cy));
+        d = Max(d, brRSSNode::FrameLowerDist(*cx, *cy));
         if (d > keep) continue;
         double u = kInf;
         if (m.best == kInf) {
@@ -723,7 +725,9 @@ double brRSSTree::Dist(brRSSTree const &other, brVector *pa, brVector *pb) const
   m.pb = pb;
   if (brRSSLogOpen()) {
     double bound = kInf;
-    LoggedLeafPairs(*this, other, bound, m);
+    Pairs r;
+    LeafPairs(*this, other, bound, r);
+    for (size_t i = 0; i < r.size(); i += 2) m.Pair(r[i], r[i + 1], static_cast<int>(i));
   } else {
     DepthFirst walk(m);
     walk.Run(*this, other);

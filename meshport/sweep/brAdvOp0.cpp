@@ -353,10 +353,11 @@ void brAdvOp0::PreCheckCaps(Profile const &pr, int caps, char const *src, int li
 }
 
 void brAdvOp0::ExtrudeLoops(brFace *f, std::vector<Chain> &chains, brVector const &v) {
-  Translate mv(v);
   brLoop *l = f->TopLp();
-  for (size_t k = 0; k < chains.size() && l; k++, l = l->NextLp()) StepChain(chains[k], l, mv);
+  for (size_t k = 0; k < chains.size() && l; k++, l = l->NextLp()) ExtrudeChain(chains[k], l, v);
 }
+
+void brAdvOp0::ExtrudeChain(Chain &c, brLoop *l, brVector const &v) { StepChain(c, l, Translate(v)); }
 
 void brAdvOp0::ConvertProfile(brShell *s) {
   int t = s->ShlCs()->CsType() == 0 ? 0 : 1;

@@ -109,10 +109,11 @@ bool brAdvOp0::IsProfileOnPlane(brShell *s, brVector const &a, brVector const &t
 }
 
 void brAdvOp0::SweepLoops(Profile &pr, SweepStep const &st) {
-  ProjMover mv(st);
   brLoop *l = pr.moving->TopLp();
-  for (size_t k = 0; k < pr.chains.size() && l; k++, l = l->NextLp()) StepChain(pr.chains[k], l, mv);
+  for (size_t k = 0; k < pr.chains.size() && l; k++, l = l->NextLp()) SweepChain(pr.chains[k], l, st);
 }
+
+void brAdvOp0::SweepChain(Chain &c, brLoop *l, SweepStep const &st) { StepChain(c, l, ProjMover(st)); }
 
 void brAdvOp0::SweepPath(Profile &pr, std::vector<SweepStep> const &steps) {
   for (Step const &st : steps) SweepLoops(pr, st);

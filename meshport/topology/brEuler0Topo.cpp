@@ -475,6 +475,27 @@ void brEuler0::XCHGHF(brEdge *e) {
 
 // ---- faces and loops ---------------------------------------------------------------------
 
+namespace {
+// A loop lies inside a face's surface when none of its corners is outside the face's outer
+// boundary and at least one is inside it; the corners are asked in ring order, and the first one
+// outside settles it.
+bool LoopInside(brLoop *l, brSurface const &s) {
+  brHalf *h0 = l->LpHf();
+  if (!h0) return false;
+  bool in = false;
+  brHalf *h = h0;
+  do {
+    if (h->HfVx() && h->HfVx()->VxPt()) {
+      int r = s.CrossPnt(*h->HfVx()->VxPt(), nullptr, 1);
+      if (r == 0) return false;
+      if (r == 2) in = true;
+    }
+    h = h->NextHf();
+  } while (h && h != h0);
+  return in;
+}
+}  // namespace
+
 void brEuler0::MEF(brHalf *h1, brHalf *h2, brCurve const *c) {
   brBasic0 *b = Bas();
   Need(h1 && b->ChkElem(h1), 200);
@@ -500,6 +521,18 @@ void brEuler0::MEF(brHalf *h1, brHalf *h2, brCurve const *c) {
       b->RINGMV(q, nf, nullptr);
       b->MRKLP(q);
       b->RINGMV(q, nf, nullptr);
+    }
+    // Holes of f that the new edge has closed into nf go with it.
+    if (nf->FcSf() && f->TopLp() && f->TopLp()->NextLp()) {
+      brSurface const &s = *nf->FcSf();
+      for (brLoop *l = L->NextLp() ? L->NextLp() : f->TopLp(); l && l != L;) {
+        brLoop *next = l->NextLp() ? l->NextLp() : f->TopLp();
+        if (l != f->OutLp() && LoopInside(l, s)) {
+          b->MRKLP(l);
+          b->RINGMV(l, nf, nullptr);
+        }
+        l = next;
+      }
     }
   }
   int df = f->IsDegen(), dn = nf->IsDegen();

@@ -103,11 +103,14 @@ protected:
     std::vector<Chain> chains;  // one per loop of the moving face
   };
   static Profile CheckProfile(brShell *s, brVector const &dir, brVector const *axisPnt);
-  // One step of every chain of the moving face.
   // Extrudes every chain of the face once by v.
   static void ExtrudeLoops(brFace *f, std::vector<Chain> &chains, brVector const &v);
+  // Extrudes the chain of loop l once by v.
+  static void ExtrudeChain(Chain &c, brLoop *l, brVector const &v);
   // One sweep step of every chain of the moving face.
   static void SweepLoops(Profile &pr, SweepStep const &st);
+  // One sweep step of the chain of loop l: along the step's direction onto its plane.
+  static void SweepChain(Chain &c, brLoop *l, SweepStep const &st);
   // The sweep steps of a path walk, one after the other.
   static void SweepPath(Profile &pr, std::vector<SweepStep> const &steps);
   // The given vertices and edge curves projected along the step's direction onto its plane.

@@ -6,6 +6,9 @@
 #ifndef BR_AT_TXT_COORD_MAP_H
 #define BR_AT_TXT_COORD_MAP_H
 
+#include <unordered_set>
+#include <vector>
+
 #include "brArray.h"
 #include "brEdSeq.h"
 #include "brGeomElem.h"
@@ -51,6 +54,21 @@ public:
   // Springs across the holes of a face: every hole vertex is linked to a vertex it sees. The
   // face's vertices are added to regionVertices when not yet there.
   static void BridgeHoles(brFace *face, brArray<brVertex *> &regionVertices);
+  // One loop of a face as straight sides between its vertices.
+  struct Outline;
+  // The outlines of the face's loops (the outer loop's and the holes'); the face's vertices
+  // are added to region when not yet in inRegion.
+  static void FaceOutline(brFace *face, brArray<brVertex *> &region,
+                          std::unordered_set<brVertex *> &inRegion, Outline &outer,
+                          std::vector<Outline> &holes);
+  // Links every hole vertex to the nearest outer vertex it sees, else to the farthest vertex
+  // it sees of another hole.
+  static void LinkHoles(Outline const &outer, std::vector<Outline> const &holes);
+  // 1 when the segment crosses a side of the outline (SegCross).
+  static int CrossesOutline(brVector const &a, brVector const &b, Outline const &o, brVector const &n);
+  // A link candidate and its order: the larger squared distance first.
+  struct Far;
+  static bool CmpFar(Far const &x, Far const &y);
   static void AddLink(brVertex *v, int id);
   // 1 when the segment's inner part crosses the supporting line of the side, within the
   // plane of normal n.

@@ -35,6 +35,11 @@ public:
   // Joins coincident vertices of the shells (by the named integer vertex attribute when given);
   // the shells that still exist afterwards.
   brArray<brShell *> MergeVxs(brArray<brShell *> const &shells, double tol, char const *attr);
+  // The merge's sort key of a vertex at p (x + y + z) and its order: by key, then by id.
+  static double VxKey(brVector const &p);
+  static bool CmpVxKey(double keyA, int idA, double keyB, int idB);
+  // Removes the repeated edges between two vertices of a polyline sequence's shell.
+  void KillDupEdges(brShell *s);
   static int ChkCsCurve(brCurve *c, int limit);
   // Joins the vertex of w into the vertex of f (both at one position); two shells joined this
   // way become one, f's.

@@ -268,7 +268,11 @@ public:
   brCvData *Trans(brMatrix const &m) override;
   brCvData *Reverse() override;
 
-  // The point routines of split, part and join (ok = 1 for split and part).
+  // The point routines of the derived curves: the four control points of ProjPlane, ChgPnt
+  // and ChgVec; split, part and join (ok = 1 for split and part).
+  void ProjPlanePnts(brVector *out, brVector const &o, brVector const &n) const;
+  void ChgPntPnts(brVector *out, int end, brVector const &p, int keepVec) const;
+  void ChgVecPnts(brVector *out, int end, brVector const &v) const;
   void SplitPnts(brVector *mid, double t0, double t1, int *ok, brVector *before, brVector *after) const;
   void PartPnts(brVector *out, double t0, double t1, int *ok, double *s0, double *s1) const;
   int JoinPnts(brVector *out, brVector const *prev, brVector const *next, int *ok, double *tStart,
@@ -786,7 +790,6 @@ public:
 
   static void *operator new[](std::size_t size);
   static void operator delete[](void *p, std::size_t size) noexcept;
-  static void ArrayPoolFlush();
 
 protected:
   brCurve *SetAuto() { SetFlag(1u); return this; }
@@ -838,6 +841,9 @@ private:
   friend class brSurface;
   friend class brCvLib0;
 };
+
+// Gives every curve array the array pools hold back to the heap (at the world's teardown).
+void brCvFlush();
 
 // The geometry element of a face.
 class brSurface : public brGmElem {

@@ -2,6 +2,7 @@
 #ifndef BR_GRP_OP0_H
 #define BR_GRP_OP0_H
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -79,7 +80,24 @@ public:
   void MergeSameAssemblies();
   void DissolveAssemblies();
   void UnshareGrps();
+  // Gives every further parent of g and of its sub-groups a copy of its own (children first).
+  void UnshareGrp(brGroup *g);
   void CheckGrpURLs();
+  static void DelGrpURL(brGroup *g);
+  // The axis-drawing groups ("G@AxsDrw") leave the tree for an arrangement: their ids with the
+  // ids of their parents, for putting them back.
+  using AxsRecs = std::vector<std::pair<int, std::vector<int>>>;
+  static AxsRecs DetachAxsGrps();
+  static void ReattachAxsGrps(AxsRecs const &recs);
+  // Equal-group chain records under the temporary name t: four ids, a head's (0, first member,
+  // last member, 0) and a member's (head, previous, next, 0).
+  static void NewChainRec(brGroup *g, char const *t);
+  static int ChainHead(brGroup *g, char const *t);
+  static int ChainFirst(brGroup *g, char const *t);
+  static int ChainNext(brGroup *g, char const *t);
+  static void AppendToChain(brGroup *head, brGroup *g, char const *t);
+  // Order of groups by address.
+  static int CmpPtr(brGroup *a, brGroup *b);
   void MovePlacementUp();
   void CollapseAssemblies();
   void UnshareParts(int bake);
@@ -97,6 +115,12 @@ public:
   };
   static int AxisClass(brBox const &b);
   static brBox ShlBox(brShell *s);
+  // The box of two corners, placed by m when given.
+  static brBox BoxFromCorners(brVector const &a, brVector const &b, brMatrix const *m = nullptr);
+  // Bottom-up placement of the tree below root (depth: each group's depth and height; boxName:
+  // the temporary box attribute).
+  void PlaceGrpTree(brGroup *root, std::unordered_map<brGroup *, std::pair<int, int>> &depth, int limit,
+                    double gap, char const *maskName, char const *boxName);
   // The placement pass over records a+1 .. b around the anchor box.
   void PlaceRecs(std::vector<PlaceRec> &recs, int a, int b, brBox const &anchor, double gap,
                  int mode);

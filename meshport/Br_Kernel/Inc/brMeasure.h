@@ -173,6 +173,9 @@ private:
   int Step2D();
   int Step3D();
   void SpreadMark(brCHullFace *t, std::vector<brCHullFace *> *next);
+  // Kind 1 (all points on a line): the normal is zero; the farthest point becomes -1.
+  bool IsDegenerate();
+  bool LinkCone(std::vector<brCHullFace *> const &fresh);
   void Reassign(brCHullFace **fresh, int count);
   void Place(brCHullFace *f, int slot);
 

@@ -93,6 +93,8 @@ private:
     std::memcpy(static_cast<char *>(obj) + kHdrOffset, &next, sizeof next);
   }
   static unsigned MemIndexLow(void const *obj) { return FreeNextLow(obj) >> 24; }
+  // The whole header word: no free link left, the slot index in the top byte.
+  static void SetMemIndexLow(void *obj, unsigned idx) { SetFreeNextLow(obj, idx << 24); }
   friend struct brMemPoolOps;
 
   unsigned m_hdr;

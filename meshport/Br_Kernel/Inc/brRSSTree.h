@@ -3,6 +3,8 @@
 #ifndef BR_RSS_TREE_H
 #define BR_RSS_TREE_H
 
+#include <vector>
+
 #include "brArray.h"
 #include "brPolygon.h"
 #include "brVector.h"
@@ -25,6 +27,9 @@ public:
   double Size() const;
   // Lower bound of the distance between the triangles below x and those below y.
   static double LowerDist(brRSSNode const &x, brRSSNode const &y);
+  // The same bound from the rectangles' own frames (brRSSRectFrameDist2): equal up to rounding
+  // and several times faster, for the walk without the log.
+  static double FrameLowerDist(brRSSNode const &x, brRSSNode const &y);
   // Upper bound: the least distance between an extreme vertex of x and one of y.
   static double UpperDist(brRSSNode const &x, brRSSNode const &y);
 
@@ -82,6 +87,25 @@ public:
   brRSSNode *child[2];
   brPolygon *poly;
 
+  // Split rule: whether the list l of triangles of p is divided, steered by the rectangle and
+  // size of node nd; the halves go to out0 and out1.
+  static bool Split(std::vector<int> const &l, brRSSNode const &nd, brPolygon const &p,
+                    std::vector<int> &out0, std::vector<int> &out1);
+  // Makes this node's two children over the lists k0 and k1 of triangles of p (the root's
+  // copy), and below them the whole subtree; depth is the children's for the log.
+  void MakeChildren(brPolygon const &p, std::vector<int> k0, std::vector<int> k1, int depth);
+
+  // The breadth-first walk of the query: pair lists hold pairs as consecutive entries, the
+  // first tree's node first.
+  using Pairs = std::vector<brRSSNode const *>;
+  // The leaf pairs of trees a and b that survive the pruning, bound lowered on the way.
+  static void LeafPairs(brRSSTree const &a, brRSSTree const &b, double &bound, Pairs &r);
+  // The pairs of q whose lower bound does not pass the bound, which the upper bound of the
+  // pair with the least lower bound lowers first.
+  static void Prune(Pairs const &q, Pairs &p, double &bound);
+  // Appends the pairs of the children of x and y.
+  static void ExpandPair(Pairs &q, brRSSNode const *x, brRSSNode const *y);
+
 private:
   void Build();
   void Destroy() noexcept;
@@ -94,6 +118,14 @@ int brRSSLog(char const *fmt, ...) __attribute__((format(printf, 1, 2)));
 // Exact distance routines of the tree. Squared distances; +infinity means no candidate.
 // Outputs are optional and filled in argument order (first on the first primitive).
 double brRSSRectDist2(brVector const R[4], brVector const S[4]);
+// The rectangle R (corners in cyclic order) against a point: the squared distance to the foot
+// on R's plane when the point lies above R, +infinity otherwise.
+double brRSSPntRectDist2(brVector const R[4], brVector const &q);
+// Whether the segment S crosses the rectangle R.
+brBool brRSSSegRectCross(brVector const R[4], brVector const S[2]);
+// A segment parallel to R's plane and lying over R: its squared height above R where that is
+// not above x; x otherwise.
+double brRSSParSegRectDist2(double x, brVector const R[4], brVector const S[2]);
 // The same for two rectangles given by a corner, two orthogonal unit sides a and b with their
 // lengths la and lb, and the unit normal n (the rectangle c, c + la a, c + la a + lb b,
 // c + lb b).

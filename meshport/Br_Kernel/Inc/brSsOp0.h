@@ -169,6 +169,20 @@ public:
   int TangentPlanePos(brVertex *a, brVertex *b, double tol, char const *attr, brVector *out);
   // The normal of h's face at h's start vertex; plane tells whether the face's surface is a plane.
   brVector VertexNormal(brHalf *h, int *plane);
+  // The sweep's order of boundary edges: the key is x + y + z of both ends; by key, then by id.
+  static double EdgeSortKey(brVector const &start, brVector const &end);
+  static bool CompareEdges(double keyA, int idA, double keyB, int idB);
+  // Whether the boundary loops of h1 and h2 lie in different shells and coincide vertex by
+  // vertex (same: the two run the same way).
+  static bool LoopsCoincide(brHalf *h1, brHalf *h2, bool same);
+  // The common position of a's start vertex and the vertex where b ends, how the two are
+  // joined (case 0 to 3) and, in the attribute mode, the crease direction there.
+  struct MergedPos {
+    brVector pos;
+    int kase = 0;
+    brVector crease;
+  };
+  MergedPos MergedVertexPos(brHalf *a, brHalf *b, char const *attr, double tol);
 
   // ---- clean-up ----
   int KillEdgeChecked(brHalf *a, brHalf *b, brHalf **out1, brHalf **out2);

@@ -73,6 +73,51 @@ TEST_F(RSSDistTest, RectangleDistanceMatchesReference) {
   }
 }
 
+// The rectangle's own steps against the reference over its two triangles: a point is measured
+// only where it lies above the rectangle, a segment crosses it exactly when it hits one of
+// the two triangles, and a segment parallel above it measures its height.
+TEST_F(RSSDistTest, RectangleStepsMatchReference) {
+  std::mt19937 rng(23);
+  int above = 0, crossing = 0;
+  for (int it = 0; it < 400; it++) {
+    brVector c = ref::RandVec(rng, -1, 1), u = ref::RandVec(rng, -1, 1), w = ref::RandVec(rng, -1, 1);
+    w = w - ((w * u) / (u * u)) * u;
+    brVector R[4] = {c, c + u, c + u + w, c + w};
+    brVector T1[3] = {R[0], R[1], R[2]}, T2[3] = {R[0], R[2], R[3]};
+    brVector n = u % w;
+    n = n / n.Length();
+    SCOPED_TRACE(testing::Message() << "it " << it);
+
+    brVector q = ref::RandVec(rng, -2, 2);
+    double a = (q - c) * u / (u * u), b = (q - c) * w / (w * w);
+    double got = brRSSPntRectDist2(R, q);
+    if (a > 1e-6 && a < 1 - 1e-6 && b > 1e-6 && b < 1 - 1e-6) {
+      above++;
+      double want = std::min(ref::PointToTri2(T1, q), ref::PointToTri2(T2, q));
+      ASSERT_NEAR(got, want, 1e-9);
+    } else if (a < -1e-6 || a > 1 + 1e-6 || b < -1e-6 || b > 1 + 1e-6) {
+      EXPECT_EQ(got, kInf);
+    }
+
+    brVector S[2] = {ref::RandVec(rng, -2, 2), ref::RandVec(rng, -2, 2)};
+    bool hit = ref::SegHitsTri(S[0], S[1], T1) || ref::SegHitsTri(S[0], S[1], T2);
+    crossing += hit;
+    EXPECT_EQ(brRSSSegRectCross(R, S) != 0, hit);
+
+    // Parallel at height h: over the rectangle when its projection starts inside.
+    double h = 0.5 + it % 3;
+    double s0 = (it % 5) * 0.3 - 0.3;
+    brVector P[2] = {c + s0 * u + 0.5 * w + h * n, c + (s0 + 0.2) * u + 0.5 * w + h * n};
+    if (s0 > -0.2)
+      EXPECT_NEAR(brRSSParSegRectDist2(kInf, R, P), h * h, 1e-9);
+    else
+      EXPECT_EQ(brRSSParSegRectDist2(kInf, R, P), kInf);
+    EXPECT_EQ(brRSSParSegRectDist2(0.1, R, P), 0.1);
+  }
+  EXPECT_GT(above, 5);
+  EXPECT_GT(crossing, 5);
+}
+
 // Degenerate triangles are measured as the segment or the point they are; a point-like
 // triangle is never "inside" a far triangle.
 TEST_F(RSSDistTest, DegenerateTriangles) {

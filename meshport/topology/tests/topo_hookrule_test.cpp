@@ -215,3 +215,51 @@ TEST_F(CurveEdgeTest, KveRefusesBeforeTheHooksAndAbsorbsAPointPart) {
 }
 
 }  // namespace
+
+namespace {
+
+bool LoopHas(brLoop *l, brVertex const *x) {
+  brHalf *h0 = l->LpHf(), *h = h0;
+  do {
+    if (h->HfVx() == x) return true;
+    h = h->NextHf();
+  } while (h != h0);
+  return false;
+}
+
+// A strip of two squares with a hole in each, cut in two by an edge across its middle:
+//
+//   v5 ---- v4 ---- v3
+//   |  /\   |   /\  |
+//   | /__\  |  /__\ |
+//   v0 ---- v1 ---- v2
+//
+// each hole goes with the square it lies in, whichever of the two keeps the old face.
+TEST_F(TopoTest, AnEdgeAcrossAFaceTakesTheHolesOnItsSide) {
+  std::vector<brVertex *> v;
+  std::vector<std::vector<brVector>> holes;
+  for (double x : {1.0, 3.0})
+    holes.push_back({brVector(x - 0.5, 0.5, 0), brVector(x + 0.5, 0.5, 0), brVector(x, 1.5, 0)});
+  brFace *f = FaceWithHoles({brVector(0, 0, 0), brVector(2, 0, 0), brVector(4, 0, 0), brVector(4, 2, 0),
+                             brVector(2, 2, 0), brVector(0, 2, 0)},
+                            holes, v);
+  eu->MkFcSf(f, nullptr);
+  Done();
+  ASSERT_NE(f->FcSf(), nullptr);
+  std::vector<brLoop *> hole;
+  for (brLoop *l = f->TopLp(); l; l = l->NextLp())
+    if (l != f->OutLp()) hole.push_back(l);
+  ASSERT_EQ(hole.size(), 2u);
+  // Which hole is which: the left one has a corner left of the cut.
+  if (hole[0]->LpHf()->HfVx()->VxPt()->PosPrm().X() > 2) std::swap(hole[0], hole[1]);
+
+  eu->MEF(HfFromTo(f->OutLp(), v[1], nullptr), HfFromTo(f->OutLp(), v[4], nullptr), nullptr);
+  Done();
+  EXPECT_EQ(Invariants(), "");
+  brFace *left = hole[0]->LpFc(), *right = hole[1]->LpFc();
+  EXPECT_NE(left, right);
+  EXPECT_TRUE(LoopHas(left->OutLp(), v[0]));
+  EXPECT_TRUE(LoopHas(right->OutLp(), v[2]));
+}
+
+}  // namespace
