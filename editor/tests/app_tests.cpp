@@ -14,8 +14,10 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/toplevel.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdint>
@@ -37,6 +39,7 @@
 #include "afxdlgs.h"
 #include "kaxCipherFile.h"
 #include "EditorStrings.h"
+#include "SceneFileRules.h"
 #include "MainFrm.h"
 #include "RichSlider.h"
 #include "SceneEnvDlg.h"
@@ -88,10 +91,12 @@ struct Answers : kaxui::Toolkit {
     // Documents handed to the desktop's opener; none is opened in a test.
     std::vector<std::string> opened;
     bool openerWorks = true;
+    // The layer's own opener (xdg-open), for the cases that time it.
+    bool realOpener = false;
     bool openDocument(std::string const &path) override
     {
         opened.push_back(path);
-        return openerWorks;
+        return realOpener ? kaxui::Toolkit::openDocument(path) : openerWorks;
     }
     int messageBox(wxWindow *, std::string const &text, std::string const &, long style,
                    char const *const *) override
@@ -317,6 +322,23 @@ TEST_F(Editor, StartsOnTheSceneNamedOnTheCommandLineAndDrawsIt)
     EXPECT_GT(corner[0], 200);
     EXPECT_LT(corner[1], 50);
     EXPECT_LT(corner[2], 50);
+}
+
+// The textured scene the viewer control's tests show: the editor draws its texture the same way.
+TEST_F(Editor, DrawsTheTexturedSceneTheViewerControlShows)
+{
+    std::string const scene = kaxtest::TestPath("yellow_textured_cube.kac");
+    fs::copy_file(std::string(KAX_SOURCE_DIR) + "/viewercontrol/tests/data/yellow_textured_cube.kac", scene);
+    ASSERT_TRUE(Start({scene}));
+    CRect rect;
+    view->GetClientRect(&rect);
+    for (int dy : {-20, 0, 20})
+        for (int dx : {-20, 0, 20}) {
+            std::array<int, 3> const p = Pixel(rect.Width() / 2 + dx, rect.Height() / 2 + dy);
+            EXPECT_GT(p[0], 200) << dx << "," << dy;
+            EXPECT_GT(p[1], 200) << dx << "," << dy;
+            EXPECT_LT(p[2], 60) << dx << "," << dy;
+        }
 }
 
 TEST_F(Editor, StartsOnTheDefaultSceneWithACube)
@@ -705,6 +727,111 @@ TEST_F(Editor, HelpHandsTheDocumentToTheDesktopsOpener)
     EXPECT_TRUE(answers.Shown(IDS_HELP_FAILED));
     EXPECT_STRNE(EditorString(IDS_HELP_FAILED), "");
     EXPECT_EQ(answers.opened.size(), 2u);
+    // Both boxes name the document where it was looked for, whole (on lines of the box's width).
+    for (std::string text : answers.texts) {
+        text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+        EXPECT_NE(text.find(document), std::string::npos) << text;
+    }
+}
+
+// The desktop's opener may take a while to find that no program opens the document; meanwhile the
+// window is not frozen (its paints and timers go on, under the busy cursor).
+TEST_F(Editor, HelpWaitsForTheOpenerWithoutFreezingTheWindow)
+{
+    ASSERT_TRUE(Start());
+    fs::create_directories(install / "Help");
+    std::string const document = (install / "Help" / "vistadoc.pdf").string();
+    std::ofstream(document) << "%PDF-1.4";
+    // An opener that gives up after a second, as xdg-open does on a desktop without a PDF reader.
+    fs::path const bin = kaxtest::TestFolder() / "bin";
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nsleep 1\nexit 3\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    std::string const path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    answers.realOpener = true;
+    int ticks = 0;
+    bool busy = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent &) {
+        ++ticks;
+        busy = busy || wxIsBusy();
+    });
+    timer.Start(50);
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_HELP_GUIDE);
+    timer.Stop();
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_GE(ticks, 5);
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(wxIsBusy());
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_TRUE(answers.Shown(IDS_HELP_FAILED));
+}
+
+// A file of a kind no filter reads is named as it was chosen, never as a file of another name;
+// for a packed VRML file named "*.wrz" the box says how to have it read.
+TEST_F(Editor, AnImportOfAnUnlistedNameKeepsTheNameAndExplainsWrz)
+{
+    ASSERT_TRUE(Start());
+    kaxCoreKernel *kernel = PeekKernel();
+    kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0];
+    kaxShape *shape = cube->RefShape();
+    struct Case {
+        char const *name;
+        unsigned cause;
+    } const cases[] = {{"quad.wrz", IDS_IMPORT_WRZ}, {"QUAD2.WRZ", IDS_IMPORT_WRZ}, {"quad.obj", IDS_IMPORT_NO_FILTER}};
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string const chosen = kaxtest::TestPath(c.name);
+        std::ofstream(chosen) << "#VRML V2.0 utf8\n";
+        answers.texts.clear();
+        FileAnswers files;
+        files.paths = {{chosen, 1}}; // under the VRML filter
+        kernel->SetFocus(cube);
+        view->ImportShape();
+        ASSERT_EQ(answers.texts.size(), 1u);
+        std::string text = answers.texts[0];
+        text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+        EXPECT_NE(text.find(chosen), std::string::npos) << text;
+        EXPECT_EQ(text.find(".wrl/"), std::string::npos);
+        EXPECT_TRUE(answers.Shown(c.cause));
+        EXPECT_EQ(cube->RefShape(), shape);
+    }
+    EXPECT_NE(std::string(EditorString(IDS_IMPORT_WRZ)).find("*.wrl.gz"), std::string::npos);
+}
+
+// A path of 230 characters does not widen the import box: it goes on lines of the box's width,
+// and the file's name shows whole.
+TEST_F(Editor, ALongPathInTheImportBoxIsWrappedAndKeepsTheFileName)
+{
+    ASSERT_TRUE(Start());
+    kaxCoreKernel *kernel = PeekKernel();
+    kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0];
+    fs::path folder = kaxtest::TestFolder();
+    while (folder.string().size() < 200)
+        folder /= "a-folder-with-a-rather-long-name";
+    fs::create_directories(folder);
+    std::string const broken = (folder / "the-shape-that-breaks.thr").string();
+    ASSERT_GE(broken.size(), 230u);
+    std::ofstream(broken) << "earlier";
+    kernel->SetFocus(cube);
+    EXPECT_TRUE(view->ImportShapeFile(broken.c_str()));
+    ASSERT_EQ(answers.texts.size(), 1u);
+    std::string const text = answers.texts[0];
+    size_t widest = 0;
+    bool nameWhole = false;
+    for (size_t at = 0; at <= text.size();) {
+        size_t const end = std::min(text.find('\n', at), text.size());
+        std::string const line = text.substr(at, end - at);
+        widest = std::max(widest, wxString::FromUTF8(line.c_str()).length());
+        nameWhole = nameWhole || line.find("the-shape-that-breaks.thr") != std::string::npos;
+        at = end + 1;
+    }
+    EXPECT_LE(widest, size_t(kMessagePathWidth));
+    EXPECT_TRUE(nameWhole) << text;
+    std::string joined = text;
+    joined.erase(std::remove(joined.begin(), joined.end(), '\n'), joined.end());
+    EXPECT_NE(joined.find(broken), std::string::npos);
 }
 
 // Saving shows the toolkit's busy cursor while the file is written (no message loop runs then).
