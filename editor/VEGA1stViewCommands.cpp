@@ -476,7 +476,7 @@ bool CVEGA1stView::ImportShapeFile(char const *path)
         kernel->Redraw();
         // A file read only up to a fault: what was read is in, and the user hears where it stopped.
         if (m_shapeLoadManager->LastLoadProblem() == ShapeLoadManager::LoadProblem::InPart) {
-            std::string text = std::string(path) + "\n" + EditorString(IDS_IMPORT_IN_PART);
+            std::string text = PathForMessage(path) + "\n" + EditorString(IDS_IMPORT_IN_PART);
             if (!m_shapeLoadManager->LastLoadProblemText().empty())
                 text += "\n" + m_shapeLoadManager->LastLoadProblemText();
             ShowMessage(text.c_str(), IDS_IMPORT_TITLE, MB_ICONWARNING);
@@ -484,10 +484,13 @@ bool CVEGA1stView::ImportShapeFile(char const *path)
     } else {
         // The focus box keeps the shape it had; the message names the file and, where it is
         // known, why nothing came of it.
-        std::string text = std::string(path) + "\n";
+        std::string text = PathForMessage(path) + "\n";
         unsigned cause = 0;
         switch (m_shapeLoadManager ? m_shapeLoadManager->LastLoadProblem() : ShapeLoadManager::LoadProblem::NoFilter) {
-        case ShapeLoadManager::LoadProblem::NoFilter: cause = IDS_IMPORT_NO_FILTER; break;
+        case ShapeLoadManager::LoadProblem::NoFilter:
+            // Packed VRML named "*.wrz" is read under another name only; the user learns which.
+            cause = HasListedExtension(path, {"wrz"}) ? IDS_IMPORT_WRZ : IDS_IMPORT_NO_FILTER;
+            break;
         case ShapeLoadManager::LoadProblem::CannotOpen: cause = IDS_IMPORT_CANNOT_OPEN; break;
         case ShapeLoadManager::LoadProblem::Empty: cause = IDS_IMPORT_EMPTY; break;
         case ShapeLoadManager::LoadProblem::NotReadable: cause = IDS_IMPORT_NOT_READABLE; break;

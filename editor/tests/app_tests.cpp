@@ -329,6 +329,8 @@ TEST_F(Editor, DrawsTheTexturedSceneTheViewerControlShows)
 {
     std::string const scene = kaxtest::TestPath("yellow_textured_cube.kac");
     fs::copy_file(std::string(KAX_SOURCE_DIR) + "/viewercontrol/tests/data/yellow_textured_cube.kac", scene);
+    // The embedded BMP image is read through the install folder's image library.
+    fs::create_symlink(fs::path(KAX_STAGE_DIR) / "Lib" / "Rasterkit.so", install / "Lib" / "Rasterkit.so");
     ASSERT_TRUE(Start({scene}));
     CRect rect;
     view->GetClientRect(&rect);

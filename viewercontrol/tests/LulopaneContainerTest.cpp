@@ -7,10 +7,21 @@
 #include "uiTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/defs.h>
+#include <wx/uiaction.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
+
+// X11 names last: its macros must not meet the headers above.
+#include "uiWindowManager.h"
+
+extern char** environ;
 
 namespace {
 
@@ -359,6 +370,40 @@ TEST_F(Container, TexturesStayWhenAnotherControlCloses)
         EXPECT_TRUE(isYellow(at(kept, 100, 100))) << std::hex << at(kept, 100, 100);
         container.DestroyControl(kept);
     }
+}
+
+// The host's box about a scene file that is not there opens in front of the host's window, active,
+// with the keys: Escape typed on the X server closes it, and the host goes on.
+TEST_F(Container, TheMissingSceneBoxOpensInFrontWithTheKeys)
+{
+    kaxtest::WindowManager manager;
+    ASSERT_TRUE(kaxtest::WindowManager::Running()) << "openbox (installed by tools/setup.sh) did not start";
+    kaxtest::ServerView server;
+    std::string program = KAX_STAGE_DIR "/bin/LulopaneHost";
+    std::string size = "--size", extent = "320x240", missing = kaxtest::TestPath("missing.kac");
+    char* argv[] = {program.data(), size.data(), extent.data(), missing.data(), nullptr};
+    pid_t host = 0;
+    ASSERT_EQ(posix_spawn(&host, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    ::Window box = None, frame = None;
+    auto find = [&] {
+        box = frame = None;
+        for (::Window w : server.Stacking()) {
+            if (server.Title(w) != "LulopaneHost")
+                continue;
+            (server.TransientFor(w) != None ? box : frame) = w;
+        }
+        return box != None && frame != None;
+    };
+    auto inFront = [&] { return find() && server.InFrontOf(box, frame) && server.Active() == box && server.HasKeys(box); };
+    EXPECT_TRUE(kaxui::pumpUntil(find, 30000));
+    EXPECT_TRUE(kaxui::pumpUntil(inFront, 10000));
+    // It stays so once the host's window has settled behind it.
+    kaxui::pumpUntil([] { return false; }, 1500);
+    EXPECT_TRUE(inFront());
+    wxUIActionSimulator().Char(WXK_ESCAPE);
+    EXPECT_TRUE(kaxui::pumpUntil([&] { return !find() && frame != None; }, 10000));
+    kill(host, SIGTERM);
+    waitpid(host, nullptr, 0);
 }
 
 // The host tells its user when the scene it was given is not there, and only then.
