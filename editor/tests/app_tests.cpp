@@ -11,10 +11,12 @@
 #include <sys/wait.h>
 
 #include <wx/defs.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/toplevel.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -64,6 +66,10 @@
 #include "kaxUiToolkit.h"
 #include "kaxWin32CoreKernel.h"
 #include "kaxWindow.h"
+#include "uiTestSupport.h"
+
+// X11 names last: its macros must not meet the headers above.
+#include "uiWindowManager.h"
 
 extern char **environ;
 
@@ -98,20 +104,39 @@ struct Answers : kaxui::Toolkit {
         opened.push_back(path);
         return realOpener ? kaxui::Toolkit::openDocument(path) : openerWorks;
     }
-    int messageBox(wxWindow *, std::string const &text, std::string const &, long style,
-                   char const *const *) override
+    // When set, the toolkit's own box is shown; this runs from a timer once it has been up a
+    // moment, and the box then ends with the queued answer.
+    std::function<void()> whileUp;
+    int messageBox(wxWindow *parent, std::string const &text, std::string const &caption, long style,
+                   char const *const *labels) override
     {
         texts.push_back(text);
         int answer = queue.empty() ? IDNO : queue.front();
         if (!queue.empty())
             queue.pop_front();
         bool const yesNo = (style & wxYES_NO) != 0;
+        int result = wxID_OK;
         switch (answer) {
-        case IDYES: return wxID_YES;
-        case IDNO: return yesNo ? wxID_NO : wxID_OK;
-        case IDCANCEL: return wxID_CANCEL;
-        default: return wxID_OK;
+        case IDYES: result = wxID_YES; break;
+        case IDNO: result = yesNo ? wxID_NO : wxID_OK; break;
+        case IDCANCEL: result = wxID_CANCEL; break;
+        default: break;
         }
+        if (whileUp) {
+            int ticks = 0;
+            wxTimer timer;
+            timer.Bind(wxEVT_TIMER, [&](wxTimerEvent &) {
+                if (++ticks != 8)
+                    return;
+                whileUp();
+                for (wxWindow *w : wxTopLevelWindows)
+                    if (auto *box = dynamic_cast<wxDialog *>(w); box && box->IsModal())
+                        box->EndModal(result);
+            });
+            timer.Start(100);
+            kaxui::Toolkit::messageBox(parent, text, caption, style, labels);
+        }
+        return result;
     }
     bool Shown(unsigned id) const { return ShownContaining(EditorString(id)); }
     bool ShownContaining(std::string const &part) const
@@ -657,6 +682,84 @@ TEST_F(Editor, TypedNamesKeepTheirExtensionUnderAnyFilter)
     EXPECT_EQ(files.openedWith.size(), dialogs);
     EXPECT_NE(ReadFile(kax), before);
     EXPECT_EQ(ReadFile(red), redText);
+}
+
+// The toolkit's own save chooser: a name typed with one of the dialog's extensions, over the
+// pre-filled stem or in full, is the file written, in that extension's format.
+TEST_F(Editor, SaveAsWritesATypedExtensionUnderThatNameAndInItsFormat)
+{
+    std::string const scene = RedScene("red.kac");
+    ASSERT_FALSE(scene.empty());
+    ASSERT_TRUE(Start({scene}));
+    struct Case {
+        char const *typed;
+        bool whole; // the whole pre-filled name selected first, else only its stem (as it opens)
+    } const cases[] = {{"blue.kax", false}, {"green.kax", true}};
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.typed);
+        int step = 0;
+        wxTimer timer;
+        // The chooser has the keys while it is up; Escape ends it should the name not be taken.
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent &) {
+            wxUIActionSimulator keys;
+            switch (step++) {
+            case 3:
+                if (c.whole)
+                    keys.Char('a', wxMOD_CONTROL);
+                keys.Text(c.typed);
+                break;
+            case 4: keys.Char(WXK_RETURN); break;
+            case 20: keys.Char(WXK_ESCAPE); break;
+            default: break;
+            }
+        });
+        timer.Start(400);
+        AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE_AS);
+        timer.Stop();
+        std::string const written = kaxtest::TestPath(c.typed);
+        EXPECT_EQ(view->GetScenePath(), written);
+        EXPECT_FALSE(fs::exists(written + ".kac"));
+        std::string const text = ReadFile(written);
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(text.find("StdPerspectiveSceneBox"), std::string::npos); // enciphered
+    }
+}
+
+// While a question or a message box is up, the view behind it still shows the scene whole: the
+// cube stays in front of the background.
+TEST_F(Editor, TheSceneKeepsItsShapesBehindAMessageBox)
+{
+    kaxtest::WindowManager manager;
+    ASSERT_TRUE(kaxtest::WindowManager::Running()) << "openbox (installed by tools/setup.sh) did not start";
+    ASSERT_TRUE(Start());
+    CRect rect;
+    view->GetClientRect(&rect);
+    int const cx = rect.Width() / 2, cy = rect.Height() / 2;
+    ASSERT_TRUE(kaxui::pumpUntil([&] { return screenAt(view->m_hWnd, cx, cy) != screenAt(view->m_hWnd, 2, 2); }, 10000));
+    COLORREF const cube = screenAt(view->m_hWnd, cx, cy);
+    std::vector<COLORREF> behind;
+    answers.whileUp = [&] {
+        // The box goes to the screen's far corner, off the cube, and the view repaints behind it.
+        for (wxWindow *w : wxTopLevelWindows)
+            if (auto *box = dynamic_cast<wxDialog *>(w); box && box->IsModal())
+                box->Move(wxGetDisplaySize().x - box->GetSize().x, wxGetDisplaySize().y - box->GetSize().y);
+        kaxui::pumpUntil([] { return false; }, 300);
+        view->Invalidate(FALSE);
+        kaxui::pumpUntil([] { return false; }, 300);
+        behind.push_back(screenAt(view->m_hWnd, cx, cy));
+    };
+    // New's save question, after a change.
+    view->SendMessage(WM_KAX_REDRAW);
+    answers.queue = {IDCANCEL};
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_NEW_SCENE);
+    // An import that fails.
+    kaxCoreKernel *kernel = PeekKernel();
+    kernel->SetFocus(kernel->RefRoot()->RefChildren()[0]);
+    view->ImportShapeFile(kaxtest::TestPath("nothing.unknown").c_str());
+    answers.whileUp = nullptr;
+    ASSERT_EQ(behind.size(), 2u);
+    for (COLORREF seen : behind)
+        EXPECT_EQ(seen, cube) << std::hex << seen << " " << cube;
 }
 
 // The save question comes only after a change; Yes saves a named scene in place.
