@@ -165,6 +165,11 @@ void CMainFrame::OnSceneEnvironment()
     auto *dialog = static_cast<CSceneEnvDlg *>(m_sceneEnv);
     dialog->SetScene(kernel->RefRoot());
     dialog->ShowWindow(SW_SHOW);
+    // It opens active with the keys: on the control that had them in it, else on its first one.
+    dialog->SetForegroundWindow();
+    HWND const keys = ::GetFocus();
+    if (!keys || !::IsChild(dialog->m_hWnd, keys))
+        dialog->NextDlgCtrl();
 }
 
 void CMainFrame::OnHelpGuide()

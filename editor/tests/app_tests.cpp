@@ -1218,6 +1218,136 @@ TEST_F(Editor, ADialogOpensWithTheKeysOnItsFirstControl)
     EXPECT_TRUE(toolkit);
 }
 
+namespace {
+
+// A click of the pointer on a window's middle, through the X server, as a person makes it.
+void ClickOn(CWnd *control)
+{
+    CRect r;
+    control->GetWindowRect(&r);
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(r.CenterPoint().x, r.CenterPoint().y);
+    kaxui::pumpUntil([] { return false; }, 150);
+    mouse.MouseClick();
+    kaxui::pumpUntil([] { return false; }, 300);
+}
+
+// Whether the window has the keys for this program and for the toolkit.
+bool HasTheKeys(HWND hwnd)
+{
+    wxWindow *widget = kaxui::clientWidget(hwnd);
+    wxWindow *inside = wxWindow::FindFocus();
+    return ::GetFocus() == hwnd && widget && inside && (inside == widget || widget->IsDescendant(inside));
+}
+
+} // namespace
+
+// E again after the scale dialog was worked with the mouse and closed: the dialog opens with the
+// keys on its first field again, not on the button clicked last time.
+TEST_F(Editor, TheScaleDialogOpensWithTheKeysOnItsFirstFieldEveryTime)
+{
+    kaxtest::WindowManager manager;
+    ASSERT_TRUE(kaxtest::WindowManager::Running()) << "openbox (installed by tools/setup.sh) did not start";
+    ASSERT_TRUE(Start());
+    kaxCoreKernel *kernel = PeekKernel();
+    kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0];
+    kernel->RefPickManager().SetPickMode(KAX_PICK_BOX);
+    int round = 0;
+    bool firstField[2] = {false, false};
+    AfxSetDialogHook([&](CDialog &d) {
+        HWND const x = d.GetDlgItem(IDC_SCALE_X)->m_hWnd;
+        firstField[round] = kaxui::pumpUntil([&] { return HasTheKeys(x); }, 3000);
+        if (round++ == 0) {
+            d.GetDlgItem(IDC_SCALE_X)->SetWindowText("3");
+            ClickOn(d.GetDlgItem(IDOK));
+            ClickOn(d.GetDlgItem(IDCANCEL));
+        }
+        if (::IsWindow(d.m_hWnd))
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+    });
+    for (int i = 0; i < 2; ++i) {
+        kernel->SetFocus(cube);
+        view->SendMessage(WM_KEYUP, 'E', 0);
+    }
+    AfxSetDialogHook(nullptr);
+    ASSERT_EQ(round, 2);
+    EXPECT_TRUE(firstField[0]);
+    EXPECT_TRUE(firstField[1]);
+}
+
+// Scene > Scene 환경 설정 opens the dialog active, with the keys in it, every time.
+TEST_F(Editor, TheSceneEnvironmentDialogOpensActiveWithTheKeys)
+{
+    kaxtest::WindowManager manager;
+    ASSERT_TRUE(kaxtest::WindowManager::Running()) << "openbox (installed by tools/setup.sh) did not start";
+    ASSERT_TRUE(Start());
+    kaxtest::ServerView server;
+    CWnd *frame = AfxGetMainWnd();
+    std::string const title = "\xED\x99\x98\xEA\xB2\xBD \xEC\x84\xA4\xEC\xA0\x95"; // "환경 설정"
+    auto activeTitle = [&] { return server.Active() != None ? server.Title(server.Active()) : std::string(); };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        frame->SetForegroundWindow();
+        view->SetFocus();
+        // The main window active first, as when the menu is used.
+        kaxui::pumpUntil([&] { return !activeTitle().empty() && activeTitle() != title; }, 3000);
+        kaxui::pumpUntil([] { return false; }, 500);
+        frame->SendMessage(WM_COMMAND, ID_SCENE_ENV);
+        auto *dialog = dynamic_cast<CSceneEnvDlg *>(CWnd::FromHandlePermanent(::FindWindowA(nullptr, title.c_str())));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(kaxui::pumpUntil([&] { return activeTitle() == title && server.HasKeys(server.Active()); }, 5000))
+            << activeTitle();
+        HWND const keys = ::GetFocus();
+        EXPECT_TRUE(keys && ::IsChild(dialog->m_hWnd, keys));
+        EXPECT_TRUE(kaxui::pumpUntil([&] { return HasTheKeys(::GetFocus()); }, 3000));
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+    }
+}
+
+// After Material's texture file dialog closes, Material has the keys again, not the main window.
+TEST_F(Editor, TheMaterialDialogHasTheKeysAfterItsTextureFileDialog)
+{
+    kaxtest::WindowManager manager;
+    ASSERT_TRUE(kaxtest::WindowManager::Running()) << "openbox (installed by tools/setup.sh) did not start";
+    ASSERT_TRUE(Start());
+    kaxtest::ServerView server;
+    kaxCoreKernel *kernel = PeekKernel();
+    kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0];
+    bool shown = false, active = false, keys = false;
+    AfxSetDialogHook([&](CDialog &d) {
+        if (!dynamic_cast<CColorDlg *>(&d)) {
+            d.EndDialog(IDCANCEL);
+            return;
+        }
+        shown = true;
+        kaxui::pumpUntil([&] { return server.Active() != None && server.Title(server.Active()) == "Material"; }, 3000);
+        // The toolkit's own chooser, ended with Escape once it is up.
+        int step = 0;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent &) {
+            if (++step == 4)
+                wxUIActionSimulator().Char(WXK_ESCAPE);
+        });
+        timer.Start(400);
+        CWnd *load = d.GetDlgItem(IDC_TEXTURE_LOAD_NORMAL);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TEXTURE_LOAD_NORMAL, BN_CLICKED), reinterpret_cast<LPARAM>(load->m_hWnd));
+        timer.Stop();
+        active = kaxui::pumpUntil(
+            [&] { return server.Active() != None && server.Title(server.Active()) == "Material" && server.HasKeys(server.Active()); },
+            5000);
+        HWND const focus = ::GetFocus();
+        keys = focus && (focus == d.m_hWnd || ::IsChild(d.m_hWnd, focus)) && HasTheKeys(focus);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MATERIAL_CLOSE, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(d.GetDlgItem(IDC_MATERIAL_CLOSE)->m_hWnd));
+    });
+    kernel->SetFocus(cube);
+    view->SendMessage(WM_KEYUP, 'C', 0);
+    AfxSetDialogHook(nullptr);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(active);
+    EXPECT_TRUE(keys);
+}
+
 TEST_F(Editor, TheScaleCommandRunsTheScaleDialogOnTheFocusBox)
 {
     ASSERT_TRUE(Start());

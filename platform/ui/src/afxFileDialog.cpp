@@ -232,6 +232,9 @@ INT_PTR CFileDialog::DoModal()
     HWND owner = m_ofn.hwndOwner;
     if (!owner && AfxGetMainWnd())
         owner = AfxGetMainWnd()->GetSafeHwnd();
+    // Where the keys were: they go back there once the chooser is gone (the toolkit would give
+    // them to the program's main window, not to the dialog that asked for a file).
+    HWND const keys = ::GetFocus();
     const char* cls = AfxRegisterWndClass(0);
     if (!chooser.CreateEx(0, cls, m_ofn.lpstrTitle ? m_ofn.lpstrTitle : "", WS_POPUP, 0, 0, 1, 1, owner, nullptr))
         return IDCANCEL;
@@ -334,5 +337,17 @@ INT_PTR CFileDialog::DoModal()
     }
     DestroyWindow();
     chooser.DestroyWindow();
+    if (owner && ::IsWindow(owner)) {
+        HWND top = owner;
+        while (::GetWindowLongA(top, GWL_STYLE) & WS_CHILD)
+            top = ::GetParent(top);
+        if (top) {
+            ::SetForegroundWindow(top);
+            HWND const back = keys && ::IsWindow(keys) && (keys == top || ::IsChild(top, keys)) ? keys : top;
+            ::SetFocus(back);
+            if (wxWindow* widget = kaxui::clientWidget(back))
+                widget->SetFocus();
+        }
+    }
     return result;
 }
