@@ -86,7 +86,10 @@ void CVEGA1stView::OpenScene(char const *given)
     if (path.empty())
         return;
 
-    BeginWaitCursor();
+    if (given)
+        BeginWaitCursor();
+    else
+        BeginWorkAfterDialog();
     kaxSimpleSceneBox *installed = OpenSceneFile(path, IDS_FILE_DAMAGED);
     EndWaitCursor();
     if (installed) {
@@ -143,7 +146,7 @@ bool CVEGA1stView::SaveSceneAs()
         if (!cipher)
             return false;
     }
-    BeginWaitCursor();
+    BeginWorkAfterDialog();
     bool const saved = SaveWithRolling(RefScene(), path.c_str(), cipher);
     if (cipher)
         gDeleteChipherObj();
@@ -343,7 +346,7 @@ bool CVEGA1stView::OnPopupCommand(kaxEvent const &event)
         dialog.SetTitle(EditorString(IDS_TEXTURE_LOAD));
         dialog.SetOkCaption(EditorString(IDS_LOAD_BUTTON));
         if (dialog.DoModal() == IDOK) {
-            BeginWaitCursor();
+            BeginWorkAfterDialog();
             TextureResult result = TextureResult::Applied;
             if (kaxShape *shape = focus->RefShape())
                 result = ApplyTextureFile(kernel->RefTextureManager(), shape,
@@ -427,6 +430,19 @@ void CVEGA1stView::OnMaterial()
         kernel->Redraw();
 }
 
+void CVEGA1stView::BeginWorkAfterDialog()
+{
+    if (kaxCoreKernel *kernel = PeekKernel())
+        kernel->Redraw();
+    if (CWnd *frame = MainFrame()) {
+        frame->Invalidate(FALSE);
+        frame->UpdateWindow();
+    }
+    Invalidate(FALSE);
+    UpdateWindow();
+    BeginWaitCursor();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Shape import and export
 
@@ -443,12 +459,7 @@ void CVEGA1stView::ImportShape()
     dialog.SetOkCaption(EditorString(IDS_IMPORT_BUTTON));
     dialog.SetFilterIndex(settings.lastImportFilterIndex);
     if (dialog.DoModal() == IDOK) {
-        // The view is painted again before the read starts, so that a long import does not leave
-        // the dialog's picture on it.
-        kernel->Redraw();
-        Invalidate(FALSE);
-        UpdateWindow();
-        BeginWaitCursor();
+        BeginWorkAfterDialog();
         settings.lastImportExtension = dialog.GetFileExt().GetString();
         settings.lastImportFilterIndex = static_cast<int>(dialog.m_ofn.nFilterIndex);
         ImportShapeFile(dialog.GetPathName().GetString());
@@ -518,7 +529,7 @@ void CVEGA1stView::ExportShape(bool shapeFileOnly)
     dialog.SetTitle(EditorString(IDS_EXPORT_TITLE));
     dialog.SetOkCaption(EditorString(IDS_EXPORT_BUTTON));
     if (dialog.DoModal() == IDOK) {
-        BeginWaitCursor();
+        BeginWorkAfterDialog();
         ExportShapeFile(kernel->RefFocus(), dialog.GetPathName().GetString());
         EndWaitCursor();
     }

@@ -961,6 +961,53 @@ TEST_F(Editor, SavingShowsTheBusyCursor)
     EXPECT_TRUE(answers.texts.empty());
 }
 
+// The work after a file dialog (here Save As): the view is painted again before it starts, so
+// that the dialog's picture does not stay on it, and the busy cursor shows while it runs.
+int g_viewPaints = 0;
+HWND g_paintedView = nullptr;
+kaxui::MessageFilter g_nextFilter = nullptr;
+bool CountViewPaints(MSG *msg)
+{
+    if (msg->message == WM_PAINT && msg->hwnd == g_paintedView)
+        ++g_viewPaints;
+    return g_nextFilter && g_nextFilter(msg);
+}
+int g_paintsBeforeWriting = -1;
+size_t PaintedWrite(void const *data, size_t size, size_t count, std::FILE *file)
+{
+    if (g_paintsBeforeWriting < 0)
+        g_paintsBeforeWriting = g_viewPaints;
+    g_busyWhileWriting = g_busyWhileWriting || wxIsBusy();
+    return std::fwrite(data, size, count, file);
+}
+
+TEST_F(Editor, SaveAsRepaintsTheWindowAndShowsTheBusyCursorForItsWork)
+{
+    ASSERT_TRUE(Start());
+    g_paintedView = view->m_hWnd;
+    g_nextFilter = kaxui::setMessageFilter(&CountViewPaints);
+    int paintsAtDialog = -1;
+    std::string const path = kaxtest::TestPath("after.kac");
+    AfxSetFileDialogAnswer([&](CFileDialog &, std::string &chosen, int &) {
+        // The chooser's window lay over the view.
+        view->Invalidate(FALSE);
+        paintsAtDialog = g_viewPaints;
+        chosen = path;
+        return true;
+    });
+    g_busyWhileWriting = false;
+    g_paintsBeforeWriting = -1;
+    kaxCipherFile::SetWriteFunction(&PaintedWrite);
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE_AS);
+    kaxCipherFile::SetWriteFunction(nullptr);
+    AfxSetFileDialogAnswer(nullptr);
+    kaxui::setMessageFilter(g_nextFilter);
+    EXPECT_EQ(view->GetScenePath(), path);
+    EXPECT_GT(g_paintsBeforeWriting, paintsAtDialog);
+    EXPECT_TRUE(g_busyWhileWriting);
+    EXPECT_FALSE(wxIsBusy());
+}
+
 TEST_F(Editor, AFailedSaveIsReportedAndTheEarlierFileStays)
 {
     std::string const scene = RedScene("kept.kac");
