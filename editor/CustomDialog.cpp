@@ -48,13 +48,16 @@ BOOL CCustomDialog::OnInitDialog()
 void CCustomDialog::OnFileNameChange()
 {
     std::string const name(GetFileName().GetString());
-    // A name that already ends in one of the dialog's extensions is what the person asked for.
+    std::string const path(GetPathName().GetString());
+    // A name that already ends in one of the dialog's extensions is what the person asked for; so
+    // is a file chosen to be read, which is read under its own name or refused, never replaced by
+    // a file of another name.
     std::string shown;
-    if (HasListedExtension(name, m_patternExtensions) ||
+    bool const existingToRead = m_open && ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (HasListedExtension(name, m_patternExtensions) || existingToRead ||
         !NameWithFilterExtension(name, m_extensions, m_ofn.nFilterIndex, shown))
         return;
     // The name field takes a whole path as well: the folder chosen stays whatever the dialog keeps.
-    std::string const path(GetPathName().GetString());
     shown = path.substr(0, path.size() - name.size()) + shown;
     if (CWnd *dialog = GetParent())
         dialog->SendMessage(CDM_SETCONTROLTEXT, 1152, reinterpret_cast<LPARAM>(shown.c_str()));

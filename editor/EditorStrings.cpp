@@ -61,7 +61,7 @@ constexpr Entry kStrings[] = {
     {IDS_START_NO_INSTALL, "Application Error (Error Code : sxstrt001)"},
     {IDS_START_NO_SCENE, "Application Error(Error Code : sxstrt002)"},
     {IDS_START_DAMAGED, "파일이 손상되어 있는 가능성이 있습니다."},
-    {IDS_HELP_FAILED, "도움말 문서(Help\\vistadoc.pdf)를 열 수 없습니다."},
+    {IDS_HELP_FAILED, "\n도움말 문서를 열 수 없습니다."},
     {IDS_HTML_ASK,
      "HTML출력을 수행하는 경우, 현재 Scene이 저장되어 있을 필요가 있습니다.\n"
      " 새로 Scene을 저장해서 HTML출력을 수행하는 경우는 [예]를\n"
@@ -78,6 +78,8 @@ constexpr Entry kStrings[] = {
     {IDS_IMPORT_NOT_READABLE, "파일의 내용을 읽을 수 없습니다. 지원하지 않는 형식이거나 손상된 파일입니다."},
     {IDS_IMPORT_NO_GEOMETRY, "파일에 Import할 수 있는 형상이 없습니다."},
     {IDS_IMPORT_IN_PART, "파일에 오류가 있어 일부만 읽었습니다. 읽은 부분을 Import했습니다."},
+    {IDS_IMPORT_WRZ, "\".wrz\" 이름의 파일은 읽지 않습니다. VRML은 이름에 \".wrl\"이 있는 파일만 읽습니다.\n"
+                     "gzip으로 압축된 VRML 파일이면 이름을 \"*.wrl.gz\"로 바꾸어 주십시오."},
 };
 
 } // namespace

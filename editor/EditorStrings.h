@@ -78,4 +78,5 @@ enum EditorStringId : unsigned {
     IDS_IMPORT_NOT_READABLE = 61548,
     IDS_IMPORT_NO_GEOMETRY = 61549,
     IDS_IMPORT_IN_PART = 61550,
+    IDS_IMPORT_WRZ = 61551,
 };

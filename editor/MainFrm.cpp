@@ -1,5 +1,6 @@
 #include "MainFrm.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <string>
@@ -164,6 +165,11 @@ void CMainFrame::OnSceneEnvironment()
     auto *dialog = static_cast<CSceneEnvDlg *>(m_sceneEnv);
     dialog->SetScene(kernel->RefRoot());
     dialog->ShowWindow(SW_SHOW);
+    // It opens active with the keys: on the control that had them in it, else on its first one.
+    dialog->SetForegroundWindow();
+    HWND const keys = ::GetFocus();
+    if (!keys || !::IsChild(dialog->m_hWnd, keys))
+        dialog->NextDlgCtrl();
 }
 
 void CMainFrame::OnHelpGuide()
@@ -172,8 +178,12 @@ void CMainFrame::OnHelpGuide()
     ReadInstallFolder(kEditorKey, document);
     document += "\\Help\\vistadoc.pdf";
     HINSTANCE const result = ::ShellExecuteA(nullptr, "open", document.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    if (reinterpret_cast<INT_PTR>(result) < 32)
-        MessageBox(EditorString(IDS_HELP_FAILED), EditorString(IDS_ERROR), MB_ICONINFORMATION);
+    if (reinterpret_cast<INT_PTR>(result) < 32) {
+        // The box names the document where it was looked for, as the file system names it.
+        std::replace(document.begin(), document.end(), '\\', '/');
+        std::string const text = PathForMessage(document) + EditorString(IDS_HELP_FAILED);
+        MessageBox(text.c_str(), EditorString(IDS_ERROR), MB_ICONINFORMATION);
+    }
 }
 
 void CMainFrame::OnClose()

@@ -17,6 +17,26 @@ std::string last_three_lower(std::string const &path)
     return tail;
 }
 
+// Characters of UTF-8 text: every byte but continuation bytes starts one.
+size_t utf8_length(std::string const &text)
+{
+    size_t n = 0;
+    for (unsigned char c : text)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// The bytes of the first `count` characters from `from`.
+size_t utf8_bytes(std::string const &text, size_t from, size_t count)
+{
+    size_t at = from;
+    for (size_t seen = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && seen++ == count)
+            break;
+    }
+    return at - from;
+}
+
 } // namespace
 
 std::string InstanceName(std::string const &program, char const *display)
@@ -119,6 +139,45 @@ bool HasListedExtension(std::string const &name, std::vector<std::string> const 
             return true;
     }
     return false;
+}
+
+std::string PathForMessage(std::string const &path, size_t width)
+{
+    width = width < 16 ? 16 : width;
+    // Pieces that each end in a separator, then the name; a line takes whole pieces while they fit.
+    std::vector<std::string> pieces;
+    for (size_t at = 0; at < path.size();) {
+        size_t const cut = path.find_first_of("/\\", at);
+        size_t const end = cut == std::string::npos ? path.size() : cut + 1;
+        pieces.push_back(path.substr(at, end - at));
+        at = end;
+    }
+    std::string out, line;
+    size_t lineLength = 0;
+    auto endLine = [&] {
+        if (!out.empty())
+            out += '\n';
+        out += line;
+        line.clear();
+        lineLength = 0;
+    };
+    for (std::string const &piece : pieces) {
+        size_t const length = utf8_length(piece);
+        if (lineLength && lineLength + length > width)
+            endLine();
+        // A piece wider than a line is broken at the width.
+        for (size_t at = 0; at < piece.size();) {
+            size_t const take = utf8_bytes(piece, at, width - lineLength);
+            line += piece.substr(at, take);
+            lineLength += utf8_length(piece.substr(at, take));
+            at += take;
+            if (at < piece.size())
+                endLine();
+        }
+    }
+    if (!line.empty() || out.empty())
+        endLine();
+    return out;
 }
 
 COPYDATASTRUCT MakeHandOver(std::string const &path)

@@ -41,6 +41,13 @@ std::vector<std::string> CollectPatternExtensions(char const *filter);
 // double extension such as "wrl.gz" counts whole.
 bool HasListedExtension(std::string const &name, std::vector<std::string> const &extensions);
 
+// A path as a message box shows it: on lines of at most `width` characters (UTF-8), broken after
+// its separators where it can be, so that a long path does not widen the box past the screen and
+// the file's name, which ends it, always shows whole (a part wider than a line is broken at the
+// width).
+constexpr size_t kMessagePathWidth = 64;
+std::string PathForMessage(std::string const &path, size_t width = kMessagePathWidth);
+
 // The record a second instance sends: the path with its terminating zero.
 COPYDATASTRUCT MakeHandOver(std::string const &path);
 // The path of a hand-over record. Only a record with the hand-over word whose bytes hold a zero

@@ -98,6 +98,9 @@ private:
     // The question before the scene is replaced: false when the command stops.
     bool AskToSave(unsigned captionId);
     // Messages with the editor's texts.
+    // The work that follows a file dialog: the windows are painted again first, so that the
+    // dialog's picture does not stay on them, then the busy cursor shows until EndWaitCursor.
+    void BeginWorkAfterDialog();
     int ShowMessage(unsigned textId, unsigned captionId, UINT type);
     int ShowMessage(char const *text, unsigned captionId, UINT type);
     // Installs a loaded scene box as the root; false (and the box destroyed) for any other box.

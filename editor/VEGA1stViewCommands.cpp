@@ -90,7 +90,10 @@ void CVEGA1stView::OpenScene(char const *given)
     if (path.empty())
         return;
 
-    BeginWaitCursor();
+    if (given)
+        BeginWaitCursor();
+    else
+        BeginWorkAfterDialog();
     kaxSimpleSceneBox *installed = OpenSceneFile(path, IDS_FILE_DAMAGED);
     EndWaitCursor();
     if (installed) {
@@ -147,7 +150,7 @@ bool CVEGA1stView::SaveSceneAs()
         if (!cipher)
             return false;
     }
-    BeginWaitCursor();
+    BeginWorkAfterDialog();
     bool const saved = SaveWithRolling(RefScene(), path.c_str(), cipher);
     if (cipher)
         gDeleteChipherObj();
@@ -347,7 +350,7 @@ bool CVEGA1stView::OnPopupCommand(kaxEvent const &event)
         dialog.SetTitle(EditorString(IDS_TEXTURE_LOAD));
         dialog.SetOkCaption(EditorString(IDS_LOAD_BUTTON));
         if (dialog.DoModal() == IDOK) {
-            BeginWaitCursor();
+            BeginWorkAfterDialog();
             TextureResult result = TextureResult::Applied;
             if (kaxShape *shape = focus->RefShape())
                 result = ApplyTextureFile(kernel->RefTextureManager(), shape,
@@ -431,6 +434,19 @@ void CVEGA1stView::OnMaterial()
         kernel->Redraw();
 }
 
+void CVEGA1stView::BeginWorkAfterDialog()
+{
+    if (kaxCoreKernel *kernel = PeekKernel())
+        kernel->Redraw();
+    if (CWnd *frame = MainFrame()) {
+        frame->Invalidate(FALSE);
+        frame->UpdateWindow();
+    }
+    Invalidate(FALSE);
+    UpdateWindow();
+    BeginWaitCursor();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Shape import and export
 
@@ -447,12 +463,7 @@ void CVEGA1stView::ImportShape()
     dialog.SetOkCaption(EditorString(IDS_IMPORT_BUTTON));
     dialog.SetFilterIndex(settings.lastImportFilterIndex);
     if (dialog.DoModal() == IDOK) {
-        // The view is painted again before the read starts, so that a long import does not leave
-        // the dialog's picture on it.
-        kernel->Redraw();
-        Invalidate(FALSE);
-        UpdateWindow();
-        BeginWaitCursor();
+        BeginWorkAfterDialog();
         settings.lastImportExtension = dialog.GetFileExt().GetString();
         settings.lastImportFilterIndex = static_cast<int>(dialog.m_ofn.nFilterIndex);
         ImportShapeFile(dialog.GetPathName().GetString());
@@ -480,7 +491,7 @@ bool CVEGA1stView::ImportShapeFile(char const *path)
         kernel->Redraw();
         // A file read only up to a fault: what was read is in, and the user hears where it stopped.
         if (m_shapeLoadManager->LastLoadProblem() == ShapeLoadManager::LoadProblem::InPart) {
-            std::string text = std::string(path) + "\n" + EditorString(IDS_IMPORT_IN_PART);
+            std::string text = PathForMessage(path) + "\n" + EditorString(IDS_IMPORT_IN_PART);
             if (!m_shapeLoadManager->LastLoadProblemText().empty())
                 text += "\n" + m_shapeLoadManager->LastLoadProblemText();
             ShowMessage(text.c_str(), IDS_IMPORT_TITLE, MB_ICONWARNING);
@@ -488,10 +499,13 @@ bool CVEGA1stView::ImportShapeFile(char const *path)
     } else {
         // The focus box keeps the shape it had; the message names the file and, where it is
         // known, why nothing came of it.
-        std::string text = std::string(path) + "\n";
+        std::string text = PathForMessage(path) + "\n";
         unsigned cause = 0;
         switch (m_shapeLoadManager ? m_shapeLoadManager->LastLoadProblem() : ShapeLoadManager::LoadProblem::NoFilter) {
-        case ShapeLoadManager::LoadProblem::NoFilter: cause = IDS_IMPORT_NO_FILTER; break;
+        case ShapeLoadManager::LoadProblem::NoFilter:
+            // Packed VRML named "*.wrz" is read under another name only; the user learns which.
+            cause = HasListedExtension(path, {"wrz"}) ? IDS_IMPORT_WRZ : IDS_IMPORT_NO_FILTER;
+            break;
         case ShapeLoadManager::LoadProblem::CannotOpen: cause = IDS_IMPORT_CANNOT_OPEN; break;
         case ShapeLoadManager::LoadProblem::Empty: cause = IDS_IMPORT_EMPTY; break;
         case ShapeLoadManager::LoadProblem::NotReadable: cause = IDS_IMPORT_NOT_READABLE; break;
@@ -519,7 +533,7 @@ void CVEGA1stView::ExportShape(bool shapeFileOnly)
     dialog.SetTitle(EditorString(IDS_EXPORT_TITLE));
     dialog.SetOkCaption(EditorString(IDS_EXPORT_BUTTON));
     if (dialog.DoModal() == IDOK) {
-        BeginWaitCursor();
+        BeginWorkAfterDialog();
         ExportShapeFile(kernel->RefFocus(), dialog.GetPathName().GetString());
         EndWaitCursor();
     }

@@ -11,11 +11,15 @@
 #include <sys/wait.h>
 
 #include <wx/defs.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/toplevel.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdint>
@@ -38,6 +42,7 @@
 #include "afxdlgs.h"
 #include "kaxCipherFile.h"
 #include "EditorStrings.h"
+#include "SceneFileRules.h"
 #include "MainFrm.h"
 #include "RichSlider.h"
 #include "SceneEnvDlg.h"
@@ -62,6 +67,10 @@
 #include "kaxUiToolkit.h"
 #include "kaxWin32CoreKernel.h"
 #include "kaxWindow.h"
+#include "uiTestSupport.h"
+
+// X11 names last: its macros must not meet the headers above.
+#include "uiWindowManager.h"
 
 extern char **environ;
 
@@ -89,25 +98,46 @@ struct Answers : kaxui::Toolkit {
     // Documents handed to the desktop's opener; none is opened in a test.
     std::vector<std::string> opened;
     bool openerWorks = true;
+    // The layer's own opener (xdg-open), for the cases that time it.
+    bool realOpener = false;
     bool openDocument(std::string const &path) override
     {
         opened.push_back(path);
-        return openerWorks;
+        return realOpener ? kaxui::Toolkit::openDocument(path) : openerWorks;
     }
-    int messageBox(wxWindow *, std::string const &text, std::string const &, long style,
-                   char const *const *) override
+    // When set, the toolkit's own box is shown; this runs from a timer once it has been up a
+    // moment, and the box then ends with the queued answer.
+    std::function<void()> whileUp;
+    int messageBox(wxWindow *parent, std::string const &text, std::string const &caption, long style,
+                   char const *const *labels) override
     {
         texts.push_back(text);
         int answer = queue.empty() ? IDNO : queue.front();
         if (!queue.empty())
             queue.pop_front();
         bool const yesNo = (style & wxYES_NO) != 0;
+        int result = wxID_OK;
         switch (answer) {
-        case IDYES: return wxID_YES;
-        case IDNO: return yesNo ? wxID_NO : wxID_OK;
-        case IDCANCEL: return wxID_CANCEL;
-        default: return wxID_OK;
+        case IDYES: result = wxID_YES; break;
+        case IDNO: result = yesNo ? wxID_NO : wxID_OK; break;
+        case IDCANCEL: result = wxID_CANCEL; break;
+        default: break;
         }
+        if (whileUp) {
+            int ticks = 0;
+            wxTimer timer;
+            timer.Bind(wxEVT_TIMER, [&](wxTimerEvent &) {
+                if (++ticks != 8)
+                    return;
+                whileUp();
+                for (wxWindow *w : wxTopLevelWindows)
+                    if (auto *box = dynamic_cast<wxDialog *>(w); box && box->IsModal())
+                        box->EndModal(result);
+            });
+            timer.Start(100);
+            kaxui::Toolkit::messageBox(parent, text, caption, style, labels);
+        }
+        return result;
     }
     bool Shown(unsigned id) const { return ShownContaining(EditorString(id)); }
     bool ShownContaining(std::string const &part) const
@@ -318,6 +348,25 @@ TEST_F(Editor, StartsOnTheSceneNamedOnTheCommandLineAndDrawsIt)
     EXPECT_GT(corner[0], 200);
     EXPECT_LT(corner[1], 50);
     EXPECT_LT(corner[2], 50);
+}
+
+// The textured scene the viewer control's tests show: the editor draws its texture the same way.
+TEST_F(Editor, DrawsTheTexturedSceneTheViewerControlShows)
+{
+    std::string const scene = kaxtest::TestPath("yellow_textured_cube.kac");
+    fs::copy_file(std::string(KAX_SOURCE_DIR) + "/viewercontrol/tests/data/yellow_textured_cube.kac", scene);
+    // The embedded BMP image is read through the install folder's image library.
+    fs::create_symlink(fs::path(KAX_STAGE_DIR) / "Lib" / "Rasterkit.so", install / "Lib" / "Rasterkit.so");
+    ASSERT_TRUE(Start({scene}));
+    CRect rect;
+    view->GetClientRect(&rect);
+    for (int dy : {-20, 0, 20})
+        for (int dx : {-20, 0, 20}) {
+            std::array<int, 3> const p = Pixel(rect.Width() / 2 + dx, rect.Height() / 2 + dy);
+            EXPECT_GT(p[0], 200) << dx << "," << dy;
+            EXPECT_GT(p[1], 200) << dx << "," << dy;
+            EXPECT_LT(p[2], 60) << dx << "," << dy;
+        }
 }
 
 TEST_F(Editor, StartsOnTheDefaultSceneWithACube)
@@ -683,6 +732,84 @@ TEST_F(Editor, TypedNamesKeepTheirExtensionUnderAnyFilter)
     EXPECT_EQ(ReadFile(red), redText);
 }
 
+// The toolkit's own save chooser: a name typed with one of the dialog's extensions, over the
+// pre-filled stem or in full, is the file written, in that extension's format.
+TEST_F(Editor, SaveAsWritesATypedExtensionUnderThatNameAndInItsFormat)
+{
+    std::string const scene = RedScene("red.kac");
+    ASSERT_FALSE(scene.empty());
+    ASSERT_TRUE(Start({scene}));
+    struct Case {
+        char const *typed;
+        bool whole; // the whole pre-filled name selected first, else only its stem (as it opens)
+    } const cases[] = {{"blue.kax", false}, {"green.kax", true}};
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.typed);
+        int step = 0;
+        wxTimer timer;
+        // The chooser has the keys while it is up; Escape ends it should the name not be taken.
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent &) {
+            wxUIActionSimulator keys;
+            switch (step++) {
+            case 3:
+                if (c.whole)
+                    keys.Char('a', wxMOD_CONTROL);
+                keys.Text(c.typed);
+                break;
+            case 4: keys.Char(WXK_RETURN); break;
+            case 20: keys.Char(WXK_ESCAPE); break;
+            default: break;
+            }
+        });
+        timer.Start(400);
+        AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE_AS);
+        timer.Stop();
+        std::string const written = kaxtest::TestPath(c.typed);
+        EXPECT_EQ(view->GetScenePath(), written);
+        EXPECT_FALSE(fs::exists(written + ".kac"));
+        std::string const text = ReadFile(written);
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(text.find("StdPerspectiveSceneBox"), std::string::npos); // enciphered
+    }
+}
+
+// While a question or a message box is up, the view behind it still shows the scene whole: the
+// cube stays in front of the background.
+TEST_F(Editor, TheSceneKeepsItsShapesBehindAMessageBox)
+{
+    kaxtest::WindowManager manager;
+    ASSERT_TRUE(kaxtest::WindowManager::Running()) << "openbox (installed by tools/setup.sh) did not start";
+    ASSERT_TRUE(Start());
+    CRect rect;
+    view->GetClientRect(&rect);
+    int const cx = rect.Width() / 2, cy = rect.Height() / 2;
+    ASSERT_TRUE(kaxui::pumpUntil([&] { return screenAt(view->m_hWnd, cx, cy) != screenAt(view->m_hWnd, 2, 2); }, 10000));
+    COLORREF const cube = screenAt(view->m_hWnd, cx, cy);
+    std::vector<COLORREF> behind;
+    answers.whileUp = [&] {
+        // The box goes to the screen's far corner, off the cube, and the view repaints behind it.
+        for (wxWindow *w : wxTopLevelWindows)
+            if (auto *box = dynamic_cast<wxDialog *>(w); box && box->IsModal())
+                box->Move(wxGetDisplaySize().x - box->GetSize().x, wxGetDisplaySize().y - box->GetSize().y);
+        kaxui::pumpUntil([] { return false; }, 300);
+        view->Invalidate(FALSE);
+        kaxui::pumpUntil([] { return false; }, 300);
+        behind.push_back(screenAt(view->m_hWnd, cx, cy));
+    };
+    // New's save question, after a change.
+    view->SendMessage(WM_KAX_REDRAW);
+    answers.queue = {IDCANCEL};
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_NEW_SCENE);
+    // An import that fails.
+    kaxCoreKernel *kernel = PeekKernel();
+    kernel->SetFocus(kernel->RefRoot()->RefChildren()[0]);
+    view->ImportShapeFile(kaxtest::TestPath("nothing.unknown").c_str());
+    answers.whileUp = nullptr;
+    ASSERT_EQ(behind.size(), 2u);
+    for (COLORREF seen : behind)
+        EXPECT_EQ(seen, cube) << std::hex << seen << " " << cube;
+}
+
 // The save question comes only after a change; Yes saves a named scene in place.
 TEST_F(Editor, TheSaveQuestionFollowsTheModifiedFlag)
 {
@@ -753,6 +880,111 @@ TEST_F(Editor, HelpHandsTheDocumentToTheDesktopsOpener)
     EXPECT_TRUE(answers.Shown(IDS_HELP_FAILED));
     EXPECT_STRNE(EditorString(IDS_HELP_FAILED), "");
     EXPECT_EQ(answers.opened.size(), 2u);
+    // Both boxes name the document where it was looked for, whole (on lines of the box's width).
+    for (std::string text : answers.texts) {
+        text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+        EXPECT_NE(text.find(document), std::string::npos) << text;
+    }
+}
+
+// The desktop's opener may take a while to find that no program opens the document; meanwhile the
+// window is not frozen (its paints and timers go on, under the busy cursor).
+TEST_F(Editor, HelpWaitsForTheOpenerWithoutFreezingTheWindow)
+{
+    ASSERT_TRUE(Start());
+    fs::create_directories(install / "Help");
+    std::string const document = (install / "Help" / "vistadoc.pdf").string();
+    std::ofstream(document) << "%PDF-1.4";
+    // An opener that gives up after a second, as xdg-open does on a desktop without a PDF reader.
+    fs::path const bin = kaxtest::TestFolder() / "bin";
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nsleep 1\nexit 3\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    std::string const path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    answers.realOpener = true;
+    int ticks = 0;
+    bool busy = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent &) {
+        ++ticks;
+        busy = busy || wxIsBusy();
+    });
+    timer.Start(50);
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_HELP_GUIDE);
+    timer.Stop();
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_GE(ticks, 5);
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(wxIsBusy());
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_TRUE(answers.Shown(IDS_HELP_FAILED));
+}
+
+// A file of a kind no filter reads is named as it was chosen, never as a file of another name;
+// for a packed VRML file named "*.wrz" the box says how to have it read.
+TEST_F(Editor, AnImportOfAnUnlistedNameKeepsTheNameAndExplainsWrz)
+{
+    ASSERT_TRUE(Start());
+    kaxCoreKernel *kernel = PeekKernel();
+    kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0];
+    kaxShape *shape = cube->RefShape();
+    struct Case {
+        char const *name;
+        unsigned cause;
+    } const cases[] = {{"quad.wrz", IDS_IMPORT_WRZ}, {"QUAD2.WRZ", IDS_IMPORT_WRZ}, {"quad.obj", IDS_IMPORT_NO_FILTER}};
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string const chosen = kaxtest::TestPath(c.name);
+        std::ofstream(chosen) << "#VRML V2.0 utf8\n";
+        answers.texts.clear();
+        FileAnswers files;
+        files.paths = {{chosen, 1}}; // under the VRML filter
+        kernel->SetFocus(cube);
+        view->ImportShape();
+        ASSERT_EQ(answers.texts.size(), 1u);
+        std::string text = answers.texts[0];
+        text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+        EXPECT_NE(text.find(chosen), std::string::npos) << text;
+        EXPECT_EQ(text.find(".wrl/"), std::string::npos);
+        EXPECT_TRUE(answers.Shown(c.cause));
+        EXPECT_EQ(cube->RefShape(), shape);
+    }
+    EXPECT_NE(std::string(EditorString(IDS_IMPORT_WRZ)).find("*.wrl.gz"), std::string::npos);
+}
+
+// A path of 230 characters does not widen the import box: it goes on lines of the box's width,
+// and the file's name shows whole.
+TEST_F(Editor, ALongPathInTheImportBoxIsWrappedAndKeepsTheFileName)
+{
+    ASSERT_TRUE(Start());
+    kaxCoreKernel *kernel = PeekKernel();
+    kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0];
+    fs::path folder = kaxtest::TestFolder();
+    while (folder.string().size() < 200)
+        folder /= "a-folder-with-a-rather-long-name";
+    fs::create_directories(folder);
+    std::string const broken = (folder / "the-shape-that-breaks.thr").string();
+    ASSERT_GE(broken.size(), 230u);
+    std::ofstream(broken) << "earlier";
+    kernel->SetFocus(cube);
+    EXPECT_TRUE(view->ImportShapeFile(broken.c_str()));
+    ASSERT_EQ(answers.texts.size(), 1u);
+    std::string const text = answers.texts[0];
+    size_t widest = 0;
+    bool nameWhole = false;
+    for (size_t at = 0; at <= text.size();) {
+        size_t const end = std::min(text.find('\n', at), text.size());
+        std::string const line = text.substr(at, end - at);
+        widest = std::max(widest, wxString::FromUTF8(line.c_str()).length());
+        nameWhole = nameWhole || line.find("the-shape-that-breaks.thr") != std::string::npos;
+        at = end + 1;
+    }
+    EXPECT_LE(widest, size_t(kMessagePathWidth));
+    EXPECT_TRUE(nameWhole) << text;
+    std::string joined = text;
+    joined.erase(std::remove(joined.begin(), joined.end(), '\n'), joined.end());
+    EXPECT_NE(joined.find(broken), std::string::npos);
 }
 
 // Saving shows the toolkit's busy cursor while the file is written (no message loop runs then).
@@ -775,6 +1007,53 @@ TEST_F(Editor, SavingShowsTheBusyCursor)
     EXPECT_TRUE(g_busyWhileWriting);
     EXPECT_FALSE(wxIsBusy());
     EXPECT_TRUE(answers.texts.empty());
+}
+
+// The work after a file dialog (here Save As): the view is painted again before it starts, so
+// that the dialog's picture does not stay on it, and the busy cursor shows while it runs.
+int g_viewPaints = 0;
+HWND g_paintedView = nullptr;
+kaxui::MessageFilter g_nextFilter = nullptr;
+bool CountViewPaints(MSG *msg)
+{
+    if (msg->message == WM_PAINT && msg->hwnd == g_paintedView)
+        ++g_viewPaints;
+    return g_nextFilter && g_nextFilter(msg);
+}
+int g_paintsBeforeWriting = -1;
+size_t PaintedWrite(void const *data, size_t size, size_t count, std::FILE *file)
+{
+    if (g_paintsBeforeWriting < 0)
+        g_paintsBeforeWriting = g_viewPaints;
+    g_busyWhileWriting = g_busyWhileWriting || wxIsBusy();
+    return std::fwrite(data, size, count, file);
+}
+
+TEST_F(Editor, SaveAsRepaintsTheWindowAndShowsTheBusyCursorForItsWork)
+{
+    ASSERT_TRUE(Start());
+    g_paintedView = view->m_hWnd;
+    g_nextFilter = kaxui::setMessageFilter(&CountViewPaints);
+    int paintsAtDialog = -1;
+    std::string const path = kaxtest::TestPath("after.kac");
+    AfxSetFileDialogAnswer([&](CFileDialog &, std::string &chosen, int &) {
+        // The chooser's window lay over the view.
+        view->Invalidate(FALSE);
+        paintsAtDialog = g_viewPaints;
+        chosen = path;
+        return true;
+    });
+    g_busyWhileWriting = false;
+    g_paintsBeforeWriting = -1;
+    kaxCipherFile::SetWriteFunction(&PaintedWrite);
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE_AS);
+    kaxCipherFile::SetWriteFunction(nullptr);
+    AfxSetFileDialogAnswer(nullptr);
+    kaxui::setMessageFilter(g_nextFilter);
+    EXPECT_EQ(view->GetScenePath(), path);
+    EXPECT_GT(g_paintsBeforeWriting, paintsAtDialog);
+    EXPECT_TRUE(g_busyWhileWriting);
+    EXPECT_FALSE(wxIsBusy());
 }
 
 TEST_F(Editor, AFailedSaveIsReportedAndTheEarlierFileStays)
@@ -1032,6 +1311,136 @@ TEST_F(Editor, ADialogOpensWithTheKeysOnItsFirstControl)
     EXPECT_TRUE(active);
     EXPECT_TRUE(first);
     EXPECT_TRUE(toolkit);
+}
+
+namespace {
+
+// A click of the pointer on a window's middle, through the X server, as a person makes it.
+void ClickOn(CWnd *control)
+{
+    CRect r;
+    control->GetWindowRect(&r);
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(r.CenterPoint().x, r.CenterPoint().y);
+    kaxui::pumpUntil([] { return false; }, 150);
+    mouse.MouseClick();
+    kaxui::pumpUntil([] { return false; }, 300);
+}
+
+// Whether the window has the keys for this program and for the toolkit.
+bool HasTheKeys(HWND hwnd)
+{
+    wxWindow *widget = kaxui::clientWidget(hwnd);
+    wxWindow *inside = wxWindow::FindFocus();
+    return ::GetFocus() == hwnd && widget && inside && (inside == widget || widget->IsDescendant(inside));
+}
+
+} // namespace
+
+// E again after the scale dialog was worked with the mouse and closed: the dialog opens with the
+// keys on its first field again, not on the button clicked last time.
+TEST_F(Editor, TheScaleDialogOpensWithTheKeysOnItsFirstFieldEveryTime)
+{
+    kaxtest::WindowManager manager;
+    ASSERT_TRUE(kaxtest::WindowManager::Running()) << "openbox (installed by tools/setup.sh) did not start";
+    ASSERT_TRUE(Start());
+    kaxCoreKernel *kernel = PeekKernel();
+    kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0];
+    kernel->RefPickManager().SetPickMode(KAX_PICK_BOX);
+    int round = 0;
+    bool firstField[2] = {false, false};
+    AfxSetDialogHook([&](CDialog &d) {
+        HWND const x = d.GetDlgItem(IDC_SCALE_X)->m_hWnd;
+        firstField[round] = kaxui::pumpUntil([&] { return HasTheKeys(x); }, 3000);
+        if (round++ == 0) {
+            d.GetDlgItem(IDC_SCALE_X)->SetWindowText("3");
+            ClickOn(d.GetDlgItem(IDOK));
+            ClickOn(d.GetDlgItem(IDCANCEL));
+        }
+        if (::IsWindow(d.m_hWnd))
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+    });
+    for (int i = 0; i < 2; ++i) {
+        kernel->SetFocus(cube);
+        view->SendMessage(WM_KEYUP, 'E', 0);
+    }
+    AfxSetDialogHook(nullptr);
+    ASSERT_EQ(round, 2);
+    EXPECT_TRUE(firstField[0]);
+    EXPECT_TRUE(firstField[1]);
+}
+
+// Scene > Scene 환경 설정 opens the dialog active, with the keys in it, every time.
+TEST_F(Editor, TheSceneEnvironmentDialogOpensActiveWithTheKeys)
+{
+    kaxtest::WindowManager manager;
+    ASSERT_TRUE(kaxtest::WindowManager::Running()) << "openbox (installed by tools/setup.sh) did not start";
+    ASSERT_TRUE(Start());
+    kaxtest::ServerView server;
+    CWnd *frame = AfxGetMainWnd();
+    std::string const title = "\xED\x99\x98\xEA\xB2\xBD \xEC\x84\xA4\xEC\xA0\x95"; // "환경 설정"
+    auto activeTitle = [&] { return server.Active() != None ? server.Title(server.Active()) : std::string(); };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        frame->SetForegroundWindow();
+        view->SetFocus();
+        // The main window active first, as when the menu is used.
+        kaxui::pumpUntil([&] { return !activeTitle().empty() && activeTitle() != title; }, 3000);
+        kaxui::pumpUntil([] { return false; }, 500);
+        frame->SendMessage(WM_COMMAND, ID_SCENE_ENV);
+        auto *dialog = dynamic_cast<CSceneEnvDlg *>(CWnd::FromHandlePermanent(::FindWindowA(nullptr, title.c_str())));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(kaxui::pumpUntil([&] { return activeTitle() == title && server.HasKeys(server.Active()); }, 5000))
+            << activeTitle();
+        HWND const keys = ::GetFocus();
+        EXPECT_TRUE(keys && ::IsChild(dialog->m_hWnd, keys));
+        EXPECT_TRUE(kaxui::pumpUntil([&] { return HasTheKeys(::GetFocus()); }, 3000));
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+    }
+}
+
+// After Material's texture file dialog closes, Material has the keys again, not the main window.
+TEST_F(Editor, TheMaterialDialogHasTheKeysAfterItsTextureFileDialog)
+{
+    kaxtest::WindowManager manager;
+    ASSERT_TRUE(kaxtest::WindowManager::Running()) << "openbox (installed by tools/setup.sh) did not start";
+    ASSERT_TRUE(Start());
+    kaxtest::ServerView server;
+    kaxCoreKernel *kernel = PeekKernel();
+    kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0];
+    bool shown = false, active = false, keys = false;
+    AfxSetDialogHook([&](CDialog &d) {
+        if (!dynamic_cast<CColorDlg *>(&d)) {
+            d.EndDialog(IDCANCEL);
+            return;
+        }
+        shown = true;
+        kaxui::pumpUntil([&] { return server.Active() != None && server.Title(server.Active()) == "Material"; }, 3000);
+        // The toolkit's own chooser, ended with Escape once it is up.
+        int step = 0;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent &) {
+            if (++step == 4)
+                wxUIActionSimulator().Char(WXK_ESCAPE);
+        });
+        timer.Start(400);
+        CWnd *load = d.GetDlgItem(IDC_TEXTURE_LOAD_NORMAL);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TEXTURE_LOAD_NORMAL, BN_CLICKED), reinterpret_cast<LPARAM>(load->m_hWnd));
+        timer.Stop();
+        active = kaxui::pumpUntil(
+            [&] { return server.Active() != None && server.Title(server.Active()) == "Material" && server.HasKeys(server.Active()); },
+            5000);
+        HWND const focus = ::GetFocus();
+        keys = focus && (focus == d.m_hWnd || ::IsChild(d.m_hWnd, focus)) && HasTheKeys(focus);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MATERIAL_CLOSE, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(d.GetDlgItem(IDC_MATERIAL_CLOSE)->m_hWnd));
+    });
+    kernel->SetFocus(cube);
+    view->SendMessage(WM_KEYUP, 'C', 0);
+    AfxSetDialogHook(nullptr);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(active);
+    EXPECT_TRUE(keys);
 }
 
 TEST_F(Editor, TheScaleCommandRunsTheScaleDialogOnTheFocusBox)

@@ -11,6 +11,12 @@
 kaxCoreKernel *gKernel = nullptr;
 
 kaxClassManager kaxCoreKernel::_classes;
+
+namespace {
+// Kernels alive in the process: the link stays while any one lives, so that every kernel keeps
+// reaching its own texture manager after the global kernel went.
+unsigned g_liveKernels = 0;
+} // namespace
 bool kaxCoreKernel::_mouse_capturing = false;
 float kaxCoreKernel::_pitch = 0.0f;
 
@@ -44,8 +50,9 @@ kaxCoreKernel::kaxCoreKernel()
     m_pickManager.SetKernel(this);
     kaxInstallDrawLink();
 
-    if (!gKernel) {
+    if (!gKernel)
         gKernel = this;
+    if (g_liveKernels++ == 0) {
         kaxKernelLink link;
         link.global = &global_kernel;
         link.texture_manager = &kernel_textures;
@@ -57,6 +64,8 @@ kaxCoreKernel::kaxCoreKernel()
 
 kaxCoreKernel::~kaxCoreKernel()
 {
+    // The scene's materials give their textures back to this kernel's manager.
+    kaxKernelAtWork atWork(this);
     delete m_redrawTimer;
     m_redrawTimer = nullptr;
     delete m_redrawHandler;
@@ -106,10 +115,10 @@ kaxCoreKernel::~kaxCoreKernel()
 
     // Only the global kernel itself gives up the global; another kernel going must not leave
     // the first one unreachable.
-    if (gKernel == this) {
+    if (gKernel == this)
         gKernel = nullptr;
+    if (--g_liveKernels == 0)
         kaxSetKernelLink(kaxKernelLink());
-    }
     if (kaxRefHostLink().co_uninitialize)
         kaxRefHostLink().co_uninitialize();
 }

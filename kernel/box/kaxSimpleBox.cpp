@@ -1,5 +1,7 @@
 #include "kaxSimpleBox.h"
 
+#include "kaxKernelLink.h"
+
 #include <cstring>
 #include <typeinfo>
 
@@ -125,6 +127,8 @@ void kaxSimpleBox::SetKernel(kaxCoreKernel *kernel)
 
 void kaxSimpleBox::Destroy()
 {
+    // The shapes going with the boxes give their textures back to the boxes' kernel.
+    kaxKernelAtWork atWork(m_kernel);
     _destroy(this);
 }
 

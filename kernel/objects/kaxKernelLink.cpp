@@ -2,6 +2,18 @@
 
 namespace {
 kaxKernelLink g_link;
+kaxCoreKernel *g_atWork = nullptr;
+} // namespace
+
+kaxKernelAtWork::kaxKernelAtWork(kaxCoreKernel *kernel) : m_before(g_atWork)
+{
+    if (kernel)
+        g_atWork = kernel;
+}
+
+kaxKernelAtWork::~kaxKernelAtWork()
+{
+    g_atWork = m_before;
 }
 
 void kaxSetKernelLink(kaxKernelLink const &link)
@@ -11,6 +23,8 @@ void kaxSetKernelLink(kaxKernelLink const &link)
 
 kaxCoreKernel *kaxGlobalKernel()
 {
+    if (g_atWork && g_link.texture_manager)
+        return g_atWork;
     return g_link.global ? g_link.global() : nullptr;
 }
 

@@ -15,7 +15,23 @@ struct kaxKernelLink {
 
 // Replaces the installed link (an empty link removes it).
 void kaxSetKernelLink(kaxKernelLink const &link);
-// gKernel through the link; null when none is installed.
+// The kernel whose textures value objects and shapes lock: the kernel at work (below) while one
+// is, else gKernel through the link; null when none is installed.
 kaxCoreKernel *kaxGlobalKernel();
+
+// A kernel at work for the life of the object: a process may run several kernels (one per viewer
+// control), each with a texture manager of its own, and the materials a kernel's serializer reads
+// or its boxes take with them must lock and unlock their textures in that kernel's manager. Scopes
+// nest; a null kernel leaves the one at work as it is.
+class kaxKernelAtWork {
+public:
+    explicit kaxKernelAtWork(kaxCoreKernel *kernel);
+    ~kaxKernelAtWork();
+    kaxKernelAtWork(kaxKernelAtWork const &) = delete;
+    kaxKernelAtWork &operator=(kaxKernelAtWork const &) = delete;
+
+private:
+    kaxCoreKernel *m_before;
+};
 // The kernel's texture manager through the link; null without kernel or link.
 kaxTextureManager *kaxKernelTextureManager(kaxCoreKernel *kernel);

@@ -398,7 +398,7 @@ void kaxSerializer::SetBoxLayer(kaxBoxLayer const &layer)
     g_layer = layer;
 }
 
-kaxSerializer::kaxSerializer(kaxCoreKernel *kernel) : m_stack(8, 16), m_kernel(kernel)
+kaxSerializer::kaxSerializer(kaxCoreKernel *kernel) : m_stack(8, 16), m_kernel(kernel), m_atWork(kernel)
 {
     CommonTags();
 }

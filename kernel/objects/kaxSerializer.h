@@ -17,6 +17,7 @@
 #include "katChainedList.h"
 #include "katRecord.h"
 #include "kaxIO.h"
+#include "kaxKernelLink.h"
 #include "kaxKeywords.h"
 
 class kaxCoreKernel;
@@ -418,6 +419,8 @@ private:
     unsigned m_scanDepth = 0;
     katArray<kaxStackElement *> m_stack;
     kaxCoreKernel *m_kernel;
+    // What the serializer reads and writes belongs to its kernel's textures.
+    kaxKernelAtWork m_atWork;
     kaxStackElement *m_current = nullptr;
     // The BOX and MODEL objects of this text by their ID attribute, the key folded to lower case
     // (IDs match without regard to case). A text may hold hundreds of thousands of them, so they

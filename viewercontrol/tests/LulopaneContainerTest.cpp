@@ -7,10 +7,21 @@
 #include "uiTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/defs.h>
+#include <wx/uiaction.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
+
+// X11 names last: its macros must not meet the headers above.
+#include "uiWindowManager.h"
+
+extern char** environ;
 
 namespace {
 
@@ -21,9 +32,12 @@ constexpr int kPictureWait = 60000;
 const std::string kModule = KAX_STAGE_DIR "/bin/Lulopane.so";
 const std::string kGridScene = LULOPANE_TEST_DATA "/grid_red_blue.kac";
 const std::string kGreenScene = LULOPANE_TEST_DATA "/plain_green.kac";
+// A white cube facing the camera, covered by an 8 by 8 yellow BMP texture embedded in the file.
+const std::string kTexturedScene = LULOPANE_TEST_DATA "/yellow_textured_cube.kac";
 
 bool isRed(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60; }
 bool isBlue(COLORREF c) { return GetBValue(c) > 200 && GetRValue(c) < 60 && GetGValue(c) < 60; }
+bool isYellow(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) < 60; }
 bool isGreen(COLORREF c) { return GetGValue(c) > 200 && GetRValue(c) < 60 && GetBValue(c) < 60; }
 
 std::string keyValue(const std::string& path, const char* name = nullptr)
@@ -312,6 +326,84 @@ TEST_F(Container, TwoControlsEachKeepTheirOwnKernel)
     container.DestroyControl(left);
     right->AmbientChanged(DISPID_AMBIENT_USERMODE);
     EXPECT_TRUE(kaxui::pumpUntil([&] { return isGreen(at(right, 100, 100)); }, kPictureWait));
+}
+
+// The control draws the texture of its scene, as the editor does: the face of the cube shows the
+// texture's colour everywhere, no untextured (white) spot.
+TEST_F(Container, ATexturedSceneShowsItsTexture)
+{
+    HostedControl* c = make(RECT{0, 0, 200, 200});
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->SetProperty("PrpDefScene", kTexturedScene), S_OK);
+    container.SetUserMode(true);
+    auto faceIsYellow = [&] {
+        for (int y = 80; y <= 120; y += 20)
+            for (int x = 80; x <= 120; x += 20)
+                if (!isYellow(at(c, x, y)))
+                    return false;
+        return true;
+    };
+    EXPECT_TRUE(kaxui::pumpUntil(faceIsYellow, kPictureWait)) << std::hex << at(c, 100, 100);
+}
+
+// Each control keeps drawing the textures of its own scene whichever of the container's controls
+// goes first: a control's kernel takes only its own textures with it.
+TEST_F(Container, TexturesStayWhenAnotherControlCloses)
+{
+    for (bool leftGoes : {true, false}) {
+        SCOPED_TRACE(leftGoes ? "the first control goes" : "the second control goes");
+        HostedControl* left = make(RECT{0, 0, 200, 200});
+        HostedControl* right = make(RECT{220, 0, 420, 200});
+        ASSERT_TRUE(left && right);
+        left->SetProperty("PrpDefScene", kTexturedScene);
+        right->SetProperty("PrpDefScene", kTexturedScene);
+        container.SetUserMode(true);
+        ASSERT_TRUE(kaxui::pumpUntil([&] { return isYellow(at(left, 100, 100)) && isYellow(at(right, 100, 100)); },
+                                     kPictureWait));
+        HostedControl* kept = leftGoes ? right : left;
+        container.DestroyControl(leftGoes ? left : right);
+        // The kept control draws anew (its scene turned a little); the cube keeps its texture.
+        const std::vector<COLORREF> before = row(kept);
+        drag(kept, 90, 100);
+        ASSERT_TRUE(kaxui::pumpUntil([&] { return row(kept) != before; }, kPictureWait));
+        kaxui::pumpUntil([] { return false; }, 300);
+        EXPECT_TRUE(isYellow(at(kept, 100, 100))) << std::hex << at(kept, 100, 100);
+        container.DestroyControl(kept);
+    }
+}
+
+// The host's box about a scene file that is not there opens in front of the host's window, active,
+// with the keys: Escape typed on the X server closes it, and the host goes on.
+TEST_F(Container, TheMissingSceneBoxOpensInFrontWithTheKeys)
+{
+    kaxtest::WindowManager manager;
+    ASSERT_TRUE(kaxtest::WindowManager::Running()) << "openbox (installed by tools/setup.sh) did not start";
+    kaxtest::ServerView server;
+    std::string program = KAX_STAGE_DIR "/bin/LulopaneHost";
+    std::string size = "--size", extent = "320x240", missing = kaxtest::TestPath("missing.kac");
+    char* argv[] = {program.data(), size.data(), extent.data(), missing.data(), nullptr};
+    pid_t host = 0;
+    ASSERT_EQ(posix_spawn(&host, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    ::Window box = None, frame = None;
+    auto find = [&] {
+        box = frame = None;
+        for (::Window w : server.Stacking()) {
+            if (server.Title(w) != "LulopaneHost")
+                continue;
+            (server.TransientFor(w) != None ? box : frame) = w;
+        }
+        return box != None && frame != None;
+    };
+    auto inFront = [&] { return find() && server.InFrontOf(box, frame) && server.Active() == box && server.HasKeys(box); };
+    EXPECT_TRUE(kaxui::pumpUntil(find, 30000));
+    EXPECT_TRUE(kaxui::pumpUntil(inFront, 10000));
+    // It stays so once the host's window has settled behind it.
+    kaxui::pumpUntil([] { return false; }, 1500);
+    EXPECT_TRUE(inFront());
+    wxUIActionSimulator().Char(WXK_ESCAPE);
+    EXPECT_TRUE(kaxui::pumpUntil([&] { return !find() && frame != None; }, 10000));
+    kill(host, SIGTERM);
+    waitpid(host, nullptr, 0);
 }
 
 // The host tells its user when the scene it was given is not there, and only then.

@@ -26,4 +26,9 @@ kax_add_test(lulopane_container_tests
   TIMEOUT 180
   WINDOWS)
 target_include_directories(lulopane_container_tests PRIVATE ${CMAKE_SOURCE_DIR}/platform/ui/tests)
-add_dependencies(lulopane_container_tests Lulopane StdPerspectiveSceneBox)
+# Keys typed through the X server's test extension.
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
+target_include_directories(lulopane_container_tests SYSTEM PRIVATE ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(lulopane_container_tests PRIVATE ${wxWidgets_DEFINITIONS})
+target_link_libraries(lulopane_container_tests PRIVATE ${wxWidgets_LIBRARIES})
+add_dependencies(lulopane_container_tests Lulopane LulopaneHost StdPerspectiveSceneBox)

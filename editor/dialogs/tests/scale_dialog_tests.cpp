@@ -16,13 +16,6 @@
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <csignal>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -31,62 +24,12 @@
 #include <string>
 #include <vector>
 
+// X11 names last: its macros must not meet the headers above.
+#include "uiWindowManager.h"
+
 namespace {
 
-// A window manager on the test's X server while it lives (none is started when one runs already):
-// frames then get their decoration from it after they are shown, as on a desktop.
-class WindowManager {
-public:
-    WindowManager()
-    {
-        if (Running())
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            // The manager goes with the test, also when the test ends abnormally.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            execlp("openbox", "openbox", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        if (pid_ < 0) {
-            pid_ = 0;
-            return;
-        }
-        for (int i = 0; i < 100 && !Running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ~WindowManager()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    WindowManager(const WindowManager&) = delete;
-    WindowManager& operator=(const WindowManager&) = delete;
-    // A manager announces itself through the root window's _NET_SUPPORTING_WM_CHECK.
-    static bool Running()
-    {
-        Display* display = XOpenDisplay(nullptr);
-        if (!display)
-            return false;
-        Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                                        &format, &count, &after, &data) == Success &&
-                     count == 1;
-        if (data)
-            XFree(data);
-        XCloseDisplay(display);
-        return found;
-    }
-
-private:
-    pid_t pid_ = 0;
-};
+using kaxtest::WindowManager;
 
 class TestApp : public CWinApp {};
 TestApp theApp;

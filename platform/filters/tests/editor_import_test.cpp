@@ -3,6 +3,8 @@
 // context shows the imported shape's colour, which no pixel had before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <GL/gl.h>
 #include <wx/defs.h>
 #include <unistd.h>
@@ -39,10 +41,13 @@ namespace {
 struct Answers : kaxui::Toolkit {
   int shown = 0;
   std::string text, caption;  // of the last one
+  std::string unwrapped;  // the last one's text without its line breaks (a long path goes on several lines)
   std::function<void()> onShow;  // called as a box is shown
   int messageBox(wxWindow *, std::string const &t, std::string const &c, long, char const *const *) override {
     shown++;
     text = t;
+    unwrapped = t;
+    unwrapped.erase(std::remove(unwrapped.begin(), unwrapped.end(), '\n'), unwrapped.end());
     caption = c;
     if (onShow) onShow();
     return wxID_OK;
@@ -305,7 +310,7 @@ TEST_F(EditorImport, AFailedImportNamesTheFileAndTheCause) {
     EXPECT_EQ(cube->RefShape(), shape);
     ASSERT_EQ(answers.shown, 1);
     EXPECT_EQ(answers.caption, EditorString(IDS_IMPORT_TITLE));
-    EXPECT_NE(answers.text.find(path), std::string::npos) << answers.text;
+    EXPECT_NE(answers.unwrapped.find(path), std::string::npos) << answers.text;
     EXPECT_NE(answers.text.find(EditorString(c.cause)), std::string::npos) << answers.text;
     if (c.where) EXPECT_NE(answers.text.find(c.where), std::string::npos) << answers.text;
     EXPECT_NE(answers.text.find(EditorString(IDS_IMPORT_STOPPED)), std::string::npos);
@@ -328,7 +333,7 @@ TEST_F(EditorImport, AVrmlFileCutInTheMiddleImportsWhatWasReadAndSaysSo) {
   EXPECT_EQ(shape->DrawObjects().GetLength(), 12u) << "the whole cube before the cut";
   ASSERT_EQ(answers.shown, 1);
   EXPECT_EQ(answers.caption, EditorString(IDS_IMPORT_TITLE));
-  EXPECT_NE(answers.text.find(path), std::string::npos) << answers.text;
+  EXPECT_NE(answers.unwrapped.find(path), std::string::npos) << answers.text;
   EXPECT_NE(answers.text.find(EditorString(IDS_IMPORT_IN_PART)), std::string::npos) << answers.text;
   // The Transform's brace opens on line 5.
   EXPECT_NE(answers.text.find("'}' is missing for '{' at 5"), std::string::npos) << answers.text;

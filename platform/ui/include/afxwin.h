@@ -1411,6 +1411,8 @@ protected:
     afx_msg void OnClose();
     afx_msg LRESULT OnGetDefId(WPARAM, LPARAM);
     afx_msg LRESULT OnSetDefId(WPARAM, LPARAM);
+    // The keys given to the dialog itself go on to its first control that takes them.
+    afx_msg LRESULT OnDialogFocus(WPARAM, LPARAM);
     afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
     void PostNcDestroy() override;
     // Makes the window and its controls from the layout.

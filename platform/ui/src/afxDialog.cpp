@@ -386,6 +386,7 @@ BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_MESSAGE(WM_INITDIALOG, &CDialog::HandleInitDialog)
     ON_MESSAGE(DM_GETDEFID, &CDialog::OnGetDefId)
     ON_MESSAGE(DM_SETDEFID, &CDialog::OnSetDefId)
+    ON_MESSAGE(WM_SETFOCUS, &CDialog::OnDialogFocus)
     ON_WM_CLOSE()
     ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
@@ -665,6 +666,16 @@ HWND nextTabStop(HWND dialog, HWND from, bool forward)
 }
 
 } // namespace
+
+LRESULT CDialog::OnDialogFocus(WPARAM, LPARAM)
+{
+    // A dialog activated before any of its controls had the keys (the window manager gives the
+    // keys to the dialog's own window) passes them to its first control, as a dialog manager does.
+    if (::GetFocus() == m_hWnd)
+        if (HWND h = nextTabStop(m_hWnd, nullptr, true))
+            ::SetFocus(h);
+    return Default();
+}
 
 void CDialog::NextDlgCtrl() const
 {

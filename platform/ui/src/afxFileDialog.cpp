@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -61,6 +62,51 @@ std::string filterExtension(const std::string& filter, unsigned index)
         if (end == std::string::npos)
             return std::string();
         at = end + 1;
+    }
+}
+
+// The length of the listed extension the name ends in, with its '.' (the longest when several
+// fit, "wrl.gz" before "gz"); 0 when none.
+size_t listedExtensionLength(const std::string& name, const std::string& filter)
+{
+    size_t longest = 0;
+    size_t at = filter.find('|');
+    while (at != std::string::npos) {
+        size_t const end = filter.find('|', at + 1);
+        std::string const patterns = filter.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        for (size_t start = 0; start < patterns.size();) {
+            size_t const stop = std::min(patterns.find(';', start), patterns.size());
+            std::string const pattern = patterns.substr(start, stop - start);
+            start = stop + 1;
+            if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0 || pattern.find_first_of("*?", 2) != std::string::npos)
+                continue;
+            std::string const tail = pattern.substr(1);
+            if (name.size() > tail.size() && tail.size() > longest &&
+                strcasecmp(name.c_str() + name.size() - tail.size(), tail.c_str()) == 0)
+                longest = tail.size();
+        }
+        // Entries come in pairs, a description and its patterns.
+        at = end == std::string::npos ? end : filter.find('|', end + 1);
+    }
+    return longest;
+}
+
+// The name a person typed in the save chooser. The chooser pre-fills the current name with only
+// its stem selected, and adds the current filter's extension to a name that does not match the
+// filter: "blue.kax" typed over the stem of "red.kac", or in full under the "*.kac" filter, comes
+// back as "blue.kax.kac". A name is taken up to the first of the dialog's extensions that ends it,
+// so that what was typed decides the name and the format.
+std::string typedSaveName(const std::string& path, const std::string& filter)
+{
+    std::string typed = path;
+    for (;;) {
+        size_t const last = listedExtensionLength(baseName(typed), filter);
+        if (!last)
+            return typed;
+        std::string const rest = typed.substr(0, typed.size() - last);
+        if (!listedExtensionLength(baseName(rest), filter))
+            return typed;
+        typed = rest;
     }
 }
 
@@ -186,6 +232,9 @@ INT_PTR CFileDialog::DoModal()
     HWND owner = m_ofn.hwndOwner;
     if (!owner && AfxGetMainWnd())
         owner = AfxGetMainWnd()->GetSafeHwnd();
+    // Where the keys were: they go back there once the chooser is gone (the toolkit would give
+    // them to the program's main window, not to the dialog that asked for a file).
+    HWND const keys = ::GetFocus();
     const char* cls = AfxRegisterWndClass(0);
     if (!chooser.CreateEx(0, cls, m_ofn.lpstrTitle ? m_ofn.lpstrTitle : "", WS_POPUP, 0, 0, 1, 1, owner, nullptr))
         return IDCANCEL;
@@ -265,7 +314,10 @@ INT_PTR CFileDialog::DoModal()
             if (chooserDialog.ShowModal() != wxID_OK)
                 break;
             m_ofn.nFilterIndex = DWORD(chooserDialog.GetFilterIndex() + 1);
-            m_file = finishName(std::string(chooserDialog.GetPath().utf8_str()));
+            std::string chosen(chooserDialog.GetPath().utf8_str());
+            if (!m_bOpenFileDialog)
+                chosen = typedSaveName(chosen, m_filter);
+            m_file = finishName(chosen);
             OnFileNameChange();
             if (OnFileNameOK() || replaceRefused()) {
                 name = baseName(m_file);
@@ -285,5 +337,17 @@ INT_PTR CFileDialog::DoModal()
     }
     DestroyWindow();
     chooser.DestroyWindow();
+    if (owner && ::IsWindow(owner)) {
+        HWND top = owner;
+        while (::GetWindowLongA(top, GWL_STYLE) & WS_CHILD)
+            top = ::GetParent(top);
+        if (top) {
+            ::SetForegroundWindow(top);
+            HWND const back = keys && ::IsWindow(keys) && (keys == top || ::IsChild(top, keys)) ? keys : top;
+            ::SetFocus(back);
+            if (wxWindow* widget = kaxui::clientWidget(back))
+                widget->SetFocus();
+        }
+    }
     return result;
 }

@@ -426,6 +426,13 @@ HCURSOR SetCursor(HCURSOR cursor)
     currentCursor = cursor;
     if (cursor != before) {
         HWND under = captureWindow() ? captureWindow() : mouseWindow();
+        // After a window of the toolkit's own (a file chooser, a message box) the pointer may
+        // stand over one of ours without having moved there since: the cursor goes where it is.
+        if (!captureWindow() && toolkitStarted()) {
+            wxPoint at;
+            if (HWND pointed = windowOfWidget(wxFindWindowAtPointer(at)))
+                under = pointed;
+        }
         if (under)
             applyCursor(under);
     }

@@ -2,6 +2,8 @@
 #include "uiInternal.h"
 
 #include <wx/dnd.h>
+#include <wx/evtloop.h>
+#include <wx/utils.h>
 #include <wx/settings.h>
 #include <wx/window.h>
 
@@ -10,6 +12,7 @@
 #include <thread>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,7 +33,10 @@ bool Toolkit::openDocument(const std::string& path)
         return false;
     // The opener ends at once when no program takes the document (xdg-open then reports it on
     // its error output only): a failure within the first seconds is this call's failure. An opener
-    // still running by then is taken to have found its program; a thread collects it.
+    // still running by then is taken to have found its program; a thread collects it. Meanwhile
+    // the windows keep painting and their timers run (input waits), under the busy cursor.
+    wxEventLoopBase* loop = toolkitStarted() ? wxEventLoopBase::GetActive() : nullptr;
+    std::unique_ptr<wxBusyCursor> busy(loop ? new wxBusyCursor : nullptr);
     for (int waited = 0; waited < 3000; waited += 20) {
         int status = 0;
         pid_t const ended = ::waitpid(child, &status, WNOHANG);
@@ -38,6 +44,8 @@ bool Toolkit::openDocument(const std::string& path)
             return WIFEXITED(status) && WEXITSTATUS(status) == 0;
         if (ended < 0)
             return true;
+        if (loop)
+            loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER);
         ::usleep(20000);
     }
     std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();

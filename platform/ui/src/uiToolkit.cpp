@@ -8,6 +8,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include <X11/Xlib.h>
@@ -102,7 +103,31 @@ int Toolkit::messageBox(wxWindow* parent, const std::string& text, const std::st
         dialog.SetYesNoCancelLabels(labels[0], labels[1], labels[2]);
     else if (labels && labels[0] && labels[1])
         dialog.SetOKCancelLabels(labels[0], labels[1]);
-    return dialog.ShowModal();
+    // The box stands in front of its owner, active, with the keys, for as long as it is up. A
+    // window manager puts a frame that was shown just before the box, or one that comes up only
+    // now, in front of everything, and a frame activated while the box is up would hide it: the
+    // box then comes forward again, as a modal box does over its owner.
+    auto forward = [&dialog] {
+        if (dialog.IsShown())
+            dialog.Raise();
+    };
+    dialog.Bind(wxEVT_SHOW, [&dialog, forward](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown())
+            dialog.CallAfter(forward);
+    });
+    wxWindow* owner = parent ? wxGetTopLevelParent(parent) : nullptr;
+    auto ownerActivated = [&dialog, forward](wxActivateEvent& event) {
+        event.Skip();
+        if (event.GetActive())
+            dialog.CallAfter(forward);
+    };
+    if (owner)
+        owner->Bind(wxEVT_ACTIVATE, ownerActivated);
+    int const answer = dialog.ShowModal();
+    if (owner)
+        owner->Unbind(wxEVT_ACTIVATE, ownerActivated);
+    return answer;
 }
 
 Toolkit* setToolkit(Toolkit* toolkit)
