@@ -36,15 +36,20 @@ function(kax_add_module name)
   target_link_libraries(${name} PUBLIC ${M_LINKS})
 endfunction()
 
-# kax_add_test(<name> SOURCES ... [LIBS ...] [DEFINES ...] [TIMEOUT s] [ENV VAR=VAL ...] [SERIAL])
+# kax_add_test(<name> SOURCES ... [LIBS ...] [DEFINES ...] [TIMEOUT s] [ENV VAR=VAL ...]
+#              [WINDOWS | WINDOW_MANAGER | HEADLESS] [SERIAL])
 # One GoogleTest program; its cases are listed at test time, so building needs no display.
-# SERIAL: its cases run while no other test runs (they type through the shared X server, whose
-# keyboard focus and pointer other tests' windows would take).
+# WINDOWS: the program opens windows. Each of its cases runs on an X server of its own
+# (tools/own-display.sh), so that no other test's windows, keyboard grab, focus or pointer reach
+# it, and the suite stays parallel. A program that links the windowing layer, wxWidgets, GTK or
+# Xlib itself is taken to open windows unless it says HEADLESS.
+# WINDOW_MANAGER: as WINDOWS, with a window manager (openbox) on that server.
+# SERIAL: its cases run while no other test runs.
 function(kax_add_test name)
   if(KAX_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(T "SERIAL" "TIMEOUT" "SOURCES;LIBS;DEFINES;ENV" ${ARGN})
+  cmake_parse_arguments(T "SERIAL;WINDOWS;WINDOW_MANAGER;HEADLESS" "TIMEOUT" "SOURCES;LIBS;DEFINES;ENV" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -60,6 +65,18 @@ function(kax_add_test name)
     KAX_TEST_DATA_DIR="${KAX_TEST_DATA_DIR}"
     KAX_TEST_SRC_DIR="${CMAKE_CURRENT_LIST_DIR}/tests"
     ${T_DEFINES})
+  if(NOT T_HEADLESS AND NOT T_WINDOWS AND NOT T_WINDOW_MANAGER)
+    _kax_links_windowing(T_WINDOWS ${T_LIBS})
+  endif()
+  # Their cases carry the label "windows" (ctest -L windows runs them).
+  set(labels)
+  if(T_WINDOW_MANAGER)
+    kax_own_display(${name} WINDOW_MANAGER)
+    set(labels LABELS windows)
+  elseif(T_WINDOWS)
+    kax_own_display(${name})
+    set(labels LABELS windows)
+  endif()
   # Every test gets its own registry file unless it sets one itself. The list is passed escaped so
   # that each entry reaches the test as one variable.
   set(env "KAX_REGISTRY=${KAX_TEST_DATA_DIR}/${name}.registry" ${T_ENV})
@@ -67,7 +84,32 @@ function(kax_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" RUN_SERIAL ${T_SERIAL})
+    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" RUN_SERIAL ${T_SERIAL} ${labels})
+endfunction()
+
+# kax_own_display(<test program> [WINDOW_MANAGER])
+# Every run of the program (each GoogleTest case is one) gets an X server of its own, and with
+# WINDOW_MANAGER a window manager on it; listing its cases needs none. Call it before the program's
+# cases are registered (kax_add_test does, for WINDOWS and WINDOW_MANAGER).
+function(kax_own_display target)
+  cmake_parse_arguments(D "WINDOW_MANAGER" "" "" ${ARGN})
+  set(launcher ${CMAKE_SOURCE_DIR}/tools/own-display.sh)
+  if(D_WINDOW_MANAGER)
+    list(APPEND launcher --window-manager)
+  endif()
+  list(APPEND launcher --)
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+endfunction()
+
+# Whether a link list names the windowing layer or the toolkits under it directly.
+function(_kax_links_windowing out)
+  set(found FALSE)
+  foreach(lib ${ARGN})
+    if(lib STREQUAL "platform_ui" OR lib STREQUAL "X11::X11" OR lib MATCHES "(^-l|/lib)(wx_gtk|gtk-3|X11)")
+      set(found TRUE)
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
 # kax_add_benchmark(<name> SOURCES ... [LIBS ...])

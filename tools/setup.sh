@@ -103,8 +103,11 @@ case "$mode" in
     ;;
   test)
     cd "$build"
-    # A test that fails, or a run with no test at all, makes this command fail.
-    xvfb-run -a -s "-screen 0 1280x1024x24" \
+    # A test that fails, or a run with no test at all, makes this command fail. The test programs
+    # that open windows start X servers of their own (tools/own-display.sh); -noreset keeps this
+    # one from starting over whenever its last client leaves, which would drop the connections of
+    # the clients still connecting.
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
       ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 600
     ;;
   *)

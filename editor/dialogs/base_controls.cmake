@@ -17,13 +17,14 @@ kax_add_test(lulospin_dialog_base_tests
   SOURCES
     tests/base_controls_tests.cpp
   LIBS lulospinDialogs
-  TIMEOUT 120)
+  TIMEOUT 120
+  WINDOWS)
 kax_add_test(lulospin_scale_dialog_tests
   SOURCES
     tests/scale_dialog_tests.cpp
   LIBS lulospinDialogs
   TIMEOUT 120
-  SERIAL)
+  WINDOWS)
 if(TARGET lulospin_scale_dialog_tests)
   # Keys typed through the X server's test extension.
   find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)

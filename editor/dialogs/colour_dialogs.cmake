@@ -14,7 +14,8 @@ kax_add_test(lulospin_colour_dialogs_tests
     tests/scene_env_tests.cpp
     tests/colour_dialog_test_support.cpp
   LIBS lulospinDialogs
-  TIMEOUT 180)
+  TIMEOUT 180
+  WINDOWS)
 if(TARGET lulospin_colour_dialogs_tests)
   target_include_directories(lulospin_colour_dialogs_tests SYSTEM PRIVATE ${wxWidgets_INCLUDE_DIRS})
   target_compile_definitions(lulospin_colour_dialogs_tests PRIVATE ${wxWidgets_DEFINITIONS})

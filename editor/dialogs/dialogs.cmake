@@ -42,7 +42,8 @@ kax_add_test(lulospin_mapping_tests
     tests/mapping_controls_tests.cpp
     tests/mapping_guide_tests.cpp
   LIBS lulospinDialogs
-  TIMEOUT 60)
+  TIMEOUT 60
+  WINDOWS)
 
 # The mapping guide drawn by a kernel window in an offscreen OpenGL context.
 if(TARGET platform_gl_offscreen)

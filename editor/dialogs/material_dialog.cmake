@@ -10,7 +10,8 @@ target_sources(lulospinDialogs PRIVATE
 kax_add_test(lulospin_material_dialog_tests
   SOURCES tests/material_dialog_tests.cpp
   LIBS lulospinDialogs
-  TIMEOUT 120)
+  TIMEOUT 120
+  WINDOWS)
 if(TARGET lulospin_material_dialog_tests)
   find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
   target_include_directories(lulospin_material_dialog_tests SYSTEM PRIVATE ${wxWidgets_INCLUDE_DIRS})

@@ -363,7 +363,9 @@ TEST_F(Editor, AProgramOnAnotherDisplayRunsOnItsOwn)
         if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
             continue;
         std::string const name = ":" + std::to_string(n);
-        std::vector<std::string> args = {"Xvfb", name, "-screen", "0", "640x480x24", "-nolisten", "tcp"};
+        // -noreset: a server that starts over when its last client leaves drops the connections
+        // still being set up, and their programs die of SIGPIPE.
+        std::vector<std::string> args = {"Xvfb", name, "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"};
         std::vector<char *> av;
         for (std::string &a : args)
             av.push_back(a.data());

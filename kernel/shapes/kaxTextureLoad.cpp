@@ -1,5 +1,6 @@
 #include "kaxTextureLoad.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -186,14 +187,21 @@ kaxTextureData *LoadTexFromKAT(StrPtr const &path, kaxTextureData *texture)
     }
     unsigned bytes = bits / 8;
     std::uint64_t length = std::uint64_t(width) * height * bytes;
+    // The pixels are taken a piece at a time, so a header that declares more than the file holds
+    // costs no more than the file's own bytes.
+    constexpr std::uint64_t kPiece = std::uint64_t(1) << 20;
     std::vector<unsigned char> pixels;
+    bool whole = true;
     try {
-        pixels.resize(length);
+        while (whole && pixels.size() < length) {
+            std::size_t at = pixels.size();
+            std::size_t n = static_cast<std::size_t>(std::min(kPiece, length - at));
+            pixels.resize(at + n);
+            whole = std::fread(pixels.data() + at, 1, n, f) == n;
+        }
     } catch (std::bad_alloc const &) {
-        std::fclose(f);
-        return nullptr;
+        whole = false;
     }
-    bool whole = std::fread(pixels.data(), 1, length, f) == length;
     std::fclose(f);
     if (!whole)
         return nullptr;

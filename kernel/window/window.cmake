@@ -20,10 +20,9 @@ if(NOT KAX_FUZZ)
     LIBS kaxWin32)
 endif()
 
-# The kernel on real windows under the X server the suite runs on; the popup is worked through
-# GTK's menu calls, as the windowing layer's own tests do. The popup and the drags take the
-# pointer: while another test's window holds it, the menu closes at once with no choice, so these
-# cases run alone.
+# The kernel on real windows; the popup is worked through GTK's menu calls, as the windowing
+# layer's own tests do. The popup and the drags take the pointer: while another test's window held
+# it, the menu would close at once with no choice, so each case has a display of its own.
 if(NOT KAX_FUZZ AND TARGET platform_wgl)
   find_package(wxWidgets 3.2 REQUIRED COMPONENTS gl core base)
   find_library(KAX_GTK3_LIBRARY NAMES gtk-3 libgtk-3.so.0 REQUIRED)
@@ -31,7 +30,7 @@ if(NOT KAX_FUZZ AND TARGET platform_wgl)
     SOURCES tests/window_real_tests.cpp
     LIBS kaxWin32 ${wxWidgets_LIBRARIES} ${KAX_GTK3_LIBRARY}
     TIMEOUT 120
-    SERIAL)
+    WINDOWS)
   target_include_directories(window_real_tests SYSTEM PRIVATE ${wxWidgets_INCLUDE_DIRS})
   target_compile_definitions(window_real_tests PRIVATE ${wxWidgets_DEFINITIONS})
 endif()

@@ -90,9 +90,11 @@ endif()
 if(NOT KAX_FUZZ)
   find_package(Coin CONFIG QUIET)
   if(TARGET Coin::Coin)
+    # Coin's offscreen renderer makes its context on the X server: a display of its own.
     kax_add_test(vrmlrender_tests
       SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/render_test.cpp
-      LIBS MeshportVrml platform_gl_offscreen Coin::Coin)
+      LIBS MeshportVrml platform_gl_offscreen Coin::Coin
+      WINDOWS)
     target_compile_definitions(vrmlrender_tests PRIVATE VRML_NODES_DATA="${CMAKE_CURRENT_LIST_DIR}/tests/data")
     kax_add_test(vrmlnodes_coin_tests
       SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/nodes_coin_test.cpp

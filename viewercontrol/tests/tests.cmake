@@ -10,11 +10,12 @@ kax_add_test(lulopane_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/LulopaneModuleTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LulopaneCtrlTest.cpp
-  LIBS LulopaneControl kaxBox kaxWin32)
+  LIBS LulopaneControl kaxBox kaxWin32
+  WINDOWS)
 target_include_directories(lulopane_tests PRIVATE ${CMAKE_SOURCE_DIR}/platform/com/src)
 
 # The control in a container, on real windows. Its cases read their pictures off the screen, so
-# they run while no other test's windows can cover theirs.
+# each has a display of its own, where no other test's windows can cover theirs.
 find_package(X11 REQUIRED)
 kax_add_test(lulopane_container_tests
   SOURCES
@@ -23,6 +24,6 @@ kax_add_test(lulopane_container_tests
   LIBS LulopaneHostCore X11::X11
   DEFINES LULOPANE_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/data"
   TIMEOUT 180
-  SERIAL)
+  WINDOWS)
 target_include_directories(lulopane_container_tests PRIVATE ${CMAKE_SOURCE_DIR}/platform/ui/tests)
 add_dependencies(lulopane_container_tests Lulopane StdPerspectiveSceneBox)

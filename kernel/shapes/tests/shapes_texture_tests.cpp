@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 
 #include "kaxPolygon.h"
 #include "kaxRasterImage.h"
@@ -87,6 +88,14 @@ TEST(TextureLoad, KatFilesAndTheirFaults)
         EXPECT_EQ(LoadTexFromKAT(StrPtr(path.c_str()), &given), nullptr) << b.name;
         EXPECT_EQ(given.X(), 0) << b.name;
     }
+    // A few bytes that declare the largest picture allowed (1 GiB) cost only what they hold.
+    std::string tiny = dir + "/tiny.kat";
+    WriteFile(tiny, Kat(16384, 16384, 32, "xxxx"));
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_EQ(LoadTexFromKAT(StrPtr(tiny.c_str())), nullptr);
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes taken for a file of 16 bytes";
     std::string exact = dir + "/exact.kat";
     WriteFile(exact, Kat(4, 8, 32, std::string(128, 'z')));
     std::unique_ptr<kaxTextureData> e(LoadTexFromKAT(StrPtr(exact.c_str())));

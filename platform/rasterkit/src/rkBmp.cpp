@@ -10,6 +10,13 @@ namespace {
 
 constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlphaBitfields = 6;
 
+// Run-length data may leave pixels out (end of line, delta, end of picture), so a few bytes could
+// declare a picture of any size and have it allocated and filled. A run of 255 pixels takes two
+// bytes, and writers put every pixel into a run (about 128 pixels a byte at most); pictures
+// declaring more than this many pixels a byte of their data are refused before anything is
+// allocated, so that the work follows the size of the data.
+constexpr unsigned long long kMaxRlePixelsPerByte = 1024;
+
 uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t u32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
@@ -226,6 +233,8 @@ bool decodeBmp(const uint8_t* data, size_t size, const Limits& limits, const All
     const bool rle = compression == kRle8 || compression == kRle4;
     if (!rle && stride > bitsSize / size_t(height))
         return false;   // fewer pixel bytes than the header promises
+    if (rle && (unsigned long long)width * (unsigned long long)height > bitsSize * kMaxRlePixelsPerByte)
+        return false;   // far too few bytes to cover the picture
     uint8_t* pixels = allocate(int(width), int(height));
     if (!pixels)
         return false;

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -312,6 +313,59 @@ TEST(Bmp, DamagedAndHostileFilesFail)
     bad[10] = 0xFF;   // pixel offset beyond the file
     bad[11] = 0xFF;
     EXPECT_FALSE(decodeBytes(bad).ok);
+}
+
+// Run-length data may skip pixels, so a few bytes could declare a huge picture: the reader refuses
+// one whose data is far too short to cover it before it asks for the buffer, and still reads
+// the most compact pictures writers make.
+TEST(Bmp, RunLengthDataMustCoverItsPicture)
+{
+    BmpSpec s;
+    s.bpp = 8;
+    s.compression = 1;
+    s.palette = {{1, 2, 3}};
+    s.pixelBytes = {2, 0, 0, 0, 0, 1};   // two pixels of colour 0, end of line, end of picture
+    struct Case {
+        int side;
+        bool ok;
+    } cases[] = {{64, true}, {4096, false}, {16384, false}};
+    for (const Case& k : cases) {
+        s.width = s.height = k.side;
+        const std::vector<uint8_t> bytes = makeBmp(s);
+        ASSERT_EQ(bytes.size(), 64u);
+        int allocations = 0;
+        size_t allocated = 0;
+        auto allocate = [&](int w, int h) -> uint8_t* {
+            ++allocations;
+            allocated = size_t(w) * size_t(h) * 4;
+            static std::vector<uint8_t> pixels;
+            pixels.assign(allocated, 0);
+            return pixels.data();
+        };
+        EXPECT_EQ(rasterkit::decodeBmp(bytes.data(), bytes.size(), rasterkit::Limits{}, allocate), k.ok) << k.side;
+        EXPECT_EQ(allocations, k.ok ? 1 : 0) << k.side;
+        EXPECT_EQ(allocated, k.ok ? size_t(k.side) * size_t(k.side) * 4 : 0u) << k.side;
+    }
+}
+
+TEST_F(Images, LargePlainRunLengthPictureReads)
+{
+    if (!convert("picture.ppm", "-resize 2000x1000! -fill '#336699' -colorize 100 -type Palette -compress RLE",
+                 "BMP3:plain.bmp"))
+        GTEST_SKIP() << "ImageMagick's convert is not available";
+    const std::vector<uint8_t> bytes = readFile(dir_ / "plain.bmp");
+    ASSERT_LT(bytes.size(), size_t(2000) * 1000 / 64);   // about 110 pixels a byte
+    const Decoded d = decodeBytes(bytes);
+    ASSERT_TRUE(d.ok);
+    ASSERT_EQ(d.width, 2000);
+    ASSERT_EQ(d.height, 1000);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{1999, 0}, std::pair{1000, 500}, std::pair{0, 999}}) {
+        const Rgba c = d.at(x, y);
+        EXPECT_EQ(c.r, 0x33) << x << "," << y;
+        EXPECT_EQ(c.g, 0x66) << x << "," << y;
+        EXPECT_EQ(c.b, 0x99) << x << "," << y;
+        EXPECT_EQ(c.a, 255) << x << "," << y;
+    }
 }
 
 TEST_F(Images, DamagedPngAndJpegFail)

@@ -451,14 +451,21 @@ TEST_F(AfxApp, F10AndAltWithAMnemonicOpenTheMenuBar)
         bool alt;
         int menu; // -1: none opens
     } const cases[] = {{VK_F10, false, 0}, {'M', true, 1}, {'H', true, 2}, {'Q', true, -1}, {'M', false, -1}};
+    auto mapped = [&](int i) { return gtk_widget_get_mapped(shown->GetMenu(size_t(i))->m_menu) != 0; };
+    auto noneMapped = [&] { return !mapped(0) && !mapped(1) && !mapped(2); };
     for (Case const &c : cases) {
         SCOPED_TRACE(c.key);
         view->SendMessage(c.alt || c.key == VK_F10 ? WM_SYSKEYDOWN : WM_KEYDOWN, c.key, c.alt ? (1L << 29) : 0);
-        kaxui::pumpUntil([] { return false; }, 200);
+        // A menu that opens does so after a few round trips to the X server, which a busy machine
+        // may delay; one that must stay closed is given the time a menu would take.
+        if (c.menu >= 0)
+            kaxui::pumpUntil([&] { return mapped(c.menu); }, 5000);
+        else
+            kaxui::pumpUntil([] { return false; }, 200);
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(gtk_widget_get_mapped(shown->GetMenu(size_t(i))->m_menu) != 0, i == c.menu) << i;
+            EXPECT_EQ(mapped(i), i == c.menu) << i;
         gtk_menu_shell_deactivate(shown->m_widget);
-        kaxui::pumpUntil([] { return false; }, 100);
+        EXPECT_TRUE(kaxui::pumpUntil(noneMapped, 5000));
     }
 }
 

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# own-display.sh [--window-manager] [--] program [arguments...]
+#
+# Runs one test program on an X server of its own: a new Xvfb (with --window-manager, openbox on
+# it too) and a runtime folder of its own, both gone when the program ends. No other test's windows,
+# keyboard grab, focus, pointer or window stacking can reach the program, nor can other programs of
+# the user find its windows through the window hand-over (its sockets live in the runtime folder).
+#
+# The server never resets: an X server that is not told -noreset starts over whenever its last
+# client leaves and drops the connections that are still being set up, and a client whose setup
+# is dropped dies of SIGPIPE on its next write.
+#
+# Listing a GoogleTest program's cases (--gtest_list_tests) needs no display: the program runs as
+# it is.
+set -u
+
+manager=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --window-manager) manager=1; shift ;;
+    --) shift; break ;;
+    *) break ;;
+  esac
+done
+if [ $# -eq 0 ]; then
+  echo "usage: $0 [--window-manager] [--] program [arguments...]" >&2
+  exit 2
+fi
+for arg in "$@"; do
+  [ "$arg" = --gtest_list_tests ] && exec "$@"
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kax-display.XXXXXX") || exit 1
+server_pid=0
+manager_pid=0
+cleanup() {
+  if [ "$manager_pid" -gt 0 ]; then
+    kill "$manager_pid" 2>/dev/null
+    wait "$manager_pid" 2>/dev/null
+  fi
+  if [ "$server_pid" -gt 0 ]; then
+    kill "$server_pid" 2>/dev/null
+    wait "$server_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+trap 'exit 129' HUP
+
+# Only this user's programs may connect: the server takes every entry of its cookie file, whatever
+# display the entry names, so the cookie is written before the display's number is known.
+cookie=$(mcookie) || exit 1
+export XAUTHORITY=$work/auth
+touch "$XAUTHORITY" && xauth -q add :0 . "$cookie" || exit 1
+
+# The server picks a free display itself and writes its number once it accepts clients. It goes
+# with this script, also when the script is killed.
+mkfifo "$work/ready" || exit 1
+setpriv --pdeathsig KILL -- Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+  -auth "$XAUTHORITY" 3>"$work/ready" 2>"$work/server.log" &
+server_pid=$!
+number=
+read -r -t 60 number <"$work/ready"
+if ! [[ "$number" =~ ^[0-9]+$ ]]; then
+  echo "own-display.sh: the X server did not start:" >&2
+  cat "$work/server.log" >&2
+  exit 1
+fi
+export DISPLAY=:$number
+xauth -q add "$DISPLAY" . "$cookie" || exit 1
+unset WAYLAND_DISPLAY
+mkdir -m 700 "$work/run" || exit 1
+export XDG_RUNTIME_DIR=$work/run
+
+if [ "$manager" -eq 1 ]; then
+  setpriv --pdeathsig KILL -- openbox --sm-disable >"$work/manager.log" 2>&1 &
+  manager_pid=$!
+  # A manager announces itself through the root window's _NET_SUPPORTING_WM_CHECK.
+  for _ in $(seq 1 1000); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    if ! kill -0 "$manager_pid" 2>/dev/null; then
+      echo "own-display.sh: the window manager did not start:" >&2
+      cat "$work/manager.log" >&2
+      exit 1
+    fi
+    sleep 0.01
+  done
+fi
+
+"$@"
+status=$?
+cleanup
+trap - EXIT
+# A program that died of a signal is reported as such.
+if [ "$status" -gt 128 ] && [ "$status" -lt 160 ]; then
+  trap - "$((status - 128))" 2>/dev/null
+  kill -s "$((status - 128))" $$
+fi
+exit "$status"
