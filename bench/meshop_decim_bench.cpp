@@ -159,6 +159,23 @@ void Report(benchmark::State &state, Torus const &in, int left, double haus, dou
   state.counters["triangles"] = static_cast<double>(in.tri.size() / 3);
 }
 
+// What our decimation leaves of each torus (history on or off): the vertices and the Hausdorff
+// distance (to six digits). A change that moves either changes the collapses made, so the row
+// fails, and the new figures go here only once the change is meant.
+struct Expected {
+  int triangles;  // as asked for
+  int left;
+  double hausdorff;
+};
+constexpr Expected kExpected[] = {{100000, 4977, 1.33739e-3}, {1000000, 49974, 1.68903e-4}};
+
+bool AsExpected(benchmark::State &state, int left, double haus) {
+  for (Expected const &x : kExpected)
+    if (x.triangles == state.range(0))
+      return left == x.left && std::fabs(haus - x.hausdorff) <= 1e-5 * x.hausdorff;
+  return true;
+}
+
 void BM_OursDecimate(benchmark::State &state) {
   Torus in = MakeTorus(static_cast<int>(state.range(0)));
   bool history = state.range(1) != 0;
@@ -212,6 +229,7 @@ void BM_OursDecimate(benchmark::State &state) {
     state.ResumeTiming();
   }
   Report(state, in, left, haus, peak);
+  if (!AsExpected(state, left, haus)) state.SkipWithError("the vertices left or the Hausdorff distance moved");
   brWorld::Cleanup(brCurWorld);
   brWorld::Close();
 }

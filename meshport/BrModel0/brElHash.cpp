@@ -43,7 +43,9 @@ brMemPool gPool(0, 4);
 // same pool slabs, so a page keeps a base address and each slot the element's distance from it in
 // 8-byte steps, plus one (0 is empty); the base is 16 GiB below the page's first element, so its
 // slots reach 16 GiB either side of it. An element out of that reach (or not 8-byte aligned)
-// turns its page wide for good: plain addresses, eight bytes a slot.
+// turns its page wide for good: plain addresses, eight bytes a slot. The directory keeps each
+// page's base (1 for a wide page) beside its address, so that a lookup reads the directory entry
+// and the slot, and not the page's header, a cache line away from most slots.
 struct brElHash::IdIndex {
   static constexpr int kPageBits = 10;
   static constexpr int kPage = 1 << kPageBits;
@@ -75,23 +77,38 @@ struct brElHash::IdIndex {
   };
   static_assert(sizeof(Page) % sizeof(void *) == 0, "slots follow the header aligned");
 
-  // A slot: the page (through the cell that holds it, since a page turning wide moves) and the
+  // A directory entry: the page and, as of its last change, its base (1: wide; 0: no element yet).
+  struct Dir {
+    Page *pg;
+    std::uintptr_t base;
+    void Put(Page *p) {
+      pg = p;
+      base = !p ? 0 : p->wide ? 1 : p->base;
+    }
+    brElem *Get(int i) const {
+      if (base & 1) return pg->Wide()[i];
+      std::uint32_t v = pg->Narrow()[i];
+      return v ? reinterpret_cast<brElem *>(base + (static_cast<std::uintptr_t>(v - 1) << 3)) : nullptr;
+    }
+  };
+
+  // A slot: the page (through the entry that holds it, since a page turning wide moves) and the
   // index in it.
   struct Ref {
-    Page **at = nullptr;
+    Dir *at = nullptr;
     int i = 0;
     explicit operator bool() const { return at != nullptr; }
-    brElem *Get() const { return (*at)->Get(i); }
+    brElem *Get() const { return at->Get(i); }
   };
 
   struct Kind {
-    Page **pages = nullptr;
+    Dir *pages = nullptr;
     int *count = nullptr;  // live slots per page
     int npages = 0;
     int first = 0;         // slots of page 0: 0 while it is missing, kPage once full size
     int made = 0;          // pages of the kind, in the directory and far
     struct Far {
-      Page *page;
+      Dir page;
       int count;
     };
     std::map<int, Far> far;  // pages past the directory, by page number
@@ -110,8 +127,8 @@ struct brElHash::IdIndex {
 
   void Clear() {
     for (Kind &k : kinds) {
-      for (int p = 0; p < k.npages; p++) std::free(k.pages[p]);
-      for (auto &f : k.far) std::free(f.second.page);
+      for (int p = 0; p < k.npages; p++) std::free(k.pages[p].pg);
+      for (auto &f : k.far) std::free(f.second.page.pg);
       std::free(k.pages);
       std::free(k.count);
       k = Kind();
@@ -165,7 +182,7 @@ struct brElHash::IdIndex {
   }
 
   static void Set(Ref r, brElem *e) {
-    Page *pg = *r.at;
+    Page *pg = r.at->pg;
     if (pg->wide) {
       pg->Wide()[r.i] = e;
       return;
@@ -176,6 +193,7 @@ struct brElHash::IdIndex {
     }
     if (std::uint32_t w = pg->Word(e)) {
       pg->Narrow()[r.i] = w;
+      r.at->base = pg->base;  // set by the first element
       return;
     }
     auto *wide = static_cast<Page *>(std::calloc(1, Page::Bytes(pg->cap, true)));
@@ -186,7 +204,7 @@ struct brElHash::IdIndex {
     for (int i = 0; i < pg->cap; i++) wide->Wide()[i] = pg->Get(i);
     wide->Wide()[r.i] = e;
     std::free(pg);
-    *r.at = wide;
+    r.at->Put(wide);
   }
 
   Ref SlotOf(int kind, int id) const {
@@ -196,9 +214,9 @@ struct brElHash::IdIndex {
     if (p >= static_cast<unsigned>(k.npages)) {
       auto f = k.far.find(static_cast<int>(p));
       if (f == k.far.end()) return Ref();
-      return Ref{const_cast<Page **>(&f->second.page), i};
+      return Ref{const_cast<Dir *>(&f->second.page), i};
     }
-    if (!k.pages[p]) return Ref();
+    if (!k.pages[p].pg) return Ref();
     if (p == 0 && i >= k.first) return Ref();
     return Ref{&k.pages[p], i};
   }
@@ -213,7 +231,7 @@ struct brElHash::IdIndex {
       if (f == k.far.end()) {
         Page *pg = NewPage(kPage);
         try {
-          f = k.far.emplace(p, Kind::Far{pg, 0}).first;
+          f = k.far.emplace(p, Kind::Far{Dir{pg, 0}, 0}).first;
         } catch (std::bad_alloc const &) {
           std::free(pg);
           throw brErrNoMemory(kSrc, kLineNoMem);
@@ -227,13 +245,13 @@ struct brElHash::IdIndex {
     if (p >= k.npages) {
       int n = k.npages ? k.npages : 16;
       while (n <= p) n *= 2;
-      auto **pg = static_cast<Page **>(std::realloc(k.pages, sizeof(Page *) * n));
+      auto *pg = static_cast<Dir *>(std::realloc(k.pages, sizeof(Dir) * n));
       if (!pg) throw brErrNoMemory(kSrc, kLineNoMem);
       k.pages = pg;
       auto *ct = static_cast<int *>(std::realloc(k.count, sizeof(int) * n));
       if (!ct) throw brErrNoMemory(kSrc, kLineNoMem);
       k.count = ct;
-      std::memset(k.pages + k.npages, 0, sizeof(Page *) * (n - k.npages));
+      std::memset(k.pages + k.npages, 0, sizeof(Dir) * (n - k.npages));
       std::memset(k.count + k.npages, 0, sizeof(int) * (n - k.npages));
       k.npages = n;
       // Far pages the directory now reaches move into it.
@@ -242,22 +260,22 @@ struct brElHash::IdIndex {
         k.count[f->first] = f->second.count;
       }
     }
-    if (p == 0 && k.pages[0] && i >= k.first) {
+    if (p == 0 && k.pages[0].pg && i >= k.first) {
       int n = k.first;
       while (n <= i) n *= 2;
       if (n > kPage) n = kPage;
-      k.pages[0] = GrowPage(k.pages[0], n);
+      k.pages[0].Put(GrowPage(k.pages[0].pg, n));
       slots += n - k.first;
       k.first = n;
     }
-    if (!k.pages[p]) {
+    if (!k.pages[p].pg) {
       int n = kPage;
       if (p == 0 && nspares == 0) {
         n = 16;
         while (n <= i) n *= 2;
         if (n > kPage) n = kPage;
       }
-      k.pages[p] = NewPage(n);
+      k.pages[p].Put(NewPage(n));
       if (p == 0) k.first = n;
       slots += n;
       ++k.made;
@@ -336,7 +354,7 @@ struct brElHash::IdIndex {
           if (p >= k.npages) {
             auto f = k.far.find(p);
             if (--f->second.count == 0) {
-              DropPage(f->second.page);
+              DropPage(f->second.page.pg);
               k.far.erase(f);
               slots -= kPage;
               --k.made;
@@ -345,8 +363,8 @@ struct brElHash::IdIndex {
           }
           if (--k.count[p] == 0) {
             int n = p == 0 ? k.first : kPage;
-            DropPage(k.pages[p]);
-            k.pages[p] = nullptr;
+            DropPage(k.pages[p].pg);
+            k.pages[p].Put(nullptr);
             if (p == 0) k.first = 0;
             slots -= n;
             --k.made;
@@ -366,12 +384,12 @@ struct brElHash::IdIndex {
       if (kind >= 0 && c != (kind & 63)) continue;
       Kind const &k = kinds[c];
       for (int p = 0; p < k.npages; p++)
-        if (Page *pg = k.pages[p])
+        if (k.pages[p].pg)
           for (int i = 0, n = p == 0 ? k.first : kPage; i < n; i++)
-            if (brElem *e = pg->Get(i)) f(e);
+            if (brElem *e = k.pages[p].Get(i)) f(e);
       for (auto const &far : k.far)
         for (int i = 0; i < kPage; i++)
-          if (brElem *e = far.second.page->Get(i)) f(e);
+          if (brElem *e = far.second.page.Get(i)) f(e);
     }
     for (int i = 0; i < nspill; i++)
       if (kind < 0 || spill[i]->ElType() == kind) f(spill[i]);

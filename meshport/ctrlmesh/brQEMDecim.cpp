@@ -1091,8 +1091,17 @@ void brQEMDecim::InterpVec(brHalf *h, brVector const &a, brVector const &b, char
 void brQEMDecim::MoveAttrs(brHalf *h1, brHalf *h2, brVector const &x, double c) {
   if (!m_nrm && !m_crd && !m_col) return;
   brHalf *sides[2] = {h1, h2};
+  // Whether a side has a value of the key at both ends of the edge: only such a side gets a new
+  // one, so the tests around both ends are made only when a side does (most meshes have
+  // no corner normals, and the smooth test of a corner without one measures two faces).
+  auto anySide = [&](char const *key) {
+    brVector a, b;
+    for (brHalf *h : sides)
+      if (ReadVec(h, key, &a) && ReadVec(h->NextHf(), key, &b)) return true;
+    return false;
+  };
   // Normals: sums of the corner normals along the smooth walks around both ends.
-  if (m_nrm) {
+  if (m_nrm && anySide("H@PntNrm")) {
     std::unordered_map<brHalf *, bool> pass;
     for (brHalf *s : sides)
       for (brHalf *g : Umbrella(s->HfVx())) pass[g] = brIsSmoothHf(g, c, nullptr, nullptr, nullptr) == 1;
@@ -1142,7 +1151,7 @@ void brQEMDecim::MoveAttrs(brHalf *h1, brHalf *h2, brVector const &x, double c) 
   // Texture coordinates and colours: interpolated, shared across a non-seam edge.
   std::pair<brPtr<brAtData>, char const *> defs[2] = {{m_crd, "H@TxtCrd"}, {m_col, "H@PntCol"}};
   for (auto const &d : defs) {
-    if (!d.first) continue;
+    if (!d.first || !anySide(d.second)) continue;
     std::unordered_map<brHalf *, bool> seam;
     for (brHalf *s : sides)
       for (brHalf *g : Umbrella(s->HfVx())) seam[g] = brIsSeamEd(g->HfEd());

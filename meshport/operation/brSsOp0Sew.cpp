@@ -339,11 +339,26 @@ brArray<brShell *> brSsOp0::SewShells(brArray<brShell *> const &shells, double t
       }
   }
 
-  // By key, then by id: an order (keys within the tolerance taken as equal would not be
-  // transitive); the tolerance lives in the sweep's window instead.
+  // By key, then by id where the keys run on, each within the distance tolerance of the one
+  // before: such a run is taken by id. Keys within the tolerance counted as equal would not be
+  // an order (they chain); runs are, and two coincident edges, whose keys differ in rounding
+  // only, still meet in the order of their ids. A run's first key stands for its members in the
+  // sweep's window, so the window still ends at the first run beyond it.
   std::sort(list.begin(), list.end(), [](Slim const &x, Slim const &y) {
     return x.key != y.key ? x.key < y.key : x.id < y.id;
   });
+  double dt = Eps()->DistTol();
+  for (size_t a = 0, end = list.size(); a < end;) {
+    size_t b = a + 1;
+    while (b < end && list[b].key - list[b - 1].key <= dt) b++;
+    if (b - a > 1) {
+      double first = list[a].key;
+      std::sort(list.begin() + static_cast<std::ptrdiff_t>(a), list.begin() + static_cast<std::ptrdiff_t>(b),
+                [](Slim const &x, Slim const &y) { return x.id < y.id; });
+      for (size_t k = a; k < b; k++) list[k].key = first;
+    }
+    a = b;
+  }
   int n = static_cast<int>(list.size());
   double cell = tol;
   for (Slim const &b : list) cell = std::max(cell, View(b, tol).tol);
@@ -372,7 +387,7 @@ brArray<brShell *> brSsOp0::SewShells(brArray<brShell *> const &shells, double t
     std::vector<int> hits, words;
     for (int j : cand) {
       if (j <= i || used[j]) continue;
-      if (list[j].key - E.key > 6 * tol) break;
+      if (list[j].key - E.key > 6 * tol) break;  // the first key of j's run
       BndEdge const F = View(list[j], tol);
       if (topo) {
         brPtData *es = E.bnd->HfVx()->VxPt() ? E.bnd->HfVx()->VxPt()->PtData() : nullptr;
