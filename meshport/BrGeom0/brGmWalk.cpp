@@ -96,6 +96,17 @@ brCvSeq *brCvSeq::PrevCs() const { return CsShl() ? NextSet(CsShl(), false, &brS
 brSfSet *brSfSet::NextSs() const { return SsShl() ? NextSet(SsShl(), true, &brShell::ShlSs) : nullptr; }
 brSfSet *brSfSet::PrevSs() const { return SsShl() ? NextSet(SsShl(), false, &brShell::ShlSs) : nullptr; }
 
+brCurve *brCvSeq::TopCv() const { return CsShl() ? CsShl()->TopCv() : nullptr; }
+brCurve *brCvSeq::LastCv() const { return CsShl() ? CsShl()->EndCv() : nullptr; }
+brPoint *brCvSeq::TopPt() const { return CsShl() ? CsShl()->TopPt() : nullptr; }
+brPoint *brCvSeq::LastPt() const { return CsShl() ? CsShl()->EndPt() : nullptr; }
+brSurface *brSfSet::TopSf() const { return SsShl() ? SsShl()->TopSf() : nullptr; }
+brSurface *brSfSet::LastSf() const { return SsShl() ? SsShl()->EndSf() : nullptr; }
+brCurve *brSfSet::TopCv() const { return SsShl() ? SsShl()->TopCv() : nullptr; }
+brCurve *brSfSet::LastCv() const { return SsShl() ? SsShl()->EndCv() : nullptr; }
+brPoint *brSfSet::TopPt() const { return SsShl() ? SsShl()->TopPt() : nullptr; }
+brPoint *brSfSet::LastPt() const { return SsShl() ? SsShl()->EndPt() : nullptr; }
+
 brBox brCvSeq::BndBox(int option) const {
   brBox b;
   if (brShell *s = CsShl()) s->BndBox(b, option);

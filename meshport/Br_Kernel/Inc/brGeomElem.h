@@ -1066,6 +1066,12 @@ public:
   // attached or when there is none.
   brCvSeq *NextCs() const;
   brCvSeq *PrevCs() const;
+  // The first (last) curve or point of the shell's edges or vertices that has one; null when not
+  // attached.
+  brCurve *TopCv() const;
+  brCurve *LastCv() const;
+  brPoint *TopPt() const;
+  brPoint *LastPt() const;
   // The box of the shell (brShell::BndBox with the option); an empty box when not attached.
   brBox BndBox(int option) const;
   int Check() const;
@@ -1094,6 +1100,14 @@ public:
   int SsPnts(brArray<brPoint *> *points) const;
   brSfSet *NextSs() const;
   brSfSet *PrevSs() const;
+  // The first (last) surface, curve or point of the shell's faces, edges or vertices that has
+  // one; null when not attached.
+  brSurface *TopSf() const;
+  brSurface *LastSf() const;
+  brCurve *TopCv() const;
+  brCurve *LastCv() const;
+  brPoint *TopPt() const;
+  brPoint *LastPt() const;
   brBox BndBox(int option) const;
   int Check() const;
 

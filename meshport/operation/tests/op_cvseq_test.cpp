@@ -132,4 +132,40 @@ TEST_F(CvSeqTest, SequencesWalkTheModelPastSurfaceSets) {
   EXPECT_NEAR(box.MaxPnt().Y(), 0.0, 1e-9);
 }
 
+// The ends of a set's own lists: a sequence's first and last curve and point are those of its
+// shell's first and last edge and vertex; a surface set's also its faces' surfaces; a set that is
+// not attached has none.
+TEST_F(CvSeqTest, SetsGiveTheFirstAndLastElementsOfTheirShell) {
+  std::vector<brVector> pts = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  brCvSeq *seq = cs->GenCvSeqIdx(Lines(pts, {0, 1, 2, -1}), 0.0, 0, nullptr, nullptr)[0];
+  brShell *s = seq->CsShl();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(seq->TopCv(), s->TopEd()->EdCv());
+  EXPECT_EQ(seq->LastCv(), s->EndEd()->EdCv());
+  EXPECT_NE(seq->TopCv(), seq->LastCv());
+  EXPECT_EQ(seq->TopPt(), s->TopVx()->VxPt());
+  EXPECT_EQ(seq->LastPt(), s->EndVx()->VxPt());
+
+  brArray<brSfSet *> sets = ss->GenSfSetIdx(Mesh(pts, {0, 1, 2, -1, 0, 2, 3, -1}), 0.0, 0, brNoPoints, nullptr);
+  ASSERT_EQ(sets.Size(), 1);
+  brSfSet *set = sets[0];
+  brShell *t = set->SsShl();
+  ASSERT_NE(t, nullptr);
+  // The first and the last face that has a surface, found by walking the shell's faces.
+  brSurface *first = nullptr, *last = nullptr;
+  for (brFace *f = t->TopFc(); f; f = f->NextFc())
+    if (f->FcSf()) {
+      if (!first) first = f->FcSf();
+      last = f->FcSf();
+    }
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(set->TopSf(), first);
+  EXPECT_EQ(set->LastSf(), last);
+  EXPECT_NE(first, last);
+  EXPECT_EQ(set->TopCv(), t->TopCv());
+  EXPECT_EQ(set->LastCv(), t->EndCv());
+  EXPECT_EQ(set->TopPt(), t->TopVx()->VxPt());
+  EXPECT_EQ(set->LastPt(), t->EndVx()->VxPt());
+}
+
 }  // namespace
