@@ -1337,8 +1337,9 @@ bool HasTheKeys(HWND hwnd)
 
 } // namespace
 
-// E again after the scale dialog was worked with the mouse and closed: the dialog opens with the
-// keys on its first field again, not on the button clicked last time.
+// E again after the scale dialog was worked with the mouse and closed: the keys are back on the
+// view, so that E typed on the keyboard opens the dialog again, with the keys on its first field
+// again, not on the button clicked last time.
 TEST_F(Editor, TheScaleDialogOpensWithTheKeysOnItsFirstFieldEveryTime)
 {
     kaxtest::WindowManager manager;
@@ -1347,6 +1348,9 @@ TEST_F(Editor, TheScaleDialogOpensWithTheKeysOnItsFirstFieldEveryTime)
     kaxCoreKernel *kernel = PeekKernel();
     kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0];
     kernel->RefPickManager().SetPickMode(KAX_PICK_BOX);
+    AfxGetMainWnd()->SetForegroundWindow();
+    view->SetFocus();
+    ASSERT_TRUE(kaxui::pumpUntil([&] { return HasTheKeys(view->m_hWnd); }, 3000));
     int round = 0;
     bool firstField[2] = {false, false};
     AfxSetDialogHook([&](CDialog &d) {
@@ -1360,10 +1364,13 @@ TEST_F(Editor, TheScaleDialogOpensWithTheKeysOnItsFirstFieldEveryTime)
         if (::IsWindow(d.m_hWnd))
             d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
     });
-    for (int i = 0; i < 2; ++i) {
-        kernel->SetFocus(cube);
-        view->SendMessage(WM_KEYUP, 'E', 0);
-    }
+    kernel->SetFocus(cube);
+    view->SendMessage(WM_KEYUP, 'E', 0);
+    ASSERT_EQ(round, 1);
+    EXPECT_TRUE(kaxui::pumpUntil([&] { return HasTheKeys(view->m_hWnd); }, 3000));
+    kernel->SetFocus(cube);
+    wxUIActionSimulator().Char('e');
+    EXPECT_TRUE(kaxui::pumpUntil([&] { return round == 2; }, 5000));
     AfxSetDialogHook(nullptr);
     ASSERT_EQ(round, 2);
     EXPECT_TRUE(firstField[0]);

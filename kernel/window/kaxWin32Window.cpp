@@ -68,7 +68,20 @@ bool kaxWin32Window::onAttach(void *dc, bool painting)
     }
     if (!m_dc)
         return false;
-    wglMakeCurrent(m_dc, static_cast<HGLRC>(m_context));
+    // A window the toolkit has not put on the screen yet has nothing to draw into: what would be
+    // drawn now (textures handed to OpenGL included) would be lost, so nothing is, and the paint
+    // that comes when the window appears draws it all.
+    if (!m_context || !wglMakeCurrent(m_dc, static_cast<HGLRC>(m_context))) {
+        if (m_ownDC) {
+            if (painting)
+                EndPaint(m_hwnd, &m_paint);
+            else
+                ReleaseDC(m_hwnd, m_dc);
+        }
+        m_dc = nullptr;
+        m_ownDC = false;
+        return false;
+    }
     return true;
 }
 

@@ -34,6 +34,8 @@ const std::string kGridScene = LULOPANE_TEST_DATA "/grid_red_blue.kac";
 const std::string kGreenScene = LULOPANE_TEST_DATA "/plain_green.kac";
 // A white cube facing the camera, covered by an 8 by 8 yellow BMP texture embedded in the file.
 const std::string kTexturedScene = LULOPANE_TEST_DATA "/yellow_textured_cube.kac";
+// The editor's default cube given a 16 by 16 yellow BMP in its Material dialog, saved by the editor.
+const std::string kEditorTexturedScene = LULOPANE_TEST_DATA "/editor_yellow_texture.kac";
 
 bool isRed(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60; }
 bool isBlue(COLORREF c) { return GetBValue(c) > 200 && GetRValue(c) < 60 && GetGValue(c) < 60; }
@@ -402,6 +404,36 @@ TEST_F(Container, TheMissingSceneBoxOpensInFrontWithTheKeys)
     EXPECT_TRUE(inFront());
     wxUIActionSimulator().Char(WXK_ESCAPE);
     EXPECT_TRUE(kaxui::pumpUntil([&] { return !find() && frame != None; }, 10000));
+    kill(host, SIGTERM);
+    waitpid(host, nullptr, 0);
+}
+
+// The host program shows a scene the editor saved with a texture (the editor's white cube given a
+// yellow BMP through its Material dialog) with that texture: the control reads the scene and draws
+// it before its window is on the screen, and the texture must not be lost to that first drawing.
+TEST_F(Container, TheHostProgramShowsTheTextureOfASceneTheEditorSaved)
+{
+    kaxtest::WindowManager manager;
+    ASSERT_TRUE(kaxtest::WindowManager::Running()) << "openbox (installed by tools/setup.sh) did not start";
+    kaxtest::ServerView server;
+    std::string program = KAX_STAGE_DIR "/bin/LulopaneHost";
+    std::string size = "--size", extent = "640x480", scene = kEditorTexturedScene;
+    char* argv[] = {program.data(), size.data(), extent.data(), scene.data(), nullptr};
+    pid_t host = 0;
+    ASSERT_EQ(posix_spawn(&host, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    ::Window frame = None;
+    auto found = [&] {
+        for (::Window w : server.Stacking())
+            if (server.Title(w) == "LulopaneHost")
+                frame = w;
+        return frame != None;
+    };
+    auto yellow = [](int r, int g, int b) { return r > 200 && g > 200 && b < 60; };
+    auto white = [](int r, int g, int b) { return r > 230 && g > 230 && b > 230; };
+    EXPECT_TRUE(kaxui::pumpUntil(found, 30000));
+    // The cube's face, about 25 pixels wide in this window, shows the texture's colour.
+    EXPECT_TRUE(kaxui::pumpUntil([&] { return server.CountPixels(frame, yellow) > 200; }, kPictureWait))
+        << server.CountPixels(frame, yellow) << " yellow, " << server.CountPixels(frame, white) << " white";
     kill(host, SIGTERM);
     waitpid(host, nullptr, 0);
 }

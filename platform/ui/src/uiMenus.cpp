@@ -420,6 +420,7 @@ using namespace kaxui;
 
 // GTK's selection of a menu-bar title: it opens the title's menu as the pointer does.
 extern "C" void gtk_menu_shell_select_item(GtkWidget* shell, GtkWidget* item);
+extern "C" void gtk_menu_shell_select_first(GtkWidget* shell, int searchSensitive);
 
 namespace kaxui {
 
@@ -457,6 +458,11 @@ bool openBarMenuForKey(HWND hwnd, UINT vk, bool alt)
     if (!menu || !menu->m_owner)
         return false;
     gtk_menu_shell_select_item(shown->m_widget, menu->m_owner);
+    // The menu opens with its first item selected, as a menu opened from the keyboard does: the
+    // keys then stay in the menu, where a letter chooses the item that has it after its '&'
+    // (with nothing selected GTK hands them back to the bar, which has no such item).
+    if (menu->m_menu)
+        gtk_menu_shell_select_first(menu->m_menu, 1);
     return true;
 }
 

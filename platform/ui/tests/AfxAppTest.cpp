@@ -8,6 +8,7 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/window.h>
+#include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -466,6 +467,38 @@ TEST_F(AfxApp, F10AndAltWithAMnemonicOpenTheMenuBar)
             EXPECT_EQ(mapped(i), i == c.menu) << i;
         gtk_menu_shell_deactivate(shown->m_widget);
         EXPECT_TRUE(kaxui::pumpUntil(noneMapped, 5000));
+    }
+}
+
+// A menu opened from the keyboard takes the keys that follow: a letter typed on the X server
+// chooses the item that has it after its '&', and the menu closes.
+TEST_F(AfxApp, ALetterChoosesTheItemOfAMenuOpenedFromTheKeys)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    auto* wxframe = dynamic_cast<wxFrame*>(kaxui::clientWidget(frame->m_hWnd)->GetParent());
+    ASSERT_NE(wxframe, nullptr);
+    wxMenuBar* shown = wxframe->GetMenuBar();
+    ASSERT_NE(shown, nullptr);
+    frame->ShowWindow(SW_SHOW);
+    kaxui::pumpUntil([] { return false; }, 200);
+    auto fileMapped = [&] { return gtk_widget_get_mapped(shown->GetMenu(0)->m_menu) != 0; };
+    struct Case {
+        UINT opener;
+        bool alt;
+        char letter;
+        UINT command;
+    } const cases[] = {{'F', true, 'o', kOpen}, {VK_F10, false, 'n', kNew}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.letter);
+        frame->fileCommands.clear();
+        view->SendMessage(WM_SYSKEYDOWN, c.opener, c.alt ? (1L << 29) : 0);
+        ASSERT_TRUE(kaxui::pumpUntil(fileMapped, 5000));
+        wxUIActionSimulator().Char(c.letter);
+        EXPECT_TRUE(kaxui::pumpUntil([&] { return !frame->fileCommands.empty(); }, 5000));
+        EXPECT_EQ(frame->fileCommands, std::vector<UINT>{c.command});
+        if (fileMapped())
+            gtk_menu_shell_deactivate(shown->m_widget);
+        EXPECT_TRUE(kaxui::pumpUntil([&] { return !fileMapped(); }, 5000));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <csignal>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -182,6 +183,33 @@ public:
     {
         Window owner = None;
         return display_ && XGetTransientForHint(display_, w, &owner) ? owner : None;
+    }
+    // How many pixels of the window's picture on the screen pass the test (red, green, blue, 0-255).
+    template <class Test>
+    int CountPixels(Window w, Test test) const
+    {
+        XWindowAttributes a{};
+        if (!display_ || w == None || !XGetWindowAttributes(display_, w, &a) || a.map_state != IsViewable)
+            return 0;
+        XImage* image = XGetImage(display_, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+        if (!image)
+            return 0;
+        auto channel = [](unsigned long v, unsigned long mask) {
+            int shift = 0;
+            while (mask && !(mask & 1)) {
+                mask >>= 1;
+                ++shift;
+            }
+            return int(((v >> shift) & mask) * 255 / (mask ? mask : 1));
+        };
+        int n = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) {
+                unsigned long const v = XGetPixel(image, x, y);
+                n += test(channel(v, image->red_mask), channel(v, image->green_mask), channel(v, image->blue_mask));
+            }
+        XDestroyImage(image);
+        return n;
     }
     // Whether `front` stands above `back` in the manager's stacking.
     bool InFrontOf(Window front, Window back) const
