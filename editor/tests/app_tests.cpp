@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <dlfcn.h>
 #include <spawn.h>
 #include <unistd.h>
 #include <sys/wait.h>
@@ -57,6 +58,7 @@
 #include "kaxString.h"
 #include "kaxDraw.h"
 #include "kaxEvent.h"
+#include "kaxHandler.h"
 #include "kaxLight.h"
 #include "kaxPopupMenu.h"
 #include "kaxShape.h"
@@ -1054,6 +1056,96 @@ TEST_F(Editor, SaveAsRepaintsTheWindowAndShowsTheBusyCursorForItsWork)
     EXPECT_GT(g_paintsBeforeWriting, paintsAtDialog);
     EXPECT_TRUE(g_busyWhileWriting);
     EXPECT_FALSE(wxIsBusy());
+}
+
+// Open and Import, after their file dialogs, as Save As above: their work (the opened scene going
+// in, the shape file being read) comes after the view was painted again, under the busy cursor.
+struct WorkWatch {
+    bool seen = false;
+    bool busy = false;
+    int paints = -1;
+    void Note()
+    {
+        if (!seen) {
+            seen = true;
+            busy = wxIsBusy();
+            paints = g_viewPaints;
+        }
+    }
+    bool Accept(kaxEvent const &)
+    {
+        Note();
+        return true;
+    }
+};
+WorkWatch *g_workWatch = nullptr;
+void NoteWork()
+{
+    if (g_workWatch)
+        g_workWatch->Note();
+}
+
+TEST_F(Editor, OpenAndImportRepaintTheWindowAndShowTheBusyCursorForTheirWork)
+{
+    std::string const scene = RedScene("opened.kac");
+    ASSERT_FALSE(scene.empty());
+    // The shape is read by a filter that lets the test look on while it reads.
+    fs::copy_file(std::string(LULOSPIN_TEST_FILTER_DIR) + "/watch.so", install / "Lib" / "IO" / "watch.so");
+    std::string const shape = kaxtest::TestPath("shape.wat");
+    ASSERT_TRUE(Start());
+    kaxCoreKernel *kernel = PeekKernel();
+    ASSERT_TRUE(view->ExportShapeFile(kernel->RefRoot()->RefChildren()[0], kaxtest::TestPath("shape.kas").c_str()));
+    fs::copy_file(kaxtest::TestPath("shape.kas"), shape);
+    // Held open here, the library the editor loads is this one.
+    void *filter = dlopen((install / "Lib" / "IO" / "watch.so").c_str(), RTLD_NOW);
+    ASSERT_NE(filter, nullptr) << dlerror();
+    auto **probe = reinterpret_cast<void (**)()>(dlsym(filter, "TestFilterProbe"));
+    ASSERT_NE(probe, nullptr);
+    *probe = &NoteWork;
+    g_paintedView = view->m_hWnd;
+    g_nextFilter = kaxui::setMessageFilter(&CountViewPaints);
+    struct Case {
+        char const *name;
+        std::string chosen;
+        std::function<void()> run;
+    } const cases[] = {
+        {"open", scene, [&] { AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_OPEN_SCENE); }},
+        {"import", shape,
+         [&] {
+             kernel->SetFocus(kernel->RefRoot()->RefChildren()[0]);
+             view->ImportShape();
+         }},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.name);
+        int paintsAtDialog = -1;
+        AfxSetFileDialogAnswer([&](CFileDialog &, std::string &path, int &) {
+            // The chooser's window lay over the view.
+            view->Invalidate(FALSE);
+            paintsAtDialog = g_viewPaints;
+            path = c.chosen;
+            return true;
+        });
+        WorkWatch watch;
+        g_workWatch = &watch;
+        // The opened scene goes in through the kernel's operations.
+        kaxGenericHandler hook(&watch, &WorkWatch::Accept);
+        kaxGenericHandler *const viewHook = kernel->RefOpHookHandler();
+        kernel->SetOpHookHandler(&hook);
+        c.run();
+        kernel->SetOpHookHandler(viewHook);
+        g_workWatch = nullptr;
+        AfxSetFileDialogAnswer(nullptr);
+        ASSERT_TRUE(watch.seen);
+        EXPECT_GT(watch.paints, paintsAtDialog);
+        EXPECT_TRUE(watch.busy);
+        EXPECT_FALSE(wxIsBusy());
+    }
+    *probe = nullptr;
+    dlclose(filter);
+    kaxui::setMessageFilter(g_nextFilter);
+    EXPECT_EQ(view->GetScenePath(), scene);
+    EXPECT_TRUE(answers.texts.empty());
 }
 
 TEST_F(Editor, AFailedSaveIsReportedAndTheEarlierFileStays)

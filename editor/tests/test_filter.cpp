@@ -7,7 +7,8 @@
 #include "kaxVersionBlock.h"
 
 // Variant 0 reads and writes shape text, 1 throws, 2 answers nothing, 3 claims an extension
-// variant 0 has (in other letters) besides one of its own.
+// variant 0 has (in other letters) besides one of its own, 4 reads shape text after calling the
+// test's probe (set through its exported pointer), to see what the program shows while it reads.
 #if TEST_FILTER_VARIANT == 0
 KAX_VERSION_BLOCK({"FilterExtension", "*.kas"}, {"FilterDescription", "KA ShapeFiles (*.kas)"});
 #define TEST_FILTER_MODE 0
@@ -17,9 +18,13 @@ KAX_VERSION_BLOCK({"FilterExtension", "*.thr"}, {"FilterDescription", "Throwing"
 #elif TEST_FILTER_VARIANT == 2
 KAX_VERSION_BLOCK({"FilterExtension", "*.nul;*.wrl;*.vrml"}, {"FilterDescription", "Null | filter"});
 #define TEST_FILTER_MODE 2
-#else
+#elif TEST_FILTER_VARIANT == 3
 KAX_VERSION_BLOCK({"FilterExtension", "*.KAS;*.dup"}, {"FilterDescription", "Duplicate"});
 #define TEST_FILTER_MODE 0
+#else
+KAX_VERSION_BLOCK({"FilterExtension", "*.wat"}, {"FilterDescription", "Watched"});
+#define TEST_FILTER_MODE 0
+extern "C" __attribute__((visibility("default"))) void (*TestFilterProbe)() = nullptr;
 #endif
 
 class kaxSerializer;
@@ -35,6 +40,10 @@ __attribute__((visibility("default"))) kaxShape *LoadShape(kaxSerializer &s, int
     (void)s;
     return nullptr;
 #else
+#if TEST_FILTER_VARIANT == 4
+    if (TestFilterProbe)
+        TestFilterProbe();
+#endif
     auto *shape = new kaxShape();
     kaxShapeFiler filer(shape);
     if (!filer.Read(s)) {

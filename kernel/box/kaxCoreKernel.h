@@ -82,6 +82,7 @@ public:
     void SetAppPopupFunc(AppPopupFunc f) { m_appPopup = f; }
     void SetAppOperatonNotifyFunc(AppOperationFunc f) { m_appOperation = f; }
     void SetOpHookHandler(kaxGenericHandler *handler);
+    kaxGenericHandler *RefOpHookHandler() const { return m_opHook; }
     void SetMouseCapture(kaxHandler *handler) { m_mouseCapture = handler; }
     kaxHandler *RefMouseCapture() const { return m_mouseCapture; }
     void ResetMouseCapture() { m_mouseCapture = nullptr; }
