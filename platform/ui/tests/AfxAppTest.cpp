@@ -215,6 +215,17 @@ protected:
     void TearDown() override { kaxui::setToolkit(before); }
 
     // The one document with its frame and view; fails the test when they cannot be made.
+    // A new document's frame on the screen, and the toolkit's menu bar it shows.
+    void openOnScreen(wxMenuBar*& shown)
+    {
+        ASSERT_NO_FATAL_FAILURE(open());
+        auto* wxframe = dynamic_cast<wxFrame*>(kaxui::clientWidget(frame->m_hWnd)->GetParent());
+        ASSERT_NE(wxframe, nullptr);
+        shown = wxframe->GetMenuBar();
+        ASSERT_NE(shown, nullptr);
+        frame->ShowWindow(SW_SHOW);
+        kaxui::pumpUntil([] { return false; }, 200);
+    }
     void open(const char* path = nullptr)
     {
         doc = theApp.OpenDocumentFile(path);
@@ -440,13 +451,8 @@ void sendKey(HWND h, wxEventType type, int code, bool ctrl, bool shift = false)
 // window of the frame has the keys.
 TEST_F(AfxApp, F10AndAltWithAMnemonicOpenTheMenuBar)
 {
-    ASSERT_NO_FATAL_FAILURE(open());
-    auto* wxframe = dynamic_cast<wxFrame*>(kaxui::clientWidget(frame->m_hWnd)->GetParent());
-    ASSERT_NE(wxframe, nullptr);
-    wxMenuBar* shown = wxframe->GetMenuBar();
-    ASSERT_NE(shown, nullptr);
-    frame->ShowWindow(SW_SHOW);
-    kaxui::pumpUntil([] { return false; }, 200);
+    wxMenuBar* shown = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openOnScreen(shown));
     struct Case {
         UINT key;
         bool alt;
@@ -474,13 +480,8 @@ TEST_F(AfxApp, F10AndAltWithAMnemonicOpenTheMenuBar)
 // chooses the item that has it after its '&', and the menu closes.
 TEST_F(AfxApp, ALetterChoosesTheItemOfAMenuOpenedFromTheKeys)
 {
-    ASSERT_NO_FATAL_FAILURE(open());
-    auto* wxframe = dynamic_cast<wxFrame*>(kaxui::clientWidget(frame->m_hWnd)->GetParent());
-    ASSERT_NE(wxframe, nullptr);
-    wxMenuBar* shown = wxframe->GetMenuBar();
-    ASSERT_NE(shown, nullptr);
-    frame->ShowWindow(SW_SHOW);
-    kaxui::pumpUntil([] { return false; }, 200);
+    wxMenuBar* shown = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openOnScreen(shown));
     auto fileMapped = [&] { return gtk_widget_get_mapped(shown->GetMenu(0)->m_menu) != 0; };
     struct Case {
         UINT opener;
