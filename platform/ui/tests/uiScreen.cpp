@@ -5,6 +5,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "uiWindowManager.h"
+
 // The colour the screen shows at a client point of the window.
 COLORREF screenAt(HWND hwnd, int x, int y)
 {
@@ -18,15 +20,8 @@ COLORREF screenAt(HWND hwnd, int x, int y)
     if (!image)
         return COLORREF(-1);
     unsigned long v = XGetPixel(image, 0, 0);
-    auto channel = [v](unsigned long mask) {
-        int shift = 0;
-        while (mask && !(mask & 1)) {
-            mask >>= 1;
-            ++shift;
-        }
-        return BYTE(((v >> shift) & mask) * 255 / (mask ? mask : 1));
-    };
-    COLORREF c = RGB(channel(image->red_mask), channel(image->green_mask), channel(image->blue_mask));
+    COLORREF c = RGB(kaxtest::Channel(v, image->red_mask), kaxtest::Channel(v, image->green_mask),
+                     kaxtest::Channel(v, image->blue_mask));
     XDestroyImage(image);
     return c;
 }

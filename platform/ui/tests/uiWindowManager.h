@@ -20,6 +20,17 @@
 
 namespace kaxtest {
 
+// One colour channel (0-255) of a pixel read from the server, by the image's mask for it.
+inline int Channel(unsigned long pixel, unsigned long mask)
+{
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+    }
+    return int(((pixel >> shift) & mask) * 255 / (mask ? mask : 1));
+}
+
 // Frames get their decoration, stacking and activation from the manager, as on a desktop.
 class WindowManager {
 public:
@@ -194,19 +205,11 @@ public:
         XImage* image = XGetImage(display_, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
         if (!image)
             return 0;
-        auto channel = [](unsigned long v, unsigned long mask) {
-            int shift = 0;
-            while (mask && !(mask & 1)) {
-                mask >>= 1;
-                ++shift;
-            }
-            return int(((v >> shift) & mask) * 255 / (mask ? mask : 1));
-        };
         int n = 0;
         for (int y = 0; y < a.height; ++y)
             for (int x = 0; x < a.width; ++x) {
                 unsigned long const v = XGetPixel(image, x, y);
-                n += test(channel(v, image->red_mask), channel(v, image->green_mask), channel(v, image->blue_mask));
+                n += test(Channel(v, image->red_mask), Channel(v, image->green_mask), Channel(v, image->blue_mask));
             }
         XDestroyImage(image);
         return n;
