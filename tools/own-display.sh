@@ -58,6 +58,7 @@ touch "$XAUTHORITY" && xauth -q add :0 . "$cookie" || exit 1
 # The server picks a free display itself and writes its number once it accepts clients. It goes
 # with this script, also when the script is killed.
 mkfifo "$work/ready" || exit 1
+started=$(date +%s%N)
 setpriv --pdeathsig KILL -- Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
   -auth "$XAUTHORITY" 3>"$work/ready" 2>"$work/server.log" &
 server_pid=$!
@@ -69,6 +70,9 @@ if ! [[ "$number" =~ ^[0-9]+$ ]]; then
   exit 1
 fi
 export DISPLAY=:$number
+# A slow start is told: it stands in the case's output when the case runs out of time.
+waited=$(( ($(date +%s%N) - started) / 1000000 ))
+[ "$waited" -ge 5000 ] && echo "own-display.sh: the X server took $waited ms to start" >&2
 xauth -q add "$DISPLAY" . "$cookie" || exit 1
 unset WAYLAND_DISPLAY
 mkdir -m 700 "$work/run" || exit 1
