@@ -71,10 +71,10 @@ function(kax_add_test name)
   # Their cases carry the label "windows" (ctest -L windows runs them).
   set(labels)
   if(T_WINDOW_MANAGER)
-    kax_own_display(${name} WINDOW_MANAGER)
+    kax_own_display(${name} WINDOW_MANAGER TIME_LIMIT ${T_TIMEOUT})
     set(labels LABELS windows)
   elseif(T_WINDOWS)
-    kax_own_display(${name})
+    kax_own_display(${name} TIME_LIMIT ${T_TIMEOUT})
     set(labels LABELS windows)
   endif()
   # Every test gets its own registry file unless it sets one itself. The list is passed escaped so
@@ -87,15 +87,19 @@ function(kax_add_test name)
     PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" RUN_SERIAL ${T_SERIAL} ${labels})
 endfunction()
 
-# kax_own_display(<test program> [WINDOW_MANAGER])
+# kax_own_display(<test program> [WINDOW_MANAGER] [TIME_LIMIT s])
 # Every run of the program (each GoogleTest case is one) gets an X server of its own, and with
-# WINDOW_MANAGER a window manager on it; listing its cases needs none. Call it before the program's
-# cases are registered (kax_add_test does, for WINDOWS and WINDOW_MANAGER).
+# WINDOW_MANAGER a window manager on it; listing its cases needs none. TIME_LIMIT, the cases' limit,
+# lets a case that runs long say what its processes are doing before it is killed. Call it before
+# the program's cases are registered (kax_add_test does, for WINDOWS and WINDOW_MANAGER).
 function(kax_own_display target)
-  cmake_parse_arguments(D "WINDOW_MANAGER" "" "" ${ARGN})
+  cmake_parse_arguments(D "WINDOW_MANAGER" "TIME_LIMIT" "" ${ARGN})
   set(launcher ${CMAKE_SOURCE_DIR}/tools/own-display.sh)
   if(D_WINDOW_MANAGER)
     list(APPEND launcher --window-manager)
+  endif()
+  if(D_TIME_LIMIT)
+    list(APPEND launcher --time-limit ${D_TIME_LIMIT})
   endif()
   list(APPEND launcher --)
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
