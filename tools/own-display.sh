@@ -82,22 +82,22 @@ descendants() {
 }
 
 report() {
-  local self=$BASHPID
+  local procs
+  procs=$(descendants | awk '$2 !~ /^(ps|awk|cut|gdb|timeout|grep)$/')
   {
     echo "own-display.sh: the case still runs after ${1} s (its limit is ${limit} s): $(cat "$work/phase" 2>/dev/null)"
-    descendants | while read -r pid name; do
-      [ "$pid" = "$self" ] && continue
+    while read -r pid name; do
       ps -o pid=,stat=,wchan:24=,etime=,args= -p "$pid" 2>/dev/null | cut -c1-200
-    done
+    done <<<"$procs"
     if command -v gdb >/dev/null; then
-      descendants | while read -r pid name; do
+      while read -r pid name; do
         case "$name" in
-          ps|awk|cut|gdb|timeout|sleep|bash|sh) continue ;;
+          bash|sh|sleep) continue ;;
         esac
         echo "--- threads of $pid ($name)"
         timeout 10 gdb -q -batch -nx -p "$pid" -ex "thread apply all bt 30" 2>&1 \
           | grep -E '^(Thread|#)' | cut -c1-240
-      done
+      done <<<"$procs"
     fi
   } >&2
 }
