@@ -72,14 +72,7 @@ bool kaxWin32Window::onAttach(void *dc, bool painting)
     // drawn now (textures handed to OpenGL included) would be lost, so nothing is, and the paint
     // that comes when the window appears draws it all.
     if (!m_context || !wglMakeCurrent(m_dc, static_cast<HGLRC>(m_context))) {
-        if (m_ownDC) {
-            if (painting)
-                EndPaint(m_hwnd, &m_paint);
-            else
-                ReleaseDC(m_hwnd, m_dc);
-        }
-        m_dc = nullptr;
-        m_ownDC = false;
+        give_back_dc(painting);
         return false;
     }
     return true;
@@ -90,15 +83,21 @@ bool kaxWin32Window::onDetach()
     if (!m_dc)
         return false;
     wglMakeCurrent(nullptr, nullptr);
+    give_back_dc(IsPainting());
+    return true;
+}
+
+// Ends the paint, or releases the device context, that onAttach took; one the caller lent stays.
+void kaxWin32Window::give_back_dc(bool painting)
+{
     if (m_ownDC) {
-        if (IsPainting())
+        if (painting)
             EndPaint(m_hwnd, &m_paint);
         else
             ReleaseDC(m_hwnd, m_dc);
     }
     m_dc = nullptr;
     m_ownDC = false;
-    return true;
 }
 
 bool kaxWin32Window::onSwap()

@@ -23,6 +23,7 @@ protected:
 
 private:
     void delete_context();
+    void give_back_dc(bool painting);
 
     HWND m_hwnd = nullptr;
     void *m_context = nullptr;
