@@ -162,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     brIntFlush();
     brDblFlush();
     brVecFlush();
-    brCvFlush();
+    brCurve::ArrayPoolFlush();
   }
   return 0;
 }

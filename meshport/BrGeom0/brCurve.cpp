@@ -80,7 +80,7 @@ void brCurve::operator delete[](void *p, std::size_t size) noexcept {
   std::free(p);
 }
 
-void brCvFlush() {
+void brCurve::ArrayPoolFlush() {
   for (int k = 0; k < 12; k++)
     while (gArrays[k].head) std::free(TakeHeld(gArrays[k], PoolBytes(k)));
 }

@@ -142,7 +142,7 @@ void brWorld::FlushPools() {
   brDblFlush();
   brVecFlush();
   brElem::FlushPools();
-  brCvFlush();
+  brCurve::ArrayPoolFlush();
   brAdptNode::ReleasePool();
   brGrpHash::FlushPool();
   brAtHash::FlushPool();

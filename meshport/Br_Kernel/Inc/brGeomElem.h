@@ -790,6 +790,8 @@ public:
 
   static void *operator new[](std::size_t size);
   static void operator delete[](void *p, std::size_t size) noexcept;
+  // Gives every curve array the array pools hold back to the heap (at the world's teardown).
+  static void ArrayPoolFlush();
 
 protected:
   brCurve *SetAuto() { SetFlag(1u); return this; }
@@ -841,9 +843,6 @@ private:
   friend class brSurface;
   friend class brCvLib0;
 };
-
-// Gives every curve array the array pools hold back to the heap (at the world's teardown).
-void brCvFlush();
 
 // The geometry element of a face.
 class brSurface : public brGmElem {
