@@ -196,7 +196,7 @@ void brAdptQueue::SplitCvSeg(brVector const &m, double t, brAdptNode *a, brAdptN
 
 // ---- grid --------------------------------------------------------------------------
 
-brAdptNode *brAdptGrid::NewNode(double prm, brVector const &pnt, brAdptNode *prev) const {
+brAdptNode *brAdptTess::NewNode(double prm, brVector const &pnt, brAdptNode *prev) const {
   brAdptNode *n;
   try {
     n = new brAdptNode(prm, pnt);
@@ -207,7 +207,7 @@ brAdptNode *brAdptGrid::NewNode(double prm, brVector const &pnt, brAdptNode *pre
   return n;
 }
 
-void brAdptGrid::InsertLine(brArray<brVector> const &pts, double t, brAdptQueue *queue, brAdptNode *a,
+void brAdptTess::InsertLine(brArray<brVector> const &pts, double t, brAdptQueue *queue, brAdptNode *a,
                             brAdptNode *b) const {
   brAdptNode *last = nullptr;
   int i = 0;
@@ -234,7 +234,7 @@ void brAdptGrid::InsertLine(brArray<brVector> const &pts, double t, brAdptQueue 
   }
 }
 
-void brAdptGrid::MeshStrip(brAdptNode *a, brAdptNode *b, int uSpine, int diag, brArray<brVector> *nrm,
+void brAdptTess::MeshStrip(brAdptNode *a, brAdptNode *b, int uSpine, int diag, brArray<brVector> *nrm,
                            brArray<brVector> *crn, brArray<double> *centreU, brArray<double> *centreV,
                            brArray<double> *lineU, brArray<double> *lineV, double *bU, double *bV) const {
   // (u, v) of a node of the lines: a column node holds v and its pair u, a row node the reverse.
@@ -289,12 +289,12 @@ void brAdptGrid::MeshStrip(brAdptNode *a, brAdptNode *b, int uSpine, int diag, b
   }
 }
 
-brBool brAdptGrid::IsLeft(brVector const &p, brVector const &d, brVector const &q, brVector const &n) const {
+brBool brAdptTess::IsLeft(brVector const &p, brVector const &d, brVector const &q, brVector const &n) const {
   brVector w = UnitOrZero(q - p);
   return ((d % w) * n) > 0.0 ? 1 : 0;
 }
 
-brBool brAdptGrid::IsInTri(brVector const &q, brVector const &a, brVector const &b, brVector const &c,
+brBool brAdptTess::IsInTri(brVector const &q, brVector const &a, brVector const &b, brVector const &c,
                            brVector const &n) const {
   return IsLeft(a, UnitOrZero(b - a), q, n) && IsLeft(b, UnitOrZero(c - b), q, n) &&
                  IsLeft(c, UnitOrZero(a - c), q, n)
@@ -302,7 +302,7 @@ brBool brAdptGrid::IsInTri(brVector const &q, brVector const &a, brVector const 
              : 0;
 }
 
-void brAdptGrid::OutGrid(brAdptNode *uSpine, brAdptNode *vSpine, int *nu, int *nv, brArray<brVector> *prm,
+void brAdptTess::OutGrid(brAdptNode *uSpine, brAdptNode *vSpine, int *nu, int *nv, brArray<brVector> *prm,
                          brArray<brVector> *pnt, brArray<brVector> *nrm) const {
   long long cu = 0, cv = 0;
   for (brAdptNode *n = uSpine; n; n = n->Next) ++cu;
@@ -324,7 +324,7 @@ void brAdptGrid::OutGrid(brAdptNode *uSpine, brAdptNode *vSpine, int *nu, int *n
     }
 }
 
-void brAdptGrid::FreeGrid(brAdptNode *uSpine, brAdptNode *vSpine) const {
+void brAdptTess::FreeGrid(brAdptNode *uSpine, brAdptNode *vSpine) const {
   auto freeList = [](brAdptNode *n) {
     while (n) {
       brAdptNode *next = n->Next;

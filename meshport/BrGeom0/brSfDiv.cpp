@@ -55,7 +55,7 @@ private:
   brSfData const &m_sf;
   int m_mode, m_count;
   double m_tol, m_step, m_chord, m_dt;
-  brAdptGrid m_grid;
+  brAdptTess m_grid;
   brAdptNode *m_uSpine = nullptr, *m_vSpine = nullptr;
   brAdptQueue m_q[2];
   int m_diag = 1;

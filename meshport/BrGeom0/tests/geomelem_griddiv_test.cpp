@@ -232,7 +232,7 @@ TEST_F(GridDivTest, NodesGoBackToTheirPoolOnEveryPath) {
 
 TEST_F(GridDivTest, RefinementStepsCountAgainstTheBudget) {
   Bend c;
-  brAdptGrid t;
+  brAdptTess t;
   brAdptNode *a = t.NewNode(0, brVector(1, 0, 0), nullptr), *b = t.NewNode(1, brVector(-1, 0, 0), a);
   brAdptQueue q;
   q.PushPair(a, b);
@@ -254,7 +254,7 @@ TEST_F(GridDivTest, RefinementStepsCountAgainstTheBudget) {
 }
 
 TEST(AdaptiveQueueTest, PairsMarkersGrowthAndWrap) {
-  brAdptGrid t;
+  brAdptTess t;
   brAdptNode *n[4];
   for (brAdptNode *&x : n) x = t.NewNode(0, brVector(), nullptr);
   brAdptQueue q;
@@ -299,7 +299,7 @@ TEST(AdaptiveQueueTest, PairsMarkersGrowthAndWrap) {
 }
 
 TEST(AdaptiveGridTest, StripTrianglesContainmentAndReadOut) {
-  brAdptGrid t;
+  brAdptTess t;
   // The 2 x 2 grid of the unit square, z = u * v at (1, 1).
   brAdptNode *r0 = t.NewNode(0, brVector(0, 0, 0), nullptr), *r01 = t.NewNode(1, brVector(1, 0, 0), r0);
   brAdptNode *r1 = t.NewNode(0, brVector(0, 1, 0), nullptr), *r11 = t.NewNode(1, brVector(1, 1, 1), r1);

@@ -81,10 +81,10 @@ private:
 // The grid operations. Rows hold u values, columns v values; row 0 is the u spine (its node at
 // u_i is paired with the head of column i), column 0 the v spine (its node at v_j with the head
 // of row j).
-class brAdptGrid {
+class brAdptTess {
 public:
-  brAdptGrid() {}
-  ~brAdptGrid() {}
+  brAdptTess() {}
+  ~brAdptTess() {}
 
   // A new node, linked after prev when given.
   brAdptNode *NewNode(double prm, brVector const &pnt, brAdptNode *prev) const;
