@@ -340,7 +340,7 @@ void brTpBuild::TrsGrp(brGroup *g, brMatrix const &m) {
   *g->m_pc = inv * *g->m_pc;
 }
 
-void brTpBuild::SetGrpType(brGroup *g, int t) {
+void brTpBuild::SetGrpType(brGroup *g, brGrpType t) {
   g->ClrFlag(15u);
   g->SetFlag(static_cast<unsigned>(t) & 15u);
 }

@@ -85,7 +85,7 @@ void brBasic0::TRSGRP(brGroup *g, brMatrix const &given) {
 
 int brBasic0::CHGGRP(brGroup *g, int type) {
   Guard(g->GrpMdl());
-  int old = g->GrpType();
+  brGrpType old = g->GrpType();
   if (type == old) return old;
   B::SetGrpType(g, type);
   MarkGL(g);

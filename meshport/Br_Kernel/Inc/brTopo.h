@@ -45,6 +45,9 @@ public:
 };
 
 typedef int brShlType;
+// A group's kind (0 general, 1 assembly, 2 instance, 3 part, 4 object): the low four bits of
+// its flag byte.
+typedef int brGrpType;
 
 class brShell : public brTpElem {
 public:
@@ -121,7 +124,7 @@ public:
   brModel *GrpMdl() const { return m_mdl; }
   brGroup *NextGrp() const { return m_mdl && m_next != m_mdl->TopGrp() ? m_next : nullptr; }
   brGroup *PrevGrp() const { return m_mdl && this != m_mdl->TopGrp() ? m_prev : nullptr; }
-  int GrpType() const { return static_cast<int>(TstFlag(15u)); }
+  brGrpType GrpType() const { return static_cast<brGrpType>(TstFlag(15u)); }
   brMatrix *MatCP() const { return m_cp; }
   brMatrix *MatPC() const { return m_pc; }
   int PrGrpNum() const { return m_par ? m_par->GrpNum() : 0; }
@@ -497,7 +500,7 @@ public:
   static void RelChLyr(brLayer *child);
   // The group transformation: keeps MatCP x MatPC the identity.
   static void TrsGrp(brGroup *g, brMatrix const &m);
-  static void SetGrpType(brGroup *g, int t);
+  static void SetGrpType(brGroup *g, brGrpType t);
   static void SetMdlTol(brModel *m, double tol) { m->m_tol = tol; }
   // The segment link of a face, kept aside; null drops it (the link itself is not freed).
   static void SetSeg(brFace *f, brTpSeg *seg);

@@ -87,7 +87,8 @@ TEST_F(EulerGrpTest, GroupTypeChanges) {
   EXPECT_EQ(eu->CHGGRP(g, 0), 0);
   EXPECT_TRUE(Notes().empty());
   EXPECT_EQ(eu->CHGGRP(g, 3), 0);
-  EXPECT_EQ(g->GrpType(), 3);
+  brGrpType part = g->GrpType();
+  EXPECT_EQ(part, 3);
   EXPECT_THROW(eu->CHGGRP(g, 16), brErrInvEuler);
 }
 
