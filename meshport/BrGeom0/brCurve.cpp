@@ -479,6 +479,18 @@ brArray<brVector> brCurve::CtlPnts() const {
   return m_data->CtlPnts();
 }
 
+brKnot brCurve::Knot(int i) const {
+  Use u(this);
+  if (!m_data) throw brErrInvCurve(kSrc, 2890);
+  return m_data->Knot(i);
+}
+
+brArray<brKnot> brCurve::Knots() const {
+  Use u(this);
+  if (!m_data) throw brErrInvCurve(kSrc, 2890);
+  return m_data->Knots();
+}
+
 int brCurve::KnotData(brArray<double> *params, brArray<brVector> *points, brArray<brVector> *vectors) const {
   Use u(this);
   return m_data ? m_data->KnotData(params, points, vectors) : 0;

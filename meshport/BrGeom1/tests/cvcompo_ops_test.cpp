@@ -194,3 +194,23 @@ TEST_F(CvCompoOpsTest, SplitPartJoinReverse) {
   delete turned;
   delete w;
 }
+
+// The curve element hands out its datum's knots as they are, also when it runs backwards.
+TEST_F(CvCompoOpsTest, CurveElementKnotsAreTheDatums) {
+  brCurve c(Wave(), 0.0);
+  brArray<brKnot> k = c.Knots();
+  ASSERT_EQ(k.Size(), 4);
+  double joints[] = {0.0, 0.25, 0.6, 1.0};
+  for (int i = 0; i < 4; i++) {
+    EXPECT_EQ(k[i].Val(), joints[i]) << i;
+    EXPECT_EQ(c.Knot(i).Val(), joints[i]) << i;
+    EXPECT_EQ(c.Knot(i).Mul(), k[i].Mul()) << i;
+  }
+  EXPECT_EQ(c.Knot(1).Mul(), 3);
+  brCurve back = c.Reversed();
+  ASSERT_EQ(back.TstDir(), 1);
+  EXPECT_EQ(back.Knots().Size(), 4);
+  EXPECT_EQ(back.Knot(1).Val(), 0.25);
+  EXPECT_THROW(brCurve().Knots(), brErrInvCurve);
+  EXPECT_THROW(brCurve().Knot(0), brErrInvCurve);
+}

@@ -686,6 +686,9 @@ public:
   int CtlNum() const;
   brVector CtlPnt(int i) const;
   brArray<brVector> CtlPnts() const;
+  // The datum's knots, in the datum's own parametrisation (the direction flag is not applied).
+  brKnot Knot(int i) const;
+  brArray<brKnot> Knots() const;
   int KnotData(brArray<double> *params, brArray<brVector> *points, brArray<brVector> *vectors) const;
   brBox BndBox(int exact) const;
   brBox BoxCache(int exact);
