@@ -174,9 +174,39 @@ brVector brSurface::PlnOrg() const {
   return Need()->PlnOrg();
 }
 
+brVector brSurface::PlnAxU() const {
+  Use use(this, 0);
+  return Need()->PlnAxU();
+}
+
+brVector brSurface::PlnAxV() const {
+  Use use(this, 0);
+  return Need()->PlnAxV();
+}
+
 brVector brSurface::PlnNrm() const {
   Use use(this, 0);
   return Need()->PlnNrm();
+}
+
+double brSurface::PlnLen(int dir) const {
+  Use use(this, 0);
+  return Need()->PlnLen(dir);
+}
+
+double brSurface::PlnMin(int dir) const {
+  Use use(this, 0);
+  return Need()->PlnMin(dir);
+}
+
+double brSurface::PlnMax(int dir) const {
+  Use use(this, 0);
+  return Need()->PlnMax(dir);
+}
+
+brXpType brSurface::PlnXp() const {
+  Use use(this, 0);
+  return Need()->PlnXp();
 }
 
 brSfData *brSurface::Need() const {
@@ -226,6 +256,16 @@ brVector brSurface::CtlPnt(int col, int row, int sel) const {
 brArray<brVector> brSurface::CtlPnts() const {
   Use use(this, 0);
   return Need()->CtlPnts();
+}
+
+brArray<brKnot> brSurface::Knots(int dir) const {
+  Use use(this, 0);
+  return Need()->Knots(dir);
+}
+
+brKnot brSurface::Knot(int dir, int i) const {
+  Use use(this, 0);
+  return Need()->Knot(dir, i);
 }
 
 int brSurface::KnotData(brArray<double> *uKnots, brArray<double> *vKnots, brArray<brVector> *pts,

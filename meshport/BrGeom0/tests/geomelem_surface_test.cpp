@@ -299,6 +299,18 @@ TEST_F(SurfaceTest, PlaneSweepsAndHigherDerivativesThroughTheElement) {
   EXPECT_TRUE(first.EndPnt().IsSame(p10, 1e-12));
   EXPECT_FALSE(s.IsRevolve(&prof, nullptr, nullptr, nullptr, nullptr, nullptr, &code, 0));
   EXPECT_EQ(s.KnotData(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(s.Knots(1).Size(), 0);
+  // The plane's frame and extents as its datum has them.
+  brSfData const *d = s.SfData();
+  EXPECT_VEC_NEAR(s.PlnAxU(), d->PlnAxU().X(), d->PlnAxU().Y(), d->PlnAxU().Z(), 0);
+  EXPECT_VEC_NEAR(s.PlnAxV(), d->PlnAxV().X(), d->PlnAxV().Y(), d->PlnAxV().Z(), 0);
+  for (int dir : {1, 3}) {
+    EXPECT_EQ(s.PlnLen(dir), d->PlnLen(dir)) << dir;
+    EXPECT_EQ(s.PlnMin(dir), d->PlnMin(dir)) << dir;
+    EXPECT_EQ(s.PlnMax(dir), d->PlnMax(dir)) << dir;
+  }
+  EXPECT_GT(s.PlnLen(1), 0.0);
+  EXPECT_EQ(s.PlnXp(), d->PlnXp());
   EXPECT_EQ(s.Degree(1), 1);
   EXPECT_THROW(s.CtlPnts(), brErrNoModule);
   EXPECT_THROW(s.CtlPnt(0, 0, 3), brErrNoModule);

@@ -295,6 +295,13 @@ TEST_F(SfCompoTest, KnotsAndJointData) {
   EXPECT_EQ(c.Knot(3, 2).Mul(), 4);
   EXPECT_EQ(c.Knot(3, 1).Val(), 0.2);
   EXPECT_EQ(c.Knots(1).Size(), 3);
+  // The surface element hands out the datum's knots as they are, also with its normal flag set.
+  brSurface s = brSurface(keep->Copy()).Reversed();
+  ASSERT_TRUE(s.TstNorm());
+  EXPECT_EQ(s.Knots(1).Size(), 3);
+  EXPECT_EQ(s.Knots(3).Size(), c.Knots(3).Size());
+  EXPECT_EQ(s.Knot(1, 1).Mul(), 3);
+  EXPECT_EQ(s.Knot(3, 1).Val(), 0.2);
   EXPECT_EQ(c.CtlNum(1), 7);
   EXPECT_EQ(c.CtlNum(3), 7);
   brArray<double> U, V;

@@ -883,10 +883,16 @@ public:
   brSfType SfType() const;
   // -1 without datum, 0 for a plane or a cubic Gregory patch, 1 for any other kind.
   int SfClass() const;
-  // The plane datum's origin and normal (not oriented by the normal flag); another datum
-  // throws brErrNoModule.
+  // The plane datum's frame, extents and extrapolation (the normal is not oriented by the normal
+  // flag); another datum throws brErrNoModule.
   brVector PlnOrg() const;
+  brVector PlnAxU() const;
+  brVector PlnAxV() const;
   brVector PlnNrm() const;
+  double PlnLen(int dir) const;
+  double PlnMin(int dir) const;
+  double PlnMax(int dir) const;
+  brXpType PlnXp() const;
 
   // With the normal flag set the normal and its derivatives are negated.
   int Eval(double u, double v, brVector *p, brVector *du, brVector *dv, brVector *n,
@@ -905,6 +911,8 @@ public:
   int CtlNum(int dir) const;
   brVector CtlPnt(int col, int row, int sel = 0) const;
   brArray<brVector> CtlPnts() const;
+  brArray<brKnot> Knots(int dir) const;
+  brKnot Knot(int dir, int i) const;
   int KnotData(brArray<double> *uKnots, brArray<double> *vKnots, brArray<brVector> *pts,
                brArray<brVector> *du, brArray<brVector> *dv, brArray<brVector> *duv) const;
   // Sweep tests: the curves found become the given elements' (no element: not kept); no
