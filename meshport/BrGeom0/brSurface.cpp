@@ -604,50 +604,45 @@ brSurface brSurface::Copy() const {
   return s;
 }
 
-brSurface *brSurface::Move(brVector const &v) {
-  if (ElID() != 0) throw brErrPermElem(kSrc, 3053);
+// A transform acts on a datum of the element's own (a shared or registered one is copied first)
+// and drops the element's own attributes; a registered element refuses it.
+template <class Op> brSurface *brSurface::Transform(int line, Op op) {
+  if (ElID() != 0) throw brErrPermElem(kSrc, line);
   if (m_data) {
-    Private()->Move(v);
+    op(Private());
     ClrAttr(0, 0);
   }
   return this;
 }
 
-brSurface *brSurface::Trans(brMatrix const &m) {
-  if (ElID() != 0) throw brErrPermElem(kSrc, 3138);
-  if (m_data) {
-    Private()->Trans(m);
-    ClrAttr(0, 0);
-  }
-  return this;
+brSurface *brSurface::Move(brVector const &v) {
+  return Transform(3053, [&](brSfData *d) { d->Move(v); });
+}
+
+brSurface *brSurface::Rotate(brVector const &p, brVector const &axis, double angle) {
+  return Transform(3074, [&](brSfData *d) { d->Rotate(p, axis, angle); });
+}
+
+brSurface *brSurface::Scale(brVector const &c, double s) {
+  return Transform(3095, [&](brSfData *d) { d->Scale(c, s); });
 }
 
 brSurface *brSurface::Mirror(brVector const &p, brVector const &n) {
-  if (ElID() != 0) throw brErrPermElem(kSrc, 3116);
-  if (m_data) {
-    Private()->Mirror(p, n);
-    ClrAttr(0, 0);
-  }
+  Transform(3116, [&](brSfData *d) { d->Mirror(p, n); });
   TglNorm();
   return this;
 }
 
+brSurface *brSurface::Trans(brMatrix const &m) {
+  return Transform(3138, [&](brSfData *d) { d->Trans(m); });
+}
+
 brSurface *brSurface::Reverse() {
-  if (ElID() != 0) throw brErrPermElem(kSrc, 3159);
-  if (m_data) {
-    Private()->Reverse();
-    ClrAttr(0, 0);
-  }
-  return this;
+  return Transform(3159, [](brSfData *d) { d->Reverse(); });
 }
 
 brSurface *brSurface::TurnPrm(int n) {
-  if (ElID() != 0) throw brErrPermElem(kSrc, 3180);
-  if (m_data) {
-    Private()->TurnPrm(n);
-    ClrAttr(0, 0);
-  }
-  return this;
+  return Transform(3180, [n](brSfData *d) { d->TurnPrm(n); });
 }
 
 // Builders: the world's surface library makes the new shape; this element takes it only once

@@ -1,6 +1,7 @@
 // Surface elements: side flag, planes from faces, crossings, copies and transforms.
 #include "../../BrModel0/tests/model_fixture.h"
 #include "../../BrModel0/tests/model_test_env.h"
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -60,6 +61,45 @@ TEST_F(SurfaceTest, TransformsAndMirrors) {
   brMatrix scale;
   scale.Scale(2.0);
   EXPECT_THROW(b.Trans(scale), brErrInvSfType);
+}
+
+// Turning and scaling act on a datum of the element's own and drop its own attributes; a
+// registered surface refuses them.
+TEST_F(SurfaceTest, RotateAndScaleTemporaryElementsOnly) {
+  brSurface a;
+  a.SetPlane(brVector(1, 0, 0), brVector(0, 0, 1));
+  brSurface b(a);
+  b.SetAttr(brPtr<brAtData>(new brAtInt("F!Mark")), 0);
+  ASSERT_TRUE(b.FindAttr("F!Mark"));
+  EXPECT_EQ(b.Rotate(brVector(0, 0, 0), brVector(0, 0, 1), M_PI / 2), &b);
+  EXPECT_NE(b.SfData(), a.SfData());
+  EXPECT_FALSE(b.FindAttr("F!Mark"));
+  EXPECT_VEC_NEAR(a.PlnOrg(), 1, 0, 0, 0);
+  EXPECT_VEC_NEAR(b.PlnOrg(), 0, 1, 0, 1e-12);
+  EXPECT_VEC_NEAR(b.PlnNrm(), 0, 0, 1, 1e-12);
+  EXPECT_EQ(b.Scale(brVector(0, 0, 0), 3.0), &b);
+  EXPECT_VEC_NEAR(b.PlnOrg(), 0, 3, 0, 1e-12);
+  EXPECT_FALSE(b.TstNorm());
+  // Without a datum there is nothing to move and nothing is refused.
+  brSurface none;
+  none.Rotate(brVector(), brVector(0, 0, 1), 1.0)->Scale(brVector(), 2.0);
+  EXPECT_FALSE(none.SfData());
+
+  std::vector<brVector> pts = {brVector(0, 0, 0), brVector(1, 0, 0), brVector(1, 1, 0), brVector(0, 1, 0)};
+  brShell *sh = ModelFixture::Build(model, pts, {{{0, 1, 2, 3}}, {{0, 3, 2, 1}}}, ModelFixture::Options());
+  brSurface *sf = brGmBuild::AutoSurface(sh->TopFc());
+  ASSERT_GT(sf->ElID(), 0);
+  for (int line : {3074, 3095}) {
+    try {
+      if (line == 3074)
+        sf->Rotate(brVector(), brVector(0, 0, 1), 1.0);
+      else
+        sf->Scale(brVector(), 2.0);
+      ADD_FAILURE() << line;
+    } catch (brErrPermElem const &e) {
+      EXPECT_EQ(e.Line(), line);
+    }
+  }
 }
 
 TEST_F(SurfaceTest, PlanesOverFaces) {

@@ -959,6 +959,8 @@ public:
   brSurface Reversed() const;
   brSurface Copy() const;
   brSurface *Move(brVector const &v);
+  brSurface *Rotate(brVector const &p, brVector const &axis, double angle);
+  brSurface *Scale(brVector const &c, double s);
   brSurface *Trans(brMatrix const &m);
   brSurface *Mirror(brVector const &p, brVector const &n);
   brSurface *Reverse();
@@ -1047,6 +1049,7 @@ private:
   bool Forwards() const { return ElID() > 0 && IsAttached() && m_link; }
   brSfData *Need() const;
   template <class Make> brSurface &Build(int line, Make make);
+  template <class Op> brSurface *Transform(int line, Op op);
 
   brSurface *m_next;
   brSurface *m_prev;
