@@ -306,27 +306,29 @@ public:
   void End(brSaxStack &st) override;
   void RootEnd(brSaxElemBase *root) override;
 
-  virtual int PropKind() const = 0;
-  virtual char const *DefaultPrefix() const = 0;
-  virtual char const *TabName() const = 0;
-  virtual char const *IdxName() const = 0;
-  // Table size now (current) or at root start.
-  int Count(bool current) const;
-  int MergeCount() const { return m_mergeCount; }
-  // Remember the table size now as the count at root start, or as the merge base count.
-  void NoteCount();
-  void NoteMergeCount();
-  // Record i of the model's table, null unless 0 < i < size.
-  virtual brPropData const *Record(int i) const = 0;
-  virtual int Store(int index, int mode, brSaxElemBase *root) = 0;
-  virtual brPtr<brAtData> MakeRefAttr(int index) const;
-  virtual void ResolveBinaries(brSaxElemBase *) {}
-  virtual void SetRecordName(int i, char const *name) = 0;
+  // An element that may stand once only; none of the property elements is.
+  virtual bool IsSingle() const { return false; }
   // The matrix that the element's unregistered attributes fill as one transform (with the
   // projection type), or null; the built-in elements have none, extension handlers may.
   virtual brMatrix *TransformTarget() { return nullptr; }
   // The matrix list that the element's unregistered attributes fill as transforms, or null.
   virtual brArray<brMatrix> *TransformsTarget() { return nullptr; }
+  virtual int PropKind() const = 0;
+  virtual char const *DefaultPrefix() const = 0;
+  // Table size now (current) or at root start.
+  virtual int Count(bool current) const;
+  virtual int MergeCount() const { return m_mergeCount; }
+  // Record i of the model's table, null unless 0 < i < size.
+  virtual brPropData const *Record(int i) const = 0;
+  // Remember the table size now as the count at root start, or as the merge base count.
+  virtual void NoteCount();
+  virtual void NoteMergeCount();
+  virtual int Store(int index, int mode, brSaxElemBase *root) = 0;
+  virtual brPtr<brAtData> MakeRefAttr(int index) const;
+  virtual void ResolveBinaries(brSaxElemBase *) {}
+  virtual char const *TabName() const = 0;
+  virtual char const *IdxName() const = 0;
+  virtual void SetRecordName(int i, char const *name) = 0;
   // The class's prefix followed by a number above 0 and nothing else.
   bool IsDefaultName(char const *name) const;
 

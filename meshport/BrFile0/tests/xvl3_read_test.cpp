@@ -438,7 +438,33 @@ public:
   brMatrix *TransformTarget() override { return &place; }
   brMatrix place;
 };
+
+// An extension handler of "Material" that numbers its default names after a table of its own
+// count: what it notes at the root's start is what the numbering reads back.
+class CountingMaterial : public brSaxElemMaterial {
+public:
+  using brSaxElemMaterial::brSaxElemMaterial;
+  void NoteCount() override {
+    ++notes;
+    brSaxElemMaterial::NoteCount();
+  }
+  int Count(bool current) const override { return current ? brSaxElemMaterial::Count(true) : 4; }
+  int notes = 0;
+};
 }  // namespace
+
+TEST_F(SaxRead, PropertyCountsAreTheHandlersOwn) {
+  brFileXVL3SaxRead ctx(nullptr, nullptr);
+  auto *h = new CountingMaterial(&ctx);
+  ctx.AddHandler(h);
+  EXPECT_FALSE(h->IsSingle());
+  std::string doc = "<XVL3><Materials><Material Id=\"_Mtl1\" diffuseColor=\"0 1 0\"/></Materials></XVL3>";
+  brModel *m = ctx.ParseMemory(nullptr, doc.data(), static_cast<long>(doc.size()), 1, nullptr, nullptr);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(h->notes, 1);
+  // "_Mtl1" lands after the four records the handler said were there.
+  EXPECT_EQ(brPropOp::Cur()->GetMtlTab(m, 5).DifCol().Y(), 1.0);
+}
 
 TEST_F(SaxRead, APropertyHandlerWithATransformTargetReadsTheTransform) {
   brFileXVL3SaxRead ctx(nullptr, nullptr);
