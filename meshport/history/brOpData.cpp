@@ -263,9 +263,14 @@ void Shift(brOpForm const &f, int *v) {
 
 namespace {
 
+// The writer's buffer for a head, two values and their separators.
+int AttrRoom(char const *name, int values) { return 96 + static_cast<int>(std::strlen(name)) + values; }
+
+}  // namespace
+
 // The attribute head: name, number and type (bit 0x10000 for a name of 16 characters or
 // more), then the attribute name padded to 15 characters, or its length and its characters.
-bool PutAttrHead(brIO::Writer &w, char const *op, int id, int type, char const *name) {
+bool brOpData::EncAttrHead(brIO::Writer &w, char const *op, int id, int type, char const *name) {
   int nl = static_cast<int>(std::strlen(name));
   int iv[2] = {id, nl >= 16 ? (type | 0x10000) : type};
   if (!(w.Chars(op, 7) && w.Put(brStrInt, 2, iv))) return false;
@@ -280,7 +285,7 @@ bool PutAttrHead(brIO::Writer &w, char const *op, int id, int type, char const *
 
 // Reads the head after the record name into id, type and name: the attribute prototype, or
 // null when the head cannot be read completely.
-brPtr<brAtData> GetAttrHead(brIO::Reader &r, int &id, int &type, brArray<char> &name) {
+brPtr<brAtData> brOpData::DecAttrHead(brIO::Reader &r, int &id, int &type, brArray<char> &name) {
   int iv[2];
   if (!GetMid(r, brStrInt, 2, iv)) return brPtr<brAtData>();
   id = iv[0];
@@ -304,11 +309,6 @@ brPtr<brAtData> GetAttrHead(brIO::Reader &r, int &id, int &type, brArray<char> &
   return Proto(name.Data());
 }
 
-// The writer's buffer for a head, two values and their separators.
-int AttrRoom(char const *name, int values) { return 96 + static_cast<int>(std::strlen(name)) + values; }
-
-}  // namespace
-
 brOpAttrBase::brOpAttrBase(int el, int type, brAtData const *attr)
     : m_id(el), m_type(type), m_val(attr ? attr->Copy() : nullptr) {
   if (m_val && brAtData::AtType(m_val->AtName()) == 0) SetTemp();
@@ -327,7 +327,7 @@ char *brOpAttrBase::EncodeAs(char const *op, brBool text, int *length) const {
   int room = AttrRoom(m_val->AtName(), vlen);
   char *buf = static_cast<char *>(std::calloc(static_cast<std::size_t>(room), 1));
   brIO::Writer w{text, buf, room};
-  bool ok = buf && PutAttrHead(w, op, m_id, m_type, m_val->AtName()) && (!text || w.LF()) &&
+  bool ok = buf && EncAttrHead(w, op, m_id, m_type, m_val->AtName()) && (!text || w.LF()) &&
             PutBytes(w, val, vlen);
   std::free(val);
   if (!ok) {
@@ -341,7 +341,7 @@ char *brOpAttrBase::EncodeAs(char const *op, brBool text, int *length) const {
 int brOpAttrBase::ReadFields(int, brBool text, char const *buf, int length) {
   brIO::Reader r{text, buf, length < 0 ? 0 : length};
   brArray<char> name;
-  brPtr<brAtData> proto = GetAttrHead(r, m_id, m_type, name);
+  brPtr<brAtData> proto = DecAttrHead(r, m_id, m_type, name);
   if (!proto || !ReadValue(r, *proto, m_val)) return 0;
   if (brAtData::AtType(m_val->AtName()) == 0) SetTemp();
   return r.pos;

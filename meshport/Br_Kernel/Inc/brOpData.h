@@ -20,6 +20,10 @@
 class brSurface;
 class brCurve;
 class brPoint;
+namespace brIO {
+struct Writer;
+struct Reader;
+}  // namespace brIO
 
 // A record name: seven characters padded with blanks and a NUL.
 struct brOpName {
@@ -122,6 +126,14 @@ protected:
   }
   static brOpData *Finish(brOpData *rec, int nameLen, int release, brBool text, brBool shiftIds,
                           char const *buf, int length, int *used);
+  // The attribute head of the set- and delete-attribute records: the record name, the element
+  // number and type (bit 0x10000 for a name of 16 characters or more), then the attribute name
+  // padded to 15 characters, or its length and its characters. false when the writer is full.
+  static bool EncAttrHead(brIO::Writer &w, char const *op, int id, int type, char const *name);
+  // Reads the head after the record name into id, type and name: the attribute prototype, or
+  // null when the head cannot be read completely; brErrFileInvAttr for a name the world does
+  // not know.
+  static brPtr<brAtData> DecAttrHead(brIO::Reader &r, int &id, int &type, brArray<char> &name);
   static brReplay *Target() { return brReplay::World(); }
 
   template <class> friend class brPtr;
