@@ -135,6 +135,31 @@ brEdSeq &brEdSeq::Mate() {
   return *this;
 }
 
+// The chain from h on is numbered k, k + 1, ...: at the end vertex of each numbered half-edge
+// the first entry met turning from its next half-edge round the vertex continues it. Done in a
+// loop, not by recursion: a chain may be as long as the model has half-edges.
+int brEdSeq::NumberFrom(brHalf *h, brTmpTag const &tag, int k) {
+  int have = brFindMark(h, tag);
+  if (have < 0) return 0;
+  if (have == 1) return 1;
+  for (brHalf *cur = h;; k++) {
+    brSetMark(cur, tag, true, k);
+    brHalf *first = cur->NextHf(), *c = first, *found = nullptr;
+    for (long guard = 0; c && guard < 100000000; guard++) {
+      if (brFindMark(c, tag) >= 0) {
+        found = c;
+        break;
+      }
+      brHalf *m = c->MateHf();
+      if (!m) break;
+      c = m->NextHf();
+      if (c == first) break;
+    }
+    if (!found || brFindMark(found, tag) == 1) return 1;
+    cur = found;
+  }
+}
+
 brEdSeq brEdSeq::Chain(int start) {
   int n = Size();
   if (start < 0 || start >= n) throw brErrInvEdSeq(kSrc, kLineChainStart);
@@ -151,25 +176,7 @@ brEdSeq brEdSeq::Chain(int start) {
       if (brFindMark(h, tag) >= 0) throw brErrInvEdSeq(kSrc, kLineChainTwice);
       brSetMark(h, tag, false);
     }
-    // Numbering along the chain, one step per half-edge: at each end vertex the first entry
-    // met rotating from the next half-edge continues it.
-    brHalf *cur = (*this)[start];
-    for (int k = 0;; k++) {
-      brSetMark(cur, tag, true, k);
-      brHalf *first = cur->NextHf(), *c = first, *found = nullptr;
-      for (long guard = 0; c && guard < 100000000; guard++) {
-        if (brFindMark(c, tag) >= 0) {
-          found = c;
-          break;
-        }
-        brHalf *m = c->MateHf();
-        if (!m) break;
-        c = m->NextHf();
-        if (c == first) break;
-      }
-      if (!found || brFindMark(found, tag) == 1) break;
-      cur = found;
-    }
+    NumberFrom((*this)[start], tag, 0);
   } catch (...) {
     unmark();
     throw;

@@ -9,6 +9,7 @@
 class brHalf;
 class brVertex;
 class brBound;
+struct brTmpTag;
 
 // A pointer array of half-edges and nothing more: copies share storage.
 class brEdSeq : public brPtrAry<brHalf> {
@@ -32,6 +33,11 @@ public:
   // The chain that starts at the entry of that index, in chain order; this sequence keeps
   // the entries not reached. brErrInvEdSeq for bad entries or an index outside the sequence.
   brEdSeq Chain(int start);
+
+private:
+  // Numbers the chain that starts at h (an entry carrying an empty mark of the tag) from k on;
+  // 0 when h is no entry, else 1.
+  static int NumberFrom(brHalf *h, brTmpTag const &tag, int k);
 };
 
 #endif
