@@ -159,10 +159,11 @@ int CmpRec(brTexture const &a, brTexture const &b) {
   return brPropUnify::CmpBytes(U(a.TxtData()), U(b.TxtData()), a.TxtSize());
 }
 
-// One kind: its table slot, its index attribute and whether only faces carry the index.
-template <class T> class Kind : public brPropUnify {
-public:
-  Kind(brPropOp *op, int slot, char const *idx, bool faces, bool url)
+// What the four kinds share: a table of records of class T in a table slot, its index
+// attribute, whether only faces carry the index, and whether the table keeps a base location.
+template <class T> class brPropKindUnify : public brPropUnify {
+protected:
+  brPropKindUnify(brPropOp *op, int slot, char const *idx, bool faces, bool url)
       : m_op(op), m_slot(slot), m_idx(idx), m_faces(faces), m_url(url) {}
 
 protected:
@@ -237,16 +238,31 @@ private:
 
 }  // namespace
 
-// Unify drops no history here: a model's history is restarted by whoever owns it.
-void brPropOp::UnifyLnkTab(brModel *m) {
-  Kind<brXmlLink>(this, 1, "_@LnkIdx", false, false).Unify(m, (m_flags & 1) ? 0 : 1);
-}
-void brPropOp::UnifyMtlTab(brModel *m) {
-  Kind<brMaterial>(this, 2, "_@MtlIdx", false, false).Unify(m, (m_flags & 1) ? 0 : 1);
-}
-void brPropOp::UnifyTxtTab(brModel *m) {
-  Kind<brTexture>(this, 3, "F@TxtIdx", true, true).Unify(m, (m_flags & 1) ? 0 : 1);
-}
-void brPropOp::UnifyEnvTab(brModel *m) {
-  Kind<brTexture>(this, 4, "F@EnvIdx", true, false).Unify(m, (m_flags & 1) ? 0 : 1);
-}
+// The link table: its indices on elements of every kind.
+class brLnkUnify : public brPropKindUnify<brXmlLink> {
+public:
+  explicit brLnkUnify(brPropOp *op) : brPropKindUnify(op, 1, "_@LnkIdx", false, false) {}
+};
+
+// The material table: its indices on elements of every kind.
+class brMtlUnify : public brPropKindUnify<brMaterial> {
+public:
+  explicit brMtlUnify(brPropOp *op) : brPropKindUnify(op, 2, "_@MtlIdx", false, false) {}
+};
+
+// The texture table: its indices on faces only; the table's base location stays.
+class brTxtUnify : public brPropKindUnify<brTexture> {
+public:
+  explicit brTxtUnify(brPropOp *op) : brPropKindUnify(op, 3, "F@TxtIdx", true, true) {}
+};
+
+// The environment-texture table: its indices on faces only.
+class brEnvUnify : public brPropKindUnify<brTexture> {
+public:
+  explicit brEnvUnify(brPropOp *op) : brPropKindUnify(op, 4, "F@EnvIdx", true, false) {}
+};
+
+void brPropOp::UnifyLnkTab(brModel *m) { brLnkUnify(this).Unify(m, (m_flags & 1) ? 0 : 1); }
+void brPropOp::UnifyMtlTab(brModel *m) { brMtlUnify(this).Unify(m, (m_flags & 1) ? 0 : 1); }
+void brPropOp::UnifyTxtTab(brModel *m) { brTxtUnify(this).Unify(m, (m_flags & 1) ? 0 : 1); }
+void brPropOp::UnifyEnvTab(brModel *m) { brEnvUnify(this).Unify(m, (m_flags & 1) ? 0 : 1); }
