@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "SgClassInfo.h"
+#include "SgNode.h"
 
 namespace {
 SgClassInfo* g_info = nullptr;
@@ -28,6 +29,24 @@ SgNodeDuplicator::SgNodeDuplicator()
 SgClassInfo* SgNodeDuplicator::ClassInfo() const
 {
     return g_info;
+}
+
+int SgNodeDuplicator::Duplicate(const std::function<int(const SgNodeDuplicator&)>& holders)
+{
+    if (!source)
+        return 0;
+    duplicate = source->Duplicate();
+    if (duplicate)
+        duplicate->SetDefineName(source->DefineName());
+    int held = holders(*this);
+    if (held != refCount) {
+        std::fprintf(stderr, "SgNodeDuplicator::Duplicate()\n");
+        std::fprintf(stderr, "  RefCount Mismatch %d %d\n", refCount, held);
+    }
+    if (!duplicate)
+        return 1;
+    SgNode::SetRefCount(duplicate, refCount);
+    return 0;
 }
 
 SgNodeDuplicator* SgNodeDuplicator::Append(SgNodeDuplicator* list, SgNodeDuplicator* record)

@@ -2,6 +2,7 @@
 // its duplicate and how often that duplicate was handed out. Records chain like SgChain nodes.
 #pragma once
 
+#include <functional>
 #include <unordered_map>
 
 #include "SgObject.h"
@@ -23,6 +24,12 @@ public:
     SgNodeDuplicator* next = nullptr;
     SgNodeDuplicator* head = nullptr;
     SgNodeDuplicator* tail = nullptr;
+
+    // Makes the duplicate of the source node (with its DEF name) and gives it the record's count as
+    // its reference count. holders answers how often the scene holds the source; when that differs
+    // from the record's count, "SgNodeDuplicator::Duplicate()" and "  RefCount Mismatch %d %d" (the
+    // record's count, the holders) are printed. 0, also without a source; 1 when no copy was made.
+    int Duplicate(const std::function<int(const SgNodeDuplicator&)>& holders);
 
     // Appends a record at the end of the list; returns the list (the record when the list was empty).
     static SgNodeDuplicator* Append(SgNodeDuplicator* list, SgNodeDuplicator* record);

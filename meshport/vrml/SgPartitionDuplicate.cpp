@@ -183,6 +183,19 @@ SgPartition* SgPartition::Duplicate()
     ForEachHold(defaults, [&](SgNode*, SgNode* held) { kept.insert(held); });
     auto isKept = [&](const SgNodeDuplicator* r) { return r->duplicate && r->duplicate == r->source; };
 
+    // How often the scene holds a source: its count less the holds of labels and of prototype bodies.
+    auto holders = [&](const SgNodeDuplicator& r) {
+        int n = SgNode::RefCount(r.source);
+        auto held = labelHolds.find(r.source);
+        if (held != labelHolds.end())
+            n -= held->second;
+        if (n != r.refCount && !bodyHoldsCounted)
+            countBodyHolds();
+        auto inBodies = bodyHolds.find(r.source);
+        if (inBodies != bodyHolds.end())
+            n -= inBodies->second;
+        return n;
+    };
     for (SgNodeDuplicator* r = list; r && !failed; r = r->next) {
         if (!r->source)
             continue;
@@ -190,23 +203,7 @@ SgPartition* SgPartition::Duplicate()
             r->duplicate = r->source;
             continue;
         }
-        r->duplicate = r->source->Duplicate();
-        if (r->duplicate)
-            r->duplicate->SetDefineName(r->source->DefineName());
-        int holders = SgNode::RefCount(r->source);
-        auto held = labelHolds.find(r->source);
-        if (held != labelHolds.end())
-            holders -= held->second;
-        if (holders != r->refCount && !bodyHoldsCounted)
-            countBodyHolds();
-        auto inBodies = bodyHolds.find(r->source);
-        if (inBodies != bodyHolds.end())
-            holders -= inBodies->second;
-        if (holders != r->refCount) {
-            std::fprintf(stderr, "SgNodeDuplicator::Duplicate()\n");
-            std::fprintf(stderr, "  RefCount Mismatch %d %d\n", r->refCount, holders);
-        }
-        if (!r->duplicate) {
+        if (r->Duplicate(holders)) {
             std::fprintf(stderr, "SgPartition::DuplicateNode()\n");
             std::fprintf(stderr, "  Duplicate Failed.\n");
             std::fprintf(stderr, "SgPartition::Duplicate()\n");
@@ -214,7 +211,6 @@ SgPartition* SgPartition::Duplicate()
             failed = true;
             break;
         }
-        SgNode::SetRefCount(r->duplicate, r->refCount);
     }
 
     if (!failed) {
