@@ -7,7 +7,7 @@
 #include "EditorKernel.h"
 #include "EditorStrings.h"
 #include "HtmlExport.h"
-#include "ImportSettings.h"
+#include "EditorSettings.h"
 #include "MainFrm.h"
 #include "Resource.h"
 #include "RollingControls.h"
@@ -456,7 +456,7 @@ void CVEGA1stView::ImportShape()
     if (!kernel || !kernel->RefFocus())
         return;
     kaxSimpleBox *focus = kernel->RefFocus();
-    ImportSettings &settings = GetImportSettings();
+    EditorSettings &settings = GetEditorSettings();
     CCustomDialog dialog(TRUE, settings.lastImportExtension.c_str(), nullptr,
                          OFN_FILEMUSTEXIST | OFN_ENABLEHOOK | OFN_HIDEREADONLY, kImportFilter, this);
     dialog.SetTitle(EditorString(IDS_IMPORT_TITLE));

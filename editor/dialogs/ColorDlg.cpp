@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "ColorPicker.h"
+#include "EditorSettings.h"
 #include "MaterialDialogRes.h"
 #include "MaterialDialogTemplates.h"
 #include "TextureImages.h"
@@ -84,12 +85,6 @@ kaxCoreKernel *CColorDlg::s_pKernel = nullptr;
 bool CColorDlg::s_bFocusBox = false;
 int CColorDlg::s_nCurrent = 0;
 int CColorDlg::s_nTextureID = -1;
-
-MaterialDialogSettings &GetMaterialDialogSettings()
-{
-    static MaterialDialogSettings settings;
-    return settings;
-}
 
 BEGIN_MESSAGE_MAP(CColorDlg, CDialog)
     ON_STN_CLICKED(IDC_SWATCH_COLOR, &CColorDlg::OnColorSwatch)
@@ -452,7 +447,7 @@ BOOL CColorDlg::OnInitDialog()
 
     // Ticked from the last dialog: Apply is disabled, but opening the dialog writes nothing (with
     // several boxes an apply would give each box a new material or overwrite its main one).
-    if (GetMaterialDialogSettings().applyImmediately) {
+    if (GetEditorSettings().applyImmediately) {
         m_checkApplyImmediately.SetCheck(BST_CHECKED);
         m_bApplyImmediately = 1;
         m_buttons[kApply].EnableButton(false);
@@ -808,7 +803,7 @@ void CColorDlg::OnCancel()
     DeleteOwnFile(m_strTempCopy);
     m_strTempCopy = "";
     m_strPendingDelete = "";
-    GetMaterialDialogSettings().applyImmediately = m_checkApplyImmediately.GetCheck() == BST_CHECKED;
+    GetEditorSettings().applyImmediately = m_checkApplyImmediately.GetCheck() == BST_CHECKED;
     EndDialog(IDCANCEL);
 }
 

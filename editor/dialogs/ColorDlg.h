@@ -27,15 +27,6 @@ class kaxShape;
 class kaxSimpleBox;
 class kaxTextureData;
 
-// What the material dialog keeps for the editor's run: the last texture file type chosen and the
-// state of "apply changes immediately" when the last dialog closed.
-struct MaterialDialogSettings {
-    std::string lastTextureExtension = "bmp";
-    int lastTextureFilterIndex = 0;
-    bool applyImmediately = false;
-};
-MaterialDialogSettings &GetMaterialDialogSettings();
-
 class CColorDlg : public CDialog, public CDialogPlaceManager, public MappingHost {
 public:
     CColorDlg(CWnd *parent, bool focusBox);

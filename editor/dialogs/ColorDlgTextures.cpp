@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "ColorDlg.h"
+#include "EditorSettings.h"
 #include "MaterialDialogRes.h"
 #include "TextureImages.h"
 #include "afxdlgs.h"
@@ -140,7 +141,7 @@ void CColorDlg::LoadTexture(int slot)
 {
     if (!s_pKernel)
         return;
-    MaterialDialogSettings &settings = GetMaterialDialogSettings();
+    EditorSettings &settings = GetEditorSettings();
     TextureFileDialog chooser(settings.lastTextureExtension.c_str(), this);
     chooser.m_ofn.nFilterIndex = static_cast<DWORD>(settings.lastTextureFilterIndex);
     if (chooser.DoModal() != IDOK)

@@ -12,7 +12,7 @@ kax_add_module(lulospinDialogs
     MappingControls.cpp
     MappingGuide.cpp
     MappingResources.cpp
-  LINKS Stelcore250 platform_ui)
+  LINKS Stelcore250 platform_ui lulospinCore)
 
 # The controls every dialog is built from, and the scale dialog.
 include(${CMAKE_CURRENT_LIST_DIR}/base_controls.cmake)

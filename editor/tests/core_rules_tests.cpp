@@ -1,5 +1,5 @@
 // The editor's rules for scene names, its command line, the file dialog's extensions, the
-// hand-over record of a second instance and the HTML page.
+// hand-over record of a second instance, the HTML page and the settings record.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +11,7 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 
+#include "EditorSettings.h"
 #include "HtmlExport.h"
 #include "SceneFileRules.h"
 #include "kaxTestFolder.h"
@@ -267,4 +268,20 @@ TEST(HtmlPage, ReplacesAWholePageOrNothing)
     EXPECT_EQ(WriteHtmlPage(kaxtest::TestPath("missing/demo.kac")), HtmlExportResult::WriteFailed);
     EXPECT_EQ(WriteHtmlPage(""), HtmlExportResult::NoScenePath);
     EXPECT_EQ(HtmlPathFor("/a/b.kac"), "/a/b.html");
+}
+
+// One settings record for the run: what the import or the material dialog leaves in it, the
+// other finds there.
+TEST(EditorSettingsRecord, StartsWithTheDefaultsAndIsShared)
+{
+    EditorSettings &settings = GetEditorSettings();
+    EXPECT_EQ(&settings, &GetEditorSettings());
+    EXPECT_EQ(settings.lastImportExtension, "wrl");
+    EXPECT_EQ(settings.lastImportFilterIndex, 0);
+    EXPECT_EQ(settings.lastTextureExtension, "bmp");
+    EXPECT_EQ(settings.lastTextureFilterIndex, 0);
+    EXPECT_FALSE(settings.applyImmediately);
+    settings.lastTextureExtension = "png";
+    EXPECT_EQ(GetEditorSettings().lastTextureExtension, "png");
+    settings = EditorSettings();
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ColorDlg.h"
+#include "EditorSettings.h"
 #include "MappingControls.h"
 #include "MappingRes.h"
 #include "MaterialDialogRes.h"
@@ -58,7 +59,7 @@ protected:
         static char *argv[] = {prog, nullptr};
         ASSERT_TRUE(AfxWinInit(1, argv));
         before = kaxui::setToolkit(&answers);
-        GetMaterialDialogSettings() = MaterialDialogSettings();
+        GetEditorSettings() = EditorSettings();
         for (auto &b : boxes) {
             b = kernel.CreateBoxInstance(StrPtr("SimpleBox"));
             b->SetShape(Sample(2));
@@ -407,7 +408,7 @@ TEST_F(MaterialDialog, ApplyImmediatelyWritesOnCommitAndIsRemembered)
         Type(d, IDC_EDIT_RED, "88");
         EXPECT_EQ(Red(Shape(0), 2), 88);
     });
-    EXPECT_TRUE(GetMaterialDialogSettings().applyImmediately);
+    EXPECT_TRUE(GetEditorSettings().applyImmediately);
 
     // Still ticked in the next dialog. A swatch click commits the typed red (applied before the
     // picker shows) and applies the picked colour after it.

@@ -1,0 +1,7 @@
+#include "EditorSettings.h"
+
+EditorSettings &GetEditorSettings()
+{
+    static EditorSettings settings;
+    return settings;
+}

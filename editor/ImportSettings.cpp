@@ -1,7 +1,0 @@
-#include "ImportSettings.h"
-
-ImportSettings &GetImportSettings()
-{
-    static ImportSettings settings;
-    return settings;
-}
