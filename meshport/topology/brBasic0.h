@@ -297,6 +297,15 @@ public:
   struct Parsed;
   // The attribute names a read registered, taken out again when it fails.
   struct NewNames;
+  // The bytes of a file as a read goes through them, and the file a write makes.
+  struct FileIn;
+  class FileOut;
+  // One section of a file: its model records (taking effect at once; only with model) and its
+  // journal records, decoded into ops, up to the first tag that is neither; *lastMark (when given)
+  // is where the last mark record went.
+  template <class Ops>
+  static void ReadNodeOps(brReplay *rp, FileIn &in, Ops &ops, Parsed *model, NewNames &reg, bool shift,
+                          int *lastMark);
 
   // The shell dismantling of UnlinkShl: geometry and attributes go, edges, faces and vertices
   // are killed by raw operations down to one vertex.
@@ -307,6 +316,9 @@ private:
   void MoveOtherFans(brHalf *a, brVertex *to);
   void WriteMdlFile(brModel *m, brArray<brShell *> const *shells, char const *path, int text,
                     int order, int withHistory);
+  void WriteMdlBody(brModel *hist, brModel *copy, FileOut &o);
+  static void WriteMdlHdr(FileOut &o, brModel *m);
+  static void WriteNodeOps(FileOut &o, brNode const *step, bool inverse);
   // scratch: m is a model of the read's own, deleted when the read fails, so the records are
   // not tried on a copy of it first.
   void ReadMdlBody(brModel *m, Parsed const &in, int grpBase, int lyrBase, bool merge,

@@ -75,14 +75,43 @@ void MaxFromUse(brModel *m, int *table) {
   if (table) std::memcpy(table, t32, sizeof t32);
 }
 
+bool Kind1(char const *name) {
+  char c = name && name[0] ? name[1] : 0;
+  return c == '@' || c == '$' || c == '^' || c == '*';
+}
+
+// Deletes every attribute of kind 0 from the element: through the journal when the world knows
+// the name, so that the file sets it again, else directly and unrecorded.
+void StripAttr(brBasic *b, brElem *e) {
+  brArray<brPtr<brAtData>> all = e->AllAttr();
+  std::vector<std::string> names;
+  for (int i = 0; i < all.Size(); i++) names.emplace_back(all[i]->AtName());
+  for (auto const &n : names) {
+    if (Kind1(n.c_str())) continue;
+    if (brCurWorld->FindAttr(n.c_str()))
+      b->DELAT(e, n.c_str());
+    else
+      e->DelAttr(n.c_str(), 3);
+  }
+}
+
+void DelAllAttr(brElem *e) {
+  brArray<brPtr<brAtData>> all = e->AllAttr();
+  std::vector<std::string> names;
+  for (int i = 0; i < all.Size(); i++) names.emplace_back(all[i]->AtName());
+  for (auto const &n : names) e->DelAttr(n.c_str(), 0);
+}
+
+}  // namespace
+
 // ---- writing -------------------------------------------------------------------------------
 
 // The bytes go out as they are made, into a new file beside the target that Commit renames over
 // the target, so that a failed save leaves the earlier file whole; a writer given up before
 // Commit removes its file.
-class Out {
+class brBasic0::FileOut {
 public:
-  Out(char const *path, int textForm) : text(textForm), m_fresh(std::string(path) + ".~new") {
+  FileOut(char const *path, int textForm) : text(textForm), m_fresh(std::string(path) + ".~new") {
     m_file = std::fopen(m_fresh.c_str(), text ? "wt" : "wb");
     if (!m_file) throw brErrFileNoOpen(kSrc, 110);
     try {
@@ -93,9 +122,9 @@ public:
     }
     std::setvbuf(m_file, m_buf.data(), _IOFBF, m_buf.size());
   }
-  ~Out() { Drop(); }
-  Out(Out const &) = delete;
-  Out &operator=(Out const &) = delete;
+  ~FileOut() { Drop(); }
+  FileOut(FileOut const &) = delete;
+  FileOut &operator=(FileOut const &) = delete;
 
   void Raw(char const *p, std::size_t n) {
     if (n > 0 && std::fwrite(p, 1, n, m_file) != n) throw brErrFileNoWrite(kSrc, 111);
@@ -147,7 +176,9 @@ private:
   std::vector<char> m_buf;
 };
 
-void WriteOps(Out &o, brNode const *step, bool inverse) {
+// A step's records, each as its Encode gives it (a newline behind each in the text form): from the
+// last to the first as their inverses, or from the first to the last.
+void brBasic0::WriteNodeOps(FileOut &o, brNode const *step, bool inverse) {
   int n = step->OpNum();
   for (int k = 0; k < n; k++) {
     brOpData *op = step->Op(inverse ? n - 1 - k : k);
@@ -168,34 +199,9 @@ void WriteOps(Out &o, brNode const *step, bool inverse) {
   }
 }
 
-bool Kind1(char const *name) {
-  char c = name && name[0] ? name[1] : 0;
-  return c == '@' || c == '$' || c == '^' || c == '*';
-}
-
-// Deletes every attribute of kind 0 from the element: through the journal when the world knows
-// the name, so that the file sets it again, else directly and unrecorded.
-void StripAttr(brBasic *b, brElem *e) {
-  brArray<brPtr<brAtData>> all = e->AllAttr();
-  std::vector<std::string> names;
-  for (int i = 0; i < all.Size(); i++) names.emplace_back(all[i]->AtName());
-  for (auto const &n : names) {
-    if (Kind1(n.c_str())) continue;
-    if (brCurWorld->FindAttr(n.c_str()))
-      b->DELAT(e, n.c_str());
-    else
-      e->DelAttr(n.c_str(), 3);
-  }
-}
-
-void DelAllAttr(brElem *e) {
-  brArray<brPtr<brAtData>> all = e->AllAttr();
-  std::vector<std::string> names;
-  for (int i = 0; i < all.Size(); i++) names.emplace_back(all[i]->AtName());
-  for (auto const &n : names) e->DelAttr(n.c_str(), 0);
-}
-
-void WriteHdr(Out &o, brModel *m) {
+// The model records: the tolerance, the scale when it is not 1 and the user attribute names the
+// world has registered.
+void brBasic0::WriteMdlHdr(FileOut &o, brModel *m) {
   o.Chars("MDLTOL ", 7);
   o.Dbl(m->MdlTol());
   o.Sep('\n');
@@ -232,14 +238,60 @@ void WriteHdr(Out &o, brModel *m) {
     }
 }
 
-}  // namespace
+// The model section and, for hist's history, the node sections: the working copy's attributes
+// of kind 0 are stripped and the copy is dismantled in one recorded step, whose records go out
+// as their inverses from the last to the first, so that the file builds the model.
+void brBasic0::WriteMdlBody(brModel *hist, brModel *copy, FileOut &o) {
+  brHistory *hs = copy->LcHst();
+  hs->Open(0, 0);
+  StripAttr(this, copy);
+  for (brLayer *l = copy->TopLyr(); l; l = l->NextLyr()) StripAttr(this, l);
+  for (brGroup *g = copy->TopGrp(); g; g = g->NextGrp()) StripAttr(this, g);
+  for (brShell *s = copy->TopShl(); s; s = s->NextShl()) {
+    StripAttr(this, s);
+    for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+      StripAttr(this, f);
+      for (brLoop *l = f->TopLp(); l; l = l->NextLp()) {
+        StripAttr(this, l);
+        brHalf *h0 = l->LpHf(), *x = h0;
+        if (x) do {
+            StripAttr(this, x);
+            x = x->NextHf();
+          } while (x != h0);
+      }
+    }
+    for (brEdge *e = s->TopEd(); e; e = e->NextEd()) StripAttr(this, e);
+    for (brVertex *v = s->TopVx(); v; v = v->NextVx()) StripAttr(this, v);
+  }
+  NOP(0, copy);
+  DelAllAttr(copy);
+  while (brLayer *l = copy->TopLyr()) UnlinkLyr(l);
+  while (brGroup *g = copy->TopGrp()) UnlinkGrp(g);
+  while (brShell *s = copy->TopShl()) UnlinkShl(s);
+  hs->Close(0, nullptr);
+  WriteMdlHdr(o, copy);
+  WriteNodeOps(o, hs->CtNode(), true);
+  hs->Truncate(1, 0);
+  if (hist && hist->LcHst()) {
+    brHistory *mh = hist->LcHst();
+    for (brNode *n = mh->RtNode(); n; n = n->ChNode()) {
+      o.Raw(BlockLine(kNode));
+      o.Chars(n == mh->CtNode() ? "CNode  " : "NNode  ", 7);
+      for (int r = 0; r < 4; r++) {
+        o.Ints(n->NdMax() + 8 * r, 8);
+        o.Sep('\n');
+      }
+      WriteNodeOps(o, n, false);
+    }
+  }
+}
 
 void brBasic0::WriteMdlFile(brModel *m, brArray<brShell *> const *shells, char const *path,
                             int text, int order, int withHistory) {
   if (!m || !path || !path[0]) throw brErrFileNoOpen(kSrc, 200);
   brWorld *w = brCurWorld;
   brModel *prev = w->CurMdl();
-  Out o(path, text ? 1 : 0);
+  FileOut o(path, text ? 1 : 0);
   brModel *copy = CopyMdl(m, shells);
   try {
     int h = copy->MdlType() == 1 ? 1 : 0;
@@ -251,48 +303,7 @@ void brBasic0::WriteMdlFile(brModel *m, brArray<brShell *> const *shells, char c
                   2 * (order ? 1 : 0) + o.text, h);
     o.Raw(BlockLine(top));
     CodecGuard codec(order ? 1 : 0);
-    brHistory *hs = copy->LcHst();
-    hs->Open(0, 0);
-    StripAttr(this, copy);
-    for (brLayer *l = copy->TopLyr(); l; l = l->NextLyr()) StripAttr(this, l);
-    for (brGroup *g = copy->TopGrp(); g; g = g->NextGrp()) StripAttr(this, g);
-    for (brShell *s = copy->TopShl(); s; s = s->NextShl()) {
-      StripAttr(this, s);
-      for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
-        StripAttr(this, f);
-        for (brLoop *l = f->TopLp(); l; l = l->NextLp()) {
-          StripAttr(this, l);
-          brHalf *h0 = l->LpHf(), *x = h0;
-          if (x) do {
-              StripAttr(this, x);
-              x = x->NextHf();
-            } while (x != h0);
-        }
-      }
-      for (brEdge *e = s->TopEd(); e; e = e->NextEd()) StripAttr(this, e);
-      for (brVertex *v = s->TopVx(); v; v = v->NextVx()) StripAttr(this, v);
-    }
-    NOP(0, copy);
-    DelAllAttr(copy);
-    while (brLayer *l = copy->TopLyr()) UnlinkLyr(l);
-    while (brGroup *g = copy->TopGrp()) UnlinkGrp(g);
-    while (brShell *s = copy->TopShl()) UnlinkShl(s);
-    hs->Close(0, nullptr);
-    WriteHdr(o, copy);
-    WriteOps(o, hs->CtNode(), true);
-    hs->Truncate(1, 0);
-    if (withHistory && !shells && m->LcHst()) {
-      brHistory *mh = m->LcHst();
-      for (brNode *n = mh->RtNode(); n; n = n->ChNode()) {
-        o.Raw(BlockLine(kNode));
-        o.Chars(n == mh->CtNode() ? "CNode  " : "NNode  ", 7);
-        for (int r = 0; r < 4; r++) {
-          o.Ints(n->NdMax() + 8 * r, 8);
-          o.Sep('\n');
-        }
-        WriteOps(o, n, false);
-      }
-    }
+    WriteMdlBody(withHistory && !shells ? m : nullptr, copy, o);
   } catch (...) {
     SetCurMdl(prev);
     if (copy->LcHst() && copy->LcHst()->HstStat() == brHstOpened) {
@@ -322,9 +333,8 @@ void brBasic0::WriteMdlList(brArray<brShell *> const &shells, char const *path, 
 
 // ---- reading -------------------------------------------------------------------------------
 
-namespace {
-
-struct In {
+// The file's bytes and the reading position.
+struct brBasic0::FileIn {
   char const *p;
   size_t n;
   size_t pos;
@@ -361,6 +371,8 @@ struct In {
   void Take() { pos += text ? 7 : 8; }
 };
 
+namespace {
+using In = brBasic0::FileIn;
 }  // namespace
 
 // The attribute names that this read registered; taken out again when the read fails.
@@ -391,12 +403,9 @@ struct brBasic0::Parsed {
   std::vector<Step> steps;
 };
 
-namespace {
-
-// Model records and journal records up to the first tag that is neither.
 template <class Ops>
-void ReadSection(brReplay *rp, In &in, Ops &ops, brBasic0::Parsed *model, brBasic0::NewNames &reg,
-                 bool shift, int *lastMark) {
+void brBasic0::ReadNodeOps(brReplay *rp, FileIn &in, Ops &ops, Parsed *model, NewNames &reg, bool shift,
+                           int *lastMark) {
   char tag[8];
   while (in.Peek(tag)) {
     if (model && std::strcmp(tag, "MDLTOL ") == 0) {
@@ -471,7 +480,9 @@ void ReadSection(brReplay *rp, In &in, Ops &ops, brBasic0::Parsed *model, brBasi
   }
 }
 
-// std::vector with the members ReadSection uses of a record list.
+namespace {
+
+// std::vector with the members ReadNodeOps uses of a record list.
 struct OpList {
   std::vector<brPtr<brOpData>> &v;
   int Size() const { return static_cast<int>(v.size()); }
@@ -496,10 +507,10 @@ template <class Ops = OpList>
 void ParseBody(brReplay *rp, In &in, brBasic0::Parsed &out, brBasic0::NewNames &reg, bool shift, bool want,
                Ops *model = nullptr) {
   if (model) {
-    ReadSection(rp, in, *model, &out, reg, shift, nullptr);
+    brBasic0::ReadNodeOps(rp, in, *model, &out, reg, shift, nullptr);
   } else {
     OpList ops{out.ops};
-    ReadSection(rp, in, ops, &out, reg, shift, &out.lastMark);
+    brBasic0::ReadNodeOps(rp, in, ops, &out, reg, shift, &out.lastMark);
   }
   while (want && LineIs(in, kNode)) {
     in.pos += kLine - 1;
@@ -518,7 +529,7 @@ void ParseBody(brReplay *rp, In &in, brBasic0::Parsed &out, brBasic0::NewNames &
     for (int v : st.max)
       if (v < 0) BadFormat(403);
     OpList stOps{st.ops};
-    ReadSection(rp, in, stOps, nullptr, reg, false, nullptr);
+    brBasic0::ReadNodeOps(rp, in, stOps, nullptr, reg, false, nullptr);
     out.steps.push_back(std::move(st));
   }
   if (!LineIs(in, kNode) && !LineIs(in, kEnd)) BadFormat(410);
