@@ -36,7 +36,7 @@ struct GenFail {};
 
 // The face table: faces as runs of corners, each corner a vertex, with the opposite half-edge
 // (face, corner) where the non-manifold pairing found one.
-struct FcTab {
+struct brGenFcTab {
   int nv = 0;
   std::vector<int> first;  // per face its first corner, then one past the last corner
   std::vector<int> vert;   // per corner
@@ -56,7 +56,14 @@ struct FcTab {
   }
 };
 
-struct PntMap {
+// What the generation is asked for: the polygon set, the surface-set type and the model.
+struct brGenSrc {
+  brPolygon const &pg;
+  int type;
+  brModel *m;
+};
+
+struct brGenPntMap {
   std::vector<int> toV;    // per input point: vertex or -1
   std::vector<int> used;   // per vertex (before splits): input point
   std::vector<int> extra;  // per vertex: split copies; empty when none was split
@@ -67,7 +74,7 @@ struct PntMap {
 // corner[start[v]] .. corner[start[v + 1] - 1].
 struct Wedges {
   std::vector<int> start, corner;
-  explicit Wedges(FcTab const &ft) : start(ft.nv + 1, 0), corner(ft.vert.size()) {
+  explicit Wedges(brGenFcTab const &ft) : start(ft.nv + 1, 0), corner(ft.vert.size()) {
     int nv = ft.nv, nc = static_cast<int>(ft.vert.size());
     for (int c = 0; c < nc; c++) start[ft.vert[c] + 1]++;
     for (int v = 0; v < nv; v++) start[v + 1] += start[v];
@@ -78,7 +85,7 @@ struct Wedges {
 };
 
 // Step 1 and 2: used points and the face table.
-void MapPoints(brPolygon const &pg, PntMap &pm, FcTab &ft) {
+void MapPoints(brPolygon const &pg, brGenPntMap &pm, brGenFcTab &ft) {
   int np = pg.PntSize(), ni = pg.IdxSize();
   pm.toV.assign(np, -1);
   int nf = 0, nc = 0;
@@ -111,13 +118,28 @@ void MapPoints(brPolygon const &pg, PntMap &pm, FcTab &ft) {
   ft.first.push_back(static_cast<int>(ft.vert.size()));
 }
 
-// Non-manifold preparation: pairs the half-edges of every undirected edge and cuts each vertex
-// into one vertex per fan of faces joined by paired edges.
-void SplitNonManifold(FcTab &ft, PntMap &pm) {
+// The non-manifold splitter: pairs the half-edges of every undirected edge and cuts each vertex
+// into one vertex per fan of faces joined by paired edges. Its work tables: the corners of every
+// vertex (the wedges), the fan of every corner and the first new vertex of every split vertex;
+// the pairing goes into the face table's mates.
+class brGenNM {
+public:
+  brGenNM(brGenFcTab &ft, brGenPntMap &pm) : m_ft(ft), m_pm(pm), m_wg(ft) {}
+  void Split();
+
+private:
+  brGenFcTab &m_ft;
+  brGenPntMap &m_pm;
+  Wedges m_wg;
+  std::vector<int> m_fan, m_newBase;
+};
+
+void brGenNM::Split() {
+  brGenFcTab &ft = m_ft;
+  brGenPntMap &pm = m_pm;
   int nv = ft.nv, nc = static_cast<int>(ft.vert.size());
   std::vector<int> faceOf = ft.FaceOf();
-  Wedges wg(ft);
-  std::vector<int> const &wStart = wg.start, &wCorner = wg.corner;
+  std::vector<int> const &wStart = m_wg.start, &wCorner = m_wg.corner;
   for (int v = 0; v < nv; v++)
     if (wStart[v + 1] == wStart[v]) Fail();
   auto outV = [&](int c) { return ft.vert[ft.Next(c, faceOf[c])]; };
@@ -152,7 +174,9 @@ void SplitNonManifold(FcTab &ft, PntMap &pm) {
     }
   }
   // Fans per vertex; fans after the first become new vertices.
-  std::vector<int> fan(nc, -1), newBase(nv, -1);
+  m_fan.assign(nc, -1);
+  m_newBase.assign(nv, -1);
+  std::vector<int> &fan = m_fan, &newBase = m_newBase;
   int count = nv;
   for (int v = 0; v < nv; v++) {
     int fans = 0;
@@ -193,7 +217,7 @@ void SplitNonManifold(FcTab &ft, PntMap &pm) {
 // The analysed topology, as far as the elements need it: the half-edge of every corner (edge e
 // has half-edges 2e, side 0 at its lower vertex, and 2e + 1), the first half-edge of every
 // vertex's fan, and the connected pieces.
-struct Topo {
+struct brGenTopo {
   std::vector<int> cHalf;     // per corner (input and hole faces)
   std::vector<int> vHalf;     // per vertex
   int nEdge = 0;
@@ -204,7 +228,7 @@ struct Topo {
   int ShellOfE(int e) const { return shellOfE.empty() ? 0 : shellOfE[e]; }
 };
 
-void Analyse(FcTab &ft, Topo &t) {
+void Analyse(brGenFcTab &ft, brGenTopo &t) {
   int nv = ft.nv, nc = static_cast<int>(ft.vert.size());
   bool mated = !ft.mate.empty();
   if (nv < 3) Fail();
@@ -412,7 +436,7 @@ void Analyse(FcTab &ft, Topo &t) {
 
 // Without split vertices the input faces' corners are the polygon's own indices in order, so
 // their part of the table goes before the elements are made; the hole faces stay.
-void DropInput(FcTab &ft, PntMap const &pm, int nInput) {
+void DropInput(brGenFcTab &ft, brGenPntMap const &pm, int nInput) {
   if (!pm.extra.empty()) return;
   int nc = ft.first[nInput];
   std::vector<int> first(ft.first.begin() + nInput, ft.first.end());
@@ -428,7 +452,7 @@ void DropInput(FcTab &ft, PntMap const &pm, int nInput) {
 // The faces' corners in order, face after face: each face's first corner and its vertices.
 class FaceWalk {
 public:
-  FaceWalk(FcTab const &ft, brPolygon const &pg, PntMap const &pm) : m_ft(ft), m_pg(pg), m_pm(pm) {}
+  FaceWalk(brGenFcTab const &ft, brPolygon const &pg, brGenPntMap const &pm) : m_ft(ft), m_pg(pg), m_pm(pm) {}
   int Faces() const { return m_ft.droppedFaces + m_ft.Faces(); }
   // The next face: its first corner; its vertices in Vert().
   int Next() {
@@ -449,18 +473,34 @@ public:
   std::vector<int> const &Vert() const { return m_vert; }
 
 private:
-  FcTab const &m_ft;
+  brGenFcTab const &m_ft;
   brPolygon const &m_pg;
-  PntMap const &m_pm;
+  brGenPntMap const &m_pm;
   int m_face = 0, m_pos = 0, m_corner = 0;
   std::vector<int> m_vert;
 };
 
+// The elements a generation makes, kind by kind: the i-th of a kind is the one numbered i + 1
+// above the model's running maximum of that kind before the generation.
+constexpr brElType kKinds[] = {EL_SHELL, EL_SFSET, EL_FACE, EL_LOOP, EL_EDGE, EL_HALF,
+                               EL_VERTEX, EL_SURFACE, EL_CURVE, EL_PTDATA, EL_POINT};
+enum { kShl, kSet, kFace, kLoop, kEdge, kHalf, kVert, kSurf, kCurve, kPtData, kPoint, kNum };
+
+struct brGenElems {
+  explicit brGenElems(brModel *m) : hash(m->ElHash()) {
+    for (int k = 0; k < kNum; k++) saved[k] = B::MaxIDOf(m, kKinds[k]);
+  }
+  brElem *At(int k, int i) const { return hash->Find(kKinds[k], saved[k] + 1 + i); }
+  brElHash *hash;
+  int saved[kNum];
+};
+
 // Steps 9 to 11: the elements, their numbers and links, and the outputs.
-brArray<brSfSet *> Build(FcTab const &ft, Topo &t, PntMap &pm, brPolygon const &pg,
-                         int type, int nInput, brArray<brPoint *> *points,
-                         brArray<brSurface *> *surfaces, brArray<int> *copies,
-                         brArray<brPoint *> *pointList, brModel *m) {
+brArray<brSfSet *> Build(brGenSrc const &src, brGenFcTab const &ft, brGenTopo &t, brGenPntMap &pm,
+                         int nInput, brArray<brPoint *> *points, brArray<brSurface *> *surfaces,
+                         brArray<int> *copies, brArray<brPoint *> *pointList) {
+  brPolygon const &pg = src.pg;
+  brModel *m = src.m;
   int nv = ft.nv, nf = FaceWalk(ft, pg, pm).Faces(), ne = t.nEdge, ns = t.nShell;
   int nUsed = static_cast<int>(pm.used.size());
   // The input point of every split copy (a vertex below nUsed is its own point's).
@@ -470,14 +510,10 @@ brArray<brSfSet *> Build(FcTab const &ft, Topo &t, PntMap &pm, brPolygon const &
     for (int u = 0, next = 0; u < nUsed; u++)
       for (int k = 0; k < pm.Extra(u); k++) srcOf[next++] = pm.used[u];
   }
-  brElHash *hash = m->ElHash();
-  static constexpr brElType kKinds[] = {EL_SHELL, EL_SFSET, EL_FACE, EL_LOOP, EL_EDGE, EL_HALF,
-                                        EL_VERTEX, EL_SURFACE, EL_CURVE, EL_PTDATA, EL_POINT};
-  enum { kShl, kSet, kFace, kLoop, kEdge, kHalf, kVert, kSurf, kCurve, kPtData, kPoint, kNum };
-  int saved[kNum];
-  for (int k = 0; k < kNum; k++) saved[k] = B::MaxIDOf(m, kKinds[k]);
-  // The i-th element made of a kind.
-  auto at = [&](int k, int i) { return hash->Find(kKinds[k], saved[k] + 1 + i); };
+  brGenElems elems(m);
+  brElHash *hash = elems.hash;
+  int const *saved = elems.saved;
+  auto at = [&](int k, int i) { return elems.At(k, i); };
   auto shl = [&](int i) { return static_cast<brShell *>(at(kShl, i)); };
   auto half = [&](int h) { return static_cast<brHalf *>(at(kHalf, h)); };
   // An element is numbered and entered right after its construction, so a rollback finds every
@@ -496,7 +532,7 @@ brArray<brSfSet *> Build(FcTab const &ft, Topo &t, PntMap &pm, brPolygon const &
     for (int i = 0; i < ns; i++) num(new brShell(m), kShl);
     for (int i = 0; i < ns; i++) {
       brSfSet *set = G::NewSfSetRaw();
-      G::SetGmFlag(set, 0x80u | (static_cast<unsigned>(type) & 7u), 1);
+      G::SetGmFlag(set, 0x80u | (static_cast<unsigned>(src.type) & 7u), 1);
       num(set, kSet);
     }
     if (ns == 1) {
@@ -664,15 +700,15 @@ brArray<brSfSet *> Generate(brPolygon const &pg, int type, brArray<brPoint *> *p
                             brArray<brPoint *> *pointList, brModel *m) {
   if (!m || !points) throw brErrInvBasic(kSrc, 10);
   try {
-    PntMap pm;
-    FcTab ft;
-    Topo t;
+    brGenPntMap pm;
+    brGenFcTab ft;
+    brGenTopo t;
     MapPoints(pg, pm, ft);
     int nInput = ft.Faces();
-    if (nm) SplitNonManifold(ft, pm);
+    if (nm) brGenNM(ft, pm).Split();
     Analyse(ft, t);
     DropInput(ft, pm, nInput);
-    return Build(ft, t, pm, pg, type, nInput, points, surfaces, copies, pointList, m);
+    return Build(brGenSrc{pg, type, m}, ft, t, pm, nInput, points, surfaces, copies, pointList);
   } catch (GenFail const &) {
   } catch (std::bad_alloc const &) {
     throw brErrNoMemory(kSrc, 20);
