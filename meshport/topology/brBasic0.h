@@ -350,6 +350,10 @@ brModel *MdlOf(brFace const *f);
 brModel *MdlOf(brEdge const *e);
 brModel *MdlOf(brVertex const *v);
 
+// Deletes every attribute of the element through its own deletion (journalled names go to the
+// Euler set).
+void DelAllAttr(brElem *e);
+
 // The world's modification bits into the element's work word.
 inline void Mark(brElem *e) {
   if (e && brCurWorld) e->SetWork(static_cast<unsigned>(brCurWorld->MdfWork()));

@@ -24,16 +24,17 @@ void SetBit0(brElem *e, int on) {
     e->ClrWork(1u);
 }
 
+}  // namespace
+
 // Deletes every attribute of the element through its own deletion (journalled names go to the
 // Euler set).
-void DelAllAttr(brElem *e) {
+void brOps::DelAllAttr(brElem *e) {
   brArray<brPtr<brAtData>> all = e->AllAttr();
   std::vector<std::string> names;
   for (int i = 0; i < all.Size(); i++) names.emplace_back(all[i]->AtName());
   for (auto const &n : names) e->DelAttr(n.c_str(), 0);
 }
 
-}  // namespace
 
 int brBasic0::ChkElem(brElem const *e) {
   if (!e || !brCurWorld) return 0;

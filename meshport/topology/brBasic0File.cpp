@@ -95,13 +95,6 @@ void StripAttr(brBasic *b, brElem *e) {
   }
 }
 
-void DelAllAttr(brElem *e) {
-  brArray<brPtr<brAtData>> all = e->AllAttr();
-  std::vector<std::string> names;
-  for (int i = 0; i < all.Size(); i++) names.emplace_back(all[i]->AtName());
-  for (auto const &n : names) e->DelAttr(n.c_str(), 0);
-}
-
 }  // namespace
 
 // ---- writing -------------------------------------------------------------------------------
