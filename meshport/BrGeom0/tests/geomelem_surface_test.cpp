@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "brAtValue.h"
 #include "brGeomElem.h"
 #include "../brSfMesh.h"
 
