@@ -38,7 +38,9 @@ bool ReadInstallRegistry(char const *name, StrPtr &out)
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
-    char text[MAX_PATH] = {};
+    // The query takes MAX_PATH bytes, the terminator of the longest folder included; the byte
+    // after them keeps the text ended.
+    char text[MAX_PATH + 1] = {};
     bool const found = read_string(key, name, text, sizeof text);
     RegCloseKey(key);
     if (found)

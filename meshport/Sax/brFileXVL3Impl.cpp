@@ -290,8 +290,7 @@ int brFileXVL3Impl::FormatReal(brXCh *out, double x) const {
   if (m_precision) {
     n = std::snprintf(buf, sizeof buf, "%.15g", x);
   } else if (ax < 0.0001 || ax > 10000.0 || !std::isfinite(x)) {
-    n = ax == 0.0 ? std::snprintf(buf, sizeof buf, "0")
-                  : std::snprintf(buf, sizeof buf, "%g", x);
+    n = std::snprintf(buf, sizeof buf, "%g", x);
   } else {
     long long ip = static_cast<long long>(ax);
     int g = 0;

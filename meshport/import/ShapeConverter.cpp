@@ -2,6 +2,7 @@
 // materials.
 #include "ShapeConverter.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -37,16 +38,46 @@ std::string PriorityText(brModel *m) {
 
 bool Hidden(brElem *e) { return Prop()->IsVisOff(e) != 0; }
 
-// Points by the matrix, normals by its inverse transpose (row vectors: n' = n (M^-1)^T), unit again.
-void Place(brPolygon &pg, brMatrix const &m, brMatrix &inv) {
+// Points by the matrix, normals by its inverse transpose (row vectors: n' = n (M^-1)^T), unit
+// again. A matrix that mirrors turns the moved surface over: its normals then point against the
+// inverse transpose (side = -1), to the side the triangles, whose corners keep their order, face.
+void Place(brPolygon &pg, brMatrix const &m, brMatrix const &inv, double side) {
   for (int i = 0; i < pg.PntSize(); i++) pg.GetPnt(i).TransPnt(m);
   for (int i = 0; i < pg.NormSize(); i++) {
     brVector &n = pg.GetNorm(i);
     double c[3];
-    for (int j = 0; j < 3; j++) c[j] = n.X() * inv.M_(j, 0) + n.Y() * inv.M_(j, 1) + n.Z() * inv.M_(j, 2);
+    for (int j = 0; j < 3; j++)
+      c[j] = side * (n.X() * inv.M(j, 0) + n.Y() * inv.M(j, 1) + n.Z() * inv.M(j, 2));
     n = brVector(c[0], c[1], c[2]);
     n.Unit();
   }
+}
+
+// The determinant of the matrix's linear part: below 0 for a mirroring matrix.
+double Det3(brMatrix const &m) {
+  auto a = [&m](int i, int j) { return m.M(i, j); };
+  return a(0, 0) * (a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1)) - a(0, 1) * (a(1, 0) * a(2, 2) - a(1, 2) * a(2, 0)) +
+         a(0, 2) * (a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0));
+}
+
+// The most the matrix's linear part lengthens a vector (its largest singular value): the root of
+// the largest eigenvalue of L L^T, a symmetric matrix, taken in closed form.
+double Stretch(brMatrix const &m) {
+  double s[3][3];
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) s[i][j] = m.M(i, 0) * m.M(j, 0) + m.M(i, 1) * m.M(j, 1) + m.M(i, 2) * m.M(j, 2);
+  double off = s[0][1] * s[0][1] + s[0][2] * s[0][2] + s[1][2] * s[1][2];
+  double q = (s[0][0] + s[1][1] + s[2][2]) / 3.0;
+  double p2 = (s[0][0] - q) * (s[0][0] - q) + (s[1][1] - q) * (s[1][1] - q) + (s[2][2] - q) * (s[2][2] - q) + 2.0 * off;
+  if (!(p2 > 0.0)) return std::sqrt(std::fmax(q, 0.0));
+  double p = std::sqrt(p2 / 6.0);
+  double b[3][3];
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) b[i][j] = (s[i][j] - (i == j ? q : 0.0)) / p;
+  double r = 0.5 * (b[0][0] * (b[1][1] * b[2][2] - b[1][2] * b[2][1]) - b[0][1] * (b[1][0] * b[2][2] - b[1][2] * b[2][0]) +
+                    b[0][2] * (b[1][0] * b[2][1] - b[1][1] * b[2][0]));
+  double phi = r <= -1.0 ? M_PI / 3.0 : r >= 1.0 ? 0.0 : std::acos(r) / 3.0;
+  return std::sqrt(std::fmax(q + 2.0 * p * std::cos(phi), 0.0));
 }
 
 bool PathHidden(brGrpPath const &path) {
@@ -146,7 +177,10 @@ void ShapeConverter::ShellPartToShape(kaxShape &shape, brShell *shell, brMatrix 
 }
 
 // Every visible face with a surface, tessellated and placed by the matrix. The polygons are placed
-// after the tessellation, which leaves the model where it was.
+// after the tessellation, which leaves the model where it was and gives what moving the shell by
+// the matrix, tessellating it there and moving it back gives: the same points and corner normals
+// (where the tessellation chooses by lengths, an uneven scale may cut a cell along its other
+// diagonal, and the normals a patch averages may differ by a little).
 void ShapeConverter::Faces(kaxShape &shape, brShell *shell, brMatrix const &m, brGrpPath const &path) {
   std::string priority = PriorityText(shell->ShlMdl());
   double tol = brCurEps ? brCurEps->PrmTol() : 1e-9;
@@ -154,9 +188,16 @@ void ShapeConverter::Faces(kaxShape &shape, brShell *shell, brMatrix const &m, b
   // Normals follow the inverse transpose, so that a scaled placement keeps them across the faces.
   brMatrix inv = m;
   if (move) inv.Inverse(tol);
+  double side = move && Det3(m) < 0.0 ? -1.0 : 1.0;
   int num = 4, mode = 1;
   double div = 0.0;
   Division(&num, &mode, &div);
+  // The tolerance holds where the faces are placed: here, before the placement lengthens them, it
+  // is divided by the most the matrix lengthens (for an even scale exactly its factor).
+  if (move && div > 0.0) {
+    double stretch = Stretch(m);
+    if (stretch > 0.0 && std::isfinite(stretch)) div /= stretch;
+  }
   Priority kind = PriorityKind(priority.c_str());
   // Faces in a row mostly share their material: its shape entry is looked up once per run.
   int lastM = 0, lastMid = -1, lastTmid = -1;
@@ -166,7 +207,7 @@ void ShapeConverter::Faces(kaxShape &shape, brShell *shell, brMatrix const &m, b
     // Made in place from the result: no copy of its lists per face.
     brPolygon pg = f->FcSf()->PlgnCache(1, 1, 7, mode, num, div);
     if (pg.PntSize() == 0) continue;
-    if (move) Place(pg, m, inv);
+    if (move) Place(pg, m, inv, side);
     int flag = 0;
     int mi = MaterialByPriority(f, shell, path, kind);
     int t = Prop()->GetTxtIdx(f, &flag);

@@ -80,8 +80,10 @@ public:
     // Switches the traversal off for nonzero, on for 0; whether it was off before.
     int SetTraverseDisabled(int disabled);
 
-    // Picking: the renderer's selection pick at (x, y) (a sensor descriptor index or -1), and the
-    // descriptor under the pointer (cached while the scene is not drawn again).
+    // Picking: the renderer's selection pick at (x, y) (the innermost name of the first hit: a
+    // sensor descriptor index, or the root name 89766231 for a hit outside every sensor's group;
+    // -1 without a hit), and the descriptor under the pointer (cached while the scene is not
+    // drawn again).
     int Pick(int x, int y);
     SgSensorDescriptor* PickAt(int x, int y);
     void OnTouch(int x, int y, int released, double time);

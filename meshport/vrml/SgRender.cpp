@@ -460,8 +460,9 @@ int SgPartition::Pick(int x, int y)
     int hit[256];
     int count = 0;
     path.Get(&count, hit);
-    const int last = hit[count - 1];
-    return static_cast<GLuint>(last) == 89766231u ? -1 : last;
+    // The root name alone (a hit outside every sensor's group) is answered as it stands: the
+    // descriptor look-up finds nothing for it.
+    return hit[count - 1];
 }
 
 void GetProjection(float* fieldOfView, float* aspect, float* nearDistance, float* farDistance)

@@ -52,6 +52,20 @@ TEST(Win32KernelInit, ReadsTheRegistryAndBindsThePlugIns)
     EXPECT_EQ(plain->GetBoxName(), StrPtr(""));
     plain->Destroy();
 
+    // The longest install folder holds 259 characters (260 bytes with its terminator): it is
+    // taken and added to PATH (the scan of its missing plug-in folder then fails); one more
+    // character and it is refused, PATH untouched.
+    for (size_t length : {260u, 259u}) {
+        std::string folder = "/no-such-install-" + std::to_string(length) + "/";
+        folder.append(length - folder.size(), 'd');
+        ASSERT_EQ(folder.size(), length);
+        SetValue(kKey, "INSTALLDIR", folder.c_str());
+        EXPECT_FALSE(kernel.Initialize()) << length;
+        EXPECT_FALSE(kaxCoreKernel::RefClassManager().IsInitialized()) << length;
+        std::string const path = std::getenv("PATH");
+        EXPECT_EQ(path.find(folder + "/Lib") != std::string::npos, length == 259u) << length;
+    }
+
     // The install folder's box-name map names "cube" for TestCubeBox.
     SetValue(kKey, "INSTALLDIR", KERNEL_TEST_INSTALL);
     SetValue(kFont, "Name", "Gulim");

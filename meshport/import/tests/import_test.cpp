@@ -3,6 +3,7 @@
 // areas, bounds, materials and names.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +34,7 @@
 #include "kaxTextureManager.h"
 #include "windows.h"
 #include "editor_test_support.h"
+#include "import_road.h"
 #include "kaxTestFolder.h"
 #include "kaxVertex.h"
 #include "sgReadXVL.h"
@@ -164,6 +166,80 @@ TEST_F(ImportTest, PlacedNormalsStayUnitAndAcrossTheFaces) {
     kadVector3 const &n = sh->Normals()[k];
     EXPECT_NEAR(std::sqrt(n.X() * n.X() + n.Y() * n.Y() + n.Z() * n.Z()), 1.0, 1e-5);
     EXPECT_NEAR(n.X() * cx / len + n.Y() * cy / len + n.Z() * cz / len, 1.0, 1e-5);
+  }
+}
+
+// Every placement of a group, mirrors included, gives the triangles and corner normals that
+// moving the shell there, tessellating it and moving it back gives: a flat parallelogram, a warped
+// quad (cut around a fifth point on its surface) and a lone triangle. Normals given in the file
+// (here the true normal of a slanted flat quad) stay unit and across their face, on the side its
+// triangles face.
+TEST_F(ImportTest, GroupMatricesPlaceFacesAsMovingTheShellThereDoes) {
+  struct Row {
+    char const *name, *fields;
+  } rows[] = {
+      {"identity", ""},
+      {"translation", "translation 1 2 3"},
+      {"rotation", "rotation 1 1 0 0.7"},
+      {"uniform_scale", "scale 2 2 2"},
+      {"nonuniform_scale", "scale 2 3 0.5"},
+      {"mirror_x", "scale -1 1 1"},
+      {"mirror_y", "scale 1 -1 1"},
+      {"mirror_z", "scale 1 1 -1"},
+      {"turned_mirror", "translation 0 1 0 rotation 0 0 1 0.5 scale 1 2 -1"},
+  };
+  std::string const shapes =
+      "Shape { geometry IndexedFaceSet { coord Coordinate { point [0 0 0, 2 0 0, 2.5 1 0, 0.5 1 0] } "
+      "coordIndex [0 1 2 3] } }"
+      " Shape { geometry IndexedFaceSet { coord Coordinate { point [0 0 2, 2 0 2, 2 2 3, 0 2 2] } "
+      "coordIndex [0 1 2 3] } }"
+      " Shape { geometry IndexedFaceSet { coord Coordinate { point [3 0 0, 4 0 1, 3 1 0] } coordIndex [0 1 2] } }";
+  std::string const given =
+      "Shape { geometry IndexedFaceSet { coord Coordinate { point [0 0 0, 2 0 1, 2.5 1 1, 0.5 1 0] } "
+      "coordIndex [0 1 2 3] normal Normal { vector [-1 0.5 2] } normalIndex [0 0 0 0] } }";
+  XVL_DIV_Info const div{4, 1, 0.0};
+  for (Row const &r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string path = Scene(std::string("placed_") + r.name + ".wrl",
+                             std::string("Transform { ") + r.fields + " children [ " + shapes + " ] }");
+    LoadContext lc(&kernel, StrPtr(path.c_str()), div);
+    ASSERT_TRUE(lc.ReadVRML());
+    std::unique_ptr<kaxShape> sh(lc.MakeShape());
+    ASSERT_NE(sh, nullptr);
+    EXPECT_EQ(Triangles(*sh), 2u + 4u + 1u);
+    lc.Close();
+    // The road on the model read afresh: nothing of the conversion is left on it.
+    ASSERT_TRUE(lc.ReadVRML());
+    std::vector<importroad::Triangle> const road = importroad::ByTheRoad(div);
+    importroad::ExpectSame(importroad::OfShape(*sh), road);
+    lc.Close();
+    // The boxes are placed the same way (their shells come in another order).
+    ASSERT_TRUE(lc.ReadVRML());
+    std::unique_ptr<katArray<kaxSimpleBox *>> boxes(lc.MakeBoxes());
+    ASSERT_NE(boxes, nullptr);
+    std::vector<importroad::Triangle> inBoxes;
+    for (unsigned i = 0; i < boxes->GetLength(); i++) {
+      kaxShape const *bs = (*boxes)[i]->RefShape();
+      ASSERT_NE(bs, nullptr);
+      std::vector<importroad::Triangle> ts = importroad::OfShape(*bs);
+      inBoxes.insert(inBoxes.end(), ts.begin(), ts.end());
+      (*boxes)[i]->Destroy();
+    }
+    importroad::ExpectSameSurface(inBoxes, road);
+    lc.Close();
+
+    std::unique_ptr<kaxShape> g(
+        Shape(Scene(std::string("given_") + r.name + ".wrl", std::string("Transform { ") + r.fields + " children [ " +
+                                                                   given + " ] }")));
+    ASSERT_NE(g, nullptr);
+    std::vector<importroad::Triangle> ts = importroad::OfShape(*g);
+    ASSERT_EQ(ts.size(), 2u);
+    for (importroad::Triangle const &t : ts) {
+      std::array<double, 3> f = importroad::Facing(t);
+      double fl = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+      for (importroad::Corner const &c : t)
+        for (int k = 0; k < 3; k++) EXPECT_NEAR(c.n[k], f[k] / fl, 1e-5);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "brWorld.h"
 #include "editor_test_support.h"
+#include "import_road.h"
 #include "kaxCoreKernel.h"
 #include "kaxFile.h"
 #include "kaxMaterial.h"
@@ -106,6 +108,68 @@ TEST_F(ImportXvl3, CompositePatchIsTessellated) {
   double top = 0;
   for (unsigned i = 0; i < sh->Positions().GetLength(); i++) top = std::max(top, double(sh->Positions()[i].Z()));
   EXPECT_NEAR(top, 1.25, 0.02);
+}
+
+// A group's placement, mirrors included, gives the triangles and corner normals that moving its
+// shells there, tessellating them and moving them back gives. A polygon prism whose faces have no
+// two diagonals alike comes out triangle for triangle; a composite shell, a cube bent by a linear
+// map with a top patch that rises and falls, as the same surface with the same corner normals
+// (the patch mesher may cut a cell along its other diagonal where the faces lie elsewhere); under
+// an uneven scale the normals it averages inside the patch differ by a few hundredths. With a
+// tolerance, a placement that keeps shapes (all but the uneven scales) divides the patch as finely
+// as moving the shell does.
+TEST_F(ImportXvl3, GroupMatricesPlaceFacesAsMovingTheShellThereDoes) {
+  struct Row {
+    char const *name, *attrs;
+    bool even;  // keeps shapes: rotation, mirror and even scale
+  } rows[] = {
+      {"identity", "", true},
+      {"translation", "translation=\"1 2 3\"", true},
+      {"rotation", "rotation=\"1 1 0 0.7\"", true},
+      {"uniform_scale", "scale=\"2 2 2\"", true},
+      {"nonuniform_scale", "scale=\"2 3 0.5\"", false},
+      {"mirror_x", "scale=\"-1 1 1\"", true},
+      {"mirror_y", "scale=\"1 -1 1\"", true},
+      {"mirror_z", "scale=\"1 1 -1\"", true},
+      {"turned_mirror", "translation=\"0 1 0\" rotation=\"0 0 1 0.5\" scale=\"1 2 -1\"", false},
+      {"shrunk_mirror", "translation=\"3 0 0\" scale=\"0.25 0.25 -0.25\"", true},
+  };
+  // A parallelogram below, the same one raised and shifted above.
+  std::string const prism =
+      "<Shell Type=\"SS_POLYGON\"><XYZ>0 0 0 2 0 0 2.5 1 0 0.5 1 0 0.3 0.2 1.5 2.3 0.2 1.5 2.8 1.2 1.5 0.8 1.2 1.5"
+      "</XYZ><Faces><Face ix=\"0 3 2 1\"/><Face ix=\"4 5 6 7\"/><Face ix=\"0 1 5 4\"/><Face ix=\"1 2 6 5\"/>"
+      "<Face ix=\"2 3 7 6\"/><Face ix=\"3 0 4 7\"/></Faces></Shell>";
+  std::string const compo =
+      "<Shell Type=\"SS_COMPO\"><XYZ>0 0 0 1 0.3 0.1 1.2 1.3 0.25 0.2 1 0.15 0.1 0.25 1 1.1 0.55 1.1 1.3 1.55 1.25 "
+      "0.3 1.25 1.15, 1.1 0.55 1.1, 0.9 0.05 -0.9, 0.2 1 0.15</XYZ><Faces><Face ix=\"0 3 2 1\"/>"
+      "<Face ix=\"4 5 6 7\"><SfCmp P=\"4 5 7 6\" dPdu=\"8 9 8 9\" dPdv=\"10 10 10 10\"/></Face>"
+      "<Face ix=\"0 1 5 4\"/><Face ix=\"1 2 6 5\"/><Face ix=\"2 3 7 6\"/><Face ix=\"3 0 4 7\"/></Faces>"
+      "</Shell>";
+  struct Shell {
+    char const *name;
+    std::string const &text;
+    bool exact;
+  } shells[] = {{"polygon", prism, true}, {"composite", compo, false}};
+  for (XVL_DIV_Info const div : {XVL_DIV_Info{4, 1, 0.0}, XVL_DIV_Info{8, 2, 0.02}})
+    for (Shell const &sl : shells)
+      for (Row const &r : rows) {
+        if (div.tol > 0 && !r.even) continue;
+        SCOPED_TRACE(std::string(sl.name) + " " + r.name + (div.tol > 0 ? " with tolerance" : ""));
+        std::string doc = std::string("<XVL3 version=\"3\"><Group Id=\"g\" ") + r.attrs + ">" + sl.text +
+                          "</Group></XVL3>";
+        LoadContext lc(&kernel, StrPtr(Write(std::string("placed_") + r.name + ".xv3", doc).c_str()), div);
+        ASSERT_TRUE(lc.ReadXVL());
+        std::unique_ptr<kaxShape> sh(lc.MakeShape());
+        ASSERT_NE(sh, nullptr);
+        EXPECT_GE(sh->DrawObjects().GetLength(), 12u);
+        lc.Close();
+        // The road on the model read afresh: nothing of the conversion is left on it.
+        ASSERT_TRUE(lc.ReadXVL());
+        if (sl.exact)
+          importroad::ExpectSame(importroad::OfShape(*sh), importroad::ByTheRoad(div));
+        else
+          importroad::ExpectSameSurface(importroad::OfShape(*sh), importroad::ByTheRoad(div), r.even ? 2e-5 : 0.1);
+      }
 }
 
 TEST_F(ImportXvl3, TextureByUrlBesideTheFile) {

@@ -241,6 +241,7 @@ TEST_F(RenderTest, PickTouchAndDrag)
             "Transform { translation 0 0 -5 children Group { children [\n"
             "  DEF Touch TouchSensor { }\n"
             "  Transform { translation 2 0 0 children Shape { geometry Box { size 1 1 1 } } } ] } }\n"
+            "Transform { translation -2 0 -5 children Shape { geometry Box { size 1 1 1 } } }\n"
             "DEF Clock TimeSensor { }\n"
             "ROUTE Drag.translation_changed TO Mover.set_translation\n"
             "ROUTE Touch.touchTime TO Clock.set_startTime\n");
@@ -266,6 +267,13 @@ TEST_F(RenderTest, PickTouchAndDrag)
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->Sensor(), s.partition.FindLabel("Touch"));
     s.partition.OnTouch(rightX, kSize / 2, 0, 12.5);
+
+    // The box on the left lies outside every sensor's group: the pick answers the root name, for
+    // which there is no descriptor.
+    int leftX = kSize - rightX;
+    EXPECT_EQ(s.partition.Pick(leftX, kSize / 2), 89766231);
+    EXPECT_EQ(s.partition.Pick(2, 2), -1);
+    EXPECT_EQ(s.partition.PickAt(leftX, kSize / 2), nullptr);
     EXPECT_EQ(*static_cast<SgSFTime*>(s.partition.FindLabel("Clock")->LookUpMember("startTime"))->Get(), 12.5f);
 
     // Dragging to the right moves the plane sensor's Transform to the right.
