@@ -85,7 +85,7 @@ brSfPlane::brSfPlane(int mode, char const *buf, int len, int *used) : m_min{0, 0
   brIO::Reader r{mode, buf, len};
   if (mode)
     while (r.Left() > 0 && (buf[r.pos] == '\t' || buf[r.pos] == ' ' || buf[r.pos] == '\n')) ++r.pos;
-  if (!r.Tag("plane  ", kSrc, kLineTag) || r.Left() < 1) return;
+  if (!r.Tag("plane  ", kSrc, kLineTag, true)) return;
   brVector v[4];
   double d[4];
   int xp = 0;

@@ -41,6 +41,29 @@ TEST_F(GeomDataTest, PointDataSpacesBoxesAndRecords) {
   EXPECT_EQ(p.Check(), 0);
 }
 
+// A record cut right after its tag is short, whatever the tag: nothing is thrown and nothing
+// is used, so that a reader can come back with more of the file.
+TEST_F(GeomDataTest, ATagWithNothingBehindItIsAShortRecord) {
+  for (char const *tag : {"\tpoint  ", "\tdata   "}) {
+    int used = -1;
+    brPtData d(1, tag, 8, &used);
+    EXPECT_EQ(used, 0) << tag;
+  }
+  for (char const *tag : {"\tpoint  ", "\tline   "}) {
+    int used = -1;
+    brCvLine l(1, tag, 8, &used);
+    EXPECT_EQ(used, 0) << tag;
+  }
+  for (char const *tag : {"\tpoint  ", "\tplane  "}) {
+    int used = -1;
+    brSfPlane s(1, tag, 8, &used);
+    EXPECT_EQ(used, 0) << tag;
+  }
+  int used = 0;
+  EXPECT_THROW(brCvLine(1, "\tpoint  \t0", 11, &used), brErrInvFormat);
+  EXPECT_THROW(brSfPlane(1, "\tpoint  \t0", 11, &used), brErrInvFormat);
+}
+
 TEST_F(GeomDataTest, LineQueries) {
   brCvLine l(brVector(0, 0, 0), brVector(2, 0, 0), 0);
   EXPECT_VEC_NEAR(l.StrVec(), 2, 0, 0, 0);
