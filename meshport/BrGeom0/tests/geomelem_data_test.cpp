@@ -59,6 +59,14 @@ TEST_F(GeomDataTest, ATagWithNothingBehindItIsAShortRecord) {
     brSfPlane s(1, tag, 8, &used);
     EXPECT_EQ(used, 0) << tag;
   }
+  // A plane record cut after its vectors keeps the vectors read, and the rest 0.
+  char const vecs[] = "\tplane  \n\t1\t2\t3\t1\t0\t0\t0\t1\t0\t0\t0\t1\n";
+  int cut = -1;
+  brSfPlane part(1, vecs, sizeof vecs - 1, &cut);
+  EXPECT_EQ(cut, 0);
+  EXPECT_VEC_NEAR(part.PlnOrg(), 1, 2, 3, 0);
+  EXPECT_VEC_NEAR(part.PlnNrm(), 0, 0, 1, 0);
+  EXPECT_EQ(part.PlnLen(1), 0.0);
   int used = 0;
   EXPECT_THROW(brCvLine(1, "\tpoint  \t0", 11, &used), brErrInvFormat);
   EXPECT_THROW(brSfPlane(1, "\tpoint  \t0", 11, &used), brErrInvFormat);
