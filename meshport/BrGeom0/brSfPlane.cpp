@@ -85,21 +85,22 @@ brSfPlane::brSfPlane(int mode, char const *buf, int len, int *used) : m_min{0, 0
   brIO::Reader r{mode, buf, len};
   if (mode)
     while (r.Left() > 0 && (buf[r.pos] == '\t' || buf[r.pos] == ' ' || buf[r.pos] == '\n')) ++r.pos;
-  if (!r.Tag("plane  ", kSrc, kLineTag) || r.Left() < 1) return;
+  if (!r.Tag("plane  ", kSrc, kLineTag, true)) return;
+  // Each group of values is kept as soon as it is read: a short record keeps what it held.
   brVector v[4];
-  double d[4];
-  int xp = 0;
-  if (!r.Get(brStrVector, 4, v) || r.Left() < 1 || !r.Get(brStrDouble, 4, d) || r.Left() < 1 ||
-      !r.Int(xp))
-    return;
+  if (!r.Get(brStrVector, 4, v)) return;
   m_o = v[0];
   m_ax[0] = v[1];
   m_ax[1] = v[2];
   m_ax[2] = v[3];
+  double d[4];
+  if (r.Left() < 1 || !r.Get(brStrDouble, 4, d)) return;
   m_min[0] = d[0];
   m_min[1] = d[1];
   m_len[0] = d[2];
   m_len[1] = d[3];
+  int xp = 0;
+  if (r.Left() < 1 || !r.Int(xp)) return;
   m_xp = xp;
   if (used) *used = r.pos;
 }

@@ -125,8 +125,9 @@ int brPropData::Decode(brBool text, char const *buf, int size) {
   m_flag = flag;
   in.Int(word);
   int n = static_cast<int>(static_cast<unsigned>(word) & ~kAttrBit);
-  if (!in.Count(n)) return 0;
-  if (n > 0) {
+  bool named = in.Count(n);
+  if (!in.ok) return 0;
+  if (named) {
     char *name = static_cast<char *>(std::malloc(static_cast<std::size_t>(n)));
     if (!name) throw brErrNoMemory(kSrc, kLineDecName);
     in.Chars(name, n);
@@ -142,7 +143,8 @@ int brPropData::Decode(brBool text, char const *buf, int size) {
     in.Int(code);
     in.Int(m);
     if (!in.ok) return 0;
-    if (m < 1 || m > kMaxAttrName) throw brErrInvFormat(brPropIO::kSrc, brPropIO::kLineCount);
+    if (m < 1) return 0;  // an attribute name of no characters cannot be read
+    if (m > kMaxAttrName) throw brErrInvFormat(brPropIO::kSrc, brPropIO::kLineCount);
     char an[kMaxAttrName];
     if (in.Text() && in.Left() > 0 && *in.Here() == '\t') in.Skip();
     in.Chars(an, m);

@@ -293,6 +293,11 @@ void brPropOp::SetText(brElem *e, char const *name, char const *text, bool empty
   }
   a = brPtr<brAtData>();
   brPtr<brAtData> old = e->DelAttr(name, 0);
+  // A group's identifier that changes or goes marks its model, as making a group does.
+  if (e->ElType() == EL_GROUP && std::strcmp(name, "_@UserID") == 0) {
+    brModel *m = static_cast<brGroup *>(e)->GrpMdl();
+    if (m) static_cast<brMemory *>(m)->SetWork(4u);
+  }
   if (!text) return;
   brPtr<brAtData> n;
   if (old && old->RefCnt() == 1) {
@@ -308,10 +313,6 @@ void brPropOp::SetText(brElem *e, char const *name, char const *text, bool empty
   }
   n->SetData(text, static_cast<int>(std::strlen(text)) + 1);
   e->SetAttr(n, 0);
-  if (e->ElType() == EL_GROUP && std::strcmp(name, "_@UserID") == 0) {
-    brModel *m = static_cast<brGroup *>(e)->GrpMdl();
-    if (m) static_cast<brMemory *>(m)->SetWork(4u);
-  }
 }
 
 void brPropOp::SetUserID(brElem *e, char const *id) { SetText(e, "_@UserID", id, true); }

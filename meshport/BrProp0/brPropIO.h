@@ -105,11 +105,11 @@ struct In {
     r.pos += n > 0 ? n : 1;
     After(true);
   }
-  // A stored count of items that each take at least one byte: negative is damage, more than
-  // the bytes left cannot be read (checked before anything is allocated for it).
+  // A stored count of items that each take at least one byte: true when they are to be read.
+  // A count below 1 means no items (the record reads on); more than the bytes left cannot be
+  // read (checked before anything is allocated for it).
   bool Count(int n) {
-    if (!ok) return false;
-    if (n < 0) throw brErrInvFormat(kSrc, kLineCount);
+    if (!ok || n < 1) return false;
     if (n > Left()) ok = false;
     return ok;
   }

@@ -94,6 +94,7 @@ void brBasic0::MCV(brCurve *c, brModel *m) {
     Check(d->ElID() == 0 && d->CvType() != 1, 32);
     Check(d->SpType() == 0, 33);
   }
+  Check(!c->TopDep(), 34);  // its dependents would stay behind unregistered
   int did = Make(c, m);
   Rec(m, [&](brHistory *h) { h->RecMCV(c->ElID(), did, c); });
 }
@@ -114,6 +115,7 @@ void brBasic0::MPT(brPoint *p, brModel *m) {
   Check(m != nullptr, 50);
   Check(p->ElID() == 0, 51);
   if (brPtData *d = p->PtData()) Check(d->ElID() == 0 && d->SpType() == 0, 52);
+  Check(!p->TopDep(), 53);  // as for curves
   int did = Make(p, m);
   Rec(m, [&](brHistory *h) { h->RecMPT(p->ElID(), did, p); });
 }

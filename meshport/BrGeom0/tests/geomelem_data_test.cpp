@@ -41,6 +41,37 @@ TEST_F(GeomDataTest, PointDataSpacesBoxesAndRecords) {
   EXPECT_EQ(p.Check(), 0);
 }
 
+// A record cut right after its tag is short, whatever the tag: nothing is thrown and nothing
+// is used, so that a reader can come back with more of the file.
+TEST_F(GeomDataTest, ATagWithNothingBehindItIsAShortRecord) {
+  for (char const *tag : {"\tpoint  ", "\tdata   "}) {
+    int used = -1;
+    brPtData d(1, tag, 8, &used);
+    EXPECT_EQ(used, 0) << tag;
+  }
+  for (char const *tag : {"\tpoint  ", "\tline   "}) {
+    int used = -1;
+    brCvLine l(1, tag, 8, &used);
+    EXPECT_EQ(used, 0) << tag;
+  }
+  for (char const *tag : {"\tpoint  ", "\tplane  "}) {
+    int used = -1;
+    brSfPlane s(1, tag, 8, &used);
+    EXPECT_EQ(used, 0) << tag;
+  }
+  // A plane record cut after its vectors keeps the vectors read, and the rest 0.
+  char const vecs[] = "\tplane  \n\t1\t2\t3\t1\t0\t0\t0\t1\t0\t0\t0\t1\n";
+  int cut = -1;
+  brSfPlane part(1, vecs, sizeof vecs - 1, &cut);
+  EXPECT_EQ(cut, 0);
+  EXPECT_VEC_NEAR(part.PlnOrg(), 1, 2, 3, 0);
+  EXPECT_VEC_NEAR(part.PlnNrm(), 0, 0, 1, 0);
+  EXPECT_EQ(part.PlnLen(1), 0.0);
+  int used = 0;
+  EXPECT_THROW(brCvLine(1, "\tpoint  \t0", 11, &used), brErrInvFormat);
+  EXPECT_THROW(brSfPlane(1, "\tpoint  \t0", 11, &used), brErrInvFormat);
+}
+
 TEST_F(GeomDataTest, LineQueries) {
   brCvLine l(brVector(0, 0, 0), brVector(2, 0, 0), 0);
   EXPECT_VEC_NEAR(l.StrVec(), 2, 0, 0, 0);

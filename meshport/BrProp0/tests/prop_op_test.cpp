@@ -196,6 +196,9 @@ TEST_F(PropOpTest, TextsAndVisibility) {
   op->SetUserID(g, "grp");
   EXPECT_EQ(g->FindAttr("_@UserID"), first) << "the same text changes nothing";
   EXPECT_FALSE(Work(model) & 4u);
+  op->SetUserID(g, nullptr);
+  EXPECT_FALSE(g->FindAttr("_@UserID"));
+  EXPECT_TRUE(Work(model) & 4u) << "a removed group identifier marks the model too";
   op->SetGrpURL(g, "");
   EXPECT_EQ(op->GetGrpURL(g), nullptr);
 

@@ -240,29 +240,34 @@ TEST_F(PropTest, AttributeRidesOnTheRecordAndRegistersItsName) {
 }
 
 TEST_F(PropTest, DamagedCountsAndLengthsAreRefused) {
+  enum Result { kNothing, kThrows, kNoItems };  // Decode answers 0, throws, or reads on
   struct Row {
     char const *what;
     std::string text;
     int kind;  // 0 material, 1 link, 2 camera, 3 position, 4 texture
-    bool throws;
+    Result result;
   };
   std::string twelve;
   for (int i = 0; i < 12; i++) twelve += "\t0";
   Row const rows[] = {
-      {"name longer than the buffer", "\n\t0\t99999999\tab$" + twelve + "\n", 0, false},
-      {"name without its NUL", "\n\t0\t3\tabc" + twelve + "\n", 0, true},
-      {"attribute name far too long", "\n\t0\t-2147483648\n\t1\t5000\tx\n", 0, true},
-      {"attribute name length zero", "\n\t0\t-2147483648\n\t1\t0\t$\n\t0\n", 0, true},
-      {"link data longer than the buffer", "\n\t0\t0\n\t-1000001\tabc\n", 1, false},
-      {"link string size INT_MIN", "\n\t0\t0\n\t-1\n\t-2147483648\n\t-2147483648\n\t0\n", 1, true},
+      {"name longer than the buffer", "\n\t0\t99999999\tab$" + twelve + "\n", 0, kNothing},
+      {"name without its NUL", "\n\t0\t3\tabc" + twelve + "\n", 0, kThrows},
+      {"attribute name far too long", "\n\t0\t-2147483648\n\t1\t5000\tx\n", 0, kThrows},
+      {"attribute name length zero", "\n\t0\t-2147483648\n\t1\t0\t$\n\t0\n", 0, kNothing},
+      {"attribute name length negative", "\n\t0\t-2147483648\n\t1\t-4\tab$\n\t0\n", 0, kNothing},
+      {"link data longer than the buffer", "\n\t0\t0\n\t-1000001\tabc\n", 1, kNothing},
+      {"link string size INT_MIN", "\n\t0\t0\n\t-1\n\t-2147483648\n\t-2147483648\n\t0\n", 1, kThrows},
       {"link base64 shorter than stored", "\n\t0\t0\n\t-1\n\t-2147483648\n\t-6\nYWJj\n$\n\t0\n", 1,
-       true},
+       kThrows},
+      {"link negative image size", "\n\t0\t0\n\t-1\n\t-2147483648\n\t0\n\t-3\n", 1, kNoItems},
       {"camera negative matrix count",
-       "\n\t0\t0\n\t1\t0\t0\t0\t0\t0\t1\t0\t-10\t0\t0\n\t-3\n\t0\n\t0\n\t0\n\t0\n", 2, true},
+       "\n\t0\t0\n\t1\t0\t0\t0\t0\t0\t1\t0\t-10\t0\t0\n\t-3\n\t0\n\t0\n\t0\n\t0\n", 2, kNoItems},
+      {"camera negative list length",
+       "\n\t0\t0\n\t1\t0\t0\t0\t0\t0\t1\t0\t-10\t0\t0\n\t0\n\t-2\n\t0\n\t0\n\t0\n", 2, kNoItems},
       {"camera list longer than the buffer",
-       "\n\t0\t0\n\t1\t0\t0\t0\t0\t0\t1\t0\t-10\t0\t0\n\t0\n\t500\n\t1\n", 2, false},
-      {"position group count beyond the buffer", "\n\t0\t0\n\t-5\n\t0\n", 3, false},
-      {"texture negative size", "\n\t0\t0\n\t1\t0\t-4\n", 4, true},
+       "\n\t0\t0\n\t1\t0\t0\t0\t0\t0\t1\t0\t-10\t0\t0\n\t0\n\t500\n\t1\n", 2, kNothing},
+      {"position group count beyond the buffer", "\n\t0\t0\n\t-5\n\t0\n", 3, kNothing},
+      {"texture negative size", "\n\t0\t0\n\t1\t0\t-4\n", 4, kNoItems},
   };
   for (Row const &row : rows) {
     SCOPED_TRACE(row.what);
@@ -274,10 +279,13 @@ TEST_F(PropTest, DamagedCountsAndLengthsAreRefused) {
     case 3: r = std::make_shared<brPosition>(); break;
     default: r = std::make_shared<brTexture>(); break;
     }
-    if (row.throws)
-      EXPECT_THROW(Dec(*r, 1, row.text), brErrInvFormat);
-    else
-      EXPECT_EQ(Dec(*r, 1, row.text), 0);
+    switch (row.result) {
+    case kThrows: EXPECT_THROW(Dec(*r, 1, row.text), brErrInvFormat); break;
+    case kNothing: EXPECT_EQ(Dec(*r, 1, row.text), 0); break;
+    case kNoItems:  // a count below 1 stands for no items: the record reads on to its end
+      EXPECT_EQ(Dec(*r, 1, row.text), static_cast<int>(row.text.size()) - 1);
+      break;
+    }
   }
 }
 

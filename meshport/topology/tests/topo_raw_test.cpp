@@ -222,6 +222,30 @@ TEST_F(TopoTest, SharedSurfaceDatumIsUnsharedBeforeTheSurfaceGoes) {
   EXPECT_EQ(Notes(), (std::vector<std::string>{"KSF 1,0"}));
 }
 
+// A 3-D point or curve that still keeps dependents in parameter space is not registered.
+TEST_F(TopoTest, GeometryWithDependentsIsNotRegistered) {
+  brSurface base;
+  base.SetPlane(brVector(0, 0, 0), brVector(0, 0, 1));
+  brPoint p, uv;
+  p.SetPnt(1.0, 2.0, 3.0, 0.0);
+  uv.SetPnt(0.25, 0.5, base);
+  brPoint *pd = new brPoint(p.InsDep(uv, -1.0, 0));
+  ASSERT_NE(pd->TopDep(), nullptr);
+  EXPECT_THROW(bas->MPT(pd, m), brErrInvBasic);
+  EXPECT_EQ(pd->ElID(), 0);
+  EXPECT_EQ(m->MaxPtID(), 0);
+  delete pd;
+  brVector cp[4] = {brVector(0, 0, 0), brVector(1, 1, 0), brVector(2, 1, 0), brVector(3, 0, 0)};
+  brCurve c, prm;
+  c.SetBez3(cp, 0.0);
+  prm.SetLine(brVector(0, 0, 0), brVector(1, 1, 0), base.SfData());
+  brCurve *cd = new brCurve(c.InsDep(prm, -1.0, 0));
+  ASSERT_NE(cd->TopDep(), nullptr);
+  EXPECT_THROW(bas->MCV(cd, m), brErrInvBasic);
+  EXPECT_EQ(cd->ElID(), 0);
+  delete cd;
+}
+
 TEST_F(TopoTest, KernelObjectsGiveTheirLevels) {
   brGeom1 g;
   brTopo0 t0;
