@@ -43,7 +43,7 @@ brCvLine::brCvLine(int mode, char const *buf, int len, int *used) {
   brIO::Reader r{mode, buf, len};
   if (mode)
     while (r.Left() > 0 && (buf[r.pos] == '\t' || buf[r.pos] == ' ' || buf[r.pos] == '\n')) ++r.pos;
-  if (!r.Tag("line   ", kSrc, kLineTag, true)) return;
+  if (!r.Tag("line   ", kSrc, kLineTag)) return;
   int t = 0;
   brVector s, e;
   if (!r.Int(t) || r.Left() < 1 || !r.Get(brStrVector, 1, &s) || r.Left() < 1 ||

@@ -44,7 +44,7 @@ brPtData::brPtData(int mode, char const *buf, int len, int *used) : brGmData(EL_
     // The text record starts with a TAB before its tag.
     while (r.Left() > 0 && (buf[r.pos] == '\t' || buf[r.pos] == ' ' || buf[r.pos] == '\n')) ++r.pos;
   }
-  if (!r.Tag("data   ", kSrcPd, kLinePdTag, true)) return;
+  if (!r.Tag("data   ", kSrcPd, kLinePdTag)) return;
   int t = 0;
   if (!r.Int(t) || r.Left() < 1) return;
   brVector v;

@@ -41,8 +41,10 @@ void brGreg3CrossDeriv(brCurve const &prev, brCurve const &cur, brCurve const &n
   double dt = brGeomEps::Dist();
   double k0 = 0.0, h0 = 0.0, k1 = 0.0, h1 = 0.0;
   bool ok = true;
-  if (mode != 1) ok = out[0].CrossLine(cross[0], b0, k1, h1, dt, dt) != 0;
-  if (ok && mode != -1) ok = out[3].CrossLine(cross[3], b2, k0, h0, dt, dt) != 0;
+  // s = 0 is the side's end, s = 1 its start; a corner at a collapsed side has nothing to fit
+  // (mode -1: the end, mode 1: the start) and keeps k = h = 0.
+  if (mode != -1) ok = out[0].CrossLine(cross[0], b0, k1, h1, dt, dt) != 0;
+  if (ok && mode != 1) ok = out[3].CrossLine(cross[3], b2, k0, h0, dt, dt) != 0;
   if (ok) {
     out[1] = (k0 - k1) * cross[0] / 3.0 + k1 * cross[1] + 2.0 * h1 * b1 / 3.0 + h0 * b0 / 3.0;
     out[2] = k0 * cross[2] - (k0 - k1) * cross[3] / 3.0 + h1 * b2 / 3.0 + 2.0 * h0 * b1 / 3.0;

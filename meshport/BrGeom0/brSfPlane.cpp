@@ -85,7 +85,7 @@ brSfPlane::brSfPlane(int mode, char const *buf, int len, int *used) : m_min{0, 0
   brIO::Reader r{mode, buf, len};
   if (mode)
     while (r.Left() > 0 && (buf[r.pos] == '\t' || buf[r.pos] == ' ' || buf[r.pos] == '\n')) ++r.pos;
-  if (!r.Tag("plane  ", kSrc, kLineTag, true)) return;
+  if (!r.Tag("plane  ", kSrc, kLineTag)) return;
   // Each group of values is kept as soon as it is read: a short record keeps what it held.
   brVector v[4];
   if (!r.Get(brStrVector, 4, v)) return;

@@ -59,12 +59,12 @@ struct Reader {
     if (Left() < 1 || (buf[pos] != '\n' && buf[pos] != '\r')) return 0;
     return buf[pos] == '\r' && Left() >= 2 && buf[pos + 1] == '\n' ? 2 : 1;
   }
-  // A seven-character record tag; false when nothing could be read (with needMore, also when
-  // nothing follows it: a short record, whatever the tag), brErrInvFormat at the given site
-  // when it is another tag.
-  bool Tag(char const *expect, char const *src, int line, bool needMore = false) {
+  // A seven-character record tag; false when nothing could be read or nothing follows it (a
+  // short record, whatever the tag says), brErrInvFormat at the given site when it is another
+  // tag.
+  bool Tag(char const *expect, char const *src, int line) {
     char t[8] = {};
-    if (!Get(brStrChar, 7, t) || (needMore && Left() < 1)) return false;
+    if (!Get(brStrChar, 7, t) || Left() < 1) return false;
     for (int i = 0; i < 7; i++)
       if (t[i] != expect[i]) throw brErrInvFormat(src, line);
     return true;

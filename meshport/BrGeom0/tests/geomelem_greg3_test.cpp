@@ -685,6 +685,36 @@ TEST_F(Greg3Test, BicubicNetRebuiltFromItsSidesAndCrossCurves) {
   EXPECT_EQ(tr.IsDegen(4), -1);
 }
 
+// The cross derivative of a side fits k and h at the corners the neighbours fix; at a corner
+// where the side meets a collapsed side there is nothing to fit and k = h = 0 there. The side
+// runs along x from (0,0,0) to (3,0,0), its cross curve is the constant y direction; the next
+// side leaves its end with (0,3,0) (k = 1 at s = 0), the previous arrives at its start with
+// (0,-6,0) (k = 2 at s = 1).
+TEST_F(Greg3Test, CrossDerivativeSkipsTheFitAtTheCollapsedCorner) {
+  brCurve prev, cur, next;
+  prev.SetLine(brVector(0, 6, 0), brVector(0, 0, 0), 0.0);
+  cur.SetLine(brVector(0, 0, 0), brVector(3, 0, 0), 0.0);
+  next.SetLine(brVector(3, 0, 0), brVector(3, 3, 0), 0.0);
+  brVector cross[4] = {brVector(0, 1, 0), brVector(0, 1, 0), brVector(0, 1, 0), brVector(0, 1, 0)};
+  struct Case {
+    int mode;
+    double y1, y2;  // the y of out[1] and out[2]
+  } cases[] = {
+      {0, 4.0 / 3.0, 5.0 / 3.0},   // k1 = 1, k0 = 2
+      {1, 2.0 / 3.0, 1.0 / 3.0},   // the side starts at the collapsed corner: k0 = 0
+      {-1, 2.0 / 3.0, 4.0 / 3.0},  // the side ends there: k1 = 0
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.mode);
+    brVector out[4];
+    brGreg3CrossDeriv(prev, cur, next, cross, out, c.mode);
+    EXPECT_VEC_NEAR(out[0], 0, 1, 0, 1e-15);
+    EXPECT_VEC_NEAR(out[3], 0, 2, 0, 1e-15);
+    EXPECT_VEC_NEAR(out[1], 0, c.y1, 0, 1e-15);
+    EXPECT_VEC_NEAR(out[2], 0, c.y2, 0, 1e-15);
+  }
+}
+
 TEST_F(Greg3Test, NonPlanarControlMeshFaceGetsAPatch) {
   // A saddle-like quadrilateral over the unit square, closed by a second face below.
   std::vector<brVector> pts = {brVector(0, 0, 0), brVector(1, 0, 0.2), brVector(1, 1, 0), brVector(0, 1, 0.3)};

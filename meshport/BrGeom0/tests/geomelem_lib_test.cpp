@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "brCvCompo.h"
 #include "brCvLib0.h"
 #include "brGeomElem.h"
 #include "brPtLib0.h"
+#include "brSfCompo.h"
+#include "brSfGreg3.h"
+#include "brSfLib0.h"
 
 namespace {
 
@@ -428,6 +432,56 @@ TEST_F(LibTest, CurveRecordsRoundTripThroughTheLibrary) {
     std::string pt = Record(brPoint(), mode);
     EXPECT_EQ(Site<brErrInvFormat>([&] { cvs1.Read(mode, pt.data(), static_cast<int>(pt.size()), &used); }),
               "brCvLib1:50");
+  }
+}
+
+// A record that ends right after its tag is short, whatever the tag says: every reader answers
+// nothing read instead of refusing the tag it could not go on from.
+TEST_F(LibTest, ATagWithNothingAfterItIsAShortRecord) {
+  brSfLib0 sfs;
+  brSfLib1 sfs1;
+  // Each reader on the buffer: the used length it reports.
+  using Reader = std::function<int(char const *, int, int)>;
+  auto datum = [](auto make) {
+    return Reader([make](char const *b, int n, int mode) {
+      int used = -1;
+      auto *d = make(mode, b, n, &used);
+      delete d;
+      return used;
+    });
+  };
+  struct Case {
+    char const *what;
+    Reader read;
+  } cases[] = {
+      {"point", [&](char const *b, int n, int m) { int u = -1; EXPECT_EQ(pts.Read(m, b, n, &u).PtData(), nullptr); return u; }},
+      {"curve 0", [&](char const *b, int n, int m) { int u = -1; EXPECT_EQ(cvs.Read(m, b, n, &u).CvData(), nullptr); return u; }},
+      {"curve 1", [&](char const *b, int n, int m) { int u = -1; EXPECT_EQ(cvs1.Read(m, b, n, &u).CvData(), nullptr); return u; }},
+      {"surface 0", [&](char const *b, int n, int m) { int u = -1; EXPECT_EQ(sfs.Read(m, b, n, &u).SfData(), nullptr); return u; }},
+      {"surface 1", [&](char const *b, int n, int m) { int u = -1; EXPECT_EQ(sfs1.Read(m, b, n, &u).SfData(), nullptr); return u; }},
+      {"point datum", datum([](int m, char const *b, int n, int *u) { return new brPtData(m, b, n, u); })},
+      {"line", datum([](int m, char const *b, int n, int *u) { return new brCvLine(m, b, n, u); })},
+      {"bez3", datum([](int m, char const *b, int n, int *u) { return new brCvBez3(m, b, n, u); })},
+      {"plane", datum([](int m, char const *b, int n, int *u) { return new brSfPlane(m, b, n, u); })},
+      {"greg3", datum([](int m, char const *b, int n, int *u) { return new brSfGreg3(m, b, n, u); })},
+      {"cvcompo", datum([](int m, char const *b, int n, int *u) { return new brCvCompo(m, b, n, u); })},
+      {"sfcompo", datum([](int m, char const *b, int n, int *u) { return new brSfCompo(m, b, n, u); })},
+  };
+  for (int mode : {0, 1}) {
+    // No reader reads "other  ".
+    char buf[32] = {};
+    brIO::Writer w{mode, buf, 30};
+    ASSERT_TRUE(w.Tab() && w.Chars("other  ", 7));
+    std::string tag(buf, static_cast<std::size_t>(w.pos));
+    for (Case const &c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (mode ? " text" : " binary"));
+      int used = -2;
+      EXPECT_NO_THROW(used = c.read(tag.data(), static_cast<int>(tag.size()), mode));
+      EXPECT_EQ(used, 0);
+      // With a byte after it the tag is wrong, not short.
+      std::string more = tag + "\n";
+      EXPECT_THROW(c.read(more.data(), static_cast<int>(more.size()), mode), brErrInvFormat);
+    }
   }
 }
 
