@@ -45,6 +45,9 @@ brPtr<brAtData> brCvSeq::SetAttr(brPtr<brAtData> attr, int flags) {
 brPtr<brAtData> brCvSeq::DelAttr(char const *name, int flags) {
   return CsShl() && flags == 0 ? CsShl()->DelAttr(name, 0) : brElem::DelAttr(name, flags);
 }
+brPtr<brAtData> brCvSeq::ChgAttr(brPtr<brAtData> attr, int pos, int n, int flags) {
+  return CsShl() && flags == 0 ? CsShl()->ChgAttr(attr, pos, n, 0) : brElem::ChgAttr(attr, pos, n, flags);
+}
 
 int brCvSeq::CsPnts(brArray<brPoint *> *ends, brArray<brPoint *> *branches) const {
   if (ends) ends->Clear();
@@ -100,6 +103,9 @@ brPtr<brAtData> brSfSet::SetAttr(brPtr<brAtData> attr, int flags) {
 }
 brPtr<brAtData> brSfSet::DelAttr(char const *name, int flags) {
   return SsShl() && flags == 0 ? SsShl()->DelAttr(name, 0) : brElem::DelAttr(name, flags);
+}
+brPtr<brAtData> brSfSet::ChgAttr(brPtr<brAtData> attr, int pos, int n, int flags) {
+  return SsShl() && flags == 0 ? SsShl()->ChgAttr(attr, pos, n, 0) : brElem::ChgAttr(attr, pos, n, flags);
 }
 
 int brSfSet::SsPnts(brArray<brPoint *> *points) const {

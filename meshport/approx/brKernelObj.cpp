@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "brAdptTess.h"
 #include "brAtValue.h"
 #include "brBasic0.h"
 #include "brHstOp0.h"
@@ -25,6 +26,8 @@ template <class V> bool Reg(char const *name) {
 }
 
 }  // namespace
+
+brGeom0::~brGeom0() { brAdptNode::ReleasePool(); }
 
 int brGeom0::RegAttr(brWorld *) {
   if (!brCurWorld) return 0;

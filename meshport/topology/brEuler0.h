@@ -76,6 +76,7 @@ public:
   brModel *SetCurMdl(brModel *m) override;
   void NewLcHst(brModel *m) override;
   void DelLcHst(brModel *m) override;
+  void PackMdl(brModel *m) override;
   double SetMdlTol(brModel *m, double tol) override;
   double SetMdlScl(brModel *m, double scl) override;
   brModel *CopyMdl(brModel *m, brArray<brShell *> const &selection) override;
@@ -145,6 +146,12 @@ public:
   brSurface DetachFcSf(brFace *f);
   brCurve ReplaceEdCv(brEdge *e, brCurve const *c);
   brPoint ReplaceVxPt(brVertex *v, brPoint const *p);
+  // The curve to attach between the points ps and pe: each end, taken with the curve's
+  // tolerance, must meet its point (else brErrInvEuler with the given line). When the curve or
+  // either point is looser than the distance tolerance, fitted receives a copy whose ends are
+  // moved onto the points' positions and that copy is returned; otherwise c itself.
+  static brCurve const *FitCvEnds(brCurve const *c, brPoint const *ps, brPoint const *pe,
+                                  brCurve &fitted, int line);
 
   // The bodies of KEV and SVME without hooks or outs (also run inside KEF).
   void KevBody(brHalf *h);

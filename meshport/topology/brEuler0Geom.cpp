@@ -17,7 +17,29 @@ void Need(bool ok, int line) {
   if (!ok) throw brErrInvEuler(kSrc, line);
 }
 
+// Apart by more than tol in some coordinate.
+bool Off(brVector const &a, brVector const &b, double tol) {
+  return std::fabs(a.X() - b.X()) > tol || std::fabs(a.Y() - b.Y()) > tol ||
+         std::fabs(a.Z() - b.Z()) > tol;
+}
+
 }  // namespace
+
+brCurve const *brEuler0::FitCvEnds(brCurve const *c, brPoint const *ps, brPoint const *pe,
+                                   brCurve &fitted, int line) {
+  if (!c || c->TstAuto() || !c->CvData()) return c;
+  double tol = c->CvTol();
+  brPoint cs, ce;
+  cs.SetPnt(c->StrPnt(), tol);
+  ce.SetPnt(c->EndPnt(), tol);
+  Need(ps && pe && ps->MapPnt(cs, nullptr) == 1 && pe->MapPnt(ce, nullptr) == 1, line);
+  double dt = brCurWorld->Eps()->DistTol();
+  if (!(tol > dt || ps->PtTol() > dt || pe->PtTol() > dt)) return c;
+  fitted = c->Copy();
+  if (Off(fitted.StrPnt(), ps->PosPrm(), dt)) fitted = fitted.ChgPnt(1, ps->PosPrm(), 0);
+  if (Off(fitted.EndPnt(), pe->PosPrm(), dt)) fitted = fitted.ChgPnt(2, pe->PosPrm(), 0);
+  return &fitted;
+}
 
 
 brSurface *brEuler0::RegSf(brSurface const *s, int reverse) {
@@ -96,8 +118,10 @@ brPoint *brEuler0::RegPt(brPoint const *p) {
     b->CPT(des, n);
     return n;
   }
+  // A registered point carries its model's tolerance: the curves at its vertex are fitted to
+  // its position, not to a looser neighbourhood of it.
   if (!des && d->ElID() == 0) {
-    n = new brPoint(d, p->PtTol());
+    n = new brPoint(d, m->MdlTol());
   } else {
     n = new brPoint(d->Copy(), m->MdlTol());
   }
@@ -261,25 +285,8 @@ brCurve brEuler0::ChgCvData(brEdge *e, brCurve const *c) {
       Need(c->CvType() != 1, 45);
       Need(setType == -1 || setType == 2, 46);
     }
-    double mtol = Cur()->MdlTol();
-    Need(c->CvTol() == mtol, 47);
-    brPoint const *ps = e->LfHf()->HfVx()->VxPt();
-    brPoint const *pe = e->RtHf()->HfVx()->VxPt();
-    brPoint cs, ce;
-    cs.SetPnt(c->StrPnt(), mtol);
-    ce.SetPnt(c->EndPnt(), mtol);
-    Need(ps && pe && ps->MapPnt(cs, nullptr) == 1 && pe->MapPnt(ce, nullptr) == 1, 48);
-    double dt = brCurWorld->Eps()->DistTol();
-    if (c->CvTol() > dt || ps->PtTol() > dt || pe->PtTol() > dt) {
-      fitted = c->Copy();
-      auto off = [dt](brVector const &a, brVector const &q) {
-        return std::fabs(a.X() - q.X()) > dt || std::fabs(a.Y() - q.Y()) > dt ||
-               std::fabs(a.Z() - q.Z()) > dt;
-      };
-      if (off(fitted.StrPnt(), ps->PosPrm())) fitted = fitted.ChgPnt(1, ps->PosPrm(), 0);
-      if (off(fitted.EndPnt(), pe->PosPrm())) fitted = fitted.ChgPnt(2, pe->PosPrm(), 0);
-      c = &fitted;
-    }
+    Need(c->CvTol() == Cur()->MdlTol(), 47);
+    c = FitCvEnds(c, e->LfHf()->HfVx()->VxPt(), e->RtHf()->HfVx()->VxPt(), fitted, 48);
   }
   HooksUp([&](brAtData *a) { a->PreChgCvData2(e); });
   brCurve old = ReplaceEdCv(e, c);

@@ -17,6 +17,16 @@ bool Admitted(brShell *s) {
   return t != 3;
 }
 
+// The raw model operations run only on a model without history: a model that has one loses it
+// for the change and gets a new one after it (the steps before are gone).
+template <class F> double WithoutHistory(brBasic *b, brModel *m, F change) {
+  bool hst = m->MdlType() == 1;
+  if (hst) b->DelLcHst(m);
+  double r = change();
+  if (hst) b->NewLcHst(m);
+  return r;
+}
+
 }  // namespace
 
 brModel *brEuler0::NewMdl(int type) { return Bas()->NewMdl(type); }
@@ -47,28 +57,36 @@ double brEuler0::SetMdlTol(brModel *m, double tol) {
   double dist = brCurEps ? brCurEps->DistTol() : 1e-6;
   Need(tol >= dist && tol <= 0.1, 51);
   if (tol < m->MdlTol()) {
+    // Tighter: every curve with data of its own must already meet its vertices within tol.
     for (brShell *s = m->TopShl(); s; s = s->NextShl()) {
       int t = s->ShlSs() ? s->ShlSs()->SsType() : s->ShlCs() ? s->ShlCs()->CsType() : 0;
       if (t == 0) continue;
       Need(t != 2, 52);
+      for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
+        brCurve const *c = e->EdCv();
+        if (!c || c->TstAuto() || !c->CvData()) continue;
+        brPoint const *ps = e->LfHf()->HfVx()->VxPt(), *pe = e->RtHf()->HfVx()->VxPt();
+        Need(!ps || (c->StrPnt() - ps->PosPrm()).IsZero(tol), 53);
+        Need(!pe || (c->EndPnt() - pe->PosPrm()).IsZero(tol), 54);
+      }
     }
   }
   if (tol == m->MdlTol()) return tol;
-  bool hst = m->MdlType() == 1;
-  if (hst) Bas()->DelLcHst(m);
-  double old = Bas()->SetMdlTol(m, tol);
-  if (hst) Bas()->NewLcHst(m);
-  return old;
+  return WithoutHistory(Bas(), m, [&] { return Bas()->SetMdlTol(m, tol); });
 }
 
 double brEuler0::SetMdlScl(brModel *m, double scl) {
   Need(m != nullptr && scl > 0.0, 60);
   if (scl == m->MdlScl()) return scl;
-  bool hst = m->MdlType() == 1;
-  if (hst) Bas()->DelLcHst(m);
-  double old = Bas()->SetMdlScl(m, scl);
-  if (hst) Bas()->NewLcHst(m);
-  return old;
+  return WithoutHistory(Bas(), m, [&] { return Bas()->SetMdlScl(m, scl); });
+}
+
+void brEuler0::PackMdl(brModel *m) {
+  Need(m != nullptr, 65);
+  WithoutHistory(Bas(), m, [&] {
+    Bas()->PackMdl(m);
+    return 0.0;
+  });
 }
 
 brModel *brEuler0::CopyMdl(brModel *m, brArray<brShell *> const &selection) {

@@ -42,22 +42,17 @@ private:
   int m_id;
 };
 
-bool Near(brVector const &a, brVector const &b, double tol) {
-  return std::fabs(a.X() - b.X()) <= tol && std::fabs(a.Y() - b.Y()) <= tol &&
-         std::fabs(a.Z() - b.Z()) <= tol;
-}
-
-// Curve acceptance and end fitting: null, automatic and datum-less curves pass (the edge is then
-// straight); a curve with a datum must lie in 3-D, must not be a line (a straight edge takes no
-// curve), at level 0 must be a cubic Bezier, and must start and end at the given vertices.
-void AcceptCurve(brCurve const *c, brVertex const *vs, brVertex const *ve, bool level1) {
-  if (!c || c->TstAuto() || !c->CvData()) return;
+// Curve acceptance: null, automatic and datum-less curves pass (the edge is then straight); a
+// curve with a datum must lie in 3-D, must not be a line (a straight edge takes no curve) and at
+// level 0 must be a cubic Bezier. Its ends must then meet the points ps and pe; the curve to
+// attach is returned (a copy in fitted whose ends sit on the points, where that is needed).
+brCurve const *AcceptCurve(brCurve const *c, brPoint const *ps, brPoint const *pe, bool level1,
+                           brCurve &fitted) {
+  if (!c || c->TstAuto() || !c->CvData()) return c;
   Need(c->SpType() == 0, 10);
   Need(c->CvType() != 1, 11);
   Need(level1 || c->CvType() == 2, 12);
-  double tol = c->CvTol();
-  if (vs && vs->VxPt()) Need(Near(c->StrPnt(), vs->VxPt()->PosPrm(), tol), 13);
-  if (ve && ve->VxPt()) Need(Near(c->EndPnt(), ve->VxPt()->PosPrm(), tol), 14);
+  return brEuler0::FitCvEnds(c, ps, pe, fitted, 13);
 }
 
 bool CvAuto(brEdge const *e) { return !e->EdCv() || e->EdCv()->TstAuto() || !e->EdCv()->CvData(); }
@@ -87,7 +82,8 @@ void ChkAttrName(brElem *e, brAtData const *a, int line) {
   Need(a != nullptr, line);
   char const *name = a->AtName();
   brModel *m = e->PrMdl();
-  if (brAtData::AtType(name) != 1) Need(m && m->LcHst(), line + 1);
+  // A name that is not journalled may be set only where a journalling history records it.
+  if (brAtData::AtType(name) != 1) Need(m && m->LcHst() && m->LcHst()->HstMode() != 0, line + 1);
   Need(brCurWorld->FindAttr(name) != nullptr, line + 2);
   Need((a->OwnerMask() & (1 << (12 + (e->ElType() & 15)))) != 0, line + 3);
 }
@@ -232,8 +228,8 @@ void brEuler0::KVFCS(brHalf *h, int *type, brPoint *p) {
 void brEuler0::MEV(brHalf *h, brPoint const *p, brCurve const *c) {
   brBasic0 *b = Bas();
   Need(h && b->ChkElem(h), 100);
-  AcceptCurve(c, h->HfVx(), nullptr, IsLevel1());
-  if (c && !c->TstAuto() && c->CvData() && p) Need(Near(c->EndPnt(), p->PosPrm(), c->CvTol()), 101);
+  brCurve fitted;
+  c = AcceptCurve(c, h->HfVx()->VxPt(), p, IsLevel1(), fitted);
   Pre([&](brAtData *a) { a->PreMEV(h); });
   b->MRKHFLP(h);
   b->MRKHFVX(h);
@@ -448,12 +444,19 @@ void brEuler0::JVKE(brHalf *a, brHalf *bh) {
   Need(a->HfVx() != bh->HfVx(), 153);
   Need(a->NextHf() != bh && bh->NextHf() != a, 154);
   brPoint *pn = a->HfVx()->VxPt(), *pv = bh->HfVx()->VxPt();
-  if (pn && pv) Need(Near(pn->PosPrm(), pv->PosPrm(), std::max(pn->PtTol(), pv->PtTol())), 155);
+  if (pn && pv) Need(pn->MapPnt(*pv, nullptr) == 1, 155);
   Need(CvAuto(e) || e->IsPoint(), 156);
   Kept nb(bh->NextHf()), na(a->NextHf());
   Pre([&](brAtData *x) { x->PreJVKE(a, bh); }, kBoth);
   if (e->RtHf() != a) b->XCHGHF(e);
   brVertex *nv = a->HfVx();
+  // Points looser than the distance tolerance that lie apart: the going vertex first moves onto
+  // the kept one, taking the curves that end at it along.
+  if (pn && pv && pn->PtData() != pv->PtData()) {
+    double dt = brCurWorld->Eps()->DistTol();
+    if ((pn->PtTol() > dt || pv->PtTol() > dt) && !(pn->PosPrm() - pv->PosPrm()).IsZero(dt))
+      ReplaceVxPt(nv, pv);
+  }
   RemoveCv(e);
   RemovePt(nv);
   b->MRKED(e, 0);
@@ -500,7 +503,8 @@ void brEuler0::MEF(brHalf *h1, brHalf *h2, brCurve const *c) {
   brBasic0 *b = Bas();
   Need(h1 && b->ChkElem(h1), 200);
   Need(h2 && h1->HfLp() == h2->HfLp(), 201);
-  AcceptCurve(c, h1->HfVx(), h2->HfVx(), IsLevel1());
+  brCurve fitted;
+  c = AcceptCurve(c, h1->HfVx()->VxPt(), h2->HfVx()->VxPt(), IsLevel1(), fitted);
   brLoop *L = h1->HfLp();
   brFace *f = L->LpFc();
   Pre([&](brAtData *a) { a->PreMEF(h1, h2); });
@@ -630,7 +634,8 @@ void brEuler0::MEKR(brHalf *h1, brHalf *h2, brCurve const *c) {
   brBasic0 *b = Bas();
   Need(h1 && b->ChkElem(h1), 230);
   Need(h2 && h1->HfLp() != h2->HfLp() && h1->HfLp()->LpFc() == h2->HfLp()->LpFc(), 231);
-  AcceptCurve(c, h1->HfVx(), h2->HfVx(), IsLevel1());
+  brCurve fitted;
+  c = AcceptCurve(c, h1->HfVx()->VxPt(), h2->HfVx()->VxPt(), IsLevel1(), fitted);
   Pre([&](brAtData *x) { x->PreMEKR(h1, h2); }, kBoth);
   brLoop *L1 = h1->HfLp(), *L2 = h2->HfLp();
   brFace *f = L1->LpFc();

@@ -54,6 +54,7 @@ kax_add_test(meshtopo_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_journal_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_shell_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_shlkill_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/topo_fit_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/cvcompo_settype_test.cpp
   LIBS MeshportApprox MeshportProp0)
 

@@ -1070,6 +1070,7 @@ public:
   brArray<brPtr<brAtData>> AllAttr() const override;
   brPtr<brAtData> SetAttr(brPtr<brAtData> attr, int flags) override;
   brPtr<brAtData> DelAttr(char const *name, int flags) override;
+  brPtr<brAtData> ChgAttr(brPtr<brAtData> attr, int pos, int n, int flags) override;
 
   brCsType CsType() const { return static_cast<brCsType>(TstFlag(7u)); }
   brShell *CsShl() const;
@@ -1106,6 +1107,7 @@ public:
   brArray<brPtr<brAtData>> AllAttr() const override;
   brPtr<brAtData> SetAttr(brPtr<brAtData> attr, int flags) override;
   brPtr<brAtData> DelAttr(char const *name, int flags) override;
+  brPtr<brAtData> ChgAttr(brPtr<brAtData> attr, int pos, int n, int flags) override;
 
   brSsType SsType() const { return static_cast<brSsType>(TstFlag(7u)); }
   brShell *SsShl() const;

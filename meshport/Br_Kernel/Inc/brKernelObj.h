@@ -20,7 +20,8 @@ public:
   brGeom0() {}
   brGeom0(brGeom0 const &) : brGeom() {}
   brGeom0 &operator=(brGeom0 const &) { return *this; }
-  ~brGeom0() override {}
+  // Gives the sample nodes kept for reuse by the adaptive divisions back to their chunks.
+  ~brGeom0() override;
   int RegAttr(brWorld *w) override;
   brPtLib *NewPtLib(int level) override;
   brCvLib *NewCvLib(int level) override;
