@@ -571,6 +571,29 @@ TEST_F(FaceTessTest, PolygonSetFacesTakeTheirRoads) {
   EXPECT_GE(onEdge, 2);
 }
 
+TEST_F(FaceTessTest, AHoleAHairOffTheDivisionGridStaysCutOut) {
+  // The unit square of a polygon set with a square hole made a ring of it, divided to a
+  // tolerance: the hole's sides lie a hair off the grid lines u, v = 0.25 and 0.75. The face's
+  // triangles leave the hole out and the result carries no error bit.
+  for (double off : {0.0, 1e-9, 1e-8, 1e-7, 1e-6, 1e-3}) {
+    SCOPED_TRACE(off);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    double h0 = 0.25 + off, h1 = 0.75 - off;
+    std::vector<brVector> pts{brVector(0, 0, 0),   brVector(1, 0, 0),   brVector(1, 1, 0),   brVector(0, 1, 0),
+                              brVector(h0, h0, 0), brVector(h1, h0, 0), brVector(h1, h1, 0), brVector(h0, h1, 0)};
+    brArray<brSurface *> outer = Faces(pts, {0, 1, 2, 3, -1});
+    brArray<brSurface *> inner = Faces(pts, {7, 6, 5, 4, -1});
+    ASSERT_EQ(outer.Size(), 1);
+    ASSERT_EQ(inner.Size(), 1);
+    w->EulerCell.InUse->KFMRH(outer[0]->SfFc(), inner[0]->SfFc()->TopLp());
+    brPolygon P = outer[0]->FacePolygon(1, 1, 1, 4, 8, 0.0025);
+    EXPECT_FALSE(P.TstErr());
+    std::vector<Ring> region{Rect(0, 0, 1, 1), Rect(h0, h0, h1, h1, true)};
+    ExpectCovers(P, region, true);
+  }
+}
+
 TEST_F(FaceTessTest, TheCacheIsKeyedAndReused) {
   std::vector<brVector> pts{brVector(0, 0, 0), brVector(1, 0, 0), brVector(1, 1, 0), brVector(0, 1, 0)};
   brArray<brSurface *> sfs = Faces(pts, {0, 1, 2, 3, -1});
