@@ -518,7 +518,10 @@ void brSfLib1::MakeGrid(brShell *s, int nu, int nv, brArray<brVector> const &prm
             int *cell = Cell(todo[k]);
             cell[1] = c;
             cell[2] = r;
-            todo.erase(todo.begin() + static_cast<long>(k));
+            // Each vertex takes the first cell that holds it, whatever the list's order: the
+            // last one fills the gap.
+            todo[k] = todo.back();
+            todo.pop_back();
             touched = 1;
           } else {
             k++;
