@@ -63,6 +63,23 @@ public:
       for (int k = 0; k < B[b].Size(0); k++) rings_[static_cast<size_t>(b)].push_back({B[b][k].StrPnt(), B[b][k].EndPnt()});
   }
 
+  // Whether the point lies within band of a side (its squared distance from the segment at most
+  // band squared).
+  bool OnSide(double u, double v, double band) const {
+    double b2 = band * band;
+    for (auto const &ring : rings_)
+      for (auto const &[a, c] : ring) {
+        if (u < std::min(a.X(), c.X()) - band || u > std::max(a.X(), c.X()) + band ||
+            v < std::min(a.Y(), c.Y()) - band || v > std::max(a.Y(), c.Y()) + band)
+          continue;
+        double dx = c.X() - a.X(), dy = c.Y() - a.Y(), l2 = dx * dx + dy * dy;
+        double t = l2 > 0.0 ? std::clamp(((u - a.X()) * dx + (v - a.Y()) * dy) / l2, 0.0, 1.0) : 0.0;
+        double ex = a.X() + t * dx - u, ey = a.Y() + t * dy - v;
+        if (ex * ex + ey * ey <= b2) return true;
+      }
+    return false;
+  }
+
   // The library's answer for a point clear of the sides it looks at: inside the outer ring and
   // inside no hole, 2, else 0; -1 when a side is too near to tell.
   int Classify(double u, double v) const {
@@ -267,13 +284,22 @@ brPolygon brSfLib1::TriBound(brArray<brBound> const &bounds, brSurface const &S,
     if (allClear) anyInside = centre == 2;
     std::optional<ClearOfSides> clear;
     if (!allClear && B[0][0].SpType() != 0) clear.emplace(B);
+    // The joins take a vertex within the distance tolerance of an edge as on it, and an edge
+    // that passes within it of a vertex as touching: a grid point that near a side, or near
+    // enough to a corner that every edge from it passes the corner that near, could be joined to
+    // nothing. Within this band of a side a grid point counts as on the boundary.
+    double onBand = 2.0 * brGeomEps::Dist();
     for (int r = 1; r + 1 < nv; r++)
       for (int c = 1; c + 1 < nu; c++) {
         int i = r * nu + c;
         int a = centre;
         if (!allClear) {
-          a = clear ? clear->Classify(gp[i].X(), gp[i].Y()) : -1;
-          if (a < 0) a = Classify(cross, B, gp[i].X(), gp[i].Y(), ref);
+          if (clear && clear->OnSide(gp[i].X(), gp[i].Y(), onBand)) {
+            a = 1;
+          } else {
+            a = clear ? clear->Classify(gp[i].X(), gp[i].Y()) : -1;
+            if (a < 0) a = Classify(cross, B, gp[i].X(), gp[i].Y(), ref);
+          }
         }
         inside[static_cast<size_t>(i)] = a == 2;
         if (a == 2) anyInside = 1;
@@ -295,8 +321,11 @@ brPolygon brSfLib1::TriBound(brArray<brBound> const &bounds, brSurface const &S,
     d->Eval(0, 1, &c[3], nullptr, nullptr, nullptr);
     diag = (c[0] - c[1]).Length2() > (c[2] - c[3]).Length2() ? 1 : 0;
   }
+  // Without inside flags (planes) no grid point enters, but the boundary vertices still learn
+  // their grid cells, which bound the joins' candidates.
+  if (inside.empty()) inside.assign(static_cast<size_t>(nu * nv), 0);
   brArray<brVertex *> grid;
-  if (!inside.empty()) MakeGrid(shell, nu, nv, gp, inside.data(), allClear, diag, grid);
+  MakeGrid(shell, nu, nv, gp, inside.data(), allClear, diag, grid);
   FixEds.Clear();
   JoinLoops(shell, polygons ? 1 : 0);
   // Read back.
@@ -489,7 +518,10 @@ void brSfLib1::MakeGrid(brShell *s, int nu, int nv, brArray<brVector> const &prm
             int *cell = Cell(todo[k]);
             cell[1] = c;
             cell[2] = r;
-            todo.erase(todo.begin() + static_cast<long>(k));
+            // Each vertex takes the first cell that holds it, whatever the list's order: the
+            // last one fills the gap.
+            todo[k] = todo.back();
+            todo.pop_back();
             touched = 1;
           } else {
             k++;

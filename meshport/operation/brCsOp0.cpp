@@ -106,34 +106,50 @@ void brCsOp0::TransCS(brCvSeq *cs, brMatrix const &m) { Eu()->TRSSHL(Shl(cs), m)
 
 double brCsOp0::VxKey(brVector const &p) { return p.X() + p.Y() + p.Z(); }
 
-// By key, then by id: an order (keys within the tolerance taken as equal would not be
-// transitive); the tolerance lives in the merge's scan window.
+// By key, then by id; the merge takes runs of keys within the distance tolerance by id on top of
+// this order (keys within the tolerance counted as equal would not be transitive).
 bool brCsOp0::CmpVxKey(double ka, int ida, double kb, int idb) { return ka != kb ? ka < kb : ida < idb; }
+
+namespace {
+
+// A copy of the vertex's point with its own tolerance raised to t when smaller.
+brPoint RaisedPt(brVertex const *v, double t) {
+  brPoint const *p = v->VxPt();
+  if (!p) return PtAt(Pos(v)).WithTol(t);
+  return p->WithTol(std::max(p->PtTol(), t));
+}
+
+}  // namespace
 
 brArray<brShell *> brCsOp0::MergeVxs(brArray<brShell *> const &shells, double t,
                                      char const *attr) {
   brModel *m = Cur();
-  brEuler *eu = Eu();
-  std::vector<int> ids;
   struct Vx {
     int id;
     double key;
     brVector pos;
   };
+  std::vector<int> ids;
   std::vector<Vx> vs;
+  // Two points match within the larger of their tolerances, each at least t: the cells of the
+  // candidate search are as large as the largest of them.
+  double cell = t;
   for (int i = 0; i < shells.Size(); i++) {
     ids.push_back(shells[i]->ElID());
     if (!shells[i]->TopEd()) continue;
     for (brVertex *v = shells[i]->TopVx(); v; v = v->NextVx()) {
       brVector p = Pos(v);
       vs.push_back({v->ElID(), VxKey(p), p});
+      if (v->VxPt()) cell = std::max(cell, v->VxPt()->PtTol());
     }
   }
   if (vs.empty()) return shells.Copy();
-  std::sort(vs.begin(), vs.end(), [](Vx const &a, Vx const &b) { return CmpVxKey(a.key, a.id, b.key, b.id); });
+  // By key, and each run of keys within the distance tolerance of the one before by vertex id:
+  // of coincident vertices the first made survives, wherever rounding put its key.
+  SortKeyRuns(vs, Eps()->DistTol(), [](Vx const &a, Vx const &b) { return CmpVxKey(a.key, a.id, b.key, b.id); });
   // Candidates come from a grid over the positions and are taken in sorted order, so that
   // vertices on a plane of equal keys are not all compared with each other.
-  CellGrid grid(t * 1.0001);
+  CellGrid grid(cell * 1.0001);
   int n = static_cast<int>(vs.size());
   for (int i = 0; i < n; i++) grid.Add(vs[i].pos, i);
   std::vector<char> used(static_cast<size_t>(n), 0);
@@ -144,6 +160,7 @@ brArray<brShell *> brCsOp0::MergeVxs(brArray<brShell *> const &shells, double t,
     if (!vi) continue;
     int ai = 0;
     bool hasAi = attr && GetIntAttr(vi, attr, &ai);
+    brPoint pi = RaisedPt(vi, t);
     grid.Near(vs[i].pos, cand);
     used[i] = 1;
     for (int j : cand) {
@@ -156,13 +173,13 @@ brArray<brShell *> brCsOp0::MergeVxs(brArray<brShell *> const &shells, double t,
         int aj = 0;
         match = hasAi && GetIntAttr(vj, attr, &aj) && aj == ai;
       } else {
-        match = Pos(vi).Dist(Pos(vj)) <= t;
+        match = pi.IsSame(RaisedPt(vj, t)) != 0;
       }
       if (!match) continue;
       used[j] = 1;
       brHalf *hi = vi->VxHf(), *hj = vj->VxHf();
       brPoint q = PtAt(Pos(vi));
-      eu->ChgPtData(vj, &q);
+      Eu()->ChgPtData(vj, &q);
       JoinVxs(hi, hj);
     }
   }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -1250,6 +1252,16 @@ brBox brGrpOp0::BoxFromCorners(brVector const &a, brVector const &b, brMatrix co
   return box;
 }
 
+std::vector<brPlaceRec> brGrpOp0::NewPlaceRecs(std::size_t n, int line) {
+  try {
+    return std::vector<brPlaceRec>(n);
+  } catch (std::bad_alloc const &) {
+    throw brErrNoMemory(kSrc, line);
+  } catch (std::length_error const &) {
+    throw brErrNoMemory(kSrc, line);
+  }
+}
+
 namespace {
 
 constexpr double kC = 0.7071067811865476, kD = 0.5773502691896258;
@@ -1259,7 +1271,7 @@ struct PlaceDir {
   int mask;
 };
 
-const PlaceDir kDirs[26] = {
+const PlaceDir brPlaceDirs[26] = {
     {{1, 0, 0}, 0x01},     {{-1, 0, 0}, 0x02},    {{0, 1, 0}, 0x04},     {{0, -1, 0}, 0x08},
     {{0, 0, 1}, 0x10},     {{0, 0, -1}, 0x20},    {{kC, kC, 0}, 0x05},   {{-kC, kC, 0}, 0x06},
     {{kC, -kC, 0}, 0x09},  {{-kC, -kC, 0}, 0x0A}, {{0, kC, kC}, 0x14},   {{0, -kC, kC}, 0x18},
@@ -1285,9 +1297,9 @@ struct Choice {
   brVector free;
 };
 
-bool Allowed(int dir, int mask) { return (kDirs[dir].mask & mask) == 0; }
+bool Allowed(int dir, int mask) { return (brPlaceDirs[dir].mask & mask) == 0; }
 
-Choice ChooseDirs(brGrpOp0::PlaceRec const &r, brBox const &anchor, int mode) {
+Choice ChooseDirs(brPlaceRec const &r, brBox const &anchor, int mode) {
   Choice c;
   brVector off = (mode == 0 ? r.boxA : r.boxB).CenPnt() - anchor.CenPnt();
   if (mode != 0) {
@@ -1303,7 +1315,7 @@ Choice ChooseDirs(brGrpOp0::PlaceRec const &r, brBox const &anchor, int mode) {
     }
     if (!toRuleC) {
       int G = 0, N = 0;
-      for (auto const &d : kDirs) {
+      for (auto const &d : brPlaceDirs) {
         if (r.hint * d.v > 0.01) G |= d.mask;
         if (-(r.hint * d.v) > 0.01) N |= d.mask;
       }
@@ -1335,7 +1347,7 @@ Choice ChooseDirs(brGrpOp0::PlaceRec const &r, brBox const &anchor, int mode) {
   double e[3] = {std::max(ext.X(), dt), std::max(ext.Y(), dt), std::max(ext.Z(), dt)};
   auto score = [&](int d) {
     double s = 0;
-    for (int i = 0; i < 3; i++) s += Comp(kDirs[d].v, i) * Comp(off, i) / e[i];
+    for (int i = 0; i < 3; i++) s += Comp(brPlaceDirs[d].v, i) * Comp(off, i) / e[i];
     return s;
   };
   auto best = [&](int from, int to, int skip1, int skip2, int skip3) {
@@ -1359,7 +1371,7 @@ Choice ChooseDirs(brGrpOp0::PlaceRec const &r, brBox const &anchor, int mode) {
   return c;
 }
 
-bool FitsAt(std::vector<brGrpOp0::PlaceRec> const &recs, int a, int g, brVector const &u, double t,
+bool FitsAt(std::vector<brPlaceRec> const &recs, int a, int g, brVector const &u, double t,
             double gap, int mode) {
   double w = gap - Eps()->SecTol();
   brBox moved = Moved(recs[g].boxA, u * t);
@@ -1378,7 +1390,7 @@ bool FitsAt(std::vector<brGrpOp0::PlaceRec> const &recs, int a, int g, brVector 
   return true;
 }
 
-double ClearDist(std::vector<brGrpOp0::PlaceRec> const &recs, int a, int g, brVector const &u,
+double ClearDist(std::vector<brPlaceRec> const &recs, int a, int g, brVector const &u,
                  brBox const &anchor) {
   brVector C = anchor.CenPnt();
   double R = 0;
@@ -1431,13 +1443,13 @@ brBox brGrpOp0::ShlBox(brShell *s) {
   return b;
 }
 
-void brGrpOp0::PlaceRecs(std::vector<PlaceRec> &recs, int a, int b, brBox const &anchor,
+void brGrpOp0::PlaceRecs(std::vector<brPlaceRec> &recs, int a, int b, brBox const &anchor,
                          double gap, int mode) {
   double dist[26] = {0};
   std::vector<std::pair<brVector, double>> frees;
   double dt = Eps()->DistTol();
   for (int g = a + 1; g <= b; g++) {
-    PlaceRec &r = recs[g];
+    brPlaceRec &r = recs[g];
     r.disp = brVector();
     if ((!r.group && !r.layer) || r.mask == 63 || (r.layer && IsProcessGroupA(r.layer))) continue;
     Choice c = ChooseDirs(r, anchor, mode);
@@ -1467,7 +1479,7 @@ void brGrpOp0::PlaceRecs(std::vector<PlaceRec> &recs, int a, int b, brBox const 
       int chosen = -1;
       double t = 0;
       for (int d : cand)
-        if (d >= 0 && FitsAt(recs, a, g, kDirs[d].v, dist[d], gap, mode)) {
+        if (d >= 0 && FitsAt(recs, a, g, brPlaceDirs[d].v, dist[d], gap, mode)) {
           chosen = d;
           t = dist[d];
           break;
@@ -1476,7 +1488,7 @@ void brGrpOp0::PlaceRecs(std::vector<PlaceRec> &recs, int a, int b, brBox const 
         double bestT = 0;
         for (int d : cand) {
           if (d < 0) continue;
-          double cd = ClearDist(recs, a, g, kDirs[d].v, anchor);
+          double cd = ClearDist(recs, a, g, brPlaceDirs[d].v, anchor);
           if (chosen < 0 || cd < bestT) {
             chosen = d;
             bestT = cd;
@@ -1485,7 +1497,7 @@ void brGrpOp0::PlaceRecs(std::vector<PlaceRec> &recs, int a, int b, brBox const 
         t = bestT + gap;
       }
       dist[chosen] = t;
-      r.disp = kDirs[chosen].v * t;
+      r.disp = brPlaceDirs[chosen].v * t;
     }
     r.boxA = Moved(r.boxA, r.disp);
   }
@@ -1541,11 +1553,11 @@ void brGrpOp0::PlaceGrpTree(brGroup *root, std::unordered_map<brGroup *, std::pa
     bool any = false;
     for (int i = 0; i < n; i++) any |= ch[i]->TstWork(kHasBox) != 0;
     if (!any) continue;
-    std::vector<PlaceRec> recs(static_cast<size_t>(n + 1));
+    std::vector<brPlaceRec> recs = NewPlaceRecs(static_cast<std::size_t>(n) + 1, 71);
     brBox anchor;
     bool have = false;
     for (int i = 0; i <= n; i++) {
-      PlaceRec &r = recs[i];
+      brPlaceRec &r = recs[i];
       brBox b;
       bool has = i < n ? (ch[i]->TstWork(kHasBox) && GetBox(ch[i], boxName, &b, ch[i]->MatCP()))
                        : GetBox(G, boxName, &b, nullptr);
@@ -1572,11 +1584,11 @@ void brGrpOp0::PlaceGrpTree(brGroup *root, std::unordered_map<brGroup *, std::pa
       g = -g * std::max({e.X(), e.Y(), e.Z()});
     }
     double sec3 = std::pow(Eps()->SecTol(), 3);
-    for (PlaceRec &r : recs)
+    for (brPlaceRec &r : recs)
       if (r.mask != 63)
         r.key = 1 + (r.boxA.CenPnt() - anchor.CenPnt()).Length() / std::max(Volume(r.boxA), sec3);
     std::stable_sort(recs.begin(), recs.end(),
-                     [](PlaceRec const &x, PlaceRec const &y) { return x.key < y.key; });
+                     [](brPlaceRec const &x, brPlaceRec const &y) { return x.key < y.key; });
     int s = -1;
     for (int i = 0; i <= n && s < 0; i++)
       if (recs[i].key >= 0) s = i;
@@ -1593,7 +1605,7 @@ void brGrpOp0::PlaceGrpTree(brGroup *root, std::unordered_map<brGroup *, std::pa
     }
     brBox u;
     bool first = true;
-    for (PlaceRec const &r : recs) {
+    for (brPlaceRec const &r : recs) {
       if (r.key < -1.5) continue;
       if (first)
         u = r.boxA;
@@ -1693,6 +1705,7 @@ void brGrpOp0::AutoPlaceGrp(brGroup *given, int limit, double gap, char const *m
     PlaceGrpTree(root, depth, limit, gap, maskName, boxName);
   } catch (...) {
     cleanup();
+    if (temp) DelGrp(root, 0);
     throw;
   }
   cleanup();

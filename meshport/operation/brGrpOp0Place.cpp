@@ -2,7 +2,6 @@
 // box cache, the placement of one layer, and the translation of a whole process tree.
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "brAtValue.h"
 #include "brGrpOp0.h"
@@ -294,12 +293,7 @@ void brGrpOp0::CalcAutoPlace(brLayer *l, double gap, brMatrix &frameToTop, brMat
     }
 
     int n = static_cast<int>(members.size());
-    std::vector<PlaceRec> recs;
-    try {
-      recs.resize(static_cast<size_t>(n));
-    } catch (std::bad_alloc const &) {
-      throw brErrNoMemory(kSrc, 125);
-    }
+    std::vector<brPlaceRec> recs = NewPlaceRecs(static_cast<std::size_t>(n), 125);
     int maskValue = 0;
     if (mask) {
       brPtr<brAtData> a = l->FindAttr(mask);
@@ -307,7 +301,7 @@ void brGrpOp0::CalcAutoPlace(brLayer *l, double gap, brMatrix &frameToTop, brMat
     }
     brMatrix common;
     for (int i = 0; i < n; i++) {
-      PlaceRec &r = recs[static_cast<size_t>(i)];
+      brPlaceRec &r = recs[static_cast<size_t>(i)];
       ElemFrame(members[static_cast<size_t>(i)], r.toTop, r.fromTop);
       if (i == 0) common = r.fromTop;
       r.index = i;
@@ -327,11 +321,11 @@ void brGrpOp0::CalcAutoPlace(brLayer *l, double gap, brMatrix &frameToTop, brMat
     }
     if (reverse) std::reverse(recs.begin() + 1, recs.end());
     PlaceRecs(recs, 0, n - 1, anchor, gap, mode);
-    std::sort(recs.begin(), recs.end(), [](PlaceRec const &a, PlaceRec const &b) { return a.index < b.index; });
+    std::sort(recs.begin(), recs.end(), [](brPlaceRec const &a, brPlaceRec const &b) { return a.index < b.index; });
 
     brBox ua, ub;
     bool ha = false, hb = false;
-    for (PlaceRec const &r : recs) {
+    for (brPlaceRec const &r : recs) {
       if (!r.group && !r.layer) continue;
       Unite(ua, ha, r.boxA);
       Unite(ub, hb, r.boxB);

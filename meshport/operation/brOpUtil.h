@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <unordered_map>
 #include <vector>
 
@@ -98,6 +99,27 @@ inline std::vector<brVector> BoundBoxPoints(brArray<brBound> const &bounds) {
       pts.push_back(b.MaxPnt());
     }
   return pts;
+}
+
+// The sweep order of records with a key and an id (members `key` and `id`): by key, then by id
+// (less), and then every run of keys, each within tol of the one before, by id. Keys within the
+// tolerance counted as equal would be no order (they chain); runs are, and two coincident
+// elements, whose keys differ in rounding only, still meet in the order of their ids. A run's
+// first key is given to its members: it stands for them in the sweep's window, which so ends at
+// the first run beyond it.
+template <class T, class Less> void SortKeyRuns(std::vector<T> &list, double tol, Less less) {
+  std::sort(list.begin(), list.end(), less);
+  for (size_t a = 0, end = list.size(); a < end;) {
+    size_t b = a + 1;
+    while (b < end && list[b].key - list[b - 1].key <= tol) b++;
+    if (b - a > 1) {
+      double first = list[a].key;
+      std::sort(list.begin() + static_cast<std::ptrdiff_t>(a), list.begin() + static_cast<std::ptrdiff_t>(b),
+                [](T const &x, T const &y) { return x.id < y.id; });
+      for (size_t k = a; k < b; k++) list[k].key = first;
+    }
+    a = b;
+  }
 }
 
 // The positions of the vertices of the shells.

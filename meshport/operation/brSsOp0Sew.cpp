@@ -346,24 +346,9 @@ brArray<brShell *> brSsOp0::SewShells(brArray<brShell *> const &shells, double t
   }
 
   // By key, then by id where the keys run on, each within the distance tolerance of the one
-  // before: such a run is taken by id. Keys within the tolerance counted as equal would not be
-  // an order (they chain); runs are, and two coincident edges, whose keys differ in rounding
-  // only, still meet in the order of their ids. A run's first key stands for its members in the
-  // sweep's window, so the window still ends at the first run beyond it.
-  std::sort(list.begin(), list.end(),
-            [](Slim const &x, Slim const &y) { return CompareEdges(x.key, x.id, y.key, y.id); });
-  double dt = Eps()->DistTol();
-  for (size_t a = 0, end = list.size(); a < end;) {
-    size_t b = a + 1;
-    while (b < end && list[b].key - list[b - 1].key <= dt) b++;
-    if (b - a > 1) {
-      double first = list[a].key;
-      std::sort(list.begin() + static_cast<std::ptrdiff_t>(a), list.begin() + static_cast<std::ptrdiff_t>(b),
-                [](Slim const &x, Slim const &y) { return x.id < y.id; });
-      for (size_t k = a; k < b; k++) list[k].key = first;
-    }
-    a = b;
-  }
+  // before: such a run is taken by id, its first key standing for it in the sweep's window.
+  SortKeyRuns(list, Eps()->DistTol(),
+              [](Slim const &x, Slim const &y) { return CompareEdges(x.key, x.id, y.key, y.id); });
   int n = static_cast<int>(list.size());
   double cell = tol;
   for (Slim const &b : list) cell = std::max(cell, View(b, tol).tol);

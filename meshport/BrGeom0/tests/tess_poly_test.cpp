@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "brAtValue.h"
@@ -195,8 +196,9 @@ std::vector<Ring> HoledSquare(int rows, int cols, bool scattered) {
 }
 
 TEST_F(TessTest, RegionsWithManyHolesKeepTheirTriangles) {
-  // The triangles of these regions, recorded once: a change in how edges and candidates are
-  // searched must leave every point and every index where it was.
+  // The triangles of these regions, recorded once (the boundary vertices placed in the cells of
+  // the division grid, on planes too): a change in how edges and candidates are searched must
+  // leave every point and every index where it was.
   struct Case {
     char const *what;
     std::vector<Ring> rings;
@@ -210,8 +212,8 @@ TEST_F(TessTest, RegionsWithManyHolesKeepTheirTriangles) {
   }
   comb.push_back(brVector(0, 3, 0));
   Case const cases[] = {
-      {"comb of reflex corners", {comb}, 0xc6467d218e5cd129ULL},
-      {"square with a hole", {Rect(0, 0, 4, 4), Rect(1, 1, 2, 3, true)}, 0xfd5f0f451ca56f87ULL},
+      {"comb of reflex corners", {comb}, 0x1672779b5a78dae9ULL},
+      {"square with a hole", {Rect(0, 0, 4, 4), Rect(1, 1, 2, 3, true)}, 0xe5bd11739aa3d803ULL},
       {"a hundred holes", HoledSquare(10, 10, false), 0x4fc2c31bcef46b3eULL},
       {"scattered holes", HoledSquare(6, 9, true), 0xf07e1d8fa4391510ULL},
       {"a thousand holes", HoledSquare(40, 25, false), 0x119f58543be00bb8ULL},
@@ -262,7 +264,7 @@ TEST_F(TessTest, RegionsWithManyHolesKeepTheirTriangles) {
        {brVector(0, 0, 0), brVector(0, 0, 0), brVector(3.375, -8.75, 0), brVector(0, 2, 0), brVector(4, 2, 0),
         brVector(5.625, 0.125, 0), brVector(0, 0, 0), brVector(1.125, 0.5, 0), brVector(1, -11.625, 0),
         brVector(-0.125, -2.25, 0), brVector(-5.625, 0.5, 0), brVector(1, 2, 0)},
-       0x8c1150d4d2c35413ULL},
+       0xb18d16134c610613ULL},
   };
   brSurface flat;
   flat.SetPlane(brVector(0, 0, 0), brVector(0, 0, 1));
@@ -273,6 +275,16 @@ TEST_F(TessTest, RegionsWithManyHolesKeepTheirTriangles) {
     rb.Insert(brBound(0, 0), -1);
     brPolygon Q = lib1->PolyBound(rb, &flat, 1, 4, 0, 3, 0.0);
     EXPECT_FALSE(Q.TstErr());
+    // The triangles' signed areas add up to the ring's.
+    double covered = 0;
+    int pos = 0, s = 0, e = 0;
+    while (Q.NextFace(pos, s, e) > 0) {
+      Ring t;
+      for (int i = s; i < e; i++) t.push_back(Q.GetPnt(Q.GetIdx(i)));
+      covered += Area(t);
+      pos = e;
+    }
+    EXPECT_NEAR(covered, Area(c.ring), 1e-9);
     EXPECT_EQ(Digest(Q), c.digest) << std::hex << Digest(Q);
   }
 }
@@ -557,6 +569,29 @@ TEST_F(FaceTessTest, PolygonSetFacesTakeTheirRoads) {
     EXPECT_TRUE(found) << "point " << i;
   }
   EXPECT_GE(onEdge, 2);
+}
+
+TEST_F(FaceTessTest, AHoleAHairOffTheDivisionGridStaysCutOut) {
+  // The unit square of a polygon set with a square hole made a ring of it, divided to a
+  // tolerance: the hole's sides lie a hair off the grid lines u, v = 0.25 and 0.75. The face's
+  // triangles leave the hole out and the result carries no error bit.
+  for (double off : {0.0, 1e-9, 1e-8, 1e-7, 1e-6, 1e-3}) {
+    SCOPED_TRACE(off);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    double h0 = 0.25 + off, h1 = 0.75 - off;
+    std::vector<brVector> pts{brVector(0, 0, 0),   brVector(1, 0, 0),   brVector(1, 1, 0),   brVector(0, 1, 0),
+                              brVector(h0, h0, 0), brVector(h1, h0, 0), brVector(h1, h1, 0), brVector(h0, h1, 0)};
+    brArray<brSurface *> outer = Faces(pts, {0, 1, 2, 3, -1});
+    brArray<brSurface *> inner = Faces(pts, {7, 6, 5, 4, -1});
+    ASSERT_EQ(outer.Size(), 1);
+    ASSERT_EQ(inner.Size(), 1);
+    w->EulerCell.InUse->KFMRH(outer[0]->SfFc(), inner[0]->SfFc()->TopLp());
+    brPolygon P = outer[0]->FacePolygon(1, 1, 1, 4, 8, 0.0025);
+    EXPECT_FALSE(P.TstErr());
+    std::vector<Ring> region{Rect(0, 0, 1, 1), Rect(h0, h0, h1, h1, true)};
+    ExpectCovers(P, region, true);
+  }
 }
 
 TEST_F(FaceTessTest, TheCacheIsKeyedAndReused) {
@@ -884,43 +919,129 @@ brBound IsoBox(brSurface const &s, brVector const *net, double u0, double v0, do
   return b;
 }
 
+// Where a tessellation's triangle lies in the surface's parameter square: the average of its
+// corners' (u, v), each found by projection (the corners lie on the surface).
+brVector UVCentre(brSurface const &s, brPolygon const &P, int first) {
+  brVector c;
+  for (int k = 0; k < 3; k++) {
+    double u = 0, v = 0;
+    s.Project(P.GetPnt(P.GetIdx(first + k)), nullptr, &u, &v, nullptr, 0, -1.0);
+    c += brVector(u, v, 0);
+  }
+  return c / 3.0;
+}
+
+// Whether p lies in the convex polygon r of the parameter plane (either turn) farther than m
+// from every side.
+bool DeepIn(brVector const &p, Ring const &r, double m) {
+  double turn = Area(r) > 0 ? 1.0 : -1.0;
+  for (size_t i = 0; i < r.size(); i++) {
+    brVector a = r[i], b = r[(i + 1) % r.size()], d = b - a;
+    double side = turn * (d.X() * (p.Y() - a.Y()) - d.Y() * (p.X() - a.X())) / std::sqrt(d * d);
+    if (side <= m) return false;
+  }
+  return true;
+}
+
+// The area of the surface over a triangle of its parameter square: the mid-point rule on n x n
+// sub-triangles.
+double AreaOver(brSurface const &s, brVector const &a, brVector const &b, brVector const &c, int n = 64) {
+  double sum = 0;
+  brVector e1 = (b - a) / n, e2 = (c - a) / n;
+  double cell = std::fabs(e1.X() * e2.Y() - e1.Y() * e2.X()) / 2;
+  for (int i = 0; i < n; i++)
+    for (int j = 0; i + j < n; j++)
+      for (int up = 0; up < (i + j + 1 < n ? 2 : 1); up++) {
+        brVector m = up ? a + e1 * (i + 2.0 / 3) + e2 * (j + 2.0 / 3) : a + e1 * (i + 1.0 / 3) + e2 * (j + 1.0 / 3);
+        brVector su, sv;
+        s.SfData()->Eval(m.X(), m.Y(), nullptr, &su, &sv, nullptr);
+        sum += (su % sv).Length() * cell;
+      }
+  return sum;
+}
+
 TEST_F(TessTest, HolesOnTheDivisionGridStay) {
-  // Square holes whose sides run along grid lines of the surface's division, and the same holes
-  // moved off them: a grid point on a hole's side belongs to neither the region nor the hole, so
-  // the hole is joined and cut out like any other. The triangles cover the surface less the hole.
+  // Holes whose sides run along grid lines of the surface's division, a hair off them and well
+  // off them; and a triangular hole whose slanted side passes grid points a hair off. A grid
+  // point within the joins' tolerance of a hole's side belongs to neither the region nor the
+  // hole, so the hole is joined and cut out like any other: the triangles cover the surface less
+  // the hole, and none lies in the hole.
   brVector net[16];
   brSurface patch = Dome(net);
   brSurface square(w->SfLibCell.Level0->Plane(1, 1, brVector(0, 0, 0), brVector(1, 0, 0), brVector(0, 1, 0),
                                               brVector(0, 0, 1), 0, 0, 1, 1));
   struct Case {
-    char const *what;
+    std::string what;
     brSurface const *s;
-    double h0, h1;  // the hole [h0, h1] x [h0, h1] of the parameter square
+    Ring hole;  // clockwise in (u, v): a square along iso lines, or a triangle (see below)
     int mode, count;
     double tol, slack;  // the area's allowed deviation, of the area
   };
+  auto squareHole = [](double h0, double h1) {
+    return Ring{brVector(h0, h0, 0), brVector(h0, h1, 0), brVector(h1, h1, 0), brVector(h1, h0, 0)};
+  };
+  // The triangle (0.3, 0.3 + d), (0.3, 0.7 + d), (0.7, 0.7 + d): its slanted side passes the grid
+  // points (0.375, 0.375), (0.5, 0.5) and (0.625, 0.625) of a count of 8 about d / sqrt(2) off.
+  auto triHole = [](double d) {
+    return Ring{brVector(0.3, 0.3 + d, 0), brVector(0.3, 0.7 + d, 0), brVector(0.7, 0.7 + d, 0)};
+  };
   double const off = 0.03;  // a fraction of a grid cell at these counts
+  double const hairs[] = {1e-9, 1e-8, 1e-7, 1e-6};
   std::vector<Case> cases;
   for (int mode : {0, 1, 2, 4}) {
     // Mode 0 divides the patch more coarsely; mode 4 to a tolerance.
     double tol = mode == 4 ? 0.0025 : 0.0, slack = mode == 0 ? 0.02 : 0.005;
-    for (double h0 : {0.25, 0.25 + off}) cases.push_back({"patch, [0.25, 0.75] at 8", &patch, h0, h0 + 0.5, mode, 8, tol, slack});
-    for (double h0 : {0.5, 0.5 - off}) cases.push_back({"patch, [0.5, 0.75] at 8", &patch, h0, h0 + 0.25, mode, 8, tol, slack});
-    for (double h0 : {0.375, 0.375 + off})
-      cases.push_back({"patch, [0.375, 0.625] at 8", &patch, h0, h0 + 0.25, mode, 8, tol, slack});
-    for (double h0 : {0.25, 0.25 + off}) cases.push_back({"patch, [0.25, 0.5] at 4", &patch, h0, h0 + 0.25, mode, 4, tol, slack});
+    auto add = [&](char const *what, double h0, double h1, int count) {
+      cases.push_back({what, &patch, squareHole(h0, h1), mode, count, tol, slack});
+    };
+    for (double h0 : {0.25, 0.25 + off}) add("patch, [0.25, 0.75] at 8", h0, 1.0 - h0, 8);
+    for (double h : hairs) add("patch, [0.25, 0.75] at 8 a hair inside", 0.25 + h, 0.75 - h, 8);
+    for (double h : hairs) add("patch, [0.25, 0.75] at 8 a hair outside", 0.25 - h, 0.75 + h, 8);
+    for (double h0 : {0.5, 0.5 - off}) add("patch, [0.5, 0.75] at 8", h0, h0 + 0.25, 8);
+    for (double h0 : {0.375, 0.375 + off}) add("patch, [0.375, 0.625] at 8", h0, h0 + 0.25, 8);
+    for (double h0 : {0.25, 0.25 + off}) add("patch, [0.25, 0.5] at 4", h0, h0 + 0.25, 4);
+    for (double h : hairs) add("patch, [0.25, 0.5] at 4 a hair inside", 0.25 + h, 0.5 - h, 4);
+    // Straight in space, the slanted side runs along the patch's diagonal of symmetry when d is
+    // 0, and within about d of it otherwise: the hole is taken as the triangle in (u, v).
+    for (double d : {0.0, 1e-8, 1e-7, 1e-6})
+      cases.push_back({"patch, slanted side", &patch, triHole(d), mode, 8, tol, slack});
   }
   for (int mode : {0, 1, 2, 4})
     for (double h0 : {0.25, 0.25 + off}) {
       double tol = mode == 4 ? 0.0025 : 0.0;
-      cases.push_back({"unit square, [0.25, 0.75]", &square, h0, h0 + 0.5, mode, 8, tol, 1e-9});
+      cases.push_back({"unit square, [0.25, 0.75]", &square, squareHole(h0, 1.0 - h0), mode, 8, tol, 1e-9});
     }
+  // A plane has grid points inside only when divided to a tolerance in mode 4.
+  for (double h : hairs) {
+    cases.push_back({"unit square, [0.25, 0.75] a hair inside", &square, squareHole(0.25 + h, 0.75 - h), 4, 8, 0.0025, 1e-9});
+    cases.push_back({"unit square, [0.25, 0.75] a hair outside", &square, squareHole(0.25 - h, 0.75 + h), 4, 8, 0.0025, 1e-9});
+  }
+  for (double d : {0.0, 1e-8, 1e-7, 1e-6, off})
+    cases.push_back({"unit square, slanted side", &square, triHole(d), 4, 8, 0.0025, 1e-9});
   for (Case const &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.what << ", hole from " << c.h0 << ", mode " << c.mode);
+    SCOPED_TRACE(testing::Message() << c.what << ", hole from (" << c.hole[0].X() << ", " << c.hole[0].Y() << "), mode "
+                                    << c.mode);
     brArray<brBound> bs;
     brVector const *cn = c.s == &patch ? net : nullptr;
     bs.Insert(IsoBox(*c.s, cn, 0, 0, 1, 1, false), -1);
-    bs.Insert(IsoBox(*c.s, cn, c.h0, c.h0, c.h1, c.h1, true), -1);
+    double want = c.s->SfData()->Area(0, 0, 1, 1);
+    if (c.hole.size() == 4) {
+      double h0 = c.hole[0].X(), h1 = c.hole[2].X();
+      bs.Insert(IsoBox(*c.s, cn, h0, h0, h1, h1, true), -1);
+      want -= c.s->SfData()->Area(h0, h0, h1, h1);
+    } else {
+      // Two sides along iso lines, the slanted one straight in space.
+      brVector const &a = c.hole[0], &b = c.hole[1], &e = c.hole[2];
+      brBound tri(3, 0);
+      tri[0] = IsoPiece(*c.s, cn, a.X(), a.Y(), b.X(), b.Y());
+      tri[1] = IsoPiece(*c.s, cn, b.X(), b.Y(), e.X(), e.Y());
+      brVector pe, pa;
+      c.s->Eval(e.X(), e.Y(), &pe, nullptr, nullptr, nullptr);
+      c.s->Eval(a.X(), a.Y(), &pa, nullptr, nullptr, nullptr);
+      tri[2].SetLine(pe, pa, 0.0);
+      bs.Insert(tri, -1);
+      want -= AreaOver(*c.s, a, b, e);
+    }
     brPolygon P;
     try {
       P = lib1->PolyBound(bs, c.s, 1, c.mode, 1, c.count, c.tol);
@@ -929,9 +1050,15 @@ TEST_F(TessTest, HolesOnTheDivisionGridStay) {
       continue;
     }
     EXPECT_FALSE(P.TstErr());
-    double want = c.s->SfData()->Area(0, 0, 1, 1) - c.s->SfData()->Area(c.h0, c.h0, c.h1, c.h1);
     EXPECT_NEAR(TriArea(P), want, c.slack * want);
+    int pos = 0, s = 0, e = 0, inHole = 0;
+    while (P.NextFace(pos, s, e) > 0) {
+      if (DeepIn(UVCentre(*c.s, P, s), c.hole, 1e-4)) inHole++;
+      pos = e;
+    }
+    EXPECT_EQ(inHole, 0) << "triangles in the hole";
   }
 }
 
 }  // namespace
+

@@ -2,6 +2,7 @@
 #ifndef BR_GRP_OP0_H
 #define BR_GRP_OP0_H
 
+#include <cstddef>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -10,6 +11,21 @@
 #include "brGrpOp.h"
 #include "brMatrix.h"
 #include "brVector.h"
+
+// One member of a placement pass: its boxes in the common frame (box A moves with the member
+// during the pass, box B stays), its own axis, ordering key, place in its layer, blocked sides,
+// frames and, once placed, its displacement.
+struct brPlaceRec {
+  brGroup *group = nullptr;
+  brLayer *layer = nullptr;
+  brBox boxA, boxB;
+  brVector hint;
+  double key = 0.0;
+  int index = 0;
+  int mask = 0;
+  brMatrix toTop, fromTop;
+  brVector disp;
+};
 
 class brGrpOp0 : public brGrpOp {
 public:
@@ -102,17 +118,9 @@ public:
   void CollapseAssemblies();
   void UnshareParts(int bake);
   // ---- placement engine ----
-  struct PlaceRec {
-    brGroup *group = nullptr;
-    brLayer *layer = nullptr;
-    brBox boxA, boxB;
-    brVector hint;
-    double key = 0.0;
-    int index = 0;
-    int mask = 0;
-    brMatrix toTop, fromTop;
-    brVector disp;
-  };
+  // The record array of one placement pass, n records; storage that cannot be had throws
+  // brErrNoMemory with the engine's module name and the given line.
+  static std::vector<brPlaceRec> NewPlaceRecs(std::size_t n, int line);
   static int AxisClass(brBox const &b);
   static brBox ShlBox(brShell *s);
   // The box of two corners, placed by m when given.
@@ -122,7 +130,7 @@ public:
   void PlaceGrpTree(brGroup *root, std::unordered_map<brGroup *, std::pair<int, int>> &depth, int limit,
                     double gap, char const *maskName, char const *boxName);
   // The placement pass over records a+1 .. b around the anchor box.
-  void PlaceRecs(std::vector<PlaceRec> &recs, int a, int b, brBox const &anchor, double gap,
+  void PlaceRecs(std::vector<brPlaceRec> &recs, int a, int b, brBox const &anchor, double gap,
                  int mode);
 
   // ---- placement of process layers ----

@@ -1,6 +1,27 @@
 // Arrangement of group trees: normalising loose and mixed shells, instances of equal groups,
 // merged and dissolved assemblies, unsharing, and axis-drawing groups kept in place.
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
 #include "op_fixture.h"
+
+// A failing allocator for this program: once armed with a size, the next request of exactly that
+// many bytes is refused. Unarmed it is the heap as it stands.
+namespace {
+std::atomic<std::size_t> gRefuseSize{0};
+}  // namespace
+
+void *operator new(std::size_t n) {
+  std::size_t want = n;
+  if (n != 0 && gRefuseSize.compare_exchange_strong(want, 0)) throw std::bad_alloc();
+  if (void *p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+// Kept out of line: the compiler would otherwise see the heap's free meet the pointer of an operator new.
+[[gnu::noinline]] void operator delete(void *p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -189,6 +210,49 @@ TEST_F(PlaceTest, WholeModelPlacementUsesATemporaryRoot) {
   // A relative gap of -0.5 is half the anchor's largest extent (1).
   brVector p = brTransPnt(brVector(0, 0, 0), *b->MatCP());
   EXPECT_TRUE(p.IsSame(brVector(1.5, 0, 0), 1e-9));
+}
+
+TEST_F(PlaceTest, ARecordArrayThatCannotBeHadIsOutOfMemory) {
+  // Three children and the group's own shells: four records, refused by the allocator. The
+  // error names the engine; the temporary attributes, work bits and root are gone again.
+  auto tree = [&](brGroup *root) {
+    for (int i = 0; i < 3; i++) {
+      brGroup *c = gp->GenGrp();
+      gp->AddShl(c, Shell(), nullptr);
+      if (root) gp->AddGrp(root, c, nullptr);
+    }
+  };
+  for (bool given : {true, false}) {
+    SCOPED_TRACE(given ? "a given group" : "the whole model");
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    brGroup *root = given ? gp->GenGrp() : nullptr;
+    tree(root);
+    int groups = 0;
+    for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) groups++;
+    gRefuseSize = 4 * sizeof(brPlaceRec);
+    try {
+      gp->AutoPlaceGrp(root, 0, 0.5, nullptr);
+      ADD_FAILURE() << "placed without its records";
+    } catch (brErrNoMemory const &e) {
+      EXPECT_STREQ(e.File(), "brGrpOp0Auto");
+      EXPECT_EQ(e.Line(), 71);
+    }
+    EXPECT_EQ(gRefuseSize.load(), 0u) << "the allocator was never asked";
+    gRefuseSize = 0;
+    int after = 0;
+    for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) {
+      after++;
+      EXPECT_EQ(g->WorkBits() & 0x30u, 0u);
+      EXPECT_EQ(g->MatCP(), nullptr);
+      brArray<brPtr<brAtData>> attrs = g->AllAttr();
+      for (int i = 0; i < attrs.Size(); i++) EXPECT_NE(std::strncmp(attrs[i]->AtName(), "_%", 2), 0);
+    }
+    EXPECT_EQ(after, groups);
+  }
+  // A count that no heap holds: the same error from the array's own allocation.
+  EXPECT_THROW(brGrpOp0::NewPlaceRecs(std::vector<brPlaceRec>().max_size(), 71), brErrNoMemory);
+  EXPECT_THROW(brGrpOp0::NewPlaceRecs(static_cast<std::size_t>(-1), 71), brErrNoMemory);
 }
 
 TEST_F(PlaceTest, AxisClassOfBoxes) {

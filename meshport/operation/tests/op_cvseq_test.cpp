@@ -1,10 +1,14 @@
 // Curve sequences from indexed polylines: chains, rings, runs joined at shared indices or
 // positions, the out lists, refused indices, and the border rings of a surface set.
+#include <cmath>
+
 #include "op_fixture.h"
 
 namespace {
 
 class CvSeqTest : public OpTest {};
+
+brVector Pos(brVertex const *v) { return v->VxPt()->PosPrm(); }
 
 struct LineCase {
   char const *name;
@@ -115,6 +119,63 @@ TEST_F(CvSeqTest, UniteMergesCoincidentEndsAndRefusesMixedTypes) {
   brArray<brCvSeq *> rc = cs->GenCvSeqIdx(Lines(a, {0, 1, -1}), 0.0, 1, nullptr, nullptr);
   brCvSeq *mixed[2] = {u[0], rc[0]};
   EXPECT_THROW(cs->UniteCS(brArray<brCvSeq *>(mixed, 2), 0.0), brErrInvCsType);
+}
+
+TEST_F(CvSeqTest, MergedVerticesKeepTheFirstMadeAndMatchWithinTheirPointsTolerance) {
+  // Two chains whose ends meet within the distance tolerance: of keys that close the first vertex
+  // made survives, at its own position, whichever key rounding made the smaller.
+  struct Survivor {
+    char const *what;
+    double firstEnd, secondStart, kept;
+  };
+  Survivor const survivors[] = {
+      {"the first made lies a hair beyond the second", 1.0, 0.9999997, 1.0},
+      {"the first made lies a hair before the second", 0.9999997, 1.0, 0.9999997},
+  };
+  for (Survivor const &c : survivors) {
+    SCOPED_TRACE(c.what);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    std::vector<brVector> pts = {{0, 0, 0}, {c.firstEnd, 0, 0}, {c.secondStart, 0, 0}, {1, 1, 0}};
+    brArray<brCvSeq *> r = cs->GenCvSeqIdx(Lines(pts, {0, 1, -1, 2, 3, -1}), 0.0, 0, nullptr, nullptr);
+    ASSERT_EQ(r.Size(), 1);
+    ASSERT_EQ(Count().verts, 3);
+    int found = 0;
+    for (brVertex *v = m->TopShl()->TopVx(); v; v = v->NextVx())
+      if (std::fabs(Pos(v).X() - 1.0) < 1e-3 && std::fabs(Pos(v).Y()) < 1e-3) {
+        found++;
+        EXPECT_EQ(Pos(v).X(), c.kept);
+      }
+    EXPECT_EQ(found, 1);
+  }
+  // Ends in a model of a coarser tolerance, whose points carry it, united at the distance
+  // tolerance: they match within their points' tolerance. The second end lies off the first
+  // across the key (x + y + z stays).
+  struct Near {
+    char const *what;
+    double mdlTol, apart;
+    int shells;
+  };
+  Near const nears[] = {
+      {"model tolerance 1e-3, 5.7e-4 apart", 1e-3, 5.7e-4, 1},
+      {"model tolerance 1e-3, 1.2e-3 apart", 1e-3, 1.2e-3, 2},
+      {"the default model tolerance, 5.7e-4 apart", 0.0, 5.7e-4, 2},
+  };
+  for (Near const &c : nears) {
+    SCOPED_TRACE(c.what);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    if (c.mdlTol > 0) w->EulerCell.InUse->SetMdlTol(m, c.mdlTol);
+    brVector d = brVector(1, -1, 0) * (c.apart / std::sqrt(2.0));
+    std::vector<brVector> a = {{0, 0, 0}, {1, 0, 0}}, b = {brVector(1, 0, 0) + d, {1, 1, 0}};
+    brCvSeq *sa = cs->GenCvSeqIdx(Lines(a, {0, 1, -1}), 0.0, 0, nullptr, nullptr)[0];
+    brCvSeq *sb = cs->GenCvSeqIdx(Lines(b, {0, 1, -1}), 0.0, 0, nullptr, nullptr)[0];
+    brCvSeq *both[2] = {sa, sb};
+    brArray<brCvSeq *> u = cs->UniteCS(brArray<brCvSeq *>(both, 2), 0.0);
+    EXPECT_EQ(u.Size(), c.shells);
+    EXPECT_EQ(Count().verts, c.shells == 1 ? 3 : 4);
+    for (brShell *s = m->TopShl(); s; s = s->NextShl()) EXPECT_EQ(s->Check(), 0);
+  }
 }
 
 TEST_F(CvSeqTest, SequencesWalkTheModelPastSurfaceSets) {
