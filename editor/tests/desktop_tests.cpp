@@ -186,12 +186,24 @@ Shapes ReadShapes(Pointer const &pointer)
     kaxui::pumpUntil([&] { return frame->IsShownOnScreen(); }, 3000);
     kaxui::pumpUntil([] { return false; }, 300);
     wxRect const r = frame->GetScreenRect();
-    for (auto [stock, look] : {std::pair{wxCURSOR_WAIT, &shapes.busy}, std::pair{wxCURSOR_ARROW, &shapes.arrow}}) {
-        frame->SetCursor(wxCursor(stock));
-        pointer.MoveTo(r.x + r.width / 2, r.y + r.height / 2);
-        kaxui::pumpUntil([] { return false; }, 300);
-        *look = pointer.Watch();
-    }
+    // The arrow first, once the pointer has come in and the shape holds for a while.
+    frame->SetCursor(wxCursor(wxCURSOR_ARROW));
+    pointer.MoveTo(r.x + r.width / 2, r.y + r.height / 2);
+    Pointer::Shape last = pointer.Now();
+    int same = 0;
+    kaxui::pumpUntil(
+        [&] {
+            Pointer::Shape const now = pointer.Now();
+            same = now == last ? same + 1 : 0;
+            last = now;
+            return same >= 5;
+        },
+        5000);
+    shapes.arrow.frames = {pointer.Now()};
+    // Then the busy cursor, from the moment it replaced the arrow.
+    frame->SetCursor(wxCursor(wxCURSOR_WAIT));
+    kaxui::pumpUntil([&] { return !shapes.arrow.Has(pointer.Now()); }, 5000);
+    shapes.busy = pointer.Watch();
     frame->Destroy();
     kaxui::pumpUntil([] { return false; }, 200);
     return shapes;
