@@ -173,6 +173,13 @@ private:
     bool usable_ = false;
 };
 
+// The middle of a window's rectangle on the screen.
+wxPoint Middle(wxWindow *window)
+{
+    wxRect const r = window->GetScreenRect();
+    return {r.x + r.width / 2, r.y + r.height / 2};
+}
+
 // The shapes of the toolkit's busy pointer and arrow, read over a window of the test's own.
 struct Shapes {
     Pointer::Look busy, arrow;
@@ -185,14 +192,16 @@ Shapes ReadShapes(Pointer const &pointer)
     frame->Show();
     kaxui::pumpUntil([&] { return frame->IsShownOnScreen(); }, 3000);
     kaxui::pumpUntil([] { return false; }, 300);
-    wxRect const r = frame->GetScreenRect();
+    // The window manager may place the window late: the pointer goes to where it is now.
+    auto intoFrame = [&] { pointer.MoveTo(Middle(frame).x, Middle(frame).y); };
     // The arrow first, once the pointer has come in and the shape holds for a while.
     frame->SetCursor(wxCursor(wxCURSOR_ARROW));
-    pointer.MoveTo(r.x + r.width / 2, r.y + r.height / 2);
+    intoFrame();
     Pointer::Shape last = pointer.Now();
     int same = 0;
     kaxui::pumpUntil(
         [&] {
+            intoFrame();
             Pointer::Shape const now = pointer.Now();
             same = now == last ? same + 1 : 0;
             last = now;
@@ -202,18 +211,17 @@ Shapes ReadShapes(Pointer const &pointer)
     shapes.arrow.frames = {pointer.Now()};
     // Then the busy cursor, from the moment it replaced the arrow.
     frame->SetCursor(wxCursor(wxCURSOR_WAIT));
-    kaxui::pumpUntil([&] { return !shapes.arrow.Has(pointer.Now()); }, 5000);
+    kaxui::pumpUntil(
+        [&] {
+            intoFrame();
+            return !shapes.arrow.Has(pointer.Now());
+        },
+        5000);
+    intoFrame();
     shapes.busy = pointer.Watch();
     frame->Destroy();
     kaxui::pumpUntil([] { return false; }, 200);
     return shapes;
-}
-
-// The middle of a window's rectangle on the screen.
-wxPoint Middle(wxWindow *window)
-{
-    wxRect const r = window->GetScreenRect();
-    return {r.x + r.width / 2, r.y + r.height / 2};
 }
 
 class Desktop : public Editor {
