@@ -99,6 +99,9 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KAX_ROLL_ENABLE:
         m_turningEnabled = wParam != 0;
         break;
+    case KAX_WM_SHELL_FAILED:
+        ShowHelpFailed();
+        return 0;
     default:
         break;
     }
@@ -177,13 +180,19 @@ void CMainFrame::OnHelpGuide()
     std::string document;
     ReadInstallFolder(kEditorKey, document);
     document += "\\Help\\vistadoc.pdf";
-    HINSTANCE const result = ::ShellExecuteA(nullptr, "open", document.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    if (reinterpret_cast<INT_PTR>(result) < 32) {
-        // The box names the document where it was looked for, as the file system names it.
-        std::replace(document.begin(), document.end(), '\\', '/');
-        std::string const text = PathForMessage(document) + EditorString(IDS_HELP_FAILED);
-        MessageBox(text.c_str(), EditorString(IDS_ERROR), MB_ICONINFORMATION);
-    }
+    // The box names the document where it was looked for, as the file system names it.
+    m_helpDocument = document;
+    std::replace(m_helpDocument.begin(), m_helpDocument.end(), '\\', '/');
+    // An opener that fails after the shell answered tells this window then (see WindowProc).
+    HINSTANCE const result = ::ShellExecuteA(m_hWnd, "open", document.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    if (reinterpret_cast<INT_PTR>(result) < 32)
+        ShowHelpFailed();
+}
+
+void CMainFrame::ShowHelpFailed()
+{
+    std::string const text = PathForMessage(m_helpDocument) + EditorString(IDS_HELP_FAILED);
+    MessageBox(text.c_str(), EditorString(IDS_ERROR), MB_ICONINFORMATION);
 }
 
 void CMainFrame::OnClose()

@@ -4,6 +4,8 @@
 // view, the single-instance window property, and the scene-environment dialog.
 #include "afxwin.h"
 
+#include <string>
+
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
 public:
@@ -37,6 +39,8 @@ protected:
 
 private:
     LRESULT SendToView(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // The box for a help document that the desktop's opener could not open.
+    void ShowHelpFailed();
 
     // The scene-environment dialog comes with the editor's dialogs; until then the command only
     // asks the view for its kernel.
@@ -45,4 +49,6 @@ private:
     int m_dragMode = 0;
     bool m_turning = false;
     bool m_turningEnabled = true;
+    // The help document last handed to the opener.
+    std::string m_helpDocument;
 };

@@ -25,7 +25,7 @@ packages=(
   libpugixml-dev libopenmesh-dev libfcl-dev
   libcgal-dev libeigen3-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev libocct-foundation-dev
   libexpat1-dev libxml2-dev
-  fonts-noto-cjk xdg-utils openbox x11-utils
+  fonts-noto-cjk xdg-utils openbox x11-utils libxfixes-dev
 )
 
 install_packages() {

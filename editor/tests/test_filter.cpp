@@ -63,6 +63,10 @@ __attribute__((visibility("default"))) bool SaveShape(kaxShape *shape, kaxSerial
     (void)shape, (void)s;
     return false;
 #else
+#if TEST_FILTER_VARIANT == 4
+    if (TestFilterProbe)
+        TestFilterProbe();
+#endif
     kaxShapeFiler filer(shape);
     return filer.Write(s);
 #endif

@@ -1319,7 +1319,6 @@ public:
     CWnd* m_pMainWnd = nullptr;
     CRecentFileList* m_pRecentFileList = nullptr;
     int m_nWaitCursorCount = 0;
-    HCURSOR m_hcurWaitCursorRestore = nullptr;
     int m_nExitCode = 0;
 
 protected:

@@ -29,9 +29,10 @@ public:
     // Shows a modal message box; returns the toolkit id of the button pressed.
     virtual int messageBox(wxWindow* parent, const std::string& text, const std::string& caption, long style,
                            const char* const* labels);
-    // Hands an existing document to the desktop's opener (xdg-open) without waiting for it; false
-    // when the opener cannot be started.
-    virtual bool openDocument(const std::string& path);
+    // Hands an existing document to the desktop's opener (xdg-open); false when the opener cannot
+    // be started or fails within a short wait. An opener still running then is watched to its end
+    // (while the toolkit's loop runs): `failedLater`, when given, is called if it fails.
+    virtual bool openDocument(const std::string& path, std::function<void()> failedLater = {});
 };
 
 // Replaces the toolkit seam; returns the one in use before. The layer does not own it.
@@ -71,6 +72,12 @@ CreationHook setCreationHook(CreationHook hook);
 // before.
 using MessageFilter = bool (*)(MSG* msg);
 MessageFilter setMessageFilter(MessageFilter filter);
+
+// The busy cursor on every top-level window of the program, as the X server shows it, from now
+// until the matching endBusyPointer (the calls nest); the work it stands for may run without the
+// message loop.
+void beginBusyPointer();
+void endBusyPointer();
 
 // Drops files on a window as the toolkit would (the window must accept dropped files); false
 // when it does not.

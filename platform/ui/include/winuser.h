@@ -994,12 +994,15 @@ KAX_WIN32_API LONG GetDialogBaseUnits(void);
 
 
 // Shell: "open" (or no verb) hands a file or folder to the desktop's opener (xdg-open, started
-// without a shell and not waited for). More than 32 on success; SE_ERR_FNF (2) for a file that is
+// without a shell; its first seconds are waited for). More than 32 on success; SE_ERR_FNF (2) for a file that is
 // not there, SE_ERR_NOASSOC (31) when nothing can open it, SE_ERR_ACCESSDENIED (5) for other verbs.
 #define SE_ERR_FNF 2
 #define SE_ERR_PNF 3
 #define SE_ERR_ACCESSDENIED 5
 #define SE_ERR_NOASSOC 31
+// An opener that is still running when ShellExecuteA answers success and fails later: the window
+// given to ShellExecuteA is posted this message then (wParam SE_ERR_NOASSOC).
+#define KAX_WM_SHELL_FAILED 0x7F00
 KAX_WIN32_API HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
                                       LPCSTR lpDirectory, INT nShowCmd);
 #define ShellExecute ShellExecuteA

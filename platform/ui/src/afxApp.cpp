@@ -571,24 +571,24 @@ HICON CWinApp::LoadIcon(UINT id) const
 
 void CWinApp::DoWaitCursor(int code)
 {
-    // The toolkit's busy cursor goes on every window of the program and reaches the screen at
-    // once: the work it stands for runs without the message loop.
+    // The busy cursor goes on every window of the program and reaches the screen at once: the
+    // work it stands for runs without the message loop. The windows' own cursors stay as they
+    // are (a cursor set meanwhile is theirs afterwards), so none keeps the busy one when the
+    // pointer has moved on during the work.
     if (code > 0) {
-        if (m_nWaitCursorCount++ == 0) {
-            m_hcurWaitCursorRestore = ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
-            if (kaxui::ensureToolkit())
-                wxBeginBusyCursor();
-        }
+        if (m_nWaitCursorCount++ == 0)
+            kaxui::beginBusyPointer();
         return;
     }
     if (code < 0 && m_nWaitCursorCount > 0 && --m_nWaitCursorCount == 0) {
-        ::SetCursor(m_hcurWaitCursorRestore ? m_hcurWaitCursorRestore : ::LoadCursorA(nullptr, IDC_ARROW));
-        if (wxIsBusy())
-            wxEndBusyCursor();
+        kaxui::endBusyPointer();
         return;
     }
-    if (code == 0 && m_nWaitCursorCount > 0)
-        ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
+    if (code == 0 && m_nWaitCursorCount > 0) {
+        // Shown again after a window that took it away (a message box).
+        kaxui::endBusyPointer();
+        kaxui::beginBusyPointer();
+    }
 }
 
 CWaitCursor::CWaitCursor()

@@ -1363,6 +1363,7 @@ void registerCommonControlClasses()
         wc.style = CS_DBLCLKS;
         wc.lpfnWndProc = e.proc;
         wc.lpszClassName = e.name;
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
         RegisterClassA(&wc);
     }
 }

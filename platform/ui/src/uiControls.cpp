@@ -1064,6 +1064,9 @@ void registerControlClasses()
         wc.style = CS_DBLCLKS;
         wc.lpfnWndProc = controlProc;
         wc.lpszClassName = name;
+        // The pointer over a control is the arrow (the text cursor over an edit field), whatever
+        // another window set before it came there.
+        wc.hCursor = LoadCursorA(nullptr, std::strcmp(name, "EDIT") == 0 ? IDC_IBEAM : IDC_ARROW);
         RegisterClassA(&wc);
     }
     registerCommonControlClasses();

@@ -196,6 +196,11 @@ void bindEvents(HWND hwnd, wxWindow* widget)
         int vk = virtualKeyOf(e.GetKeyCode());
         if (!vk)
             return;
+        // A key pressed while a menu had the keyboard chose the menu's item; its release is the
+        // menu's too, not a key of the window under it.
+        bool const modifier = vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU;
+        if (!modifier && GetKeyState(vk) >= 0)
+            return;
         noteModifiers(e);
         setKeyDown(vk, false);
         UINT message = (e.AltDown() && !e.RawControlDown()) || vk == VK_F10 ? WM_SYSKEYUP : WM_KEYUP;

@@ -218,6 +218,76 @@ void applyCursor(HWND hwnd)
 
 } // namespace kaxui
 
+// GDK's and Xlib's calls for the busy pointer (the X headers stay out of this file: their names
+// meet the Win32 ones).
+extern "C" {
+void* gtk_widget_get_window(void* widget);
+void* gdk_window_get_display(void* window);
+void* gdk_x11_display_get_xdisplay(void* display);
+unsigned long gdk_x11_window_get_xid(void* window);
+unsigned long gdk_x11_cursor_get_xcursor(void* cursor);
+void* gdk_display_get_default_seat(void* display);
+void* gdk_seat_get_pointer(void* seat);
+int gdk_x11_device_get_id(void* device);
+int XDefineCursor(void* display, unsigned long window, unsigned long cursor);
+int XIDefineCursor(void* display, int device, unsigned long window, unsigned long cursor);
+int XFlush(void* display);
+}
+
+namespace kaxui {
+
+int busyPointers = 0;
+
+void beginBusyPointer()
+{
+    if (!ensureToolkit() || busyPointers++ > 0)
+        return;
+    wxBeginBusyCursor();
+    // The toolkit shows a cursor through the window that it last saw the pointer enter. Just
+    // after a window of its own (a file chooser, a message box) closed over one of ours, it has
+    // not yet read that the pointer is now over ours, and the busy cursor would not show there
+    // before the work ends: the X server gets it for every top-level window at once.
+    static wxCursor const busy(wxCURSOR_WAIT);
+    void* const shape = busy.GetCursor();
+    if (!shape)
+        return;
+    // The toolkit gives the pointer device of the input extension its cursor on each top-level
+    // window (that one stands before the window's own, which the toolkit then leaves alone), or
+    // without the extension the window its own.
+    void* xdisplay = nullptr;
+    for (wxWindow* top : wxTopLevelWindows) {
+        void* const window = top->m_widget ? gtk_widget_get_window(top->m_widget) : nullptr;
+        if (!window || !top->IsShown())
+            continue;
+        void* const display = gdk_window_get_display(window);
+        xdisplay = gdk_x11_display_get_xdisplay(display);
+        unsigned long const xid = gdk_x11_window_get_xid(window);
+        unsigned long const xcursor = gdk_x11_cursor_get_xcursor(shape);
+        void* const seat = gdk_display_get_default_seat(display);
+        void* const device = seat ? gdk_seat_get_pointer(seat) : nullptr;
+        // Ids 0 and 1 name all devices; a pointer of the extension has its own (2 and up).
+        int const id = device ? gdk_x11_device_get_id(device) : 0;
+        if (id > 1)
+            XIDefineCursor(xdisplay, id, xid, xcursor);
+        else
+            XDefineCursor(xdisplay, xid, xcursor);
+    }
+    if (xdisplay)
+        XFlush(xdisplay);
+}
+
+void endBusyPointer()
+{
+    if (busyPointers == 0 || --busyPointers > 0)
+        return;
+    // The toolkit gives each window its own cursor back; where it has not yet read the pointer's
+    // arrival, it does so once it reads it.
+    if (wxIsBusy())
+        wxEndBusyCursor();
+}
+
+} // namespace kaxui
+
 using namespace kaxui;
 
 extern "C" {

@@ -2,12 +2,15 @@
 #include "uiInternal.h"
 
 #include <wx/dnd.h>
+#include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 #include <wx/settings.h>
 #include <wx/window.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
 #include <cstring>
@@ -22,7 +25,37 @@ extern char** environ;
 
 namespace kaxui {
 
-bool Toolkit::openDocument(const std::string& path)
+namespace {
+
+// An opener still running after the short wait, watched to its end from the toolkit's loop.
+class OpenerWatch : public wxTimer {
+public:
+    OpenerWatch(pid_t child, std::function<void()> failed) : child_(child), failed_(std::move(failed))
+    {
+        Start(100);
+    }
+    void Notify() override
+    {
+        int status = 0;
+        pid_t const ended = ::waitpid(child_, &status, WNOHANG);
+        if (ended == 0)
+            return;
+        Stop();
+        if (ended == child_ && !(WIFEXITED(status) && WEXITSTATUS(status) == 0) && failed_)
+            failed_();
+        // Not from inside its own notification.
+        if (wxTheApp)
+            wxTheApp->CallAfter([this] { delete this; });
+    }
+
+private:
+    pid_t child_;
+    std::function<void()> failed_;
+};
+
+} // namespace
+
+bool Toolkit::openDocument(const std::string& path, std::function<void()> failedLater)
 {
     // The name goes to the opener as one argument: no shell sees it.
     char opener[] = "xdg-open";
@@ -32,23 +65,30 @@ bool Toolkit::openDocument(const std::string& path)
     if (posix_spawnp(&child, opener, nullptr, nullptr, argv.data(), environ) != 0)
         return false;
     // The opener ends at once when no program takes the document (xdg-open then reports it on
-    // its error output only): a failure within the first seconds is this call's failure. An opener
-    // still running by then is taken to have found its program; a thread collects it. Meanwhile
-    // the windows keep painting and their timers run (input waits), under the busy cursor.
+    // its error output only): a failure within the first seconds is this call's failure.
+    // Meanwhile the windows keep painting and their timers run (input waits), under the busy
+    // cursor. An opener still running by then may be the document's program itself, or one that
+    // fails later on a loaded machine: it is watched to its end, and a failure then is reported
+    // through `failedLater`.
     wxEventLoopBase* loop = toolkitStarted() ? wxEventLoopBase::GetActive() : nullptr;
-    std::unique_ptr<wxBusyCursor> busy(loop ? new wxBusyCursor : nullptr);
-    for (int waited = 0; waited < 3000; waited += 20) {
-        int status = 0;
-        pid_t const ended = ::waitpid(child, &status, WNOHANG);
-        if (ended == child)
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (ended < 0)
-            return true;
-        if (loop)
-            loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER);
-        ::usleep(20000);
+    {
+        std::unique_ptr<wxBusyCursor> busy(loop ? new wxBusyCursor : nullptr);
+        for (int waited = 0; waited < 3000; waited += 20) {
+            int status = 0;
+            pid_t const ended = ::waitpid(child, &status, WNOHANG);
+            if (ended == child)
+                return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            if (ended < 0)
+                return true;
+            if (loop)
+                loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER);
+            ::usleep(20000);
+        }
     }
-    std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
+    if (loop && wxTheApp)
+        new OpenerWatch(child, std::move(failedLater));
+    else
+        std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
     return true;
 }
 
@@ -233,7 +273,7 @@ BOOL MessageBeep(UINT)
     return TRUE;
 }
 
-HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR, INT)
+HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR, INT)
 {
     auto code = [](uintptr_t v) { return reinterpret_cast<HINSTANCE>(v); };
     if (verb && *verb && _stricmp(verb, "open") != 0)
@@ -243,7 +283,14 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR, INT)
     struct stat st;
     if (path.empty() || ::stat(path.c_str(), &st) != 0)
         return code(SE_ERR_FNF);
-    return code(kaxui::toolkit().openDocument(path) ? 42 : SE_ERR_NOASSOC);
+    // An opener that fails after this call answered is reported to the window that asked.
+    std::function<void()> failedLater;
+    if (hwnd)
+        failedLater = [hwnd] {
+            if (IsWindow(hwnd))
+                PostMessageA(hwnd, KAX_WM_SHELL_FAILED, SE_ERR_NOASSOC, 0);
+        };
+    return code(kaxui::toolkit().openDocument(path, std::move(failedLater)) ? 42 : SE_ERR_NOASSOC);
 }
 
 } // extern "C"

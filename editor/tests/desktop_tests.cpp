@@ -1,0 +1,613 @@
+// The editor as a person meets it on a desktop: real windows under a window manager, real file
+// choosers answered with the pointer, keys typed through the X server, and the pointer read as the
+// X server shows it (its cursor's name or picture), not as the toolkit believes it to be.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/uiaction.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "MainFrm.h"
+#include "Resource.h"
+#include "ScaleDialogRes.h"
+#include "VEGA1stDoc.h"
+#include "kaxCipherFile.h"
+#include "kaxEvent.h"
+#include "kaxHandler.h"
+#include "kaxPickManager.h"
+#include "kaxShapeUtil.h"
+#include "uiTestSupport.h"
+#include "editor_app_fixture.h"
+
+// X11 names last: its macros must not meet the headers above.
+#include <X11/extensions/Xfixes.h>
+
+#include "uiWindowManager.h"
+
+// GTK's calls for the chooser's buttons and the menu bar's menus.
+extern "C" {
+struct GtkAllocationRect {
+    int x, y, width, height;
+};
+GtkWidget *gtk_dialog_get_widget_for_response(GtkWidget *dialog, int response);
+GtkWidget *gtk_widget_get_toplevel(GtkWidget *widget);
+int gtk_widget_translate_coordinates(GtkWidget *from, GtkWidget *to, int x, int y, int *toX, int *toY);
+void gtk_widget_get_allocation(GtkWidget *widget, GtkAllocationRect *allocation);
+void *gtk_widget_get_window(GtkWidget *widget);
+void gdk_window_get_origin(void *window, int *x, int *y);
+char *gtk_file_chooser_get_filename(GtkWidget *chooser);
+int gtk_file_chooser_set_filename(GtkWidget *chooser, char const *name);
+int gtk_file_chooser_set_current_folder(GtkWidget *chooser, char const *folder);
+void gtk_file_chooser_set_current_name(GtkWidget *chooser, char const *name);
+int gtk_file_chooser_get_action(GtkWidget *chooser);
+unsigned long gtk_file_chooser_dialog_get_type();
+int g_type_check_instance_is_a(void *instance, unsigned long type);
+int gtk_widget_get_visible(GtkWidget *widget);
+void gtk_dialog_response(GtkWidget *dialog, int response);
+struct ListNode {
+    void *data;
+    ListNode *next, *prev;
+};
+ListNode *gtk_window_list_toplevels();
+void g_list_free(ListNode *list);
+void g_free(void *memory);
+int gtk_widget_get_mapped(GtkWidget *widget);
+}
+
+namespace {
+
+// GTK's answers of the chooser's accept and cancel buttons.
+constexpr int kGtkResponseAccept = -3;
+constexpr int kGtkResponseCancel = -6;
+
+// The pointer as the X server shows it, on a connection of the test's own.
+class Pointer {
+public:
+    Pointer() : display_(XOpenDisplay(nullptr))
+    {
+        int event = 0, error = 0;
+        usable_ = display_ && XFixesQueryExtension(display_, &event, &error);
+    }
+    ~Pointer()
+    {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    Pointer(Pointer const &) = delete;
+    Pointer &operator=(Pointer const &) = delete;
+    bool Usable() const { return usable_; }
+
+    // What a cursor looks like: its name when it has one, else its picture.
+    struct Shape {
+        std::string name;
+        int width = 0, height = 0;
+        std::vector<unsigned long> pixels;
+        bool operator==(Shape const &other) const
+        {
+            if (!name.empty() || !other.name.empty())
+                return name == other.name;
+            return width == other.width && height == other.height && pixels == other.pixels;
+        }
+        bool operator!=(Shape const &other) const { return !(*this == other); }
+        std::string Describe() const
+        {
+            return name.empty() ? "a picture of " + std::to_string(width) + "x" + std::to_string(height) : name;
+        }
+    };
+
+    Shape Now() const
+    {
+        Shape shape;
+        if (!usable_)
+            return shape;
+        XFixesCursorImage *image = XFixesGetCursorImage(display_);
+        if (!image)
+            return shape;
+        shape.width = image->width;
+        shape.height = image->height;
+        shape.pixels.assign(image->pixels, image->pixels + size_t(image->width) * image->height);
+        if (image->atom != None) {
+            if (char *name = XGetAtomName(display_, image->atom)) {
+                shape.name = name;
+                XFree(name);
+            }
+        }
+        XFree(image);
+        return shape;
+    }
+
+    // Puts the pointer at a point of the screen, as the mouse would.
+    void MoveTo(int x, int y) const
+    {
+        if (!display_)
+            return;
+        XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, x, y);
+        XSync(display_, False);
+    }
+
+    // A cursor as it shows over time: an animated one (the busy cursor of some themes) shows
+    // one frame after another.
+    struct Look {
+        std::vector<Shape> frames;
+        bool Has(Shape const &shape) const
+        {
+            return std::find(frames.begin(), frames.end(), shape) != frames.end();
+        }
+    };
+
+    // Every frame of the cursor shown now, watched for a while.
+    Look Watch() const
+    {
+        Look look;
+        auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < end) {
+            Shape const shape = Now();
+            if (!look.Has(shape))
+                look.frames.push_back(shape);
+        }
+        return look;
+    }
+
+    // The shape over a point once it is one of the expected cursor, or what it is after a second
+    // (the program may be busy: nothing here runs its events).
+    Shape At(int x, int y, Look const &expected) const
+    {
+        MoveTo(x, y);
+        Shape seen = Now();
+        auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (!expected.Has(seen) && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            seen = Now();
+        }
+        return seen;
+    }
+
+private:
+    Display *display_;
+    bool usable_ = false;
+};
+
+// The middle of a window's rectangle on the screen.
+wxPoint Middle(wxWindow *window)
+{
+    wxRect const r = window->GetScreenRect();
+    return {r.x + r.width / 2, r.y + r.height / 2};
+}
+
+// The shapes of the toolkit's busy pointer and arrow, read over a window of the test's own.
+struct Shapes {
+    Pointer::Look busy, arrow;
+};
+
+Shapes ReadShapes(Pointer const &pointer)
+{
+    Shapes shapes;
+    auto *frame = new wxFrame(nullptr, wxID_ANY, "probe", wxPoint(100, 100), wxSize(300, 200));
+    frame->Show();
+    kaxui::pumpUntil([&] { return frame->IsShownOnScreen(); }, 3000);
+    kaxui::pumpUntil([] { return false; }, 300);
+    // The window manager may place the window late: the pointer goes to where it is now.
+    auto intoFrame = [&] { pointer.MoveTo(Middle(frame).x, Middle(frame).y); };
+    // The arrow first, once the pointer has come in and the shape holds for a while.
+    frame->SetCursor(wxCursor(wxCURSOR_ARROW));
+    intoFrame();
+    Pointer::Shape last = pointer.Now();
+    int same = 0;
+    kaxui::pumpUntil(
+        [&] {
+            intoFrame();
+            Pointer::Shape const now = pointer.Now();
+            same = now == last ? same + 1 : 0;
+            last = now;
+            return same >= 5;
+        },
+        5000);
+    shapes.arrow.frames = {pointer.Now()};
+    // Then the busy cursor, from the moment it replaced the arrow.
+    frame->SetCursor(wxCursor(wxCURSOR_WAIT));
+    kaxui::pumpUntil(
+        [&] {
+            intoFrame();
+            return !shapes.arrow.Has(pointer.Now());
+        },
+        5000);
+    intoFrame();
+    shapes.busy = pointer.Watch();
+    frame->Destroy();
+    kaxui::pumpUntil([] { return false; }, 200);
+    return shapes;
+}
+
+class Desktop : public Editor {
+protected:
+    void SetUp() override
+    {
+        Editor::SetUp();
+        ASSERT_TRUE(kaxtest::WindowManager::Running()) << "no window manager on the test's display";
+        ASSERT_TRUE(pointer.Usable()) << "the X server has no XFixes";
+        shapes = ReadShapes(pointer);
+        for (Pointer::Shape const &frame : shapes.arrow.frames)
+            ASSERT_FALSE(shapes.busy.Has(frame));
+    }
+
+    wxFrame *Frame() const
+    {
+        return dynamic_cast<wxFrame *>(wxGetTopLevelParent(kaxui::clientWidget(AfxGetMainWnd()->m_hWnd)));
+    }
+
+    // Gives the main window the keys, and the view in it.
+    void KeysToTheView()
+    {
+        AfxGetMainWnd()->SetForegroundWindow();
+        view->SetFocus();
+        kaxtest::ServerView server;
+        kaxui::pumpUntil([&] { return server.HasKeys(server.Active()) && ::GetFocus() == view->m_hWnd; }, 5000);
+        kaxui::pumpUntil([] { return false; }, 300);
+    }
+
+    Pointer pointer;
+    Shapes shapes;
+};
+
+// The next file chooser is answered as a person does: the path goes into it, and its accept button
+// is clicked with the pointer. Holds the answer while it lives.
+class ChooserAnswer {
+public:
+    explicit ChooserAnswer(std::string path) : path_(std::move(path))
+    {
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent &) { Step(); });
+        timer_.Start(100);
+    }
+    bool Clicked() const { return step_ == 3; }
+
+private:
+    // The toolkit's chooser on the screen, if one is.
+    static GtkWidget *Shown()
+    {
+        GtkWidget *found = nullptr;
+        ListNode *all = gtk_window_list_toplevels();
+        for (ListNode *n = all; n && !found; n = n->next)
+            if (g_type_check_instance_is_a(n->data, gtk_file_chooser_dialog_get_type()) &&
+                gtk_widget_get_visible(static_cast<GtkWidget *>(n->data)))
+                found = static_cast<GtkWidget *>(n->data);
+        g_list_free(all);
+        return found;
+    }
+    void Step()
+    {
+        GtkWidget *chooser = Shown();
+        if (!chooser || step_ >= 3)
+            return;
+        // A chooser that does not take the answer is closed: the case fails instead of hanging.
+        if (++ticks_ > 200) {
+            ADD_FAILURE() << "the chooser did not take " << path_ << " (step " << step_ << ")";
+            step_ = 4;
+            gtk_dialog_response(chooser, kGtkResponseCancel);
+            return;
+        }
+        GtkWidget *button = gtk_dialog_get_widget_for_response(chooser, kGtkResponseAccept);
+        if (!button || !gtk_widget_get_mapped(button))
+            return;
+        bool const opening = gtk_file_chooser_get_action(chooser) == 0;
+        if (step_ == 0) {
+            if (opening) {
+                gtk_file_chooser_set_filename(chooser, path_.c_str());
+            } else {
+                fs::path const p(path_);
+                gtk_file_chooser_set_current_folder(chooser, p.parent_path().c_str());
+                gtk_file_chooser_set_current_name(chooser, p.filename().c_str());
+            }
+            step_ = 1;
+            return;
+        }
+        if (step_ == 1) {
+            // The chooser takes the name once it has read the folder.
+            char *chosen = gtk_file_chooser_get_filename(chooser);
+            bool const ready = chosen && path_ == chosen;
+            g_free(chosen);
+            if (!ready)
+                return;
+            int x = 0, y = 0, ox = 0, oy = 0;
+            GtkWidget *top = gtk_widget_get_toplevel(button);
+            gtk_widget_translate_coordinates(button, top, 0, 0, &x, &y);
+            gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
+            GtkAllocationRect a{};
+            gtk_widget_get_allocation(button, &a);
+            wxUIActionSimulator().MouseMove(ox + x + a.width / 2, oy + y + a.height / 2);
+            step_ = 2;
+            return;
+        }
+        step_ = 3;
+        wxUIActionSimulator().MouseClick();
+    }
+
+    std::string path_;
+    int step_ = 0;
+    int ticks_ = 0;
+    wxTimer timer_;
+};
+
+// Where the pointer is read while the work after a chooser runs: the view, the menu bar.
+struct Reading {
+    bool done = false;
+    Pointer::Shape view, bar;
+};
+Reading *g_reading = nullptr;
+Pointer const *g_pointer = nullptr;
+Pointer::Look g_busy;
+wxPoint g_viewPoint, g_barPoint;
+
+void ReadDuringWork()
+{
+    if (!g_reading || g_reading->done)
+        return;
+    g_reading->done = true;
+    g_reading->view = g_pointer->At(g_viewPoint.x, g_viewPoint.y, g_busy);
+    g_reading->bar = g_pointer->At(g_barPoint.x, g_barPoint.y, g_busy);
+}
+
+size_t ReadingWrite(void const *data, size_t size, size_t count, std::FILE *file)
+{
+    ReadDuringWork();
+    return std::fwrite(data, size, count, file);
+}
+
+struct OperationReading {
+    bool Accept(kaxEvent const &)
+    {
+        ReadDuringWork();
+        return true;
+    }
+};
+
+} // namespace
+
+// Open, Import, Save As and Export: once their chooser has gone, the pointer is busy over the whole
+// main window (the view and the menu bar) while the work runs, wherever the chooser left it.
+TEST_F(Desktop, TheBusyPointerShowsOverTheWholeWindowDuringTheWorkAfterEachChooser)
+{
+    std::string const scene = RedScene("opened.kac");
+    ASSERT_FALSE(scene.empty());
+    // Shapes are read and written by a filter that lets the test look on while it works.
+    fs::copy_file(std::string(LULOSPIN_TEST_FILTER_DIR) + "/watch.so", install / "Lib" / "IO" / "watch.so");
+    ASSERT_TRUE(Start());
+    kaxCoreKernel *kernel = PeekKernel();
+    kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0];
+    std::string const shape = kaxtest::TestPath("shape.wat");
+    ASSERT_TRUE(view->ExportShapeFile(cube, shape.c_str()));
+    void *filter = dlopen((install / "Lib" / "IO" / "watch.so").c_str(), RTLD_NOW);
+    ASSERT_NE(filter, nullptr) << dlerror();
+    auto **probe = reinterpret_cast<void (**)()>(dlsym(filter, "TestFilterProbe"));
+    ASSERT_NE(probe, nullptr);
+    *probe = &ReadDuringWork;
+    kaxCipherFile::SetWriteFunction(&ReadingWrite);
+    OperationReading operations;
+    kaxGenericHandler hook(&operations, &OperationReading::Accept);
+    kaxGenericHandler *const viewHook = kernel->RefOpHookHandler();
+
+    g_pointer = &pointer;
+    g_busy = shapes.busy;
+    g_viewPoint = Middle(kaxui::clientWidget(view->m_hWnd));
+    wxRect const bar = Frame()->GetMenuBar()->GetScreenRect();
+    g_barPoint = wxPoint(bar.x + bar.width - 20, bar.y + bar.height / 2);
+    struct Case {
+        char const *name;
+        std::string chosen;
+        std::function<void()> run;
+    } const cases[] = {
+        {"open", scene,
+         [&] {
+             kernel->SetOpHookHandler(&hook);
+             AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_OPEN_SCENE);
+             kernel->SetOpHookHandler(viewHook);
+         }},
+        {"import", shape,
+         [&] {
+             kernel->SetFocus(kernel->RefRoot()->RefChildren()[0]);
+             view->ImportShape();
+         }},
+        {"save as", kaxtest::TestPath("saved.kac"), [&] { AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE_AS); }},
+        {"export", kaxtest::TestPath("exported.wat"),
+         [&] {
+             kernel->SetFocus(kernel->RefRoot()->RefChildren()[0]);
+             view->ExportShape();
+         }},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The pointer rests on the view, as after a pick; the view shows its own cursor there.
+        pointer.MoveTo(g_viewPoint.x, g_viewPoint.y);
+        kaxui::pumpUntil([] { return false; }, 300);
+        EXPECT_FALSE(shapes.busy.Has(pointer.Now()));
+        Reading reading;
+        g_reading = &reading;
+        {
+            ChooserAnswer answer(c.chosen);
+            c.run();
+            EXPECT_TRUE(answer.Clicked());
+        }
+        g_reading = nullptr;
+        ASSERT_TRUE(reading.done);
+        EXPECT_TRUE(shapes.busy.Has(reading.view)) << reading.view.Describe();
+        EXPECT_TRUE(shapes.busy.Has(reading.bar)) << reading.bar.Describe();
+        // Afterwards the view has its own cursor again.
+        pointer.MoveTo(g_viewPoint.x + 5, g_viewPoint.y + 5);
+        EXPECT_TRUE(kaxui::pumpUntil([&] { return !shapes.busy.Has(pointer.Now()); }, 3000));
+    }
+    kaxCipherFile::SetWriteFunction(nullptr);
+    *probe = nullptr;
+    dlclose(filter);
+    EXPECT_EQ(view->GetScenePath(), kaxtest::TestPath("saved.kac"));
+    EXPECT_TRUE(fs::exists(kaxtest::TestPath("exported.wat")));
+    EXPECT_TRUE(answers.texts.empty());
+}
+
+// After a click inside a dialog the pointer over the dialog's buttons is the arrow, not the
+// view's cursor.
+TEST_F(Desktop, ADialogShowsTheArrowOverItsButtonsAfterAClickInIt)
+{
+    ASSERT_TRUE(Start());
+    kaxCoreKernel *kernel = PeekKernel();
+    kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0];
+    kernel->RefPickManager().SetPickMode(KAX_PICK_BOX);
+    KeysToTheView();
+    // The pointer comes over the view first, where the view sets its cursor.
+    pointer.MoveTo(Middle(kaxui::clientWidget(view->m_hWnd)).x, Middle(kaxui::clientWidget(view->m_hWnd)).y);
+    kaxui::pumpUntil([] { return false; }, 300);
+    Pointer::Shape const viewShape = pointer.Now();
+    bool shown = false;
+    std::map<int, Pointer::Shape> overButtons;
+    AfxSetDialogHook([&](CDialog &d) {
+        shown = true;
+        kaxui::pumpUntil([&] { return kaxui::clientWidget(d.m_hWnd)->IsShownOnScreen(); }, 3000);
+        kaxui::pumpUntil([] { return false; }, 300);
+        wxUIActionSimulator mouse;
+        wxPoint const radio = Middle(kaxui::clientWidget(d.GetDlgItem(IDC_SCALE_RELATIVE)->m_hWnd));
+        mouse.MouseMove(radio.x, radio.y);
+        kaxui::pumpUntil([] { return false; }, 200);
+        mouse.MouseClick();
+        kaxui::pumpUntil([] { return false; }, 300);
+        for (int id : {IDOK, IDCANCEL}) {
+            wxPoint const at = Middle(kaxui::clientWidget(d.GetDlgItem(id)->m_hWnd));
+            mouse.MouseMove(at.x, at.y);
+            kaxui::pumpUntil([&] { return shapes.arrow.Has(pointer.Now()); }, 1500);
+            overButtons[id] = pointer.Now();
+        }
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+    });
+    kernel->SetFocus(cube);
+    view->SendMessage(WM_KEYUP, 'E', 0);
+    AfxSetDialogHook(nullptr);
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(shapes.arrow.Has(viewShape)) << "the view's cursor is the arrow: the case shows nothing";
+    for (auto const &[id, seen] : overButtons)
+        EXPECT_TRUE(shapes.arrow.Has(seen)) << id << ": " << seen.Describe();
+}
+
+// Help with a desktop opener that fails only after four seconds (later than the short wait Help
+// makes): the box naming the document shows when the opener fails.
+TEST_F(Desktop, HelpShowsTheBoxWhenTheOpenerFailsLate)
+{
+    ASSERT_TRUE(Start());
+    std::string const document = HelpWithOpener("sleep 4\nexit 3\n");
+    auto const start = std::chrono::steady_clock::now();
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_HELP_GUIDE);
+    RestorePath();
+    EXPECT_TRUE(answers.texts.empty());
+    ASSERT_TRUE(kaxui::pumpUntil([&] { return !answers.texts.empty(); }, 20000));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_TRUE(answers.Shown(IDS_HELP_FAILED));
+    std::string text = answers.texts[0];
+    text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+    EXPECT_NE(text.find(document), std::string::npos) << text;
+    // One box for one failure.
+    kaxui::pumpUntil([] { return false; }, 500);
+    EXPECT_EQ(answers.texts.size(), 1u);
+}
+
+// Quitting a changed scene, by Ctrl+Q and by the window's close button: one question, and its
+// answer holds (No quits without saving, Cancel stays, Yes saves and quits).
+struct QuitCase {
+    char const *name;
+    int answer;
+    bool byKeys;
+    bool quits, saves;
+};
+class Quitting : public Desktop, public testing::WithParamInterface<QuitCase> {};
+
+TEST_P(Quitting, AChangedSceneAsksOnceAndTheAnswerHolds)
+{
+    QuitCase const &c = GetParam();
+    std::string const scene = RedScene("quit.kac");
+    ASSERT_FALSE(scene.empty());
+    std::string const before = ReadFile(scene);
+    ASSERT_TRUE(Start({scene}));
+    HWND const frame = AfxGetMainWnd()->m_hWnd;
+    PeekKernel()->RefRoot()->RefChildren()[0]->GlobalMove(kadVector3(0.5f, 0, 0));
+    ASSERT_TRUE(view->GetDocument()->IsModified());
+    KeysToTheView();
+    answers.queue = {c.answer};
+    if (c.byKeys) {
+        wxUIActionSimulator().Char('q', wxMOD_CONTROL);
+    } else {
+        // The window manager's close button asks the window to close.
+        kaxtest::ServerView server;
+        Window const top = server.Active();
+        ASSERT_NE(top, None);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = top;
+        event.xclient.message_type = XInternAtom(server.display(), "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(XInternAtom(server.display(), "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(server.display(), top, False, NoEventMask, &event);
+        XSync(server.display(), False);
+    }
+    kaxui::pumpUntil([&] { return !answers.texts.empty() && (!c.quits || !::IsWindow(frame)); }, 10000);
+    kaxui::pumpUntil([] { return false; }, 500);
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_TRUE(answers.Shown(IDS_ASK_SAVE));
+    EXPECT_EQ(!::IsWindow(frame), c.quits);
+    EXPECT_EQ(ReadFile(scene) != before, c.saves);
+    if (::IsWindow(frame))
+        view->GetDocument()->SetModifiedFlag(FALSE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, Quitting,
+                         testing::Values(QuitCase{"NoByCtrlQ", IDNO, true, true, false},
+                                         QuitCase{"NoByCloseButton", IDNO, false, true, false},
+                                         QuitCase{"CancelByCtrlQ", IDCANCEL, true, false, false},
+                                         QuitCase{"CancelByCloseButton", IDCANCEL, false, false, false},
+                                         QuitCase{"YesByCtrlQ", IDYES, true, true, true},
+                                         QuitCase{"YesByCloseButton", IDYES, false, true, true}),
+                         [](testing::TestParamInfo<QuitCase> const &info) { return std::string(info.param.name); });
+
+// With a shape picked, Alt+M opens the Mode menu and E there chooses the edit mode: the menu has
+// the letter, not the view (where E on a picked shape opens the scale dialog).
+TEST_F(Desktop, AltMThenEWithAShapePickedChoosesTheEditMode)
+{
+    ASSERT_TRUE(Start());
+    kaxCoreKernel *kernel = PeekKernel();
+    kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0];
+    kernel->RefPickManager().SetPickMode(KAX_PICK_BOX);
+    kernel->SetFocus(cube);
+    auto *frame = static_cast<CMainFrame *>(AfxGetMainWnd());
+    frame->SendMessage(WM_COMMAND, ID_MODE_MOVE);
+    ASSERT_NE(frame->GetDragMode(), 0);
+    int dialogs = 0;
+    AfxSetDialogHook([&](CDialog &d) {
+        ++dialogs;
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+    });
+    KeysToTheView();
+    wxMenuBar *bar = Frame()->GetMenuBar();
+    wxUIActionSimulator keys;
+    keys.Char('m', wxMOD_ALT);
+    ASSERT_TRUE(kaxui::pumpUntil([&] { return gtk_widget_get_mapped(bar->GetMenu(3)->m_menu) != 0; }, 5000));
+    kaxui::pumpUntil([] { return false; }, 300);
+    keys.Char('e');
+    kaxui::pumpUntil([&] { return frame->GetDragMode() == 0 && !gtk_widget_get_mapped(bar->GetMenu(3)->m_menu); },
+                     5000);
+    kaxui::pumpUntil([] { return false; }, 700);
+    AfxSetDialogHook(nullptr);
+    EXPECT_EQ(frame->GetDragMode(), 0);
+    EXPECT_EQ(dialogs, 0);
+    // With no menu open, E on the picked shape is the view's again.
+    KeysToTheView();
+    kernel->SetFocus(cube);
+    AfxSetDialogHook([&](CDialog &d) {
+        ++dialogs;
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+    });
+    keys.Char('e');
+    EXPECT_TRUE(kaxui::pumpUntil([&] { return dialogs == 1; }, 5000));
+    AfxSetDialogHook(nullptr);
+}
