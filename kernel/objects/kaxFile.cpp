@@ -69,10 +69,8 @@ bool kaxFile::Open(char const *mode)
         return open_read();
     }
     if (strcasecmp(mode, "w") == 0) {
-        if (!open_write())
-            return false;
         m_mode = "w";
-        return true;
+        return open_write();
     }
     return false;
 }

@@ -339,6 +339,12 @@ TEST(File, OpenModesAndPositions)
 
     kaxFile missing(StrPtr(DataPath("missing.kac").c_str()), StrPtr(""));
     EXPECT_FALSE(missing.Open("r"));
+    EXPECT_EQ(missing.RefMode(), "r");
+    // The mode is taken whether or not the file opens, for writing as for reading.
+    kaxFile unwritable(StrPtr(DataPath("no-such-folder/x.kac").c_str()), StrPtr(""));
+    EXPECT_FALSE(unwritable.Open("W"));
+    EXPECT_FALSE(unwritable.IsOpen());
+    EXPECT_EQ(unwritable.RefMode(), "w");
     WriteBytes(DataPath("empty.kac"), "");
     kaxFile empty(StrPtr(DataPath("empty.kac").c_str()), StrPtr(""));
     EXPECT_FALSE(empty.Open("r"));
