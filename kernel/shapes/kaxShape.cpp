@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <typeinfo>
 
 #include "kaxDraw.h"
@@ -450,9 +451,10 @@ int kaxShape::onCvtTagToID(StrPtr const &tag) const
     int id = kaxObject::onCvtTagToID(tag);
     if (id != 1)
         return id;
-    if (kaxStrICmp(FileTypeTag().data(), tag.data()) == 0)
+    // The shape's own names are compared exactly; the reader hands them over in capitals.
+    if (std::strcmp(FileTypeTag().data(), tag.data()) == 0)
         return kFileType;
-    if (kaxStrICmp(DataTag().data(), tag.data()) == 0)
+    if (std::strcmp(DataTag().data(), tag.data()) == 0)
         return kData;
     return id;
 }

@@ -397,6 +397,12 @@ TEST(ShapeElement, SceneTextHoldsTheShapeTextInData)
     EXPECT_EQ(back.DrawObjects().GetLength(), 1u);
     EXPECT_EQ(back.Positions().GetLength(), 3u);
     EXPECT_EQ(WriteShape(back), WriteShape(s));
+
+    // The two names of the element are the shape's own and match only as spelled.
+    EXPECT_EQ(s.CvtTagToID(StrPtr("FILETYPE")), 300);
+    EXPECT_EQ(s.CvtTagToID(StrPtr("/DATA")), -301);
+    EXPECT_EQ(s.CvtTagToID(StrPtr("data")), 1);
+    EXPECT_EQ(s.CvtTagToID(StrPtr("FileType")), 1);
 }
 
 } // namespace
