@@ -65,15 +65,9 @@ brEdge *EdgeBetween(brVertex *a, brVertex *b) {
   return nullptr;
 }
 
-// Attributes of elements the read made: journalled when the model keeps a history, else set
-// straight (a new model gets its history only at the root's end).
-void SetAt(brElem *e, brPtr<brAtData> const &a) {
-  brModel *m = e->PrMdl();
-  if (m && m->LcHst())
-    Eu()->SetAttr(e, a);
-  else
-    e->SetAttr(a, 0);
-}
+// Attributes of elements the read made go through the element, which journals the names its
+// model's open step records and sets the others straight.
+void SetAt(brElem *e, brPtr<brAtData> const &a) { e->SetAttr(a, 0); }
 
 bool IsRef(brAtData const *a) { return a && a->AtName()[0] && a->AtName()[1] == '%'; }
 
