@@ -143,19 +143,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(kaxui::ensureToolkit());
-        install = kaxtest::TestFolder() / "install";
-        fs::create_directories(install / "Lib" / "IO");
-        fs::create_directory_symlink(fs::path(KAX_STAGE_DIR) / "BoxLib", install / "BoxLib");
+        // The registry and the single-instance marks of this case alone.
+        install = editortest::MakeTestInstall("lulo", runtime);
         fs::copy_file(std::string(LULOSPIN_TEST_FILTER_DIR) + "/kas.so", install / "Lib" / "IO" / "kas.so");
         fs::copy_file(std::string(LULOSPIN_TEST_FILTER_DIR) + "/throw.so", install / "Lib" / "IO" / "throw.so");
-        // The registry and the single-instance marks of this case alone.
-        setenv("KAX_REGISTRY", kaxtest::TestPath("registry").c_str(), 1);
-        // Sockets need a short folder name: not the case's own folder.
-        runtime = fs::temp_directory_path() / ("lulo." + std::to_string(getpid()));
-        fs::create_directories(runtime);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        editortest::SetInstallDir("SOFTWARE\\Orvel\\Stellarix+2.5", install.string());
-        editortest::SetInstallDir("Software\\Velmora\\Lulospin1.0", install.string());
     }
 
     void TearDown() override

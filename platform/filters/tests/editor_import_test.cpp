@@ -80,18 +80,10 @@ class EditorImport : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(kaxui::ensureToolkit());
-    install = kaxtest::TestFolder() / "install";
-    fs::create_directories(install / "Lib" / "IO");
-    fs::create_directory_symlink(fs::path(KAX_STAGE_DIR) / "BoxLib", install / "BoxLib");
+    install = editortest::MakeTestInstall("lulovrml", runtime);
     fs::copy_file(MESHPORT_FILTER_PATH, install / "Lib" / "IO" / "MeshportFilter.so");
     // The filter finds Meshport in the install folder's bin, as installed.
     fs::create_directory_symlink(fs::path(KAX_STAGE_DIR) / "bin", install / "bin");
-    setenv("KAX_REGISTRY", kaxtest::TestPath("registry").c_str(), 1);
-    runtime = fs::temp_directory_path() / ("lulovrml." + std::to_string(getpid()));
-    fs::create_directories(runtime);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    editortest::SetInstallDir("SOFTWARE\\Orvel\\Stellarix+2.5", install.string());
-    editortest::SetInstallDir("Software\\Velmora\\Lulospin1.0", install.string());
   }
   void TearDown() override {
     if (CWnd *frame = AfxGetMainWnd()) frame->DestroyWindow();
