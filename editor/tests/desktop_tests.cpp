@@ -491,14 +491,20 @@ TEST_F(Desktop, ADialogShowsTheArrowOverItsButtonsAfterAClickInIt)
 }
 
 // Help with a desktop opener that fails only after four seconds (later than the short wait Help
-// makes): the box naming the document shows when the opener fails.
+// makes): the box naming the document shows when the opener fails. The windows are slow to serve
+// meanwhile, as on a loaded machine: the short wait stays three seconds by the clock.
 TEST_F(Desktop, HelpShowsTheBoxWhenTheOpenerFailsLate)
 {
     ASSERT_TRUE(Start());
     std::string const document = HelpWithOpener("sleep 4\nexit 3\n");
+    wxTimer slow;
+    slow.Bind(wxEVT_TIMER, [](wxTimerEvent &) { std::this_thread::sleep_for(std::chrono::milliseconds(40)); });
+    slow.Start(60);
     auto const start = std::chrono::steady_clock::now();
     AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_HELP_GUIDE);
+    slow.Stop();
     RestorePath();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     EXPECT_TRUE(answers.texts.empty());
     ASSERT_TRUE(kaxui::pumpUntil([&] { return !answers.texts.empty(); }, 20000));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));

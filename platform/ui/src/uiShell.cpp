@@ -10,6 +10,7 @@
 #include <wx/window.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -73,7 +74,10 @@ bool Toolkit::openDocument(const std::string& path, std::function<void()> failed
     wxEventLoopBase* loop = toolkitStarted() ? wxEventLoopBase::GetActive() : nullptr;
     {
         std::unique_ptr<wxBusyCursor> busy(loop ? new wxBusyCursor : nullptr);
-        for (int waited = 0; waited < 3000; waited += 20) {
+        // Three seconds by the clock: on a loaded machine each turn of the loop takes longer than
+        // its sleep, and a count of turns would stretch the wait past a later failure.
+        auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < until) {
             int status = 0;
             pid_t const ended = ::waitpid(child, &status, WNOHANG);
             if (ended == child)
