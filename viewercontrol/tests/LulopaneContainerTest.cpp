@@ -399,9 +399,12 @@ TEST_F(Container, TheMissingSceneBoxOpensInFrontWithTheKeys)
     auto inFront = [&] { return find() && server.InFrontOf(box, frame) && server.Active() == box && server.HasKeys(box); };
     EXPECT_TRUE(kaxui::pumpUntil(find, 30000));
     EXPECT_TRUE(kaxui::pumpUntil(inFront, 10000));
-    // It stays so once the host's window has settled behind it.
+    // It is so once the host's window has settled behind it: a frame the window manager activates
+    // late (a loaded machine maps it late) puts the box forward again as soon as the host runs.
     kaxui::pumpUntil([] { return false; }, 1500);
-    EXPECT_TRUE(inFront());
+    EXPECT_TRUE(inFront())
+        << "in front " << server.InFrontOf(box, frame) << ", active " << (server.Active() == box) << ", keys "
+        << server.HasKeys(box);
     wxUIActionSimulator().Char(WXK_ESCAPE);
     EXPECT_TRUE(kaxui::pumpUntil([&] { return !find() && frame != None; }, 10000));
     kill(host, SIGTERM);
