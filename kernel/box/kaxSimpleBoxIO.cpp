@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "kaxAttributeText.h"
 #include "kaxClassManager.h"
 #include "kaxColor.h"
 #include "kaxCoreKernel.h"
@@ -19,7 +20,6 @@
 #include "kaxSimpleBox.h"
 #include "kaxSimpleModel.h"
 #include "kaxSimpleView.h"
-#include "kaxString.h"
 
 // ---------------------------------------------------------------------------------------------
 // Writing
@@ -40,7 +40,7 @@ bool kaxSimpleBox::WriteStart(kaxSerializer &s) const
     katRecord<int, kaxObject *> attrs(8, 8);
     katArray<kaxObject *> made(8, 8);
     auto add = [&](int id, StrPtr const &text) {
-        auto *value = new kaxString(text);
+        auto *value = new kaxAttributeText(text);
         made.Append(value);
         attrs.Insert(id, value);
     };
@@ -404,7 +404,7 @@ void SlotAttributes(kaxObject const &object, katRecord<int, kaxObject *> &attrs,
     if (!slot)
         return;
     auto add = [&](int id, StrPtr const &text) {
-        auto *value = new kaxString(text);
+        auto *value = new kaxAttributeText(text);
         made.Append(value);
         attrs.Insert(id, value);
     };

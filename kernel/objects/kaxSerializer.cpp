@@ -13,6 +13,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "kaxAttributeText.h"
 #include "kaxBoolean.h"
 #include "kaxColor.h"
 #include "kaxCommand.h"
@@ -244,7 +245,7 @@ bool ParsePlainDecimal(char const *p, char const *end, double &out)
 // An attribute value made by the serializer for the common attributes.
 kaxObject *NewText(StrPtr const &text)
 {
-    return new kaxString(text);
+    return new kaxAttributeText(text);
 }
 
 } // namespace
@@ -813,25 +814,11 @@ bool kaxSerializer::WriteStartTag(int id, kaxObject const &object)
     return write_start_tag(id, nullptr, 0, nullptr, object);
 }
 
-namespace {
-// An attribute value printed whole (a string value object prints only its first 256 characters).
-class WholeText : public kaxObject {
-public:
-    explicit WholeText(StrPtr const &text) : m_text(text) {}
-
-protected:
-    StrPtr onPrint() override { return m_text; }
-
-private:
-    StrPtr m_text;
-};
-} // namespace
-
 bool kaxSerializer::WriteStartTag(int id, int attr, StrPtr const &value, kaxObject const &object)
 {
     if (HasCommonAttributes(id)) {
         // Through the record, which merges the common attributes in id order.
-        WholeText text(value);
+        kaxAttributeText text(value);
         katRecord<int, kaxObject *> attrs(4, 8);
         attrs.Insert(attr, &text);
         return WriteStartTag(id, attrs, object);

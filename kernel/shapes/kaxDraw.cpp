@@ -43,23 +43,15 @@ kaxDraw::kaxDraw(kaxWindow *window) : m_window(window)
         m_groupFocus = info.groupFocus;
         m_textureMode = info.textureMode;
     }
-    if (_low_spec_mode) {
-        m_postDraw = &kaxDraw::PostDrawLow;
-        m_startPoints = &kaxDraw::StartPointsLow;
-        m_startLines = &kaxDraw::StartLinesLow;
-        m_startTriangles = &kaxDraw::StartTrianglesLow;
-        m_startQuads = &kaxDraw::StartQuadsLow;
-        m_startPolygon = &kaxDraw::StartPolygonLow;
-        m_startLineLoop = &kaxDraw::StartLineLoopLow;
-    } else {
-        m_postDraw = &kaxDraw::PostDrawHi;
-        m_startPoints = &kaxDraw::StartPointsHi;
-        m_startLines = &kaxDraw::StartLinesHi;
-        m_startTriangles = &kaxDraw::StartTrianglesHi;
-        m_startQuads = &kaxDraw::StartQuadsHi;
-        m_startPolygon = &kaxDraw::StartPolygonHi;
-        m_startLineLoop = &kaxDraw::StartLineLoopHi;
-    }
+    // The low-spec mode only closes the primitive after each draw object; primitives always
+    // start without applying the current material again.
+    m_postDraw = _low_spec_mode ? &kaxDraw::PostDrawLow : &kaxDraw::PostDrawHi;
+    m_startPoints = &kaxDraw::StartPointsHi;
+    m_startLines = &kaxDraw::StartLinesHi;
+    m_startTriangles = &kaxDraw::StartTrianglesHi;
+    m_startQuads = &kaxDraw::StartQuadsHi;
+    m_startPolygon = &kaxDraw::StartPolygonHi;
+    m_startLineLoop = &kaxDraw::StartLineLoopHi;
     setDrawFunc(3);
 }
 

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "brError.h"
+#include "brModel.h"
 #include "brStr.h"
 
 namespace {
@@ -51,7 +52,13 @@ brAtIDBase::brAtIDBase(char const *name) : brAtInt(name) {}
 
 brAtIDBase::~brAtIDBase() {}
 
-char const *brAtIDBase::UserID(brModel *, int) const { return nullptr; }
+// The text of the element's "_@UserID" attribute, the element found by the key's type and id.
+char const *brAtIDBase::UserID(brModel *model, int key) const {
+  brElem *e = model ? model->FindElem(key & 0xFFFFFF, static_cast<brElType>(TypeOf(key))) : nullptr;
+  brPtr<brAtData> a = e ? e->FindAttr("_@UserID") : brPtr<brAtData>();
+  if (!a || a->AtSize() < 1) return nullptr;
+  return static_cast<char const *>(a->AtData());
+}
 
 int brAtIDBase::BaseEnd(char const *t) {
   if (!t) return 0;

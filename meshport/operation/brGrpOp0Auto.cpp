@@ -29,10 +29,6 @@ constexpr unsigned kWork = 0x10u;
 class IDTable : public brAtIDBase {
 public:
   IDTable() : brAtIDBase("M%IDHash") {}
-  char const *UserID(brModel *m, int key) const override {
-    brElem *e = m ? m->FindElem(key & 0xFFFFFF, static_cast<brElType>((key >> 24) & 0xFF)) : nullptr;
-    return e ? brGrpOp0::GetUserID(e) : nullptr;
-  }
 };
 
 int KeyOf(brElem const *e) { return (static_cast<int>(e->ElType()) << 24) | (e->ElID() & 0xFFFFFF); }

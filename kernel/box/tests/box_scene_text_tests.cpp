@@ -227,6 +227,35 @@ TEST_F(SceneTextTest, BoxStartTagCarriesItsAttributesInIdOrder)
     EXPECT_EQ(text.find("BOXINFO"), std::string::npos);
 }
 
+TEST_F(SceneTextTest, LongNamesComeBackWhole)
+{
+    // Names longer than 256 characters: box name, primary slot, link slot, slot name and nickname.
+    std::string const slot = std::string(300, 's') + "1", other = std::string(300, 's') + "2";
+    std::string const nick = std::string(280, 'k') + "!", name = std::string(290, 'n') + "?";
+    kaxSimpleBox *root = Root();
+    kaxNumber n(5), m(6);
+    root->AddSlot(slot.c_str(), &n, nick.c_str());
+    root->AddSlot(other.c_str(), &m, "");
+    kaxSimpleBox *b = Child(root);
+    b->AddSlot(slot.c_str(), &m, "");
+    b->SetPrimarySlot(slot.c_str());
+    ASSERT_TRUE(b->Connect(root, other.c_str()));
+    b->SetBoxName(name.c_str());
+    kaxSimpleBox *back = ReadTree(WriteTree(*root, kernel.get()), kernel.get());
+    ASSERT_NE(back, nullptr);
+    free.push_back(back);
+    ASSERT_NE(back->RefSlot(slot.c_str()), nullptr);
+    EXPECT_EQ(Num(back->Gimme(slot.c_str())), 5.0f);
+    EXPECT_STREQ(back->RefSlot(slot.c_str())->RefNickName().data(), nick.c_str());
+    ASSERT_EQ(back->RefChildren().GetLength(), 1u);
+    kaxSimpleBox *bb = back->RefChildren()[0u];
+    EXPECT_STREQ(bb->GetBoxName().data(), name.c_str());
+    EXPECT_STREQ(bb->RefPrimarySlotName().data(), slot.c_str());
+    EXPECT_STREQ(bb->RefDatalinkSlotName().data(), other.c_str());
+    EXPECT_EQ(bb->RefDatalinkParent(), back);
+    EXPECT_EQ(Num(bb->Gimme(slot.c_str())), 6.0f);
+}
+
 TEST_F(SceneTextTest, WritingSendsWriteEndChildrenFirstAndReadingLinksAtEachEndTag)
 {
     kaxSimpleBox *root = Root();

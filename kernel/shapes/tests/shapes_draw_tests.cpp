@@ -415,6 +415,11 @@ TEST(DrawContext, BatchingOfConsecutiveFaces)
         LendTables(d, s);
         d.DrawIndexedTriangle(a);
         EXPECT_EQ(d.GetOpenPrimitive(), -1);
+        EXPECT_EQ(d.GetCurrentMaterialID(), 0u);
+        // Only the post-draw step differs: a primitive still starts without applying a material.
+        d.BeginTriangles();
+        EXPECT_EQ(d.GetCurrentMaterialID(), 0u);
+        d.End();
     }
     kaxDraw::_low_spec_mode = false;
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

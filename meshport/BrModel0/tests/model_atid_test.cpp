@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "brAtIDBase.h"
+#include "brAtValue.h"
 #include "brError.h"
+#include "model_test_env.h"
 
 namespace {
 
@@ -242,4 +245,33 @@ TEST(AtIDBaseAttr, AnAttributeOfItsOwnClass) {
   EXPECT_EQ(i->AtClass(), -1);
   EXPECT_STREQ(i->AtName(), "M%IDHash");
   EXPECT_EQ(i->AtSize(), 0);
+}
+
+// The table itself reads the texts from the model's elements.
+class AtIDModelTest : public ModelTest {};
+
+TEST_F(AtIDModelTest, TextsComeFromTheElementsOfTheModel) {
+  brShell *named = new brShell(model);
+  brShell *other = new brShell(model);
+  brShell *unnamed = new brShell(model);
+  for (brShell *s : {named, other, unnamed}) brTpBuild::Register(model, s);
+  auto name = [](brShell *s, char const *text) {
+    brPtr<brAtData> a(new brAtString("_@UserID"));
+    a->SetData(text, static_cast<int>(std::strlen(text)) + 1);
+    s->SetAttr(a, 0);
+  };
+  name(named, "bolt");
+  name(other, "bolt %3");
+  auto key = [](brElem *e) { return static_cast<int>(e->ElType()) << 24 | e->ElID(); };
+  brAtIDBase t("M%IDHash");
+  EXPECT_STREQ(t.UserID(model, key(named)), "bolt");
+  EXPECT_EQ(t.UserID(model, key(unnamed)), nullptr);
+  EXPECT_EQ(t.UserID(nullptr, key(named)), nullptr);
+  EXPECT_EQ(t.UserID(model, key(named) + 100), nullptr);  // no such element
+  EXPECT_EQ(t.Add(model, key(named)), 1);
+  EXPECT_EQ(t.Add(model, key(other)), 1);
+  EXPECT_EQ(t.Add(model, key(unnamed)), 0);
+  EXPECT_EQ(t.Find(model, "bolt", nullptr, static_cast<int>(EL_SHELL)), key(named));
+  EXPECT_EQ(t.Find(model, "bolt %3", nullptr, static_cast<int>(EL_SHELL)), key(other));
+  EXPECT_EQ(Take(t.UniqueName(model, key(other), "bolt", 1)), "bolt %4");
 }

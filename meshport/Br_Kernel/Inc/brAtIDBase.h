@@ -14,8 +14,8 @@ class brModel;
 // entries, slots 3 to n-1 entries (0 empty, -1 deleted, else an element key:
 // element type in bits 24-31, id in bits 0-23).
 //
-// The table is the attribute's own integer array; UserID answers null until a subclass
-// supplies the identifier texts.
+// The table is the attribute's own integer array; UserID reads each element's "_@UserID" text
+// from the model, and a subclass may supply the texts from elsewhere.
 class brAtIDBase : public brAtInt {
 public:
   explicit brAtIDBase(char const *name);
