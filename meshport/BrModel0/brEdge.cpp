@@ -264,7 +264,6 @@ int brVertex::Check() const {
 }
 
 int brVertex::IsAttrSeam(int option) {
-  (void)option;
   if (m_shl->ShlCs()) {
     brHalf *h = m_hf;
     brEdge *e = h ? h->HfEd() : nullptr;
@@ -272,9 +271,10 @@ int brVertex::IsAttrSeam(int option) {
     brHalf *h2 = h->MateHf()->NextHf();
     brEdge *f = h2 ? h2->HfEd() : nullptr;
     if (!f || f == e || !h2->MateHf() || h2->MateHf()->NextHf() != h) return 1;
-    if (e->FindAttr("_@UserID") || f->FindAttr("_@UserID")) return 1;
-    if (e->FindAttr("_@LnkIdx") || f->FindAttr("_@LnkIdx")) return 1;
-    if (DiffInt(e, f, "_@MtlIdx", nullptr)) return 1;
+    // A chain corner compares its two edges on what the option asks for.
+    if ((option & 0x1) && (e->FindAttr("_@UserID") || f->FindAttr("_@UserID"))) return 1;
+    if ((option & 0x2) && (e->FindAttr("_@LnkIdx") || f->FindAttr("_@LnkIdx"))) return 1;
+    if ((option & 0x4) && DiffInt(e, f, "_@MtlIdx", nullptr)) return 1;
     return 0;
   }
   brModel *m = PrMdl();

@@ -548,11 +548,13 @@ void brElHash::FetchAhead(int home) const {
   __builtin_prefetch(m_slots + s, 1);
 }
 
-// An insertion only ever grows the table: room made ahead for a bulk of registrations stays.
+// An insertion into an empty slot lets the table resize to its load; one into a deleted slot
+// leaves the sum of live and deleted entries as it was. Room made ahead for a bulk of
+// registrations is kept by entering them with InsertRaw.
 int brElHash::Insert(brElem *e) {
   if (m_ids) return m_ids->Insert(e);
   int r = Probe(e, false);
-  if (r == 2 && 3LL * (m_live + m_del) >= 2LL * m_cap) Rehash(0, nullptr, nullptr, 0);
+  if (r == 2) Rehash(0, nullptr, nullptr, 0);
   return r ? 1 : 0;
 }
 

@@ -216,14 +216,14 @@ double brLpCross::TanScale(brCurve const &A, brCurve const &B, brCurve const &C,
   else
     N = A.StrPnt();
   brVector R = N - M;
-  double s = v.Length(), F3 = 0.0;
+  double s = v.Length(), F3 = 0.0, T = p1 + p2;
   if (!R.IsZero(dt)) {
     double den = 3.0 * (1.0 + (R / R.Length()) * (v / s));
-    // The opposite point straight behind the side: no finite factor, the cap holds.
-    if (!(den > 0.0)) return 3.0;
+    // The opposite point straight behind the side: no finite factor, the cap holds unless the
+    // legs give no measure at all.
+    if (!(den > 0.0)) return T < dt ? 1.0 : 3.0;
     F3 = (F1 + F2) * R.Length() / den;
   }
-  double T = p1 + p2;
   if (T < dt) return 1.0;
   double r = 4.0 * F3 / (T * s) - 1.0;
   return r > 3.0 ? 3.0 : (r < 0.0 ? 0.0 : r);

@@ -90,10 +90,15 @@ TEST(ElemHash, GrowShrinkAndReuse) {
   brElHash *big = new brElHash;
   EXPECT_EQ(big->Rehash(0, nullptr, nullptr, 3000), 1);
   EXPECT_EQ(big->Capacity(), 16383);
-  // Room made ahead for a bulk of registrations stays while they are entered one by one.
+  // Room made ahead for a bulk of registrations stays while they are entered raw; an ordinary
+  // insertion lets the table shrink to its load again.
   Elems bulk;
-  for (int i = 1; i <= 10; i++) ASSERT_EQ(big->Insert(bulk.Make(EL_VERTEX, i)), 1);
+  for (int i = 1; i <= 10; i++) big->InsertRaw(bulk.Make(EL_VERTEX, i));
   EXPECT_EQ(big->Capacity(), 16383);
+  EXPECT_EQ(big->Live(), 10);
+  ASSERT_EQ(big->Insert(bulk.Make(EL_VERTEX, 11)), 1);
+  EXPECT_EQ(big->Capacity(), 4095);
+  for (int i = 1; i <= 11; i++) EXPECT_EQ(big->Find(EL_VERTEX, i), bulk.all[i - 1].get()) << i;
   delete big;
   delete g;
   delete h;

@@ -189,4 +189,10 @@ TEST_F(LpCrossTest, TanScaleLimits) {
   brVector slow[4] = {brVector(100, 0, 0), brVector(50, 0, 0), brVector(0.01, 0, 0), brVector(0, 0, 0)};
   far.SetBez3(slow, 0.0);
   EXPECT_EQ(x.TanScale(far, B, C, none, u, u, u), 3.0);
+  // The opposite vertex straight behind the middle tangent: capped at 3, but legs pointing away
+  // still give 1.
+  brCurve across;
+  across.SetLine(brVector(0, -1, 0), brVector(0, 1, 0), 0.0);
+  EXPECT_EQ(x.TanScale(A, across, C, none, u, -u, u), 3.0);
+  EXPECT_EQ(x.TanScale(A, across, C, none, -u, -u, -u), 1.0);
 }

@@ -371,3 +371,36 @@ TEST_F(TopoTest, EmptyInputsGiveTheirStatedResults) {
   EXPECT_VEC_NEAR(nb.MaxPnt(), 0, 0, 0, 0);
   EXPECT_THROW(none.Normal(0, 0, nullptr, nullptr, nullptr, nullptr, nullptr), brErrInvSurface);
 }
+
+// A corner of a polyline chain compares its two edges on the attributes the option names; the
+// ends of the chain are always seams.
+TEST_F(TopoTest, ChainCornersCompareWhatTheOptionAsks) {
+  std::vector<brVector> p = {brVector(0, 0, 0), brVector(1, 0, 0), brVector(2, 0, 0)};
+  brShell *s = ModelFixture::Build(model, p, {{{0, 1, 2, 1}}}, ModelFixtureOptions());
+  brGmBuild::NewCvSeq(s, 0);
+  brVertex *mid = nullptr;
+  for (brVertex *v = s->TopVx(); v; v = v->NextVx())
+    if (v->VxPt()->PosPrm().X() == 1.0)
+      mid = v;
+    else
+      EXPECT_EQ(v->IsAttrSeam(271), 1);
+  ASSERT_NE(mid, nullptr);
+  brEdge *e = mid->VxHf()->HfEd(), *f = mid->VxHf()->MateHf()->NextHf()->HfEd();
+  ASSERT_NE(e, f);
+  auto setInt = [](brElem *el, char const *name, int v) {
+    brAtInt *a = new brAtInt(name);
+    brPtr<brAtData> keep(a);
+    a->SetData(&v, 1);
+    el->SetAttr(keep, 1);
+  };
+  setInt(e, "_@MtlIdx", 2);
+  setInt(f, "_@MtlIdx", 2);
+  EXPECT_EQ(mid->IsAttrSeam(271), 0);
+  setInt(e, "_@UserID", 1);
+  struct Row {
+    int option, seam;
+  } const rows[] = {{271, 1}, {0x1, 1}, {0x4, 0}, {0x2, 0}, {0, 0}};
+  for (Row const &r : rows) EXPECT_EQ(mid->IsAttrSeam(r.option), r.seam) << r.option;
+  setInt(f, "_@MtlIdx", 3);
+  EXPECT_EQ(mid->IsAttrSeam(0x4), 1);
+}
