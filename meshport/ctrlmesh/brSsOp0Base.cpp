@@ -23,7 +23,7 @@ T const &Given(T const *p, int line) {
 void brSsOp0::WriteSS(brArray<brSfSet *> const &sets, char const *path, int a, int b) {
   brArray<brShell *> shells(sets.Size());
   for (int i = 0; i < sets.Size(); i++) shells[i] = Shl(sets[i]);
-  brCurWorld->BasicCell.InUse->WriteMdlList(shells, path, a, b);
+  Eu()->WriteMdlList(shells, path, a, b);
 }
 
 brArray<brSfSet *> brSsOp0::ReadSS(char const *path, int *out1, int *out2) {

@@ -71,7 +71,7 @@ int brCsOp0::ChkCsCurve(brCurve *c, int limit) {
 void brCsOp0::WriteCS(brArray<brCvSeq *> const &seqs, char const *path, int text, int format) {
   brArray<brShell *> shells(seqs.Size());
   for (int i = 0; i < seqs.Size(); i++) shells[i] = Shl(seqs[i]);
-  brCurWorld->BasicCell.InUse->WriteMdlList(shells, path, text, format);
+  Eu()->WriteMdlList(shells, path, text, format);
 }
 
 brArray<brCvSeq *> brCsOp0::ReadCS(char const *path, int *out1, int *out2) {

@@ -152,6 +152,27 @@ TEST_F(BaseTest, FilesOfEitherKindReadBackAsEitherKind) {
   }
 }
 
+// One file holds the shells of one model: sets or sequences of two models are refused before
+// anything is written.
+TEST_F(BaseTest, WriteOfShellsOfTwoModelsIsRefused) {
+  std::string path = kaxtest::TestPath("mixed.mdl");
+  brSfSet *a = Square();
+  brCvSeq *c = Chain();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(c, nullptr);
+  m = bas->NewMdl(0);
+  bas->SetCurMdl(m);
+  brSfSet *b = Square();
+  brCvSeq *d = Chain();
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(d, nullptr);
+  brSfSet *sets[2] = {a, b};
+  brCvSeq *seqs[2] = {c, d};
+  EXPECT_THROW(ss->WriteSS(brArray<brSfSet *>(sets, 2), path.c_str(), 0, 0), brErrInvEuler);
+  EXPECT_THROW(cs->WriteCS(brArray<brCvSeq *>(seqs, 2), path.c_str(), 0, 0), brErrInvEuler);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 TEST_F(BaseTest, ReadIsRefusedWhileTheHistoryIsOpenOrLocked) {
   std::string path = kaxtest::TestPath("one.mdl");
   brSfSet *a = Square();
