@@ -888,6 +888,26 @@ TEST_F(SaxRead, StoredTessellationFillsToThePointCount) {
   for (brEdge *e = m->TopShl()->TopEd(); e; e = e->NextEd()) EXPECT_FALSE(e->FindAttr("E!PlnIni"));
 }
 
+// The driver's refusals before any parse: a model of type 1 in control-mesh mode 2, a path the URL
+// form refuses or that is too long, and a document that cannot be opened.
+TEST_F(SaxRead, DriverRefusalsComeBeforeTheParse) {
+  brModel *m = Read(kTriangle);
+  ASSERT_TRUE(m);
+  brTpBuild::SetMdlType(m, 1);
+  int shells = m->MaxShlID();
+  EXPECT_FALSE(Read(kTriangle, 2, nullptr, m));
+  EXPECT_EQ(lastError, "brErrInvModel");
+  EXPECT_EQ(m->MaxShlID(), shells);
+  EXPECT_EQ(Read(kTriangle, 1, nullptr, m), m);
+  std::string const longPath = "/tmp/" + std::string(1100, 'a');
+  for (char const *path : {"C:foo.xv3", "", "/nonexistent/x.xv3", longPath.c_str()}) {
+    SCOPED_TRACE(path);
+    brFileXVL3SaxRead ctx(nullptr, nullptr);
+    EXPECT_THROW(ctx.Read(nullptr, nullptr, path, 1, nullptr, nullptr, nullptr, nullptr), brErrFileNoOpen);
+  }
+  EXPECT_EQ(Models(), 1);
+}
+
 TEST_F(SaxRead, IntoAGivenModel) {
   auto *mdlOp = static_cast<brMdlOp0 *>(brCurWorld->MdlOpCell.InUse);
   brModel *m = mdlOp->NewMdl(brCurWorld, 0);
