@@ -465,6 +465,35 @@ TEST_F(Assembly, TexturePlacementReachesTheFacesAfterIt) {
   EXPECT_NEAR(y, 0.5, 1e-9);
 }
 
+// Angles written to five decimals come back exact unless the root asks for double precision;
+// the windows run from the exact value to its rounding.
+TEST_F(Assembly, AnglesSnapToTheirExactValues) {
+  struct Case {
+    char const *angle;
+    char const *precision;
+    double want;
+  } cases[] = {
+      {"1.5708", "", kPi / 2},          {"1.5707", "", 1.5707},
+      {"1.5708", "double", 1.5708},     {"3.14159", "", kPi},
+      {"3.1415", "", 3.1415},           {"4.71239", "", 3 * kPi / 2},
+      {"6.28319", "", 2 * kPi},         {"6.2832", "", 6.2832},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(std::string(c.angle) + " " + c.precision);
+    std::string root = *c.precision ? std::string("<XVL3 version=\"3\" precision=\"") + c.precision + "\">"
+                                    : std::string("<XVL3 version=\"3\">");
+    brModel *m = ReadAll(root + "<CrdSys rotation=\"0 0 1 " + c.angle + "\"/></XVL3>");
+    ASSERT_TRUE(m) << lastError;
+    brModel *prev = brCurWorld->EulerCell.InUse->SetCurMdl(m);
+    brMatrix got = brPropOp::Cur()->GetCrdSys(0);
+    brCurWorld->EulerCell.InUse->SetCurMdl(prev);
+    brMatrix want;
+    want.Rotate(brVector(0, 0, 1), c.want);
+    for (int r = 0; r < 4; r++)
+      for (int k = 0; k < 4; k++) EXPECT_NEAR(got.M(r, k), want.M(r, k), 1e-12) << r << k;
+  }
+}
+
 TEST_F(Assembly, TheLastCoordinateSystemHolds) {
   brModel *m = ReadAll(Doc("<CrdSys translation=\"1 2 3\"/><CrdSys translation=\"4 5 6\"/>"));
   ASSERT_TRUE(m) << lastError;

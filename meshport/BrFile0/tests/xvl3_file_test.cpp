@@ -82,6 +82,59 @@ TEST_F(XVL3File, EncodingKeepsTheCallersNameAndNullRestoresUtf8) {
   EXPECT_EQ(std::string(f.GetEncoding()), "UTF-8");
 }
 
+// The write hook is owned: a new one replaces (and deletes) the one held. The encoding names
+// choose the locale kind of the read; other settings are kept as given.
+int gHooksAlive = 0;
+struct CountedHook : brDomFuncBase {
+  CountedHook() { gHooksAlive++; }
+  ~CountedHook() override { gHooksAlive--; }
+};
+
+TEST_F(XVL3File, HookEncodingKindsFlagAndTables) {
+  brFileXVL3 f;
+  EXPECT_EQ(f.GetFlag(), 2);
+  f.SetFlag(7);
+  EXPECT_EQ(f.GetFlag(), 7);
+  EXPECT_EQ(f.WriteHook(), nullptr);
+  f.SetWriteHook(new CountedHook);
+  f.SetWriteHook(new CountedHook);
+  EXPECT_EQ(gHooksAlive, 1);
+  f.DeleteWriteHook();
+  EXPECT_EQ(gHooksAlive, 0);
+  EXPECT_EQ(f.WriteHook(), nullptr);
+  struct Case {
+    char const *name;
+    int kind;
+  } cases[] = {{"SHIFT_JIS", 1}, {"euc-jp", 1}, {"ISO-2022-JP", 1}, {"EUC-KR", 2}, {"iso-2022-kr", 2}};
+  for (Case const &c : cases) {
+    brFileXVL3 g;
+    g.SetEncoding(c.name);
+    EXPECT_EQ(g.LocaleKind(), c.kind) << c.name;
+    EXPECT_STREQ(g.GetEncoding(), c.name);
+  }
+  brFileXVL3 g;
+  g.SetEncoding("Shift_JIS");
+  g.SetEncoding("UTF-8");
+  EXPECT_EQ(g.LocaleKind(), 1) << "another name leaves the locale as it was";
+  g.SetEncoding(nullptr);
+  EXPECT_EQ(g.LocaleKind(), 0);
+  brArray<int> nums;
+  nums.Insert(5, -1);
+  brArray<brArray<char>> texts;
+  texts.Insert(brArray<char>("a", 2), -1);
+  f.SetUserTables(nums, texts);
+  brArray<int> n2;
+  brArray<brArray<char>> t2;
+  f.GetUserTables(&n2, &t2);
+  ASSERT_EQ(n2.Size(), 1);
+  EXPECT_EQ(n2[0], 5);
+  ASSERT_EQ(t2.Size(), 1);
+  EXPECT_STREQ(t2[0].Data(), "a");
+  EXPECT_EQ(f.ElemHandler(-1), nullptr);
+  EXPECT_EQ(f.ElemHandler(0), nullptr);
+  EXPECT_EQ(f.ClearElemHandlers(), 0);
+}
+
 // Elements seen by the extension handler (the context deletes the handler after its read).
 std::vector<std::string> gSeen;
 

@@ -23,6 +23,8 @@
 #include "brMdlOp0.h"
 #include "brModel.h"
 #include "brPropOp.h"
+#include "brPolygon.h"
+#include "brPolyln.h"
 #include "brPropTab.h"
 #include "brSaxElems.h"
 #include "brTopo.h"
@@ -736,6 +738,176 @@ TEST_F(SaxRead, EntityExpansionStaysWithinTimeAndMemory) {
 // Reading into a model the caller holds (one without history): a file of another scale has its new
 // elements scaled by the ratio; a read that fails takes its groups and shells out again and
 // leaves the model with what it had.
+// The stored polygon of the model's first shell, or none.
+brPtr<brAtData> StoredPolygon(brModel *m) {
+  brPtr<brAtData> pg;
+  for (brFace *f = m->TopShl()->TopFc(); f && !pg; f = f->NextFc()) pg = f->FindAttr("F!PlgIni");
+  return pg;
+}
+
+// The root's file-level settings: version, precision, boxes, tessellation setting, colour bar,
+// underscore identifiers and the model scale.
+TEST_F(SaxRead, RootSettingsReachTheModel) {
+  auto doubles = [](brModel *m, char const *name) {
+    brPtr<brAtData> a = m->FindAttr(name);
+    std::vector<double> v;
+    if (!a) return v;
+    double const *p = static_cast<double const *>(a->AtData());
+    v.assign(p, p + a->AtSize());
+    return v;
+  };
+  std::string const shell = "<Shell Type=\"SS_POLYGON\" Id=\"%\"><XYZ>0 0 0 1 0 0 0 1 0</XYZ><Faces>"
+                            "<Face ix=\"0 1 2\"><Polygon ix=\"0 1 2\"/></Face></Faces></Shell>";
+  auto doc = [&](std::string const &root, std::string const &id = "s") {
+    std::string s = shell;
+    s.replace(s.find('%'), 1, id);
+    return "<XVL3 " + root + ">" + s + "</XVL3>";
+  };
+  // Version: 3 reads, 4 fails and leaves no model.
+  ASSERT_TRUE(Read(doc("version=\"3\""))) << lastError;
+  int before = Models();
+  EXPECT_FALSE(Read(doc("version=\"4\"")));
+  EXPECT_EQ(Models(), before);
+  // Precision: only "double" selects the distance tolerance.
+  brModel *m = Read(doc("precision=\"double\""));
+  ASSERT_TRUE(m);
+  EXPECT_DOUBLE_EQ(m->MdlTol(), brCurWorld->Eps()->DistTol());
+  m = Read(doc("precision=\"Double\""));
+  ASSERT_TRUE(m);
+  EXPECT_DOUBLE_EQ(m->MdlTol(), brCurWorld->Eps()->SecTol());
+  // Boxes: 7 + 7 reals, the group box standing in for a missing visible box; 6 reals give none.
+  m = Read(doc("shellBox=\"1 2 3 4 5 6 7\" groupBox=\"8 9 10 11 12 13 14\""));
+  ASSERT_TRUE(m);
+  std::vector<double> box = doubles(m, "M!BoxIni");
+  ASSERT_EQ(box.size(), 21u);
+  EXPECT_EQ(box[0], 1);
+  EXPECT_EQ(box[7], 8);
+  EXPECT_EQ(box[14], 8);
+  EXPECT_EQ(box[20], 14);
+  m = Read(doc("shellBox=\"1 2 3 4 5 6\" groupBox=\"8 9 10 11 12 13 14\""));
+  ASSERT_TRUE(m);
+  EXPECT_FALSE(m->FindAttr("M!BoxIni"));
+  // Tessellation setting: stored with its defaults; without a type stored polygons are not read.
+  m = Read(doc("tsType=\"adaptive\" divNum=\"0\""), 1 | 0x20);
+  ASSERT_TRUE(m);
+  int type = -1, num = -1;
+  double tol = -1;
+  ASSERT_TRUE(brPropOp::Cur()->GetTsFile(m, &type, &num, &tol));
+  EXPECT_EQ(type, 2);
+  EXPECT_EQ(num, 4);
+  EXPECT_EQ(tol, 0.0);
+  EXPECT_TRUE(StoredPolygon(m));
+  m = Read(doc("tsType=\"Adaptive\""), 1 | 0x20);
+  ASSERT_TRUE(m);
+  EXPECT_FALSE(StoredPolygon(m));
+  // Colour bar: one level value spreads over nine levels and nine colours; a title is base64.
+  m = Read(doc("CATBarScale=\"2\" CATBarMode=\"3\" CATBarTitle=\"SGVsbG8=$\""));
+  ASSERT_TRUE(m);
+  std::vector<double> bar = doubles(m, "M!CATScl");
+  ASSERT_EQ(bar.size(), 36u);
+  EXPECT_EQ(bar[0], -2.0);
+  EXPECT_EQ(bar[5], 0.5);
+  EXPECT_EQ(bar[8], 2.0);
+  EXPECT_EQ(std::vector<double>(bar.begin() + 9, bar.begin() + 12), (std::vector<double>{0, 0, 1}));
+  EXPECT_EQ(std::vector<double>(bar.begin() + 33, bar.end()), (std::vector<double>{1, 0, 0}));
+  brPtr<brAtData> mode = m->FindAttr("M!CATBar");
+  ASSERT_TRUE(mode);
+  EXPECT_EQ(*static_cast<int const *>(mode->AtData()), 3);
+  brPtr<brAtData> title = m->FindAttr("M!CATTtl");
+  ASSERT_TRUE(title);
+  EXPECT_EQ(std::string(static_cast<char const *>(title->AtData()), title->AtSize()), "Hello");
+  // Levels given in full: a level just below zero before a zero level becomes zero.
+  m = Read(doc("CATBarScale=\"-1e-12 0 0 0 1 0 0 1\""));
+  ASSERT_TRUE(m);
+  bar = doubles(m, "M!CATScl");
+  ASSERT_EQ(bar.size(), 8u);
+  EXPECT_EQ(bar[0], 0.0);
+  // Identifiers that begin with "_" are the writer's own and go; the model takes the scale.
+  m = Read(doc("scale=\"2\"", "_tmp"));
+  ASSERT_TRUE(m);
+  EXPECT_FALSE(brPropOp::Cur()->GetUserID(m->TopShl()));
+  EXPECT_EQ(m->MdlScl(), 2.0);
+  m = Read(doc("", "a_b"));
+  ASSERT_TRUE(m);
+  EXPECT_STREQ(brPropOp::Cur()->GetUserID(m->TopShl()), "a_b");
+}
+
+// A face's stored polygon: its normals, texture coordinates and colours are as many as its
+// points, a short normal list standing for the whole face; a polyline without indices runs
+// through its points in order.
+TEST_F(SaxRead, StoredTessellationFillsToThePointCount) {
+  std::string const quad = "<Shell Type=\"SS_POLYGON\"><XYZ>0 0 0 1 0 0 1 1 0 0 1 0</XYZ><Faces>"
+                           "<Face ix=\"0 1 2 3\"><Polygon ix=\"0 1 2 0 2 3\"><Coord>0 0 0 1 0 0 1 1 0 0 1 0"
+                           "</Coord><Normal>%N</Normal><TexCoord>0.5 0.5</TexCoord><Color>1 0 0</Color>"
+                           "</Polygon></Face></Faces></Shell>";
+  struct Case {
+    char const *normals;
+    brVector want;
+  } cases[] = {{"0 0 1", brVector(0, 0, 1)}, {"0 0 2 0 0 3", brVector(0, 0, 2)}};
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.normals);
+    std::string s = quad;
+    s.replace(s.find("%N"), 2, c.normals);
+    int content = 0;
+    brModel *m = Read("<XVL3 tsType=\"default\">" + s + "</XVL3>", 1 | 0x20, &content);
+    ASSERT_TRUE(m) << lastError;
+    EXPECT_EQ(content, 0x20);
+    brPtr<brAtData> a = StoredPolygon(m);
+    ASSERT_TRUE(a);
+    brPolygon const &pg = *static_cast<brPolygon const *>(a->AtData());
+    EXPECT_EQ(pg.IdxSize(), 6);
+    ASSERT_EQ(pg.NormSize(), 4);
+    for (int i = 0; i < 4; i++) EXPECT_TRUE((pg.GetNorm(i) - c.want).IsZero(0.0)) << i;
+    ASSERT_EQ(pg.CrdSize(), 4);
+    EXPECT_TRUE((pg.GetCrd(0) - brVector(0.5, 0.5, 0)).IsZero(0.0));
+    EXPECT_TRUE(pg.GetCrd(3).IsZero(0.0));
+    ASSERT_EQ(pg.ColSize(), 4);
+    EXPECT_TRUE((pg.GetCol(0) - brVector(1, 0, 0)).IsZero(0.0));
+  }
+  std::string const line = "<XVL3 tsType=\"default\"><Shell Type=\"CS_POLYLN\"><XYZ>0 0 0 4 0 0</XYZ><Edges>"
+                           "<Edge ix=\"0 1\">%P</Edge></Edges></Shell></XVL3>";
+  auto lineDoc = [&](std::string const &inner) {
+    std::string s = line;
+    s.replace(s.find("%P"), 2, inner);
+    return s;
+  };
+  brModel *m = Read(lineDoc("<Polyline><Coord>0 0 0 1 0 0 2 0 0 3 0 0 4 0 0</Coord></Polyline>"), 1 | 0x10);
+  ASSERT_TRUE(m) << lastError;
+  brPtr<brAtData> a;
+  for (brEdge *e = m->TopShl()->TopEd(); e && !a; e = e->NextEd()) a = e->FindAttr("E!PlnIni");
+  ASSERT_TRUE(a);
+  brPolyln const &pl = *static_cast<brPolyln const *>(a->AtData());
+  ASSERT_EQ(pl.IdxSize(), 6);
+  for (int i = 0; i < 5; i++) EXPECT_EQ(pl.GetIdx(i), i);
+  EXPECT_EQ(pl.GetIdx(5), -1);
+  // Without the request for stored polylines the polyline and its points are left out.
+  int content = 0;
+  m = Read(lineDoc("<Polyline><Coord>0 0 0 4 0 0</Coord></Polyline><Coord>9 9 9</Coord>"), 1, &content);
+  ASSERT_TRUE(m) << lastError;
+  EXPECT_EQ(content, 0);
+  for (brEdge *e = m->TopShl()->TopEd(); e; e = e->NextEd()) EXPECT_FALSE(e->FindAttr("E!PlnIni"));
+}
+
+// The driver's refusals before any parse: a model of type 1 in control-mesh mode 2, a path the URL
+// form refuses or that is too long, and a document that cannot be opened.
+TEST_F(SaxRead, DriverRefusalsComeBeforeTheParse) {
+  brModel *m = Read(kTriangle);
+  ASSERT_TRUE(m);
+  brTpBuild::SetMdlType(m, 1);
+  int shells = m->MaxShlID();
+  EXPECT_FALSE(Read(kTriangle, 2, nullptr, m));
+  EXPECT_EQ(lastError, "brErrInvModel");
+  EXPECT_EQ(m->MaxShlID(), shells);
+  EXPECT_EQ(Read(kTriangle, 1, nullptr, m), m);
+  std::string const longPath = "/tmp/" + std::string(1100, 'a');
+  for (char const *path : {"C:foo.xv3", "", "/nonexistent/x.xv3", longPath.c_str()}) {
+    SCOPED_TRACE(path);
+    brFileXVL3SaxRead ctx(nullptr, nullptr);
+    EXPECT_THROW(ctx.Read(nullptr, nullptr, path, 1, nullptr, nullptr, nullptr, nullptr), brErrFileNoOpen);
+  }
+  EXPECT_EQ(Models(), 1);
+}
+
 TEST_F(SaxRead, IntoAGivenModel) {
   auto *mdlOp = static_cast<brMdlOp0 *>(brCurWorld->MdlOpCell.InUse);
   brModel *m = mdlOp->NewMdl(brCurWorld, 0);
