@@ -843,4 +843,47 @@ TEST_F(ModelTest, ReadingTwiceKeepsUserIdsUnique) {
     for (size_t j = i + 1; j < ids.size(); j++) EXPECT_NE(ids[i], ids[j]);
 }
 
+// The read's reports: the shells this read added, plain or packed, and each refusal with its line.
+TEST_F(ModelTest, ReadReportsNewShellsAndRefusals) {
+  std::string path = Scene("report.wrl", QuadShape("Appearance {}") + " " + QuadShape("Appearance {}"));
+  brModel *m = Read(path);
+  ASSERT_NE(m, nullptr);
+  brArray<brShell *> added;
+  added.Insert(nullptr, -1);  // emptied first
+  int plain = -1;
+  int before = m->MaxShlID();
+  ASSERT_EQ(xvl->ReadWRL(m, path.c_str(), 1e-3, 2, &added, &plain), m);
+  EXPECT_EQ(plain, 1);
+  ASSERT_EQ(added.Size(), 2);
+  for (int i = 0; i < added.Size(); i++) EXPECT_GT(added[i]->ElID(), before);
+  std::string packed = kaxtest::TestPath("report.wrl.gz");
+  ASSERT_EQ(xvlCompressFile(path.c_str(), packed.c_str(), 1), 0);
+  brModel *p = xvl->ReadWRL(nullptr, packed.c_str(), 1e-3, 2, &added, &plain);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(plain, 0);
+  EXPECT_EQ(added.Size(), 2);
+  struct Case {
+    std::string path;
+    int line;
+  } cases[] = {
+      {kaxtest::TestPath("absent.wrl"), 180},
+      {Scene("viewonly.wrl", "Viewpoint { position 0 0 10 }"), 235},
+      {Scene("junk2.wrl", "this is { not VRML"), 235},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.path);
+    int line = 0;
+    try {
+      xvl->ReadWRL(nullptr, c.path.c_str(), 1e-3, 2, nullptr, nullptr);
+    } catch (brError const &e) {
+      line = e.Line();
+      EXPECT_STREQ(e.File(), "brFileXVL");
+    }
+    EXPECT_EQ(line, c.line);
+    // The lock is free again.
+    EXPECT_TRUE(brFileXVLMutex().try_lock());
+    brFileXVLMutex().unlock();
+  }
+}
+
 }  // namespace
