@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -883,6 +884,53 @@ TEST_F(ModelTest, ReadReportsNewShellsAndRefusals) {
     // The lock is free again.
     EXPECT_TRUE(brFileXVLMutex().try_lock());
     brFileXVLMutex().unlock();
+  }
+}
+
+// Read into a model kept at another scale: the new elements are shown 1 / scale as large about the
+// origin, the model's earlier ones stay as they were.
+TEST_F(ModelTest, ReadIntoAScaledModelScalesOnlyTheNewElements) {
+  std::string path = Scene("scaled.wrl", "Transform { translation 2 0 0 children [ " + QuadShape("Appearance {}") +
+                                             " ] } " + QuadShape("Appearance {}"));
+  brModel *m = Read(path);
+  ASSERT_NE(m, nullptr);
+  // Where each vertex of each shell stands in the model: the shell's geometry through its group's
+  // matrices up to the top.
+  auto placed = [](brShell *s) {
+    std::vector<brVector> out;
+    for (brVertex *v = s->TopVx(); v; v = v->NextVx()) {
+      brVector p = v->VxPt()->PosPrm();
+      for (brGroup *g = s->ShlGrp(); g; g = g->TopPrGrp())
+        if (g->MatCP()) p = brTransPnt(p, *g->MatCP());
+      out.push_back(p);
+    }
+    return out;
+  };
+  // Shells by id: the id order is the read order.
+  std::map<int, std::vector<brVector>> before, after;
+  for (brShell *s = m->TopShl(); s; s = s->NextShl()) before[s->ElID()] = placed(s);
+  ASSERT_EQ(before.size(), 2u);
+  int mark = m->MaxShlID();
+  brTpBuild::SetMdlScl(m, 4.0);
+  ASSERT_EQ(xvl->ReadWRL(m, path.c_str(), 1e-3, 2, nullptr, nullptr), m);
+  for (brShell *s = m->TopShl(); s; s = s->NextShl()) {
+    std::vector<brVector> now = placed(s);
+    if (s->ElID() > mark) {
+      after[s->ElID()] = now;
+      continue;
+    }
+    ASSERT_EQ(before.count(s->ElID()), 1u);
+    std::vector<brVector> const &was = before[s->ElID()];
+    ASSERT_EQ(now.size(), was.size());
+    for (size_t k = 0; k < now.size(); k++) EXPECT_NEAR((now[k] - was[k]).Length(), 0.0, 1e-12);
+  }
+  // The same scene read anew, a quarter as large about the origin, shell by shell in read order.
+  ASSERT_EQ(after.size(), 2u);
+  auto a = after.begin();
+  for (auto b = before.begin(); b != before.end(); ++b, ++a) {
+    ASSERT_EQ(a->second.size(), b->second.size());
+    for (size_t k = 0; k < a->second.size(); k++)
+      EXPECT_NEAR((a->second[k] - b->second[k] * 0.25).Length(), 0.0, 1e-12) << "shell " << a->first << " vertex " << k;
   }
 }
 
