@@ -934,4 +934,102 @@ TEST_F(ModelTest, ReadIntoAScaledModelScalesOnlyTheNewElements) {
   }
 }
 
+// What a shape leaves on its shells, faces and edges: crease angle unless normals are given, user
+// ids from the geometry's DEF name or else the shape's, texture index with the separate-index flag
+// and the texture matrix, the colour mark, a line set's material on its edges, and a text's link.
+TEST_F(ModelTest, ShapePropertiesOnShellsFacesAndEdges) {
+  char const tri[] = "coord Coordinate { point [0 0 0, 1 0 0, 0 1 0] } coordIndex [0 1 2 -1]";
+  std::string const red = "Appearance { material Material { diffuseColor 1 0 0 } ";
+  struct Case {
+    char const *name;
+    std::string shape;
+    double crease;      // on the shell
+    char const *id;     // the shell's user id, null: none
+    int txt, txtFlag;   // texture index and its flag on the face (0: none)
+    bool colourMark;    // environment index -1 with its flag
+    bool moved;         // a texture matrix on the face
+  } cases[] = {
+      {"crease", std::string("DEF S Shape { geometry IndexedFaceSet { ") + tri + " creaseAngle 0.5 } }", 0.5, "S",
+       0, 0, false, false},
+      {"normals", std::string("Shape { geometry DEF _F IndexedFaceSet { ") + tri +
+                      " creaseAngle 0.5 normal Normal { vector [0 0 1] } normalPerVertex FALSE } }",
+       0.0, "F", 0, 0, false, false},
+      {"underscore", std::string("DEF _ Shape { geometry IndexedFaceSet { ") + tri + " } }", 0.0, nullptr, 0, 0,
+       false, false},
+      {"same_tex_index", "Shape { appearance " + red + "texture ImageTexture { url \"a.png\" } } geometry " +
+                             "IndexedFaceSet { " + tri + " texCoord TextureCoordinate { point [0 0, 1 0, 0 1] } " +
+                             "texCoordIndex [0 1 2 -1] } }",
+       0.0, nullptr, 1, 0, false, false},
+      {"own_tex_index", "Shape { appearance " + red + "texture ImageTexture { url \"a.png\" } " +
+                            "textureTransform TextureTransform { translation 0.5 0 } } geometry IndexedFaceSet { " +
+                            tri + " texCoord TextureCoordinate { point [0 0, 1 0, 0 1] } texCoordIndex [2 1 0 -1] } }",
+       0.0, nullptr, 1, 1, false, true},
+      {"colours", std::string("Shape { geometry IndexedFaceSet { ") + tri +
+                      " color Color { color [1 0 0] } colorIndex [0 0] colorPerVertex TRUE } }",
+       0.0, nullptr, 0, 0, true, false},
+  };
+  brPropOp *op = brPropOp::Cur();
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    brModel *m = Read(Scene(std::string("props_") + c.name + ".wrl", c.shape));
+    ASSERT_NE(m, nullptr);
+    brShell *s = m->TopShl();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->NextShl(), nullptr);
+    EXPECT_DOUBLE_EQ(op->GetCrsAng(s), c.crease);
+    if (c.id)
+      EXPECT_STREQ(op->GetUserID(s), c.id);
+    else
+      EXPECT_EQ(op->GetUserID(s), nullptr);
+    int faces = 0;
+    for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+      if (!f->FcSf()) continue;
+      faces++;
+      int flag = -7;
+      EXPECT_EQ(op->GetTxtIdx(f, &flag), c.txt);
+      if (c.txt) EXPECT_EQ(flag, c.txtFlag);
+      int envFlag = 0;
+      int env = op->GetEnvIdx(f, &envFlag);
+      EXPECT_EQ(c.colourMark, env != 0 && envFlag != 0) << env << " " << envFlag;
+      brMatrix t = op->GetTxtTrs(f, nullptr);
+      brVector moved = brTransPnt(brVector(0, 0, 0), t);
+      EXPECT_NEAR(moved.X(), c.moved ? 0.5 : 0.0, 1e-9);
+    }
+    EXPECT_EQ(faces, 1);
+  }
+
+  // A line set's material lands on its edges; a text becomes a link shell of the joined strings.
+  brModel *m = Read(Scene("lines_text.wrl", "Shape { appearance " + red + "} geometry IndexedLineSet { coord "
+                                            "Coordinate { point [0 0 0, 1 0 0, 1 1 0] } coordIndex [0 1 2] } } "
+                                            "DEF Label Shape { appearance " + red + "} geometry Text { string "
+                                            "[\"AB\" \"CD\"] } }"));
+  ASSERT_NE(m, nullptr);
+  int edges = 0, edgesWithMaterial = 0, links = 0;
+  for (brShell *s = m->TopShl(); s; s = s->NextShl()) {
+    int lnk = op->GetLnkIdx(s);
+    if (lnk > 0) {
+      links++;
+      EXPECT_STREQ(op->GetUserID(s), "Label");
+      EXPECT_GT(op->GetMtlIdx(s), 0);
+      brXmlLink l = op->GetLnkTab(m, lnk);
+      EXPECT_EQ(l.LnkType(), 3);
+      ASSERT_NE(l.LnkStrData(), nullptr);
+      EXPECT_STREQ(l.LnkStrData(), "ABCD");
+      continue;
+    }
+    for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
+      edges++;
+      edgesWithMaterial += op->GetMtlIdx(e) > 0 ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(links, 1);
+  EXPECT_GT(edges, 0);
+  EXPECT_EQ(edgesWithMaterial, edges);
+  // One material node per appearance: two records, each named by its index at the end of the read.
+  int next = 0;
+  ASSERT_EQ(op->GetMtlNum(m, &next), 2);
+  EXPECT_STREQ(op->GetMtlTab(m, 1).MtlName(), "1");
+  EXPECT_STREQ(op->GetMtlTab(m, 2).MtlName(), "2");
+}
+
 }  // namespace
