@@ -870,6 +870,7 @@ TEST_F(ModelTest, ReadReportsNewShellsAndRefusals) {
       {kaxtest::TestPath("absent.wrl"), 180},
       {Scene("viewonly.wrl", "Viewpoint { position 0 0 10 }"), 235},
       {Scene("junk2.wrl", "this is { not VRML"), 235},
+      {Scene("noswitch.wrl", "Switch { whichChoice -1 choice [ " + QuadShape("Appearance {}") + " ] }"), 235},
   };
   for (Case const &c : cases) {
     SCOPED_TRACE(c.path);
@@ -885,6 +886,18 @@ TEST_F(ModelTest, ReadReportsNewShellsAndRefusals) {
     EXPECT_TRUE(brFileXVLMutex().try_lock());
     brFileXVLMutex().unlock();
   }
+  // An empty group is enough: the model holds it inside the group named after the file.
+  brModel *g = xvl->ReadWRL(nullptr, Scene("onlygroup.wrl", "DEF G Group { }").c_str(), 1e-3, 2, nullptr, nullptr);
+  ASSERT_NE(g, nullptr);
+  int groups = 0;
+  for (brGroup *e = g->TopGrp(); e; e = e->NextGrp()) {
+    groups++;
+    char const *id = brPropOp::Cur()->GetUserID(e);
+    ASSERT_NE(id, nullptr);
+    EXPECT_TRUE(std::string(id) == "G" ? e->PrGrpNum() == 1 : std::string(id) == "onlygroup") << id;
+  }
+  EXPECT_EQ(groups, 2);
+  EXPECT_EQ(g->TopShl(), nullptr);
 }
 
 // Read into a model kept at another scale: the new elements are shown 1 / scale as large about the
