@@ -863,6 +863,11 @@ TEST_F(ModelTest, ReadReportsNewShellsAndRefusals) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(plain, 0);
   EXPECT_EQ(added.Size(), 2);
+  auto bytes = [](char const *name, std::string const &content) {
+    std::string p = kaxtest::TestPath(name);
+    std::ofstream(p, std::ios::binary) << content;
+    return p;
+  };
   struct Case {
     std::string path;
     int line;
@@ -871,6 +876,11 @@ TEST_F(ModelTest, ReadReportsNewShellsAndRefusals) {
       {Scene("viewonly.wrl", "Viewpoint { position 0 0 10 }"), 235},
       {Scene("junk2.wrl", "this is { not VRML"), 235},
       {Scene("noswitch.wrl", "Switch { whichChoice -1 choice [ " + QuadShape("Appearance {}") + " ] }"), 235},
+      // A gzip header over bytes that do not unpack, and a stamped stream, which counts as plain.
+      {bytes("broken.wrl.gz", std::string("\x1f\x8b\x08\x00", 4) + std::string(40, '\x55')), 201},
+      {bytes("stamped.wrl", std::string("\x1f\x8e", 2) + std::string(64, 'S') + std::string("\x1f\x8b", 2) +
+                                std::string(40, '\x55')),
+       235},
   };
   for (Case const &c : cases) {
     SCOPED_TRACE(c.path);
