@@ -1055,4 +1055,24 @@ TEST_F(ModelTest, ShapePropertiesOnShellsFacesAndEdges) {
   EXPECT_STREQ(op->GetMtlTab(m, 2).MtlName(), "2");
 }
 
+// Cameras read into a model that has some: the next free indices, an undescribed one named by its
+// index, the current camera left alone; a viewpoint level with the origin across its line of sight
+// keeps the least gaze distance.
+TEST_F(ModelTest, CamerasReadIntoAModelThatHasSome) {
+  std::string path = Scene("morecams.wrl", "Viewpoint { position 0 0 10 description \"front\" }\n"
+                                           "Viewpoint { position 5 0 0 }\n" + QuadShape("Appearance {}"));
+  brModel *m = Read(path);
+  ASSERT_NE(m, nullptr);
+  brPropOp *op = brPropOp::Cur();
+  int next = 0;
+  ASSERT_EQ(op->GetCamNum(m, &next), 2);
+  EXPECT_NEAR(op->GetCamTab(m, 2).DistGaz(), 1e-3, 1e-12);
+  op->SetCamCur(m, 2);
+  ASSERT_EQ(xvl->ReadWRL(m, path.c_str(), 1e-3, 2, nullptr, nullptr), m);
+  ASSERT_EQ(op->GetCamNum(m, &next), 4);
+  EXPECT_STREQ(op->GetCamTab(m, 3).CamName(), "front");
+  EXPECT_STREQ(op->GetCamTab(m, 4).CamName(), "4");
+  EXPECT_EQ(op->GetCamCur(m), 2);
+}
+
 }  // namespace
