@@ -1075,4 +1075,25 @@ TEST_F(ModelTest, CamerasReadIntoAModelThatHasSome) {
   EXPECT_EQ(op->GetCamCur(m), 2);
 }
 
+// Every choice of a switch is converted; all but the chosen one are hidden, whether a choice is a
+// grouping node (its group) or a shape (its shell).
+TEST_F(ModelTest, SwitchConvertsEveryChoiceAndHidesTheOthers) {
+  std::string q = QuadShape("Appearance {}");
+  std::string path = Scene("choices.wrl", "Switch { whichChoice 1 choice [ DEF A Transform { children [ " + q +
+                                              " ] } DEF B Transform { children [ " + q + " ] } DEF C Shape { geometry "
+                                              "IndexedFaceSet { coord Coordinate { point [0 0 0, 1 0 0, 0 1 0] } "
+                                              "coordIndex [0 1 2] } } ] }");
+  brModel *m = Read(path);
+  ASSERT_NE(m, nullptr);
+  brPropOp *op = brPropOp::Cur();
+  std::map<std::string, bool> hidden;
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp())
+    if (char const *id = op->GetUserID(g)) hidden[id] = op->IsVisOff(g) != 0;
+  for (brShell *s = m->TopShl(); s; s = s->NextShl())
+    if (char const *id = op->GetUserID(s)) hidden[std::string("shell ") + id] = op->IsVisOff(s) != 0;
+  EXPECT_TRUE(hidden.at("A"));
+  EXPECT_FALSE(hidden.at("B"));
+  EXPECT_TRUE(hidden.at("shell C"));
+}
+
 }  // namespace
