@@ -681,9 +681,13 @@ TEST_F(ModelTest, TransformsThatFollowTheViewerGetViewerCoordinates) {
   std::string path = Scene("hud.wrl", "DEF P ProximitySensor { size 1000 1000 1000 }\n"
                                       "DEF Hud Transform { children [ " + quad + " ] }\n"
                                       "DEF Half Transform { children [ " + quad + " ] }\n"
+                                      // Its group is named "Cam", so the routes' "_Cam" finds none.
+                                      "DEF _Cam Transform { children [ " + quad + " ] }\n"
                                       "ROUTE P.position_changed TO Hud.set_translation\n"
                                       "ROUTE P.orientation_changed TO Hud.set_rotation\n"
-                                      "ROUTE P.position_changed TO Half.set_translation\n");
+                                      "ROUTE P.position_changed TO Half.set_translation\n"
+                                      "ROUTE P.position_changed TO _Cam.set_translation\n"
+                                      "ROUTE P.orientation_changed TO _Cam.set_rotation\n");
   brModel *m = Read(path);
   ASSERT_NE(m, nullptr);
   brPropOp *op = brPropOp::Cur();
@@ -700,7 +704,7 @@ TEST_F(ModelTest, TransformsThatFollowTheViewerGetViewerCoordinates) {
     }
   }
   EXPECT_EQ(following, 1);
-  EXPECT_EQ(fixed, 1);
+  EXPECT_EQ(fixed, 2);
 }
 
 TEST_F(ModelTest, PixelTextureRecordHoldsTheImageBytes) {
