@@ -1100,4 +1100,36 @@ TEST_F(ModelTest, SwitchConvertsEveryChoiceAndHidesTheOthers) {
   EXPECT_TRUE(hidden.at("shell C"));
 }
 
+// Material records: the fields as the node holds them, the name from the material's DEF name or
+// else the appearance's, one record for a material reached twice.
+TEST_F(ModelTest, MaterialRecordsTakeTheNodesFieldsAndNames) {
+  std::string path = Scene(
+      "records.wrl",
+      QuadShape("Appearance { material DEF RedPaint Material { ambientIntensity 0.3 diffuseColor 1 0 0 "
+                "emissiveColor 0 0.5 0 shininess 0.5 specularColor 0 0 1 transparency 0.25 } }") +
+          " " + QuadShape("Appearance { material USE RedPaint }") + " " +
+          QuadShape("DEF Skin Appearance { material Material { } }"));
+  brModel *m = Read(path);
+  ASSERT_NE(m, nullptr);
+  brPropOp *op = brPropOp::Cur();
+  int next = 0;
+  ASSERT_EQ(op->GetMtlNum(m, &next), 2);
+  brMaterial red = op->GetMtlTab(m, 1), skin = op->GetMtlTab(m, 2);
+  EXPECT_STREQ(red.MtlName(), "RedPaint");
+  EXPECT_STREQ(skin.MtlName(), "Skin");
+  EXPECT_NEAR(red.AmbInt(), 0.3, 1e-7);
+  EXPECT_NEAR(red.DifCol().X(), 1, 1e-7);
+  EXPECT_NEAR(red.EmiCol().Y(), 0.5, 1e-7);
+  EXPECT_NEAR(red.Shinss(), 0.5, 1e-7);
+  EXPECT_NEAR(red.SpcCol().Z(), 1, 1e-7);
+  EXPECT_NEAR(red.Trspcy(), 0.25, 1e-7);
+  // The two shapes that use the one node have its record on their faces.
+  std::map<int, int> faces;
+  for (brShell *s = m->TopShl(); s; s = s->NextShl())
+    for (brFace *f = s->TopFc(); f; f = f->NextFc())
+      if (f->FcSf()) faces[op->GetMtlIdx(f)]++;
+  EXPECT_EQ(faces[1], 2);
+  EXPECT_EQ(faces[2], 1);
+}
+
 }  // namespace
