@@ -2,8 +2,10 @@
 // of the new elements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "../../BrModel0/tests/model_fixture.h"
 #include "brFileBase.h"
 #include "brKernelObj.h"
 #include "brMdlOp0.h"
@@ -104,6 +106,45 @@ TEST_F(FileBaseTest, DeletingNewElementsTakesLayersShellsAndGroups) {
   EXPECT_EQ(m->TopGrp(), old);
   EXPECT_EQ(m->TopLyr(), oldLyr);
   (void)lyr;
+}
+
+// The new shells go with the new groups and layers; the scaling reaches loose new shells and those
+// of new leaf groups, not a new group's shells that sit under a child group, nor old shells.
+TEST_F(FileBaseTest, NewShellsAreScaledAndDeletedOldOnesStay) {
+  brFileOBJ obj;
+  brBasic *bas = brCurWorld->BasicCell.InUse;
+  brShell *old = ModelFixture::Cube(m, brVector(1, 1, 1), brVector(2, 2, 2));
+  int grpMark = m->MaxGrpID(), shlMark = m->MaxShlID(), lyrMark = m->MaxLyrID();
+  brShell *loose = ModelFixture::Cube(m, brVector(1, 1, 1), brVector(2, 2, 2));
+  brShell *inLeaf = ModelFixture::Cube(m, brVector(1, 1, 1), brVector(2, 2, 2));
+  brShell *inParent = ModelFixture::Cube(m, brVector(1, 1, 1), brVector(2, 2, 2));
+  brGroup *parent = bas->GENGRP(m), *leaf = bas->GENGRP(m);
+  bas->ADDGRP(parent, leaf, nullptr);
+  bas->ADDSHL(leaf, inLeaf, nullptr);
+  bas->ADDSHL(parent, inParent, nullptr);
+  auto far = [](brShell *s) {
+    double x = 0;
+    for (brVertex *v = s->TopVx(); v; v = v->NextVx()) x = std::max(x, v->VxPt()->PosPrm().X());
+    return x;
+  };
+  brFileBase::ScaleNewElems(3.0, grpMark + 1, shlMark + 1);
+  EXPECT_DOUBLE_EQ(far(old), 2.0);
+  EXPECT_DOUBLE_EQ(far(loose), 6.0);
+  EXPECT_DOUBLE_EQ(far(inLeaf), 6.0);
+  EXPECT_DOUBLE_EQ(far(inParent), 2.0);
+  // The parent shows its shells three times as large; the leaf's matrix is the identity again
+  // under it, for its shells carry the scale themselves.
+  ASSERT_NE(parent->MatCP(), nullptr);
+  EXPECT_NEAR(brTransPnt(brVector(1, 0, 0), *parent->MatCP()).X(), 3.0, 1e-12);
+  if (leaf->MatCP()) EXPECT_NEAR(brTransPnt(brVector(1, 0, 0), *leaf->MatCP()).X(), 1.0 / 3.0, 1e-12);
+
+  brFileBase::DeleteNewElems(grpMark + 1, shlMark + 1, lyrMark + 1);
+  int shells = 0, groups = 0;
+  for (brShell *s = m->TopShl(); s; s = s->NextShl()) shells++;
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) groups++;
+  EXPECT_EQ(shells, 1);
+  EXPECT_EQ(groups, 0);
+  EXPECT_EQ(m->TopShl(), old);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -680,9 +681,13 @@ TEST_F(ModelTest, TransformsThatFollowTheViewerGetViewerCoordinates) {
   std::string path = Scene("hud.wrl", "DEF P ProximitySensor { size 1000 1000 1000 }\n"
                                       "DEF Hud Transform { children [ " + quad + " ] }\n"
                                       "DEF Half Transform { children [ " + quad + " ] }\n"
+                                      // Its group is named "Cam", so the routes' "_Cam" finds none.
+                                      "DEF _Cam Transform { children [ " + quad + " ] }\n"
                                       "ROUTE P.position_changed TO Hud.set_translation\n"
                                       "ROUTE P.orientation_changed TO Hud.set_rotation\n"
-                                      "ROUTE P.position_changed TO Half.set_translation\n");
+                                      "ROUTE P.position_changed TO Half.set_translation\n"
+                                      "ROUTE P.position_changed TO _Cam.set_translation\n"
+                                      "ROUTE P.orientation_changed TO _Cam.set_rotation\n");
   brModel *m = Read(path);
   ASSERT_NE(m, nullptr);
   brPropOp *op = brPropOp::Cur();
@@ -699,7 +704,7 @@ TEST_F(ModelTest, TransformsThatFollowTheViewerGetViewerCoordinates) {
     }
   }
   EXPECT_EQ(following, 1);
-  EXPECT_EQ(fixed, 1);
+  EXPECT_EQ(fixed, 2);
 }
 
 TEST_F(ModelTest, PixelTextureRecordHoldsTheImageBytes) {
@@ -841,6 +846,290 @@ TEST_F(ModelTest, ReadingTwiceKeepsUserIdsUnique) {
   ASSERT_EQ(ids.size(), 6u);
   for (size_t i = 0; i < ids.size(); i++)
     for (size_t j = i + 1; j < ids.size(); j++) EXPECT_NE(ids[i], ids[j]);
+}
+
+// The read's reports: the shells this read added, plain or packed, and each refusal with its line.
+TEST_F(ModelTest, ReadReportsNewShellsAndRefusals) {
+  std::string path = Scene("report.wrl", QuadShape("Appearance {}") + " " + QuadShape("Appearance {}"));
+  brModel *m = Read(path);
+  ASSERT_NE(m, nullptr);
+  brArray<brShell *> added;
+  added.Insert(nullptr, -1);  // emptied first
+  int plain = -1;
+  int before = m->MaxShlID();
+  ASSERT_EQ(xvl->ReadWRL(m, path.c_str(), 1e-3, 2, &added, &plain), m);
+  EXPECT_EQ(plain, 1);
+  ASSERT_EQ(added.Size(), 2);
+  for (int i = 0; i < added.Size(); i++) EXPECT_GT(added[i]->ElID(), before);
+  std::string packed = kaxtest::TestPath("report.wrl.gz");
+  ASSERT_EQ(xvlCompressFile(path.c_str(), packed.c_str(), 1), 0);
+  brModel *p = xvl->ReadWRL(nullptr, packed.c_str(), 1e-3, 2, &added, &plain);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(plain, 0);
+  EXPECT_EQ(added.Size(), 2);
+  auto bytes = [](char const *name, std::string const &content) {
+    std::string p = kaxtest::TestPath(name);
+    std::ofstream(p, std::ios::binary) << content;
+    return p;
+  };
+  struct Case {
+    std::string path;
+    int line;
+  } cases[] = {
+      {kaxtest::TestPath("absent.wrl"), 180},
+      {Scene("viewonly.wrl", "Viewpoint { position 0 0 10 }"), 235},
+      {Scene("junk2.wrl", "this is { not VRML"), 235},
+      {Scene("noswitch.wrl", "Switch { whichChoice -1 choice [ " + QuadShape("Appearance {}") + " ] }"), 235},
+      // A gzip header over bytes that do not unpack, and a stamped stream, which counts as plain.
+      {bytes("broken.wrl.gz", std::string("\x1f\x8b\x08\x00", 4) + std::string(40, '\x55')), 201},
+      {bytes("stamped.wrl", std::string("\x1f\x8e", 2) + std::string(64, 'S') + std::string("\x1f\x8b", 2) +
+                                std::string(40, '\x55')),
+       235},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.path);
+    int line = 0;
+    try {
+      xvl->ReadWRL(nullptr, c.path.c_str(), 1e-3, 2, nullptr, nullptr);
+    } catch (brError const &e) {
+      line = e.Line();
+      EXPECT_STREQ(e.File(), "brFileXVL");
+    }
+    EXPECT_EQ(line, c.line);
+    // The lock is free again.
+    EXPECT_TRUE(brFileXVLMutex().try_lock());
+    brFileXVLMutex().unlock();
+  }
+  // An empty group is enough: the model holds it inside the group named after the file.
+  brModel *g = xvl->ReadWRL(nullptr, Scene("onlygroup.wrl", "DEF G Group { }").c_str(), 1e-3, 2, nullptr, nullptr);
+  ASSERT_NE(g, nullptr);
+  int groups = 0;
+  for (brGroup *e = g->TopGrp(); e; e = e->NextGrp()) {
+    groups++;
+    char const *id = brPropOp::Cur()->GetUserID(e);
+    ASSERT_NE(id, nullptr);
+    EXPECT_TRUE(std::string(id) == "G" ? e->PrGrpNum() == 1 : std::string(id) == "onlygroup") << id;
+  }
+  EXPECT_EQ(groups, 2);
+  EXPECT_EQ(g->TopShl(), nullptr);
+}
+
+// Read into a model kept at another scale: the new elements are shown 1 / scale as large about the
+// origin, the model's earlier ones stay as they were.
+TEST_F(ModelTest, ReadIntoAScaledModelScalesOnlyTheNewElements) {
+  std::string path = Scene("scaled.wrl", "Transform { translation 2 0 0 children [ " + QuadShape("Appearance {}") +
+                                             " ] } " + QuadShape("Appearance {}"));
+  brModel *m = Read(path);
+  ASSERT_NE(m, nullptr);
+  // Where each vertex of each shell stands in the model: the shell's geometry through its group's
+  // matrices up to the top.
+  auto placed = [](brShell *s) {
+    std::vector<brVector> out;
+    for (brVertex *v = s->TopVx(); v; v = v->NextVx()) {
+      brVector p = v->VxPt()->PosPrm();
+      for (brGroup *g = s->ShlGrp(); g; g = g->TopPrGrp())
+        if (g->MatCP()) p = brTransPnt(p, *g->MatCP());
+      out.push_back(p);
+    }
+    return out;
+  };
+  // Shells by id: the id order is the read order.
+  std::map<int, std::vector<brVector>> before, after;
+  for (brShell *s = m->TopShl(); s; s = s->NextShl()) before[s->ElID()] = placed(s);
+  ASSERT_EQ(before.size(), 2u);
+  int mark = m->MaxShlID();
+  brTpBuild::SetMdlScl(m, 4.0);
+  ASSERT_EQ(xvl->ReadWRL(m, path.c_str(), 1e-3, 2, nullptr, nullptr), m);
+  for (brShell *s = m->TopShl(); s; s = s->NextShl()) {
+    std::vector<brVector> now = placed(s);
+    if (s->ElID() > mark) {
+      after[s->ElID()] = now;
+      continue;
+    }
+    ASSERT_EQ(before.count(s->ElID()), 1u);
+    std::vector<brVector> const &was = before[s->ElID()];
+    ASSERT_EQ(now.size(), was.size());
+    for (size_t k = 0; k < now.size(); k++) EXPECT_NEAR((now[k] - was[k]).Length(), 0.0, 1e-12);
+  }
+  // The same scene read anew, a quarter as large about the origin, shell by shell in read order.
+  ASSERT_EQ(after.size(), 2u);
+  auto a = after.begin();
+  for (auto b = before.begin(); b != before.end(); ++b, ++a) {
+    ASSERT_EQ(a->second.size(), b->second.size());
+    for (size_t k = 0; k < a->second.size(); k++)
+      EXPECT_NEAR((a->second[k] - b->second[k] * 0.25).Length(), 0.0, 1e-12) << "shell " << a->first << " vertex " << k;
+  }
+}
+
+// What a shape leaves on its shells, faces and edges: crease angle unless normals are given, user
+// ids from the geometry's DEF name or else the shape's, texture index with the separate-index flag
+// and the texture matrix, the colour mark, a line set's material on its edges, and a text's link.
+TEST_F(ModelTest, ShapePropertiesOnShellsFacesAndEdges) {
+  char const tri[] = "coord Coordinate { point [0 0 0, 1 0 0, 0 1 0] } coordIndex [0 1 2 -1]";
+  std::string const red = "Appearance { material Material { diffuseColor 1 0 0 } ";
+  struct Case {
+    char const *name;
+    std::string shape;
+    double crease;      // on the shell
+    char const *id;     // the shell's user id, null: none
+    int txt, txtFlag;   // texture index and its flag on the face (0: none)
+    bool colourMark;    // environment index -1 with its flag
+    bool moved;         // a texture matrix on the face
+  } cases[] = {
+      {"crease", std::string("DEF S Shape { geometry IndexedFaceSet { ") + tri + " creaseAngle 0.5 } }", 0.5, "S",
+       0, 0, false, false},
+      {"normals", std::string("Shape { geometry DEF _F IndexedFaceSet { ") + tri +
+                      " creaseAngle 0.5 normal Normal { vector [0 0 1] } normalPerVertex FALSE } }",
+       0.0, "F", 0, 0, false, false},
+      {"underscore", std::string("DEF _ Shape { geometry IndexedFaceSet { ") + tri + " } }", 0.0, nullptr, 0, 0,
+       false, false},
+      {"same_tex_index", "Shape { appearance " + red + "texture ImageTexture { url \"a.png\" } } geometry " +
+                             "IndexedFaceSet { " + tri + " texCoord TextureCoordinate { point [0 0, 1 0, 0 1] } " +
+                             "texCoordIndex [0 1 2 -1] } }",
+       0.0, nullptr, 1, 0, false, false},
+      {"own_tex_index", "Shape { appearance " + red + "texture ImageTexture { url \"a.png\" } " +
+                            "textureTransform TextureTransform { translation 0.5 0 } } geometry IndexedFaceSet { " +
+                            tri + " texCoord TextureCoordinate { point [0 0, 1 0, 0 1] } texCoordIndex [2 1 0 -1] } }",
+       0.0, nullptr, 1, 1, false, true},
+      {"colours", std::string("Shape { geometry IndexedFaceSet { ") + tri +
+                      " color Color { color [1 0 0] } colorIndex [0 0] colorPerVertex TRUE } }",
+       0.0, nullptr, 0, 0, true, false},
+  };
+  brPropOp *op = brPropOp::Cur();
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    brModel *m = Read(Scene(std::string("props_") + c.name + ".wrl", c.shape));
+    ASSERT_NE(m, nullptr);
+    brShell *s = m->TopShl();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->NextShl(), nullptr);
+    EXPECT_DOUBLE_EQ(op->GetCrsAng(s), c.crease);
+    if (c.id)
+      EXPECT_STREQ(op->GetUserID(s), c.id);
+    else
+      EXPECT_EQ(op->GetUserID(s), nullptr);
+    int faces = 0;
+    for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+      if (!f->FcSf()) continue;
+      faces++;
+      int flag = -7;
+      EXPECT_EQ(op->GetTxtIdx(f, &flag), c.txt);
+      if (c.txt) EXPECT_EQ(flag, c.txtFlag);
+      int envFlag = 0;
+      int env = op->GetEnvIdx(f, &envFlag);
+      EXPECT_EQ(c.colourMark, env != 0 && envFlag != 0) << env << " " << envFlag;
+      brMatrix t = op->GetTxtTrs(f, nullptr);
+      brVector moved = brTransPnt(brVector(0, 0, 0), t);
+      EXPECT_NEAR(moved.X(), c.moved ? 0.5 : 0.0, 1e-9);
+    }
+    EXPECT_EQ(faces, 1);
+  }
+
+  // A line set's material lands on its edges; a text becomes a link shell of the joined strings.
+  brModel *m = Read(Scene("lines_text.wrl", "Shape { appearance " + red + "} geometry IndexedLineSet { coord "
+                                            "Coordinate { point [0 0 0, 1 0 0, 1 1 0] } coordIndex [0 1 2] } } "
+                                            "DEF Label Shape { appearance " + red + "} geometry Text { string "
+                                            "[\"AB\" \"CD\"] } }"));
+  ASSERT_NE(m, nullptr);
+  int edges = 0, edgesWithMaterial = 0, links = 0;
+  for (brShell *s = m->TopShl(); s; s = s->NextShl()) {
+    int lnk = op->GetLnkIdx(s);
+    if (lnk > 0) {
+      links++;
+      EXPECT_STREQ(op->GetUserID(s), "Label");
+      EXPECT_GT(op->GetMtlIdx(s), 0);
+      brXmlLink l = op->GetLnkTab(m, lnk);
+      EXPECT_EQ(l.LnkType(), 3);
+      ASSERT_NE(l.LnkStrData(), nullptr);
+      EXPECT_STREQ(l.LnkStrData(), "ABCD");
+      continue;
+    }
+    for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
+      edges++;
+      edgesWithMaterial += op->GetMtlIdx(e) > 0 ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(links, 1);
+  EXPECT_GT(edges, 0);
+  EXPECT_EQ(edgesWithMaterial, edges);
+  // One material node per appearance: two records, each named by its index at the end of the read.
+  int next = 0;
+  ASSERT_EQ(op->GetMtlNum(m, &next), 2);
+  EXPECT_STREQ(op->GetMtlTab(m, 1).MtlName(), "1");
+  EXPECT_STREQ(op->GetMtlTab(m, 2).MtlName(), "2");
+}
+
+// Cameras read into a model that has some: the next free indices, an undescribed one named by its
+// index, the current camera left alone; a viewpoint level with the origin across its line of sight
+// keeps the least gaze distance.
+TEST_F(ModelTest, CamerasReadIntoAModelThatHasSome) {
+  std::string path = Scene("morecams.wrl", "Viewpoint { position 0 0 10 description \"front\" }\n"
+                                           "Viewpoint { position 5 0 0 }\n" + QuadShape("Appearance {}"));
+  brModel *m = Read(path);
+  ASSERT_NE(m, nullptr);
+  brPropOp *op = brPropOp::Cur();
+  int next = 0;
+  ASSERT_EQ(op->GetCamNum(m, &next), 2);
+  EXPECT_NEAR(op->GetCamTab(m, 2).DistGaz(), 1e-3, 1e-12);
+  op->SetCamCur(m, 2);
+  ASSERT_EQ(xvl->ReadWRL(m, path.c_str(), 1e-3, 2, nullptr, nullptr), m);
+  ASSERT_EQ(op->GetCamNum(m, &next), 4);
+  EXPECT_STREQ(op->GetCamTab(m, 3).CamName(), "front");
+  EXPECT_STREQ(op->GetCamTab(m, 4).CamName(), "4");
+  EXPECT_EQ(op->GetCamCur(m), 2);
+}
+
+// Every choice of a switch is converted; all but the chosen one are hidden, whether a choice is a
+// grouping node (its group) or a shape (its shell).
+TEST_F(ModelTest, SwitchConvertsEveryChoiceAndHidesTheOthers) {
+  std::string q = QuadShape("Appearance {}");
+  std::string path = Scene("choices.wrl", "Switch { whichChoice 1 choice [ DEF A Transform { children [ " + q +
+                                              " ] } DEF B Transform { children [ " + q + " ] } DEF C Shape { geometry "
+                                              "IndexedFaceSet { coord Coordinate { point [0 0 0, 1 0 0, 0 1 0] } "
+                                              "coordIndex [0 1 2] } } ] }");
+  brModel *m = Read(path);
+  ASSERT_NE(m, nullptr);
+  brPropOp *op = brPropOp::Cur();
+  std::map<std::string, bool> hidden;
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp())
+    if (char const *id = op->GetUserID(g)) hidden[id] = op->IsVisOff(g) != 0;
+  for (brShell *s = m->TopShl(); s; s = s->NextShl())
+    if (char const *id = op->GetUserID(s)) hidden[std::string("shell ") + id] = op->IsVisOff(s) != 0;
+  EXPECT_TRUE(hidden.at("A"));
+  EXPECT_FALSE(hidden.at("B"));
+  EXPECT_TRUE(hidden.at("shell C"));
+}
+
+// Material records: the fields as the node holds them, the name from the material's DEF name or
+// else the appearance's, one record for a material reached twice.
+TEST_F(ModelTest, MaterialRecordsTakeTheNodesFieldsAndNames) {
+  std::string path = Scene(
+      "records.wrl",
+      QuadShape("Appearance { material DEF RedPaint Material { ambientIntensity 0.3 diffuseColor 1 0 0 "
+                "emissiveColor 0 0.5 0 shininess 0.5 specularColor 0 0 1 transparency 0.25 } }") +
+          " " + QuadShape("Appearance { material USE RedPaint }") + " " +
+          QuadShape("DEF Skin Appearance { material Material { } }"));
+  brModel *m = Read(path);
+  ASSERT_NE(m, nullptr);
+  brPropOp *op = brPropOp::Cur();
+  int next = 0;
+  ASSERT_EQ(op->GetMtlNum(m, &next), 2);
+  brMaterial red = op->GetMtlTab(m, 1), skin = op->GetMtlTab(m, 2);
+  EXPECT_STREQ(red.MtlName(), "RedPaint");
+  EXPECT_STREQ(skin.MtlName(), "Skin");
+  EXPECT_NEAR(red.AmbInt(), 0.3, 1e-7);
+  EXPECT_NEAR(red.DifCol().X(), 1, 1e-7);
+  EXPECT_NEAR(red.EmiCol().Y(), 0.5, 1e-7);
+  EXPECT_NEAR(red.Shinss(), 0.5, 1e-7);
+  EXPECT_NEAR(red.SpcCol().Z(), 1, 1e-7);
+  EXPECT_NEAR(red.Trspcy(), 0.25, 1e-7);
+  // The two shapes that use the one node have its record on their faces.
+  std::map<int, int> faces;
+  for (brShell *s = m->TopShl(); s; s = s->NextShl())
+    for (brFace *f = s->TopFc(); f; f = f->NextFc())
+      if (f->FcSf()) faces[op->GetMtlIdx(f)]++;
+  EXPECT_EQ(faces[1], 2);
+  EXPECT_EQ(faces[2], 1);
 }
 
 }  // namespace

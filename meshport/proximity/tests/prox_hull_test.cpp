@@ -1,7 +1,10 @@
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "../../BrBase1/tests/geom_fixture.h"
@@ -9,6 +12,7 @@
 #include "brError.h"
 #include "brMeasure.h"
 #include "brOBBTree.h"
+#include "kaxTestFolder.h"
 #include "prox_reference.h"
 
 namespace {
@@ -291,6 +295,31 @@ TEST_F(HullTest, DebugLogSilentWithoutVariable) {
   unsetenv("_BR_DBG_BVTREE");
   EXPECT_EQ(brBVLog("convex hull failure\n"), 0);
   EXPECT_EQ(brBVLog("x"), 0);
+}
+
+// With the variable set the first write empties the named file, and every text is in it at once
+// (the log stays open for the rest of the process, so this runs in a process of its own).
+TEST_F(HullTest, DebugLogWritesAtOnceToTheNamedFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::string path = (kaxtest::TestFolder() / "bvtree.log").string();
+  EXPECT_EXIT(
+      {
+        std::ofstream(path) << "old contents\n";
+        auto read = [&path] {
+          std::ifstream in(path);
+          std::stringstream text;
+          text << in.rdbuf();
+          return text.str();
+        };
+        setenv("_BR_DBG_BVTREE", path.c_str(), 1);
+        bool ok = brBVLog("convex hull failure\n") == 20 && read() == "convex hull failure\n";
+        ok = ok && brBVLog("%d-%s", 7, "x") == 3 && read() == "convex hull failure\n7-x";
+        // Once open, the log no longer looks at the variable.
+        unsetenv("_BR_DBG_BVTREE");
+        ok = ok && brBVLog("!") == 1 && read() == "convex hull failure\n7-x!";
+        std::exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
