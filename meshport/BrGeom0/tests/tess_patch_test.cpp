@@ -292,6 +292,42 @@ TEST_F(PatchTessTest, TheGridSearchFallsBackToItsOwnGrid) {
   EXPECT_NEAR(v, 0.7, 1e-2);
 }
 
+// A boundary sample projected with its neighbours' parameters as start values: kept where it
+// moves on, rejected where it coincides with the previous sample or the side's end; a rejected
+// sample leaves the outputs as they were.
+TEST_F(PatchTessTest, BoundarySamplesAreKeptOnlyWhereTheyMoveOn) {
+  brVector net[16];
+  DomeNet(net);
+  brSurface patch(new OneNodePatch(net, 1));
+  struct Case {
+    char const *name;
+    double su, sv;  // where the sample lies
+    double uE, vE;  // the side's end
+    int want;
+  } const cases[] = {
+      {"moves on", 0.6, 0.7, 1.0, 0.7, 1},
+      {"on the previous sample", 0.3, 0.7, 1.0, 0.7, 0},
+      {"on the end", 0.9, 0.7, 0.9, 0.7, 0},
+  };
+  for (Case const &c : cases) {
+    brVector x;
+    patch.Eval(c.su, c.sv, &x, nullptr, nullptr, nullptr);
+    double t[2] = {0.0, 0.5}, us[1] = {0.3}, vs[1] = {0.7};
+    brVector foot(-7, -7, -7);
+    double u = -7, v = -7;
+    EXPECT_EQ(brSfLib1::ProjSample(patch, x, &foot, &u, &v, 1, 2, t, us, vs, c.uE, c.vE), c.want) << c.name;
+    if (c.want) {
+      EXPECT_NEAR(u, c.su, 1e-6) << c.name;
+      EXPECT_NEAR(v, c.sv, 1e-6) << c.name;
+      EXPECT_NEAR((foot - x).Length(), 0.0, 1e-6) << c.name;
+    } else {
+      EXPECT_EQ(u, -7) << c.name;
+      EXPECT_EQ(v, -7) << c.name;
+      EXPECT_EQ(foot.X(), -7) << c.name;
+    }
+  }
+}
+
 TEST_F(PatchTessTest, UnsetCornerValuesAreNotBlended) {
   // A triangle's fourth corner carries the unset markers: it repeats the third corner.
   brVector net[16];
