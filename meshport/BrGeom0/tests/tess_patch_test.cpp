@@ -135,6 +135,27 @@ TEST_F(PatchTessTest, RegionsMeetAtOneCentre) {
   }
 }
 
+// Point normals of the boundary stay behind: the regions keep the data flags, their normal
+// slots the default, on the triangle's single patch as on the corner regions.
+TEST_F(PatchTessTest, RegionsLeaveThePointNormalsBehind) {
+  // One smooth joint (the straight bottom runs on into the arc): one region, the triangle.
+  brBound tri(3, 1);
+  tri[0].SetLine(brVector(0, 0, 0), brVector(2, 0, 0), 0.0);
+  brVector cp[4] = {brVector(2, 0, 0), brVector(3, 0, 0), brVector(2, 2, 0), brVector(0, 2, 0)};
+  tri[1].SetBez3(cp, 0.0);
+  tri[2].SetLine(brVector(0, 2, 0), brVector(0, 0, 0), 0.0);
+  brBound sq = Loop({brVector(0, 0, 0), brVector(2, 0, 0), brVector(2, 2, 0), brVector(0, 2, 0)}, 1);
+  for (brBound *b : {&tri, &sq}) {
+    for (int i = 0; i < b->Size(0); i++) b->PntNorm(i) = brVector(0, 0.6, 0.8);
+    brArray<brBound> r = l0->PolyBoundArr(*b, 5);
+    ASSERT_EQ(r.Size(), b == &tri ? 1 : 4);
+    for (int k = 0; k < r.Size(); k++) {
+      EXPECT_EQ(r[k].DataFlag(), 1);
+      for (int i = 0; i < r[k].Size(0); i++) EXPECT_EQ(r[k].PntNorm(i).Length(), 0.0) << k << " " << i;
+    }
+  }
+}
+
 TEST_F(PatchTessTest, PatchPolygonsCoverTheFace) {
   struct Case {
     char const *what;
