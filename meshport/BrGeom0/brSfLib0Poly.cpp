@@ -42,10 +42,12 @@ brPolygon brSfLib0::PolyFace(brBound const &B, int type, int fan, int mode, int 
   RewriteMode(mode, tol);
   int n = B.Size(0), flags = B.DataFlag();
   brVector S;
-  // The plane's normal, turned with the surface's normal flag.
+  // The plane's normal, turned with the surface's normal flag (a surface that is no plane has
+  // none and refuses).
   if (normals) {
     if (!sf) throw brErrInvSurface(kSrc, kLineNoPoint);
-    sf->Normal(0.5, 0.5, &S, nullptr, nullptr, nullptr, nullptr);
+    S = sf->PlnNrm();
+    if (sf->TstNorm()) S = -S;
   }
   brPolygon P;
   brArray<double> prm;
