@@ -157,8 +157,8 @@ brArray<brBound> &brSfLib0::DivideBound(brArray<brBound> &out, brBound const &B,
       T.Curve(1) = B[a];
       T.Curve(2) = B[a1];
       int src[3] = {a2, a, a1};
+      // Point normals are not carried into the regions (their slots keep the default).
       for (int k = 0; k < 3; k++) {
-        if (flags & 1) T.PntNorm(k) = B.PntNorm(src[k]);
         if (tex) T.Coord(k) = B.Coord(src[k]);
         if (colr) T.Color(k) = B.Color(src[k]);
       }

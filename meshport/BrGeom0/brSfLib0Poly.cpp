@@ -42,10 +42,12 @@ brPolygon brSfLib0::PolyFace(brBound const &B, int type, int fan, int mode, int 
   RewriteMode(mode, tol);
   int n = B.Size(0), flags = B.DataFlag();
   brVector S;
-  // The plane's normal, turned with the surface's normal flag.
+  // The plane's normal, turned with the surface's normal flag (a surface that is no plane has
+  // none and refuses).
   if (normals) {
     if (!sf) throw brErrInvSurface(kSrc, kLineNoPoint);
-    sf->Normal(0.5, 0.5, &S, nullptr, nullptr, nullptr, nullptr);
+    S = sf->PlnNrm();
+    if (sf->TstNorm()) S = -S;
   }
   brPolygon P;
   brArray<double> prm;
@@ -221,11 +223,13 @@ brVector InTan(brBound const &B, int i) {
 }
 brVector OutTan(brBound const &B, int i) { return UnitOf(B[i].StrVec()); }
 
-// The crossing of a straight segment a-b with the plane through o with normal nrm: 3 and the
-// parameter when it crosses in one point, 0 when parallel.
+// The crossing of a straight segment a-b with the plane through o with unit normal nrm: 3 and
+// the parameter when it crosses in one point, 0 when parallel: as for a line crossing a plane,
+// a segment whose ends lie at heights within the distance tolerance of each other runs along
+// the plane (a crossing placed from so small a difference would lie anywhere on it).
 int SegPlane(brVector const &a, brVector const &b, brVector const &o, brVector const &nrm, double *t) {
   double da = (a - o) * nrm, db = (b - o) * nrm, d = da - db;
-  if (std::fabs(d) <= brGeomEps::Zero() * (std::fabs(da) + std::fabs(db) + 1.0)) return 0;
+  if (std::fabs(d) <= brGeomEps::Dist()) return 0;
   *t = da / d;
   return 3;
 }

@@ -157,9 +157,13 @@ int brSfLib1::ProjByGrid(brSurface const &S, brVector const &X, brVector *foot, 
   return 1;
 }
 
-int brSfLib1::ProjSample(brSurface const &S, brVector const &X, brVector *foot, double *u, double *v, int i, int n,
-                         double const *t, double const *us, double const *vs, double uE, double vE) {
+int brSfLib1::ProjSample(brSurface const &S, brVector const &X, brVector *footOut, double *uOut, double *vOut, int i,
+                         int n, double const *t, double const *us, double const *vs, double uE, double vE) {
   double dt = brGeomEps::Dist(), d2 = brGeomEps::Dist2();
+  // Found aside: a rejected sample leaves the caller's foot and (u, v) as they were.
+  brVector fo;
+  double uu = 0.0, vv = 0.0, *u = &uu, *v = &vv;
+  brVector *foot = &fo;
   bool ok = false;
   if (1.0 - t[i - 1] > dt) {
     double w = (t[i] - t[i - 1]) / (1.0 - t[i - 1]);
@@ -189,5 +193,8 @@ int brSfLib1::ProjSample(brSurface const &S, brVector const &X, brVector *foot, 
   if (du <= dt && dv <= dt && du * du + dv * dv <= d2) return 0;
   double eu = std::fabs(uE - *u), ev = std::fabs(vE - *v);
   if (eu <= dt && ev <= dt && eu * eu + ev * ev <= d2) return 0;
+  *footOut = fo;
+  *uOut = uu;
+  *vOut = vv;
   return 1;
 }

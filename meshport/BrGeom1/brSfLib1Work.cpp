@@ -88,8 +88,17 @@ bool Conflict(brVector const &P, brVector const &Q, brVector const &J, brVector 
   double dt = brGeomEps::Dist();
   brVector s = Q - P, e = K - J;
   double den = Cross2(s, e);
-  double scale = std::sqrt(Dot2(s, s) * Dot2(e, e));
-  if (std::fabs(den) <= brGeomEps::Zero() * (scale + 1.0)) return OnSeg(J, P, Q) || OnSeg(K, P, Q) || OnSeg(P, J, K) || OnSeg(Q, J, K);
+  double ls = std::sqrt(Dot2(s, s)), le = std::sqrt(Dot2(e, e));
+  // Lines whose directions agree within the parameter tolerance (or an edge shorter than the
+  // tolerance) count as parallel, as the line crossing counts them: they touch when the
+  // edge's middle lies on the new edge's line, and then any end on the other segment is a
+  // conflict. A crossing point computed from so small an angle would lie anywhere.
+  if (le <= dt || std::fabs(den) <= std::max(brGeomEps::Prm() * ls * le, dt * dt)) {
+    brVector mid = (J + K) * 0.5, w = mid - P;
+    double off = Cross2(s, w) / ls;
+    if (std::fabs(off) > dt) return false;
+    return OnSeg(J, P, Q) || OnSeg(K, P, Q) || OnSeg(P, J, K) || OnSeg(Q, J, K);
+  }
   brVector w = J - P;
   double t1 = Cross2(w, e) / den, t2 = Cross2(w, s) / den;
   brVector d = P + s * t1;

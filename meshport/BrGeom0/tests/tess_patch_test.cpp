@@ -135,6 +135,27 @@ TEST_F(PatchTessTest, RegionsMeetAtOneCentre) {
   }
 }
 
+// Point normals of the boundary stay behind: the regions keep the data flags, their normal
+// slots the default, on the triangle's single patch as on the corner regions.
+TEST_F(PatchTessTest, RegionsLeaveThePointNormalsBehind) {
+  // One smooth joint (the straight bottom runs on into the arc): one region, the triangle.
+  brBound tri(3, 1);
+  tri[0].SetLine(brVector(0, 0, 0), brVector(2, 0, 0), 0.0);
+  brVector cp[4] = {brVector(2, 0, 0), brVector(3, 0, 0), brVector(2, 2, 0), brVector(0, 2, 0)};
+  tri[1].SetBez3(cp, 0.0);
+  tri[2].SetLine(brVector(0, 2, 0), brVector(0, 0, 0), 0.0);
+  brBound sq = Loop({brVector(0, 0, 0), brVector(2, 0, 0), brVector(2, 2, 0), brVector(0, 2, 0)}, 1);
+  for (brBound *b : {&tri, &sq}) {
+    for (int i = 0; i < b->Size(0); i++) b->PntNorm(i) = brVector(0, 0.6, 0.8);
+    brArray<brBound> r = l0->PolyBoundArr(*b, 5);
+    ASSERT_EQ(r.Size(), b == &tri ? 1 : 4);
+    for (int k = 0; k < r.Size(); k++) {
+      EXPECT_EQ(r[k].DataFlag(), 1);
+      for (int i = 0; i < r[k].Size(0); i++) EXPECT_EQ(r[k].PntNorm(i).Length(), 0.0) << k << " " << i;
+    }
+  }
+}
+
 TEST_F(PatchTessTest, PatchPolygonsCoverTheFace) {
   struct Case {
     char const *what;
@@ -290,6 +311,42 @@ TEST_F(PatchTessTest, TheGridSearchFallsBackToItsOwnGrid) {
   EXPECT_EQ(brSfLib1::ProjByGrid(patch, x + brVector(0, 0, 1e-3), &foot, &u, &v), 1);
   EXPECT_NEAR(u, 0.3, 1e-2);
   EXPECT_NEAR(v, 0.7, 1e-2);
+}
+
+// A boundary sample projected with its neighbours' parameters as start values: kept where it
+// moves on, rejected where it coincides with the previous sample or the side's end; a rejected
+// sample leaves the outputs as they were.
+TEST_F(PatchTessTest, BoundarySamplesAreKeptOnlyWhereTheyMoveOn) {
+  brVector net[16];
+  DomeNet(net);
+  brSurface patch(new OneNodePatch(net, 1));
+  struct Case {
+    char const *name;
+    double su, sv;  // where the sample lies
+    double uE, vE;  // the side's end
+    int want;
+  } const cases[] = {
+      {"moves on", 0.6, 0.7, 1.0, 0.7, 1},
+      {"on the previous sample", 0.3, 0.7, 1.0, 0.7, 0},
+      {"on the end", 0.9, 0.7, 0.9, 0.7, 0},
+  };
+  for (Case const &c : cases) {
+    brVector x;
+    patch.Eval(c.su, c.sv, &x, nullptr, nullptr, nullptr);
+    double t[2] = {0.0, 0.5}, us[1] = {0.3}, vs[1] = {0.7};
+    brVector foot(-7, -7, -7);
+    double u = -7, v = -7;
+    EXPECT_EQ(brSfLib1::ProjSample(patch, x, &foot, &u, &v, 1, 2, t, us, vs, c.uE, c.vE), c.want) << c.name;
+    if (c.want) {
+      EXPECT_NEAR(u, c.su, 1e-6) << c.name;
+      EXPECT_NEAR(v, c.sv, 1e-6) << c.name;
+      EXPECT_NEAR((foot - x).Length(), 0.0, 1e-6) << c.name;
+    } else {
+      EXPECT_EQ(u, -7) << c.name;
+      EXPECT_EQ(v, -7) << c.name;
+      EXPECT_EQ(foot.X(), -7) << c.name;
+    }
+  }
 }
 
 TEST_F(PatchTessTest, UnsetCornerValuesAreNotBlended) {

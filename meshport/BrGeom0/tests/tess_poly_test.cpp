@@ -421,6 +421,61 @@ TEST_F(TessTest, ConcaveCornersAreCutUntilEveryPieceIsConvex) {
   EXPECT_NEAR(area, Area(comb), 1e-6);
 }
 
+// One face from the divided sides, with normals: every point gets the plane's normal, turned
+// for a surface with the Norm flag; a surface that is no plane has no plane normal to give.
+TEST_F(TessTest, OneFaceTakesThePlaneNormal) {
+  brSfLib0 l0;
+  brBound sq = Loop(Ring{brVector(0, 0, 0), brVector(1, 0, 0), brVector(1, 1, 0), brVector(0, 1, 0)});
+  brSurface up(w->SfLibCell.Level0->Plane(1, 1, brVector(0, 0, 0), brVector(1, 0, 0), brVector(0, 1, 0),
+                                          brVector(0, 0, 1), 0, 0, 1, 1));
+  brSurface down = up.Reversed();
+  struct Case {
+    char const *name;
+    brSurface const *sf;
+    double z;
+  } const cases[] = {{"plane", &up, 1.0}, {"plane with the Norm flag", &down, -1.0}};
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    brPolygon p = l0.PolyFace(sq, 1, 0, 1, 1, 1, c.sf, 0.0);
+    ASSERT_EQ(p.NormSize(), p.PntSize());
+    for (int i = 0; i < p.NormSize(); i++) EXPECT_EQ(p.GetNorm(i).Z(), c.z) << i;
+  }
+  brVector net[16];
+  brSurface dome = Dome(net);
+  EXPECT_THROW(l0.PolyFace(sq, 1, 0, 1, 1, 1, &dome, 0.0), brErrNoModule);
+  EXPECT_EQ(l0.PolyFace(sq, 1, 0, 1, 0, 1, &dome, 0.0).PntSize(), 4);  // without normals it is not asked
+}
+
+// Straight sides against a cutting plane (origin 0, u along x, normal along y): a side parallel
+// to the plane, or running along it within the distance tolerance, counts only from its start,
+// and only when it does not run back towards the origin; one that crosses counts where it
+// crosses.
+TEST_F(TessTest, CutPlaneCrossingsOfStraightSides) {
+  brSfPlane P(1.0, 1.0, brVector(0, 0, 0), brVector(1, 0, 0), brVector(0, 0, 1), brVector(0, -1, 0), 0.0, 0.0, 1.0,
+              1.0);
+  struct Case {
+    char const *name;
+    brVector a, b;
+    int hit;
+    double u;
+  } const cases[] = {
+      {"across", brVector(2, -1, 0), brVector(2, 1, 0), 1, 2.0},
+      {"along, away from the origin", brVector(1, -5e-8, 0), brVector(3, 5e-8, 0), 1, 1.0},
+      {"along, back towards the origin", brVector(3, -5e-8, 0), brVector(1, 5e-8, 0), 0, 0.0},
+      // Parallel beside the plane reads like along it.
+      {"parallel, away from the origin", brVector(2, 1, 0), brVector(3, 1, 0), 1, 2.0},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    brCurve side;
+    side.SetLine(c.a, c.b, 0.0);
+    brVector X;
+    double u = -1, v = -1;
+    ASSERT_EQ(brSfLib0::CrossCutPlane(P, side, X, u, v), c.hit);
+    if (c.hit) EXPECT_NEAR(u, c.u, 1e-9);
+  }
+}
+
 TEST_F(TessTest, CornerPolygonsSplitQuadsAndFanWhatIsNotFlat) {
   brSfLib0 l0;
   // A polygon-set face on the level-0 road: straight cuts, then one face per piece.

@@ -72,6 +72,31 @@ TEST_F(WorkEdgeTest, EachModeTestsItsOwnEdgesForCrossings) {
   }
 }
 
+// A new edge that runs along an existing edge within the distance tolerance, at an angle too
+// small to place a crossing, overlaps it: refused. In the 6 x 2 rectangle the new edge runs
+// from (0, 1) on the left side to the free end (4, 1) of an edge hung from (6, 2); a second
+// edge hung from (6, 1) runs back to (3, 1 - 3e-10), along the new one.
+TEST_F(WorkEdgeTest, NearlyParallelOverlapIsACrossing) {
+  for (bool along : {true, false}) {
+    SCOPED_TRACE(along ? "along" : "clear");
+    std::vector<brVertex *> v;
+    brFace *f = FaceWithHoles({brVector(0, 0, 0), brVector(6, 0, 0), brVector(6, 1, 0), brVector(6, 2, 0),
+                               brVector(0, 2, 0), brVector(0, 1, 0)},
+                              {}, v);
+    brSfTess::SetMark(f, 1);
+    brPoint w = P(4, 1, 0), j = P(3, along ? 1 - 3e-10 : 0.5, 0);
+    brHalf *h = HfFromTo(f->OutLp(), v[3], nullptr);
+    eu->MEV(h, &w, nullptr);
+    brVertex *W = h->PrevHf()->HfVx();
+    eu->MEV(HfFromTo(f->OutLp(), v[2], nullptr), &j, nullptr);
+    std::string before = Signature();
+    brEdge *e = lib.InsertEdge(v[5], W, f, 2, 0, 0);
+    EXPECT_EQ(e != nullptr, !along);
+    if (!e) EXPECT_EQ(Signature(), before);
+    eu->KillShl(f->FcShl());
+  }
+}
+
 // A face split between its two holes: with the fix flag each hole goes with the face that
 // holds it.
 TEST_F(WorkEdgeTest, HolesFollowTheFaceThatHoldsThemAfterASplit) {
