@@ -6,6 +6,7 @@
 #include <wx/filedlg.h>
 #include <wx/window.h>
 
+#include <fnmatch.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -89,6 +90,41 @@ size_t listedExtensionLength(const std::string& name, const std::string& filter)
         at = end == std::string::npos ? end : filter.find('|', end + 1);
     }
     return longest;
+}
+
+// The first filter entry (from 1) one of whose patterns takes the name, in any letter case; 0
+// when none does.
+unsigned filterEntryFor(const std::string& name, const std::string& filter)
+{
+    unsigned entry = 1;
+    for (size_t at = filter.find('|'); at != std::string::npos; ++entry) {
+        size_t const end = filter.find('|', at + 1);
+        std::string const patterns = filter.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        for (size_t start = 0; start < patterns.size();) {
+            size_t const stop = std::min(patterns.find(';', start), patterns.size());
+            std::string const pattern = patterns.substr(start, stop - start);
+            start = stop + 1;
+            if (!pattern.empty() && ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0)
+                return entry;
+        }
+        // Entries come in pairs, a description and its patterns.
+        at = end == std::string::npos ? end : filter.find('|', end + 1);
+    }
+    return 0;
+}
+
+// The chooser's current filter entry (from 0), or -1 when it has none. GTK drops the current
+// filter when the file chosen is one that filter hides (a file picked by its name); the toolkit
+// then complains on stderr and answers 0, the first entry, which is not what was chosen.
+int currentFilterEntry(const wxFileDialog& chooser)
+{
+    static bool none;
+    none = false;
+    wxAssertHandler_t const before =
+        wxSetAssertHandler([](const wxString&, int, const wxString&, const wxString&, const wxString&) { none = true; });
+    int const index = chooser.GetFilterIndex();
+    wxSetAssertHandler(before);
+    return none ? -1 : index;
 }
 
 // The name a person typed in the save chooser. The chooser pre-fills the current name with only
@@ -313,8 +349,14 @@ INT_PTR CFileDialog::DoModal()
                 chooserDialog.SetFilterIndex(int(m_ofn.nFilterIndex) - 1);
             if (chooserDialog.ShowModal() != wxID_OK)
                 break;
-            m_ofn.nFilterIndex = DWORD(chooserDialog.GetFilterIndex() + 1);
             std::string chosen(chooserDialog.GetPath().utf8_str());
+            // Without a current filter the entry is the first that takes the chosen file; the
+            // one the chooser opened with stays when none does.
+            int const entry = currentFilterEntry(chooserDialog);
+            if (entry >= 0)
+                m_ofn.nFilterIndex = DWORD(entry + 1);
+            else if (unsigned const taking = filterEntryFor(baseName(chosen), m_filter))
+                m_ofn.nFilterIndex = taking;
             if (!m_bOpenFileDialog)
                 chosen = typedSaveName(chosen, m_filter);
             m_file = finishName(chosen);
