@@ -66,35 +66,10 @@ std::string filterExtension(const std::string& filter, unsigned index)
     }
 }
 
-// The length of the listed extension the name ends in, with its '.' (the longest when several
-// fit, "wrl.gz" before "gz"); 0 when none.
-size_t listedExtensionLength(const std::string& name, const std::string& filter)
-{
-    size_t longest = 0;
-    size_t at = filter.find('|');
-    while (at != std::string::npos) {
-        size_t const end = filter.find('|', at + 1);
-        std::string const patterns = filter.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
-        for (size_t start = 0; start < patterns.size();) {
-            size_t const stop = std::min(patterns.find(';', start), patterns.size());
-            std::string const pattern = patterns.substr(start, stop - start);
-            start = stop + 1;
-            if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0 || pattern.find_first_of("*?", 2) != std::string::npos)
-                continue;
-            std::string const tail = pattern.substr(1);
-            if (name.size() > tail.size() && tail.size() > longest &&
-                strcasecmp(name.c_str() + name.size() - tail.size(), tail.c_str()) == 0)
-                longest = tail.size();
-        }
-        // Entries come in pairs, a description and its patterns.
-        at = end == std::string::npos ? end : filter.find('|', end + 1);
-    }
-    return longest;
-}
-
-// The first filter entry (from 1) one of whose patterns takes the name, in any letter case; 0
-// when none does.
-unsigned filterEntryFor(const std::string& name, const std::string& filter)
+// Calls the visitor with each pattern of the filter and the number of its entry (from 1), in
+// order, until the visitor answers true.
+template <class Visit>
+void visitPatterns(const std::string& filter, Visit const& visit)
 {
     unsigned entry = 1;
     for (size_t at = filter.find('|'); at != std::string::npos; ++entry) {
@@ -104,13 +79,43 @@ unsigned filterEntryFor(const std::string& name, const std::string& filter)
             size_t const stop = std::min(patterns.find(';', start), patterns.size());
             std::string const pattern = patterns.substr(start, stop - start);
             start = stop + 1;
-            if (!pattern.empty() && ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0)
-                return entry;
+            if (visit(entry, pattern))
+                return;
         }
         // Entries come in pairs, a description and its patterns.
         at = end == std::string::npos ? end : filter.find('|', end + 1);
     }
-    return 0;
+}
+
+// The length of the listed extension the name ends in, with its '.' (the longest when several
+// fit, "wrl.gz" before "gz"); 0 when none.
+size_t listedExtensionLength(const std::string& name, const std::string& filter)
+{
+    size_t longest = 0;
+    visitPatterns(filter, [&](unsigned, const std::string& pattern) {
+        if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0 || pattern.find_first_of("*?", 2) != std::string::npos)
+            return false;
+        std::string const tail = pattern.substr(1);
+        if (name.size() > tail.size() && tail.size() > longest &&
+            strcasecmp(name.c_str() + name.size() - tail.size(), tail.c_str()) == 0)
+            longest = tail.size();
+        return false;
+    });
+    return longest;
+}
+
+// The first filter entry (from 1) one of whose patterns takes the name, in any letter case; 0
+// when none does.
+unsigned filterEntryFor(const std::string& name, const std::string& filter)
+{
+    unsigned found = 0;
+    visitPatterns(filter, [&](unsigned entry, const std::string& pattern) {
+        if (pattern.empty() || ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) != 0)
+            return false;
+        found = entry;
+        return true;
+    });
+    return found;
 }
 
 // The chooser's current filter entry (from 0), or -1 when it has none. GTK drops the current
