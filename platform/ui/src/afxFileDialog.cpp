@@ -118,6 +118,17 @@ unsigned filterEntryFor(const std::string& name, const std::string& filter)
     return found;
 }
 
+// Whether the filter entry (from 1) lists the name among its patterns, in any letter case.
+bool entryLists(const std::string& filter, unsigned entry, const std::string& name)
+{
+    bool lists = false;
+    visitPatterns(filter, [&](unsigned at, const std::string& pattern) {
+        lists = at == entry && !pattern.empty() && ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+        return lists || at > entry;
+    });
+    return lists;
+}
+
 // The chooser's current filter entry (from 0), or -1 when it has none. GTK drops the current
 // filter when the file chosen is one that filter hides (a file picked by its name); the toolkit
 // then complains on stderr and answers 0, the first entry, which is not what was chosen.
@@ -355,13 +366,16 @@ INT_PTR CFileDialog::DoModal()
             if (chooserDialog.ShowModal() != wxID_OK)
                 break;
             std::string chosen(chooserDialog.GetPath().utf8_str());
-            // Without a current filter the entry is the first that takes the chosen file; the
-            // one the chooser opened with stays when none does.
+            // A file to read that the current entry does not list (picked by its name; the
+            // chooser may then have dropped its filter) is under the first entry that lists it.
+            // Without one, the entry the chooser opened with stays.
             int const entry = currentFilterEntry(chooserDialog);
             if (entry >= 0)
                 m_ofn.nFilterIndex = DWORD(entry + 1);
-            else if (unsigned const taking = filterEntryFor(baseName(chosen), m_filter))
-                m_ofn.nFilterIndex = taking;
+            if (entry < 0 || (m_bOpenFileDialog && !entryLists(m_filter, DWORD(entry + 1), baseName(chosen)))) {
+                if (unsigned const taking = filterEntryFor(baseName(chosen), m_filter))
+                    m_ofn.nFilterIndex = taking;
+            }
             if (!m_bOpenFileDialog)
                 chosen = typedSaveName(chosen, m_filter);
             m_file = finishName(chosen);
