@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -47,6 +48,7 @@
 #include "MainFrm.h"
 #include "RichSlider.h"
 #include "SceneEnvDlg.h"
+#include "Splash.h"
 #include "VEGA1st.h"
 #include "VEGA1stDoc.h"
 #include "VEGA1stView.h"
@@ -233,6 +235,39 @@ TEST_F(Editor, AProgramOnAnotherDisplayRunsOnItsOwn)
     EXPECT_EQ(code, -1);
     kaxui::pumpUntil([] { return false; }, 300);
     EXPECT_EQ(view->GetScenePath(), "");
+}
+
+// The splash stays above every other window for its two seconds, and a key or a button pressed
+// anywhere while it is up takes it away without going further.
+TEST_F(Editor, TheSplashStaysOnTopUntilAKeyAButtonOrItsTime)
+{
+    ASSERT_TRUE(Start());
+    CWnd *frame = AfxGetMainWnd();
+    CSplashWnd::SetSplashEnabled(true);
+    for (UINT const message : {UINT(WM_KEYDOWN), UINT(WM_NCRBUTTONDOWN), UINT(0)}) {
+        kaxui::pumpUntil([] { return CSplashWnd::Current() == nullptr; }, 5000);
+        CSplashWnd::ShowSplash(frame);
+        CSplashWnd *splash = CSplashWnd::Current();
+        ASSERT_NE(splash, nullptr);
+        CRect r;
+        splash->GetWindowRect(&r);
+        EXPECT_EQ(r.Size(), CSize(360, 200));
+        EXPECT_TRUE(::GetWindowLongA(splash->m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+        MSG move{};
+        move.message = WM_MOUSEMOVE;
+        EXPECT_FALSE(CSplashWnd::FilterAppMessage(&move));
+        if (message) {
+            MSG press{};
+            press.message = message;
+            EXPECT_TRUE(CSplashWnd::FilterAppMessage(&press)) << message;
+            EXPECT_EQ(CSplashWnd::Current(), nullptr) << message;
+        } else {
+            auto const start = std::chrono::steady_clock::now();
+            EXPECT_TRUE(kaxui::pumpUntil([] { return CSplashWnd::Current() == nullptr; }, 6000));
+            EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+        }
+    }
+    CSplashWnd::SetSplashEnabled(false);
 }
 
 TEST_F(Editor, OnlyTheEditorsOwnHandOverRecordIsOpened)

@@ -13,6 +13,7 @@
 #include <map>
 #include <thread>
 
+#include "EditorSettings.h"
 #include "MainFrm.h"
 #include "Resource.h"
 #include "ScaleDialogRes.h"
@@ -446,6 +447,27 @@ TEST_F(Desktop, TheBusyPointerShowsOverTheWholeWindowDuringTheWorkAfterEachChoos
     EXPECT_EQ(view->GetScenePath(), kaxtest::TestPath("saved.kac"));
     EXPECT_TRUE(fs::exists(kaxtest::TestPath("exported.wat")));
     EXPECT_TRUE(answers.texts.empty());
+}
+
+// A shape file picked in the import chooser while the entry of another type is current: the
+// next import opens with the entry and extension of the file that was read.
+TEST_F(Desktop, TheImportRemembersTheEntryOfTheFilePickedUnderAnotherEntry)
+{
+    ASSERT_TRUE(Start());
+    kaxCoreKernel *kernel = PeekKernel();
+    kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0];
+    std::string const shape = kaxtest::TestPath("picked.kas");
+    ASSERT_TRUE(view->ExportShapeFile(cube, shape.c_str()));
+    ASSERT_EQ(GetEditorSettings().lastImportFilterIndex, 0); // the chooser opens on its VRML entry
+    {
+        ChooserAnswer answer(shape);
+        kernel->SetFocus(cube);
+        view->ImportShape();
+        EXPECT_TRUE(answer.Clicked());
+    }
+    EXPECT_TRUE(answers.texts.empty());
+    EXPECT_EQ(GetEditorSettings().lastImportExtension, "kas");
+    EXPECT_EQ(GetEditorSettings().lastImportFilterIndex, 4); // "KA ShapeFiles (*.kas)"
 }
 
 // After a click inside a dialog the pointer over the dialog's buttons is the arrow, not the

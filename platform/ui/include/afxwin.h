@@ -772,7 +772,13 @@ public:
     }
     BOOL SetWindowPos(const CWnd* after, int x, int y, int cx, int cy, UINT flags)
     {
-        return ::SetWindowPos(m_hWnd, after ? after->m_hWnd : nullptr, x, y, cx, cy, flags);
+        // The four placement objects stand for the system's own places in the window order.
+        HWND const place = after == &wndTopMost     ? HWND_TOPMOST
+                           : after == &wndNoTopMost ? HWND_NOTOPMOST
+                           : after == &wndBottom    ? HWND_BOTTOM
+                           : after                  ? after->m_hWnd
+                                                    : HWND_TOP;
+        return ::SetWindowPos(m_hWnd, place, x, y, cx, cy, flags);
     }
     BOOL GetWindowPlacement(WINDOWPLACEMENT* wp) const { return ::GetWindowPlacement(m_hWnd, wp); }
     BOOL SetWindowPlacement(const WINDOWPLACEMENT* wp) { return ::SetWindowPlacement(m_hWnd, wp); }

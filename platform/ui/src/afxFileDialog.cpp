@@ -6,6 +6,7 @@
 #include <wx/filedlg.h>
 #include <wx/window.h>
 
+#include <fnmatch.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -65,30 +66,81 @@ std::string filterExtension(const std::string& filter, unsigned index)
     }
 }
 
-// The length of the listed extension the name ends in, with its '.' (the longest when several
-// fit, "wrl.gz" before "gz"); 0 when none.
-size_t listedExtensionLength(const std::string& name, const std::string& filter)
+// Calls the visitor with each pattern of the filter and the number of its entry (from 1), in
+// order, until the visitor answers true.
+template <class Visit>
+void visitPatterns(const std::string& filter, Visit const& visit)
 {
-    size_t longest = 0;
-    size_t at = filter.find('|');
-    while (at != std::string::npos) {
+    unsigned entry = 1;
+    for (size_t at = filter.find('|'); at != std::string::npos; ++entry) {
         size_t const end = filter.find('|', at + 1);
         std::string const patterns = filter.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
         for (size_t start = 0; start < patterns.size();) {
             size_t const stop = std::min(patterns.find(';', start), patterns.size());
             std::string const pattern = patterns.substr(start, stop - start);
             start = stop + 1;
-            if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0 || pattern.find_first_of("*?", 2) != std::string::npos)
-                continue;
-            std::string const tail = pattern.substr(1);
-            if (name.size() > tail.size() && tail.size() > longest &&
-                strcasecmp(name.c_str() + name.size() - tail.size(), tail.c_str()) == 0)
-                longest = tail.size();
+            if (visit(entry, pattern))
+                return;
         }
         // Entries come in pairs, a description and its patterns.
         at = end == std::string::npos ? end : filter.find('|', end + 1);
     }
+}
+
+// The length of the listed extension the name ends in, with its '.' (the longest when several
+// fit, "wrl.gz" before "gz"); 0 when none.
+size_t listedExtensionLength(const std::string& name, const std::string& filter)
+{
+    size_t longest = 0;
+    visitPatterns(filter, [&](unsigned, const std::string& pattern) {
+        if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0 || pattern.find_first_of("*?", 2) != std::string::npos)
+            return false;
+        std::string const tail = pattern.substr(1);
+        if (name.size() > tail.size() && tail.size() > longest &&
+            strcasecmp(name.c_str() + name.size() - tail.size(), tail.c_str()) == 0)
+            longest = tail.size();
+        return false;
+    });
     return longest;
+}
+
+// The first filter entry (from 1) one of whose patterns takes the name, in any letter case; 0
+// when none does.
+unsigned filterEntryFor(const std::string& name, const std::string& filter)
+{
+    unsigned found = 0;
+    visitPatterns(filter, [&](unsigned entry, const std::string& pattern) {
+        if (pattern.empty() || ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) != 0)
+            return false;
+        found = entry;
+        return true;
+    });
+    return found;
+}
+
+// Whether the filter entry (from 1) lists the name among its patterns, in any letter case.
+bool entryLists(const std::string& filter, unsigned entry, const std::string& name)
+{
+    bool lists = false;
+    visitPatterns(filter, [&](unsigned at, const std::string& pattern) {
+        lists = at == entry && !pattern.empty() && ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+        return lists || at > entry;
+    });
+    return lists;
+}
+
+// The chooser's current filter entry (from 0), or -1 when it has none. GTK drops the current
+// filter when the file chosen is one that filter hides (a file picked by its name); the toolkit
+// then complains on stderr and answers 0, the first entry, which is not what was chosen.
+int currentFilterEntry(const wxFileDialog& chooser)
+{
+    static bool none;
+    none = false;
+    wxAssertHandler_t const before =
+        wxSetAssertHandler([](const wxString&, int, const wxString&, const wxString&, const wxString&) { none = true; });
+    int const index = chooser.GetFilterIndex();
+    wxSetAssertHandler(before);
+    return none ? -1 : index;
 }
 
 // The name a person typed in the save chooser. The chooser pre-fills the current name with only
@@ -313,8 +365,17 @@ INT_PTR CFileDialog::DoModal()
                 chooserDialog.SetFilterIndex(int(m_ofn.nFilterIndex) - 1);
             if (chooserDialog.ShowModal() != wxID_OK)
                 break;
-            m_ofn.nFilterIndex = DWORD(chooserDialog.GetFilterIndex() + 1);
             std::string chosen(chooserDialog.GetPath().utf8_str());
+            // A file to read that the current entry does not list (picked by its name; the
+            // chooser may then have dropped its filter) is under the first entry that lists it.
+            // Without one, the entry the chooser opened with stays.
+            int const entry = currentFilterEntry(chooserDialog);
+            if (entry >= 0)
+                m_ofn.nFilterIndex = DWORD(entry + 1);
+            if (entry < 0 || (m_bOpenFileDialog && !entryLists(m_filter, DWORD(entry + 1), baseName(chosen)))) {
+                if (unsigned const taking = filterEntryFor(baseName(chosen), m_filter))
+                    m_ofn.nFilterIndex = taking;
+            }
             if (!m_bOpenFileDialog)
                 chosen = typedSaveName(chosen, m_filter);
             m_file = finishName(chosen);
