@@ -668,3 +668,22 @@ TEST_F(LibTest, DerivedCurvesRunLikeTheirCurve) {
   EXPECT_VEC_NEAR(turned.EndPnt(), -8, 0, 4, 1e-15);
   EXPECT_VEC_NEAR(fwd.EndPnt(), 4, 0, 2, 0);
 }
+
+// Parameter-space curves on different base surfaces neither cross nor match.
+TEST_F(LibTest, ParameterCurvesOfDifferentBasesNeitherCrossNorMatch) {
+  brSfData *sf = PlaneData(), *other = PlaneData();
+  brCurve a = cvs.Line(brVector(0, 0, 0), brVector(1, 1, 0), sf);
+  brCurve b = cvs.Line(brVector(0, 1, 0), brVector(1, 0, 0), sf);
+  brCurve elsewhere = b.WithBase(other);
+  brArray<double> t;
+  EXPECT_EQ(a.CrossLine(b, nullptr, nullptr, &t, nullptr), 3);
+  ASSERT_EQ(t.Size(), 1);
+  EXPECT_NEAR(t[0], 0.5, 1e-12);
+  EXPECT_EQ(Site<brErrInvSfData>([&] { a.CrossLine(elsewhere, nullptr, nullptr, nullptr, nullptr); }),
+            "brCurve:2163");
+  EXPECT_EQ(Site<brErrInvSfData>([&] { a.CrossLine(b.NoBase(), nullptr, nullptr, nullptr, nullptr); }),
+            "brCurve:2163");
+  EXPECT_TRUE(b.IsSame(brCurve(b), 1, 0.0));
+  EXPECT_FALSE(b.IsSame(elsewhere, 1, 0.0));
+  EXPECT_FALSE(b.Reversed().IsSame(elsewhere.Reversed(), 1, 0.0));
+}
