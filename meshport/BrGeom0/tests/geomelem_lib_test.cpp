@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "brCsOp.h"
 #include "brCvCompo.h"
 #include "brCvLib0.h"
 #include "brGeomElem.h"
@@ -17,6 +18,7 @@
 #include "brSfCompo.h"
 #include "brSfGreg3.h"
 #include "brSfLib0.h"
+#include "brSsOp.h"
 
 namespace {
 
@@ -686,4 +688,28 @@ TEST_F(LibTest, ParameterCurvesOfDifferentBasesNeitherCrossNorMatch) {
   EXPECT_TRUE(b.IsSame(brCurve(b), 1, 0.0));
   EXPECT_FALSE(b.IsSame(elsewhere, 1, 0.0));
   EXPECT_FALSE(b.Reversed().IsSame(elsewhere.Reversed(), 1, 0.0));
+}
+
+// The approximations of the curve-sequence and surface-set sets: none in the base sets.
+TEST(OpSetBases, ApproximationsAnswerNoModuleAtTheirOwnSites) {
+  brCsOp cs;
+  brSsOp ss;
+  brArray<brCurve *> edges;
+  brArray<brSurface *> faces;
+  struct Case {
+    std::function<void()> f;
+    char const *site;
+  } cases[] = {
+      {[&] { cs.ApxCSA(edges, 0.1, 0); }, "brCsOp:35"},
+      {[&] { cs.ApxCSB(nullptr, 0.1, 0); }, "brCsOp:45"},
+      {[&] { cs.ApxCSC(brArray<brCvSeq *>(), 0, 0.1, 0.1); }, "brCsOp:65"},
+      {[&] { cs.ApxCSD(nullptr, 0, 0.1); }, "brCsOp:55"},
+      {[&] { ss.ApxSSA(faces, 0.1, 0); }, "brSsOp:35"},
+      {[&] { ss.ApxSSB(edges, 0.1, 0); }, "brSsOp:46"},
+      {[&] { ss.ApxSSC(nullptr, 0.1, 0, 0, 0); }, "brSsOp:57"},
+      {[&] { ss.ApxSSD(nullptr, 0.1, 0); }, "brSsOp:67"},
+      {[&] { ss.ApxSSE(brArray<brSfSet *>(), 0, 0.1, 0.1); }, "brSsOp:87"},
+      {[&] { ss.ApxSSF(nullptr, 0, 0.1); }, "brSsOp:77"},
+  };
+  for (Case const &k : cases) EXPECT_EQ(Site<brErrNoModule>(k.f), k.site);
 }
