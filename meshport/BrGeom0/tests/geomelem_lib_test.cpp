@@ -713,3 +713,25 @@ TEST(OpSetBases, ApproximationsAnswerNoModuleAtTheirOwnSites) {
   };
   for (Case const &k : cases) EXPECT_EQ(Site<brErrNoModule>(k.f), k.site);
 }
+
+// A dependent point joins its owner's chain first, whether it is given the owner or one of the
+// owner's dependents; it leaves the chain again with the member in front of it as the answer.
+TEST_F(LibTest, ADependentPointJoinsItsOwnersChainFirst) {
+  brSfData *sf = PlaneData();
+  brPoint p = pts.MakePnt(1.0, 2.0, 3.0, 0.0);
+  brPoint a = pts.MakePnt(0.1, 0.1, sf), b = pts.MakePnt(0.2, 0.2, sf);
+  brPoint two = p.InsDep(a, b, -1.0, 0);
+  brPoint *second = two.TopDep()->TopDep();
+  ASSERT_NE(second, nullptr);
+  for (brPoint *at : {second, &two}) {
+    brPoint *c = new brPoint(pts.MakePnt(0.3, 0.3, sf));
+    c->AddDep(at);
+    std::vector<double> us;
+    for (brPoint *d = two.TopDep(); d; d = d->TopDep()) us.push_back(d->U());
+    EXPECT_EQ(us, (std::vector<double>{0.3, 0.1, 0.2}));
+    EXPECT_EQ(c->Owner(), &two);
+    EXPECT_EQ(c->Check(), 0);
+    EXPECT_EQ(c->RemDep(), &two);
+    delete c;
+  }
+}
