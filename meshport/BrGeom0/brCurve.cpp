@@ -594,7 +594,7 @@ int brCurve::JointType(brCurve const &next, brVector const &normal) const {
 
 brBool brCurve::IsSame(brCurve const &o, int sampled, double tol) const {
   Use u1(this), u2(&o);
-  if (SpType() != o.SpType()) return 0;
+  if (SpType() != o.SpType() || BaseSf() != o.BaseSf()) return 0;
   if (tol <= 0.0) tol = std::fmax(CvTol(), o.CvTol());
   if (!m_data || !o.m_data) return m_data == o.m_data;
   if (m_data->CvType() == o.m_data->CvType()) {
@@ -624,6 +624,7 @@ int brCurve::CrossLine(brCurve const &line, brArray<brVector> *here, brArray<brV
   Use u1(this), u2(&line);
   if (line.m_data && !line.TstAuto() && line.m_data->CvType() != 1) throw brErrInvCvType(kSrc, 2159);
   if (SpType() != line.SpType()) throw brErrInvSpType(kSrc, 2161);
+  if (BaseSf() != line.BaseSf()) throw brErrInvSfData(kSrc, 2163);
   if (!m_data || !line.m_data) return 0;
   double tol = std::fmax(CvTol(), line.CvTol());
   brCvData *a = m_data->Copy(), *b = line.m_data->Copy();

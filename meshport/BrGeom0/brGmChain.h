@@ -63,7 +63,7 @@ struct brGmChain {
       if (!q || !q->InPrm()) continue;  // only parameter-space elements depend
       E *c = new E;
       c->CopyFrom(*q, false);
-      c->AddDep(at);
+      AddDep(*c, at);
     }
     return r;
   }

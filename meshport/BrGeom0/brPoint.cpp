@@ -296,7 +296,9 @@ brPoint brPoint::InsDep(brPoint const &q1, brPoint const &q2, double tol, int po
 
 brPoint brPoint::DelDep(int n, double tol) const { return brGmChain::DelDep(*this, n, tol); }
 
-void brPoint::AddDep(brPoint *at) { brGmChain::AddDep(*this, at); }
+// A point joins its owner's chain first: the owner is the given point, or the given point's
+// owner when that is a dependent itself.
+void brPoint::AddDep(brPoint *at) { brGmChain::AddDep(*this, at && at->InPrm() ? at->OwnerLink() : at); }
 
 brPoint *brPoint::RemDep() { return brGmChain::RemDep(*this); }
 

@@ -135,8 +135,8 @@ void ColourBar(brPolygon &P, brFace *f) {
   brPtr<brAtData> bar = m->FindAttr("M!CATBar"), scl = m->FindAttr("M!CATScl");
   if (!bar || bar->AtClass() != 1 || bar->AtSize() < 1) return;
   int mode = *static_cast<int const *>(bar->AtData());
-  // The scale holds n values and n colours of three doubles: only 4n values make a bar.
-  if (mode < 0 || !scl || scl->AtClass() != 2 || scl->AtSize() < 4 || scl->AtSize() % 4 != 0) return;
+  // The scale holds n values and n colours of three doubles in its first 4n values.
+  if (mode < 0 || !scl || scl->AtClass() != 2 || scl->AtSize() < 4) return;
   int n = scl->AtSize() / 4;
   double const *d = static_cast<double const *>(scl->AtData());
   std::vector<brVector> col(static_cast<size_t>(n));

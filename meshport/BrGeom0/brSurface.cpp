@@ -388,11 +388,15 @@ brBool brSurface::IsSame(brSurface const &o, int flag, double tol) const {
   if (onOther(m_data, o.m_data) || onOther(o.m_data, m_data)) return 1;
   // Fine check, both ways: samples at the knots and between them that fall on the other
   // surface's parameter square must lie within tol of it, and at least one must fall there.
+  // The datum's knot values in u (dir 0) or v (dir 1) and the midpoints between them; 0 and 1
+  // for a datum without knot data.
   auto values = [](brSfData const *d, int dir) {
+    brArray<double> ku, kv;
     std::vector<double> k;
     try {
-      brArray<brKnot> ks = d->Knots(dir);
-      for (int i = 0; i < ks.Size(); i++) k.push_back(ks[i].Val());
+      d->KnotData(&ku, &kv, nullptr, nullptr, nullptr, nullptr);
+      brArray<double> const &ks = dir == 0 ? ku : kv;
+      for (int i = 0; i < ks.Size(); i++) k.push_back(ks[i]);
     } catch (brError const &) {
       k.clear();
     }

@@ -20,15 +20,16 @@ constexpr char kSrc[] = "brElem.cpp";
 constexpr int kLineHeap = 311;
 constexpr int kClasses = 160;  // 4 to 640 bytes
 
-// Chunks of the full 256 slots: a model of a million faces takes its elements from a few
-// tens of thousands of heap blocks rather than per element.
-constexpr brMemPool MakePool(int k) {
-  int size = 4 * (k + 1);
-  if (size <= 64) return brMemPool(256, 4096);
+// Settings of the pool for objects of the given size (a multiple of 4 up to 640): slots per
+// chunk and the cap of the cached free list.
+constexpr brMemPool PoolFor(int size) {
+  if (size <= 64) return brMemPool(128, 4096);
   if (size == 152) return brMemPool(16, 16);
-  if (size <= 256) return brMemPool(256, 1024);
+  if (size <= 256) return brMemPool(128, 1024);
   return brMemPool(128, 512);
 }
+
+constexpr brMemPool MakePool(int k) { return PoolFor(4 * (k + 1)); }
 
 template <std::size_t... I>
 constexpr std::array<brMemPool, kClasses> MakePools(std::index_sequence<I...>) {
@@ -37,9 +38,10 @@ constexpr std::array<brMemPool, kClasses> MakePools(std::index_sequence<I...>) {
 
 std::array<brMemPool, kClasses> gPools = MakePools(std::make_index_sequence<kClasses>{});
 
+// A kind's pool takes the settings of its size class when the kind's size is first known.
 template <std::size_t... I>
 constexpr std::array<brMemPool, sizeof...(I)> MakeKindPools(std::index_sequence<I...>) {
-  return {{brMemPool(256, (static_cast<void>(I), 4096))...}};
+  return {{brMemPool((static_cast<void>(I), 128), 4096)...}};
 }
 
 brEuler *CurEuler() { return brCurWorld ? brCurWorld->EulerCell.InUse : nullptr; }
@@ -131,7 +133,15 @@ std::array<std::size_t, brElem::kKindPools> gKindSize = {};
 
 void *brElem::KindNew(std::size_t size, KindPool kind) {
   std::size_t &own = gKindSize[kind];
-  if (own == 0) own = size;
+  if (own == 0) {
+    own = size;
+    std::size_t s = (size + 3) / 4 * 4;
+    if (s >= 4 && s <= 640) {
+      brMemPool const set = PoolFor(static_cast<int>(s));
+      gKindPools[kind].PerChunk = set.PerChunk;
+      gKindPools[kind].CacheCap = set.CacheCap;
+    }
+  }
   if (size != own) return brElem::operator new(size);
   return PoolNew(size, gKindPools[kind]);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "brCsOp.h"
 #include "brCvCompo.h"
 #include "brCvLib0.h"
 #include "brGeomElem.h"
@@ -17,6 +18,7 @@
 #include "brSfCompo.h"
 #include "brSfGreg3.h"
 #include "brSfLib0.h"
+#include "brSsOp.h"
 
 namespace {
 
@@ -667,4 +669,69 @@ TEST_F(LibTest, DerivedCurvesRunLikeTheirCurve) {
   turned.Scale(brVector(0, 0, 0), 2.0)->Mirror(brVector(0, 0, 0), brVector(1, 0, 0));
   EXPECT_VEC_NEAR(turned.EndPnt(), -8, 0, 4, 1e-15);
   EXPECT_VEC_NEAR(fwd.EndPnt(), 4, 0, 2, 0);
+}
+
+// Parameter-space curves on different base surfaces neither cross nor match.
+TEST_F(LibTest, ParameterCurvesOfDifferentBasesNeitherCrossNorMatch) {
+  brSfData *sf = PlaneData(), *other = PlaneData();
+  brCurve a = cvs.Line(brVector(0, 0, 0), brVector(1, 1, 0), sf);
+  brCurve b = cvs.Line(brVector(0, 1, 0), brVector(1, 0, 0), sf);
+  brCurve elsewhere = b.WithBase(other);
+  brArray<double> t;
+  EXPECT_EQ(a.CrossLine(b, nullptr, nullptr, &t, nullptr), 3);
+  ASSERT_EQ(t.Size(), 1);
+  EXPECT_NEAR(t[0], 0.5, 1e-12);
+  EXPECT_EQ(Site<brErrInvSfData>([&] { a.CrossLine(elsewhere, nullptr, nullptr, nullptr, nullptr); }),
+            "brCurve:2163");
+  EXPECT_EQ(Site<brErrInvSfData>([&] { a.CrossLine(b.NoBase(), nullptr, nullptr, nullptr, nullptr); }),
+            "brCurve:2163");
+  EXPECT_TRUE(b.IsSame(brCurve(b), 1, 0.0));
+  EXPECT_FALSE(b.IsSame(elsewhere, 1, 0.0));
+  EXPECT_FALSE(b.Reversed().IsSame(elsewhere.Reversed(), 1, 0.0));
+}
+
+// The approximations of the curve-sequence and surface-set sets: none in the base sets.
+TEST(OpSetBases, ApproximationsAnswerNoModuleAtTheirOwnSites) {
+  brCsOp cs;
+  brSsOp ss;
+  brArray<brCurve *> edges;
+  brArray<brSurface *> faces;
+  struct Case {
+    std::function<void()> f;
+    char const *site;
+  } cases[] = {
+      {[&] { cs.ApxCSA(edges, 0.1, 0); }, "brCsOp:35"},
+      {[&] { cs.ApxCSB(nullptr, 0.1, 0); }, "brCsOp:45"},
+      {[&] { cs.ApxCSC(brArray<brCvSeq *>(), 0, 0.1, 0.1); }, "brCsOp:65"},
+      {[&] { cs.ApxCSD(nullptr, 0, 0.1); }, "brCsOp:55"},
+      {[&] { ss.ApxSSA(faces, 0.1, 0); }, "brSsOp:35"},
+      {[&] { ss.ApxSSB(edges, 0.1, 0); }, "brSsOp:46"},
+      {[&] { ss.ApxSSC(nullptr, 0.1, 0, 0, 0); }, "brSsOp:57"},
+      {[&] { ss.ApxSSD(nullptr, 0.1, 0); }, "brSsOp:67"},
+      {[&] { ss.ApxSSE(brArray<brSfSet *>(), 0, 0.1, 0.1); }, "brSsOp:87"},
+      {[&] { ss.ApxSSF(nullptr, 0, 0.1); }, "brSsOp:77"},
+  };
+  for (Case const &k : cases) EXPECT_EQ(Site<brErrNoModule>(k.f), k.site);
+}
+
+// A dependent point joins its owner's chain first, whether it is given the owner or one of the
+// owner's dependents; it leaves the chain again with the member in front of it as the answer.
+TEST_F(LibTest, ADependentPointJoinsItsOwnersChainFirst) {
+  brSfData *sf = PlaneData();
+  brPoint p = pts.MakePnt(1.0, 2.0, 3.0, 0.0);
+  brPoint a = pts.MakePnt(0.1, 0.1, sf), b = pts.MakePnt(0.2, 0.2, sf);
+  brPoint two = p.InsDep(a, b, -1.0, 0);
+  brPoint *second = two.TopDep()->TopDep();
+  ASSERT_NE(second, nullptr);
+  for (brPoint *at : {second, &two}) {
+    brPoint *c = new brPoint(pts.MakePnt(0.3, 0.3, sf));
+    c->AddDep(at);
+    std::vector<double> us;
+    for (brPoint *d = two.TopDep(); d; d = d->TopDep()) us.push_back(d->U());
+    EXPECT_EQ(us, (std::vector<double>{0.3, 0.1, 0.2}));
+    EXPECT_EQ(c->Owner(), &two);
+    EXPECT_EQ(c->Check(), 0);
+    EXPECT_EQ(c->RemDep(), &two);
+    delete c;
+  }
 }

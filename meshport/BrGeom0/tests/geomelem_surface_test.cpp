@@ -3,6 +3,8 @@
 #include "../../BrModel0/tests/model_test_env.h"
 #include <cmath>
 #include <cstdlib>
+#include <set>
+#include <utility>
 #include <string>
 
 #include "brAtValue.h"
@@ -406,4 +408,54 @@ TEST(MeshZipTest, RowsZipByParameterAndTiesAdvanceTheSecondRow) {
   }
   EXPECT_FALSE(MeshZipStep(0.0, 0.5, 0.0, 0.5));
   EXPECT_TRUE(MeshZipStep(0.0, 0.4, 0.0, 0.5));
+}
+
+namespace {
+
+// A patch over a plane datum whose knot data run (0, 0.25, 1) in u and (0, 1) in v, with its knot
+// lists by direction code as the composite surface answers them (1 u, any other v). It stands out
+// of the unit square at its centre and projects nothing, so only the knot sampling decides.
+class KnottedPatch : public brSfPlane {
+public:
+  int Eval(double u, double v, brVector *p, brVector *, brVector *, brVector *n, brVector *, brVector *, brVector *,
+           brVector *, brVector *, brVector *) const override {
+    evals.insert({u, v});
+    if (p) *p = brVector(u, v, u == 0.5 && v == 0.5 ? 5.0 : 0.0);
+    if (n) *n = brVector(0, 0, 1);
+    return 1;
+  }
+  int Project(brVector const &, brVector *, double *, double *, double *, int, double, int, double,
+              double) const override {
+    return 0;
+  }
+  brBool IsSame(brSfData const *, double) const override { return 0; }
+  int KnotData(brArray<double> *u, brArray<double> *v, brArray<brVector> *, brArray<brVector> *,
+               brArray<brVector> *, brArray<brVector> *) const override {
+    double const ku[3] = {0.0, 0.25, 1.0}, kv[2] = {0.0, 1.0};
+    if (u) *u = brArray<double>(ku, 3);
+    if (v) *v = brArray<double>(kv, 2);
+    return 2;
+  }
+  brArray<brKnot> Knots(int dir) const override {
+    brArray<brKnot> k(dir == 1 ? 3 : 2);
+    for (int i = 0; i < k.Size(); i++) k[i] = brKnot(dir == 1 ? (i == 1 ? 0.25 : i / 2.0) : i, 1);
+    return k;
+  }
+  mutable std::set<std::pair<double, double>> evals;
+};
+
+}  // namespace
+
+// The fine sameness check samples each surface at its knots in u and in v and the midpoints
+// between them.
+TEST_F(SurfaceTest, SamenessSamplesAtTheKnotsOfEachDirection) {
+  KnottedPatch *d = new KnottedPatch;
+  brSurface patch(d);
+  brSurface plane(new brSfPlane(1, 1, brVector(0, 0, 0), brVector(1, 0, 0), brVector(0, 1, 0), brVector(0, 0, 1), 0,
+                                0, 1, 1));
+  EXPECT_FALSE(patch.IsSame(plane, 1, 1e-3));
+  for (double u : {0.0, 0.125, 0.25, 0.625, 1.0})
+    for (double v : {0.0, 0.5, 1.0}) EXPECT_TRUE(d->evals.count({u, v})) << u << " " << v;
+  EXPECT_FALSE(d->evals.count({0.0, 0.125}));
+  EXPECT_FALSE(d->evals.count({0.5, 0.625}));
 }

@@ -1117,3 +1117,58 @@ TEST_F(TessTest, HolesOnTheDivisionGridStay) {
 
 }  // namespace
 
+
+// The colour bar of a model: a corner colour (x, y, w) stands for the value x / (1 - w) on the
+// bar, blended toward white by w; the scale holds n values and n colours in as many as 4n values
+// (a value beyond them is not part of the bar).
+TEST_F(FaceTessTest, ColourBarMapsCornerValuesOntoTheBar) {
+  w->RegAttr(brPtr<brAtData>(new brAtVector("H@PntCol")));
+  struct Row {
+    char const *what;
+    std::vector<double> scale;
+  } rows[] = {
+      {"three values, three colours", {-1, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1}},
+      {"and one value more", {-1, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1, 9}},
+  };
+  for (Row const &r : rows) {
+    SCOPED_TRACE(r.what);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    brArray<brVector> p;
+    for (brVector v : {brVector(0, 0, 0), brVector(1, 0, 0), brVector(0, 1, 0)}) p.Insert(v, -1);
+    int idx[4] = {0, 1, 2, -1};
+    brPolygon pg(p, brArray<int>(idx, 4), 1, 0);
+    brVector col[3] = {brVector(0.5, 7, 0), brVector(0.5, 7, 0.5), brVector(0.5, 7, -0.1)};
+    for (brVector const &c : col) pg.AddCol(c);
+    brArray<brPoint *> pts;
+    brArray<brSurface *> sfs;
+    w->EulerCell.InUse->GenSfSets(pg, 0, &pts, &sfs, 0);
+    ASSERT_EQ(sfs.Size(), 1);
+    brFace *f = sfs[0]->SfFc();
+    int env = -1;
+    brPtr<brAtData> e(new brAtInt("F@EnvIdx"));
+    e->SetData(&env, 1);
+    f->SetAttr(e, 1);
+    double mx = 1.0;
+    brPtr<brAtData> cat(new brAtDouble("S@CATMax"));
+    cat->SetData(&mx, 1);
+    f->FcShl()->SetAttr(cat, 1);
+    int mode = 0;
+    brPtr<brAtData> bar(new brAtInt("M!CATBar"));
+    bar->SetData(&mode, 1);
+    m->SetAttr(bar, 1);
+    brPtr<brAtData> scl(new brAtDouble("M!CATScl"));
+    scl->SetData(r.scale.data(), static_cast<int>(r.scale.size()));
+    m->SetAttr(scl, 1);
+    brPolygon P = sfs[0]->PlgnCache(1, 1, 4, 1, 2, 0.0);
+    ASSERT_EQ(P.ColSize(), 3);
+    // Halfway between the second and the third bar colour; the third, halfway to white; white.
+    brVector want[3] = {brVector(0, 0.5, 0.5), brVector(0.5, 0.5, 1), brVector(1, 1, 1)};
+    for (int i = 0; i < 3; i++) {
+      int k = 0;
+      while (k < 3 && (P.GetPnt(i) - p[k]).Length() > 1e-12) k++;
+      ASSERT_LT(k, 3);
+      EXPECT_NEAR((P.GetCol(i) - want[k]).Length(), 0.0, 1e-12) << k;
+    }
+  }
+}

@@ -1,8 +1,11 @@
 // Topology of the fixture shells: links, Euler characteristic, ids, rings, checks, loop
 // measures, boundaries and bounding boxes.
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <set>
+#include <vector>
 
 #include "brAtValue.h"
 #include "model_fixture.h"
@@ -403,4 +406,39 @@ TEST_F(TopoTest, ChainCornersCompareWhatTheOptionAsks) {
   for (Row const &r : rows) EXPECT_EQ(mid->IsAttrSeam(r.option), r.seam) << r.option;
   setInt(f, "_@MtlIdx", 3);
   EXPECT_EQ(mid->IsAttrSeam(0x4), 1);
+}
+
+// Element storage: the slot index a pool writes into the header word's top byte runs through
+// the chunk, so the largest index seen over many objects tells the slots per chunk of the size
+// class (and of the kinds with pools of their own); storage given back is handed out again.
+TEST(ElemPools, SlotsPerChunkFollowTheSizeClass) {
+  struct Row {
+    std::size_t size;
+    int kind;  // -1: the size-class pools
+    unsigned perChunk;
+  };
+  Row const rows[] = {
+      {44, -1, 128}, {64, -1, 128}, {200, -1, 128}, {256, -1, 128}, {152, -1, 16},
+      {400, -1, 128}, {640, -1, 128}, {sizeof(brFace), brElem::kPoolFace, 128},
+      {sizeof(brHalf), brElem::kPoolHalf, 128}, {sizeof(brEdge), brElem::kPoolEdge, 128},
+  };
+  for (Row const &r : rows) {
+    std::vector<void *> held;
+    unsigned top = 0;
+    for (int i = 0; i < 700; ++i) {
+      void *p = r.kind < 0 ? brElem::operator new(r.size)
+                           : brElem::KindNew(r.size, static_cast<brElem::KindPool>(r.kind));
+      unsigned hdr;
+      std::memcpy(&hdr, static_cast<char *>(p) + brMemory::kHdrOffset, sizeof hdr);
+      top = std::max(top, hdr >> 24);
+      held.push_back(p);
+    }
+    EXPECT_EQ(top + 1, r.perChunk) << r.size;
+    for (void *p : held) {
+      if (r.kind < 0)
+        brElem::operator delete(p, r.size);
+      else
+        brElem::KindDelete(p, r.size, static_cast<brElem::KindPool>(r.kind));
+    }
+  }
 }

@@ -66,15 +66,15 @@ public:
     return NoModule(__LINE__), result;
   }
   virtual brCurve *ApxCSA(brArray<brCurve *> const &edges, double tol, unsigned int arcLength) {
-    return NoModule(__LINE__), nullptr;
+    return NoModule(35), nullptr;
   }
-  virtual int ApxCSB(brCurve *c, double tol, int arcLength) { return NoModule(__LINE__), 0; }
+  virtual int ApxCSB(brCurve *c, double tol, int arcLength) { return NoModule(45), 0; }
   virtual brArray<brCvSeq *> ApxCSC(brArray<brCvSeq *> const &seqs, int flags, double uniteTol,
                                     double apxTol) {
-    return NoModule(__LINE__), brArray<brCvSeq *>();
+    return NoModule(65), brArray<brCvSeq *>();
   }
   // elem: the curve sequence or surface set of a shell.
-  virtual void ApxCSD(brGmElem *elem, int kind, double tol) { NoModule(__LINE__); }
+  virtual void ApxCSD(brGmElem *elem, int kind, double tol) { NoModule(55); }
 
 protected:
   [[noreturn]] static void NoModule(int line) { throw brErrNoModule("brCsOp", line); }

@@ -551,8 +551,9 @@ public:
   brPoint InsDep(brPoint const &q, double tol, int pos) const;
   brPoint InsDep(brPoint const &q1, brPoint const &q2, double tol, int pos) const;
   brPoint DelDep(int n, double tol) const;
-  // Chain upkeep: this parameter-space point joins right after at (or at's owner's chain), or
-  // leaves its owner's chain, answering the member that was in front of it.
+  // Chain upkeep: this parameter-space point joins its owner's chain first (the owner is at, or
+  // at's owner when at is a dependent), or leaves its owner's chain, answering the member that
+  // was in front of it.
   void AddDep(brPoint *at);
   brPoint *RemDep();
   // The point record and its reading (a temporary point only; brErrInvFormat for another tag).

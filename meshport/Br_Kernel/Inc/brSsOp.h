@@ -229,20 +229,20 @@ public:
     return NoModule(__LINE__), brArray<brPoint *>();
   }
   virtual brSurface *ApxSSA(brArray<brSurface *> const &faces, double tol, int arcLength) {
-    return NoModule(__LINE__), nullptr;
+    return NoModule(35), nullptr;
   }
   virtual brCurve *ApxSSB(brArray<brCurve *> const &edges, double tol, unsigned int arcLength) {
-    return NoModule(__LINE__), nullptr;
+    return NoModule(46), nullptr;
   }
   virtual int ApxSSC(brSurface *s, double tol, int arcLength, int quadFirst, int boundaryFit) {
-    return NoModule(__LINE__), 0;
+    return NoModule(57), 0;
   }
-  virtual int ApxSSD(brCurve *c, double tol, int arcLength) { return NoModule(__LINE__), 0; }
+  virtual int ApxSSD(brCurve *c, double tol, int arcLength) { return NoModule(67), 0; }
   virtual brArray<brSfSet *> ApxSSE(brArray<brSfSet *> const &sets, int flags, double uniteTol,
                                     double apxTol) {
-    return NoModule(__LINE__), brArray<brSfSet *>();
+    return NoModule(87), brArray<brSfSet *>();
   }
-  virtual void ApxSSF(brSfSet *ss, int kind, double tol) { NoModule(__LINE__); }
+  virtual void ApxSSF(brSfSet *ss, int kind, double tol) { NoModule(77); }
 
 protected:
   [[noreturn]] static void NoModule(int line) { throw brErrNoModule("brSsOp", line); }
