@@ -438,31 +438,45 @@ TEST_F(Cross1IntfTest, AnEdgeAgainstACurvedFace) {
   double const q = std::sqrt(0.5);
   struct Case {
     char const *name;
-    int edge;  // 0: the lower arc of a turned quarter cylinder at height 1; 1: a radial line
-    bool meshOnly;
+    int face;      // 0: quarter cylinder about z, radius 1, heights 0 to 2; 1: saddle
+    int edge;      // 0: the lower arc of a turned quarter cylinder at height 1; 1: a radial line;
+                   // 2: a straight line lying on the saddle; 3: a vertical line through it
+    int meshOnly;  // 1: the face's shell, 2: the edge's shell
     int want;
     bool pointsEmpty;
   } cases[] = {
       // Every sample of the arc turns onto the profile, also where the arc runs past the face.
-      {"on the surface of revolution", 0, false, 1, true},
+      {"on the surface of revolution", 0, 0, 0, 1, true},
       // The samples leave the surface and the points are not on the face: inside it.
-      {"piercing", 1, false, 3, false},
+      {"piercing", 0, 1, 0, 3, false},
       // Without exact geometry only the tessellation crossing counts.
-      {"on it, mesh-only", 0, true, 3, false},
+      {"on it, mesh-only face", 0, 0, 1, 3, false},
+      {"on it, mesh-only edge", 0, 0, 2, 3, false},
+      // No surface of revolution: the points on the face decide.
+      {"on a saddle", 1, 2, 0, 1, true},
+      {"through a saddle", 1, 3, 0, 3, false},
   };
   for (Case const &c : cases) {
-    brFace *cyl = Revolved(1, 1, 0, 2, 0);
+    brFace *fc = c.face == 0 ? Revolved(1, 1, 0, 2, 0) : Saddle(0);
     brEdge *e = nullptr;
     if (c.edge == 0)
       e = EdgeAt(Revolved(1, 1, 1, 3, -0.5)->FcShl(), brVector(std::cos(-0.5), std::sin(-0.5), 1),
                  brVector(std::sin(0.5), std::cos(0.5), 1));
-    else
+    else if (c.edge == 1)
       e = Straight(brVector(0.5 * q, 0.5 * q, 1), brVector(1.5 * q, 1.5 * q, 1), brVector(0, 0, 0.5));
+    else if (c.edge == 2)
+      e = Straight(brVector(-0.2, 0.4, 0.084), brVector(1.2, 0.4, -0.084), brVector(0, -0.5, 0));
+    else
+      e = Straight(brVector(0.3, 0.6, -1), brVector(0.3, 0.6, 1), brVector(0.5, 0, 0));
     ASSERT_NE(e, nullptr) << c.name;
-    if (c.meshOnly) MeshOnly(cyl);
+    if (c.meshOnly == 1) MeshOnly(fc);
+    if (c.meshOnly == 2) {
+      brGmBuild::NewCvSeq(e->EdShl(), 0);
+      model->SetMode(0x8000, 1);
+    }
     brArray<brVector> pts;
     pts.Insert(brVector(), -1);
-    EXPECT_EQ(lib.IntfFcEd(*cyl->FcSf(), *e->EdCv(), id, id, 0, 64, 0.001, &pts), c.want) << c.name;
+    EXPECT_EQ(lib.IntfFcEd(*fc->FcSf(), *e->EdCv(), id, id, 0, 64, 0.001, &pts), c.want) << c.name;
     EXPECT_EQ(pts.Size() == 0, c.pointsEmpty) << c.name;
     model->SetMode(0x8000, 0);
   }
@@ -487,6 +501,8 @@ TEST_F(Cross1IntfTest, TwoCurvedFaces) {
       {"coaxial overlapping, upside down", 0, 1, 1, 3, 1, 0.8, brVector(), &id, false, 1, false},
       // A cone whose profile crosses the cylinder's inside.
       {"coaxial crossing profiles", 0, 0.5, 1.5, 0, 2, 0.2, brVector(), &id, false, 3, true},
+      // A cone flaring down from the cylinder's upper rim: the profiles touch at their ends.
+      {"coaxial touching at the rim", 0, 1, 2, 2, 1, 0.3, brVector(), &id, false, 1, false},
       // Parallel axes apart: the faces cross along a line.
       {"axes apart", 0, 1, 1, 0, 2, 0.5, brVector(0.3, 0, 0), &id, false, 3, true},
       {"coaxial overlapping, mesh-only", 0, 1, 1, 1, 3, 0.8, brVector(), &id, true, 3, true},
