@@ -440,7 +440,8 @@ TEST_F(Cross1IntfTest, AnEdgeAgainstACurvedFace) {
     char const *name;
     int face;      // 0: quarter cylinder about z, radius 1, heights 0 to 2; 1: saddle
     int edge;      // 0: the lower arc of a turned quarter cylinder at height 1; 1: a radial line;
-                   // 2: a straight line lying on the saddle; 3: a vertical line through it
+                   // 2: a straight line lying on the saddle; 3: a vertical line through it;
+                   // 4: the line of 2 lifted by 1
     int meshOnly;  // 1: the face's shell, 2: the edge's shell
     int want;
     bool pointsEmpty;
@@ -455,6 +456,8 @@ TEST_F(Cross1IntfTest, AnEdgeAgainstACurvedFace) {
       // No surface of revolution: the points on the face decide.
       {"on a saddle", 1, 2, 0, 1, true},
       {"through a saddle", 1, 3, 0, 3, false},
+      // The saddle lifted by its placement onto the lifted line.
+      {"on a placed saddle", 1, 4, 0, 1, true},
   };
   for (Case const &c : cases) {
     brFace *fc = c.face == 0 ? Revolved(1, 1, 0, 2, 0) : Saddle(0);
@@ -466,8 +469,10 @@ TEST_F(Cross1IntfTest, AnEdgeAgainstACurvedFace) {
       e = Straight(brVector(0.5 * q, 0.5 * q, 1), brVector(1.5 * q, 1.5 * q, 1), brVector(0, 0, 0.5));
     else if (c.edge == 2)
       e = Straight(brVector(-0.2, 0.4, 0.084), brVector(1.2, 0.4, -0.084), brVector(0, -0.5, 0));
-    else
+    else if (c.edge == 3)
       e = Straight(brVector(0.3, 0.6, -1), brVector(0.3, 0.6, 1), brVector(0.5, 0, 0));
+    else
+      e = Straight(brVector(-0.2, 0.4, 1.084), brVector(1.2, 0.4, 0.916), brVector(0, -0.5, 0));
     ASSERT_NE(e, nullptr) << c.name;
     if (c.meshOnly == 1) MeshOnly(fc);
     if (c.meshOnly == 2) {
@@ -476,7 +481,8 @@ TEST_F(Cross1IntfTest, AnEdgeAgainstACurvedFace) {
     }
     brArray<brVector> pts;
     pts.Insert(brVector(), -1);
-    EXPECT_EQ(lib.IntfFcEd(*fc->FcSf(), *e->EdCv(), id, id, 0, 64, 0.001, &pts), c.want) << c.name;
+    brMatrix at = c.edge == 4 ? Moved(brVector(0, 0, 1)) : id;
+    EXPECT_EQ(lib.IntfFcEd(*fc->FcSf(), *e->EdCv(), at, id, 0, 64, 0.001, &pts), c.want) << c.name;
     EXPECT_EQ(pts.Size() == 0, c.pointsEmpty) << c.name;
     model->SetMode(0x8000, 0);
   }
