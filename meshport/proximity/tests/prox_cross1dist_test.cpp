@@ -279,6 +279,60 @@ protected:
     }
     return nullptr;
   }
+  // A one-face open shell over a bicubic patch from its 16 net points (rows along v), its four
+  // edges carrying the patch's sides.
+  brFace *Sheet(std::vector<brVector> const &net) {
+    std::vector<brVector> pts = {net[0], net[3], net[15], net[12]};
+    brShell *s = ModelFixture::Build(model, pts, {{{0, 1, 2, 3}}}, ModelFixture::Options());
+    int side[4][4] = {{0, 1, 2, 3}, {3, 7, 11, 15}, {15, 14, 13, 12}, {12, 8, 4, 0}};
+    for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
+      brVector a = e->LfHf()->HfVx()->VxPt()->PosPrm();
+      for (auto const &sd : side)
+        if ((net[static_cast<std::size_t>(sd[0])] - a).Length() < 1e-12) {
+          brVector q[4];
+          for (int k = 0; k < 4; k++) q[k] = net[static_cast<std::size_t>(sd[k])];
+          brCurve *c = new brCurve;
+          c->SetBez3(q, 0.0);
+          brGmBuild::AttachCurve(e, c);
+          break;
+        }
+    }
+    brSurface *sf = new brSurface;
+    sf->SetGreg3(net.data(), 1);
+    brGmBuild::AttachSurface(s->TopFc(), sf);
+    return s->TopFc();
+  }
+  // A quarter turn of the surface swept by the line from radius r0 at height z0 to r1 at z1
+  // about the vertical axis through c, starting turn radians from the x direction.
+  brFace *Revolved(double r0, double r1, double z0, double z1, double turn, brVector c = brVector()) {
+    std::vector<brVector> net;
+    double ca = std::cos(turn), sa = std::sin(turn);
+    for (int row = 0; row < 4; row++) {
+      double r = r0 + (r1 - r0) * row / 3.0, z = z0 + (z1 - z0) * row / 3.0;
+      brVector arc[4] = {brVector(r, 0, 0), brVector(r, kK * r, 0), brVector(kK * r, r, 0), brVector(0, r, 0)};
+      for (brVector const &p : arc) net.push_back(c + brVector(ca * p.X() - sa * p.Y(), sa * p.X() + ca * p.Y(), z));
+    }
+    return Sheet(net);
+  }
+  // A saddle over the square from (0, 0) to (1, 1), lifted by z.
+  brFace *Saddle(double z) {
+    std::vector<brVector> net;
+    for (int r = 0; r < 4; r++)
+      for (int k = 0; k < 4; k++) net.push_back(brVector(k / 3.0, r / 3.0, z + 0.3 * (k - 1.5) * (r - 1.5) / 2.25));
+    return Sheet(net);
+  }
+  // A flat sheet whose first edge runs straight from a to b.
+  brEdge *Straight(brVector const &a, brVector const &b, brVector const &side) {
+    std::vector<brVector> net;
+    for (int r = 0; r < 4; r++)
+      for (int k = 0; k < 4; k++) net.push_back(a + (b - a) * (k / 3.0) + side * (r / 3.0));
+    return EdgeAt(Sheet(net)->FcShl(), a, b);
+  }
+  // The shell made mesh-only: its faces stand for stored polygons in a model that keeps them.
+  void MeshOnly(brFace *f) {
+    brGmBuild::NewSfSet(f->FcShl(), 0);
+    model->SetMode(0x8000, 1);
+  }
 };
 
 TEST_F(Cross1IntfTest, AnEdgeAgainstAFace) {
@@ -375,6 +429,102 @@ TEST_F(Cross1IntfTest, TwoFaces) {
     cv.AddPnt(brVector());
     EXPECT_EQ(lib.IntfFcFc(*top->FcSf(), *f->FcSf(), id, id, 0, 0, 0.001, &cv), c.want) << c.name;
     EXPECT_EQ(cv.PntSize() > 0, c.curves) << c.name;
+  }
+}
+
+TEST_F(Cross1IntfTest, AnEdgeAgainstACurvedFace) {
+  brCross1 &lib = Lib();
+  brMatrix id;
+  double const q = std::sqrt(0.5);
+  struct Case {
+    char const *name;
+    int face;      // 0: quarter cylinder about z, radius 1, heights 0 to 2; 1: saddle
+    int edge;      // 0: the lower arc of a turned quarter cylinder at height 1; 1: a radial line;
+                   // 2: a straight line lying on the saddle; 3: a vertical line through it;
+                   // 4: the line of 2 lifted by 1
+    int meshOnly;  // 1: the face's shell, 2: the edge's shell
+    int want;
+    bool pointsEmpty;
+  } cases[] = {
+      // Every sample of the arc turns onto the profile, also where the arc runs past the face.
+      {"on the surface of revolution", 0, 0, 0, 1, true},
+      // The samples leave the surface and the points are not on the face: inside it.
+      {"piercing", 0, 1, 0, 3, false},
+      // Without exact geometry only the tessellation crossing counts.
+      {"on it, mesh-only face", 0, 0, 1, 3, false},
+      {"on it, mesh-only edge", 0, 0, 2, 3, false},
+      // No surface of revolution: the points on the face decide.
+      {"on a saddle", 1, 2, 0, 1, true},
+      {"through a saddle", 1, 3, 0, 3, false},
+      // The saddle lifted by its placement onto the lifted line.
+      {"on a placed saddle", 1, 4, 0, 1, true},
+  };
+  for (Case const &c : cases) {
+    brFace *fc = c.face == 0 ? Revolved(1, 1, 0, 2, 0) : Saddle(0);
+    brEdge *e = nullptr;
+    if (c.edge == 0)
+      e = EdgeAt(Revolved(1, 1, 1, 3, -0.5)->FcShl(), brVector(std::cos(-0.5), std::sin(-0.5), 1),
+                 brVector(std::sin(0.5), std::cos(0.5), 1));
+    else if (c.edge == 1)
+      e = Straight(brVector(0.5 * q, 0.5 * q, 1), brVector(1.5 * q, 1.5 * q, 1), brVector(0, 0, 0.5));
+    else if (c.edge == 2)
+      e = Straight(brVector(-0.2, 0.4, 0.084), brVector(1.2, 0.4, -0.084), brVector(0, -0.5, 0));
+    else if (c.edge == 3)
+      e = Straight(brVector(0.3, 0.6, -1), brVector(0.3, 0.6, 1), brVector(0.5, 0, 0));
+    else
+      e = Straight(brVector(-0.2, 0.4, 1.084), brVector(1.2, 0.4, 0.916), brVector(0, -0.5, 0));
+    ASSERT_NE(e, nullptr) << c.name;
+    if (c.meshOnly == 1) MeshOnly(fc);
+    if (c.meshOnly == 2) {
+      brGmBuild::NewCvSeq(e->EdShl(), 0);
+      model->SetMode(0x8000, 1);
+    }
+    brArray<brVector> pts;
+    pts.Insert(brVector(), -1);
+    brMatrix at = c.edge == 4 ? Moved(brVector(0, 0, 1)) : id;
+    EXPECT_EQ(lib.IntfFcEd(*fc->FcSf(), *e->EdCv(), at, id, 0, 64, 0.001, &pts), c.want) << c.name;
+    EXPECT_EQ(pts.Size() == 0, c.pointsEmpty) << c.name;
+    model->SetMode(0x8000, 0);
+  }
+}
+
+TEST_F(Cross1IntfTest, TwoCurvedFaces) {
+  brCross1 &lib = Lib();
+  brMatrix id, tilt, lift = Moved(brVector(0, 0, 1));
+  tilt.Rotate(brVector(1, 1, 0), 0.0003);
+  struct Case {
+    char const *name;
+    int a;  // 0: quarter cylinder about z, radius 1, heights 0 to 2; 1: saddle
+    double r0, r1, z0, z1, turn;  // b, swept about z (a saddle when r0 is 0)
+    brVector centre;
+    brMatrix const *at;
+    bool meshOnly;
+    int want;
+    bool curves;
+  } cases[] = {
+      // The profiles share heights 1 to 2: contact, whichever way b runs along the axis.
+      {"coaxial overlapping", 0, 1, 1, 1, 3, 0.8, brVector(), &id, false, 1, false},
+      {"coaxial overlapping, upside down", 0, 1, 1, 3, 1, 0.8, brVector(), &id, false, 1, false},
+      // A cone whose profile crosses the cylinder's inside.
+      {"coaxial crossing profiles", 0, 0.5, 1.5, 0, 2, 0.2, brVector(), &id, false, 3, true},
+      // A cone flaring down from the cylinder's upper rim: the profiles touch at their ends.
+      {"coaxial touching at the rim", 0, 1, 2, 2, 1, 0.3, brVector(), &id, false, 1, false},
+      // Parallel axes apart: the faces cross along a line.
+      {"axes apart", 0, 1, 1, 0, 2, 0.5, brVector(0.3, 0, 0), &id, false, 3, true},
+      {"coaxial overlapping, mesh-only", 0, 1, 1, 1, 3, 0.8, brVector(), &id, true, 3, true},
+      // The same saddle turned within the tolerance, and lifted clear of it.
+      {"same surface", 1, 0, 0, 0, 0, 0, brVector(), &tilt, false, 1, false},
+      {"apart", 1, 0, 0, 0, 0, 0, brVector(), &lift, false, 0, false},
+  };
+  for (Case const &c : cases) {
+    brFace *a = c.a == 0 ? Revolved(1, 1, 0, 2, 0) : Saddle(0);
+    brFace *b = c.r0 > 0 ? Revolved(c.r0, c.r1, c.z0, c.z1, c.turn, c.centre) : Saddle(0);
+    if (c.meshOnly) MeshOnly(a);
+    brPolyln cv;
+    cv.AddPnt(brVector());
+    EXPECT_EQ(lib.IntfFcFc(*a->FcSf(), *b->FcSf(), id, *c.at, 0, 64, 0.001, &cv), c.want) << c.name;
+    EXPECT_EQ(cv.PntSize() > 0, c.curves) << c.name;
+    model->SetMode(0x8000, 0);
   }
 }
 
