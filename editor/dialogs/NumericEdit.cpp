@@ -34,11 +34,19 @@ void CEditVal::OnChar(UINT ch, UINT, UINT)
     std::string text = before.str();
     size_t from = std::min(size_t(std::max(0, std::min(start, end))), text.size());
     size_t to = std::min(size_t(std::max(0, std::max(start, end))), text.size());
-    std::string after = text.substr(0, from) + char(ch) + text.substr(to);
     if (ch < 0x20 || ch >= 0x80) {
+        // The edit acts on the key itself (Backspace takes out the selection or the character
+        // before the caret); a text that is then no number comes back with its selection.
         Default();
+        CString now;
+        GetWindowText(now);
+        if (!Acceptable(now) && now.str() != text) {
+            SetWindowText(before);
+            SetSel(start, end);
+        }
         return;
     }
+    std::string after = text.substr(0, from) + char(ch) + text.substr(to);
     if (!Acceptable(after.c_str())) {
         SetSel(start, end);
         return;

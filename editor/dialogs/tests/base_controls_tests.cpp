@@ -406,6 +406,9 @@ TEST_F(BaseControls, KeystrokesThatLeaveNoNumberAreRefused)
         {"", 0, 0, "+", ""},       {"", 0, 0, "1e5", "15"},     {"15", 1, 1, "e", "1e5"},
         {"-5", 1, 1, ".", "-.5"},  {"12", 2, 2, ".7", "12.7"},  {"123", 0, 3, "x", "123"},
         {"123", 0, 3, "9", "9"},   {"", 0, 0, "abc", ""},
+        // Backspace: the edit takes out the selection or the character before the caret.
+        {"-5", 2, 2, "\b", "-"},  {"15", 0, 2, "\b", ""},     {"5", 0, 0, "\b", "5"},
+        {"-.5", 3, 3, "\b", "-.5"}, {"1e5", 1, 1, "\b", "1e5"}, {"1e5", 2, 3, "\b", "1e5"},
     };
     for (bool real : {false, true}) {
         dialog.editA.SetRealMode(real);

@@ -229,6 +229,15 @@ TEST_F(ScaleDialog, EditingKeysWorkInTheNumberFields)
                   "7");
         // Letters are still refused.
         EXPECT_EQ(typed([&] { sim.Char('x'); }, "7"), "7");
+        // So is a Backspace that would leave no number ("1e").
+        edit->SetWindowText("1e5");
+        edit->SetSel(3, 3);
+        EXPECT_EQ(typed([&] {
+                      sim.Char(WXK_BACK);
+                      sim.Char('0');
+                  },
+                        "1e50"),
+                  "1e50");
     });
 }
 

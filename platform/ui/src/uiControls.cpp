@@ -150,16 +150,18 @@ void routeKeys(HWND hwnd, wxWindow* widget)
             e.Skip(false);
             return;
         }
-        if (c == WXK_NONE || c < 0x20 || c >= 0x80) {
-            // Control keys and characters beyond one byte go straight to the widget.
+        Control* cc = controlOf(hwnd);
+        auto* text = cc ? dynamic_cast<wxTextCtrl*>(cc->widget) : nullptr;
+        // Backspace reaches an edit as a character, which the edit's own procedure acts on.
+        bool backspace = c == 8 && text && cc->kind == Kind::Edit;
+        if (c == WXK_NONE || (c < 0x20 && !backspace) || c >= 0x80) {
+            // Other control keys and characters beyond one byte go straight to the widget.
             e.Skip();
             return;
         }
         // The toolkit may already have taken out the selected text for the character; the control
         // sees the field as it was when the key went down, and a character it lets through then
         // replaces the selection, as in an edit control.
-        Control* cc = controlOf(hwnd);
-        auto* text = cc ? dynamic_cast<wxTextCtrl*>(cc->widget) : nullptr;
         bool restored = false;
         if (cc && text && cc->keySelFrom >= 0 && text->GetValue() != cc->keyText) {
             cc->settingText = true;
@@ -217,6 +219,26 @@ void onTextChanged(HWND hwnd)
     c->settingText = false;
     if (c->kind == Kind::Edit || c->kind == Kind::Combo)
         notifyParent(hwnd, c->kind == Kind::Edit ? WORD(0x0300) /* EN_CHANGE */ : WORD(5) /* CBN_EDITCHANGE */);
+}
+
+// Backspace in an edit: the selection goes, or else the character before the caret. The text
+// changes as the window's text does, so the control reads it back at once.
+void backspaceIn(HWND hwnd, wxTextCtrl& t)
+{
+    if (!t.IsEditable())
+        return;
+    long from = 0, to = 0;
+    t.GetSelection(&from, &to);
+    if (from == to) {
+        if (from <= 0)
+            return;
+        --from;
+    }
+    wxString value = t.GetValue();
+    value.erase(size_t(from), size_t(to - from));
+    SetWindowTextA(hwnd, value.utf8_str());
+    t.SetInsertionPoint(from);
+    t.MarkDirty();
 }
 
 // A radio button clicked: an automatic one checks itself and unchecks the automatic radio
@@ -784,6 +806,11 @@ LRESULT controlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_CHAR:
+        if (message == WM_CHAR && wParam == 8 && c->kind == Kind::Edit)
+            if (auto* t = dynamic_cast<wxTextCtrl*>(c->widget)) {
+                backspaceIn(hwnd, *t);
+                return 0;
+            }
         c->passKey = true;
         if (c->kind == Kind::OwnerButton && message == WM_KEYUP && wParam == VK_SPACE)
             notifyParent(hwnd, 0 /* BN_CLICKED */);
