@@ -26,6 +26,38 @@ struct MdlTolScope {
   bool on;
 };
 
+// The box of a face without a surface, from what the surface library makes of its boundaries:
+// the patches interpolated over them in a curved set, the polygon of a polygon set. False when
+// the library cannot make either; the face's corners and curves then give the box.
+bool LibraryBox(brFace const *f, double t, brBox *out) {
+  brSfSet *ss = f->FcShl() ? f->FcShl()->ShlSs() : nullptr;
+  int type = ss ? ss->SsType() : -1;
+  brSfLib &lib = brSfLib0::InUse();
+  bool first = true;
+  auto grow = [&](brBox const &b) {
+    if (first)
+      *out = b;
+    else
+      out->AddBox(b);
+    first = false;
+  };
+  try {
+    if (type == 0) {
+      brPolygon p = lib.PolySurface(f->GetBound(0, 0), 2, 1, 0, 2, 0.0);
+      for (int i = 0; i < p.PntSize(); i++) grow(brBox(p.GetPnt(i), p.GetPnt(i), 0, t));
+    } else {
+      brArray<brSurface> sfs = lib.IntplBound(f->GetBound(1, 0), type == 1 ? 5 : 9);
+      for (int i = 0; i < sfs.Size(); i++)
+        if (sfs[i].SfData()) grow(sfs[i].SfData()->BndBox(t));
+    }
+  } catch (brErrNoIntpl const &) {
+    return false;
+  } catch (brErrNoModule const &) {
+    return false;
+  }
+  return !first;
+}
+
 }  // namespace
 
 brSurface::brSurface() : m_next(nullptr), m_prev(nullptr), m_data(nullptr), m_link(nullptr) {}
@@ -470,6 +502,8 @@ brBox brSurface::BndBox(int face, int mode) const {
     }
     if (m_data && m_data->SfType() != 1) return m_data->BndBox(t);
     if (!f) return brBox(brVector(), brVector(), 0, t);
+    brBox lb;
+    if (!m_data && mode == 2 && LibraryBox(f, t, &lb)) return lb;
   }
   // The face's corners and, beyond mode 0, its edge curves.
   brBox b(brVector(), brVector(), 0, t);

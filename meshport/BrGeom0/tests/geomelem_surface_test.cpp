@@ -9,6 +9,7 @@
 
 #include "brAtValue.h"
 #include "brGeomElem.h"
+#include "brSfLib0.h"
 #include "../brSfMesh.h"
 
 class SurfaceTest : public ModelTest {};
@@ -458,4 +459,54 @@ TEST_F(SurfaceTest, SamenessSamplesAtTheKnotsOfEachDirection) {
     for (double v : {0.0, 0.5, 1.0}) EXPECT_TRUE(d->evals.count({u, v})) << u << " " << v;
   EXPECT_FALSE(d->evals.count({0.0, 0.125}));
   EXPECT_FALSE(d->evals.count({0.5, 0.625}));
+}
+
+// A curved face for which no surface can be made: its mode-2 box is that of the patches the
+// surface library interpolates over its boundary (a dome over a flat pentagon whose sides bulge
+// upwards rises above its sides), or, in a polygon set, that of the polygon made of its
+// boundary.
+TEST_F(SurfaceTest, DataBoxOfAFaceWithoutSurfaceComesFromTheLibrary) {
+  std::vector<brVector> five = {brVector(0, 0, 0), brVector(2, 0, 0), brVector(2.5, 1.5, 0), brVector(1, 2.5, 0),
+                                brVector(-0.5, 1.5, 0)};
+  auto dome = [&](brSsType type) {
+    brShell *s = ModelFixture::Build(model, five, {{{0, 1, 2, 3, 4}}, {{0, 4, 3, 2, 1}}}, ModelFixture::Options());
+    for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
+      brVector p = e->LfHf()->HfVx()->VxPt()->PosPrm(), q = e->RtHf()->HfVx()->VxPt()->PosPrm();
+      brVector up(0, 0, 0.5);
+      brVector c[4] = {p, p + (q - p) / 3.0 + up, p + (q - p) * (2.0 / 3.0) + up, q};
+      brCurve *cv = new brCurve;
+      cv->SetBez3(c, 0.0);
+      brGmBuild::AttachCurve(e, cv);
+    }
+    brGmBuild::NewSfSet(s, type);
+    return s->TopFc();
+  };
+  brSfLib &lib = brSfLib0::InUse();
+  // A control mesh: the union of the patches' boxes.
+  brFace *f = dome(1);
+  brSurface *a = brGmBuild::AutoSurface(f);
+  ASSERT_FALSE(a->HasData());
+  brArray<brSurface> patches = lib.IntplBound(f->GetBound(1, 0), 5);
+  ASSERT_GT(patches.Size(), 1);
+  brBox want = patches[0].SfData()->BndBox(0.0);
+  for (int i = 1; i < patches.Size(); i++) want.AddBox(patches[i].SfData()->BndBox(0.0));
+  brBox sides = a->BndBox(1, 1), got = a->BndBox(1, 2);
+  EXPECT_NEAR(sides.MaxPnt().Z(), 0.5, 1e-12);
+  EXPECT_GT(want.MaxPnt().Z(), 0.7);
+  EXPECT_TRUE(got.MinPnt().IsSame(want.MinPnt(), 1e-12));
+  EXPECT_TRUE(got.MaxPnt().IsSame(want.MaxPnt(), 1e-12));
+  EXPECT_TRUE(a->BndBox(0, 2).MaxPnt().IsSame(want.MaxPnt(), 1e-12));
+  // Corners alone in mode 0, as before.
+  EXPECT_NEAR(a->BndBox(1, 0).MaxPnt().Z(), 0.0, 1e-12);
+  // A polygon set: the points of the polygon made of the boundary alone.
+  brFace *g = dome(0);
+  brSurface *b = brGmBuild::AutoSurface(g);
+  ASSERT_FALSE(b->HasData());
+  brPolygon poly = lib.PolySurface(g->GetBound(0, 0), 2, 1, 0, 2, 0.0);
+  ASSERT_GT(poly.PntSize(), 0);
+  brBox pb(poly.GetPnt(0), poly.GetPnt(0), 0, 0.0);
+  for (int i = 1; i < poly.PntSize(); i++) pb.AddPnt(poly.GetPnt(i));
+  brBox pg = b->BndBox(1, 2);
+  EXPECT_TRUE(pg.MinPnt().IsSame(pb.MinPnt(), 1e-12));
+  EXPECT_TRUE(pg.MaxPnt().IsSame(pb.MaxPnt(), 1e-12));
 }
