@@ -32,3 +32,16 @@ target_include_directories(lulopane_container_tests SYSTEM PRIVATE ${wxWidgets_I
 target_compile_definitions(lulopane_container_tests PRIVATE ${wxWidgets_DEFINITIONS})
 target_link_libraries(lulopane_container_tests PRIVATE ${wxWidgets_LIBRARIES})
 add_dependencies(lulopane_container_tests Lulopane LulopaneHost StdPerspectiveSceneBox)
+
+# Registration of a module without type data of its own: the program's type library is the file
+# of its name with the extension ".tlb", built beside it.
+kax_add_test(lulopane_typelib_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LulopaneTypeLibFileTest.cpp
+  LIBS LulopaneControl kaxBox kaxWin32
+  WINDOWS)
+add_library(lulopane_typelib_file MODULE ${CMAKE_CURRENT_LIST_DIR}/LulopaneTypeLibFile.cpp)
+target_link_libraries(lulopane_typelib_file PRIVATE platform_com)
+set_target_properties(lulopane_typelib_file PROPERTIES
+  OUTPUT_NAME lulopane_typelib_tests PREFIX "" SUFFIX ".tlb"
+  LIBRARY_OUTPUT_DIRECTORY ${KAX_TEST_OUTPUT_DIR})
+add_dependencies(lulopane_typelib_tests lulopane_typelib_file)

@@ -32,6 +32,11 @@ struct Note {
     kaxSimpleBox *target;
     unsigned param; // the record's GetID, or ~0u without record
     std::string text; // what the record carries that a test may ask about
+    // A matrix record's fields: the transform, the matrix before, the centre and the single flag.
+    kadMatrix44 difference{1.0f};
+    kadMatrix44 old{1.0f};
+    kadVector3 center{0.0f, 0.0f, 0.0f};
+    bool single = false;
 };
 
 inline std::vector<Note> &Notes()
@@ -58,6 +63,14 @@ inline std::string RecordText(kaxOPParam *p)
 inline void Record(KAX_OP_TYPE op, kaxSimpleBox *box, kaxSimpleBox *target, kaxOPParam *param)
 {
     Notes().push_back({op, box, target, param ? param->GetID() : ~0u, RecordText(param)});
+    if (param && param->GetID() == 4) {
+        auto const *m = static_cast<kaxOPPMatrix *>(param);
+        Note &n = Notes().back();
+        n.difference = m->RefDifference();
+        n.old = m->RefOld();
+        n.center = m->RefCenter();
+        n.single = m->IsSingle();
+    }
 }
 
 // The notifications of one operation number, in order.

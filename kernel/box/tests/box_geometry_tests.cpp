@@ -70,6 +70,96 @@ TEST_F(BoxTest, SetMatrixCarriesTheSubtreeAlong)
     EXPECT_NEAR(p->GetMatrix()(0, 0), 1.0f, 1e-5f);
 }
 
+namespace {
+
+void ExpectMatrix(kadMatrix44 const &got, kadMatrix44 const &want, std::string const &what)
+{
+    for (unsigned i = 0; i < 4; ++i)
+        for (unsigned j = 0; j < 4; ++j)
+            EXPECT_NEAR(got(i, j), want(i, j), 1e-4f) << what << " (" << i << ", " << j << ")";
+}
+
+} // namespace
+
+// Every placement operation's matrix records: the transform and the centre it turned about, the
+// matrix each box had before and whether the box moved alone; applied to the old matrix, the
+// record gives the box's new one.
+TEST_F(BoxTest, MatrixRecordsCarryTheTransformTheOldMatrixTheCentreAndTheSingleFlag)
+{
+    float const quarter = 3.1415927f / 2;
+    kadVector3 const x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    kadMatrix44 const tilt(x, 0.5f, kadVector3(0, 0, 1));
+    // The parent stands at (1, 2, 3) turned a quarter about z, so its local x is the world y.
+    kadMatrix44 const start(z, quarter, kadVector3(1, 2, 3));
+    kadMatrix44 const turnBack = kadMatrix44(z, quarter).GetInvert();
+    kadMatrix44 toNine = turnBack;
+    toNine.SetTranslation(kadVector3(-1, -2, 6));
+    struct Case {
+        char const *name;
+        bool (*run)(kaxSimpleBox *);
+        kadMatrix44 difference;
+        kadVector3 center;
+        bool single;
+    } const cases[] = {
+        {"MulMatrix", [](kaxSimpleBox *b) { return b->MulMatrix(kadMatrix44(kadVector3(1, 0, 0), 0.5f, kadVector3(0, 0, 1))); },
+         tilt, kadVector3(1, 2, 3), false},
+        {"SingleMulMatrix",
+         [](kaxSimpleBox *b) { return b->SingleMulMatrix(kadMatrix44(kadVector3(1, 0, 0), 0.5f, kadVector3(0, 0, 1))); },
+         tilt, kadVector3(1, 2, 3), true},
+        {"LocalMove", [](kaxSimpleBox *b) { return b->LocalMove(kadVector3(1, 0, 0)); }, kadMatrix44(y),
+         kadVector3(1, 2, 3), false},
+        {"GlobalMoveTo", [](kaxSimpleBox *b) { return b->GlobalMoveTo(kadPosition(4, 4, 4)); },
+         kadMatrix44(kadVector3(3, 2, 1)), kadVector3(1, 2, 3), false},
+        {"GlobalRotate", [](kaxSimpleBox *b) { return b->GlobalRotate(kadVector3(0, 1, 0), 0.3f); },
+         kadMatrix44(y, 0.3f), kadVector3(1, 2, 3), false},
+        {"LocalRotate", [](kaxSimpleBox *b) { return b->LocalRotate(kadVector3(1, 0, 0), 0.3f); },
+         kadMatrix44(y, 0.3f), kadVector3(1, 2, 3), false},
+        {"SingleLocalRotate", [](kaxSimpleBox *b) { return b->SingleLocalRotate(kadVector3(1, 0, 0), 0.3f); },
+         kadMatrix44(y, 0.3f), kadVector3(1, 2, 3), true},
+        {"GlobalOrbit", [](kaxSimpleBox *b) { return b->GlobalOrbit(kadVector3(0, 0, 5), kadVector3(0, 0, 1), 0.4f); },
+         kadMatrix44(z, 0.4f), kadVector3(0, 0, 5), false},
+        {"LocalOrbit", [](kaxSimpleBox *b) { return b->LocalOrbit(kadVector3(1, 0, 0), kadVector3(1, 0, 0), 0.4f); },
+         kadMatrix44(y, 0.4f), kadVector3(2, 2, 3), false},
+        {"SingleGlobalOrbit",
+         [](kaxSimpleBox *b) { return b->SingleGlobalOrbit(kadVector3(0, 0, 5), kadVector3(0, 0, 1), 0.4f); },
+         kadMatrix44(z, 0.4f), kadVector3(0, 0, 5), true},
+        {"SingleSetMatrix", [](kaxSimpleBox *b) { return b->SingleSetMatrix(kadMatrix44(kadVector3(0, 0, 9))); },
+         toNine, kadVector3(1, 2, 3), true},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.name);
+        kaxSimpleBox *p = Root();
+        kaxSimpleBox *a = Child(p);
+        ASSERT_TRUE(p->SetMatrix(start));
+        ASSERT_TRUE(a->SingleGlobalMove(kadVector3(0, 5, 0)));
+        kadMatrix44 const oldP = p->GetMatrix(), oldA = a->GetMatrix();
+        Notes().clear();
+        ASSERT_TRUE(c.run(p));
+        auto moves = Of(KAX_OP_MATRIX);
+        // The child first, with the parent as the box the move began at; a single move the parent alone.
+        std::vector<kaxSimpleBox *> boxes, expected = c.single ? std::vector<kaxSimpleBox *>{p}
+                                                              : std::vector<kaxSimpleBox *>{a, p};
+        for (Note const &n : moves)
+            boxes.push_back(n.box);
+        ASSERT_EQ(boxes, expected);
+        for (Note const &n : moves) {
+            std::string const who = n.box == p ? "parent" : "child";
+            EXPECT_EQ(n.target, p) << who;
+            EXPECT_EQ(n.param, 4u) << who;
+            ExpectMatrix(n.difference, c.difference, who + " difference");
+            ExpectMatrix(n.old, n.box == p ? oldP : oldA, who + " old");
+            ExpectPosition(kadPosition(n.center.X(), n.center.Y(), n.center.Z()), c.center.X(), c.center.Y(),
+                           c.center.Z());
+            EXPECT_EQ(n.single, c.single) << who;
+            kadMatrix44 const around = kadMatrix44(n.center) * n.difference *
+                                       kadMatrix44(kadVector3(-n.center.X(), -n.center.Y(), -n.center.Z()));
+            ExpectMatrix(n.box->GetMatrix(), around * n.old, who + " new");
+        }
+        if (c.single)
+            ExpectMatrix(a->GetMatrix(), oldA, "child kept");
+    }
+}
+
 TEST_F(BoxTest, ConversionsIgnoreTranslation)
 {
     kaxSimpleBox *b = Root();
