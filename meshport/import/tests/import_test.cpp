@@ -639,6 +639,21 @@ TEST_F(ImportTest, ImageTextureBesideTheFile) {
   EXPECT_EQ(sh->TexCoords().GetLength(), sh->Positions().GetLength());
 }
 
+// An image held in the texture record (a pixel texture) goes to the image library, found through
+// the install folder, by its stream entry; bytes it cannot read as an image give the faces no
+// material at all.
+TEST_F(ImportTest, ImageBytesTheLibraryCannotReadGiveNoMaterial) {
+  setenv("KAX_REGISTRY", kaxtest::TestPath("registry").c_str(), 1);
+  editortest::SetInstallDir("SOFTWARE\\Orvel\\Stellarix+2.5", KAX_STAGE_DIR);
+  std::string path = Scene("pixels.wrl", QuadShape("Appearance { texture PixelTexture { image 2 2 3 0xFF0000 "
+                                                   "0x00FF00 0x0000FF 0xFFFFFF } }"));
+  std::unique_ptr<kaxShape> sh(Shape(path));
+  ASSERT_NE(sh, nullptr);
+  ASSERT_EQ(Triangles(*sh), 2u);
+  for (unsigned i = 0; i < 2; i++) EXPECT_EQ(sh->DrawObjects()[i]->GetMaterialID(), static_cast<unsigned>(-1));
+  EXPECT_EQ(kernel.RefTextureManager().TexDataAt(0), nullptr);
+}
+
 // The model a read builds, before any conversion: groups, shells, faces, materials and names.
 class ModelTest : public ::testing::Test {
 protected:
