@@ -57,6 +57,23 @@ TEST_F(RndTest, ChecksRefuseOtherSetsAndTemporaryElements) {
   EXPECT_THROW(brRndOp0::CheckSurfaceSet(sf, 1), brErrInvSurface);
   EXPECT_EQ(brRndOp0::CheckSurfaceSet(sf, 2), 2);
   EXPECT_THROW(ss->GetShlRndList(greg), brErrInvSfType);
+
+  // An element with an id of its own that no vertex or edge holds is in no set.
+  struct Stray : brPoint {
+    Stray() : brPoint(new brPtData(brVector(0, 0, 0), 0), 0.0) { SetID(900001); }
+  } strayPoint;
+  struct StrayCurve : brCurve {
+    StrayCurve() : brCurve(new brCvLine(brVector(0, 0, 0), brVector(1, 0, 0), 0), 0.0) { SetID(900002); }
+  } strayCurve;
+  EXPECT_THROW(brRndOp0::CheckPointSet(&strayPoint, 2, -1), brErrIndElem);
+  EXPECT_THROW(brRndOp0::CheckCurveSet(&strayCurve, 2, -1), brErrIndElem);
+  // A datum in a parameter plane is refused before anything else: even without an id.
+  brCurve flat(new brCvLine(brVector(0, 0, 0), brVector(1, 0, 0), 1), 0.0);
+  EXPECT_THROW(brRndOp0::CheckCurveSet(&flat, 2, -1), brErrInvSpType);
+  brPoint flatPoint(new brPtData(brVector(0, 0, 0), 1), 0.0);
+  EXPECT_THROW(brRndOp0::CheckPointSet(&flatPoint, 2, -1), brErrInvSpType);
+  EXPECT_THROW(ss->GetVxRndFact(&flatPoint, nullptr), brErrInvSpType);
+  EXPECT_EQ(brRndOp0::CheckPointSet(AnyPoint(greg), 2, -1), 2);
 }
 
 TEST_F(RndTest, PairedSetsListChangedVerticesByElementId) {

@@ -15,6 +15,7 @@
 
 #include "SgPartition.h"
 #include "SgTransform.h"
+#include "brAtValue.h"
 #include "brFileXVL.h"
 #include "brMdlOp0.h"
 #include "brKernelObj.h"
@@ -121,7 +122,7 @@ protected:
 
 TEST_F(ImportTest, TransformedQuadWithNamedMaterial) {
   std::string path = Scene("quad.wrl", "Transform { translation 1 2 3 children [ " +
-                                           QuadShape("Appearance { material DEF Red Material { diffuseColor 1 0 0 "
+                                           QuadShape("Appearance { material Material { diffuseColor 1 0 0 "
                                                      "specularColor 0 1 0 emissiveColor 0 0 1 transparency 0.25 } }") +
                                            " ] }");
   std::unique_ptr<kaxShape> sh(Shape(path));
@@ -265,6 +266,88 @@ TEST_F(ImportTest, SharedAppearanceMakesOneMaterialAndUnmaterialedFacesAreWhite)
   unsigned onGreen = 0;
   for (unsigned i = 0; i < Triangles(*sh); i++) onGreen += sh->DrawObjects()[i]->GetMaterialID() == green ? 1 : 0;
   EXPECT_EQ(onGreen, 4u);
+}
+
+// The model's material priority picks each face's material among its groups, itself and its
+// shell: the red quad carries its own material, the quad beside it none; the groups above them
+// carry green (the upper one) and blue (their own).
+TEST_F(ImportTest, MaterialPriorityOfTheModelChoosesEachFacesMaterial) {
+  std::string path = Scene(
+      "priority.wrl",
+      "DEF Top Transform { children [ DEF Low Transform { children [ " +
+          QuadShape("Appearance { material Material { diffuseColor 1 0 0 } }") +
+          " Shape { geometry IndexedFaceSet { coord Coordinate { point [0 0 5, 1 0 5, 1 1 5, 0 1 5] } "
+          "coordIndex [0 1 2 3] } } ] }"
+          " Transform { translation 0 0 20 children [ " +
+          QuadShape("Appearance { material Material { diffuseColor 0 1 0 } }") + " " +
+          QuadShape("Appearance { material Material { diffuseColor 0 0 1 } }") + " ] } ] }");
+  enum Colour { kRed, kGreen, kBlue, kWhite };
+  struct Row {
+    char const *priority;  // null: the model carries no priority
+    Colour own, bare;      // the red quad's material, the bare quad's
+  } rows[] = {
+      {nullptr, kRed, kBlue},           {"uppergroup", kGreen, kGreen}, {"lowergroup", kBlue, kBlue},
+      {"face", kRed, kBlue},            {"sideways", kWhite, kWhite},
+  };
+  XVL_DIV_Info const div{4, 1, 0.0};
+  for (Row const &r : rows) {
+    SCOPED_TRACE(r.priority ? r.priority : "(none)");
+    LoadContext lc(&kernel, StrPtr(path.c_str()), div);
+    ASSERT_TRUE(lc.ReadVRML());
+    brModel *m = lc.Model();
+    ASSERT_NE(m, nullptr);
+    brPropOp *op = brPropOp::Cur();
+    // The records by their diffuse colour.
+    auto record = [&](brVector const &dif) {
+      int next = 0, n = op->GetMtlNum(m, &next);
+      for (int i = 1; i <= n; i++)
+        if (op->GetMtlTab(m, i).DifCol().IsSame(dif, 1e-6)) return i;
+      return 0;
+    };
+    int green = record(brVector(0, 1, 0)), blue = record(brVector(0, 0, 1));
+    ASSERT_NE(green, 0);
+    ASSERT_NE(blue, 0);
+    for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) {
+      char const *id = op->GetUserID(g);
+      if (id && std::string(id) == "Top") op->SetMtlIdx(g, green);
+      if (id && std::string(id) == "Low") op->SetMtlIdx(g, blue);
+    }
+    if (r.priority) {
+      brPtr<brAtData> a(new brAtString("M+_MaterialPriority"));
+      a->SetData(r.priority, static_cast<int>(std::string(r.priority).size() + 1));
+      m->SetAttr(a, 0);
+      ASSERT_TRUE(m->FindAttr("M+_MaterialPriority"));
+    }
+    std::unique_ptr<kaxShape> sh(lc.MakeShape());
+    lc.Close();
+    ASSERT_NE(sh, nullptr);
+    auto colour = [](kaxMaterial const &mt) {
+      float c[3] = {mt.GetColor().GetR(), mt.GetColor().GetG(), mt.GetColor().GetB()};
+      if (c[0] == 1 && c[1] == 1 && c[2] == 1) return kWhite;
+      if (c[0] == 1 && c[1] == 0 && c[2] == 0) return kRed;
+      if (c[0] == 0 && c[1] == 1 && c[2] == 0) return kGreen;
+      return kBlue;
+    };
+    int own = 0, bare = 0;
+    for (unsigned i = 0; i < Triangles(*sh); i++) {
+      auto const *t = dynamic_cast<kaxTriangle const *>(sh->DrawObjects()[i]);
+      ASSERT_NE(t, nullptr);
+      double z = sh->Positions()[sh->Vertices()[t->GetVertexIDAt(0)].GetPositionID()].Z();
+      if (z > 10) continue;
+      unsigned mid = t->GetMaterialID();
+      ASSERT_LT(mid, sh->Materials().GetLength());
+      Colour c = colour(sh->Materials()[mid]);
+      if (z < 1) {
+        own++;
+        EXPECT_EQ(c, r.own);
+      } else {
+        bare++;
+        EXPECT_EQ(c, r.bare);
+      }
+    }
+    EXPECT_EQ(own, 2);
+    EXPECT_EQ(bare, 2);
+  }
 }
 
 TEST_F(ImportTest, NonPlanarQuadAndPackedCopy) {
@@ -557,6 +640,21 @@ TEST_F(ImportTest, ImageTextureBesideTheFile) {
   EXPECT_EQ(sh->TexCoords().GetLength(), sh->Positions().GetLength());
 }
 
+// An image held in the texture record (a pixel texture) goes to the image library, found through
+// the install folder, by its stream entry; bytes it cannot read as an image give the faces no
+// material at all.
+TEST_F(ImportTest, ImageBytesTheLibraryCannotReadGiveNoMaterial) {
+  setenv("KAX_REGISTRY", kaxtest::TestPath("registry").c_str(), 1);
+  editortest::SetInstallDir("SOFTWARE\\Orvel\\Stellarix+2.5", KAX_STAGE_DIR);
+  std::string path = Scene("pixels.wrl", QuadShape("Appearance { texture PixelTexture { image 2 2 3 0xFF0000 "
+                                                   "0x00FF00 0x0000FF 0xFFFFFF } }"));
+  std::unique_ptr<kaxShape> sh(Shape(path));
+  ASSERT_NE(sh, nullptr);
+  ASSERT_EQ(Triangles(*sh), 2u);
+  for (unsigned i = 0; i < 2; i++) EXPECT_EQ(sh->DrawObjects()[i]->GetMaterialID(), static_cast<unsigned>(-1));
+  EXPECT_EQ(kernel.RefTextureManager().TexDataAt(0), nullptr);
+}
+
 // The model a read builds, before any conversion: groups, shells, faces, materials and names.
 class ModelTest : public ::testing::Test {
 protected:
@@ -577,7 +675,7 @@ protected:
 // material records, within one read a material node gives one record however often it is reached.
 TEST_F(ModelTest, StepsRunAloneOnTheCurrentModel) {
   std::string path = Scene("steps.wrl", "DEF _Arm Transform { translation 1 2 3 children [ " +
-                                            QuadShape("Appearance { material DEF Red Material { } }") + " ] }");
+                                            QuadShape("Appearance { material Material { } }") + " ] }");
   SgPartition part;
   ASSERT_EQ(part.Load(path.c_str()), 0);
   SgNode *arm = part.RootNode(0);
