@@ -238,6 +238,7 @@ TEST_F(BoxTest, ShapeEditsChangeThePositionsNotThePlacement)
 
     // A box turned 90 degrees about z: a world move along x is a local move along -y.
     b->SingleGlobalRotate(kadVector3(0, 0, 1), 1.5707964f);
+    Notes().clear();
     ASSERT_TRUE(b->SingleGlobalMoveShape(kadVector3(1, 0, 0)));
     ExpectPosition(At(b, 0), 1, 0, 1);
     ASSERT_TRUE(b->SingleLocalMoveShape(kadVector3(0, 1, 0)));
@@ -253,6 +254,10 @@ TEST_F(BoxTest, ShapeEditsChangeThePositionsNotThePlacement)
     ASSERT_TRUE(b->SingleLocalOrbitShape(kadVector3(0, 1, 0), kadVector3(0, 0, 1), 3.1415927f));
     ExpectPosition(At(b, 0), 1, 1, 1);
     ExpectAt(b, 0, 0, 0);
+    // The global turn and orbit of the shape too: the shape changes, the placement is not told.
+    ASSERT_TRUE(b->SingleGlobalRotateShape(kadVector3(0, 0, 1), 1.5707964f));
+    ASSERT_TRUE(b->SingleGlobalOrbitShape(kadVector3(0, 0, 0), kadVector3(0, 0, 1), 3.1415927f));
+    EXPECT_TRUE(Of(KAX_OP_MATRIX).empty());
 }
 
 TEST_F(BoxTest, ViewColourSetsTheMainMaterial)
