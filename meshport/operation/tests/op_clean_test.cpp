@@ -15,6 +15,36 @@ protected:
     EXPECT_EQ(r.Size(), 1);
     return r.Size() == 1 ? r[0]->SsShl() : nullptr;
   }
+  // Two triangles of one polygon set that touch at the origin only, through the Euler
+  // operators: the open face runs round both and passes the origin twice.
+  void Bowtie() {
+    brPoint p[5] = {P(0, 0, 0), P(1, 0, 0), P(1, 1, 0), P(-1, 0, 0), P(-1, -1, 0)};
+    brHalf *h = eu->MVFSS(0, &p[0], nullptr);
+    brVertex *o = h->HfVx();
+    eu->MEV(h, &p[1], nullptr);
+    brVertex *a = h->PrevHf()->HfVx();
+    brHalf *t = Hf(a, o);
+    eu->MEV(t, &p[2], nullptr);
+    brVertex *b = t->PrevHf()->HfVx();
+    eu->MEF(Hf(b, a), Hf(o, a), nullptr);
+    brHalf *out = Hf(o, a);
+    eu->MEV(out, &p[3], nullptr);
+    brVertex *c = out->PrevHf()->HfVx();
+    t = Hf(c, o);
+    eu->MEV(t, &p[4], nullptr);
+    brVertex *d = t->PrevHf()->HfVx();
+    eu->MEF(Hf(d, c), Hf(o, c), nullptr);
+    brShell *s = o->VxShl();
+    for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+      int n = 0;
+      brHalf *h0 = f->OutLp()->LpHf(), *g = h0;
+      do {
+        n++;
+        g = g->NextHf();
+      } while (g != h0);
+      if (n == 3) eu->MkFcSf(f, nullptr);
+    }
+  }
   // After a cut: one set per shell, the counts of the model, and every shell sound.
   void ExpectCut(brArray<brSfSet *> const &r, int shells, int verts, int faced, int boundary) {
     Counts n = Count();
@@ -204,6 +234,125 @@ TEST_F(CleanTest, GenSfSetFacesCutsAlongAnEdgeAloneInTheOuterLoop) {
 }  // namespace
 
 namespace {
+
+// The checked edge removal hands back what the Euler operator gives, and turns its refusal into
+// an error before anything changed. The sheet is a rectangle with a hole whose two sides were
+// made one face each, so every edge round the hole lies between two inner loops: no face can
+// take the two loops over, and such an edge cannot go.
+TEST_F(CleanTest, KillEdgeCheckedRefusesAnEdgeBetweenTwoInnerLoops) {
+  struct Case {
+    char const *name;
+    bool hole;  // an edge round the hole, else an edge of the rim between the two sides
+  };
+  for (Case c : {Case{"rim", false}, Case{"hole", true}}) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    std::vector<brVertex *> v;
+    brFace *front = FaceWithHoles({brVector(0, 0, 0), brVector(3, 0, 0), brVector(3, 2, 0), brVector(0, 2, 0)},
+                                  {{brVector(1, 0.5, 0), brVector(2, 0.5, 0), brVector(1.5, 1.5, 0)}}, v);
+    brLoop *inner = front->TopLp() != front->OutLp() ? front->TopLp() : front->TopLp()->NextLp();
+    ASSERT_NE(inner, nullptr);
+    brFace *hole = inner->LpHf()->MateHf()->HfLp()->LpFc();
+    brFace *back = front->OutLp()->LpHf()->MateHf()->HfLp()->LpFc();
+    ASSERT_NE(hole, front);
+    ASSERT_NE(hole, back);
+    ASSERT_EQ(hole->TopLp()->NextLp(), nullptr);
+    eu->KFMRH(back, hole->TopLp());
+    ASSERT_EQ(Invariants(), "");
+    brHalf *p = c.hole ? inner->LpHf() : front->OutLp()->LpHf();
+    brHalf *q = p->MateHf();
+    ASSERT_EQ(q->HfLp()->LpFc(), back);
+    ASSERT_EQ(q->HfLp() != back->OutLp(), c.hole);
+    std::string before = State(m);
+    brHalf *x = p, *y = p;
+    if (c.hole) {
+      EXPECT_THROW(ss->KillEdgeChecked(p, q, &x, &y), brErrInvEdge);
+      EXPECT_EQ(State(m), before);
+    } else {
+      EXPECT_EQ(ss->KillEdgeChecked(p, q, &x, &y), 1);
+      // The two sides are one face now, round the rim and the hole.
+      EXPECT_NE(x, nullptr);
+      EXPECT_NE(y, nullptr);
+      EXPECT_EQ(Count().faces, 1);
+      EXPECT_EQ(Invariants(), "");
+    }
+  }
+}
+
+// A vertex where two openings meet is split in two, and the edge that the split makes goes
+// again. One open face that passed the vertex twice falls into two faces; when the two sides
+// hung together only there, the second one comes away as a shell of its own and is handed back.
+// Two open faces of their own run into one instead, and the sheet stays one shell. A vertex
+// with one opening stays as it is.
+TEST_F(CleanTest, SplitVertexPartsTheOpeningsThatMeetAtAVertex) {
+  struct Case {
+    char const *name;
+    bool bowtie;     // two triangles touching at the origin, else a fan of four round it
+    brVector at;     // the vertex split
+    int verts, shells, appended;
+  };
+  for (Case c : {Case{"bowtie centre", true, {0, 0, 0}, 6, 2, 1},
+                 Case{"bowtie corner", true, {1, 0, 0}, 5, 1, 0},
+                 Case{"fan centre", false, {0, 0, 0}, 6, 1, 0}}) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    if (c.bowtie) {
+      Bowtie();
+    } else {
+      // Four triangles round the origin, two opposite ones open: the centre lies between two
+      // openings, and the rim keeps the sheet together.
+      brShell *s = Build({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}},
+                         {0, 1, 2, -1, 0, 2, 3, -1, 0, 3, 4, -1, 0, 4, 1, -1});
+      ASSERT_NE(s, nullptr);
+      std::vector<brFace *> open;
+      for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+        brVector cen;
+        f->OutLp()->CenPnt(cen);
+        if (f->FcSf() && cen.X() * cen.Y() < 0) open.push_back(f);
+      }
+      ASSERT_EQ(open.size(), 2u);
+      for (brFace *f : open) eu->SetFcSfData(f);
+    }
+    ASSERT_EQ(Count().shells, 1);
+    ASSERT_EQ(Count().verts, 5);
+    brVertex *v = nullptr;
+    for (brVertex *u = m->TopShl()->TopVx(); u; u = u->NextVx())
+      if (u->VxPt()->PosPrm().IsSame(c.at, 1e-12)) v = u;
+    ASSERT_NE(v, nullptr);
+    std::string before = State(m);
+    brArray<brShell *> shells;
+    ss->SplitVertex(v, shells);
+    Counts n = Count();
+    EXPECT_EQ(n.verts, c.verts);
+    EXPECT_EQ(n.shells, c.shells);
+    EXPECT_EQ(n.faced, 2);
+    ASSERT_EQ(shells.Size(), c.appended);
+    if (c.appended) {
+      EXPECT_EQ(m->FindShl(shells[0]->ElID()), shells[0]);
+      // Each side keeps one triangle and one opening round it, on a corner of its own.
+      for (brShell *t = m->TopShl(); t; t = t->NextShl()) {
+        int faces = 0, verts = 0;
+        for (brFace *f = t->TopFc(); f; f = f->NextFc()) faces++;
+        for (brVertex *u = t->TopVx(); u; u = u->NextVx()) verts++;
+        EXPECT_EQ(faces, 2);
+        EXPECT_EQ(verts, 3);
+      }
+    }
+    if (c.verts == 5) {
+      EXPECT_EQ(State(m), before);
+    }
+    for (brShell *t = m->TopShl(); t; t = t->NextShl()) EXPECT_EQ(t->Check(), 0);
+    EXPECT_EQ(Invariants(), "");
+    // Both halves of a split vertex stay where it was.
+    int there = 0;
+    for (brShell *t = m->TopShl(); t; t = t->NextShl())
+      for (brVertex *u = t->TopVx(); u; u = u->NextVx())
+        if (u->VxPt()->PosPrm().IsSame(c.at, 1e-12)) there++;
+    EXPECT_EQ(there, c.verts - 4);
+  }
+}
 
 TEST_F(CleanTest, GenSfSetFacesRefusesABadSurfaceBeforeAnyCut) {
   brShell *s = Build({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}},
