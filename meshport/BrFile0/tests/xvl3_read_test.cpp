@@ -484,6 +484,39 @@ TEST_F(SaxRead, APropertyHandlerWithATransformTargetReadsTheTransform) {
   EXPECT_EQ(brPropOp::Cur()->GetMtlTab(m, 1).DifCol().Y(), 1.0);
 }
 
+// The table elements are found by name and handled by handlers of their own, which build nothing:
+// an environment texture inside "EnvTextures" fills the environment table and the texture inside
+// "Textures" the texture table, each with its own record.
+TEST_F(SaxRead, TableElementsHaveHandlersOfTheirOwn) {
+  brFileXVL3SaxRead ctx(nullptr, nullptr);
+  struct Row {
+    char const *name;
+    int type;
+  } rows[] = {{"Links", 16},      {"Materials", 17},   {"Textures", 18},
+              {"EnvTextures", 19}, {"Environment", 20}, {"Positions", 22}};
+  for (Row const &r : rows) {
+    std::u16string name(r.name, r.name + std::strlen(r.name));
+    brSaxElemBase *h = ctx.FindHandler(name.c_str());
+    ASSERT_TRUE(h) << r.name;
+    EXPECT_EQ(h->ElemType(), r.type) << r.name;
+    EXPECT_FALSE(h->IsProp()) << r.name;
+  }
+  std::string doc = "<XVL3><EnvTextures><EnvTexture Id=\"_Env1\" url=\"sky.png\"/></EnvTextures>"
+                    "<Textures><Texture Id=\"_Txt1\" url=\"wood.png\"/></Textures></XVL3>";
+  brModel *m = ctx.ParseMemory(nullptr, doc.data(), static_cast<long>(doc.size()), 1, nullptr, nullptr);
+  ASSERT_TRUE(m);
+  brTexture env = brPropOp::Cur()->GetEnvTab(m, 1), txt = brPropOp::Cur()->GetTxtTab(m, 1);
+  ASSERT_EQ(env.TxtFlag(), 0);
+  ASSERT_EQ(txt.TxtFlag(), 0);
+  std::string envData(env.TxtData()), txtData(txt.TxtData());
+  EXPECT_EQ(envData.substr(envData.size() - 7), "sky.png") << envData;
+  EXPECT_EQ(txtData.substr(txtData.size() - 8), "wood.png") << txtData;
+  EXPECT_NE(env.TxtType() & 256, 0);
+  int next = 0;
+  EXPECT_EQ(brPropOp::Cur()->GetEnvNum(m, &next), 1);
+  EXPECT_EQ(brPropOp::Cur()->GetTxtNum(m, &next), 1);
+}
+
 // A record numbered far past the end of its table: the places before it are left free, and the
 // table is changed where it stands, so such a number costs a pass over the table, not one per
 // place (a file numbering records up to the gap limit read for minutes). Also into a model

@@ -28,6 +28,7 @@
 #include "kaxMaterial.h"
 #include "kaxPath.h"
 #include "kaxPolygon.h"
+#include "kaxRasterImage.h"
 #include "kaxSerializer.h"
 #include "kaxShape.h"
 #include "kaxSimpleBox.h"
@@ -638,6 +639,54 @@ TEST_F(ImportTest, ImageTextureBesideTheFile) {
   EXPECT_EQ(data->X(), 128);
   EXPECT_EQ(data->Y(), 64);
   EXPECT_EQ(sh->TexCoords().GetLength(), sh->Positions().GetLength());
+}
+
+// The image library is found through the install folder that the registry names. Without the key,
+// or without its "INSTALLDIR" value, the library's path is empty; with neither the path nor a
+// library to load there, no texture is made and the faces get no material at all.
+TEST_F(ImportTest, ImageLibraryFoundThroughTheInstallFolder) {
+  std::string png = kaxtest::TestPath("wood.png");
+  if (std::system(("convert -size 100x60 xc:blue 'png24:" + png + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "no image tool";
+  std::string path = Scene("textured.wrl", QuadShape("Appearance { texture ImageTexture { url \"wood.png\" } }"));
+  fs::path empty = kaxtest::TestFolder() / "bare_install";
+  fs::create_directories(empty / "Lib");
+  struct Row {
+    char const *name;
+    char const *installDir;  // null: the key has no "INSTALLDIR" value
+    bool key;
+    bool emptyPath, textured;
+  } rows[] = {
+      {"no_key", nullptr, false, true, false},
+      {"no_value", nullptr, true, true, false},
+      {"no_library_there", empty.c_str(), true, false, false},
+      {"build_install", KAX_STAGE_DIR, true, false, true},
+  };
+  for (Row const &r : rows) {
+    SCOPED_TRACE(r.name);
+    setenv("KAX_REGISTRY", kaxtest::TestPath(std::string("registry_") + r.name).c_str(), 1);
+    if (r.key) {
+      HKEY key = nullptr;
+      ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvel\\Stellarix+2.5", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                nullptr, &key, nullptr),
+                ERROR_SUCCESS);
+      RegCloseKey(key);
+      if (r.installDir) editortest::SetInstallDir("SOFTWARE\\Orvel\\Stellarix+2.5", r.installDir);
+    }
+    EXPECT_EQ(kaxRasterkitPath().StrLen() == 0, r.emptyPath) << kaxRasterkitPath().data();
+    std::unique_ptr<kaxShape> sh(Shape(path));
+    ASSERT_NE(sh, nullptr);
+    ASSERT_EQ(Triangles(*sh), 2u);
+    for (unsigned i = 0; i < 2; i++) {
+      unsigned mid = sh->DrawObjects()[i]->GetMaterialID();
+      if (!r.textured) {
+        EXPECT_EQ(mid, static_cast<unsigned>(-1));
+        continue;
+      }
+      ASSERT_LT(mid, sh->Materials().GetLength());
+      EXPECT_NE(sh->Materials()[mid].GetTextureID(), static_cast<unsigned>(-1));
+    }
+  }
 }
 
 // An image held in the texture record (a pixel texture) goes to the image library, found through

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -195,6 +196,88 @@ TEST_F(ImportXvl3, TextureByUrlBesideTheFile) {
     textured = true;
   }
   EXPECT_TRUE(textured);
+}
+
+// A 24-bit BMP of the given size, every pixel the colour (blue, green, red as the file keeps them).
+std::string Bmp(int width, int height, unsigned char r, unsigned char g, unsigned char b) {
+  int row = (width * 3 + 3) / 4 * 4;
+  int size = 54 + row * height;
+  std::string out(static_cast<size_t>(size), '\0');
+  auto put = [&out](int at, unsigned v, int n) {
+    for (int i = 0; i < n; i++) out[static_cast<size_t>(at + i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  out[0] = 'B';
+  out[1] = 'M';
+  put(2, static_cast<unsigned>(size), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, static_cast<unsigned>(width), 4);
+  put(22, static_cast<unsigned>(height), 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  put(34, static_cast<unsigned>(row * height), 4);
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++) {
+      size_t at = static_cast<size_t>(54 + y * row + x * 3);
+      out[at] = static_cast<char>(b);
+      out[at + 1] = static_cast<char>(g);
+      out[at + 2] = static_cast<char>(r);
+    }
+  return out;
+}
+
+std::string Base64(std::string const &in) {
+  static char const digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < in.size(); i += 3) {
+    unsigned v = static_cast<unsigned char>(in[i]) << 16;
+    if (i + 1 < in.size()) v |= static_cast<unsigned char>(in[i + 1]) << 8;
+    if (i + 2 < in.size()) v |= static_cast<unsigned char>(in[i + 2]);
+    out += digits[(v >> 18) & 63];
+    out += digits[(v >> 12) & 63];
+    out += i + 1 < in.size() ? digits[(v >> 6) & 63] : '=';
+    out += i + 2 < in.size() ? digits[v & 63] : '=';
+  }
+  return out;
+}
+
+// An image held in the file (a binary block) goes to the image library by its stream entry and
+// becomes one texture of power-of-two sides, red first, registered as "Tex", keeping the block's
+// bytes unchanged in its temporary file, on every face that refers to it.
+TEST_F(ImportXvl3, TextureFromImageBytesHeldInTheFile) {
+  setenv("KAX_REGISTRY", kaxtest::TestPath("registry").c_str(), 1);
+  editortest::SetInstallDir("SOFTWARE\\Orvel\\Stellarix+2.5", KAX_STAGE_DIR);
+  std::string const bmp = Bmp(3, 2, 0xFF, 0x00, 0x00);
+  std::string doc =
+      "<XVL3><Binaries><Binary Id=\"_Bin1\" format=\"BMP\">" + Base64(bmp) +
+      "</Binary></Binaries><Textures><Texture Id=\"_Txt1\" bin=\"_Bin1\"/></Textures>"
+      "<Shell Type=\"SS_POLYGON\"><XYZ>0 0 0 1 0 0 1 1 0 0 1 0 0 0 1 1 0 1 1 1 1 0 1 1</XYZ><UV>0 0 1 0 1 1 0 1</UV>"
+      "<Faces><Face ix=\"0 1 2 3\" tx=\"0 1 2 3\"><Texture Ref=\"_Txt1\"/></Face>"
+      "<Face ix=\"4 5 6 7\" tx=\"0 1 2 3\"><Texture Ref=\"_Txt1\"/></Face></Faces></Shell></XVL3>";
+  std::unique_ptr<kaxShape> sh(Shape(Write("held.xv3", doc)));
+  ASSERT_NE(sh, nullptr);
+  ASSERT_EQ(sh->DrawObjects().GetLength(), 4u);
+  unsigned mid = sh->DrawObjects()[0u]->GetMaterialID();
+  for (unsigned i = 0; i < 4; i++) EXPECT_EQ(sh->DrawObjects()[i]->GetMaterialID(), mid);
+  ASSERT_LT(mid, sh->Materials().GetLength());
+  unsigned tex = sh->Materials()[mid].GetTextureID();
+  ASSERT_NE(tex, static_cast<unsigned>(-1));
+  EXPECT_STREQ(kernel.RefTextureManager().GetTextureName(tex).data(), "Tex");
+  kaxTextureData *data = kernel.RefTextureManager().TexDataAt(tex);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->X(), 4);
+  EXPECT_EQ(data->Y(), 2);
+  ASSERT_TRUE(data->Depth() == 24 || data->Depth() == 32) << data->Depth();
+  ASSERT_GE(data->DataLength(), data->Depth() / 8);
+  EXPECT_EQ(data->Data()[0], 0xFF);
+  EXPECT_EQ(data->Data()[1], 0x00);
+  EXPECT_EQ(data->Data()[2], 0x00);
+  EXPECT_TRUE(data->RepeatS());
+  EXPECT_TRUE(data->RepeatT());
+  EXPECT_STREQ(data->RefTextureFormat().data(), "BMP");
+  std::ifstream kept(data->RefTmpName().data(), std::ios::binary);
+  ASSERT_TRUE(kept.good()) << data->RefTmpName().data();
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), bmp);
 }
 
 TEST_F(ImportXvl3, MalformedFilesGiveNull) {
