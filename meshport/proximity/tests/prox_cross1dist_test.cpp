@@ -68,6 +68,31 @@ protected:
     return Patch(net);
   }
   brCross1 &Lib() { return *static_cast<brCross1 *>(world->CrossCell.InUse); }
+  // A quarter cylinder of radius r about the axis through g along the unit z, from g - h z to
+  // g + h z, the middle of its arc in the unit direction m (across z).
+  static brSurface Tube(brVector const &g, brVector const &z, brVector const &m, double r, double h) {
+    brVector w = z % m, x = (m - w) / std::sqrt(2.0), y = (m + w) / std::sqrt(2.0);
+    double arc[4][2] = {{1, 0}, {1, kK}, {kK, 1}, {0, 1}};
+    std::vector<brVector> net;
+    for (int row = 0; row < 4; row++)
+      for (int k = 0; k < 4; k++) net.push_back(g + (-h + 2 * h * row / 3.0) * z + r * (arc[k][0] * x + arc[k][1] * y));
+    return Patch(net);
+  }
+  // A flat unit square about c spanned by x and y.
+  static brSurface Plate(brVector const &c, brVector const &x, brVector const &y) {
+    std::vector<brVector> net;
+    for (int r = 0; r < 4; r++)
+      for (int k = 0; k < 4; k++) net.push_back(c + (-0.5 + k / 3.0) * x + (-0.5 + r / 3.0) * y);
+    return Patch(net);
+  }
+  static brCross1::Shape ShapeOf(brSurface const &s) {
+    brCross1::Shape sh;
+    if (brCross1::IsSphere(s, &sh.a, &sh.r))
+      sh.kind = 1;
+    else if (brCross1::IsCylinder(s, &sh.a, &sh.b, &sh.r))
+      sh.kind = 2;
+    return sh;
+  }
 
   // The least distance over the triangle pairs of two surfaces' tessellations.
   static double PolyDist(brSurface &a, brSurface &b, brMatrix const *mb = nullptr) {
@@ -204,6 +229,62 @@ TEST_F(Cross1DistTest, SpheresAndCylindersInClosedForm) {
   opp.Move(brVector(5 / std::sqrt(2.0), 5 / std::sqrt(2.0), 0));
   d = lib.DistSfSf(c1, c2, &pa, &pb, nullptr, &opp, 0, 0, 0.001);
   EXPECT_NEAR(d, 3.0, 1e-6);
+}
+
+TEST_F(Cross1DistTest, EveryAnalyticPairMeetsAtItsClosedFormPoints) {
+  // The closed forms measure the whole spheres and cylinders, not their patches (whose quarter
+  // arcs lie up to 3e-4 off the circles): the distance and both points are the ideal shapes'.
+  // Each pair is asked of its own routine (the analytic face first) and of the surface query
+  // in the order given, which hands each output the point on its own face.
+  brCross1 &lib = Lib();
+  brSurface ball = Sphere(brVector(0, 0, 0), 1.0);
+  brVector n = brVector(2, 2, 1) / 3.0, across = brVector(1, -1, 0) / std::sqrt(2.0);
+  // A cylinder of radius 0.5 across n, its axis 4 from the sphere's centre.
+  brSurface rod = Tube(4.0 * n, across, -n, 0.5, 1.0);
+  // A square facing the sphere 3 from its centre.
+  brSurface wall = Plate(3.0 * n, across, n % across);
+  // A post of radius 0.5 standing beside the edge x = 1 of the unit square at z = 0.
+  brSurface post = Tube(brVector(2, 0.5, 0), brVector(0, 0, 1), brVector(-1, 0, 0), 0.5, 1.0), ground = Flat(0.0);
+  // A cylinder along z and one along y, their axes 3 apart across x.
+  brSurface upright = Tube(brVector(0, 0, 0), brVector(0, 0, 1), brVector(1, 0, 0), 0.5, 1.0);
+  brSurface lying = Tube(brVector(3, 0, 0), brVector(0, 1, 0), brVector(-1, 0, 0), 1.0, 1.0);
+  typedef double (brCross1::*Near)(brSurface const &, brCross1::Shape const &, brArray<brBound> const &,
+                                   brSurface const &, brCross1::Shape const &, brArray<brBound> const &, brPoint *,
+                                   brPoint *, brMatrix const *, brMatrix const *, int, int, double);
+  struct Row {
+    char const *what;
+    brSurface const &a, &b;
+    Near f;
+    bool bFirst;  // the routine takes b first
+    double d;
+    brVector pa, pb;
+  } const rows[] = {
+      {"sphere, cylinder", ball, rod, &brCross1::NearSphCyl, false, 2.5, n, 3.5 * n},
+      {"cylinder, sphere", rod, ball, &brCross1::NearSphCyl, true, 2.5, 3.5 * n, n},
+      {"sphere, general face", ball, wall, &brCross1::NearSphSf, false, 2.0, n, 3.0 * n},
+      {"cylinder, general face", post, ground, &brCross1::NearCylSf, false, 0.5, brVector(1.5, 0.5, 0),
+       brVector(1, 0.5, 0)},
+      {"general face, cylinder", ground, post, &brCross1::NearCylSf, true, 0.5, brVector(1, 0.5, 0),
+       brVector(1.5, 0.5, 0)},
+      {"crossed cylinders", upright, lying, &brCross1::NearCylCyl, false, 1.5, brVector(0.5, 0, 0),
+       brVector(2, 0, 0)},
+  };
+  brArray<brBound> none;
+  for (Row const &r : rows) {
+    SCOPED_TRACE(r.what);
+    brCross1::Shape sa = ShapeOf(r.a), sb = ShapeOf(r.b);
+    ASSERT_NE(r.bFirst ? sb.kind : sa.kind, 0);
+    brPoint pa, pb;
+    double d = r.bFirst ? (lib.*r.f)(r.b, sb, none, r.a, sa, none, &pb, &pa, nullptr, nullptr, 0, 0, 0.001)
+                        : (lib.*r.f)(r.a, sa, none, r.b, sb, none, &pa, &pb, nullptr, nullptr, 0, 0, 0.001);
+    EXPECT_NEAR(d, r.d, 1e-6);
+    EXPECT_NEAR((pa.PosPrm() - r.pa).Length(), 0.0, 1e-6);
+    EXPECT_NEAR((pb.PosPrm() - r.pb).Length(), 0.0, 1e-6);
+    brPoint qa, qb;
+    EXPECT_NEAR(lib.DistSfSf(r.a, r.b, &qa, &qb, nullptr, nullptr, 0, 0, 0.001), r.d, 1e-6);
+    EXPECT_NEAR((qa.PosPrm() - r.pa).Length(), 0.0, 1e-6);
+    EXPECT_NEAR((qb.PosPrm() - r.pb).Length(), 0.0, 1e-6);
+  }
 }
 
 TEST_F(Cross1DistTest, FacesThroughTheirTessellationsAndTrees) {
