@@ -339,13 +339,18 @@ bool brSfLib1::FillRevolve(brSurface *out, brCurve const &c0, brCurve const &c1,
   t3.Rotate(L, N, A);
   if (!t3.IsSame(c1, 0, sec)) return false;
   // Angle steps between the joints of the larger arc.
+  // The joints are read off the datum in its own order; a guide that runs against its datum
+  // takes them back to front, so that the steps still turn from the arc's start to its end.
   brCurve guide = (R0 >= R2 ? c0 : r2).Copy();
-  if (guide.TstDir()) guide = guide.Reversed().Copy();
+  bool against = guide.TstDir();
+  if (against) guide = guide.Reversed().Copy();
   brArray<brVector> J;
   if (guide.KnotData(nullptr, &J, nullptr) == 0 || J.Size() < 2) {
     J = brArray<brVector>(2);
     J[0] = guide.StrPnt(), J[1] = guide.EndPnt();
   }
+  if (against)
+    for (int i = 0, j = J.Size() - 1; i < j; i++, j--) std::swap(J[i], J[j]);
   brArray<double> steps(J.Size() - 1);
   for (int i = 0; i + 1 < J.Size(); i++) {
     brVector a = J[i] - L, b = J[i + 1] - L;

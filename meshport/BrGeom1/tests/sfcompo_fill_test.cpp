@@ -1,4 +1,5 @@
-// Filling face boundaries with one surface: the straight-sided patch, refusals by side and
+// Filling face boundaries with one surface: the straight-sided patch, the surface of revolution
+// between coaxial arcs, the ruled composite between two curved sides, refusals by side and
 // corner count, the patch grid over a six-sided region with four tangent breaks, and composite
 // sides split into cubic sides.
 #include <cmath>
@@ -231,4 +232,161 @@ TEST_F(SfCompoFillTest, GridWithAZeroParameterIntervalIsRefused) {
   // The cross curves alone: a run of missing ones over a zero span.
   brBound pieces = A0.Copy();
   EXPECT_THROW(brSfLib1::FillCross(pieces, list({0.5, 0.5, 0.5}), A3, A1), brErrNoIntpl);
+}
+
+namespace {
+
+brVector At(brSurface const &s, double u, double v, brVector *du = nullptr, brVector *dv = nullptr) {
+  brVector p;
+  s.Eval(u, v, &p, du, dv, nullptr);
+  return p;
+}
+
+brVector On(brCurve const &c, double t) {
+  brVector p;
+  c.Eval(t, &p, nullptr, nullptr);
+  return p;
+}
+
+// A fill that is not the patch grid.
+brArray<brSurface> FillNotGrid(std::vector<brCurve> const &sides) {
+  int grid = 0;
+  brArray<brSurface> r = Fill(Bound(sides), &grid);
+  EXPECT_FALSE(grid);
+  return r;
+}
+
+// The four sides of a quarter of a torus zone about the z axis: the arc of radius 2 at z = 0,
+// the profile (a quarter circle of radius 1 about (1, 0, 0) in the xz plane) turned by 90
+// degrees, the arc of radius 1 at z = 1 run backwards, and the profile run downwards. Every
+// side is the cubic of a quarter circle, so the arcs are recognised exactly.
+std::vector<brCurve> TorusQuarter() {
+  double k = 4.0 / 3.0 * (std::sqrt(2.0) - 1.0);
+  return {
+      Bez(brVector(2, 0, 0), brVector(2, 2 * k, 0), brVector(2 * k, 2, 0), brVector(0, 2, 0)),
+      Bez(brVector(0, 2, 0), brVector(0, 2, k), brVector(0, 1 + k, 1), brVector(0, 1, 1)),
+      Bez(brVector(0, 1, 1), brVector(k, 1, 1), brVector(1, k, 1), brVector(1, 0, 1)),
+      Bez(brVector(1, 0, 1), brVector(1 + k, 0, 1), brVector(2, 0, k), brVector(2, 0, 0)),
+  };
+}
+
+}  // namespace
+
+// Two coaxial arcs of one sweep joined by one profile turned about their axis fill with a
+// surface of revolution, whether the boundary starts at an arc or at a profile side (then the
+// surface is turned back so that u follows side 0). Its sides are the boundary's sides, and
+// every point of it lies on the torus.
+TEST_F(SfCompoFillTest, CoaxialArcsFillASurfaceOfRevolution) {
+  std::vector<brCurve> t = TorusQuarter();
+  struct Case {
+    char const *name;
+    std::vector<brCurve> sides;
+  } cases[] = {{"starting at an arc", t}, {"starting at a profile", {t[1], t[2], t[3], t[0]}}};
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    brArray<brSurface> r = FillNotGrid(c.sides);
+    ASSERT_EQ(r.Size(), 1);
+    // Cubic sides only: one plain bicubic patch.
+    EXPECT_EQ(r[0].SfType(), 2);
+    brSurface const &s = r[0];
+    for (double w : {0.0, 0.25, 0.5, 0.8, 1.0}) {
+      EXPECT_LT((At(s, w, 0) - On(c.sides[0], w)).Length(), 1e-9) << w;
+      EXPECT_LT((At(s, 1, w) - On(c.sides[1], w)).Length(), 1e-9) << w;
+      EXPECT_LT((At(s, w, 1) - On(c.sides[2], 1 - w)).Length(), 1e-9) << w;
+      EXPECT_LT((At(s, 0, w) - On(c.sides[3], 1 - w)).Length(), 1e-9) << w;
+    }
+    for (double u : {0.2, 0.5, 0.7})
+      for (double v : {0.3, 0.5, 0.9}) {
+        brVector p = At(s, u, v);
+        double rho = std::hypot(p.X(), p.Y());
+        EXPECT_NEAR(std::hypot(rho - 1.0, p.Z()), 1.0, 2e-3) << u << " " << v;
+      }
+  }
+  // The patch made from the arcs is the profile's control polygon turned: each row of its net
+  // is the arc polygon of row 0 scaled to the row's radius at the row's height.
+  brArray<brSurface> r = Fill(Bound(t));
+  ASSERT_EQ(r.Size(), 1);
+  brArray<brVector> P = r[0].CtlPnts();
+  ASSERT_GE(P.Size(), 16);
+  double k = 4.0 / 3.0 * (std::sqrt(2.0) - 1.0);
+  brVector prof[4] = {brVector(2, 0, 0), brVector(2, 0, k), brVector(1 + k, 0, 1), brVector(1, 0, 1)};
+  brArray<brVector> arc = t[0].CtlPnts();
+  for (int row = 0; row < 4; row++)
+    for (int col = 0; col < 4; col++) {
+      double scale = prof[row].X() / 2.0;
+      brVector want(arc[col].X() * scale, arc[col].Y() * scale, prof[row].Z());
+      EXPECT_LT((P[4 * row + col] - want).Length(), 1e-9) << row << " " << col;
+    }
+}
+
+// A region of five sides whose left composite side is two cubics meeting with one tangent,
+// its bottom and top single straight lines: the ruled composite between the left and the right
+// side. Entered from the right side, the straight sides are sides 1 and 3 of the region and
+// the rulings run along v instead of u. The left side's halves meet with tangents 0.3 and 0.6
+// long, and its joint lands where the surface is C1 across it; the right side, one cubic cut at
+// the matching parameter, is kept as it is.
+TEST_F(SfCompoFillTest, TwoStraightOppositeSidesFillARuledComposite) {
+  brCurve bottom = Line(brVector(0, 0, 0), brVector(2, 0, 0));
+  brCurve right = Bez(brVector(2, 0, 0), brVector(2, 0.3, 0.4), brVector(2, 0.7, 0.4), brVector(2, 1, 0));
+  brCurve top = Line(brVector(2, 1, 0), brVector(0, 1, 0));
+  brVector J(0, 0.5, 0.3);
+  brCurve upperLeft = Bez(brVector(0, 1, 0), brVector(0, 0.9, 0.3), J + brVector(0, 0.2, 0), J);
+  brCurve lowerLeft = Bez(J, J - brVector(0, 0.1, 0), brVector(0, 0.1, 0.3), brVector(0, 0, 0));
+  // The joint sits at the left side's corner parameter, bottom to top; the points beside it
+  // would move by one vector d so that the joint divides them as the parameter does (d is zero
+  // here: corner parameters already follow the tangent lengths).
+  double h = Bound({lowerLeft.Reversed(), upperLeft.Reversed()}).ChordPrm()[1];
+  brVector Lp(0, 0.4, 0.3), Rp(0, 0.7, 0.3), d = J - ((1 - h) * Lp + h * Rp);
+  brVector left[7] = {brVector(0, 0, 0), brVector(0, 0.1, 0.3), Lp + d, J, Rp + d, brVector(0, 0.9, 0.3), brVector(0, 1, 0)};
+  struct Case {
+    char const *name;
+    std::vector<brCurve> sides;
+    bool rulingsAlongU;  // else along v
+  } cases[] = {
+      {"straight sides 0 and 2", {bottom, right, top, upperLeft, lowerLeft}, true},
+      {"straight sides 1 and 3", {right, top, upperLeft, lowerLeft, bottom}, false},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    brArray<brSurface> r = FillNotGrid(c.sides);
+    ASSERT_EQ(r.Size(), 1);
+    ASSERT_EQ(r[0].SfType(), 3);
+    brSurface const &s = r[0];
+    // t runs along the curved sides from the bottom, w across from the right side (0) to the
+    // left one (1).
+    auto at = [&](double t, double w, brVector *dt = nullptr) {
+      return c.rulingsAlongU ? At(s, 1 - w, t, nullptr, dt) : At(s, t, w, dt, nullptr);
+    };
+    for (double t : {0.0, 0.1, 0.4, 0.5, 0.7, 1.0}) {
+      // Rulings: every point across is the straight blend of the two curved sides.
+      brVector a = at(t, 0), b = at(t, 1);
+      for (double w : {1 / 3.0, 0.5, 0.9}) EXPECT_LT((at(t, w) - (a * (1 - w) + b * w)).Length(), 1e-12) << t << " " << w;
+      EXPECT_LT((a - On(right, t)).Length(), 1e-12) << t;
+    }
+    EXPECT_LT((at(0, 1) - brVector(0, 0, 0)).Length(), 1e-12);
+    EXPECT_LT((at(h, 1) - J).Length(), 1e-12);
+    EXPECT_LT((at(1, 1) - brVector(0, 1, 0)).Length(), 1e-12);
+    // Both halves of the left side reach the joint with one derivative.
+    brVector below, above;
+    at(h - 1e-12, 1, &below);
+    at(h + 1e-12, 1, &above);
+    EXPECT_LT((below - 3.0 * (J - left[2]) / h).Length(), 1e-9);
+    EXPECT_LT((above - 3.0 * (left[4] - J) / (1 - h)).Length(), 1e-9);
+    EXPECT_LT((below - above).Length(), 1e-9);
+    if (c.rulingsAlongU) continue;
+    // Unturned, the net shows it: row 0 the right side's halves, row 3 the left side with the
+    // points beside its joint moved by the same vector, rows 1 and 2 at the thirds between.
+    brSfCompo const *d = dynamic_cast<brSfCompo const *>(s.SfData());
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->NumU(), 3);
+    ASSERT_EQ(d->CtlGrid.Size(), 4 * 7);
+    for (int k = 0; k < 7; k++) {
+      brVector r0 = d->CtlGrid[k], r3 = d->CtlGrid[21 + k];
+      EXPECT_LT((r3 - left[k]).Length(), 1e-12) << k;
+      EXPECT_LT((d->CtlGrid[7 + k] - (2.0 * r0 + r3) / 3.0).Length(), 1e-12) << k;
+      EXPECT_LT((d->CtlGrid[14 + k] - (r0 + 2.0 * r3) / 3.0).Length(), 1e-12) << k;
+    }
+    EXPECT_NEAR(d->UKnots[1], h, 1e-15);
+    EXPECT_LT((d->CtlGrid[3] - On(right, h)).Length(), 1e-12);
+  }
 }
