@@ -148,6 +148,11 @@ xauth -q add "$DISPLAY" . "$cookie" || exit 1
 unset WAYLAND_DISPLAY
 mkdir -m 700 "$work/run" || exit 1
 export XDG_RUNTIME_DIR=$work/run
+# The toolkit's own files (the list of recently used files every file chooser reads on opening and
+# writes on closing) go into a folder of the case's own, not into the user's, which every case
+# running beside it would read and rewrite.
+mkdir -m 700 "$work/data" || exit 1
+export XDG_DATA_HOME=$work/data
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/run/no-bus
 export NO_AT_BRIDGE=1
 

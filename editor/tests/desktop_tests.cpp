@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "EditorSettings.h"
@@ -43,6 +44,7 @@ void gtk_widget_get_allocation(GtkWidget *widget, GtkAllocationRect *allocation)
 void *gtk_widget_get_window(GtkWidget *widget);
 void gdk_window_get_origin(void *window, int *x, int *y);
 char *gtk_file_chooser_get_filename(GtkWidget *chooser);
+char *gtk_file_chooser_get_current_folder(GtkWidget *chooser);
 int gtk_file_chooser_set_filename(GtkWidget *chooser, char const *name);
 int gtk_file_chooser_set_current_folder(GtkWidget *chooser, char const *folder);
 void gtk_file_chooser_set_current_name(GtkWidget *chooser, char const *name);
@@ -98,7 +100,13 @@ public:
         bool operator!=(Shape const &other) const { return !(*this == other); }
         std::string Describe() const
         {
-            return name.empty() ? "a picture of " + std::to_string(width) + "x" + std::to_string(height) : name;
+            if (!name.empty())
+                return name;
+            // A short print of the picture tells two pictures of one size apart.
+            unsigned long print = 1469598103u;
+            for (unsigned long pixel : pixels)
+                print = (print ^ pixel) * 16777619u % 4294967296u;
+            return "a picture of " + std::to_string(width) + "x" + std::to_string(height) + " #" + std::to_string(print);
         }
     };
 
@@ -140,20 +148,14 @@ public:
         {
             return std::find(frames.begin(), frames.end(), shape) != frames.end();
         }
-    };
-
-    // Every frame of the cursor shown now, watched for a while.
-    Look Watch() const
-    {
-        Look look;
-        auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (std::chrono::steady_clock::now() < end) {
-            Shape const shape = Now();
-            if (!look.Has(shape))
-                look.frames.push_back(shape);
+        std::string Describe() const
+        {
+            std::string text;
+            for (Shape const &frame : frames)
+                text += (text.empty() ? "" : ", ") + frame.Describe();
+            return "{" + text + "}";
         }
-        return look;
-    }
+    };
 
     // The shape over a point once it is one of the expected cursor, or what it is after a second
     // (the program may be busy: nothing here runs its events).
@@ -190,36 +192,56 @@ Shapes ReadShapes(Pointer const &pointer)
 {
     Shapes shapes;
     auto *frame = new wxFrame(nullptr, wxID_ANY, "probe", wxPoint(100, 100), wxSize(300, 200));
+    // What the server shows is read only once the pointer is in the window as the server sees it:
+    // on a loaded machine the window manager places the window late, and a point taken from where
+    // the toolkit believes it to be lies outside it (over another cursor) until then.
+    // (The window goes only after this returns: its handlers share the flag rather than refer to it.)
+    auto const in = std::make_shared<bool>(false);
+    bool const &inside = *in;
+    auto mark = [in](bool value) {
+        return [in, value](wxMouseEvent &event) {
+            *in = value;
+            event.Skip();
+        };
+    };
+    frame->Bind(wxEVT_ENTER_WINDOW, mark(true));
+    frame->Bind(wxEVT_MOTION, mark(true));
+    frame->Bind(wxEVT_LEAVE_WINDOW, mark(false));
     frame->Show();
     kaxui::pumpUntil([&] { return frame->IsShownOnScreen(); }, 3000);
     kaxui::pumpUntil([] { return false; }, 300);
-    // The window manager may place the window late: the pointer goes to where it is now.
     auto intoFrame = [&] { pointer.MoveTo(Middle(frame).x, Middle(frame).y); };
-    // The arrow first, once the pointer has come in and the shape holds for a while.
+    // The shape shown once the pointer is inside and the shape has held for a few readings.
+    auto settled = [&](int readings, auto accept) {
+        Pointer::Shape last = pointer.Now();
+        int same = 0;
+        kaxui::pumpUntil(
+            [&] {
+                intoFrame();
+                Pointer::Shape const now = pointer.Now();
+                same = inside && accept(now) && now == last ? same + 1 : 0;
+                last = now;
+                return same >= readings;
+            },
+            10000);
+        return last;
+    };
+    // The arrow first.
     frame->SetCursor(wxCursor(wxCURSOR_ARROW));
-    intoFrame();
-    Pointer::Shape last = pointer.Now();
-    int same = 0;
-    kaxui::pumpUntil(
-        [&] {
-            intoFrame();
-            Pointer::Shape const now = pointer.Now();
-            same = now == last ? same + 1 : 0;
-            last = now;
-            return same >= 5;
-        },
-        5000);
-    shapes.arrow.frames = {pointer.Now()};
-    // Then the busy cursor, from the moment it replaced the arrow.
+    shapes.arrow.frames = {settled(5, [](Pointer::Shape const &) { return true; })};
+    // Then the busy cursor, from the moment it replaced the arrow: every frame it shows while the
+    // program runs its events (an animated cursor shows one after another).
     frame->SetCursor(wxCursor(wxCURSOR_WAIT));
+    settled(1, [&](Pointer::Shape const &shape) { return !shapes.arrow.Has(shape); });
+    auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     kaxui::pumpUntil(
         [&] {
-            intoFrame();
-            return !shapes.arrow.Has(pointer.Now());
+            Pointer::Shape const shape = pointer.Now();
+            if (inside && !shapes.arrow.Has(shape) && !shapes.busy.Has(shape))
+                shapes.busy.frames.push_back(shape);
+            return std::chrono::steady_clock::now() >= end;
         },
-        5000);
-    intoFrame();
-    shapes.busy = pointer.Watch();
+        3000);
     frame->Destroy();
     kaxui::pumpUntil([] { return false; }, 200);
     return shapes;
@@ -233,6 +255,7 @@ protected:
         ASSERT_TRUE(kaxtest::WindowManager::Running()) << "no window manager on the test's display";
         ASSERT_TRUE(pointer.Usable()) << "the X server has no XFixes";
         shapes = ReadShapes(pointer);
+        ASSERT_FALSE(shapes.busy.frames.empty()) << "the busy pointer never showed over the probe window";
         for (Pointer::Shape const &frame : shapes.arrow.frames)
             ASSERT_FALSE(shapes.busy.Has(frame));
     }
@@ -287,7 +310,12 @@ private:
             return;
         // A chooser that does not take the answer is closed: the case fails instead of hanging.
         if (++ticks_ > 200) {
-            ADD_FAILURE() << "the chooser did not take " << path_ << " (step " << step_ << ")";
+            char *folder = gtk_file_chooser_get_current_folder(chooser);
+            char *chosen = gtk_file_chooser_get_filename(chooser);
+            ADD_FAILURE() << "the chooser did not take " << path_ << " (step " << step_ << "; it shows folder "
+                          << (folder ? folder : "(none)") << ", file " << (chosen ? chosen : "(none)") << ")";
+            g_free(folder);
+            g_free(chosen);
             step_ = 4;
             gtk_dialog_response(chooser, kGtkResponseCancel);
             return;
@@ -425,7 +453,7 @@ TEST_F(Desktop, TheBusyPointerShowsOverTheWholeWindowDuringTheWorkAfterEachChoos
         // The pointer rests on the view, as after a pick; the view shows its own cursor there.
         pointer.MoveTo(g_viewPoint.x, g_viewPoint.y);
         kaxui::pumpUntil([] { return false; }, 300);
-        EXPECT_FALSE(shapes.busy.Has(pointer.Now()));
+        EXPECT_FALSE(shapes.busy.Has(pointer.Now())) << pointer.Now().Describe() << " of " << shapes.busy.Describe();
         Reading reading;
         g_reading = &reading;
         {
@@ -435,8 +463,8 @@ TEST_F(Desktop, TheBusyPointerShowsOverTheWholeWindowDuringTheWorkAfterEachChoos
         }
         g_reading = nullptr;
         ASSERT_TRUE(reading.done);
-        EXPECT_TRUE(shapes.busy.Has(reading.view)) << reading.view.Describe();
-        EXPECT_TRUE(shapes.busy.Has(reading.bar)) << reading.bar.Describe();
+        EXPECT_TRUE(shapes.busy.Has(reading.view)) << reading.view.Describe() << " of " << shapes.busy.Describe();
+        EXPECT_TRUE(shapes.busy.Has(reading.bar)) << reading.bar.Describe() << " of " << shapes.busy.Describe();
         // Afterwards the view has its own cursor again.
         pointer.MoveTo(g_viewPoint.x + 5, g_viewPoint.y + 5);
         EXPECT_TRUE(kaxui::pumpUntil([&] { return !shapes.busy.Has(pointer.Now()); }, 3000));
