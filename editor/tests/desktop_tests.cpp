@@ -326,6 +326,14 @@ private:
         bool const opening = gtk_file_chooser_get_action(chooser) == 0;
         if (step_ == 0) {
             if (opening) {
+                // The file is picked once the chooser shows its folder, as a person picks it: a
+                // chooser to open selects the first entry of its folder when it has read it, and
+                // a file picked while it still reads the folder can lose out to that entry.
+                char *shown = gtk_file_chooser_get_filename(chooser);
+                bool const read = shown != nullptr;
+                g_free(shown);
+                if (!read && ticks_ < 50)
+                    return;
                 gtk_file_chooser_set_filename(chooser, path_.c_str());
             } else {
                 fs::path const p(path_);
