@@ -2,6 +2,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brAtValue.h"
@@ -191,6 +192,10 @@ TEST_F(WorldTest, ChecksThrowDestroyedWhereTheLinkBreaks) {
   brTpBuild::Register(model, a);
   brTpBuild::Register(model, b);
   brTpBuild::AddGrp(a, b);
+  brShell *t = ModelFixture::Tetrahedron(model);
+  brLayer *y = new brLayer(model), *z = new brLayer(model);
+  brTpBuild::Register(model, y);
+  brTpBuild::Register(model, z);
   brMatrix move;
   move.Move(brVector(1, 2, 3));
   brTpBuild::TrsGrp(b, move);
@@ -198,6 +203,16 @@ TEST_F(WorldTest, ChecksThrowDestroyedWhereTheLinkBreaks) {
   Stray *stray = nullptr;
   brShell *bare = nullptr;
   brMatrix keptCP;
+  // A ring whose first element's predecessor names the element itself, while its successor is
+  // another one: the predecessor's successor is not the element.
+  auto selfPrev = [](auto *first) {
+    return std::make_pair([first] { brTpBuild::PrevOf(first) = first; },
+                          [first, prev = brTpBuild::PrevOf(first)] { brTpBuild::PrevOf(first) = prev; });
+  };
+  auto lyrRing = selfPrev(model->TopLyr());
+  auto grpRing = selfPrev(model->TopGrp());
+  auto shlRing = selfPrev(t);
+  auto fcRing = selfPrev(t->TopFc());
   struct Row {
     char const *what;
     std::function<void()> breakIt, mend;
@@ -206,10 +221,14 @@ TEST_F(WorldTest, ChecksThrowDestroyedWhereTheLinkBreaks) {
   } const rows[] = {
       {"world id", [&] { brTpBuild::SetID(world, 5); }, [&] { brTpBuild::SetID(world, 0); }, "brWorld.cpp", 760},
       {"not a model in the model ring", [&] { stray = new Stray(world); }, [&] { delete stray; }, "brWorld.cpp", 770},
+      {"layer ring", lyrRing.first, lyrRing.second, "brModel.cpp", 310},
+      {"group ring", grpRing.first, grpRing.second, "brModel.cpp", 320},
+      {"shell ring", shlRing.first, shlRing.second, "brModel.cpp", 330},
+      {"face ring of a shell", fcRing.first, fcRing.second, "brShell.cpp", 420},
       {"model id above the largest", [&] { brTpBuild::SetID(model, world->MaxMdlID() + 1); },
-       [&] { brTpBuild::SetID(model, world->MaxMdlID()); }, "brModel.cpp", 300},
+       [&, id = model->ElID()] { brTpBuild::SetID(model, id); }, "brModel.cpp", 300},
       {"shell id above the largest", [&] { brTpBuild::SetID(s, model->MaxShlID() + 1); },
-       [&] { brTpBuild::SetID(s, model->MaxShlID()); }, "brShell.cpp", 400},
+       [&, id = s->ElID()] { brTpBuild::SetID(s, id); }, "brShell.cpp", 400},
       {"registered shell without faces",
        [&] {
          bare = new brShell(model);
@@ -222,10 +241,10 @@ TEST_F(WorldTest, ChecksThrowDestroyedWhereTheLinkBreaks) {
        "brShell.cpp", 410},
       // b is the top group, checked first: it finds its own id wrong.
       {"group id above the largest", [&] { brTpBuild::SetID(b, model->MaxGrpID() + 1); },
-       [&] { brTpBuild::SetID(b, model->MaxGrpID()); }, "brGroup.cpp", 500},
+       [&, id = b->ElID()] { brTpBuild::SetID(b, id); }, "brGroup.cpp", 500},
       // a is checked after b, which finds its parent gone from the model's table.
       {"parent not registered", [&] { brTpBuild::SetID(a, model->MaxGrpID() + 1); },
-       [&] { brTpBuild::SetID(a, model->MaxGrpID() - 1); }, "brGroup.cpp", 510},
+       [&, id = a->ElID()] { brTpBuild::SetID(a, id); }, "brGroup.cpp", 510},
       {"placement and its inverse disagree",
        [&] {
          keptCP = *b->MatCP();
@@ -243,8 +262,14 @@ TEST_F(WorldTest, ChecksThrowDestroyedWhereTheLinkBreaks) {
     } catch (brErrDestroyed const &e) {
       EXPECT_STREQ(e.File(), r.file);
       EXPECT_EQ(e.Line(), r.line);
+    } catch (brError const &e) {
+      ADD_FAILURE() << (e.ErrName() ? e.ErrName() : "?") << " " << e.File() << ":" << e.Line();
     }
     r.mend();
-    EXPECT_EQ(world->Check(), -2);
+    try {
+      EXPECT_EQ(world->Check(), -2);
+    } catch (brError const &e) {
+      ADD_FAILURE() << "after mending: " << e.File() << ":" << e.Line();
+    }
   }
 }
