@@ -1,4 +1,5 @@
 // Attribute names, the typed values and their codec text, and the element attribute operations.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -454,4 +455,170 @@ TEST_F(ElemAttrTest, JournalRuleWithAnOperatorSet) {
   EXPECT_EQ(eu.seen.size(), 2u);
   brElem::SetHstRecording(nullptr);
   world->EulerCell.InUse = nullptr;
+}
+
+namespace {
+
+// A table whose slot count can be cut below what its slots hold, as a damaged table would be.
+class Squeezed : public brAtHash {
+public:
+  void Cut(int n) { SetCnt(n); }
+};
+
+// A value that refuses to be copied by a copy that asks.
+class NoCopy : public brAtInt {
+public:
+  explicit NoCopy(char const *n) : brAtInt(n) {}
+  brBool CopyOk() const override { return 0; }
+  brAtData *Instance() const override { return new NoCopy(AtName()); }
+};
+
+// The element's table, which only the element and its kin see.
+struct TableOf : brElem {
+  static brAtHash *Get(brElem const *e) { return (e->*(&TableOf::AtTab))(); }
+};
+
+}  // namespace
+
+// Every probe loop is bounded by the slot count: a table with no empty slot on the path and no
+// match answers brErrOverflow instead of running on.
+TEST(AttrTable, ProbesEndAtTheSlotCount) {
+  Squeezed t;
+  t.SetAttr(Make(new brAtInt("M*_LayerPropertyDef")));
+  ASSERT_EQ(t.SlotOf("M*_LayerPropertyDef"), 0);
+  t.Cut(1);  // one slot, and it is taken
+  EXPECT_TRUE(t.FindAttr("M*_LayerPropertyDef"));
+  auto overflows = [](std::function<void()> const &f) {
+    try {
+      f();
+    } catch (brErrOverflow const &e) {
+      EXPECT_STREQ(e.File(), "brAtHash.cpp");
+      EXPECT_EQ(e.Line(), 120);
+      return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(overflows([&] { t.FindAttr("E!BndBox"); }));
+  EXPECT_TRUE(overflows([&] { t.SetAttr(Make(new brAtInt("E!BndBox"))); }));
+  EXPECT_TRUE(overflows([&] { t.DelAttr("E!BndBox"); }));
+  t.Cut(7);
+  EXPECT_EQ(t.AtNum(), 1);
+  EXPECT_FALSE(t.FindAttr("E!BndBox"));
+}
+
+// The temporary mark goes up with a temporary name set through the element (never through the
+// table itself), survives removals and rebuilds, and comes down only by ClrTemp or ClrAttr.
+TEST_F(ElemAttrTest, TemporaryMarkOfTheTable) {
+  brShell *s = new brShell(model);
+  s->SetAttr(Make(new brAtInt("S!Keep")), 1);
+  brAtHash *t = TableOf::Get(s);
+  ASSERT_TRUE(t);
+  EXPECT_FALSE(t->HasTemp());
+  t->SetAttr(Make(new brAtInt("S%Direct")));
+  EXPECT_FALSE(t->HasTemp());
+  // Marked clear: a temporaries-only clear removes nothing, not even the temporary one.
+  s->ClrAttr(-1, 1);
+  EXPECT_TRUE(s->FindAttr("S%Direct"));
+  s->SetAttr(Make(new brAtInt("S^Tmp")), 1);
+  EXPECT_TRUE(t->HasTemp());
+  s->DelAttr("S^Tmp", 1);
+  EXPECT_TRUE(t->HasTemp());
+  for (char const *n : {"S!A", "S!B", "S!C", "S!D"}) s->SetAttr(Make(new brAtInt(n)), 1);
+  ASSERT_EQ(t->Capacity(), 15);  // rebuilt
+  EXPECT_TRUE(t->HasTemp());
+  t->ClrTemp();
+  EXPECT_FALSE(t->HasTemp());
+  t->SetTemp();
+  s->ClrAttr(-1, 3);  // bit 1 keeps the mark
+  EXPECT_TRUE(t->HasTemp());
+  EXPECT_FALSE(s->FindAttr("S%Direct"));
+  s->SetAttr(Make(new brAtInt("S%Again")), 1);
+  s->ClrAttr(-1, 1);
+  EXPECT_FALSE(t->HasTemp());
+  EXPECT_FALSE(s->FindAttr("S%Again"));
+  EXPECT_TRUE(s->FindAttr("S!Keep"));
+  delete s;
+}
+
+// CopyAttr takes the attributes of the kind asked for, and with flag bit 0 only those whose
+// value allows copying; a copied temporary name marks the receiving table.
+TEST_F(ElemAttrTest, CopyAttrFiltersByKindAndCopyPermission) {
+  brShell *src = new brShell(model);
+  src->SetAttr(Make(new brAtInt("S!Zero")), 3);
+  src->SetAttr(Make(new brAtInt("S@One")), 3);
+  src->SetAttr(Make(new NoCopy("S!NoCp")), 3);
+  src->SetAttr(Make(new brAtInt("S%Tmp")), 3);
+  struct Row {
+    int kind, flags;
+    std::vector<std::string> copied;
+  } const rows[] = {
+      {-1, 0, {"S!NoCp", "S!Zero", "S%Tmp", "S@One"}},
+      {-1, 1, {"S!Zero", "S%Tmp", "S@One"}},
+      {0, 0, {"S!NoCp", "S!Zero", "S%Tmp"}},
+      {0, 1, {"S!Zero", "S%Tmp"}},
+      {1, 0, {"S@One"}},
+      {1, 1, {"S@One"}},
+  };
+  for (Row const &r : rows) {
+    SCOPED_TRACE(testing::Message() << "kind " << r.kind << " flags " << r.flags);
+    brShell *dst = new brShell(model);
+    dst->CopyAttr(src, r.kind, r.flags);
+    std::vector<std::string> names;
+    brArray<brPtr<brAtData>> all = dst->AllAttr();
+    for (int i = 0; i < all.Size(); i++) {
+      names.push_back(all[i]->AtName());
+      EXPECT_NE(all[i], src->FindAttr(all[i]->AtName()));  // a copy of its own
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, r.copied);
+    bool tmp = std::find(r.copied.begin(), r.copied.end(), "S%Tmp") != r.copied.end();
+    ASSERT_TRUE(TableOf::Get(dst));
+    EXPECT_EQ(bool(TableOf::Get(dst)->HasTemp()), tmp);
+    delete dst;
+  }
+  delete src;
+}
+
+// TrsAttr replaces each attribute of the kind asked for that follows transformations by its
+// transformed copy, without notifying the values (no marks); the others stay as they are.
+TEST_F(ElemAttrTest, TrsAttrReplacesTransformedValuesOfItsKind) {
+  int bit = world->NewWorkBit(1);
+  brShell *shl = new brShell(model);
+  brVertex *s = new brVertex(shl);
+  brVector px(1, 0, 0);
+  brAtTrsPoint *pt = new brAtTrsPoint("V!Pnt");
+  pt->SetData(&px, 1);
+  brAtTrsVector *dir = new brAtTrsVector("V@Dir");
+  dir->SetData(&px, 1);
+  brAtVector *plain = new brAtVector("V!Vec");
+  plain->SetData(&px, 1);
+  brPtr<brAtData> keepPlain(plain);
+  s->SetAttr(brPtr<brAtData>(pt), 3);
+  s->SetAttr(brPtr<brAtData>(dir), 3);
+  s->SetAttr(keepPlain, 3);
+  s->SetAttr(Make(pt->Copy()), 1);  // set with notification, a moving value marks its vertex
+  EXPECT_TRUE(s->TstWork(static_cast<unsigned>(bit)));
+  brMatrix rot;  // a quarter turn about z, then a move along z
+  rot.M_(0, 0) = 0;
+  rot.M_(0, 1) = 1;
+  rot.M_(1, 0) = -1;
+  rot.M_(1, 1) = 0;
+  rot.M_(3, 2) = 5;
+  auto vec = [s](char const *n) { return *static_cast<brVector const *>(s->FindAttr(n)->AtData()); };
+  s->ClrWork(static_cast<unsigned>(bit));
+  s->TrsAttr(rot, 0);
+  EXPECT_VEC_NEAR(vec("V!Pnt"), 0, 1, 5, 1e-12);
+  EXPECT_VEC_NEAR(vec("V@Dir"), 1, 0, 0, 1e-12);  // kind 1: left
+  EXPECT_EQ(s->FindAttr("V!Vec"), keepPlain);
+  s->TrsAttr(rot, -1);
+  EXPECT_VEC_NEAR(vec("V!Pnt"), -1, 0, 10, 1e-12);
+  EXPECT_VEC_NEAR(vec("V@Dir"), 0, 1, 0, 1e-12);
+  EXPECT_EQ(s->FindAttr("V!Vec"), keepPlain);
+  EXPECT_FALSE(s->TstWork(static_cast<unsigned>(bit)));
+  brShell bare(model);
+  bare.TrsAttr(rot, -1);  // no table: nothing
+  EXPECT_EQ(TableOf::Get(&bare), nullptr);
+  delete s;
+  delete shl;
+  world->FreeWorkBit(bit);
 }

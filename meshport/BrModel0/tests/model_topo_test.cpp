@@ -442,3 +442,46 @@ TEST(ElemPools, SlotsPerChunkFollowTheSizeClass) {
     }
   }
 }
+
+// The first and last geometry of a model: Top* walks the shells from the top one along the
+// ring, Last* from the last one backwards, each within a shell from its first or last element.
+TEST_F(TopoTest, FirstAndLastGeometryWalkTheShellRingBothWays) {
+  for (bool none : {model->LastSs() == nullptr, model->LastCs() == nullptr, model->LastSf() == nullptr,
+                    model->LastCv() == nullptr, model->LastPt() == nullptr})
+    EXPECT_TRUE(none);
+  std::vector<brVector> line = {brVector(0, 0, 0), brVector(1, 0, 0), brVector(2, 0, 0)};
+  // Made in this order; the ring runs w2 (top), w1, p, q (last).
+  brShell *w1 = ModelFixture::Wire(model, line, {0, 1, 2});
+  ModelFixtureOptions withSurfaces, withCurves;
+  withSurfaces.surfaces = true;
+  withCurves.curves = true;
+  brShell *p = ModelFixture::Cube(model, brVector(0, 0, 0), brVector(1, 1, 1), withSurfaces);
+  EXPECT_EQ(p->ShlType(), 0);
+  brSfSet *pSet = brGmBuild::NewSfSet(p, 0);
+  brShell *q = ModelFixture::Tetrahedron(model, withCurves);
+  brSfSet *qSet = brGmBuild::NewSfSet(q, 0);
+  brShell *w2 = ModelFixture::Wire(model, line, {0, 1, 2});
+  ASSERT_EQ(model->TopShl(), w2);
+  ASSERT_EQ(model->LastShl(), q);
+
+  EXPECT_EQ(w1->ShlType(), 2);
+  EXPECT_EQ(p->ShlType(), 1);
+  EXPECT_EQ(w1->ShlSs(), nullptr);
+  EXPECT_EQ(p->ShlCs(), nullptr);
+  EXPECT_EQ(p->ShlSs(), pSet);
+
+  EXPECT_EQ(model->TopSs(), pSet);
+  EXPECT_EQ(model->LastSs(), qSet);
+  EXPECT_EQ(model->TopCs(), w2->ShlCs());
+  EXPECT_EQ(model->LastCs(), w1->ShlCs());  // past q and p, which have none
+  // Only p has surfaces: the last one is on its last face, the first on its top face.
+  EXPECT_EQ(model->TopSf(), p->TopFc()->FcSf());
+  EXPECT_EQ(model->LastSf(), p->EndFc()->FcSf());
+  EXPECT_NE(model->TopSf(), model->LastSf());
+  // Only q has curves.
+  EXPECT_EQ(model->TopCv(), q->TopEd()->EdCv());
+  EXPECT_EQ(model->LastCv(), q->EndEd()->EdCv());
+  EXPECT_NE(model->TopCv(), model->LastCv());
+  EXPECT_EQ(model->TopPt(), w2->TopVx()->VxPt());
+  EXPECT_EQ(model->LastPt(), q->EndVx()->VxPt());
+}

@@ -1,7 +1,12 @@
 // The world: opening and closing, libraries, modes, marking bits, the registry and models.
 #include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "brAtValue.h"
+#include "model_fixture.h"
 #include "model_test_env.h"
 
 namespace {
@@ -21,6 +26,26 @@ class Proto : public brAtInt {
 public:
   explicit Proto(char const *n) : brAtInt(n) {}
   brAtClass AtClass() const override { return -1; }
+};
+
+// Prototypes that note their name when the last holder lets them go.
+std::vector<std::string> gReleased;
+
+class Noted : public brAtInt {
+public:
+  Noted(char const *n, brAtClass c) : brAtInt(n), m_class(c) {}
+  ~Noted() override { gReleased.push_back(AtName()); }
+  brAtClass AtClass() const override { return m_class; }
+
+private:
+  brAtClass m_class;
+};
+
+// A child of the world that is not a model.
+class Stray : public brTpEnv {
+public:
+  explicit Stray(brTpEnv *parent) : brTpEnv(parent) {}
+  brElType ElType() const override { return EL_LAYER; }
 };
 
 }  // namespace
@@ -137,4 +162,114 @@ TEST_F(WorldTest, ModelRingIdsAndCleanup) {
   world->AddFile(refuse);
   EXPECT_EQ(brWorld::Cleanup(world), -1);
   EXPECT_EQ(world->AllMdl().Size(), 3);
+}
+
+// Prototypes go kind 1 first, from the last index down, then kind 0 the same way; each is let
+// go as it is unregistered.
+TEST_F(WorldTest, CleanupUnregistersKindOneLastFirstThenKindZero) {
+  struct {
+    char const *name;
+    brAtClass cls;
+  } const protos[] = {{"S!Zero_A", 1}, {"S@One_A", -1}, {"S@Two_A", 1}, {"S!Zero_B", 1},
+                      {"S@One_B", -1}, {"S^Tmp_A", -1}, {"S@Two_B", 1}};
+  for (auto const &p : protos) ASSERT_EQ(world->RegAttr(brPtr<brAtData>(new Noted(p.name, p.cls))), 1);
+  std::vector<std::string> expected;
+  for (int kind : {1, 0})
+    for (int i = world->AttrSize(kind) - 1; i >= 0; i--) expected.push_back(world->FindAttr(i, kind)->AtName());
+  ASSERT_EQ(expected.size(), 7u);
+  gReleased.clear();
+  EXPECT_EQ(brWorld::Cleanup(world), 0);
+  EXPECT_EQ(gReleased, expected);
+  EXPECT_EQ(world->AttrSize(0) + world->AttrSize(1), 0);
+  EXPECT_EQ(world->TopMdl(), nullptr);
+}
+
+// A broken link anywhere below the world ends its check with brErrDestroyed at the site of the
+// part that found it; the check passes again once the link is mended.
+TEST_F(WorldTest, ChecksThrowDestroyedWhereTheLinkBreaks) {
+  brShell *s = ModelFixture::Tetrahedron(model);
+  brGroup *a = new brGroup(model), *b = new brGroup(model);
+  brTpBuild::Register(model, a);
+  brTpBuild::Register(model, b);
+  brTpBuild::AddGrp(a, b);
+  brShell *t = ModelFixture::Tetrahedron(model);
+  brLayer *y = new brLayer(model), *z = new brLayer(model);
+  brTpBuild::Register(model, y);
+  brTpBuild::Register(model, z);
+  brMatrix move;
+  move.Move(brVector(1, 2, 3));
+  brTpBuild::TrsGrp(b, move);
+  ASSERT_EQ(world->Check(), -2);  // sound; the shell has no geometry element
+  Stray *stray = nullptr;
+  brShell *bare = nullptr;
+  brMatrix keptCP;
+  // A ring whose first element's predecessor names the element itself, while its successor is
+  // another one: the predecessor's successor is not the element.
+  auto selfPrev = [](auto *first) {
+    return std::make_pair([first] { brTpBuild::PrevOf(first) = first; },
+                          [first, prev = brTpBuild::PrevOf(first)] { brTpBuild::PrevOf(first) = prev; });
+  };
+  auto lyrRing = selfPrev(model->TopLyr());
+  auto grpRing = selfPrev(model->TopGrp());
+  auto shlRing = selfPrev(t);
+  auto fcRing = selfPrev(t->TopFc());
+  struct Row {
+    char const *what;
+    std::function<void()> breakIt, mend;
+    char const *file;
+    int line;
+  } const rows[] = {
+      {"world id", [&] { brTpBuild::SetID(world, 5); }, [&] { brTpBuild::SetID(world, 0); }, "brWorld.cpp", 760},
+      {"not a model in the model ring", [&] { stray = new Stray(world); }, [&] { delete stray; }, "brWorld.cpp", 770},
+      {"layer ring", lyrRing.first, lyrRing.second, "brModel.cpp", 310},
+      {"group ring", grpRing.first, grpRing.second, "brModel.cpp", 320},
+      {"shell ring", shlRing.first, shlRing.second, "brModel.cpp", 330},
+      {"face ring of a shell", fcRing.first, fcRing.second, "brShell.cpp", 420},
+      {"model id above the largest", [&] { brTpBuild::SetID(model, world->MaxMdlID() + 1); },
+       [&, id = model->ElID()] { brTpBuild::SetID(model, id); }, "brModel.cpp", 300},
+      {"shell id above the largest", [&] { brTpBuild::SetID(s, model->MaxShlID() + 1); },
+       [&, id = s->ElID()] { brTpBuild::SetID(s, id); }, "brShell.cpp", 400},
+      {"registered shell without faces",
+       [&] {
+         bare = new brShell(model);
+         brTpBuild::Register(model, bare);
+       },
+       [&] {
+         brTpBuild::Unregister(model, bare);
+         delete bare;
+       },
+       "brShell.cpp", 410},
+      // b is the top group, checked first: it finds its own id wrong.
+      {"group id above the largest", [&] { brTpBuild::SetID(b, model->MaxGrpID() + 1); },
+       [&, id = b->ElID()] { brTpBuild::SetID(b, id); }, "brGroup.cpp", 500},
+      // a is checked after b, which finds its parent gone from the model's table.
+      {"parent not registered", [&] { brTpBuild::SetID(a, model->MaxGrpID() + 1); },
+       [&, id = a->ElID()] { brTpBuild::SetID(a, id); }, "brGroup.cpp", 510},
+      {"placement and its inverse disagree",
+       [&] {
+         keptCP = *b->MatCP();
+         *b->MatCP() = brMatrix();
+       },
+       [&] { *b->MatCP() = keptCP; }, "brGroup.cpp", 550},
+      {"group cycle", [&] { brTpBuild::AddGrp(b, a); }, [&] { brTpBuild::RelGrp(b, a); }, "brModel.cpp", 340},
+  };
+  for (Row const &r : rows) {
+    SCOPED_TRACE(r.what);
+    r.breakIt();
+    try {
+      world->Check();
+      ADD_FAILURE() << "no throw";
+    } catch (brErrDestroyed const &e) {
+      EXPECT_STREQ(e.File(), r.file);
+      EXPECT_EQ(e.Line(), r.line);
+    } catch (brError const &e) {
+      ADD_FAILURE() << (e.ErrName() ? e.ErrName() : "?") << " " << e.File() << ":" << e.Line();
+    }
+    r.mend();
+    try {
+      EXPECT_EQ(world->Check(), -2);
+    } catch (brError const &e) {
+      ADD_FAILURE() << "after mending: " << e.File() << ":" << e.Line();
+    }
+  }
 }
