@@ -452,3 +452,151 @@ TEST_F(PropOpTest, UnifyingTexturesKeepsLocationFlagsAndFacesOnly) {
   op->UnifyEnvTab(model);
   EXPECT_FALSE(model->FindAttr("M!EnvTab"));
 }
+
+namespace {
+
+// One kind's table operations, for running the same steps over every kind.
+template <class T> struct TabKind {
+  char const *what;
+  int slot;  // of the property key table
+  int (brPropOp::*set)(brModel *, T const &, int);
+  T (brPropOp::*clr)(brModel *, int);
+  T (brPropOp::*get)(brModel *, int);
+  int (brPropOp::*num)(brModel *, int *);
+};
+
+template <class T> T Named(char const *name) {
+  T r;
+  r.SetPropName(name);
+  return r;
+}
+
+// A refused position names the table operation's index check and changes nothing.
+template <class F> void ExpectRefusedIndex(F &&call, char const *why) {
+  try {
+    call();
+    ADD_FAILURE() << why << ": not refused";
+  } catch (brErrInvNumber const &e) {
+    EXPECT_STREQ(e.File(), "brPropTabOp") << why;
+    EXPECT_EQ(e.Line(), 120) << why;
+  }
+}
+
+template <class T> void StoresAndClearsItsOwnTable(brPropOp *op, brModel *model, TabKind<T> const &k) {
+  SCOPED_TRACE(k.what);
+  char const *key = brPropKey(k.slot);
+  auto set = [&](char const *n, int i) { return (op->*k.set)(model, Named<T>(n), i); };
+  auto clr = [&](int i) { return (op->*k.clr)(model, i); };
+  auto num = [&](int *next) { return (op->*k.num)(model, next); };
+  int next = 0;
+  EXPECT_EQ(num(&next), 0);
+  EXPECT_EQ(next, 1);
+  ExpectRefusedIndex([&] { clr(1); }, "no table");
+  EXPECT_EQ(set("a", 0), 1);
+  EXPECT_EQ(set("b", 0), 2);
+  EXPECT_EQ(set("c", 0), 3);
+  EXPECT_TRUE(model->FindAttr(key));
+  for (int s = 1; s <= 8; s++) {
+    if (s == k.slot || s == 6) continue;
+    EXPECT_FALSE(model->FindAttr(brPropKey(s))) << brPropKey(s);
+  }
+
+  EXPECT_STREQ(clr(2).PropName(), "b") << "the removed record comes back";
+  EXPECT_FALSE((op->*k.get)(model, 2).IsAlive());
+  EXPECT_EQ(num(&next), 3);
+  EXPECT_EQ(next, 2) << "the freed position is taken next";
+  ExpectRefusedIndex([&] { clr(2); }, "a freed record");
+  ExpectRefusedIndex([&] { clr(0); }, "the header");
+  ExpectRefusedIndex([&] { clr(4); }, "past the end");
+  EXPECT_EQ(num(&next), 3);
+  EXPECT_EQ(next, 2);
+  EXPECT_EQ(set("d", 0), 2);
+  EXPECT_EQ(set("e", 2), 2) << "a live position is replaced";
+  EXPECT_STREQ((op->*k.get)(model, 2).PropName(), "e");
+
+  // Removing from the end shortens the table; the last record takes the table with it.
+  EXPECT_STREQ(clr(3).PropName(), "c");
+  EXPECT_EQ(num(&next), 2);
+  EXPECT_EQ(next, 3);
+  EXPECT_STREQ(clr(2).PropName(), "e");
+  EXPECT_STREQ(clr(1).PropName(), "a");
+  EXPECT_FALSE(model->FindAttr(key));
+  EXPECT_EQ(num(&next), 0);
+  EXPECT_EQ(next, 1);
+}
+
+}  // namespace
+
+TEST_F(PropOpTest, EveryKindStoresAndClearsItsOwnTable) {
+  StoresAndClearsItsOwnTable<brTexture>(
+      op, model, {"texture", 3, &brPropOp::SetTxtTab, &brPropOp::ClrTxtTab, &brPropOp::GetTxtTab, &brPropOp::GetTxtNum});
+  StoresAndClearsItsOwnTable<brTexture>(
+      op, model,
+      {"environment texture", 4, &brPropOp::SetEnvTab, &brPropOp::ClrEnvTab, &brPropOp::GetEnvTab, &brPropOp::GetEnvNum});
+  StoresAndClearsItsOwnTable<brCamera>(
+      op, model, {"camera", 5, &brPropOp::SetCamTab, &brPropOp::ClrCamTab, &brPropOp::GetCamTab, &brPropOp::GetCamNum});
+  StoresAndClearsItsOwnTable<brLight>(
+      op, model, {"light", 7, &brPropOp::SetLitTab, &brPropOp::ClrLitTab, &brPropOp::GetLitTab, &brPropOp::GetLitNum});
+  StoresAndClearsItsOwnTable<brPosition>(
+      op, model, {"position", 8, &brPropOp::SetPosTab, &brPropOp::ClrPosTab, &brPropOp::GetPosTab, &brPropOp::GetPosNum});
+  StoresAndClearsItsOwnTable<brMaterial>(
+      op, model, {"material", 2, &brPropOp::SetMtlTab, &brPropOp::ClrMtlTab, &brPropOp::GetMtlTab, &brPropOp::GetMtlNum});
+  StoresAndClearsItsOwnTable<brXmlLink>(
+      op, model, {"link", 1, &brPropOp::SetLnkTab, &brPropOp::ClrLnkTab, &brPropOp::GetLnkTab, &brPropOp::GetLnkNum});
+
+  // Clearing a table leaves the index attributes that name its records alone.
+  brGroup *g = Group();
+  op->SetCamTab(model, Named<brCamera>("view"), 0);
+  op->SetLitTab(model, Named<brLight>("sun"), 0);
+  op->SetCamIdx(g, 1);
+  op->SetLitIdx(g, 1);
+  op->ClrCamTab(model, 1);
+  op->ClrLitTab(model, 1);
+  EXPECT_EQ(op->GetCamIdx(g), 1);
+  EXPECT_EQ(op->GetLitIdx(g), 1);
+  EXPECT_EQ(op->FindLitGrp(model, 1).Size(), 1);
+}
+
+TEST_F(PropOpTest, ModifyBitsAreTheHostsToChoose) {
+  brPropOp fresh;
+  EXPECT_EQ(fresh.GetMdfBit(), 0);
+  EXPECT_EQ(fresh.GetMdfShl(), 0) << "no bit before a start-up";
+  fresh.SetMdfBit(0x4000);
+  fresh.SetMdfShl(0x2000);
+  EXPECT_EQ(fresh.GetMdfBit(), 0x4000);
+  EXPECT_EQ(fresh.GetMdfShl(), 0x2000);
+  brPropOp copy(fresh), assigned(1);
+  assigned = fresh;
+  for (brPropOp const *c : {&copy, &assigned}) {
+    EXPECT_EQ(c->Flags(), 0);
+    EXPECT_EQ(c->GetMdfBit(), 0x4000);
+    EXPECT_EQ(c->GetMdfShl(), 0x2000);
+  }
+
+  // Closing a step handles the shells marked with the library's shell bit and takes the bit
+  // off; another bit, or none, leaves the marks where they are.
+  brShell *s = Cube();
+  brAtData *crd = world->FindAttr("H@TxtCrd");
+  ASSERT_TRUE(crd);
+  unsigned const reserved = static_cast<unsigned>(op->GetMdfShl());
+  ASSERT_NE(reserved, 0u);
+  unsigned const other = 0x4000u;
+  ASSERT_EQ(reserved & other, 0u);
+  struct Row {
+    int shl;
+    unsigned before, after;
+  } const rows[] = {
+      {static_cast<int>(reserved), reserved, 0u},
+      {0, reserved, reserved},
+      {static_cast<int>(other), reserved | other, reserved},
+  };
+  for (Row const &r : rows) {
+    op->SetMdfShl(r.shl);
+    EXPECT_EQ(op->GetMdfShl(), r.shl);
+    ClearWork(s);
+    static_cast<brMemory *>(s)->SetWork(r.before);
+    crd->OnCloseHst();
+    EXPECT_EQ(Work(s), r.after) << "shell bit " << r.shl;
+  }
+  op->SetMdfShl(static_cast<int>(reserved));
+}
