@@ -782,4 +782,20 @@ TEST_F(PropOpTest, LayerVisibilityMarksItsMembersOnlyWhenTheValueChanges) {
   };
   for (Step const &st : steps)
     EXPECT_EQ(MarksOf(g, s, st.run), std::make_pair(st.marks, st.marks)) << st.what;
+  brPtr<brAtData> mark;
+  op->SetLyrVisOff(l, 1);
+  mark = l->FindAttr(brPropKey(9));
+  ASSERT_TRUE(mark);
+  EXPECT_FALSE(dynamic_cast<brAtPropIdx *>(mark.operator->()));
+  op->ClrLyrVisOff(l);
+
+  // A library keeping the journalled names marks nothing and keeps the value in an index mark.
+  brPropOp journalled(1);
+  journalled.SetMdfBit(0x4000);
+  EXPECT_EQ(MarksOf(g, s, [&] { journalled.SetLyrVisOff(l, 2); }), std::make_pair(0u, 0u));
+  mark = l->FindAttr(brPropKey(9));
+  ASSERT_TRUE(mark);
+  EXPECT_TRUE(dynamic_cast<brAtPropIdx *>(mark.operator->()));
+  EXPECT_EQ(journalled.GetLyrVisOff(l), 2);
+  EXPECT_EQ(MarksOf(g, s, [&] { EXPECT_EQ(journalled.ClrLyrVisOff(l), 2); }), std::make_pair(0u, 0u));
 }
