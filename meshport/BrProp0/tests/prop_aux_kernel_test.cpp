@@ -190,3 +190,38 @@ TEST_F(AuxKernelTest, UnifyingStartsTheModelsHistoryAfresh) {
   EXPECT_EQ(h->LcHst()->CtNode(), h->LcHst()->RtNode());
   EXPECT_EQ(h->MdlType(), 1);
 }
+
+TEST_F(AuxKernelTest, ClearedTablesAndTheCurrentCameraComeBackOnUndo) {
+  brBasic *b = brCurWorld->BasicCell.InUse;
+  brHstOp *hst = brCurWorld->HstOpCell.InUse;
+  brModel *h = b->NewMdl(1);
+  ASSERT_NE(h->LcHst(), nullptr);
+  b->SetCurMdl(h);
+  // A step that records: the tables' names are registered, so their changes are journalled.
+  brCamera view;
+  view.SetPropName("view");
+  brLight sun;
+  sun.SetPropName("sun");
+  hst->OpenHst(h, 0, 1);
+  ASSERT_EQ(op->SetCamTab(h, view, 0), 1);
+  ASSERT_EQ(op->SetLitTab(h, sun, 0), 1);
+  op->SetCamCur(h, 1);
+  hst->CloseHst(h, nullptr);
+
+  hst->OpenHst(h, 0, 1);
+  EXPECT_STREQ(op->ClrCamTab(h, 1).PropName(), "view");
+  EXPECT_STREQ(op->ClrLitTab(h, 1).PropName(), "sun");
+  EXPECT_EQ(op->ClrCamCur(h), 1);
+  hst->CloseHst(h, nullptr);
+  auto state = [&] {
+    return std::to_string(op->GetCamNum(h, nullptr)) + "," + std::to_string(op->GetLitNum(h, nullptr)) + "," +
+           std::to_string(op->GetCamCur(h));
+  };
+  EXPECT_EQ(state(), "0,0,0");
+  hst->UndoHst(h);
+  EXPECT_EQ(state(), "1,1,1");
+  EXPECT_STREQ(op->GetCamTab(h, 1).PropName(), "view");
+  EXPECT_STREQ(op->GetLitTab(h, 1).PropName(), "sun");
+  hst->RedoHst(h);
+  EXPECT_EQ(state(), "0,0,0");
+}

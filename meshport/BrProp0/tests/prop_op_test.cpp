@@ -33,6 +33,14 @@ protected:
     brTpBuild::Register(model, g);
     return g;
   }
+  // A layer holding a group and a shell.
+  brLayer *Layer(brGroup *g, brShell *s) {
+    brLayer *l = new brLayer(model);
+    brTpBuild::Register(model, l);
+    brTpBuild::AddLyrGrp(l, g);
+    brTpBuild::AddLyrShl(l, s);
+    return l;
+  }
 };
 
 brMaterial Mtl(double amb) {
@@ -41,6 +49,14 @@ brMaterial Mtl(double amb) {
 
 unsigned Work(brElem const *e) { return e->WorkBits(); }
 void ClearWork(brElem *e) { static_cast<brMemory *>(e)->ClrWork(0xFFFFu); }
+
+// The work bits that running a step leaves on two elements cleared before it.
+std::pair<unsigned, unsigned> MarksOf(brElem *a, brElem *b, std::function<void()> const &step) {
+  ClearWork(a);
+  ClearWork(b);
+  step();
+  return {Work(a), Work(b)};
+}
 
 }  // namespace
 
@@ -234,19 +250,11 @@ TEST_F(PropOpTest, SettingPropertyAttributesMarksWhatMustBeRedone) {
        active, active},
       {"user id", [&] { op->SetUserID(f, "f1"); }, 0x1000u | 2u, 0x1000u | 2u},
   };
-  for (Row const &r : rows) {
-    ClearWork(f);
-    ClearWork(s);
-    r.set();
-    EXPECT_EQ(Work(f), r.face) << r.what;
-    EXPECT_EQ(Work(s), r.shell) << r.what;
-  }
+  for (Row const &r : rows)
+    EXPECT_EQ(MarksOf(f, s, r.set), std::make_pair(r.face, r.shell)) << r.what;
   // An index on a layer marks its groups and shells without bit 1.
-  brLayer *l = new brLayer(model);
-  brTpBuild::Register(model, l);
   brGroup *g = Group();
-  brTpBuild::AddLyrGrp(l, g);
-  brTpBuild::AddLyrShl(l, s);
+  brLayer *l = Layer(g, s);
   ClearWork(g);
   ClearWork(s);
   op->SetMtlIdx(l, 1);
@@ -451,4 +459,343 @@ TEST_F(PropOpTest, UnifyingTexturesKeepsLocationFlagsAndFacesOnly) {
   // Nothing to merge and no table: nothing is left behind.
   op->UnifyEnvTab(model);
   EXPECT_FALSE(model->FindAttr("M!EnvTab"));
+}
+
+namespace {
+
+// One kind's table operations, for running the same steps over every kind.
+template <class T> struct TabKind {
+  char const *what;
+  int slot;  // of the property key table
+  int (brPropOp::*set)(brModel *, T const &, int);
+  T (brPropOp::*clr)(brModel *, int);
+  T (brPropOp::*get)(brModel *, int);
+  int (brPropOp::*num)(brModel *, int *);
+};
+
+template <class T> T Named(char const *name) {
+  T r;
+  r.SetPropName(name);
+  return r;
+}
+
+// A refused position names the table operation's index check and changes nothing.
+template <class F> void ExpectRefusedIndex(F &&call, char const *why) {
+  try {
+    call();
+    ADD_FAILURE() << why << ": not refused";
+  } catch (brErrInvNumber const &e) {
+    EXPECT_STREQ(e.File(), "brPropTabOp") << why;
+    EXPECT_EQ(e.Line(), 120) << why;
+  }
+}
+
+template <class T> void StoresAndClearsItsOwnTable(brPropOp *op, brModel *model, TabKind<T> const &k) {
+  SCOPED_TRACE(k.what);
+  char const *key = brPropKey(k.slot);
+  auto set = [&](char const *n, int i) { return (op->*k.set)(model, Named<T>(n), i); };
+  auto clr = [&](int i) { return (op->*k.clr)(model, i); };
+  auto num = [&](int *next) { return (op->*k.num)(model, next); };
+  int next = 0;
+  EXPECT_EQ(num(&next), 0);
+  EXPECT_EQ(next, 1);
+  ExpectRefusedIndex([&] { clr(1); }, "no table");
+  EXPECT_EQ(set("a", 0), 1);
+  EXPECT_EQ(set("b", 0), 2);
+  EXPECT_EQ(set("c", 0), 3);
+  EXPECT_TRUE(model->FindAttr(key));
+  for (int s = 1; s <= 8; s++) {
+    if (s == k.slot || s == 6) continue;
+    EXPECT_FALSE(model->FindAttr(brPropKey(s))) << brPropKey(s);
+  }
+
+  EXPECT_STREQ(clr(2).PropName(), "b") << "the removed record comes back";
+  EXPECT_FALSE((op->*k.get)(model, 2).IsAlive());
+  EXPECT_EQ(num(&next), 3);
+  EXPECT_EQ(next, 2) << "the freed position is taken next";
+  ExpectRefusedIndex([&] { clr(2); }, "a freed record");
+  ExpectRefusedIndex([&] { clr(0); }, "the header");
+  ExpectRefusedIndex([&] { clr(4); }, "past the end");
+  EXPECT_EQ(num(&next), 3);
+  EXPECT_EQ(next, 2);
+  EXPECT_EQ(set("d", 0), 2);
+  EXPECT_EQ(set("e", 2), 2) << "a live position is replaced";
+  EXPECT_STREQ((op->*k.get)(model, 2).PropName(), "e");
+
+  // Removing from the end shortens the table; the last record takes the table with it.
+  EXPECT_STREQ(clr(3).PropName(), "c");
+  EXPECT_EQ(num(&next), 2);
+  EXPECT_EQ(next, 3);
+  EXPECT_STREQ(clr(2).PropName(), "e");
+  EXPECT_STREQ(clr(1).PropName(), "a");
+  EXPECT_FALSE(model->FindAttr(key));
+  EXPECT_EQ(num(&next), 0);
+  EXPECT_EQ(next, 1);
+}
+
+}  // namespace
+
+TEST_F(PropOpTest, EveryKindStoresAndClearsItsOwnTable) {
+  StoresAndClearsItsOwnTable<brTexture>(
+      op, model, {"texture", 3, &brPropOp::SetTxtTab, &brPropOp::ClrTxtTab, &brPropOp::GetTxtTab, &brPropOp::GetTxtNum});
+  StoresAndClearsItsOwnTable<brTexture>(
+      op, model,
+      {"environment texture", 4, &brPropOp::SetEnvTab, &brPropOp::ClrEnvTab, &brPropOp::GetEnvTab, &brPropOp::GetEnvNum});
+  StoresAndClearsItsOwnTable<brCamera>(
+      op, model, {"camera", 5, &brPropOp::SetCamTab, &brPropOp::ClrCamTab, &brPropOp::GetCamTab, &brPropOp::GetCamNum});
+  StoresAndClearsItsOwnTable<brLight>(
+      op, model, {"light", 7, &brPropOp::SetLitTab, &brPropOp::ClrLitTab, &brPropOp::GetLitTab, &brPropOp::GetLitNum});
+  StoresAndClearsItsOwnTable<brPosition>(
+      op, model, {"position", 8, &brPropOp::SetPosTab, &brPropOp::ClrPosTab, &brPropOp::GetPosTab, &brPropOp::GetPosNum});
+  StoresAndClearsItsOwnTable<brMaterial>(
+      op, model, {"material", 2, &brPropOp::SetMtlTab, &brPropOp::ClrMtlTab, &brPropOp::GetMtlTab, &brPropOp::GetMtlNum});
+  StoresAndClearsItsOwnTable<brXmlLink>(
+      op, model, {"link", 1, &brPropOp::SetLnkTab, &brPropOp::ClrLnkTab, &brPropOp::GetLnkTab, &brPropOp::GetLnkNum});
+
+  // Clearing a table leaves the index attributes that name its records alone.
+  brGroup *g = Group();
+  op->SetCamTab(model, Named<brCamera>("view"), 0);
+  op->SetLitTab(model, Named<brLight>("sun"), 0);
+  op->SetCamIdx(g, 1);
+  op->SetLitIdx(g, 1);
+  op->ClrCamTab(model, 1);
+  op->ClrLitTab(model, 1);
+  EXPECT_EQ(op->GetCamIdx(g), 1);
+  EXPECT_EQ(op->GetLitIdx(g), 1);
+  EXPECT_EQ(op->FindLitGrp(model, 1).Size(), 1);
+}
+
+TEST_F(PropOpTest, ModifyBitsAreTheHostsToChoose) {
+  brPropOp fresh;
+  EXPECT_EQ(fresh.GetMdfBit(), 0);
+  EXPECT_EQ(fresh.GetMdfShl(), 0) << "no bit before a start-up";
+  fresh.SetMdfBit(0x4000);
+  fresh.SetMdfShl(0x2000);
+  EXPECT_EQ(fresh.GetMdfBit(), 0x4000);
+  EXPECT_EQ(fresh.GetMdfShl(), 0x2000);
+  brPropOp copy(fresh), assigned(1);
+  assigned = fresh;
+  for (brPropOp const *c : {&copy, &assigned}) {
+    EXPECT_EQ(c->Flags(), 0);
+    EXPECT_EQ(c->GetMdfBit(), 0x4000);
+    EXPECT_EQ(c->GetMdfShl(), 0x2000);
+  }
+
+  // Closing a step handles the shells marked with the library's shell bit and takes the bit
+  // off; another bit, or none, leaves the marks where they are.
+  brShell *s = Cube();
+  brAtData *crd = world->FindAttr("H@TxtCrd");
+  ASSERT_TRUE(crd);
+  unsigned const reserved = static_cast<unsigned>(op->GetMdfShl());
+  ASSERT_NE(reserved, 0u);
+  unsigned const other = 0x4000u;
+  ASSERT_EQ(reserved & other, 0u);
+  struct Row {
+    int shl;
+    unsigned before, after;
+  } const rows[] = {
+      {static_cast<int>(reserved), reserved, 0u},
+      {0, reserved, reserved},
+      {static_cast<int>(other), reserved | other, reserved},
+  };
+  for (Row const &r : rows) {
+    op->SetMdfShl(r.shl);
+    EXPECT_EQ(op->GetMdfShl(), r.shl);
+    ClearWork(s);
+    static_cast<brMemory *>(s)->SetWork(r.before);
+    crd->OnCloseHst();
+    EXPECT_EQ(Work(s), r.after) << "shell bit " << r.shl;
+  }
+  op->SetMdfShl(static_cast<int>(reserved));
+}
+
+namespace {
+
+using Vals = std::vector<double>;
+
+Vals Flat(brMatrix const &m) {
+  Vals r;
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++) r.push_back(m.M(i, j));
+  return r;
+}
+Vals Cat(Vals a, Vals const &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+Vals Of(brVector const &v) { return {v.X(), v.Y(), v.Z()}; }
+
+}  // namespace
+
+// Each setting: set, read, clear (the old value back, the attribute gone, the marks its class
+// leaves), read again, and the empty value that removes it where there is one.
+TEST_F(PropOpTest, EverySettingIsSetReadAndClearedWithItsMarks) {
+  brShell *s = Cube();
+  brFace *f = s->TopFc();
+  brHalf *h = f->TopLp()->LpHf();
+  brFace *mateFc = h->MateHf()->HfLp()->LpFc();
+  brEdge *ed = s->TopEd();
+  brGroup *g = Group();
+  brGroup *lg = Group();
+  brLayer *l = Layer(lg, s);
+  unsigned const bit = 0x1000u, active = static_cast<unsigned>(world->MdfWork());
+  op->SetMdfBit(static_cast<int>(bit));
+
+  brMatrix unit, scale, prj, crd;
+  scale.M_(0, 0) = 2;
+  brVector const shift(0.5, 0.25, 0);
+  prj.Prj_() = 1;
+  prj.M_(0, 1) = 0.5;
+  crd.Move(brVector(1, 2, 3));
+  // Out values start at 9 so that "nothing written" shows.
+  auto ts = [](auto get) {
+    int type = 9, num = 9;
+    double tol = 9;
+    int r = get(&type, &num, &tol);
+    return Vals{double(r), double(type), double(num), tol};
+  };
+  auto dimPos = [&](int (brPropOp::*get)(brShell *, brVector *)) {
+    brVector p(9, 9, 9);
+    int r = (op->*get)(s, &p);
+    return Cat({double(r)}, Of(p));
+  };
+  auto txtIdx = [&](int (brPropOp::*get)(brFace *, int *)) {
+    int flag = 9;
+    int r = (op->*get)(f, &flag);
+    return Vals{double(r), double(flag)};
+  };
+  auto trs = [&](brMatrix (brPropOp::*get)(brFace *, brVector *)) {
+    brVector v(9, 9, 9);
+    brMatrix m = (op->*get)(f, &v);
+    return Cat(Flat(m), Of(v));
+  };
+  using Marks = std::vector<std::pair<brElem *, unsigned>>;
+  Marks const halfMarks = {{f, active}, {s, active}, {mateFc, 2u}};
+  struct Row {
+    char const *what;
+    brElem *on;
+    char const *name;
+    std::function<void()> set, unset;  // unset: the empty value, where one removes
+    std::function<Vals()> get, clr;
+    Vals value, none;
+    Marks marks;  // the work bits a clear leaves
+  } const rows[] = {
+      {"link index", f, "_@LnkIdx", [&] { op->SetLnkIdx(f, 3); }, [&] { op->SetLnkIdx(f, 0); },
+       [&] { return Vals{double(op->GetLnkIdx(f))}; }, [&] { return Vals{double(op->ClrLnkIdx(f))}; }, {3}, {0},
+       {{f, bit | 2u}, {s, bit | 2u}}},
+      {"camera index", g, "G@CamIdx", [&] { op->SetCamIdx(g, 2); }, [&] { op->SetCamIdx(g, 0); },
+       [&] { return Vals{double(op->GetCamIdx(g))}; }, [&] { return Vals{double(op->ClrCamIdx(g))}; }, {2}, {0},
+       {{g, bit}}},
+      {"light index", g, "G@LitIdx", [&] { op->SetLitIdx(g, 6); }, [&] { op->SetLitIdx(g, 0); },
+       [&] { return Vals{double(op->GetLitIdx(g))}; }, [&] { return Vals{double(op->ClrLitIdx(g))}; }, {6}, {0},
+       {{g, bit}}},
+      {"texture index with its flag", f, "F@TxtIdx", [&] { op->SetTxtIdx(f, 5, 1); }, [&] { op->SetTxtIdx(f, 0, 0); },
+       [&] { return txtIdx(&brPropOp::GetTxtIdx); }, [&] { return txtIdx(&brPropOp::ClrTxtIdx); }, {5, 1}, {0, 0},
+       {{f, bit | 2u | active}, {s, bit | 2u | active}}},
+      {"texture coordinate", h, "H@TxtCrd", [&] { op->SetTxtCrd(h, brVector(0.25, 0.5, 0)); }, nullptr,
+       [&] { return Of(op->GetTxtCrd(h)); }, [&] { return Of(op->ClrTxtCrd(h)); }, {0.25, 0.5, 0}, {0, 0, 1},
+       halfMarks},
+      {"corner colour", h, "H@PntCol", [&] { op->SetPntCol(h, brVector(0.5, 0.25, 1)); },
+       [&] { op->SetPntCol(h, brVector()); }, [&] { return Of(op->GetPntCol(h)); },
+       [&] { return Of(op->ClrPntCol(h)); }, {0.5, 0.25, 1}, {0, 0, 0}, halfMarks},
+      {"corner normal", h, "H@PntNrm", [&] { op->SetPntNrm(h, brVector(0, 1, 0)); },
+       [&] { op->SetPntNrm(h, brVector()); }, [&] { return Of(op->GetPntNrm(h)); },
+       [&] { return Of(op->ClrPntNrm(h)); }, {0, 1, 0}, {0, 0, 0}, halfMarks},
+      {"texture transform", f, "F@TxtTrs", [&] { op->SetTxtTrs(f, scale, &shift); },
+       [&] { op->SetTxtTrs(f, unit, nullptr); }, [&] { return trs(&brPropOp::GetTxtTrs); },
+       [&] { return trs(&brPropOp::ClrTxtTrs); }, Cat(Flat(scale), Of(shift)), Cat(Flat(unit), {0, 0, 0}),
+       {{f, active}, {s, active}}},
+      {"texture projection", f, "F@TxtPrj", [&] { op->SetTxtPrj(f, prj); }, [&] { op->SetTxtPrj(f, unit); },
+       [&] { return Cat({double(op->GetTxtPrj(f).PrjType())}, Flat(op->GetTxtPrj(f))); },
+       [&] {
+         brMatrix m = op->ClrTxtPrj(f);
+         return Cat({double(m.PrjType())}, Flat(m));
+       },
+       Cat({1}, Flat(prj)), Cat({0}, Flat(unit)), {{f, active}, {s, active}}},
+      {"coordinate system", model, "M@CrdSys", [&] { op->SetCrdSys(crd, 0); }, [&] { op->SetCrdSys(unit, 0); },
+       [&] { return Flat(op->GetCrdSys(0)); }, [&] { return Flat(op->ClrCrdSys(0)); }, Flat(crd), Flat(unit), {}},
+      {"crease angle", s, "S@CrsAng", [&] { op->SetCrsAng(s, 0.75); }, [&] { op->SetCrsAng(s, 0.0); },
+       [&] { return Vals{op->GetCrsAng(s)}; }, [&] { return Vals{op->ClrCrsAng(s)}; }, {0.75}, {0},
+       {{s, active}, {f, active}}},
+      {"shell tessellation", s, "S@TsMode", [&] { op->SetTsMode(s, 2, 8, 0.125); },
+       [&] { op->SetTsMode(s, -1, -1, -1.0); },
+       [&] { return ts([&](int *a, int *b, double *c) { return op->GetTsMode(s, a, b, c); }); },
+       [&] { return ts([&](int *a, int *b, double *c) { return op->ClrTsMode(s, a, b, c); }); }, {1, 2, 8, 0.125},
+       {0, 9, 9, 9}, {{s, active}, {f, active}, {ed, active}}},
+      {"shell coordinate mode", s, "S@ShlCrd", [&] { op->SetShlCrd(s, 2); }, [&] { op->SetShlCrd(s, 0); },
+       [&] { return Vals{double(op->GetShlCrd(s))}; }, [&] { return Vals{double(op->ClrShlCrd(s))}; }, {2}, {0},
+       {{s, 0u}}},
+      {"dimension position", s, "S@DimPos", [&] { op->SetDimPos(s, brVector(1, 2, 3)); }, nullptr,
+       [&] { return dimPos(&brPropOp::GetDimPos); }, [&] { return dimPos(&brPropOp::ClrDimPos); }, {1, 1, 2, 3},
+       {0, 9, 9, 9}, {{s, bit}}},
+      {"axis drawing", g, "G@AxsDrw", [&] { op->SetAxsDrw(g, 5); }, [&] { op->SetAxsDrw(g, 0); },
+       [&] { return Vals{double(op->GetAxsDrw(g))}; }, [&] { return Vals{double(op->ClrAxsDrw(g))}; }, {1}, {0},
+       {{g, 0u}}},
+      {"current camera", model, brPropKey(6), [&] { op->SetCamCur(model, 4); }, [&] { op->SetCamCur(model, 0); },
+       [&] { return Vals{double(op->GetCamCur(model))}; }, [&] { return Vals{double(op->ClrCamCur(model))}; }, {4},
+       {0}, {}},
+      // Stored whatever the values: (-1, -1, -1) removes a shell's setting but not the file's.
+      {"file tessellation", model, "M!TsFile", [&] { op->SetTsFile(model, -1, -1, -1.0); }, nullptr,
+       [&] { return ts([&](int *a, int *b, double *c) { return op->GetTsFile(model, a, b, c); }); },
+       [&] { return ts([&](int *a, int *b, double *c) { return op->ClrTsFile(model, a, b, c); }); },
+       {1, -1, -1, -1}, {0, 9, 9, 9}, {}},
+      {"layer visibility", l, brPropKey(9), [&] { op->SetLyrVisOff(l, 3); }, [&] { op->SetLyrVisOff(l, 0); },
+       [&] { return Vals{double(op->GetLyrVisOff(l))}; }, [&] { return Vals{double(op->ClrLyrVisOff(l))}; }, {3},
+       {0}, {{lg, bit}, {s, bit}}},
+  };
+  for (Row const &r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(r.get(), r.none);
+    EXPECT_EQ(r.clr(), r.none) << "clearing nothing";
+    r.set();
+    EXPECT_TRUE(r.on->FindAttr(r.name));
+    EXPECT_EQ(r.get(), r.value);
+    for (auto const &m : r.marks) ClearWork(m.first);
+    EXPECT_EQ(r.clr(), r.value);
+    EXPECT_FALSE(r.on->FindAttr(r.name));
+    for (auto const &m : r.marks) EXPECT_EQ(Work(m.first), m.second) << "marks of the clear";
+    EXPECT_EQ(r.get(), r.none);
+    if (r.unset) {
+      r.set();
+      r.unset();
+      EXPECT_FALSE(r.on->FindAttr(r.name)) << "the empty value removes";
+    }
+  }
+}
+
+TEST_F(PropOpTest, LayerVisibilityMarksItsMembersOnlyWhenTheValueChanges) {
+  brShell *s = Cube();
+  brGroup *g = Group();
+  brLayer *l = Layer(g, s);
+  op->SetMdfBit(0x14000);  // only the low 16 bits reach the flag words
+  struct Step {
+    char const *what;
+    std::function<void()> run;
+    unsigned marks;
+  } const steps[] = {
+      {"first value", [&] { op->SetLyrVisOff(l, 2); }, 0x4000u},
+      {"the same value again", [&] { op->SetLyrVisOff(l, 2); }, 0u},
+      {"another value", [&] { op->SetLyrVisOff(l, 7); }, 0x4000u},
+      {"cleared", [&] { EXPECT_EQ(op->ClrLyrVisOff(l), 7); }, 0x4000u},
+      {"cleared again", [&] { EXPECT_EQ(op->ClrLyrVisOff(l), 0); }, 0u},
+      {"zero with nothing set", [&] { op->SetLyrVisOff(l, 0); }, 0u},
+  };
+  for (Step const &st : steps)
+    EXPECT_EQ(MarksOf(g, s, st.run), std::make_pair(st.marks, st.marks)) << st.what;
+  brPtr<brAtData> mark;
+  op->SetLyrVisOff(l, 1);
+  mark = l->FindAttr(brPropKey(9));
+  ASSERT_TRUE(mark);
+  EXPECT_FALSE(dynamic_cast<brAtPropIdx *>(mark.operator->()));
+  op->ClrLyrVisOff(l);
+
+  // A library keeping the journalled names marks nothing and keeps the value in an index mark.
+  brPropOp journalled(1);
+  journalled.SetMdfBit(0x4000);
+  EXPECT_EQ(MarksOf(g, s, [&] { journalled.SetLyrVisOff(l, 2); }), std::make_pair(0u, 0u));
+  mark = l->FindAttr(brPropKey(9));
+  ASSERT_TRUE(mark);
+  EXPECT_TRUE(dynamic_cast<brAtPropIdx *>(mark.operator->()));
+  EXPECT_EQ(journalled.GetLyrVisOff(l), 2);
+  EXPECT_EQ(MarksOf(g, s, [&] { EXPECT_EQ(journalled.ClrLyrVisOff(l), 2); }), std::make_pair(0u, 0u));
 }
