@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "brAtValue.h"
+#include "brSfLib.h"
 #include "topo_fixture.h"
 
 namespace {
@@ -220,6 +221,81 @@ TEST_F(TopoTest, SharedSurfaceDatumIsUnsharedBeforeTheSurfaceGoes) {
   Record();
   bas->DelSf(a);
   EXPECT_EQ(Notes(), (std::vector<std::string>{"KSF 1,0"}));
+}
+
+// Elements share a datum only through its designated element, and give it up only as the
+// designated element: CSF and USF, CCV and UCV called directly.
+TEST_F(TopoTest, DatumSharingGoesThroughTheDesignatedElement) {
+  std::string const site = "brBasic0Geom:";
+  double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+  brVector net[16];
+  for (int j = 0; j < 4; j++)
+    for (int i = 0; i < 4; i++) net[j * 4 + i] = brVector(i, j, 0.1 * i * j);
+  brSurface patch = w->SfLibCell.InUse->CompoIdx(4, 4, knots, knots, net, 0.0);
+  ASSERT_EQ(patch.SfType(), 3);
+  brSurface *a = new brSurface(patch), *b = new brSurface, *c = new brSurface, *loose = new brSurface;
+  bas->MSF(a, m);
+  bas->MSF(b, m);
+  bas->MSF(c, m);
+  brSfData *d = a->SfData();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->GmElem(), a);
+  unsigned const held = d->RefCnt();
+  Record();
+  // Each refusal leaves the model and the history as they were.
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->CSF(loose, b, 0); }), site + "70");
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->CSF(b, c, 0); }), site + "72");  // no datum to give
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->USF(a, nullptr); }), site + "81");  // alone in its ring
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->USF(loose, nullptr); }), site + "80");
+  EXPECT_TRUE(Notes().empty());
+  bas->CSF(a, b, 1);
+  EXPECT_EQ(b->SfData(), d);
+  EXPECT_TRUE(b->TstNorm());
+  EXPECT_EQ(d->RefCnt(), held + 1);
+  EXPECT_EQ(d->GmElem(), a);
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->CSF(a, b, 0); }), site + "72");  // b has one now
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->CSF(b, c, 0); }), site + "73");  // b is not designated
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->USF(b, nullptr); }), site + "82");
+  EXPECT_EQ(b->SfData(), d);
+  EXPECT_EQ(Notes(), (std::vector<std::string>{"CSF 1,2,1"}));
+  // Designated, b gives the datum back to its ring predecessor with its normal flag.
+  EXPECT_EQ(bas->MRKSD(b), a);
+  int rev = -1;
+  EXPECT_EQ(bas->USF(b, &rev), a);
+  EXPECT_EQ(rev, 1);
+  EXPECT_EQ(b->SfData(), nullptr);
+  EXPECT_FALSE(b->TstNorm());
+  EXPECT_EQ(d->RefCnt(), held);
+  EXPECT_EQ(d->GmElem(), a);
+  EXPECT_EQ(Notes(), (std::vector<std::string>{"CSF 1,2,1", "MRKSD 2,1", "USF 1,2,1"}));
+  delete loose;
+
+  // Curves: the same, and the copy carries the tolerance that UCV demands of the ring.
+  brVector cp[4] = {brVector(0, 0, 0), brVector(1, 1, 0), brVector(2, 1, 0), brVector(3, 0, 0)};
+  brCurve bez;
+  bez.SetBez3(cp, 0.001);
+  brCurve *p = new brCurve(bez), *q = new brCurve, *r = new brCurve;
+  bas->MCV(p, m);
+  bas->MCV(q, m);
+  bas->MCV(r, m);
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->CCV(q, r, 0); }), site + "92");
+  bas->CCV(p, q, 0);
+  EXPECT_EQ(q->CvData(), p->CvData());
+  EXPECT_EQ(q->CvTol(), 0.001);
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->CCV(q, r, 0); }), site + "93");
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->UCV(q, nullptr); }), site + "102");
+  EXPECT_EQ(bas->MRKCD(q), p);
+  brGmBuild::TolOf(q) = 0.002;
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->UCV(q, nullptr); }), site + "105");
+  EXPECT_EQ(q->CvData(), p->CvData());
+  brGmBuild::TolOf(q) = 0.001;
+  EXPECT_EQ(bas->UCV(q, &rev), p);
+  EXPECT_EQ(rev, 0);
+  EXPECT_EQ(q->CvData(), nullptr);
+  EXPECT_EQ(brGmBuild::TolOf(q), 0.0);
+  std::vector<std::string> n = Notes();
+  EXPECT_EQ(std::vector<std::string>(n.end() - 3, n.end()),
+            (std::vector<std::string>{"CCV 1,2,0", "MRKCD 2,1", "UCV 1,2,0"}));
 }
 
 // A 3-D point or curve that still keeps dependents in parameter space is not registered.
