@@ -9,6 +9,15 @@
 
 namespace {
 
+// A bicubic composite surface: a datum that a model numbers and that elements share.
+brSurface Patch(brWorld *w) {
+  double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+  brVector net[16];
+  for (int j = 0; j < 4; j++)
+    for (int i = 0; i < 4; i++) net[j * 4 + i] = brVector(i, j, 0.1 * i * j);
+  return w->SfLibCell.InUse->CompoIdx(4, 4, knots, knots, net, 0.0);
+}
+
 TEST_F(TopoTest, MvfsNumbersFromOneAndKvfsEmptiesTheModel) {
   Record();
   brHalf *h = bas->MVFS(m);
@@ -179,6 +188,79 @@ TEST_F(TopoTest, MarksMoveOrExchangeTheAnchorAndRecordOnlyAChange) {
   EXPECT_EQ(Notes()[2], "MRKFC " + std::to_string(order[2]->ElID()) + "," + std::to_string(order[0]->ElID()) + ",1");
 }
 
+// Each mark designates its element, returns the one designated before and records the change;
+// marking the designated element again, or an element that designates nothing, records nothing.
+TEST_F(TopoTest, MarksOfLayersGroupsLoopsAndDataDesignateAndRecord) {
+  std::vector<brVertex *> v;
+  brFace *f = HoledFace(v);
+  brLayer *l1 = bas->GENLYR(m), *l2 = bas->GENLYR(m);
+  brGroup *g1 = bas->GENGRP(m), *g2 = bas->GENGRP(m);
+  brSurface patch = Patch(w);
+  brSurface *sa = new brSurface(patch), *sb = new brSurface;
+  bas->MSF(sa, m);
+  bas->MSF(sb, m);
+  bas->CSF(sa, sb, 0);
+  brPoint pt = P(1, 2, 3);
+  brPoint *pa = new brPoint(pt), *pb = new brPoint;
+  bas->MPT(pa, m);
+  bas->MPT(pb, m);
+  bas->CPT(pa, pb);
+  brLoop *outer = f->OutLp(), *first = f->TopLp(), *hole = first->NextLp();
+  ASSERT_NE(hole, nullptr);
+  brCurve *autoCv = Hf(v[0], v[1])->HfEd()->EdCv();
+  ASSERT_TRUE(autoCv && autoCv->TstAuto());
+  Record();
+  // was: what the mark returned; now: the designation after it.
+  auto top = [&](brElem const *was, std::function<brElem const *()> now, brElem *x, brElem *d,
+                 std::string const &rec) {
+    EXPECT_EQ(was, d) << rec;
+    EXPECT_EQ(now(), x) << rec;
+    EXPECT_EQ(Notes().back(), rec + " " + std::to_string(x->ElID()) + "," + std::to_string(d->ElID()));
+  };
+  brLayer *topLyr = m->TopLyr(), *otherLyr = topLyr == l1 ? l2 : l1;
+  top(bas->MRKLYR(otherLyr), [&] { return m->TopLyr(); }, otherLyr, topLyr, "MRKLYR");
+  brGroup *topGrp = m->TopGrp(), *otherGrp = topGrp == g1 ? g2 : g1;
+  top(bas->MRKGRP(otherGrp), [&] { return m->TopGrp(); }, otherGrp, topGrp, "MRKGRP");
+  top(bas->MRKLP(hole), [&] { return f->TopLp(); }, hole, first, "MRKLP");
+  EXPECT_EQ(f->OutLp(), outer);  // the outer loop stays what it was
+  top(bas->MRKSD(sb), [&] { return sb->SfData()->GmElem(); }, sb, sa, "MRKSD");
+  top(bas->MRKPD(pb), [&] { return pb->PtData()->GmElem(); }, pb, pa, "MRKPD");
+  size_t n = Notes().size();
+  EXPECT_EQ(n, 5u);
+  // Again on the designated elements: each returns itself and nothing is recorded.
+  EXPECT_EQ(bas->MRKLYR(otherLyr), otherLyr);
+  EXPECT_EQ(bas->MRKGRP(otherGrp), otherGrp);
+  EXPECT_EQ(bas->MRKLP(hole), hole);
+  EXPECT_EQ(bas->MRKSD(sb), sb);
+  EXPECT_EQ(bas->MRKPD(pb), pb);
+  // An automatic curve designates nothing; a 3-D point or curve passes the check unchanged.
+  EXPECT_EQ(bas->MRKCD(autoCv), autoCv);
+  EXPECT_EQ(bas->MRKPT(pa), pa);
+  EXPECT_EQ(bas->MRKCV(autoCv), autoCv);
+  EXPECT_EQ(Notes().size(), n);
+  // In a parameter space the check refuses.
+  brSurface base;
+  base.SetPlane(brVector(0, 0, 0), brVector(0, 0, 1));
+  brPoint uv;
+  uv.SetPnt(0.25, 0.5, base);
+  brCurve prm;
+  prm.SetLine(brVector(0, 0, 0), brVector(1, 1, 0), base.SfData());
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->MRKPT(&uv); }), "brBasic0Elem:310");
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->MRKCV(&prm); }), "brBasic0Elem:300");
+  // On a closed history a mark is refused before the designation moves.
+  m->LcHst()->Close(0, nullptr);
+  EXPECT_THROW(bas->MRKLYR(topLyr), brErrHstClosed);
+  EXPECT_THROW(bas->MRKGRP(topGrp), brErrHstClosed);
+  EXPECT_THROW(bas->MRKLP(first), brErrHstClosed);
+  EXPECT_THROW(bas->MRKSD(sa), brErrHstClosed);
+  EXPECT_THROW(bas->MRKPD(pa), brErrHstClosed);
+  EXPECT_EQ(m->TopLyr(), otherLyr);
+  EXPECT_EQ(m->TopGrp(), otherGrp);
+  EXPECT_EQ(f->TopLp(), hole);
+  EXPECT_EQ(sb->SfData()->GmElem(), sb);
+  EXPECT_EQ(pb->PtData()->GmElem(), pb);
+}
+
 TEST_F(TopoTest, AttributesAndCountersThroughTheRawOperations) {
   std::vector<brVertex *> v;
   brShell *s = Cube(v);
@@ -227,11 +309,7 @@ TEST_F(TopoTest, SharedSurfaceDatumIsUnsharedBeforeTheSurfaceGoes) {
 // designated element: CSF and USF, CCV and UCV called directly.
 TEST_F(TopoTest, DatumSharingGoesThroughTheDesignatedElement) {
   std::string const site = "brBasic0Geom:";
-  double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
-  brVector net[16];
-  for (int j = 0; j < 4; j++)
-    for (int i = 0; i < 4; i++) net[j * 4 + i] = brVector(i, j, 0.1 * i * j);
-  brSurface patch = w->SfLibCell.InUse->CompoIdx(4, 4, knots, knots, net, 0.0);
+  brSurface patch = Patch(w);
   ASSERT_EQ(patch.SfType(), 3);
   brSurface *a = new brSurface(patch), *b = new brSurface, *c = new brSurface, *loose = new brSurface;
   bas->MSF(a, m);
