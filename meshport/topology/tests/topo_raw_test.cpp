@@ -1,9 +1,11 @@
 // Raw topology, geometry and mark operations: numbering, the states that the kill operations
 // demand, what they report to the history, and the kernel objects by level.
 #include <memory>
+#include <set>
 #include <typeinfo>
 
 #include "brAtValue.h"
+#include "brPropAttr.h"
 #include "brSfLib.h"
 #include "topo_fixture.h"
 
@@ -457,6 +459,197 @@ TEST_F(TopoTest, SetLyrOrderKeepsTheDisplayOrder) {
   bas->RELLGRP(l, g);
   bas->SetLyrOrder(l, s3, 1);
   EXPECT_FALSE(l->FindAttr("Y@LyrOdr"));
+}
+
+// Clearing the caches of a face or an edge marks it and its shell as modified, clears the cache
+// bits of its surface or curve and drops a datum only where it is derived on demand; the marks
+// around a face and a vertex reach the faces and edges their rules name.
+TEST_F(TopoTest, CachesClearOnFacesEdgesAndTheirNeighbours) {
+  int const bit = w->NewWorkBit(1);
+  std::vector<brVertex *> v;
+  brShell *s = Cube(v);
+  auto clearAll = [&] {
+    s->ClrWork(static_cast<unsigned>(bit));
+    for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+      f->ClrWork(static_cast<unsigned>(bit));
+      f->SetWork(4u);
+      if (f->FcSf()) f->FcSf()->SetWork(12u);
+    }
+    for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
+      e->ClrWork(static_cast<unsigned>(bit));
+      e->SetWork(4u);
+      if (e->EdCv()) e->EdCv()->SetWork(12u);
+    }
+  };
+  auto cached = [&](brFace *f) { return f->TstWork(4u) != 0; };
+  brFace *top = LoopWith(v[4], v[5])->LpFc();
+  if (!top->FcSf()) {
+    brSurface *a = new brSurface;
+    bas->MSF(a, m);
+    bas->TSF3(top, a);
+  }
+  brSurface *autoSf = top->FcSf();
+  ASSERT_TRUE(autoSf->TstAuto());
+  ASSERT_TRUE(autoSf->HasData());
+
+  // An automatic surface lets its derived datum go.
+  clearAll();
+  bas->ClrFcCache(top);
+  EXPECT_FALSE(cached(top));
+  EXPECT_EQ(autoSf->TstWork(12u), 0u);
+  EXPECT_EQ(brGmBuild::DataOf(autoSf), nullptr);
+  EXPECT_TRUE(top->TstWork(static_cast<unsigned>(bit)));
+  EXPECT_TRUE(s->TstWork(static_cast<unsigned>(bit)));
+
+  // A face without a surface only loses its own cache bit: no modification mark.
+  brHalf *h = bas->MVFS(m);
+  brFace *bare = h->HfLp()->LpFc();
+  bare->SetWork(4u);
+  bare->ClrWork(static_cast<unsigned>(bit));  // MVFS marked it
+  bas->ClrFcCache(bare);
+  EXPECT_FALSE(cached(bare));
+  EXPECT_FALSE(bare->TstWork(static_cast<unsigned>(bit)));
+  // A surface with a datum of its own keeps it.
+  brSurface *own = new brSurface(Patch(w));
+  bas->MSF(own, m);
+  bas->TSF3(bare, own);
+  brSfData *d = own->SfData();
+  bare->SetWork(4u);
+  own->SetWork(12u);
+  bas->ClrFcCache(bare);
+  EXPECT_FALSE(cached(bare));
+  EXPECT_EQ(own->TstWork(12u), 0u);
+  EXPECT_EQ(own->SfData(), d);
+  EXPECT_TRUE(bare->TstWork(static_cast<unsigned>(bit)));
+  EXPECT_TRUE(bare->FcShl()->TstWork(static_cast<unsigned>(bit)));
+
+  // An edge: its curve's cache bits go, its own cache bit stays; a curve with a datum of its
+  // own keeps it. An edge without a curve is left alone.
+  brVertex *v0 = h->HfVx();
+  bas->MEV(h);
+  brEdge *e = v0->VxHf()->HfEd();
+  ASSERT_NE(e, nullptr);
+  e->SetWork(4u);
+  e->ClrWork(static_cast<unsigned>(bit));
+  bas->ClrEdCache(e);
+  EXPECT_FALSE(e->TstWork(static_cast<unsigned>(bit)));
+  brVector cp[4] = {brVector(0, 0, 0), brVector(1, 1, 0), brVector(2, 1, 0), brVector(3, 0, 0)};
+  brCurve bez;
+  bez.SetBez3(cp, 0.0);
+  brCurve *cv = new brCurve(bez);
+  bas->MCV(cv, m);
+  bas->TCV3(e, cv);
+  brCvData *cd = cv->CvData();
+  e->ClrWork(static_cast<unsigned>(bit));
+  cv->SetWork(12u);
+  bas->ClrEdCache(e);
+  EXPECT_EQ(cv->TstWork(12u), 0u);
+  EXPECT_EQ(cv->CvData(), cd);
+  EXPECT_TRUE(e->TstWork(4u));
+  EXPECT_TRUE(e->TstWork(static_cast<unsigned>(bit)));
+
+  // Around a face: its neighbours across its edges too, only in a control-mesh set.
+  brSfSet *set = s->ShlSs();
+  if (!set) {
+    set = bas->MSS(m);
+    bas->TSS(s, set);
+  }
+  brFace *bottom = LoopWith(v[3], v[2])->LpFc();
+  auto stillCached = [&] {
+    int n = 0;
+    for (brFace *f = s->TopFc(); f; f = f->NextFc()) n += cached(f);
+    return n;
+  };
+  struct Row {
+    int type, neighbours, left;
+  } rows[] = {{0, 1, 5}, {1, 0, 5}, {1, 1, 1}};
+  for (Row const &r : rows) {
+    bas->DTYSS(set);
+    bas->TTYSS(set, r.type);
+    clearAll();
+    bas->SetFcMark(top, r.neighbours);
+    EXPECT_EQ(stillCached(), r.left) << r.type << " " << r.neighbours;
+    EXPECT_FALSE(cached(top));
+    EXPECT_TRUE(cached(bottom)) << r.type << " " << r.neighbours;
+  }
+  bas->DTYSS(set);
+
+  // Around a vertex: the three faces and the three edges that meet at a corner of the cube.
+  clearAll();
+  bas->SetVxFcMark(v[0], 0);
+  std::set<brFace *> faces;
+  std::set<brEdge *> edges;
+  brHalf *h0 = v[0]->VxHf(), *x = h0;
+  do {
+    faces.insert(x->HfLp()->LpFc());
+    edges.insert(x->HfEd());
+    x = x->MateHf()->NextHf();
+  } while (x != h0);
+  ASSERT_EQ(faces.size(), 3u);
+  ASSERT_EQ(edges.size(), 3u);
+  for (brEdge *k : edges) ASSERT_NE(k->EdCv(), nullptr);
+  for (brFace *f = s->TopFc(); f; f = f->NextFc()) EXPECT_EQ(cached(f), !faces.count(f));
+  for (brEdge *k = s->TopEd(); k; k = k->NextEd()) {
+    EXPECT_EQ(k->EdCv()->TstWork(12u) != 0, !edges.count(k));
+    EXPECT_EQ(k->TstWork(static_cast<unsigned>(bit)) != 0, edges.count(k) != 0);
+  }
+  w->FreeWorkBit(bit);
+}
+
+// Attributes of type 1 go, those of type 0 and the property attributes stay.
+TEST_F(TopoTest, DelElemAttrSparesTypeZeroAndProperties) {
+  std::vector<brVertex *> v;
+  brShell *s = Cube(v);
+  brFace *f = s->TopFc();
+  brPtr<brAtData> one(new brAtInt("F@PmdIdx")), zero(new brAtInt("F!Keep")), prop(new brAtPropIdx("_@VisOff"));
+  f->SetAttr(one, 1);
+  f->SetAttr(zero, 1);
+  f->SetAttr(prop, 1);
+  ASSERT_EQ(f->AllAttr().Size(), 3);
+  bas->DelElemAttr(f);
+  EXPECT_FALSE(f->FindAttr("F@PmdIdx"));
+  EXPECT_EQ(f->FindAttr("F!Keep"), zero);
+  EXPECT_EQ(f->FindAttr("_@VisOff"), prop);
+}
+
+// A layer taken down: out of its parent, its children, groups and shells released, marked as
+// the top layer and deleted, in that order.
+TEST_F(TopoTest, UnlinkLyrReleasesEveryRelationThenDeletes) {
+  std::vector<brVertex *> v, u;
+  brShell *s1 = Cube(v), *s2 = Cube(u, 2);
+  brLayer *parent = bas->GENLYR(m), *l = bas->GENLYR(m), *child = bas->GENLYR(m), *other = bas->GENLYR(m);
+  brGroup *g = bas->GENGRP(m);
+  bas->ADDLYR(parent, l, nullptr);
+  bas->ADDLYR(l, child, nullptr);
+  bas->ADDLGRP(l, g, nullptr);
+  bas->ADDLSHL(l, s1, nullptr);
+  bas->ADDLSHL(l, s2, nullptr);
+  brPtr<brAtData> odr(new brAtInt("Y@LyrOdr"));
+  int k[4] = {0, 1, 2, 2};
+  odr->SetData(k, 4);
+  eu->SetAttr(l, odr);
+  int id = l->ElID();
+  ASSERT_EQ(m->TopLyr(), other);
+  Record();
+  bas->UnlinkLyr(l);
+  auto n = [](brElem const *e) { return std::to_string(e->ElID()); };
+  std::vector<std::string> notes = Notes();
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(notes[0].substr(0, 5), "DELAT");
+  EXPECT_EQ(std::vector<std::string>(notes.begin() + 1, notes.end()),
+            (std::vector<std::string>{"RELLYR " + n(parent) + "," + std::to_string(id) + ",0",
+                                      "RELLYR " + std::to_string(id) + "," + n(child) + ",0",
+                                      "RELLGRP " + std::to_string(id) + "," + n(g) + ",0",
+                                      "RELLSHL " + std::to_string(id) + "," + n(s1) + "," + n(s2),
+                                      "RELLSHL " + std::to_string(id) + "," + n(s2) + ",0",
+                                      "MRKLYR " + std::to_string(id) + "," + n(other),
+                                      "DELLYR " + std::to_string(id)}));
+  EXPECT_EQ(m->FindElem(id, EL_LAYER), nullptr);
+  EXPECT_EQ(parent->TopChLyr(), nullptr);
+  EXPECT_EQ(child->PrLyr(), nullptr);
+  EXPECT_EQ(s1->ShlLyrNum(), 0);
+  EXPECT_EQ(s2->ShlLyrNum(), 0);
+  EXPECT_EQ(g->GrpLyrNum(), 0);
 }
 
 }  // namespace
