@@ -321,12 +321,19 @@ TEST_F(TopoTest, DatumSharingGoesThroughTheDesignatedElement) {
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->GmElem(), a);
   unsigned const held = d->RefCnt();
+  // A surface attached without a datum is automatic: it neither takes nor gives one.
+  brSurface *derived = new brSurface;
+  bas->MSF(derived, m);
+  bas->TSF3(bas->MVFS(m)->HfLp()->LpFc(), derived);
+  ASSERT_TRUE(derived->TstAuto());
   Record();
   // Each refusal leaves the model and the history as they were.
   EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->CSF(loose, b, 0); }), site + "70");
   EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->CSF(b, c, 0); }), site + "72");  // no datum to give
   EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->USF(a, nullptr); }), site + "81");  // alone in its ring
   EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->USF(loose, nullptr); }), site + "80");
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->CSF(a, derived, 0); }), site + "71");
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->USF(derived, nullptr); }), site + "81");
   EXPECT_TRUE(Notes().empty());
   bas->CSF(a, b, 1);
   EXPECT_EQ(b->SfData(), d);
