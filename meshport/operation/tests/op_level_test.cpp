@@ -71,10 +71,15 @@ TEST_F(LevelTest, ChgCvDataWithTheEdgesOwnCurveRecordsOnlyItsDetachAndAttach) {
   ASSERT_EQ(notes.size(), 2u);
   EXPECT_EQ(notes[0].substr(0, 4), "DCV3");
   EXPECT_EQ(notes[1].substr(0, 4), "TCV3");
-  // A straight-line datum is refused.
+  // A straight-line datum is refused for its type at level 1, and for the level at level 0,
+  // before any change or record.
   brCurve line;
   line.SetLine(brVector(0, 0, 0), brVector(1, 0, 0), m->MdlTol());
-  EXPECT_THROW(eu->ChgCvData(e, &line), brErrInvEuler);
+  std::string before = State(m);
+  EXPECT_EQ(SiteOf<brErrInvEuler>([&] { eu->ChgCvData(e, &line); }), "brEuler0Geom:45");
+  EXPECT_EQ(SiteOf<brErrInvEuler>([&] { w->EulerCell.Level0->ChgCvData(e, &line); }), "brEuler0Geom:44");
+  EXPECT_EQ(State(m), before);
+  EXPECT_EQ(Notes().size(), 2u);
 }
 
 }  // namespace

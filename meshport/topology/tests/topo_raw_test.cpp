@@ -1,12 +1,24 @@
 // Raw topology, geometry and mark operations: numbering, the states that the kill operations
 // demand, what they report to the history, and the kernel objects by level.
 #include <memory>
+#include <set>
 #include <typeinfo>
 
 #include "brAtValue.h"
+#include "brPropAttr.h"
+#include "brSfLib.h"
 #include "topo_fixture.h"
 
 namespace {
+
+// A bicubic composite surface: a datum that a model numbers and that elements share.
+brSurface Patch(brWorld *w) {
+  double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+  brVector net[16];
+  for (int j = 0; j < 4; j++)
+    for (int i = 0; i < 4; i++) net[j * 4 + i] = brVector(i, j, 0.1 * i * j);
+  return w->SfLibCell.InUse->CompoIdx(4, 4, knots, knots, net, 0.0);
+}
 
 TEST_F(TopoTest, MvfsNumbersFromOneAndKvfsEmptiesTheModel) {
   Record();
@@ -178,6 +190,79 @@ TEST_F(TopoTest, MarksMoveOrExchangeTheAnchorAndRecordOnlyAChange) {
   EXPECT_EQ(Notes()[2], "MRKFC " + std::to_string(order[2]->ElID()) + "," + std::to_string(order[0]->ElID()) + ",1");
 }
 
+// Each mark designates its element, returns the one designated before and records the change;
+// marking the designated element again, or an element that designates nothing, records nothing.
+TEST_F(TopoTest, MarksOfLayersGroupsLoopsAndDataDesignateAndRecord) {
+  std::vector<brVertex *> v;
+  brFace *f = HoledFace(v);
+  brLayer *l1 = bas->GENLYR(m), *l2 = bas->GENLYR(m);
+  brGroup *g1 = bas->GENGRP(m), *g2 = bas->GENGRP(m);
+  brSurface patch = Patch(w);
+  brSurface *sa = new brSurface(patch), *sb = new brSurface;
+  bas->MSF(sa, m);
+  bas->MSF(sb, m);
+  bas->CSF(sa, sb, 0);
+  brPoint pt = P(1, 2, 3);
+  brPoint *pa = new brPoint(pt), *pb = new brPoint;
+  bas->MPT(pa, m);
+  bas->MPT(pb, m);
+  bas->CPT(pa, pb);
+  brLoop *outer = f->OutLp(), *first = f->TopLp(), *hole = first->NextLp();
+  ASSERT_NE(hole, nullptr);
+  brCurve *autoCv = Hf(v[0], v[1])->HfEd()->EdCv();
+  ASSERT_TRUE(autoCv && autoCv->TstAuto());
+  Record();
+  // was: what the mark returned; now: the designation after it.
+  auto top = [&](brElem const *was, std::function<brElem const *()> now, brElem *x, brElem *d,
+                 std::string const &rec) {
+    EXPECT_EQ(was, d) << rec;
+    EXPECT_EQ(now(), x) << rec;
+    EXPECT_EQ(Notes().back(), rec + " " + std::to_string(x->ElID()) + "," + std::to_string(d->ElID()));
+  };
+  brLayer *topLyr = m->TopLyr(), *otherLyr = topLyr == l1 ? l2 : l1;
+  top(bas->MRKLYR(otherLyr), [&] { return m->TopLyr(); }, otherLyr, topLyr, "MRKLYR");
+  brGroup *topGrp = m->TopGrp(), *otherGrp = topGrp == g1 ? g2 : g1;
+  top(bas->MRKGRP(otherGrp), [&] { return m->TopGrp(); }, otherGrp, topGrp, "MRKGRP");
+  top(bas->MRKLP(hole), [&] { return f->TopLp(); }, hole, first, "MRKLP");
+  EXPECT_EQ(f->OutLp(), outer);  // the outer loop stays what it was
+  top(bas->MRKSD(sb), [&] { return sb->SfData()->GmElem(); }, sb, sa, "MRKSD");
+  top(bas->MRKPD(pb), [&] { return pb->PtData()->GmElem(); }, pb, pa, "MRKPD");
+  size_t n = Notes().size();
+  EXPECT_EQ(n, 5u);
+  // Again on the designated elements: each returns itself and nothing is recorded.
+  EXPECT_EQ(bas->MRKLYR(otherLyr), otherLyr);
+  EXPECT_EQ(bas->MRKGRP(otherGrp), otherGrp);
+  EXPECT_EQ(bas->MRKLP(hole), hole);
+  EXPECT_EQ(bas->MRKSD(sb), sb);
+  EXPECT_EQ(bas->MRKPD(pb), pb);
+  // An automatic curve designates nothing; a 3-D point or curve passes the check unchanged.
+  EXPECT_EQ(bas->MRKCD(autoCv), autoCv);
+  EXPECT_EQ(bas->MRKPT(pa), pa);
+  EXPECT_EQ(bas->MRKCV(autoCv), autoCv);
+  EXPECT_EQ(Notes().size(), n);
+  // In a parameter space the check refuses.
+  brSurface base;
+  base.SetPlane(brVector(0, 0, 0), brVector(0, 0, 1));
+  brPoint uv;
+  uv.SetPnt(0.25, 0.5, base);
+  brCurve prm;
+  prm.SetLine(brVector(0, 0, 0), brVector(1, 1, 0), base.SfData());
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->MRKPT(&uv); }), "brBasic0Elem:310");
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->MRKCV(&prm); }), "brBasic0Elem:300");
+  // On a closed history a mark is refused before the designation moves.
+  m->LcHst()->Close(0, nullptr);
+  EXPECT_THROW(bas->MRKLYR(topLyr), brErrHstClosed);
+  EXPECT_THROW(bas->MRKGRP(topGrp), brErrHstClosed);
+  EXPECT_THROW(bas->MRKLP(first), brErrHstClosed);
+  EXPECT_THROW(bas->MRKSD(sa), brErrHstClosed);
+  EXPECT_THROW(bas->MRKPD(pa), brErrHstClosed);
+  EXPECT_EQ(m->TopLyr(), otherLyr);
+  EXPECT_EQ(m->TopGrp(), otherGrp);
+  EXPECT_EQ(f->TopLp(), hole);
+  EXPECT_EQ(sb->SfData()->GmElem(), sb);
+  EXPECT_EQ(pb->PtData()->GmElem(), pb);
+}
+
 TEST_F(TopoTest, AttributesAndCountersThroughTheRawOperations) {
   std::vector<brVertex *> v;
   brShell *s = Cube(v);
@@ -220,6 +305,84 @@ TEST_F(TopoTest, SharedSurfaceDatumIsUnsharedBeforeTheSurfaceGoes) {
   Record();
   bas->DelSf(a);
   EXPECT_EQ(Notes(), (std::vector<std::string>{"KSF 1,0"}));
+}
+
+// Elements share a datum only through its designated element, and give it up only as the
+// designated element: CSF and USF, CCV and UCV called directly.
+TEST_F(TopoTest, DatumSharingGoesThroughTheDesignatedElement) {
+  std::string const site = "brBasic0Geom:";
+  brSurface patch = Patch(w);
+  ASSERT_EQ(patch.SfType(), 3);
+  brSurface *a = new brSurface(patch), *b = new brSurface, *c = new brSurface, *loose = new brSurface;
+  bas->MSF(a, m);
+  bas->MSF(b, m);
+  bas->MSF(c, m);
+  brSfData *d = a->SfData();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->GmElem(), a);
+  unsigned const held = d->RefCnt();
+  // A surface attached without a datum is automatic: it neither takes nor gives one.
+  brSurface *derived = new brSurface;
+  bas->MSF(derived, m);
+  bas->TSF3(bas->MVFS(m)->HfLp()->LpFc(), derived);
+  ASSERT_TRUE(derived->TstAuto());
+  Record();
+  // Each refusal leaves the model and the history as they were.
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->CSF(loose, b, 0); }), site + "70");
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->CSF(b, c, 0); }), site + "72");  // no datum to give
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->USF(a, nullptr); }), site + "81");  // alone in its ring
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->USF(loose, nullptr); }), site + "80");
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->CSF(a, derived, 0); }), site + "71");
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->USF(derived, nullptr); }), site + "81");
+  EXPECT_TRUE(Notes().empty());
+  bas->CSF(a, b, 1);
+  EXPECT_EQ(b->SfData(), d);
+  EXPECT_TRUE(b->TstNorm());
+  EXPECT_EQ(d->RefCnt(), held + 1);
+  EXPECT_EQ(d->GmElem(), a);
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->CSF(a, b, 0); }), site + "72");  // b has one now
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->CSF(b, c, 0); }), site + "73");  // b is not designated
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->USF(b, nullptr); }), site + "82");
+  EXPECT_EQ(b->SfData(), d);
+  EXPECT_EQ(Notes(), (std::vector<std::string>{"CSF 1,2,1"}));
+  // Designated, b gives the datum back to its ring predecessor with its normal flag.
+  EXPECT_EQ(bas->MRKSD(b), a);
+  int rev = -1;
+  EXPECT_EQ(bas->USF(b, &rev), a);
+  EXPECT_EQ(rev, 1);
+  EXPECT_EQ(b->SfData(), nullptr);
+  EXPECT_FALSE(b->TstNorm());
+  EXPECT_EQ(d->RefCnt(), held);
+  EXPECT_EQ(d->GmElem(), a);
+  EXPECT_EQ(Notes(), (std::vector<std::string>{"CSF 1,2,1", "MRKSD 2,1", "USF 1,2,1"}));
+  delete loose;
+
+  // Curves: the same, and the copy carries the tolerance that UCV demands of the ring.
+  brVector cp[4] = {brVector(0, 0, 0), brVector(1, 1, 0), brVector(2, 1, 0), brVector(3, 0, 0)};
+  brCurve bez;
+  bez.SetBez3(cp, 0.001);
+  brCurve *p = new brCurve(bez), *q = new brCurve, *r = new brCurve;
+  bas->MCV(p, m);
+  bas->MCV(q, m);
+  bas->MCV(r, m);
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->CCV(q, r, 0); }), site + "92");
+  bas->CCV(p, q, 0);
+  EXPECT_EQ(q->CvData(), p->CvData());
+  EXPECT_EQ(q->CvTol(), 0.001);
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->CCV(q, r, 0); }), site + "93");
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->UCV(q, nullptr); }), site + "102");
+  EXPECT_EQ(bas->MRKCD(q), p);
+  brGmBuild::TolOf(q) = 0.002;
+  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->UCV(q, nullptr); }), site + "105");
+  EXPECT_EQ(q->CvData(), p->CvData());
+  brGmBuild::TolOf(q) = 0.001;
+  EXPECT_EQ(bas->UCV(q, &rev), p);
+  EXPECT_EQ(rev, 0);
+  EXPECT_EQ(q->CvData(), nullptr);
+  EXPECT_EQ(brGmBuild::TolOf(q), 0.0);
+  std::vector<std::string> n = Notes();
+  EXPECT_EQ(std::vector<std::string>(n.end() - 3, n.end()),
+            (std::vector<std::string>{"CCV 1,2,0", "MRKCD 2,1", "UCV 1,2,0"}));
 }
 
 // A 3-D point or curve that still keeps dependents in parameter space is not registered.
@@ -303,6 +466,197 @@ TEST_F(TopoTest, SetLyrOrderKeepsTheDisplayOrder) {
   bas->RELLGRP(l, g);
   bas->SetLyrOrder(l, s3, 1);
   EXPECT_FALSE(l->FindAttr("Y@LyrOdr"));
+}
+
+// Clearing the caches of a face or an edge marks it and its shell as modified, clears the cache
+// bits of its surface or curve and drops a datum only where it is derived on demand; the marks
+// around a face and a vertex reach the faces and edges their rules name.
+TEST_F(TopoTest, CachesClearOnFacesEdgesAndTheirNeighbours) {
+  int const bit = w->NewWorkBit(1);
+  std::vector<brVertex *> v;
+  brShell *s = Cube(v);
+  auto clearAll = [&] {
+    s->ClrWork(static_cast<unsigned>(bit));
+    for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+      f->ClrWork(static_cast<unsigned>(bit));
+      f->SetWork(4u);
+      if (f->FcSf()) f->FcSf()->SetWork(12u);
+    }
+    for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
+      e->ClrWork(static_cast<unsigned>(bit));
+      e->SetWork(4u);
+      if (e->EdCv()) e->EdCv()->SetWork(12u);
+    }
+  };
+  auto cached = [&](brFace *f) { return f->TstWork(4u) != 0; };
+  brFace *top = LoopWith(v[4], v[5])->LpFc();
+  if (!top->FcSf()) {
+    brSurface *a = new brSurface;
+    bas->MSF(a, m);
+    bas->TSF3(top, a);
+  }
+  brSurface *autoSf = top->FcSf();
+  ASSERT_TRUE(autoSf->TstAuto());
+  ASSERT_TRUE(autoSf->HasData());
+
+  // An automatic surface lets its derived datum go.
+  clearAll();
+  bas->ClrFcCache(top);
+  EXPECT_FALSE(cached(top));
+  EXPECT_EQ(autoSf->TstWork(12u), 0u);
+  EXPECT_EQ(brGmBuild::DataOf(autoSf), nullptr);
+  EXPECT_TRUE(top->TstWork(static_cast<unsigned>(bit)));
+  EXPECT_TRUE(s->TstWork(static_cast<unsigned>(bit)));
+
+  // A face without a surface only loses its own cache bit: no modification mark.
+  brHalf *h = bas->MVFS(m);
+  brFace *bare = h->HfLp()->LpFc();
+  bare->SetWork(4u);
+  bare->ClrWork(static_cast<unsigned>(bit));  // MVFS marked it
+  bas->ClrFcCache(bare);
+  EXPECT_FALSE(cached(bare));
+  EXPECT_FALSE(bare->TstWork(static_cast<unsigned>(bit)));
+  // A surface with a datum of its own keeps it.
+  brSurface *own = new brSurface(Patch(w));
+  bas->MSF(own, m);
+  bas->TSF3(bare, own);
+  brSfData *d = own->SfData();
+  bare->SetWork(4u);
+  own->SetWork(12u);
+  bas->ClrFcCache(bare);
+  EXPECT_FALSE(cached(bare));
+  EXPECT_EQ(own->TstWork(12u), 0u);
+  EXPECT_EQ(own->SfData(), d);
+  EXPECT_TRUE(bare->TstWork(static_cast<unsigned>(bit)));
+  EXPECT_TRUE(bare->FcShl()->TstWork(static_cast<unsigned>(bit)));
+
+  // An edge: its curve's cache bits go, its own cache bit stays; a curve with a datum of its
+  // own keeps it. An edge without a curve is left alone.
+  brVertex *v0 = h->HfVx();
+  bas->MEV(h);
+  brEdge *e = v0->VxHf()->HfEd();
+  ASSERT_NE(e, nullptr);
+  e->SetWork(4u);
+  e->ClrWork(static_cast<unsigned>(bit));
+  bas->ClrEdCache(e);
+  EXPECT_FALSE(e->TstWork(static_cast<unsigned>(bit)));
+  brVector cp[4] = {brVector(0, 0, 0), brVector(1, 1, 0), brVector(2, 1, 0), brVector(3, 0, 0)};
+  brCurve bez;
+  bez.SetBez3(cp, 0.0);
+  brCurve *cv = new brCurve(bez);
+  bas->MCV(cv, m);
+  bas->TCV3(e, cv);
+  brCvData *cd = cv->CvData();
+  e->ClrWork(static_cast<unsigned>(bit));
+  cv->SetWork(12u);
+  bas->ClrEdCache(e);
+  EXPECT_EQ(cv->TstWork(12u), 0u);
+  EXPECT_EQ(cv->CvData(), cd);
+  EXPECT_TRUE(e->TstWork(4u));
+  EXPECT_TRUE(e->TstWork(static_cast<unsigned>(bit)));
+
+  // Around a face: its neighbours across its edges too, only in a control-mesh set.
+  brSfSet *set = s->ShlSs();
+  if (!set) {
+    set = bas->MSS(m);
+    bas->TSS(s, set);
+  }
+  brFace *bottom = LoopWith(v[3], v[2])->LpFc();
+  auto stillCached = [&] {
+    int n = 0;
+    for (brFace *f = s->TopFc(); f; f = f->NextFc()) n += cached(f);
+    return n;
+  };
+  struct Row {
+    int type, neighbours, left;
+  } rows[] = {{0, 1, 5}, {1, 0, 5}, {1, 1, 1}};
+  for (Row const &r : rows) {
+    bas->DTYSS(set);
+    bas->TTYSS(set, r.type);
+    clearAll();
+    bas->SetFcMark(top, r.neighbours);
+    EXPECT_EQ(stillCached(), r.left) << r.type << " " << r.neighbours;
+    EXPECT_FALSE(cached(top));
+    EXPECT_TRUE(cached(bottom)) << r.type << " " << r.neighbours;
+  }
+  bas->DTYSS(set);
+
+  // Around a vertex: the three faces and the three edges that meet at a corner of the cube.
+  clearAll();
+  bas->SetVxFcMark(v[0], 0);
+  std::set<brFace *> faces;
+  std::set<brEdge *> edges;
+  brHalf *h0 = v[0]->VxHf(), *x = h0;
+  do {
+    faces.insert(x->HfLp()->LpFc());
+    edges.insert(x->HfEd());
+    x = x->MateHf()->NextHf();
+  } while (x != h0);
+  ASSERT_EQ(faces.size(), 3u);
+  ASSERT_EQ(edges.size(), 3u);
+  for (brEdge *k : edges) ASSERT_NE(k->EdCv(), nullptr);
+  for (brFace *f = s->TopFc(); f; f = f->NextFc()) EXPECT_EQ(cached(f), !faces.count(f));
+  for (brEdge *k = s->TopEd(); k; k = k->NextEd()) {
+    EXPECT_EQ(k->EdCv()->TstWork(12u) != 0, !edges.count(k));
+    EXPECT_EQ(k->TstWork(static_cast<unsigned>(bit)) != 0, edges.count(k) != 0);
+  }
+  w->FreeWorkBit(bit);
+}
+
+// Attributes of type 1 go, those of type 0 and the property attributes stay.
+TEST_F(TopoTest, DelElemAttrSparesTypeZeroAndProperties) {
+  std::vector<brVertex *> v;
+  brShell *s = Cube(v);
+  brFace *f = s->TopFc();
+  brPtr<brAtData> one(new brAtInt("F@PmdIdx")), zero(new brAtInt("F!Keep")), prop(new brAtPropIdx("_@VisOff"));
+  f->SetAttr(one, 1);
+  f->SetAttr(zero, 1);
+  f->SetAttr(prop, 1);
+  ASSERT_EQ(f->AllAttr().Size(), 3);
+  bas->DelElemAttr(f);
+  EXPECT_FALSE(f->FindAttr("F@PmdIdx"));
+  EXPECT_EQ(f->FindAttr("F!Keep"), zero);
+  EXPECT_EQ(f->FindAttr("_@VisOff"), prop);
+}
+
+// A layer taken down: out of its parent, its children, groups and shells released, marked as
+// the top layer and deleted, in that order.
+TEST_F(TopoTest, UnlinkLyrReleasesEveryRelationThenDeletes) {
+  std::vector<brVertex *> v, u;
+  brShell *s1 = Cube(v), *s2 = Cube(u, 2);
+  brLayer *parent = bas->GENLYR(m), *l = bas->GENLYR(m), *child = bas->GENLYR(m), *other = bas->GENLYR(m);
+  brGroup *g = bas->GENGRP(m);
+  bas->ADDLYR(parent, l, nullptr);
+  bas->ADDLYR(l, child, nullptr);
+  bas->ADDLGRP(l, g, nullptr);
+  bas->ADDLSHL(l, s1, nullptr);
+  bas->ADDLSHL(l, s2, nullptr);
+  brPtr<brAtData> odr(new brAtInt("Y@LyrOdr"));
+  int k[4] = {0, 1, 2, 2};
+  odr->SetData(k, 4);
+  eu->SetAttr(l, odr);
+  int id = l->ElID();
+  ASSERT_EQ(m->TopLyr(), other);
+  Record();
+  bas->UnlinkLyr(l);
+  auto n = [](brElem const *e) { return std::to_string(e->ElID()); };
+  std::vector<std::string> notes = Notes();
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(notes[0].substr(0, 5), "DELAT");
+  EXPECT_EQ(std::vector<std::string>(notes.begin() + 1, notes.end()),
+            (std::vector<std::string>{"RELLYR " + n(parent) + "," + std::to_string(id) + ",0",
+                                      "RELLYR " + std::to_string(id) + "," + n(child) + ",0",
+                                      "RELLGRP " + std::to_string(id) + "," + n(g) + ",0",
+                                      "RELLSHL " + std::to_string(id) + "," + n(s1) + "," + n(s2),
+                                      "RELLSHL " + std::to_string(id) + "," + n(s2) + ",0",
+                                      "MRKLYR " + std::to_string(id) + "," + n(other),
+                                      "DELLYR " + std::to_string(id)}));
+  EXPECT_EQ(m->FindElem(id, EL_LAYER), nullptr);
+  EXPECT_EQ(parent->TopChLyr(), nullptr);
+  EXPECT_EQ(child->PrLyr(), nullptr);
+  EXPECT_EQ(s1->ShlLyrNum(), 0);
+  EXPECT_EQ(s2->ShlLyrNum(), 0);
+  EXPECT_EQ(g->GrpLyrNum(), 0);
 }
 
 }  // namespace

@@ -248,6 +248,107 @@ TEST_F(ShellTest, ADatumSharedInsideTheShellMovesOnce) {
   }
 }
 
+// Separating the part of a shell that its anchor face reaches and merging it back: the part
+// keeps its order in the new shell, and the merge puts every ring back as it was.
+TEST_F(ShellTest, SeparationAndMergeRestoreTheRings) {
+  std::vector<brVertex *> v;
+  brShell *s = Cube(v);
+  brShell *c = bas->CPYSHL(s);
+  auto faces = [](brShell *x) {
+    std::vector<brFace *> r;
+    for (brFace *f = x->TopFc(); f; f = f->NextFc()) r.push_back(f);
+    return r;
+  };
+  std::vector<brFace *> own = faces(s), copied = faces(c);
+  bas->MRGSHL(s, c->TopFc());
+  // The merged faces come first, then the receiving shell's in their order.
+  std::vector<brFace *> both = copied;
+  both.insert(both.end(), own.begin(), own.end());
+  EXPECT_EQ(faces(s), both);
+  std::string merged = State(m);
+  int sid = s->ElID();
+  Record();
+  brFace *anchor = s->TopFc();
+  brShell *ns = bas->SEPSHL(anchor);
+  EXPECT_EQ(m->TopShl(), ns);
+  EXPECT_EQ(faces(ns), copied);
+  EXPECT_EQ(faces(s), own);
+  EXPECT_EQ(Count().s, 2);
+  EXPECT_EQ(Invariants(), "");
+  bas->MRGSHL(s, ns->TopFc());
+  std::string const ids = std::to_string(anchor->ElID()) + "," + std::to_string(sid) + ",";
+  EXPECT_EQ(Notes(), (std::vector<std::string>{"SEPSHL " + ids + std::to_string(sid + 2),
+                                               "MRGSHL " + ids + std::to_string(sid + 2)}));
+  // Only the shell counter stays raised.
+  std::string now = State(m);
+  EXPECT_EQ(now.substr(now.find('\n')), merged.substr(merged.find('\n')));
+  EXPECT_EQ(m->MaxShlID(), sid + 2);
+}
+
+// The merged shell must stand where a separation or a copy leaves it; each rule broken alone
+// is refused at its own check before anything changes or is recorded.
+TEST_F(ShellTest, MergeRefusesEachMisplacedShell) {
+  // a and then b into a new group.
+  auto oneGroup = [&](brShell *a, brShell *b) {
+    brGroup *g = bas->GENGRP(m);
+    bas->ADDSHL(g, a, nullptr);
+    bas->ADDSHL(g, b, nullptr);
+  };
+  struct Case {
+    char const *what;
+    std::function<brFace *(brShell *s, brShell *c)> place;  // the face to merge by
+    int line;
+  } cases[] = {
+      {"the receiving shell itself", [](brShell *s, brShell *) { return s->TopFc(); }, 20},
+      {"grouped apart", [&](brShell *, brShell *c) {
+         bas->ADDSHL(bas->GENGRP(m), c, nullptr);
+         return c->TopFc();
+       }, 21},
+      {"not the group's last shell", [&](brShell *s, brShell *c) {
+         oneGroup(c, s);
+         return c->TopFc();
+       }, 22},
+      {"in a layer", [&](brShell *, brShell *c) {
+         bas->ADDLSHL(bas->GENLYR(m), c, nullptr);
+         return c->TopFc();
+       }, 23},
+      {"with a surface set", [&](brShell *, brShell *c) {
+         bas->TSS(c, bas->MSS(m));
+         return c->TopFc();
+       }, 23},
+      {"not the anchor shell", [&](brShell *s, brShell *c) {
+         bas->MRKSHL(s);
+         return c->TopFc();
+       }, 24},
+      {"not the anchor face", [](brShell *, brShell *c) { return c->TopFc()->NextFc(); }, 25},
+      {"both in one group, the last", [&](brShell *s, brShell *c) {
+         oneGroup(s, c);
+         return c->TopFc();
+       }, 0},
+  };
+  for (Case const &k : cases) {
+    SCOPED_TRACE(k.what);
+    TearDown();
+    SetUp();
+    std::vector<brVertex *> v;
+    brShell *s = Cube(v);
+    brShell *c = bas->CPYSHL(s);
+    brFace *f = k.place(s, c);
+    Record();
+    std::string before = State(m);
+    std::string site = SiteOf<brErrInvBasic>([&] { bas->MRGSHL(s, f); });
+    if (k.line == 0) {
+      EXPECT_EQ(site, "none");
+      EXPECT_EQ(Count().s, 1);
+      EXPECT_EQ(Notes().size(), 1u);
+      continue;
+    }
+    EXPECT_EQ(site, "brBasic0Shl:" + std::to_string(k.line));
+    EXPECT_EQ(State(m), before);
+    EXPECT_TRUE(Notes().empty());
+  }
+}
+
 // After a copy and its removal the counters of the kinds the copy held stand one above where
 // they were (the lowest number removed); the shell counter is not lowered.
 TEST_F(ShellTest, RemovedCopyGivesBackItsNumbers) {
