@@ -340,18 +340,6 @@ TEST_F(TopoTest, LooseGeometryGoesWithItsModel) {
 
 namespace {
 
-// The thrower and site of a raw operation that refuses; "done" when it runs.
-std::string RawSite(std::function<void()> const &f) {
-  try {
-    f();
-  } catch (brErrInvBasic const &e) {
-    return std::string(e.File()) + ":" + std::to_string(e.Line());
-  } catch (...) {
-    return "another error";
-  }
-  return "done";
-}
-
 // Each kill operation in the state its make operation left, with exactly one thing of that
 // state undone (a curve or point kept, a designation moved, a face or loop not the one made):
 // the kill names its check and changes nothing. The same state with nothing undone is killed.
@@ -472,22 +460,22 @@ TEST_F(TopoTest, KillOperationsNameTheCheckThatRefusesAndChangeNothing) {
   std::vector<Case> cases = {
       {"KVE, curve kept", [&] { return kve(true, false); }, "brBasic0Topo:88"},
       {"KVE, point kept", [&] { return kve(false, true); }, "brBasic0Topo:89"},
-      {"KVE", [&] { return kve(false, false); }, "done"},
+      {"KVE", [&] { return kve(false, false); }, "no error"},
       {"JVKE, curve kept", [&] { return jvke(true, false, false); }, "brBasic0Topo:108"},
       {"JVKE, point kept", [&] { return jvke(false, true, false); }, "brBasic0Topo:109"},
       {"JVKE, new vertex designates another half-edge", [&] { return jvke(false, false, true); }, "brBasic0Topo:105"},
-      {"JVKE", [&] { return jvke(false, false, false); }, "done"},
+      {"JVKE", [&] { return jvke(false, false, false); }, "no error"},
       {"KEMR, curve kept", [&] { return kemr(true); }, "brBasic0Topo:147"},
-      {"KEMR", [&] { return kemr(false); }, "done"},
+      {"KEMR", [&] { return kemr(false); }, "no error"},
       {"KEF, face with a surface", [&] { return kef(true); }, "brBasic0Topo:130"},
       {"KEF, kept side alone in its ring", kefLoneSide, "brBasic0Topo:127"},
-      {"KEF", [&] { return kef(false); }, "done"},
+      {"KEF", [&] { return kef(false); }, "no error"},
       {"KFMRH, loop is a hole", [&] { return kfmrh(true, false); }, "brBasic0Topo:160"},
       {"KFMRH, face with a surface", [&] { return kfmrh(false, true); }, "brBasic0Topo:162"},
-      {"KFMRH", [&] { return kfmrh(false, false); }, "done"},
+      {"KFMRH", [&] { return kfmrh(false, false); }, "no error"},
       {"KVFS, half-edge in an inner ring", [&] { return kvfs(true, false); }, "brBasic0Topo:42"},
       {"KVFS, face with a surface", [&] { return kvfs(false, true); }, "brBasic0Topo:44"},
-      {"KVFS", [&] { return kvfs(false, false); }, "done"},
+      {"KVFS", [&] { return kvfs(false, false); }, "no error"},
   };
   for (Case const &c : cases) {
     SCOPED_TRACE(c.name);
@@ -495,8 +483,8 @@ TEST_F(TopoTest, KillOperationsNameTheCheckThatRefusesAndChangeNothing) {
     bas->SetCurMdl(m);
     std::function<void()> kill = c.make();
     std::string before = Signature();
-    EXPECT_EQ(RawSite(kill), c.site);
-    if (std::string(c.site) != "done") {
+    EXPECT_EQ(ErrorSite<brErrInvBasic>(kill), c.site);
+    if (std::string(c.site) != "no error") {
       EXPECT_EQ(Signature(), before);
     }
     EXPECT_EQ(Invariants(), "");
