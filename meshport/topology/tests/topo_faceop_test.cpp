@@ -321,4 +321,30 @@ TEST_F(FaceOpTest, KillEdgeTakesTheFaceOfTheSideAloneInItsRing) {
   }
 }
 
+// KEF named from the side alone in its ring: the face that goes is the one whose ring holds
+// more. A short edge and vertex give the lone side a second half-edge first and go again
+// after: the cube keeps its counts, only the counters show them.
+TEST_F(FaceOpTest, KefFromTheLoneSideLeavesNoExtraEdgeOrVertex) {
+  std::vector<brVertex *> v;
+  Cube(v);
+  brHalf *h = Hf(v[1], v[0]);
+  brFace *big = h->HfLp()->LpFc();
+  eu->MEF(h, h, nullptr);
+  brHalf *hA = h->PrevHf(), *hB = hA->MateHf();
+  brFace *small = hB->HfLp()->LpFc();
+  ASSERT_EQ(hB->NextHf(), hB);
+  int maxEd = m->MaxEdID(), maxVx = m->MaxVxID();
+  eu->KEF(hB, hA, nullptr);
+  EXPECT_EQ(h->HfLp()->LpFc(), small);
+  EXPECT_EQ(m->FindElem(big->ElID(), EL_FACE), nullptr);
+  Counts c = Count();
+  EXPECT_EQ(c.f, 6);
+  EXPECT_EQ(c.e, 12);
+  EXPECT_EQ(c.v, 8);
+  EXPECT_EQ(m->MaxEdID(), maxEd + 1);
+  EXPECT_EQ(m->MaxVxID(), maxVx + 1);
+  EXPECT_EQ(Invariants(), "");
+  EXPECT_EQ(EulerPoincare(0), 0);
+}
+
 }  // namespace
