@@ -39,6 +39,7 @@ kax_add_test(meshtopo_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_hooks_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_hookrule_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_workedge_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/topo_faceop_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_raw_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_install_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_query_test.cpp

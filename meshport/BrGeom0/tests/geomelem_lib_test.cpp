@@ -19,6 +19,7 @@
 #include "brSfGreg3.h"
 #include "brSfLib0.h"
 #include "brSsOp.h"
+#include "kaxErrorSite.h"
 
 namespace {
 
@@ -28,18 +29,6 @@ protected:
   brCvLib0 cvs;
   brCvLib1 cvs1;
 };
-
-// The thrower's source and line of a call that must fail with E.
-template <class E> std::string Site(std::function<void()> const &f) {
-  try {
-    f();
-  } catch (E const &e) {
-    return std::string(e.File()) + ":" + std::to_string(e.Line());
-  } catch (...) {
-    return "another error";
-  }
-  return "no error";
-}
 
 // A record written by the element's printer.
 template <class G> std::string Record(G const &g, int mode) {
@@ -188,7 +177,7 @@ TEST_F(LibTest, PointRecordsRoundTripThroughTheLibrary) {
     }
     brCurve c = cvs.Line(brVector(), brVector(1, 0, 0), 0.0);
     std::string crec = Record(c, mode);
-    EXPECT_EQ(Site<brErrInvFormat>([&] { pts.Read(mode, crec.data(), static_cast<int>(crec.size()), &used); }),
+    EXPECT_EQ(ErrorSite<brErrInvFormat>([&] { pts.Read(mode, crec.data(), static_cast<int>(crec.size()), &used); }),
               "brPtLib0:50");
   }
 }
@@ -236,7 +225,7 @@ TEST_F(LibTest, RegisteredElementsRefuseEveryBuilder) {
       {"brCurve:2823", [&] { c->SetCompoVecUV(v, v, v, prm, 0.0, nullptr); }},
   };
   brVector before = p->PosPrm();
-  for (Case const &k : cases) EXPECT_EQ(Site<brErrPermElem>(k.f), k.site);
+  for (Case const &k : cases) EXPECT_EQ(ErrorSite<brErrPermElem>(k.f), k.site);
   EXPECT_VEC_NEAR(p->PosPrm(), before.X(), before.Y(), before.Z(), 0);
   EXPECT_EQ(p->Check(), 0);
   EXPECT_EQ(c->Check(), 0);
@@ -265,13 +254,13 @@ TEST_F(LibTest, ElementBuildersGoThroughTheWorldsLibraries) {
   EXPECT_EQ(c.SpType(), 1);
   EXPECT_EQ(c.BaseSf(), sf);
   EXPECT_EQ(c.CvTol(), 1e-9);
-  EXPECT_EQ(Site<brErrInvVector>([&] { c.SetCorner(brVector(), brVector(1, 1, 0), brVector(), 1.0, 0.0); }),
+  EXPECT_EQ(ErrorSite<brErrInvVector>([&] { c.SetCorner(brVector(), brVector(1, 1, 0), brVector(), 1.0, 0.0); }),
             "brCvLib0:301");
   EXPECT_EQ(c.BaseSf(), sf);
   // Composite curves need a library level this kernel does not have.
   brArray<double> prm;
   brArray<brVector> vec;
-  EXPECT_EQ(Site<brErrNoModule>([&] { c.SetCompoPnt(prm, vec, vec, 0.0, 0.0); }), "brCvLib:38");
+  EXPECT_EQ(ErrorSite<brErrNoModule>([&] { c.SetCompoPnt(prm, vec, vec, 0.0, 0.0); }), "brCvLib:38");
   EXPECT_EQ(c.SpType(), 1);
   // An installed library serves the builders; level 1 builds as level 0 does.
   brCvLib1 lib;
@@ -347,7 +336,7 @@ TEST_F(LibTest, CurveBuildersRefuseWhatCannotBeBuilt) {
       {"brCvLib0:318", [&] { cvs.Corner(a, corner, b, 0.0, 0.0); }},               // factor 0: the chord's midpoint
       {"brCvLib0:296", [&] { cvs.Bez3(nullptr, 0.0); }},
   };
-  for (Case const &k : cases) EXPECT_EQ(Site<brErrInvVector>(k.f), k.site);
+  for (Case const &k : cases) EXPECT_EQ(ErrorSite<brErrInvVector>(k.f), k.site);
 }
 
 TEST_F(LibTest, CompositeFormsAnswerNoModuleAtLevelZero) {
@@ -375,7 +364,7 @@ TEST_F(LibTest, CompositeFormsAnswerNoModuleAtLevelZero) {
         {169, [&] { lib->CompoPntExKnot(prm, vec, vec, vec, 0.0, 0.0, nullptr, nullptr, nullptr); }},
         {154, [&] { lib->CompoPntKnot(prm, vec, vec, 0.0, 0.0, nullptr, nullptr, nullptr); }},
     };
-    for (Case const &k : cases) EXPECT_EQ(Site<brErrNoModule>(k.f), "brCvLib:" + std::to_string(k.line));
+    for (Case const &k : cases) EXPECT_EQ(ErrorSite<brErrNoModule>(k.f), "brCvLib:" + std::to_string(k.line));
   }
 }
 
@@ -429,10 +418,10 @@ TEST_F(LibTest, CurveRecordsRoundTripThroughTheLibrary) {
     for (Case const &k : refused) {
       std::string r = CurveHead(mode, 0, 0, k.kind);
       auto read = [&] { k.lib->Read(mode, r.data(), static_cast<int>(r.size()), &used); };
-      EXPECT_EQ(k.kind == 4 || k.kind == 5 ? Site<brErrNoSupport>(read) : Site<brErrNoModule>(read), k.site);
+      EXPECT_EQ(k.kind == 4 || k.kind == 5 ? ErrorSite<brErrNoSupport>(read) : ErrorSite<brErrNoModule>(read), k.site);
     }
     std::string pt = Record(brPoint(), mode);
-    EXPECT_EQ(Site<brErrInvFormat>([&] { cvs1.Read(mode, pt.data(), static_cast<int>(pt.size()), &used); }),
+    EXPECT_EQ(ErrorSite<brErrInvFormat>([&] { cvs1.Read(mode, pt.data(), static_cast<int>(pt.size()), &used); }),
               "brCvLib1:50");
   }
 }
@@ -519,8 +508,8 @@ TEST_F(LibTest, DependentPointsFormAChainOwnedByTheirPoint) {
     EXPECT_EQ(d->Check(), 0);
   }
   EXPECT_EQ(us, (std::vector<double>{0.3, 0.1, 0.2}));
-  EXPECT_EQ(Site<brErrInvNumber>([&] { two.InsDep(c, -1.0, 3); }), "brPoint:707");
-  EXPECT_EQ(Site<brErrInvNumber>([&] { two.InsDep(a, c, -1.0, 3); }), "brPoint:743");
+  EXPECT_EQ(ErrorSite<brErrInvNumber>([&] { two.InsDep(c, -1.0, 3); }), "brPoint:707");
+  EXPECT_EQ(ErrorSite<brErrInvNumber>([&] { two.InsDep(a, c, -1.0, 3); }), "brPoint:743");
   brPoint pair = one.InsDep(b, c, -1.0, 1);
   us.clear();
   for (brPoint *d = pair.TopDep(); d; d = d->TopDep()) us.push_back(d->U());
@@ -606,8 +595,8 @@ TEST_F(LibTest, DependentCurvesFormAChainOwnedByTheirCurve) {
   EXPECT_EQ(two.TopDep()->TopDep()->CvData(), b.CvData());
   EXPECT_EQ(two.TopDep()->TopDep()->Owner(), &two);
   EXPECT_EQ(two.TopDep()->Check(), 0);
-  EXPECT_EQ(Site<brErrInvNumber>([&] { two.InsDep(a, -1.0, 3); }), "brCurve:1251");
-  EXPECT_EQ(Site<brErrInvNumber>([&] { two.InsDep(a, b, -1.0, 3); }), "brCurve:1287");
+  EXPECT_EQ(ErrorSite<brErrInvNumber>([&] { two.InsDep(a, -1.0, 3); }), "brCurve:1251");
+  EXPECT_EQ(ErrorSite<brErrInvNumber>([&] { two.InsDep(a, b, -1.0, 3); }), "brCurve:1287");
   brCurve three = two.InsDep(a, -1.0, 2);
   EXPECT_EQ(three.TopDep()->TopDep()->TopDep()->CvData(), a.CvData());
   // The reversal turns the dependents with the curve.
@@ -638,7 +627,7 @@ TEST_F(LibTest, DerivedCurvesRunLikeTheirCurve) {
   EXPECT_VEC_NEAR(moved.EndPnt(), 0, 0, 1, 0);
   EXPECT_EQ(moved.CvTol(), 0.5);
   EXPECT_VEC_NEAR(back.StrPnt(), 4, 0, 2, 0);
-  EXPECT_EQ(Site<brErrInvCvType>([&] { back.ChgVec(1, brVector(1, 0, 0)); }), "brCvLine:733");
+  EXPECT_EQ(ErrorSite<brErrInvCvType>([&] { back.ChgVec(1, brVector(1, 0, 0)); }), "brCvLine:733");
   // The piece between 0.25 and 0.5 of the reversed curve, and where its ends fall on it.
   double s0 = 0, s1 = 0;
   brCurve piece = back.Part(0.25, 0.5, nullptr, &s0, &s1);
@@ -681,9 +670,9 @@ TEST_F(LibTest, ParameterCurvesOfDifferentBasesNeitherCrossNorMatch) {
   EXPECT_EQ(a.CrossLine(b, nullptr, nullptr, &t, nullptr), 3);
   ASSERT_EQ(t.Size(), 1);
   EXPECT_NEAR(t[0], 0.5, 1e-12);
-  EXPECT_EQ(Site<brErrInvSfData>([&] { a.CrossLine(elsewhere, nullptr, nullptr, nullptr, nullptr); }),
+  EXPECT_EQ(ErrorSite<brErrInvSfData>([&] { a.CrossLine(elsewhere, nullptr, nullptr, nullptr, nullptr); }),
             "brCurve:2163");
-  EXPECT_EQ(Site<brErrInvSfData>([&] { a.CrossLine(b.NoBase(), nullptr, nullptr, nullptr, nullptr); }),
+  EXPECT_EQ(ErrorSite<brErrInvSfData>([&] { a.CrossLine(b.NoBase(), nullptr, nullptr, nullptr, nullptr); }),
             "brCurve:2163");
   EXPECT_TRUE(b.IsSame(brCurve(b), 1, 0.0));
   EXPECT_FALSE(b.IsSame(elsewhere, 1, 0.0));
@@ -711,7 +700,7 @@ TEST(OpSetBases, ApproximationsAnswerNoModuleAtTheirOwnSites) {
       {[&] { ss.ApxSSE(brArray<brSfSet *>(), 0, 0.1, 0.1); }, "brSsOp:87"},
       {[&] { ss.ApxSSF(nullptr, 0, 0.1); }, "brSsOp:77"},
   };
-  for (Case const &k : cases) EXPECT_EQ(Site<brErrNoModule>(k.f), k.site);
+  for (Case const &k : cases) EXPECT_EQ(ErrorSite<brErrNoModule>(k.f), k.site);
 }
 
 // A dependent point joins its owner's chain first, whether it is given the owner or one of the

@@ -19,6 +19,7 @@
 #include "brHistory.h"
 #include "brKernelObj.h"
 #include "brVector.h"
+#include "kaxErrorSite.h"
 
 class TopoTest : public ::testing::Test {
 protected:
@@ -367,23 +368,25 @@ protected:
 
   // A 4 x 2 rectangle (both sides a face) with two triangular holes; v receives its corners.
   // Returns the face with the holes.
-  brFace *HoledFace(std::vector<brVertex *> &v) {
+  brFace *HoledFace(std::vector<brVertex *> &v, int setType = 0, int seqType = -1) {
     std::vector<std::vector<brVector>> holes;
     for (int k = 0; k < 2; k++) {
       double x = 1 + 2 * k;
       holes.push_back({brVector(x - 0.5, 0.5, 0), brVector(x + 0.5, 0.5, 0), brVector(x, 1.5, 0)});
     }
-    return FaceWithHoles({brVector(0, 0, 0), brVector(4, 0, 0), brVector(4, 2, 0), brVector(0, 2, 0)}, holes, v);
+    return FaceWithHoles({brVector(0, 0, 0), brVector(4, 0, 0), brVector(4, 2, 0), brVector(0, 2, 0)}, holes, v,
+                         setType, seqType);
   }
 
   // A ring of points as a face (both sides a face) with holes, each a ring of points hung off
   // the ring's first vertex by an edge that is then removed; v receives the ring's vertices.
   // Returns the face with the holes.
+  // The shell carries a surface set of setType, or a curve sequence of seqType when that is set.
   brFace *FaceWithHoles(std::vector<brVector> const &ring, std::vector<std::vector<brVector>> const &holes,
-                        std::vector<brVertex *> &v) {
+                        std::vector<brVertex *> &v, int setType = 0, int seqType = -1) {
     auto pt = [](brVector const &q) { return P(q.X(), q.Y(), q.Z()); };
     brPoint p = pt(ring[0]);
-    brHalf *h = eu->MVFSS(0, &p, nullptr);
+    brHalf *h = seqType == -1 ? eu->MVFSS(setType, &p, nullptr) : eu->MVFCS(seqType, &p);
     Done();
     v.assign(1, h->HfVx());
     p = pt(ring[1]);

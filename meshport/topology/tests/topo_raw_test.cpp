@@ -691,3 +691,158 @@ TEST_F(TopoTest, LooseGeometryGoesWithItsModel) {
   bas->DelMdl(m);
   for (size_t i = 0; i < held.size(); i++) EXPECT_EQ(held[i]->RefCnt(), 1u) << i;
 }
+
+namespace {
+
+// Each kill operation in the state its make operation left, with exactly one thing of that
+// state undone (a curve or point kept, a designation moved, a face or loop not the one made):
+// the kill names its check and changes nothing. The same state with nothing undone is killed.
+TEST_F(TopoTest, KillOperationsNameTheCheckThatRefusesAndChangeNothing) {
+  auto noCurve = [&](brEdge *e) {
+    brCurve *c = e->EdCv();
+    bas->DCV3(c);
+    bas->DelCv(c);
+  };
+  auto noPoint = [&](brVertex *x) {
+    brPoint *p = x->VxPt();
+    bas->DPT3(p);
+    bas->DelPt(p);
+  };
+  auto withSurface = [&](brFace *f) {
+    brSurface *s = new brSurface;
+    bas->MSF(s, m);
+    bas->TSF3(f, s);
+  };
+  // MVE on a cube edge: KVE takes the new edge and vertex back.
+  auto kve = [&](bool curve, bool point) -> std::function<void()> {
+    std::vector<brVertex *> v;
+    Cube(v);
+    brPoint mid = P(0.5, 0, 0);
+    brHalf *h = Hf(v[0], v[1]);
+    eu->MVE(h, &mid);
+    brHalf *hB = h->MateHf()->NextHf();
+    if (!curve) noCurve(hB->HfEd());
+    if (!point) noPoint(hB->HfVx());
+    return [=, this] { bas->KVE(hB); };
+  };
+  // SVME at a cube corner (one half-edge moves to the new vertex): JVKE joins them again.
+  auto jvke = [&](bool curve, bool point, bool otherVxHf) -> std::function<void()> {
+    std::vector<brVertex *> v;
+    Cube(v);
+    brHalf *h1 = v[0]->VxHf(), *h2 = h1->MateHf()->NextHf();
+    eu->SVME(h1, h2);
+    brHalf *a = h2->PrevHf(), *b = a->MateHf();
+    if (!curve) noCurve(a->HfEd());
+    if (!point) noPoint(a->HfVx());
+    if (otherVxHf) bas->MRKHFVX(h1);  // h1 starts at the new vertex too
+    return [=, this] { bas->JVKE(a, b); };
+  };
+  // A spoke into the top face: KEMR turns its far end into a ring of its own.
+  auto kemr = [&](bool curve) -> std::function<void()> {
+    std::vector<brVertex *> v;
+    Cube(v);
+    brPoint inside = P(0.5, 0.5, 1);
+    brHalf *h = HfFromTo(LoopWith(v[4], v[5]), v[4], v[5]);
+    eu->MEV(h, &inside, nullptr);
+    brHalf *b = h->PrevHf(), *a = b->MateHf();
+    bas->MRKHFLP(a);
+    if (!curve) noCurve(a->HfEd());
+    return [=, this] { bas->KEMR(a, b); };
+  };
+  // MEF across a cube face: KEF takes the edge and the new face back.
+  auto kef = [&](bool surface) -> std::function<void()> {
+    std::vector<brVertex *> v;
+    Cube(v);
+    brHalf *h2 = Hf(v[3], v[2]);
+    eu->MEF(Hf(v[1], v[0]), h2, nullptr);
+    brHalf *a = h2->PrevHf(), *b = a->MateHf();
+    noCurve(a->HfEd());
+    if (surface) withSurface(b->HfLp()->LpFc());
+    return [=, this] { bas->KEF(a, b); };
+  };
+  // MEF of one half-edge with itself: an edge from a vertex to itself whose one side is alone
+  // in the new loop. Killed from that side, the face that would go is the old one, whose ring
+  // holds more than the edge: every other designation is set for it.
+  auto kefLoneSide = [&]() -> std::function<void()> {
+    std::vector<brVertex *> v;
+    Cube(v);
+    brHalf *h = Hf(v[1], v[0]);
+    eu->MEF(h, h, nullptr);
+    brHalf *hA = h->PrevHf(), *hB = hA->MateHf();
+    brEdge *e = hA->HfEd();
+    noCurve(e);
+    bas->XCHGHF(e);
+    bas->MRKHFVX(hA);
+    bas->MRKFC(hA->HfLp()->LpFc(), 0);
+    return [=, this] { bas->KEF(hB, hA); };
+  };
+  // A hole of the 4 x 2 face: as a hole it is no face's outer loop; made the outer loop of a
+  // face of its own by MFKRH, KFMRH makes it a hole again.
+  auto kfmrh = [&](bool asHole, bool surface) -> std::function<void()> {
+    std::vector<brVertex *> v;
+    brFace *f = HoledFace(v);
+    brLoop *hole = f->TopLp() != f->OutLp() ? f->TopLp() : f->TopLp()->NextLp();
+    if (asHole) {
+      brFace *back = LoopWith(v[1], v[0])->LpFc();
+      bas->MRKFC(f, 0);
+      return [=, this] { bas->KFMRH(back, hole); };
+    }
+    bas->MRKLP(hole);
+    bas->MFKRH(hole);
+    if (surface) withSurface(hole->LpFc());
+    return [=, this] { bas->KFMRH(f, hole); };
+  };
+  // MVFS, then an edge whose removal by KEMR leaves two rings of one half-edge each: the face's
+  // top half-edge is not in its outer loop.
+  auto kvfs = [&](bool twoRings, bool surface) -> std::function<void()> {
+    brHalf *h = bas->MVFS(m);
+    if (twoRings) {
+      bas->MEV(h);
+      brHalf *hB = h->PrevHf();
+      bas->MRKHFLP(h);
+      bas->KEMR(h, hB);
+      return [=, this] { bas->KVFS(hB); };
+    }
+    if (surface) withSurface(h->HfLp()->LpFc());
+    return [=, this] { bas->KVFS(h); };
+  };
+  struct Case {
+    char const *name;
+    std::function<std::function<void()>()> make;
+    char const *site;
+  };
+  std::vector<Case> cases = {
+      {"KVE, curve kept", [&] { return kve(true, false); }, "brBasic0Topo:88"},
+      {"KVE, point kept", [&] { return kve(false, true); }, "brBasic0Topo:89"},
+      {"KVE", [&] { return kve(false, false); }, "no error"},
+      {"JVKE, curve kept", [&] { return jvke(true, false, false); }, "brBasic0Topo:108"},
+      {"JVKE, point kept", [&] { return jvke(false, true, false); }, "brBasic0Topo:109"},
+      {"JVKE, new vertex designates another half-edge", [&] { return jvke(false, false, true); }, "brBasic0Topo:105"},
+      {"JVKE", [&] { return jvke(false, false, false); }, "no error"},
+      {"KEMR, curve kept", [&] { return kemr(true); }, "brBasic0Topo:147"},
+      {"KEMR", [&] { return kemr(false); }, "no error"},
+      {"KEF, face with a surface", [&] { return kef(true); }, "brBasic0Topo:130"},
+      {"KEF, kept side alone in its ring", kefLoneSide, "brBasic0Topo:127"},
+      {"KEF", [&] { return kef(false); }, "no error"},
+      {"KFMRH, loop is a hole", [&] { return kfmrh(true, false); }, "brBasic0Topo:160"},
+      {"KFMRH, face with a surface", [&] { return kfmrh(false, true); }, "brBasic0Topo:162"},
+      {"KFMRH", [&] { return kfmrh(false, false); }, "no error"},
+      {"KVFS, half-edge in an inner ring", [&] { return kvfs(true, false); }, "brBasic0Topo:42"},
+      {"KVFS, face with a surface", [&] { return kvfs(false, true); }, "brBasic0Topo:44"},
+      {"KVFS", [&] { return kvfs(false, false); }, "no error"},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    std::function<void()> kill = c.make();
+    std::string before = Signature();
+    EXPECT_EQ(ErrorSite<brErrInvBasic>(kill), c.site);
+    if (std::string(c.site) != "no error") {
+      EXPECT_EQ(Signature(), before);
+    }
+    EXPECT_EQ(Invariants(), "");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,350 @@
+// The face and loop operators where faces carry surfaces, loops change their roles and shells
+// split: the surface rule of the face killers, the outer loop after a ring is cut, the shell of
+// a face made from a hole, and the cases KillEdge chooses among.
+#include "brAtValue.h"
+#include "brSfLib0.h"
+#include "topo_fixture.h"
+
+namespace {
+
+class FaceOpTest : public TopoTest {
+protected:
+  // A flat bicubic patch at height z over x in [-1, 5], y in [-1, 3]; its normal is +z.
+  static brSurface Patch(double z) {
+    brVector net[16];
+    for (int r = 0; r < 4; r++)
+      for (int c = 0; c < 4; c++) net[r * 4 + c] = brVector(-1 + 2.0 * c, -1 + 4.0 * r / 3.0, z);
+    double const knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    return brSfLib0::InUse().CompoIdx(4, 4, knots, knots, net, 0.0);
+  }
+  void NewModel() {
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+  }
+  // What a face gets in a case: nothing, an automatic surface or the given one.
+  enum Sf { kNone, kAuto, kGiven };
+  void Give(brFace *f, Sf kind, brSurface const &s) {
+    if (f->FcSf()) eu->SetFcSfData(f);
+    if (kind != kNone) eu->AttachFcSf(f, kind == kAuto ? nullptr : &s);
+  }
+  brEuler0 *Level0() { return static_cast<brEuler0 *>(w->EulerCell.Level0); }
+  static brLoop *AHole(brFace *f) { return f->TopLp() != f->OutLp() ? f->TopLp() : f->TopLp()->NextLp(); }
+};
+
+// KFMRH of a hole's face back into the face it came from. Two faces with surfaces join when
+// both are automatic, or, while the level-1 object runs, when both are the same surface facing
+// opposite ways; the level-0 object does not compare them.
+TEST_F(FaceOpTest, KfmrhJoinsSurfacesThatFaceOppositeWays) {
+  brSurface up = Patch(0), other = Patch(1).Reversed();
+  struct Case {
+    char const *name;
+    Sf outer;     // the face with the holes
+    Sf hole;      // the hole's own face; kGiven with `as`, else as MFKRH left it
+    bool replace; // the hole's face gets `hole` instead of what MFKRH gave it
+    brSurface const *as;
+    bool level0;
+    char const *site;
+  };
+  brSurface same = up;
+  std::vector<Case> cases = {
+      {"the surface reversed, as MFKRH gives it", kGiven, kGiven, false, nullptr, false, "no error"},
+      {"the same surface facing the same way", kGiven, kGiven, true, &same, false, "brEuler0Topo:248"},
+      {"the same way, level-0 object", kGiven, kGiven, true, &same, true, "no error"},
+      {"another surface facing the other way", kGiven, kGiven, true, &other, false, "brEuler0Topo:248"},
+      {"one surface automatic", kGiven, kAuto, true, nullptr, false, "brEuler0Topo:248"},
+      {"both automatic", kAuto, kAuto, false, nullptr, false, "no error"},
+      {"a surface on one face only", kGiven, kNone, true, nullptr, false, "brEuler0Topo:247"},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    NewModel();
+    std::vector<brVertex *> v;
+    brFace *f = HoledFace(v);
+    brLoop *hole = AHole(f);
+    Give(f, c.outer, up);
+    ASSERT_EQ(eu->MFKRH(hole), f);
+    brFace *hf = hole->LpFc();
+    ASSERT_NE(hf->FcSf(), nullptr);
+    if (c.outer == kGiven) {
+      EXPECT_NE(hf->FcSf()->TstNorm(), f->FcSf()->TstNorm());
+    }
+    if (c.replace) Give(hf, c.hole, c.as ? *c.as : up);
+    std::string before = Signature();
+    std::string got = ErrorSite<brErrInvEuler>([&] { (c.level0 ? Level0() : eu)->KFMRH(f, hole); });
+    EXPECT_EQ(got, c.site);
+    if (got == "no error") {
+      EXPECT_EQ(hole->LpFc(), f);
+      EXPECT_EQ(Count().s, 1);
+    } else {
+      EXPECT_EQ(Signature(), before);
+    }
+    EXPECT_EQ(Invariants(), "");
+  }
+}
+
+// KEF of an edge across a face: the two faces join when the face that goes has a surface
+// only together with the kept one, and two surfaces not both automatic must be the same
+// surface facing the same way (level-1 object only).
+TEST_F(FaceOpTest, KefJoinsSurfacesThatFaceTheSameWay) {
+  brSurface up = Patch(0), down = up.Reversed(), other = Patch(1);
+  struct Case {
+    char const *name;
+    Sf kept, gone;
+    brSurface const *as;  // the given surface of the face that goes
+    bool level0;
+    char const *site;
+  };
+  std::vector<Case> cases = {
+      {"the same surface facing the same way", kGiven, kGiven, &up, false, "no error"},
+      {"the same surface facing the other way", kGiven, kGiven, &down, false, "brEuler0Topo:218"},
+      {"the other way, level-0 object", kGiven, kGiven, &down, true, "no error"},
+      {"another surface", kGiven, kGiven, &other, false, "brEuler0Topo:218"},
+      {"the one that goes automatic", kGiven, kAuto, nullptr, false, "brEuler0Topo:218"},
+      {"both automatic", kAuto, kAuto, nullptr, false, "no error"},
+      {"no surface on the face that goes", kGiven, kNone, nullptr, false, "brEuler0Topo:217"},
+      {"no surface on the kept face", kNone, kGiven, &up, false, "brEuler0Topo:216"},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    NewModel();
+    std::vector<brVertex *> v;
+    brFace *f = FaceWithHoles({brVector(0, 0, 0), brVector(4, 0, 0), brVector(4, 2, 0), brVector(0, 2, 0)}, {}, v);
+    Give(f, c.kept, up);
+    brHalf *h2 = HfFromTo(f->OutLp(), v[2], nullptr);
+    eu->MEF(HfFromTo(f->OutLp(), v[0], nullptr), h2, nullptr);
+    brHalf *a = h2->PrevHf(), *b = a->MateHf();
+    brFace *gone = b->HfLp()->LpFc();
+    ASSERT_EQ(a->HfLp()->LpFc(), f);
+    Give(gone, c.gone, c.as ? *c.as : up);
+    std::string before = Signature();
+    std::string got = ErrorSite<brErrInvEuler>([&] { (c.level0 ? Level0() : eu)->KEF(a, b, nullptr); });
+    EXPECT_EQ(got, c.site);
+    if (got == "no error") {
+      EXPECT_EQ(Count().f, 2);
+      EXPECT_EQ(Count().e, 4);
+    } else {
+      EXPECT_EQ(Signature(), before);
+    }
+    EXPECT_EQ(Invariants(), "");
+  }
+}
+
+// KEMR of the bridge between a face's outer ring and a ring inside it. Cut from the hole's
+// side, the new loop is the outer ring; on a face with a surface it becomes the outer loop,
+// on a face without one the hole's ring stays the outer loop.
+TEST_F(FaceOpTest, KemrOnAFaceWithASurfaceKeepsTheOuterRingOuter) {
+  struct Case {
+    char const *name;
+    bool surface;
+    bool fromHole;   // the first half-edge runs from the hole's ring to the outer ring
+    bool ringOuter;  // afterwards the outer ring is the face's outer loop
+  };
+  std::vector<Case> cases = {
+      {"surface, cut from the outer side", true, false, true},
+      {"surface, cut from the hole's side", true, true, true},
+      {"no surface, cut from the hole's side", false, true, false},
+      {"no surface, cut from the outer side", false, false, true},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    NewModel();
+    std::vector<brVertex *> v;
+    brFace *f = FaceWithHoles({brVector(0, 0, 0), brVector(4, 0, 0), brVector(4, 2, 0), brVector(0, 2, 0)}, {}, v);
+    if (c.surface) eu->MkFcSf(f, nullptr);
+    // A spoke from the first corner and a counter-clockwise triangle at its end: the face's
+    // loop then runs round the rectangle, along the spoke, round the triangle clockwise and
+    // back.
+    brPoint p[3] = {P(1, 0.5, 0), P(2, 0.5, 0), P(1.5, 1.5, 0)};
+    brHalf *a = HfFromTo(f->OutLp(), v[0], nullptr);
+    eu->MEV(a, &p[0], nullptr);
+    std::vector<brVertex *> r{a->PrevHf()->HfVx()};
+    for (int i = 1; i < 3; i++) {
+      brHalf *b = Hf(r.back(), i == 1 ? v[0] : r[i - 2]);
+      eu->MEV(b, &p[i], nullptr);
+      r.push_back(b->PrevHf()->HfVx());
+    }
+    eu->MEF(Hf(r[0], r[1]), Hf(r[2], r[1]), nullptr);
+    ASSERT_EQ(LoopWith(v[0], v[1]), LoopWith(r[0], r[2]));
+    brHalf *bridge = c.fromHole ? Hf(r[0], v[0]) : Hf(v[0], r[0]);
+    ASSERT_EQ(bridge->HfLp()->LpFc(), f);
+    eu->KEMR(bridge, bridge->MateHf(), nullptr);
+    brLoop *ring = LoopWith(v[0], v[1]), *hole = LoopWith(r[0], r[2]);
+    ASSERT_NE(ring, hole);
+    EXPECT_EQ(ring->LpFc(), f);
+    EXPECT_EQ(hole->LpFc(), f);
+    EXPECT_EQ(f->OutLp(), c.ringOuter ? ring : hole);
+    EXPECT_EQ(Invariants(), "");
+  }
+}
+
+// A hole whose ring bounds a part of the shell that nothing else holds: MFKRH puts the part in
+// a shell of its own, with a new set of the old shell's kind and type, in the old shell's
+// layers in their order, each layer's display order taking it at the end.
+TEST_F(FaceOpTest, MfkrhGivesAPartThatComesLooseAShellOfItsOwn) {
+  struct Case {
+    char const *name;
+    int setType, seqType;
+  };
+  std::vector<Case> cases = {{"surface set of type 1", 1, -1}, {"curve sequence of type 2", 0, 2}};
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    NewModel();
+    std::vector<brVertex *> v;
+    brFace *f = HoledFace(v, c.setType, c.seqType);
+    brShell *s = f->FcShl();
+    brLayer *l1 = eu->GENLYR(), *l2 = eu->GENLYR();
+    eu->ADDLSHL(l2, s, nullptr);
+    eu->ADDLSHL(l1, s, nullptr);
+    brPtr<brAtData> odr(new brAtInt("Y@LyrOdr"));
+    int one = 1;
+    odr->SetData(&one, 1);
+    eu->SetAttr(l2, odr);
+    brLoop *hole = AHole(f);
+    brFace *tri = hole->LpHf()->MateHf()->HfLp()->LpFc();
+    EXPECT_EQ(eu->MFKRH(hole), f);
+    brShell *ns = hole->LpFc()->FcShl();
+    ASSERT_NE(ns, s);
+    EXPECT_EQ(tri->FcShl(), ns);
+    EXPECT_EQ(f->FcShl(), s);
+    if (c.seqType == -1) {
+      ASSERT_NE(ns->ShlSs(), nullptr);
+      EXPECT_NE(ns->ShlSs(), s->ShlSs());
+      EXPECT_EQ(ns->ShlSs()->SsType(), c.setType);
+      EXPECT_EQ(ns->ShlCs(), nullptr);
+    } else {
+      ASSERT_NE(ns->ShlCs(), nullptr);
+      EXPECT_NE(ns->ShlCs(), s->ShlCs());
+      EXPECT_EQ(ns->ShlCs()->CsType(), c.seqType);
+      EXPECT_EQ(ns->ShlSs(), nullptr);
+    }
+    brArray<brLayer *> was = s->AllShlLyr(), now = ns->AllShlLyr();
+    ASSERT_EQ(now.Size(), 2);
+    ASSERT_EQ(was.Size(), 2);
+    EXPECT_EQ(now[0], was[0]);
+    EXPECT_EQ(now[1], was[1]);
+    brPtr<brAtData> a = l2->FindAttr("Y@LyrOdr");
+    ASSERT_TRUE(a);
+    ASSERT_EQ(a->AtSize(), 2);
+    int const *k = static_cast<int const *>(a->AtData());
+    EXPECT_EQ(k[0], 1);
+    EXPECT_EQ(k[1], 2);
+    EXPECT_EQ(Invariants(), "");
+  }
+}
+
+// An edge whose two sides are holes of two faces: neither face can go, KEF refuses and
+// KillEdge answers 0 with both outs null and the curve given, changing nothing.
+TEST_F(FaceOpTest, AnEdgeBetweenTwoHolesStays) {
+  std::vector<brVertex *> v;
+  brFace *f = HoledFace(v);
+  brLoop *hole = AHole(f);
+  brHalf *p = hole->LpHf(), *q = p->MateHf();
+  brFace *back = LoopWith(v[1], v[0])->LpFc();
+  eu->KFMRH(back, q->HfLp());
+  ASSERT_EQ(q->HfLp()->LpFc(), back);
+  ASSERT_NE(back->OutLp(), q->HfLp());
+  std::string before = Signature();
+  EXPECT_EQ(ErrorSite<brErrInvEuler>([&] { eu->KEF(p, q, nullptr); }), "brEuler0Topo:215");
+  brHalf *o1 = p, *o2 = q;
+  // The out, a Bezier curve before, receives the edge's straight curve along p.
+  brVector cp[4] = {brVector(0, 0, 0), brVector(1, 1, 0), brVector(2, 1, 0), brVector(3, 0, 0)};
+  brCurve c;
+  c.SetBez3(cp, 0.0);
+  ASSERT_NE(c.CvData(), nullptr);
+  ASSERT_TRUE(p->HfEd()->EdCv()->TstAuto());
+  EXPECT_EQ(eu->KillEdge(p, q, &c, &o1, &o2), 0);
+  EXPECT_EQ(o1, nullptr);
+  EXPECT_EQ(o2, nullptr);
+  EXPECT_EQ(c.CvType(), 1);
+  EXPECT_TRUE((c.StrPnt() - p->HfVx()->VxPt()->PosPrm()).IsZero(1e-12));
+  EXPECT_TRUE((c.EndPnt() - q->HfVx()->VxPt()->PosPrm()).IsZero(1e-12));
+  EXPECT_EQ(Signature(), before);
+  EXPECT_EQ(Invariants(), "");
+}
+
+// KillEdge of an edge between two loops, at least one of them an outer loop: KEF, with the
+// side alone in its ring as the one that goes, or, when both loops lie in one face, after the
+// hole has been made a face of its own. out1 receives the half-edge after q (after p when q
+// is alone), out2 the one after p (after q when p alone and q not).
+TEST_F(FaceOpTest, KillEdgeBetweenTwoLoopsJoinsTheirFaces) {
+  // A cube's edge between its faces, killed plainly; the result to compare with.
+  std::vector<brVertex *> v;
+  Cube(v);
+  brHalf *p = Hf(v[1], v[0]), *q = Hf(v[0], v[1]);
+  brHalf *afterQ = q->NextHf(), *afterP = p->NextHf(), *o1 = nullptr, *o2 = nullptr;
+  EXPECT_EQ(eu->KillEdge(p, q, nullptr, &o1, &o2), 1);
+  EXPECT_EQ(o1, afterQ);
+  EXPECT_EQ(o2, afterP);
+  EXPECT_EQ(Count().f, 5);
+  EXPECT_EQ(Count().e, 11);
+  EXPECT_EQ(Invariants(), "");
+  std::string plain = Signature();
+
+  // The same edge once the second face has become a hole of the first one.
+  SCOPED_TRACE("both sides in one face");
+  NewModel();
+  Cube(v);
+  p = Hf(v[1], v[0]);
+  q = Hf(v[0], v[1]);
+  brFace *f = p->HfLp()->LpFc();
+  eu->KFMRH(f, q->HfLp());
+  ASSERT_EQ(q->HfLp()->LpFc(), f);
+  afterQ = q->NextHf();
+  afterP = p->NextHf();
+  EXPECT_EQ(eu->KillEdge(p, q, nullptr, &o1, &o2), 1);
+  EXPECT_EQ(o1, afterQ);
+  EXPECT_EQ(o2, afterP);
+  EXPECT_EQ(Invariants(), "");
+  EXPECT_EQ(Signature(), plain);
+}
+
+// An edge from a vertex to itself bounding a face of its own (MEF of a half-edge with
+// itself): whichever side is named first, the lone side's face goes and the cube is back.
+TEST_F(FaceOpTest, KillEdgeTakesTheFaceOfTheSideAloneInItsRing) {
+  for (bool loneFirst : {true, false}) {
+    SCOPED_TRACE(loneFirst ? "lone side first" : "lone side second");
+    NewModel();
+    std::vector<brVertex *> v;
+    Cube(v);
+    std::string cube = Signature();
+    brHalf *h = Hf(v[1], v[0]);
+    eu->MEF(h, h, nullptr);
+    brHalf *hA = h->PrevHf(), *hB = hA->MateHf();
+    ASSERT_EQ(hB->NextHf(), hB);
+    brHalf *p = loneFirst ? hB : hA, *q = loneFirst ? hA : hB;
+    brHalf *after = hA->NextHf(), *o1 = nullptr, *o2 = nullptr;
+    EXPECT_EQ(eu->KillEdge(p, q, nullptr, &o1, &o2), 1);
+    EXPECT_EQ(o1, after);
+    EXPECT_EQ(o2, after);
+    EXPECT_EQ(Invariants(), "");
+    EXPECT_EQ(Signature(), cube);
+  }
+}
+
+// KEF named from the side alone in its ring: the face that goes is the one whose ring holds
+// more. A short edge and vertex give the lone side a second half-edge first and go again
+// after: the cube keeps its counts, only the counters show them.
+TEST_F(FaceOpTest, KefFromTheLoneSideLeavesNoExtraEdgeOrVertex) {
+  std::vector<brVertex *> v;
+  Cube(v);
+  brHalf *h = Hf(v[1], v[0]);
+  brFace *big = h->HfLp()->LpFc();
+  eu->MEF(h, h, nullptr);
+  brHalf *hA = h->PrevHf(), *hB = hA->MateHf();
+  brFace *small = hB->HfLp()->LpFc();
+  ASSERT_EQ(hB->NextHf(), hB);
+  int maxEd = m->MaxEdID(), maxVx = m->MaxVxID();
+  eu->KEF(hB, hA, nullptr);
+  EXPECT_EQ(h->HfLp()->LpFc(), small);
+  EXPECT_EQ(m->FindElem(big->ElID(), EL_FACE), nullptr);
+  Counts c = Count();
+  EXPECT_EQ(c.f, 6);
+  EXPECT_EQ(c.e, 12);
+  EXPECT_EQ(c.v, 8);
+  EXPECT_EQ(m->MaxEdID(), maxEd + 1);
+  EXPECT_EQ(m->MaxVxID(), maxVx + 1);
+  EXPECT_EQ(Invariants(), "");
+  EXPECT_EQ(EulerPoincare(0), 0);
+}
+
+}  // namespace
