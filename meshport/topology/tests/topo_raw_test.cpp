@@ -50,6 +50,26 @@ TEST_F(TopoTest, ClosedHistoryRefusesARawOperationBeforeTheChange) {
   EXPECT_TRUE(Notes().empty());
 }
 
+// A locked history lets the raw operations through and journals none of them, whoever runs
+// them; unlocked, the step takes records again.
+TEST_F(TopoTest, LockedHistoryLetsRawOperationsThroughAndRecordsNothing) {
+  Record();
+  brHistory *hst = m->LcHst();
+  hst->SetHstStat(brHstLocked);
+  brHalf *h = bas->MVFS(m);
+  EXPECT_NO_THROW(bas->MEV(h));
+  EXPECT_NO_THROW(bas->NOP(3, m));
+  EXPECT_EQ(m->MaxEdID(), 1);
+  EXPECT_EQ(m->MaxVxID(), 2);
+  EXPECT_EQ(Invariants(), "");
+  EXPECT_TRUE(Notes().empty());
+  EXPECT_EQ(hst->HstStat(), brHstLocked);
+  hst->SetHstStat(brHstOpened);
+  bas->KEV(h->PrevHf());
+  EXPECT_EQ(Notes().size(), 1u);
+  EXPECT_EQ(Notes()[0].substr(0, 4), "KEV ");
+}
+
 TEST_F(TopoTest, MevOnALoneHalfEdgeAndKevBack) {
   brHalf *h = bas->MVFS(m);
   bas->MEV(h);
