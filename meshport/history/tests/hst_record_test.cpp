@@ -57,6 +57,14 @@ TEST_F(RecordTest, IntFormsInTextAndBinary) {
   EXPECT_EQ(v[0], 1);
   EXPECT_EQ(v[6], 7);
   EXPECT_EQ(Text(*New<brOpXCHGHF>(5), 0).size(), 12u);
+  EXPECT_EQ(Text(*New<brOpMCS>(5), 0).size(), 12u);
+  EXPECT_EQ(Text(*New<brOpTCS>(5, 6), 0).size(), 16u);
+  EXPECT_EQ(Text(*New<brOpMRKCD>(5, 6), 0).size(), 16u);
+  EXPECT_EQ(Text(*New<brOpMRGSHL>(3, 4, 5), 0).size(), 20u);
+  // A merge written backwards is the separation of the same face into the same shell.
+  EXPECT_EQ(Text(*New<brOpMRGSHL>(3, 4, 5)), "MRGSHL \t3\t4\t5");
+  EXPECT_EQ(Text(*New<brOpMRGSHL>(3, 4, 5), 1, 1), "SEPSHL \t3\t4\t5");
+  EXPECT_EQ(Text(*New<brOpTTYSS>(5, 3), 1, 1), "DTYSS  \t5\t3");
   EXPECT_EQ(Text(*New<brOpTRSGRP>(2, brMatrix()), 0).size(), 144u);
   EXPECT_EQ(Text(*New<brOpMVSHL>(5, brVector(1, 2, 3)), 0).size(), 36u);
   EXPECT_EQ(Text(*New<brOpROTSHL>(5, brVector(), brVector(0, 0, 1), 1.0), 0).size(), 68u);
@@ -89,7 +97,10 @@ TEST_F(RecordTest, EveryShapeReadsBackThroughThePrototypeTable) {
       new brOpCHGAT(3, EL_FACE, "F@MtlIdx", 1, 2, a, b), new brOpMVSHL(4, brVector(1, -2, 3)),
       new brOpROTSHL(4, brVector(1, 2, 3), brVector(0, 1, 0), 0.25),
       new brOpSCLSHL(4, brVector(1, 1, 1), 4.0), new brOpMIRSHL(4, brVector(), brVector(1, 0, 0)),
-      new brOpTRSSHL(4, m), new brOpTRSGRP(2, m)};
+      new brOpTRSSHL(4, m), new brOpTRSGRP(2, m), new brOpMCS(6), new brOpTCS(2, 6), new brOpDCS(2, 6),
+      new brOpTTYSS(5, 3), new brOpMRGSHL(3, 4, 5), new brOpMRKCD(7, 2), new brOpMRKCS(3, 1),
+      new brOpMRKCV(4, 8), new brOpMRKGRP(2, 5), new brOpMRKLP(9, 6), new brOpMRKPT(1, 3),
+      new brOpMRKSF(6, 2), new brOpMRKSS(2, 4)};
   for (brOpData *r : recs)
     for (int text = 0; text < 2; ++text)
       for (int inv = 0; inv < 2; ++inv) {
@@ -135,6 +146,33 @@ TEST_F(RecordTest, ShiftedNumbersTakeTheirKindsCounters) {
   EXPECT_EQ(fields(*New<brOpMRKHFVX>(1, 2)), "101\t102");
   EXPECT_EQ(fields(*New<brOpRINGMV>(1, 2, 3, 4, 1)), "1\t62\t3\t64\t1");  // loops have no counter set
   EXPECT_EQ(fields(*New<brOpCHGGRP>(3, 2)), "3\t2");                     // groups: counter 0
+  SetMax(EL_CVSEQ, 70);
+  SetMax(EL_SFSET, 80);
+  SetMax(EL_GROUP, 90);
+  SetMax(EL_LOOP, 110);
+  SetMax(EL_CURVE, 120);
+  SetMax(EL_CVDATA, 130);
+  SetMax(EL_POINT, 140);
+  SetMax(EL_PTDATA, 150);
+  struct Shift {
+    brPtr<brOpData> r;
+    char const *fields;
+  } shifts[] = {
+      {new brOpMCS(1), "71"},
+      {new brOpTCS(1, 2), "21\t72"},
+      {new brOpDCS(1, 2), "21\t72"},
+      {new brOpTTYSS(1, 3), "81\t3"},  // the type value is not a number of anything
+      {new brOpMRGSHL(1, 2, 3), "61\t22\t23"},
+      {new brOpMRKGRP(1, 2), "91\t92"},
+      {new brOpMRKLP(1, 2), "111\t112"},
+      {new brOpMRKSS(1, 2), "81\t82"},
+      {new brOpMRKCS(1, 2), "71\t72"},
+      {new brOpMRKSF(1, 2), "41\t42"},
+      {new brOpMRKCV(1, 2), "121\t122"},
+      {new brOpMRKCD(1, 2), "121\t122"},  // curve numbers, not datum numbers
+      {new brOpMRKPT(1, 2), "141\t142"},
+  };
+  for (Shift const &c : shifts) EXPECT_EQ(fields(*c.r), c.fields) << c.r->OpName(0);
   world->RegAttr(Ints("F@MtlIdx", {0}));
   brPtr<brOpData> onModel = RoundTrip(*New<brOpSETAT>(0, EL_MODEL, Ints("F@MtlIdx", {1})), 1, 0, 1);
   ASSERT_TRUE(onModel);
@@ -213,6 +251,19 @@ TEST_F(RecordTest, UndoAndRedoReplayTheRightBodies) {
       {new brOpCHGGRP(3, 2), "CHGGRP 3 2", "CHGGRP 3 -2"},
       {new brOpRINGMV(5, 2, 6, 3, 0), "RINGMV 5 2 6 3 0", "RINGMV 6 3 5 2 0"},
       {new brOpTSS(4, 5), "TSS 4 5", "DSS 4 5"},
+      {new brOpMCS(6), "MCS 6", "KCS 6"},
+      {new brOpTCS(4, 6), "TCS 4 6", "DCS 4 6"},
+      {new brOpDCS(4, 6), "DCS 4 6", "TCS 4 6"},
+      {new brOpTTYSS(5, 3), "TTYSS 5 3", "DTYSS 5 3"},
+      {new brOpMRGSHL(3, 4, 5), "MRGSHL 3 4 5", "SEPSHL 3 4 5"},
+      {new brOpMRKGRP(2, 5), "MRKGRP 2 5", "MRKGRP 5 2"},
+      {new brOpMRKLP(9, 6), "MRKLP 9 6", "MRKLP 6 9"},
+      {new brOpMRKSS(2, 4), "MRKSS 2 4", "MRKSS 4 2"},
+      {new brOpMRKCS(3, 1), "MRKCS 3 1", "MRKCS 1 3"},
+      {new brOpMRKSF(6, 2), "MRKSF 6 2", "MRKSF 2 6"},
+      {new brOpMRKCV(4, 8), "MRKCV 4 8", "MRKCV 8 4"},
+      {new brOpMRKPT(1, 3), "MRKPT 1 3", "MRKPT 3 1"},
+      {new brOpMRKCD(7, 2), "MRKCD 7 2", "MRKCD 2 7"},
       {new brOpMVSHL(5, brVector(1, 2, 3)), "MVSHL 5 1.000000,2.000000,3.000000",
        "MVSHL 5 -1.000000,-2.000000,-3.000000"},
       {new brOpSCLSHL(5, brVector(1, 1, 1), 4.0), "SCLSHL 5 1.000000,1.000000,1.000000 4.000000",

@@ -2,6 +2,7 @@
 // saved aside for cancelable and transient steps, marks, cuts and merges, the recorders, and what
 // a replay that fails leaves behind.
 #include <climits>
+#include <functional>
 
 #include "hst_test_env.h"
 
@@ -225,6 +226,105 @@ TEST_F(StepTest, RecordersDuringReplayAndOnTheModel) {
   h->Redo();
   EXPECT_EQ(h->CtNode()->OpNum(), 2);
   EXPECT_EQ(basic.Last(), "XCHGHF 1");
+}
+
+// A locked history refuses every step operation with brErrHstLocked before it changes
+// anything, closed or open underneath; the recorders neither throw nor record.
+TEST_F(StepTest, ALockedHistoryRefusesStepOperationsAndRecordsNothing) {
+  Step({1});
+  Step({2});
+  h->Undo();
+  brArray<char> block;
+  block.Insert('x', -1);
+  struct Case {
+    char const *what;
+    std::function<void()> run;
+  } const cases[] = {
+      {"Open", [&] { h->Open(0, 0); }},          {"Open cancelable", [&] { h->Open(1, 2); }},
+      {"Reopen", [&] { h->Reopen(); }},          {"Close", [&] { h->Close(1, &block); }},
+      {"Cancel", [&] { h->Cancel(1); }},         {"Truncate", [&] { h->Truncate(0, 0); }},
+      {"Truncate undo side", [&] { h->Truncate(1, 0); }}, {"Merge", [&] { h->Merge(1); }},
+      {"Undo", [&] { h->Undo(); }},              {"Redo", [&] { h->Redo(); }},
+      {"PutMark", [&] { h->PutMark(); }},        {"ClrMark", [&] { h->ClrMark(1); }},
+      {"UndoMark", [&] { h->UndoMark(1); }},     {"Read", [&] { h->Read(block); }},
+  };
+  for (int opened = 0; opened < 2; ++opened) {
+    if (opened) {
+      h->Open(1, 0);
+      h->PutMark();
+      h->RecXCHGHF(4);
+    }
+    brNode *ct = h->CtNode();
+    int ops = ct->OpNum(), steps = Steps(h), mode = h->HstMode();
+    h->SetHstStat(brHstLocked);
+    basic.log.clear();
+    for (Case const &c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (opened ? " (open step)" : " (closed)"));
+      try {
+        c.run();
+        ADD_FAILURE() << "not refused";
+      } catch (brErrHstLocked const &e) {
+        EXPECT_STREQ(e.File(), "brHistory");
+        EXPECT_EQ(e.Line(), 330);
+      }
+      EXPECT_EQ(h->HstStat(), brHstLocked);
+      EXPECT_EQ(h->CtNode(), ct);
+      EXPECT_EQ(ct->OpNum(), ops);
+      EXPECT_EQ(Steps(h), steps);
+      EXPECT_EQ(h->HstMode(), mode);
+    }
+    h->RecXCHGHF(9);
+    h->RecMEV(1, 2, 3, 4, 5);
+    h->ChkRec();
+    EXPECT_EQ(ct->OpNum(), ops);
+    EXPECT_TRUE(basic.log.empty());
+    EXPECT_EQ(block.Size(), 1);
+    h->SetHstStat(opened ? brHstOpened : brHstClosed);
+  }
+  // Unlocked, the open step takes records again and still closes as it was opened.
+  h->RecXCHGHF(5);
+  EXPECT_EQ(Names(h->CtNode()), (std::vector<std::string>{"NOP    ", "XCHGHF ", "XCHGHF "}));
+  h->Cancel(0);
+  EXPECT_EQ(Steps(h), 3);
+  // The lock is what a replay body meets when it turns to the history.
+  basic.effect = [](LogBasic &b, char const *, int const *, int) {
+    try {
+      brCurWorld->CurMdl()->LcHst()->Open(0, 0);
+      b.log.push_back("opened");
+    } catch (brErrHstLocked const &) {
+      b.log.push_back("locked");
+    }
+  };
+  basic.log.clear();
+  h->Redo();
+  EXPECT_EQ(basic.log, (std::vector<std::string>{"MEV 2 2 2 2 2", "locked"}));
+  EXPECT_EQ(h->HstStat(), brHstClosed);
+  EXPECT_EQ(Steps(h), 3);
+}
+
+// The mode bits hold two bits and nothing else of the flag byte changes with them.
+TEST_F(StepTest, ModeAndStateBitsKeepToTheirPlaces) {
+  delete h;
+  h = new Probe(3, model);
+  h->Open(1, 0);
+  EXPECT_EQ(&h->SetHstMode(5), h);  // masked to two bits
+  EXPECT_EQ(h->HstMode(), 1);
+  EXPECT_EQ(h->HstStat(), brHstOpened);
+  EXPECT_EQ(h->HstType(), 3);
+  h->SetHstMode(2);
+  EXPECT_EQ(h->HstMode(), 2);
+  EXPECT_EQ(&h->SetHstStat(6), h);
+  EXPECT_EQ(h->HstStat(), brHstLocked);
+  EXPECT_EQ(h->HstMode(), 2);
+  EXPECT_EQ(h->HstType(), 3);
+  h->SetHstStat(brHstOpened);
+  // The mode set by hand is the mode Close acts on: a transient step is taken back.
+  h->RecXCHGHF(7);
+  basic.log.clear();
+  h->Close(0, nullptr);
+  EXPECT_EQ(basic.log, (std::vector<std::string>{"XCHGHF 7"}));
+  EXPECT_EQ(h->CtNode(), h->RtNode());
+  EXPECT_EQ(h->HstMode(), 0);
 }
 
 TEST_F(StepTest, FailedReplayLeavesTheHistoryUnlockedAndTheModelMatching) {

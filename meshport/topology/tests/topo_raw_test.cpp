@@ -62,6 +62,26 @@ TEST_F(TopoTest, ClosedHistoryRefusesARawOperationBeforeTheChange) {
   EXPECT_TRUE(Notes().empty());
 }
 
+// A locked history lets the raw operations through and journals none of them, whoever runs
+// them; unlocked, the step takes records again.
+TEST_F(TopoTest, LockedHistoryLetsRawOperationsThroughAndRecordsNothing) {
+  Record();
+  brHistory *hst = m->LcHst();
+  hst->SetHstStat(brHstLocked);
+  brHalf *h = bas->MVFS(m);
+  EXPECT_NO_THROW(bas->MEV(h));
+  EXPECT_NO_THROW(bas->NOP(3, m));
+  EXPECT_EQ(m->MaxEdID(), 1);
+  EXPECT_EQ(m->MaxVxID(), 2);
+  EXPECT_EQ(Invariants(), "");
+  EXPECT_TRUE(Notes().empty());
+  EXPECT_EQ(hst->HstStat(), brHstLocked);
+  hst->SetHstStat(brHstOpened);
+  bas->KEV(h->PrevHf());
+  EXPECT_EQ(Notes().size(), 1u);
+  EXPECT_EQ(Notes()[0].substr(0, 4), "KEV ");
+}
+
 TEST_F(TopoTest, MevOnALoneHalfEdgeAndKevBack) {
   brHalf *h = bas->MVFS(m);
   bas->MEV(h);
@@ -261,6 +281,73 @@ TEST_F(TopoTest, MarksOfLayersGroupsLoopsAndDataDesignateAndRecord) {
   EXPECT_EQ(f->TopLp(), hole);
   EXPECT_EQ(sb->SfData()->GmElem(), sb);
   EXPECT_EQ(pb->PtData()->GmElem(), pb);
+}
+
+// Mark records read from a journal run on the model: a group, loop or curve-datum mark moves the
+// designation and its undo puts it back; the marks of sets, sequences, surfaces, curves and
+// points change nothing either way, yet find their elements.
+TEST_F(TopoTest, MarkRecordsRunOnTheModel) {
+  std::vector<brVertex *> v;
+  brFace *f = HoledFace(v);
+  brGroup *g1 = bas->GENGRP(m), *g2 = bas->GENGRP(m);
+  brGroup *top = m->TopGrp(), *other = top == g1 ? g2 : g1;
+  brLoop *first = f->TopLp(), *hole = first->NextLp();
+  ASSERT_NE(hole, nullptr);
+  brSurface *sf = new brSurface;
+  bas->MSF(sf, m);
+  brCvSeq *cs = bas->MCS(m);
+  brSfSet *ss = f->FcShl()->ShlSs();
+  ASSERT_NE(ss, nullptr);
+  brCurve *cv = v[0]->VxHf()->HfEd()->EdCv();
+  brPoint *pt = v[0]->VxPt();
+  std::string s0 = State(m);
+  brPtr<brOpData> grp(new brOpMRKGRP(other->ElID(), top->ElID()));
+  grp->Redo();
+  EXPECT_EQ(m->TopGrp(), other);
+  grp->Undo();
+  EXPECT_EQ(m->TopGrp(), top);
+  brPtr<brOpData> lp(new brOpMRKLP(hole->ElID(), first->ElID()));
+  lp->Redo();
+  EXPECT_EQ(f->TopLp(), hole);
+  lp->Undo();
+  EXPECT_EQ(f->TopLp(), first);
+  EXPECT_EQ(State(m), s0);
+  // Two registered curves on one datum: the datum's first curve moves and comes back.
+  brVector cp[4] = {brVector(0, 0, 5), brVector(1, 1, 5), brVector(2, 1, 5), brVector(3, 0, 5)};
+  brCurve *c1 = new brCurve, *c2 = new brCurve;
+  c1->SetBez3(cp, 0.0);
+  bas->MCV(c1, m);
+  bas->MCV(c2, m);
+  bas->CCV(c1, c2, 0);
+  ASSERT_EQ(c1->CvData(), c2->CvData());
+  brGmElem *was = c1->CvData()->GmElem();
+  brCurve *next = was == c1 ? c2 : c1;
+  s0 = State(m);
+  brPtr<brOpData> cd(new brOpMRKCD(next->ElID(), was->ElID()));
+  cd->Redo();
+  EXPECT_EQ(c1->CvData()->GmElem(), next);
+  cd->Undo();
+  EXPECT_EQ(c1->CvData()->GmElem(), was);
+  EXPECT_EQ(State(m), s0);
+  EXPECT_EQ(Invariants(), "");
+  brPtr<brOpData> quiet[] = {new brOpMRKSS(ss->ElID(), ss->ElID()), new brOpMRKCS(cs->ElID(), cs->ElID()),
+                             new brOpMRKSF(sf->ElID(), sf->ElID()), new brOpMRKCV(cv->ElID(), cv->ElID()),
+                             new brOpMRKPT(pt->ElID(), pt->ElID())};
+  for (brOpData *r : quiet) {
+    EXPECT_EQ(r->Redo(), 0) << r->OpName(0);
+    EXPECT_EQ(r->Undo(), 0) << r->OpName(0);
+    EXPECT_EQ(State(m), s0) << r->OpName(0);
+  }
+  // A number the model does not have is refused, naming it.
+  try {
+    brPtr<brOpData>(new brOpMRKCS(cs->ElID() + 7, cs->ElID()))->Redo();
+    ADD_FAILURE() << "not refused";
+  } catch (brErrInvBasic const &e) {
+    EXPECT_STREQ(e.File(), "brBasic");
+    EXPECT_EQ(e.Line(), 240);
+    EXPECT_EQ(e.ElID(), cs->ElID() + 7);
+  }
+  EXPECT_EQ(State(m), s0);
 }
 
 TEST_F(TopoTest, AttributesAndCountersThroughTheRawOperations) {

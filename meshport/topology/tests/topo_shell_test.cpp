@@ -2,7 +2,8 @@
 // copying a shell through the Euler operators and the raw operations, each undone and redone to
 // the same model and replayed from its journal block; the private-data rule, the argument
 // checks, the corner attributes that follow a reversal, the counters that a removed copy gives
-// back, and moving a vertex to a new point.
+// back, moving a vertex to a new point, merging shells, and the records of surface sets and
+// curve sequences run back and forth on the model.
 #include <cmath>
 
 #include "brAtValue.h"
@@ -347,6 +348,104 @@ TEST_F(ShellTest, MergeRefusesEachMisplacedShell) {
     EXPECT_EQ(State(m), before);
     EXPECT_TRUE(Notes().empty());
   }
+}
+
+// The records of surface sets and curve sequences run back and forth on the model: a wire
+// made (sequence made, attached, typed), the cube's set retyped, the wire's sequence traded for
+// a set; each step undone, redone and read from its block into a copy of the model as it stood.
+TEST_F(ShellTest, SetAndSequenceRecordsUndoRedoAndReplay) {
+  std::vector<brVertex *> v;
+  brShell *cube = HstCube(v);
+  brPoint p[3] = {P(5, 0, 0), P(6, 0, 0), P(7, 0, 0)};
+  brShell *wire = nullptr;
+  int was = cube->ShlSs()->SsType();
+  std::function<void()> steps[] = {
+      [&] {
+        brHalf *h = eu->MVFCS(0, &p[0]);
+        for (int i = 1; i < 3; i++) eu->MEV(h->HfLp()->LpHf(), &p[i], nullptr);
+        wire = h->HfVx()->VxShl();
+      },
+      [&] { eu->ChgSetType(cube, -1, was == 1 ? 2 : 1, 0, 0); },
+      [&] { eu->ChgSetType(wire, -1, 0, 0, 0); },
+  };
+  // The model's state with each shell's collection, its number and its type.
+  auto state = [&](brModel *of) {
+    std::string r = State(of);
+    for (brShell *x = of->TopShl(); x; x = x->NextShl()) {
+      if (brSfSet *ss = x->ShlSs()) r += " ss" + std::to_string(ss->ElID()) + ":" + std::to_string(ss->SsType());
+      if (brCvSeq *cs = x->ShlCs()) r += " cs" + std::to_string(cs->ElID()) + ":" + std::to_string(cs->CsType());
+    }
+    return r;
+  };
+  std::vector<std::string> seen;
+  for (auto const &step : steps) {
+    std::string s0 = state(m);
+    brModel *other = bas->CopyMdl(m, nullptr);
+    hop->OpenHst(m, 0, 1);
+    step();
+    for (std::string const &n : Notes()) seen.push_back(n.substr(0, n.find(' ')));
+    brArray<char> block;
+    hop->CloseHst(m, &block);
+    std::string s1 = state(m);
+    ASSERT_NE(s1, s0);
+    hop->UndoHst(m);
+    EXPECT_EQ(state(m), s0);
+    hop->RedoHst(m);
+    EXPECT_EQ(state(m), s1);
+    bas->SetCurMdl(other);
+    hop->ReadHst(other, block);
+    EXPECT_EQ(state(other), s1);
+    bas->SetCurMdl(m);
+    bas->DelMdl(other);
+  }
+  for (char const *name : {"MCS", "TCS", "TTYSS", "DCS", "KCS", "MSS", "TSS"})
+    EXPECT_NE(std::find(seen.begin(), seen.end(), name), seen.end()) << name;
+  EXPECT_EQ(wire->ShlCs(), nullptr);
+  ASSERT_NE(wire->ShlSs(), nullptr);
+}
+
+// A merge journals the face that selected the merged shell, the receiving shell and the merged
+// one; undo separates the faces again into a shell of the merged one's number, redo merges
+// again, and the journal block merges a copy of the model as it stood.
+TEST_F(ShellTest, MergeIsJournalledUndoneRedoneAndReplayed) {
+  std::vector<brVertex *> v, w;
+  brShell *s = HstCube(v);
+  brShell *c = nullptr;
+  // The shell to merge loses its surface set first, as the joining operators do.
+  Step([&] {
+    c = Cube(w, 5.0);
+    brSfSet *ss = c->ShlSs();
+    bas->DSS(ss);
+    bas->DTYSS(ss);
+    bas->KSS(ss);
+  });
+  ASSERT_EQ(m->TopShl(), c);
+  std::string s0 = State(m);
+  brModel *other = bas->CopyMdl(m, nullptr);
+  brFace *f = c->TopFc();
+  std::string note = "MRGSHL " + std::to_string(f->ElID()) + "," + std::to_string(s->ElID()) + "," +
+                     std::to_string(c->ElID());
+  int cid = c->ElID();
+  hop->OpenHst(m, 0, 1);
+  bas->MRGSHL(s, f);
+  EXPECT_EQ(Notes(), std::vector<std::string>{note});
+  brArray<char> block;
+  hop->CloseHst(m, &block);
+  EXPECT_EQ(Count().s, 1);
+  EXPECT_EQ(Count().v, 16);
+  std::string s1 = State(m);
+  hop->UndoHst(m);
+  EXPECT_EQ(State(m), s0);
+  ASSERT_NE(m->FindElem(cid, EL_SHELL), nullptr);
+  EXPECT_EQ(static_cast<brShell *>(m->FindElem(cid, EL_SHELL))->TopFc(), f);
+  EXPECT_EQ(Invariants(), "");
+  hop->RedoHst(m);
+  EXPECT_EQ(State(m), s1);
+  EXPECT_EQ(m->FindElem(cid, EL_SHELL), nullptr);
+  bas->SetCurMdl(other);
+  hop->ReadHst(other, block);
+  EXPECT_EQ(State(other), s1);
+  bas->SetCurMdl(m);
 }
 
 // After a copy and its removal the counters of the kinds the copy held stand one above where
