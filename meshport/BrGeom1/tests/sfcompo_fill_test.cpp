@@ -733,3 +733,41 @@ TEST_F(SfCompoFillTest, ASnappedJointIsMadeSmoothAtTheMergedParameter) {
     }
   }
 }
+
+// A boundary whose sides run against their stored points (sides taken from curves that run the
+// other way) fills with the same patch as one whose sides run with them, on the torus, its
+// borders the sides: the profile is handed to the surface of revolution in the order it runs,
+// not in the order its points are stored. With circle handles and with handles 3e-4 longer than
+// the circle's (then the borders are snapped onto the sides).
+TEST_F(SfCompoFillTest, SidesThatRunAgainstTheirPointsFillTheSamePatch) {
+  for (double stretch : {1.0, 1.0 + 3e-4}) {
+    SCOPED_TRACE(stretch);
+    Zone z{{Meridian(1, 0, 1, 0, Deg(90))}, {Deg(90)}, {Deg(90)}};
+    z.stretch = stretch;
+    std::vector<brCurve> sides = ZoneSides(z), against;
+    for (brCurve const &c : sides) {
+      brArray<brVector> P = c.CtlPnts();
+      against.push_back(Cubic({P[3], P[2], P[1], P[0]}).Reversed());
+      ASSERT_TRUE(against.back().TstDir());
+    }
+    brArray<brSurface> a = FillNotGrid(sides), b = FillNotGrid(against);
+    ASSERT_EQ(a.Size(), 1);
+    ASSERT_EQ(b.Size(), 1);
+    ASSERT_EQ(a[0].SfType(), 2);
+    ASSERT_EQ(b[0].SfType(), 2);
+    brArray<brVector> P = a[0].CtlPnts(), Q = b[0].CtlPnts();
+    ASSERT_EQ(P.Size(), Q.Size());
+    for (int i = 0; i < P.Size(); i++) EXPECT_LT((P[i] - Q[i]).Length(), 1e-12) << i;
+    for (double w : {0.0, 0.3, 0.6, 1.0}) {
+      EXPECT_LT((At(b[0], w, 0) - On(sides[0], w)).Length(), 1e-12) << w;
+      EXPECT_LT((At(b[0], 1, w) - On(sides[1], w)).Length(), 1e-12) << w;
+      EXPECT_LT((At(b[0], w, 1) - On(sides[2], 1 - w)).Length(), 1e-12) << w;
+      EXPECT_LT((At(b[0], 0, w) - On(sides[3], 1 - w)).Length(), 1e-12) << w;
+    }
+    for (double u : {0.2, 0.5, 0.7})
+      for (double v : {0.3, 0.5, 0.9}) {
+        brVector p = At(b[0], u, v);
+        EXPECT_NEAR(std::hypot(std::hypot(p.X(), p.Y()) - 1.0, p.Z()), 1.0, 2e-3) << u << " " << v;
+      }
+  }
+}
