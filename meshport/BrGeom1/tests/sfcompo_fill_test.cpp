@@ -613,6 +613,10 @@ TEST_F(SfCompoFillTest, SnappedBordersTakeTheJointsOfTheSides) {
 TEST_F(SfCompoFillTest, WhatIsNoSurfaceOfRevolutionFillsByAnotherRoad) {
   Ctl vase = {brVector(2, 0, 0), brVector(2.3, 0, 0.3), brVector(1.2, 0, 0.7), brVector(1.5, 0, 1)};
   Zone four{{vase}, {Deg(90)}, {Deg(90)}}, more{{vase}, {Deg(45), Deg(45)}, {Deg(45), Deg(45)}};
+  // A quarter of the vase: radius 0.5 at the bottom, so that angles have 2e-3 of tolerance.
+  Ctl small = vase;
+  for (brVector &p : small) p *= 0.25;
+  Zone smallFour{{small}, {Deg(90)}, {Deg(90)}};
   auto with = [](Zone z, std::function<void(Zone &)> const &f) {
     f(z);
     return z;
@@ -627,6 +631,9 @@ TEST_F(SfCompoFillTest, WhatIsNoSurfaceOfRevolutionFillsByAnotherRoad) {
       {"sweeps 0.0008 apart", with(four, [](Zone &z) { z.top = {Deg(90) + 0.0008}; }), "gregory"},
       {"top arc starts 0.01 further round", with(four, [](Zone &z) { z.topTurn = 0.01; }), "gregory"},
       {"top arc tilted by 0.0006", with(four, [](Zone &z) { z.topTilt = 0.0006; }), "gregory"},
+      // Within the angle tolerance, but the top arc's axis ends 0.0015 off the bottom arc's.
+      {"small zone, top arc tilted by 0.0015", with(smallFour, [](Zone &z) { z.topTilt = 0.0015; }), "gregory"},
+      {"small zone", smallFour, "patch"},
       {"top centre 0.0012 off the axis", with(four, [](Zone &z) { z.topShift = brVector(0.0012, 0, 0); }), "gregory"},
       {"top centre 0.0005 off the axis", with(four, [](Zone &z) { z.topShift = brVector(0.0005, 0, 0); }), "patch"},
       {"profiles differ", with(four, [](Zone &z) { z.bulge = brVector(0.01, 0, 0); }), "gregory"},
