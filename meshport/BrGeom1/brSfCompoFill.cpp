@@ -358,8 +358,14 @@ bool brSfLib1::FillRevolve(brSurface *out, brCurve const &c0, brCurve const &c1,
     if (a.Length2() <= brGeomEps::Dist2() || b.Length2() <= brGeomEps::Dist2()) return false;
     steps[i] = brSfUnitSq(a).Angle(brSfUnitSq(b), N);
   }
+  // The library reads the profile's datum as stored, so the datum itself must run from the start
+  // of c0 to the start of reversed c2: a projection that runs against its datum already holds
+  // that order and only drops its direction flag.
   brCurve profile = c3.ProjPlane(L, N % M);
-  profile.Reverse();
+  if (profile.TstDir())
+    profile = profile.Reversed();
+  else
+    profile.Reverse();
   brSurface s;
   try {
     s.SetCompoVec(profile, L, N, steps, 0.0);
