@@ -11,7 +11,7 @@ template <class E> std::string ErrorSite(std::function<void()> const &f) {
   try {
     f();
   } catch (E const &e) {
-    return std::string(e.File()) + ":" + std::to_string(e.Line());
+    return std::string(e.File() ? e.File() : "") + ":" + std::to_string(e.Line());
   } catch (...) {
     return "another error";
   }

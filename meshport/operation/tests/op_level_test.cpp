@@ -76,8 +76,8 @@ TEST_F(LevelTest, ChgCvDataWithTheEdgesOwnCurveRecordsOnlyItsDetachAndAttach) {
   brCurve line;
   line.SetLine(brVector(0, 0, 0), brVector(1, 0, 0), m->MdlTol());
   std::string before = State(m);
-  EXPECT_EQ(SiteOf<brErrInvEuler>([&] { eu->ChgCvData(e, &line); }), "brEuler0Geom:45");
-  EXPECT_EQ(SiteOf<brErrInvEuler>([&] { w->EulerCell.Level0->ChgCvData(e, &line); }), "brEuler0Geom:44");
+  EXPECT_EQ(ErrorSite<brErrInvEuler>([&] { eu->ChgCvData(e, &line); }), "brEuler0Geom:45");
+  EXPECT_EQ(ErrorSite<brErrInvEuler>([&] { w->EulerCell.Level0->ChgCvData(e, &line); }), "brEuler0Geom:44");
   EXPECT_EQ(State(m), before);
   EXPECT_EQ(Notes().size(), 2u);
 }

@@ -426,19 +426,6 @@ protected:
     return outer;
   }
 
-  // Where a call throws an error of kind E ("brBasic0Geom:82"); "none" when it returns and
-  // "other" for any other error.
-  template <class E, class F> static std::string SiteOf(F &&f) {
-    try {
-      f();
-    } catch (E const &e) {
-      return std::string(e.File() ? e.File() : "") + ":" + std::to_string(e.Line());
-    } catch (...) {
-      return "other";
-    }
-    return "none";
-  }
-
   // Called after every operator of the builders (a test closes a step there).
   void Done() {
     if (afterOp) afterOp();

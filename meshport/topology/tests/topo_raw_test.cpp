@@ -267,8 +267,8 @@ TEST_F(TopoTest, MarksOfLayersGroupsLoopsAndDataDesignateAndRecord) {
   uv.SetPnt(0.25, 0.5, base);
   brCurve prm;
   prm.SetLine(brVector(0, 0, 0), brVector(1, 1, 0), base.SfData());
-  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->MRKPT(&uv); }), "brBasic0Elem:310");
-  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->MRKCV(&prm); }), "brBasic0Elem:300");
+  EXPECT_EQ(ErrorSite<brErrInvBasic>([&] { bas->MRKPT(&uv); }), "brBasic0Elem:310");
+  EXPECT_EQ(ErrorSite<brErrInvBasic>([&] { bas->MRKCV(&prm); }), "brBasic0Elem:300");
   // On a closed history a mark is refused before the designation moves.
   m->LcHst()->Close(0, nullptr);
   EXPECT_THROW(bas->MRKLYR(topLyr), brErrHstClosed);
@@ -415,21 +415,21 @@ TEST_F(TopoTest, DatumSharingGoesThroughTheDesignatedElement) {
   ASSERT_TRUE(derived->TstAuto());
   Record();
   // Each refusal leaves the model and the history as they were.
-  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->CSF(loose, b, 0); }), site + "70");
-  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->CSF(b, c, 0); }), site + "72");  // no datum to give
-  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->USF(a, nullptr); }), site + "81");  // alone in its ring
-  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->USF(loose, nullptr); }), site + "80");
-  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->CSF(a, derived, 0); }), site + "71");
-  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->USF(derived, nullptr); }), site + "81");
+  EXPECT_EQ(ErrorSite<brErrInvBasic>([&] { bas->CSF(loose, b, 0); }), site + "70");
+  EXPECT_EQ(ErrorSite<brErrInvBasic>([&] { bas->CSF(b, c, 0); }), site + "72");  // no datum to give
+  EXPECT_EQ(ErrorSite<brErrInvBasic>([&] { bas->USF(a, nullptr); }), site + "81");  // alone in its ring
+  EXPECT_EQ(ErrorSite<brErrInvBasic>([&] { bas->USF(loose, nullptr); }), site + "80");
+  EXPECT_EQ(ErrorSite<brErrInvBasic>([&] { bas->CSF(a, derived, 0); }), site + "71");
+  EXPECT_EQ(ErrorSite<brErrInvBasic>([&] { bas->USF(derived, nullptr); }), site + "81");
   EXPECT_TRUE(Notes().empty());
   bas->CSF(a, b, 1);
   EXPECT_EQ(b->SfData(), d);
   EXPECT_TRUE(b->TstNorm());
   EXPECT_EQ(d->RefCnt(), held + 1);
   EXPECT_EQ(d->GmElem(), a);
-  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->CSF(a, b, 0); }), site + "72");  // b has one now
-  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->CSF(b, c, 0); }), site + "73");  // b is not designated
-  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->USF(b, nullptr); }), site + "82");
+  EXPECT_EQ(ErrorSite<brErrInvBasic>([&] { bas->CSF(a, b, 0); }), site + "72");  // b has one now
+  EXPECT_EQ(ErrorSite<brErrInvBasic>([&] { bas->CSF(b, c, 0); }), site + "73");  // b is not designated
+  EXPECT_EQ(ErrorSite<brErrInvBasic>([&] { bas->USF(b, nullptr); }), site + "82");
   EXPECT_EQ(b->SfData(), d);
   EXPECT_EQ(Notes(), (std::vector<std::string>{"CSF 1,2,1"}));
   // Designated, b gives the datum back to its ring predecessor with its normal flag.
@@ -452,15 +452,15 @@ TEST_F(TopoTest, DatumSharingGoesThroughTheDesignatedElement) {
   bas->MCV(p, m);
   bas->MCV(q, m);
   bas->MCV(r, m);
-  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->CCV(q, r, 0); }), site + "92");
+  EXPECT_EQ(ErrorSite<brErrInvBasic>([&] { bas->CCV(q, r, 0); }), site + "92");
   bas->CCV(p, q, 0);
   EXPECT_EQ(q->CvData(), p->CvData());
   EXPECT_EQ(q->CvTol(), 0.001);
-  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->CCV(q, r, 0); }), site + "93");
-  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->UCV(q, nullptr); }), site + "102");
+  EXPECT_EQ(ErrorSite<brErrInvBasic>([&] { bas->CCV(q, r, 0); }), site + "93");
+  EXPECT_EQ(ErrorSite<brErrInvBasic>([&] { bas->UCV(q, nullptr); }), site + "102");
   EXPECT_EQ(bas->MRKCD(q), p);
   brGmBuild::TolOf(q) = 0.002;
-  EXPECT_EQ(SiteOf<brErrInvBasic>([&] { bas->UCV(q, nullptr); }), site + "105");
+  EXPECT_EQ(ErrorSite<brErrInvBasic>([&] { bas->UCV(q, nullptr); }), site + "105");
   EXPECT_EQ(q->CvData(), p->CvData());
   brGmBuild::TolOf(q) = 0.001;
   EXPECT_EQ(bas->UCV(q, &rev), p);

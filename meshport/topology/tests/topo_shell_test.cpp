@@ -337,9 +337,9 @@ TEST_F(ShellTest, MergeRefusesEachMisplacedShell) {
     brFace *f = k.place(s, c);
     Record();
     std::string before = State(m);
-    std::string site = SiteOf<brErrInvBasic>([&] { bas->MRGSHL(s, f); });
+    std::string site = ErrorSite<brErrInvBasic>([&] { bas->MRGSHL(s, f); });
     if (k.line == 0) {
-      EXPECT_EQ(site, "none");
+      EXPECT_EQ(site, "no error");
       EXPECT_EQ(Count().s, 1);
       EXPECT_EQ(Notes().size(), 1u);
       continue;
