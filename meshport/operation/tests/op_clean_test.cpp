@@ -15,36 +15,42 @@ protected:
     EXPECT_EQ(r.Size(), 1);
     return r.Size() == 1 ? r[0]->SsShl() : nullptr;
   }
-  // Two triangles of one polygon set that touch at the origin only, through the Euler
-  // operators: the open face runs round both and passes the origin twice.
-  void Bowtie() {
-    brPoint p[5] = {P(0, 0, 0), P(1, 0, 0), P(1, 1, 0), P(-1, 0, 0), P(-1, -1, 0)};
-    brHalf *h = eu->MVFSS(0, &p[0], nullptr);
+  // Triangles of one polygon set that touch at the origin only, through the Euler operators,
+  // each turned a share of the full circle from the one before: the open face runs round all of
+  // them and passes the origin once between each two.
+  void Blades(int n) {
+    brPoint o0 = P(0, 0, 0);
+    brHalf *h = eu->MVFSS(0, &o0, nullptr);
     brVertex *o = h->HfVx();
-    eu->MEV(h, &p[1], nullptr);
-    brVertex *a = h->PrevHf()->HfVx();
-    brHalf *t = Hf(a, o);
-    eu->MEV(t, &p[2], nullptr);
-    brVertex *b = t->PrevHf()->HfVx();
-    eu->MEF(Hf(b, a), Hf(o, a), nullptr);
-    brHalf *out = Hf(o, a);
-    eu->MEV(out, &p[3], nullptr);
-    brVertex *c = out->PrevHf()->HfVx();
-    t = Hf(c, o);
-    eu->MEV(t, &p[4], nullptr);
-    brVertex *d = t->PrevHf()->HfVx();
-    eu->MEF(Hf(d, c), Hf(o, c), nullptr);
-    brShell *s = o->VxShl();
-    for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
-      int n = 0;
-      brHalf *h0 = f->OutLp()->LpHf(), *g = h0;
-      do {
-        n++;
-        g = g->NextHf();
-      } while (g != h0);
-      if (n == 3) eu->MkFcSf(f, nullptr);
+    brHalf *out = h;
+    for (int k = 0; k < n; k++) {
+      double t = 2 * M_PI * k / n, c = std::cos(t), s = std::sin(t);
+      brPoint pa = P(c, s, 0), pb = P(c - s, s + c, 0);
+      eu->MEV(out, &pa, nullptr);
+      brVertex *a = out->PrevHf()->HfVx();
+      brHalf *in = Hf(a, o);
+      eu->MEV(in, &pb, nullptr);
+      brVertex *b = in->PrevHf()->HfVx();
+      eu->MEF(Hf(b, a), Hf(o, a), nullptr);
+      // The next blade hangs in the open face: the loop at the origin of the most half-edges.
+      out = Hf(o, a);
+      for (brHalf *g = out->MateHf()->NextHf(); g != Hf(o, a); g = g->MateHf()->NextHf())
+        if (Halves(g->HfLp()) > Halves(out->HfLp())) out = g;
     }
+    brShell *s = o->VxShl();
+    for (brFace *f = s->TopFc(); f; f = f->NextFc())
+      if (Halves(f->OutLp()) == 3) eu->MkFcSf(f, nullptr);
   }
+  static int Halves(brLoop *l) {
+    int k = 0;
+    brHalf *h0 = l->LpHf(), *g = h0;
+    do {
+      k++;
+      g = g->NextHf();
+    } while (g != h0);
+    return k;
+  }
+  void Bowtie() { Blades(2); }
   // After a cut: one set per shell, the counts of the model, and every shell sound.
   void ExpectCut(brArray<brSfSet *> const &r, int shells, int verts, int faced, int boundary) {
     Counts n = Count();
@@ -351,6 +357,93 @@ TEST_F(CleanTest, SplitVertexPartsTheOpeningsThatMeetAtAVertex) {
       for (brVertex *u = t->TopVx(); u; u = u->NextVx())
         if (u->VxPt()->PosPrm().IsSame(c.at, 1e-12)) there++;
     EXPECT_EQ(there, c.verts - 4);
+  }
+}
+
+// Where more than two openings meet, one split parts only two of them; the routine goes on
+// with both halves of the vertex until no vertex lies between two openings. Blades that touch
+// only at the centre all come apart, each in a shell of its own, and every shell that split off
+// is handed back once; a fan whose rim holds it together stays one shell.
+TEST_F(CleanTest, SplitVertexGoesOnWithBothHalvesUntilNoTwoOpeningsMeet) {
+  struct Case {
+    char const *name;
+    bool blades;  // triangles touching at the origin only, else a fan round it with every other one open
+    int n;        // the triangles that keep their surface
+    int shells;
+  };
+  for (Case c : {Case{"three blades", true, 3, 3}, Case{"four blades", true, 4, 4},
+                 Case{"fan of six", false, 3, 1}, Case{"fan of eight", false, 4, 1}}) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    if (c.blades) {
+      Blades(c.n);
+    } else {
+      std::vector<brVector> pts = {{0, 0, 0}};
+      std::vector<int> idx;
+      for (int k = 0; k < 2 * c.n; k++) {
+        double t = M_PI * k / c.n;
+        pts.emplace_back(std::cos(t), std::sin(t), 0);
+        idx.insert(idx.end(), {0, 1 + k, 1 + (k + 1) % (2 * c.n), -1});
+      }
+      brShell *s = Build(pts, idx);
+      ASSERT_NE(s, nullptr);
+      std::vector<brFace *> open;
+      for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+        brVector cen;
+        f->OutLp()->CenPnt(cen);
+        int k = static_cast<int>(std::floor(std::atan2(cen.Y(), cen.X()) / (M_PI / c.n) + 2 * c.n)) % (2 * c.n);
+        if (f->FcSf() && k % 2) open.push_back(f);
+      }
+      ASSERT_EQ(static_cast<int>(open.size()), c.n);
+      for (brFace *f : open) eu->SetFcSfData(f);
+    }
+    ASSERT_EQ(Count().shells, 1);
+    ASSERT_EQ(Count().verts, 2 * c.n + 1);
+    ASSERT_EQ(Count().faced, c.n);
+    ASSERT_EQ(Count().faces, (c.blades ? 1 : 2) * c.n + 1);
+    brShell *first = m->TopShl();
+    brVertex *v = first->TopVx();
+    while (v && !v->VxPt()->PosPrm().IsSame(brVector(0, 0, 0), 1e-12)) v = v->NextVx();
+    ASSERT_NE(v, nullptr);
+    brArray<brShell *> shells;
+    ss->SplitVertex(v, shells);
+    // The centre became one vertex per opening, all where it was.
+    Counts n = Count();
+    EXPECT_EQ(n.verts, 3 * c.n);
+    EXPECT_EQ(n.shells, c.shells);
+    EXPECT_EQ(n.faced, c.n);
+    int there = 0;
+    for (brShell *t = m->TopShl(); t; t = t->NextShl())
+      for (brVertex *u = t->TopVx(); u; u = u->NextVx()) {
+        if (u->VxPt()->PosPrm().IsSame(brVector(0, 0, 0), 1e-12)) there++;
+        // Round no vertex does an opening begin more than once.
+        int openings = 0;
+        brHalf *h0 = u->VxHf(), *h = h0;
+        do {
+          if (!h->HfLp()->LpFc()->FcSf() && h->MateHf()->HfLp()->LpFc()->FcSf()) openings++;
+          h = h->MateHf()->NextHf();
+        } while (h != h0);
+        EXPECT_LE(openings, 1);
+      }
+    EXPECT_EQ(there, c.n);
+    // Every shell but the first was handed back, once.
+    ASSERT_EQ(shells.Size(), c.shells - 1);
+    for (int i = 0; i < shells.Size(); i++) {
+      EXPECT_EQ(m->FindShl(shells[i]->ElID()), shells[i]);
+      EXPECT_NE(shells[i], first);
+      for (int j = 0; j < i; j++) EXPECT_NE(shells[i], shells[j]);
+    }
+    for (brShell *t = m->TopShl(); t; t = t->NextShl()) {
+      EXPECT_EQ(t->Check(), 0);
+      if (c.blades) {
+        // One triangle and the opening round it.
+        int faces = 0;
+        for (brFace *f = t->TopFc(); f; f = f->NextFc()) faces++;
+        EXPECT_EQ(faces, 2);
+      }
+    }
+    EXPECT_EQ(Invariants(), "");
   }
 }
 
