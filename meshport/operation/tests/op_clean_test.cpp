@@ -196,6 +196,113 @@ TEST_F(CleanTest, KillDegenFacesDropsAFaceWithoutArea) {
   }
 }
 
+// Faces without area go, and what they leave open is sewn again. A two-sided face whose sides
+// are one curve merges into its neighbour at once. The extra pass also takes the surface off a
+// face whose loop has no normal (a sliver between two faces) and off a two-sided face whose
+// sides agree only within the tolerance, after giving both sides one curve; the opening is then
+// sewn up, so the two faces beside it share their edges again. Without the extra pass those two
+// stay.
+TEST_F(CleanTest, KillDegenFacesSewsUpWhatTheDegenerateFacesLeaveOpen) {
+  // The unit square; the sliver lies along its diagonal, between corner 0 and corner 2 on one
+  // side and the bend at the centre (4) on the other.
+  std::vector<brVector> const sq = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 0}};
+  enum Kind { Sliver, Lens, RimLens, BowedLens, BowedLensOtherWay };
+  struct Case {
+    char const *name;
+    Kind kind;
+    int extra;
+    bool changed;
+    int faces, verts, edges;  // after the work
+  };
+  for (Case c : {Case{"sliver", Sliver, 1, true, 3, 5, 6}, Case{"sliver kept", Sliver, 0, false, 4, 5, 7},
+                 Case{"lens", Lens, 0, true, 3, 4, 5}, Case{"lens on the rim", RimLens, 0, true, 3, 4, 5}, Case{"bowed lens", BowedLens, 1, true, 3, 4, 5},
+                 Case{"bowed lens kept", BowedLens, 0, false, 4, 4, 6},
+                 Case{"bowed lens, diagonal the other way", BowedLensOtherWay, 1, true, 3, 4, 5}}) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    brShell *s = nullptr;
+    if (c.kind == Sliver) {
+      brArray<brSfSet *> r = ss->GenSfSetIdx(Mesh(sq, {0, 1, 2, -1, 0, 2, 4, -1, 0, 4, 2, 3, -1}), 1e-6, 0, nullptr, nullptr);
+      ASSERT_EQ(r.Size(), 1);
+      s = r[0]->SsShl();
+    } else {
+      // Two triangles of the square; a second edge from corner 0 to corner 2 makes a two-sided
+      // face of the first, straight or bowed towards corner 1 by 3e-4. Listing the triangles
+      // the other way round turns the diagonal edge round. On the rim, the second edge joins
+      // corners 0 and 1 beside the opening.
+      std::vector<int> idx = {0, 1, 2, -1, 0, 2, 3, -1};
+      if (c.kind == BowedLensOtherWay) idx = {0, 2, 3, -1, 0, 1, 2, -1};
+      brArray<brSfSet *> r = ss->GenSfSetIdx(Mesh({sq[0], sq[1], sq[2], sq[3]}, idx), 1e-6,
+                                             c.kind == Lens || c.kind == RimLens ? 0 : 1, nullptr, nullptr);
+      ASSERT_EQ(r.Size(), 1);
+      s = r[0]->SsShl();
+      brVertex *corner[3] = {};
+      for (brVertex *u = s->TopVx(); u; u = u->NextVx())
+        for (int k = 0; k < 3; k++)
+          if (u->VxPt()->PosPrm().IsSame(sq[k], 1e-12)) corner[k] = u;
+      ASSERT_TRUE(corner[0] && corner[1] && corner[2]);
+      brHalf *h1 = Hf(corner[0], corner[1]), *h2 = Hf(corner[2], corner[0]);
+      if (c.kind == RimLens) {
+        // In the opening: from corner 1 back to corner 0 and on.
+        h1 = Hf(corner[1], corner[0]);
+        h2 = h1 ? h1->NextHf() : nullptr;
+      }
+      ASSERT_TRUE(h1 && h2);
+      ASSERT_EQ(h1->HfLp(), h2->HfLp());
+      brVector bow = brVector(0.5, -0.5, 0) * 4e-4;
+      brVector cp[4] = {sq[0], sq[0] + (sq[2] - sq[0]) / 3.0 + bow, sq[0] + (sq[2] - sq[0]) * (2 / 3.0) + bow, sq[2]};
+      brCurve bez;
+      bez.SetBez3(cp, m->MdlTol());
+      eu->MEF(h1, h2, c.kind == Lens || c.kind == RimLens ? nullptr : &bez);
+      if (c.kind == RimLens) eu->MkFcSf(h1->HfLp()->LpFc(), nullptr);
+    }
+    ASSERT_NE(s, nullptr);
+    Done();
+    int sid = s->ElID();
+    ASSERT_EQ(Count().faced, 3);
+    std::string before = State(m);
+    brArray<brShell *> r = ss->KillDegenFaces(s, 1e-3, c.extra);
+    ASSERT_EQ(r.Size(), 1);
+    EXPECT_EQ(r[0], m->FindShl(sid));
+    Counts n = Count();
+    EXPECT_EQ(n.shells, 1);
+    EXPECT_EQ(n.faces, c.faces);
+    EXPECT_EQ(n.faced, c.faces - 1);
+    EXPECT_EQ(n.verts, c.verts);
+    EXPECT_EQ(n.edges, c.edges);
+    // Only the rim of the square is open.
+    EXPECT_EQ(n.boundary, 4);
+    if (!c.changed) EXPECT_EQ(State(m), before);
+    // No face is left without area, and every edge between two faced faces is shared by
+    // the two faces beside it, along the square's diagonal where it was cut.
+    for (brFace *f = r[0]->TopFc(); f; f = f->NextFc()) {
+      if (!f->FcSf()) continue;
+      brVector nrm;
+      double area = 0;
+      f->OutLp()->LpNrm(nrm, &area, nullptr);
+      EXPECT_NEAR(std::fabs(area), 0.5, c.changed ? 1e-3 : 0.5) << f->ElID();
+    }
+    // Every curve still runs between the ends of its edge, along the straight line.
+    // A bowed edge leaves its curve to the one edge that takes its place.
+    int curved = 0;
+    for (brEdge *e = r[0]->TopEd(); e; e = e->NextEd()) {
+      brCurve const *cv = e->EdCv();
+      if (!cv || cv->TstAuto() || !cv->CvData()) continue;
+      curved++;
+      brVector a = e->LfHf()->HfVx()->VxPt()->PosPrm(), b = e->RtHf()->HfVx()->VxPt()->PosPrm();
+      EXPECT_LT((cv->StrPnt() - a).Length(), 1e-9);
+      EXPECT_LT((cv->EndPnt() - b).Length(), 1e-9);
+      brVector mid;
+      cv->Eval(0.5, &mid, nullptr, nullptr);
+      EXPECT_LT((mid - (a + b) * 0.5).Length(), 1e-3);
+    }
+    EXPECT_EQ(curved, c.kind == BowedLens || c.kind == BowedLensOtherWay ? 1 : 0);
+    EXPECT_EQ(r[0]->Check(), 0);
+    EXPECT_EQ(Invariants(), "");
+  }
+}
+
 TEST_F(CleanTest, GenSfSetFacesCutsTheFacesOutOfTheirShell) {
   // A strip of three squares in one shell; the middle one is cut out.
   brShell *s = Build({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}},
