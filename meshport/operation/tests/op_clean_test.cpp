@@ -9,6 +9,7 @@ namespace {
 
 class CleanTest : public OpTest {
 protected:
+  static brVector Pos(brVertex const *v) { return v->VxPt()->PosPrm(); }
   // One sewn shell from the faces (counter-clockwise corners over the points).
   brShell *Build(std::vector<brVector> const &pts, std::vector<int> const &idx) {
     brArray<brSfSet *> r = ss->GenSfSetIdx(Mesh(pts, idx), 1e-6, 0, nullptr, nullptr);
@@ -176,6 +177,81 @@ TEST_F(CleanTest, JoinEdgesGivesBezierHalvesOfACompositeSequenceAsComposites) {
   }
   EXPECT_GE(edges, 1);
   EXPECT_EQ(s->Check(), 0);
+}
+
+// Edges that are a point within the tolerance go. Between two vertices, both end at their
+// midpoint (the faces here have automatic planes, so neither end is held); an edge whose two
+// half-edges follow each other goes with its loose end; a loop edge goes with the face it closes.
+// With the openings-only flag an edge goes only where an opening touches one of its ends.
+TEST_F(CleanTest, KillShortEdgesCollapsesEdgesWithinTheTolerance) {
+  enum Kind { Cube, CubeOpenAtTheCorner, Spike, LoopEdge };
+  struct Case {
+    char const *name;
+    Kind kind;
+    double tol;
+    int openingsOnly;
+    bool gone;
+  };
+  for (Case c : {Case{"closed cube", Cube, 1e-3, 0, true}, Case{"closed cube, openings only", Cube, 1e-3, 1, false},
+                 Case{"closed cube, edge longer than the tolerance", Cube, 1e-5, 0, false},
+                 Case{"cube open at the corner, openings only", CubeOpenAtTheCorner, 1e-3, 1, true},
+                 Case{"spike", Spike, 1e-3, 0, true}, Case{"loop edge", LoopEdge, 1e-3, 0, true}}) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    brShell *s = nullptr;
+    if (c.kind == Cube || c.kind == CubeOpenAtTheCorner) {
+      // The cube whose edge from corner 0 to corner 1 has a ninth corner 1e-4 from corner 0;
+      // the open one lacks the side at x = 0, so the opening reaches corner 0.
+      std::vector<int> idx = {0, 3, 2, 1, 8, -1, 4, 5, 6, 7, -1, 0, 8, 1, 5, 4, -1,
+                              1, 2, 6, 5, -1, 2, 3, 7, 6, -1};
+      if (c.kind == Cube) idx.insert(idx.end(), {3, 0, 4, 7, -1});
+      s = Build({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1},
+                 {1e-4, 0, 0}}, idx);
+    } else {
+      s = Build({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 3, -1});
+      ASSERT_NE(s, nullptr);
+      brFace *sq = s->TopFc()->FcSf() ? s->TopFc() : s->TopFc()->NextFc();
+      brHalf *h = sq->OutLp()->LpHf();
+      if (c.kind == Spike) {
+        // A loose end 1.4e-4 into the square along its diagonal.
+        brVector at = Pos(h->HfVx()) + (Pos(h->NextHf()->NextHf()->HfVx()) - Pos(h->HfVx())) * 1e-4;
+        brPoint p = P(at.X(), at.Y(), at.Z());
+        eu->MEV(h, &p, nullptr);
+      } else {
+        eu->MEF(h, h, nullptr);
+      }
+      Done();
+    }
+    ASSERT_NE(s, nullptr);
+    int sid = s->ElID();
+    Counts before = Count();
+    std::string state = State(m);
+    brArray<brShell *> r = ss->KillShortEdges(s, c.tol, c.openingsOnly);
+    ASSERT_EQ(r.Size(), 1);
+    EXPECT_EQ(r[0], m->FindShl(sid));
+    Counts n = Count();
+    if (!c.gone) {
+      EXPECT_EQ(State(m), state);
+      continue;
+    }
+    EXPECT_EQ(n.edges, before.edges - 1);
+    EXPECT_EQ(n.verts, before.verts - (c.kind == LoopEdge ? 0 : 1));
+    EXPECT_EQ(n.faces, before.faces - (c.kind == LoopEdge ? 1 : 0));
+    EXPECT_EQ(n.faced, before.faced - (c.kind == LoopEdge ? 1 : 0));
+    EXPECT_EQ(n.boundary, before.boundary);
+    if (c.kind == Cube || c.kind == CubeOpenAtTheCorner) {
+      int mid = 0, ends = 0;
+      for (brVertex *u = r[0]->TopVx(); u; u = u->NextVx()) {
+        if (Pos(u).IsSame(brVector(5e-5, 0, 0), 1e-12)) mid++;
+        if (Pos(u).IsSame(brVector(0, 0, 0), 1e-12) || Pos(u).IsSame(brVector(1e-4, 0, 0), 1e-12)) ends++;
+      }
+      EXPECT_EQ(mid, 1);
+      EXPECT_EQ(ends, 0);
+    }
+    EXPECT_EQ(r[0]->Check(), 0);
+    EXPECT_EQ(Invariants(), "");
+  }
 }
 
 TEST_F(CleanTest, KillDegenFacesDropsAFaceWithoutArea) {
