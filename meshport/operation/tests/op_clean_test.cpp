@@ -69,14 +69,25 @@ TEST_F(CleanTest, MergeFacesJoinsCoplanarFacesOnly) {
   struct Case {
     char const *name;
     double lift;  // height of the fourth corner: 0 keeps the two triangles in one plane
+    int material;  // of the second triangle; the first has material 1
     int faced;
   };
-  for (Case c : {Case{"coplanar", 0.0, 1}, Case{"bent", 0.3, 2}}) {
+  for (Case c : {Case{"coplanar", 0.0, 1, 1}, Case{"bent", 0.3, 1, 2},
+                 Case{"coplanar, another material", 0.0, 2, 2}}) {
     SCOPED_TRACE(c.name);
     m = bas->NewMdl(0);
     bas->SetCurMdl(m);
     brShell *s = Build({{0, 0, 0}, {1, 0, 0}, {1, 1, c.lift}, {0, 1, 0}}, {0, 1, 2, -1, 0, 2, 3, -1});
     ASSERT_NE(s, nullptr);
+    int k = 0;
+    for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+      if (!f->FcSf()) continue;
+      brAtInt *a = new brAtInt("_@MtlIdx");
+      brPtr<brAtData> keep(a);
+      int v = k++ ? c.material : 1;
+      a->SetData(&v, 1);
+      f->SetAttr(keep, 1);
+    }
     brArray<brShell *> r = ss->MergeFaces(s);
     ASSERT_EQ(r.Size(), 1);
     Counts n = Count();
@@ -85,6 +96,36 @@ TEST_F(CleanTest, MergeFacesJoinsCoplanarFacesOnly) {
     EXPECT_EQ(n.boundary, 4);
     EXPECT_EQ(r[0]->Check(), 0);
   }
+}
+
+// Open faces side by side become one face; an edge with a faced face on one side only stays.
+// The four triangles of a low pyramid meet at its top, two neighbours open: the opening then
+// reaches the top, and the two faced triangles, not in one plane, stay apart.
+TEST_F(CleanTest, MergeFacesJoinsOpenFacesIntoOne) {
+  brShell *s = Build({{0, 0, 0.5}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}},
+                     {0, 1, 2, -1, 0, 2, 3, -1, 0, 3, 4, -1, 0, 4, 1, -1});
+  ASSERT_NE(s, nullptr);
+  for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+    brVector cen;
+    f->OutLp()->CenPnt(cen);
+    if (f->FcSf() && cen.X() < 0) eu->SetFcSfData(f);
+  }
+  Counts before = Count();
+  ASSERT_EQ(before.faces, 5);
+  ASSERT_EQ(before.faced, 2);
+  brArray<brShell *> r = ss->MergeFaces(s);
+  ASSERT_EQ(r.Size(), 1);
+  EXPECT_EQ(r[0], s);
+  Counts n = Count();
+  EXPECT_EQ(n.faces, 3);
+  EXPECT_EQ(n.faced, 2);
+  // Two of the three edges between open faces went; the third then has the one open face on
+  // both sides and hangs into it.
+  EXPECT_EQ(n.edges, 6);
+  EXPECT_EQ(n.verts, 5);
+  EXPECT_EQ(n.boundary, 4);
+  EXPECT_EQ(s->Check(), 0);
+  EXPECT_EQ(Invariants(), "");
 }
 
 TEST_F(CleanTest, JoinEdgesRemovesOnlyVerticesBetweenCollinearEdges) {
