@@ -130,23 +130,45 @@ TEST_F(CleanTest, MergeFacesJoinsOpenFacesIntoOne) {
 
 TEST_F(CleanTest, JoinEdgesRemovesOnlyVerticesBetweenCollinearEdges) {
   // A closed cube whose edge from corner 0 to corner 1 is split at a ninth corner, shared by the
-  // bottom and the front face: a vertex of two edges inside the shell.
+  // bottom and the front face: a vertex of two edges inside the shell. A polygon set keeps it
+  // unless its two edges are one line; a control mesh also lets it go when it lies within the
+  // tolerance of the line between the far ends. Faces of two materials keep it in any case.
   struct Case {
     char const *name;
     double dent;  // how far the ninth corner leaves the edge's line
+    int type;
+    double tol;
+    bool materials;
     int verts;
   };
-  for (Case c : {Case{"collinear", 0.0, 8}, Case{"bent", 0.2, 9}}) {
+  for (Case c : {Case{"collinear", 0.0, 0, 1e-6, false, 8}, Case{"bent", 0.2, 0, 1e-6, false, 9},
+                 Case{"bent within the tolerance, polygon set", 0.05, 0, 0.1, false, 9},
+                 Case{"bent within the tolerance, control mesh", 0.05, 1, 0.1, false, 8},
+                 Case{"bent beyond the tolerance, control mesh", 0.2, 1, 0.1, false, 9},
+                 Case{"collinear, two materials", 0.0, 0, 1e-6, true, 9}}) {
     SCOPED_TRACE(c.name);
     m = bas->NewMdl(0);
     bas->SetCurMdl(m);
-    brShell *s = Build({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1},
-                        {0.5, -c.dent, 0}},
-                       {0, 3, 2, 1, 8, -1, 4, 5, 6, 7, -1, 0, 8, 1, 5, 4, -1,
-                        1, 2, 6, 5, -1, 2, 3, 7, 6, -1, 3, 0, 4, 7, -1});
-    ASSERT_NE(s, nullptr);
+    brArray<brSfSet *> made = ss->GenSfSetIdx(
+        Mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {0.5, -c.dent, 0}},
+             {0, 3, 2, 1, 8, -1, 4, 5, 6, 7, -1, 0, 8, 1, 5, 4, -1, 1, 2, 6, 5, -1, 2, 3, 7, 6, -1, 3, 0, 4, 7, -1}),
+        1e-6, c.type, nullptr, nullptr);
+    ASSERT_EQ(made.Size(), 1);
+    brShell *s = made[0]->SsShl();
     ASSERT_EQ(Count().verts, 9);
-    brArray<brShell *> r = ss->JoinEdges(s, 1e-6);
+    if (c.materials) {
+      // The front face (the one through y = 0 above the floor) gets material 2, the rest 1.
+      for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+        brVector cen;
+        f->OutLp()->CenPnt(cen);
+        brAtInt *a = new brAtInt("_@MtlIdx");
+        brPtr<brAtData> keep(a);
+        int v = cen.Y() < 0.1 && cen.Z() > 0.1 ? 2 : 1;
+        a->SetData(&v, 1);
+        f->SetAttr(keep, 1);
+      }
+    }
+    brArray<brShell *> r = ss->JoinEdges(s, c.tol);
     ASSERT_EQ(r.Size(), 1);
     Counts n = Count();
     EXPECT_EQ(n.verts, c.verts);
