@@ -178,6 +178,44 @@ TEST_F(CleanTest, JoinEdgesRemovesOnlyVerticesBetweenCollinearEdges) {
   }
 }
 
+// Edges between two open faces go, faced faces keep theirs, and the answer says whether the
+// shell went with them. A vertex without edges that is a whole shell goes with its shell.
+TEST_F(CleanTest, BareEdgesAndLoneVerticesGo) {
+  struct Case {
+    char const *name;
+    int open;  // triangles of the square made open
+    int edges, gone;
+  };
+  for (Case c : {Case{"all faced", 0, 5, 0}, Case{"one open", 1, 3, 0}, Case{"all open", 2, 0, 1}}) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    brShell *s = Build({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, -1, 0, 2, 3, -1});
+    ASSERT_NE(s, nullptr);
+    int k = 0;
+    for (brFace *f = s->TopFc(); f; f = f->NextFc())
+      if (f->FcSf() && k++ < c.open) eu->SetFcSfData(f);
+    std::string before = State(m);
+    EXPECT_EQ(ss->KillBareEdges(s), c.gone);
+    Counts n = Count();
+    EXPECT_EQ(n.shells, 1 - c.gone);
+    EXPECT_EQ(n.edges, c.edges);
+    EXPECT_EQ(n.faced, 2 - c.open);
+    if (!c.open) EXPECT_EQ(State(m), before);
+    if (!c.gone) EXPECT_EQ(s->Check(), 0);
+    EXPECT_EQ(Invariants(), "");
+  }
+  m = bas->NewMdl(0);
+  bas->SetCurMdl(m);
+  brPoint p = P(0.5, 0.5, 0);
+  brHalf *h = eu->MVFSS(0, &p, nullptr);
+  eu->MkFcSf(h->HfLp()->LpFc(), nullptr);
+  Done();
+  ASSERT_EQ(Count().faced, 1);
+  EXPECT_EQ(ss->JoinEdges(h->HfVx()->VxShl(), 1e-6).Size(), 0);
+  EXPECT_EQ(Count().shells, 0);
+}
+
 TEST_F(CleanTest, JoinEdgesGivesBezierHalvesOfACompositeSequenceAsComposites) {
   // The two halves of one cubic on the two edges of a composite sequence, as Bezier curves. Before
   // joining, each becomes a composite of one cubic span of the same shape; the vertex between
