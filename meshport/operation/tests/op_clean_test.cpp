@@ -68,16 +68,19 @@ protected:
 TEST_F(CleanTest, MergeFacesJoinsCoplanarFacesOnly) {
   struct Case {
     char const *name;
-    double lift;  // height of the fourth corner: 0 keeps the two triangles in one plane
+    double lift;  // height of the third corner: 0 keeps the two triangles in one plane
+    brVector fourth;
     int material;  // of the second triangle; the first has material 1
     int faced;
   };
-  for (Case c : {Case{"coplanar", 0.0, 1, 1}, Case{"bent", 0.3, 1, 2},
-                 Case{"coplanar, another material", 0.0, 2, 2}}) {
+  brVector const square(0, 1, 0), folded(0.8, 0.1, 0);  // the second triangle folded back onto the first
+  for (Case c : {Case{"coplanar", 0.0, square, 1, 1}, Case{"bent", 0.3, square, 1, 2},
+                 Case{"coplanar, another material", 0.0, square, 2, 2},
+                 Case{"coplanar, folded back", 0.0, folded, 1, 2}}) {
     SCOPED_TRACE(c.name);
     m = bas->NewMdl(0);
     bas->SetCurMdl(m);
-    brShell *s = Build({{0, 0, 0}, {1, 0, 0}, {1, 1, c.lift}, {0, 1, 0}}, {0, 1, 2, -1, 0, 2, 3, -1});
+    brShell *s = Build({{0, 0, 0}, {1, 0, 0}, {1, 1, c.lift}, c.fourth}, {0, 1, 2, -1, 0, 2, 3, -1});
     ASSERT_NE(s, nullptr);
     int k = 0;
     for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
