@@ -217,6 +217,33 @@ TEST_F(CleanTest, BareEdgesAndLoneVerticesGo) {
   ASSERT_EQ(Count().faced, 1);
   EXPECT_EQ(ss->JoinEdges(h->HfVx()->VxShl(), 1e-6).Size(), 0);
   EXPECT_EQ(Count().shells, 0);
+  // A lone vertex inside a face first becomes a shell of its own, which then goes; the face
+  // keeps its surface.
+  m = bas->NewMdl(0);
+  bas->SetCurMdl(m);
+  brShell *s = Build({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 3, -1});
+  ASSERT_NE(s, nullptr);
+  brFace *sq = s->TopFc()->FcSf() ? s->TopFc() : s->TopFc()->NextFc();
+  brHalf *g = sq->OutLp()->LpHf();
+  eu->MEV(g, &p, nullptr);
+  brHalf *in = g->PrevHf(), *out = in->PrevHf();
+  ASSERT_EQ(in->MateHf(), out);
+  eu->KEMR(out, in, nullptr);
+  Done();
+  ASSERT_NE(sq->TopLp()->NextLp(), nullptr);
+  Counts before = Count();
+  ASSERT_EQ(before.verts, 5);
+  brArray<brShell *> r = ss->JoinEdges(s, 1e-6);
+  ASSERT_EQ(r.Size(), 1);
+  EXPECT_EQ(r[0], s);
+  Counts n = Count();
+  EXPECT_EQ(n.shells, 1);
+  EXPECT_EQ(n.verts, 4);
+  EXPECT_EQ(n.faces, 2);
+  EXPECT_EQ(n.faced, 1);
+  EXPECT_EQ(sq->TopLp()->NextLp(), nullptr);
+  EXPECT_EQ(s->Check(), 0);
+  EXPECT_EQ(Invariants(), "");
 }
 
 TEST_F(CleanTest, JoinEdgesGivesBezierHalvesOfACompositeSequenceAsComposites) {
