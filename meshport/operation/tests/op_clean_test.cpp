@@ -315,7 +315,7 @@ TEST_F(CleanTest, JoinEdgesGivesBezierHalvesOfACompositeSequenceAsComposites) {
 // half-edges follow each other goes with its loose end; a loop edge goes with the face it closes.
 // With the openings-only flag an edge goes only where an opening touches one of its ends.
 TEST_F(CleanTest, KillShortEdgesCollapsesEdgesWithinTheTolerance) {
-  enum Kind { Cube, CubeOpenAtTheCorner, Spike, LoopEdge };
+  enum Kind { Cube, CubeOpenAtTheCorner, CubeHeldAtTheCorner, Spike, LoopEdge };
   struct Case {
     char const *name;
     Kind kind;
@@ -326,19 +326,43 @@ TEST_F(CleanTest, KillShortEdgesCollapsesEdgesWithinTheTolerance) {
   for (Case c : {Case{"closed cube", Cube, 1e-3, 0, true}, Case{"closed cube, openings only", Cube, 1e-3, 1, false},
                  Case{"closed cube, edge longer than the tolerance", Cube, 1e-5, 0, false},
                  Case{"cube open at the corner, openings only", CubeOpenAtTheCorner, 1e-3, 1, true},
+                 Case{"cube held at the corner", CubeHeldAtTheCorner, 1e-3, 0, true},
                  Case{"spike", Spike, 1e-3, 0, true}, Case{"loop edge", LoopEdge, 1e-3, 0, true}}) {
     SCOPED_TRACE(c.name);
     m = bas->NewMdl(0);
     bas->SetCurMdl(m);
     brShell *s = nullptr;
-    if (c.kind == Cube || c.kind == CubeOpenAtTheCorner) {
+    if (c.kind != Spike && c.kind != LoopEdge) {
       // The cube whose edge from corner 0 to corner 1 has a ninth corner 1e-4 from corner 0;
-      // the open one lacks the side at x = 0, so the opening reaches corner 0.
+      // the open one lacks the side at x = 0, so the opening reaches corner 0. The held one is
+      // a Gregory set whose floor carries a surface of its own, a flat bicubic patch from
+      // corner 0 over the unit square: corner 0 lies on its corner and stays where it is.
       std::vector<int> idx = {0, 3, 2, 1, 8, -1, 4, 5, 6, 7, -1, 0, 8, 1, 5, 4, -1,
                               1, 2, 6, 5, -1, 2, 3, 7, 6, -1};
-      if (c.kind == Cube) idx.insert(idx.end(), {3, 0, 4, 7, -1});
-      s = Build({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1},
-                 {1e-4, 0, 0}}, idx);
+      if (c.kind != CubeOpenAtTheCorner) idx.insert(idx.end(), {3, 0, 4, 7, -1});
+      brArray<brSfSet *> made =
+          ss->GenSfSetIdx(Mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1},
+                                {0, 1, 1}, {1e-4, 0, 0}}, idx),
+                          1e-6, c.kind == CubeHeldAtTheCorner ? 1 : 0, nullptr, nullptr);
+      ASSERT_EQ(made.Size(), 1);
+      s = made[0]->SsShl();
+      if (c.kind == CubeHeldAtTheCorner) {
+        eu->ChgSetType(s, -1, 2, 0, 0);
+        double const knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+        brVector net[16];
+        for (int i = 0; i < 4; i++)
+          for (int j = 0; j < 4; j++) net[4 * i + j] = brVector(j / 3.0, i / 3.0, 0);
+        brSurface floor;
+        floor.SetCompoIdx(4, 4, knots, knots, net, m->MdlTol());
+        brFace *bottom = nullptr;
+        for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+          brVector cen;
+          if (f->FcSf() && f->OutLp()->CenPnt(cen).Z() < 0.1) bottom = f;
+        }
+        ASSERT_NE(bottom, nullptr);
+        eu->ChgSfData(bottom, &floor);
+        Done();
+      }
     } else {
       s = Build({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 3, -1});
       ASSERT_NE(s, nullptr);
@@ -371,14 +395,17 @@ TEST_F(CleanTest, KillShortEdgesCollapsesEdgesWithinTheTolerance) {
     EXPECT_EQ(n.faces, before.faces - (c.kind == LoopEdge ? 1 : 0));
     EXPECT_EQ(n.faced, before.faced - (c.kind == LoopEdge ? 1 : 0));
     EXPECT_EQ(n.boundary, before.boundary);
-    if (c.kind == Cube || c.kind == CubeOpenAtTheCorner) {
-      int mid = 0, ends = 0;
+    if (c.kind != Spike && c.kind != LoopEdge) {
+      // Where the two ends went: to their midpoint, or to the held corner.
+      brVector to = c.kind == CubeHeldAtTheCorner ? brVector(0, 0, 0) : brVector(5e-5, 0, 0);
+      int there = 0, elsewhere = 0;
       for (brVertex *u = r[0]->TopVx(); u; u = u->NextVx()) {
-        if (Pos(u).IsSame(brVector(5e-5, 0, 0), 1e-12)) mid++;
-        if (Pos(u).IsSame(brVector(0, 0, 0), 1e-12) || Pos(u).IsSame(brVector(1e-4, 0, 0), 1e-12)) ends++;
+        if (Pos(u).IsSame(to, 1e-12)) there++;
+        for (brVector other : {brVector(0, 0, 0), brVector(5e-5, 0, 0), brVector(1e-4, 0, 0)})
+          if (!other.IsSame(to, 1e-12) && Pos(u).IsSame(other, 1e-12)) elsewhere++;
       }
-      EXPECT_EQ(mid, 1);
-      EXPECT_EQ(ends, 0);
+      EXPECT_EQ(there, 1);
+      EXPECT_EQ(elsewhere, 0);
     }
     EXPECT_EQ(r[0]->Check(), 0);
     EXPECT_EQ(Invariants(), "");
