@@ -170,8 +170,10 @@ brArray<brShell *> brSsOp0::KillDegenFaces(brShell *s, double tol, int extra) {
           eu->ChgCvData(g->HfEd(), &none);
         }
       } else {
+        // f and g run opposite ways round the loop, so their edges run the same way exactly
+        // when one of the two is its edge's left half-edge; otherwise the curve turns round.
         bool fl = f->HfEd()->LfHf() == f, gl = g->HfEd()->LfHf() == g;
-        brCurve c = fl != gl ? fcv->Reversed() : *fcv;
+        brCurve c = fl == gl ? fcv->Reversed() : *fcv;
         eu->ChgCvData(g->HfEd(), &c);
       }
     }

@@ -9,42 +9,49 @@ namespace {
 
 class CleanTest : public OpTest {
 protected:
+  static brVector Pos(brVertex const *v) { return v->VxPt()->PosPrm(); }
   // One sewn shell from the faces (counter-clockwise corners over the points).
   brShell *Build(std::vector<brVector> const &pts, std::vector<int> const &idx) {
     brArray<brSfSet *> r = ss->GenSfSetIdx(Mesh(pts, idx), 1e-6, 0, nullptr, nullptr);
     EXPECT_EQ(r.Size(), 1);
     return r.Size() == 1 ? r[0]->SsShl() : nullptr;
   }
-  // Two triangles of one polygon set that touch at the origin only, through the Euler
-  // operators: the open face runs round both and passes the origin twice.
-  void Bowtie() {
-    brPoint p[5] = {P(0, 0, 0), P(1, 0, 0), P(1, 1, 0), P(-1, 0, 0), P(-1, -1, 0)};
-    brHalf *h = eu->MVFSS(0, &p[0], nullptr);
+  // Triangles of one polygon set that touch at the origin only, through the Euler operators,
+  // each turned a share of the full circle from the one before: the open face runs round all of
+  // them and passes the origin once between each two.
+  void Blades(int n) {
+    brPoint o0 = P(0, 0, 0);
+    brHalf *h = eu->MVFSS(0, &o0, nullptr);
     brVertex *o = h->HfVx();
-    eu->MEV(h, &p[1], nullptr);
-    brVertex *a = h->PrevHf()->HfVx();
-    brHalf *t = Hf(a, o);
-    eu->MEV(t, &p[2], nullptr);
-    brVertex *b = t->PrevHf()->HfVx();
-    eu->MEF(Hf(b, a), Hf(o, a), nullptr);
-    brHalf *out = Hf(o, a);
-    eu->MEV(out, &p[3], nullptr);
-    brVertex *c = out->PrevHf()->HfVx();
-    t = Hf(c, o);
-    eu->MEV(t, &p[4], nullptr);
-    brVertex *d = t->PrevHf()->HfVx();
-    eu->MEF(Hf(d, c), Hf(o, c), nullptr);
-    brShell *s = o->VxShl();
-    for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
-      int n = 0;
-      brHalf *h0 = f->OutLp()->LpHf(), *g = h0;
-      do {
-        n++;
-        g = g->NextHf();
-      } while (g != h0);
-      if (n == 3) eu->MkFcSf(f, nullptr);
+    brHalf *out = h;
+    for (int k = 0; k < n; k++) {
+      double t = 2 * M_PI * k / n, c = std::cos(t), s = std::sin(t);
+      brPoint pa = P(c, s, 0), pb = P(c - s, s + c, 0);
+      eu->MEV(out, &pa, nullptr);
+      brVertex *a = out->PrevHf()->HfVx();
+      brHalf *in = Hf(a, o);
+      eu->MEV(in, &pb, nullptr);
+      brVertex *b = in->PrevHf()->HfVx();
+      eu->MEF(Hf(b, a), Hf(o, a), nullptr);
+      // The next blade hangs in the open face: the loop at the origin of the most half-edges.
+      out = Hf(o, a);
+      for (brHalf *g = out->MateHf()->NextHf(); g != Hf(o, a); g = g->MateHf()->NextHf())
+        if (Halves(g->HfLp()) > Halves(out->HfLp())) out = g;
     }
+    brShell *s = o->VxShl();
+    for (brFace *f = s->TopFc(); f; f = f->NextFc())
+      if (Halves(f->OutLp()) == 3) eu->MkFcSf(f, nullptr);
   }
+  static int Halves(brLoop *l) {
+    int k = 0;
+    brHalf *h0 = l->LpHf(), *g = h0;
+    do {
+      k++;
+      g = g->NextHf();
+    } while (g != h0);
+    return k;
+  }
+  void Bowtie() { Blades(2); }
   // After a cut: one set per shell, the counts of the model, and every shell sound.
   void ExpectCut(brArray<brSfSet *> const &r, int shells, int verts, int faced, int boundary) {
     Counts n = Count();
@@ -61,15 +68,29 @@ protected:
 TEST_F(CleanTest, MergeFacesJoinsCoplanarFacesOnly) {
   struct Case {
     char const *name;
-    double lift;  // height of the fourth corner: 0 keeps the two triangles in one plane
+    double lift;  // height of the third corner: 0 keeps the two triangles in one plane
+    brVector fourth;
+    int material;  // of the second triangle; the first has material 1
     int faced;
   };
-  for (Case c : {Case{"coplanar", 0.0, 1}, Case{"bent", 0.3, 2}}) {
+  brVector const square(0, 1, 0), folded(0.8, 0.1, 0);  // the second triangle folded back onto the first
+  for (Case c : {Case{"coplanar", 0.0, square, 1, 1}, Case{"bent", 0.3, square, 1, 2},
+                 Case{"coplanar, another material", 0.0, square, 2, 2},
+                 Case{"coplanar, folded back", 0.0, folded, 1, 2}}) {
     SCOPED_TRACE(c.name);
     m = bas->NewMdl(0);
     bas->SetCurMdl(m);
-    brShell *s = Build({{0, 0, 0}, {1, 0, 0}, {1, 1, c.lift}, {0, 1, 0}}, {0, 1, 2, -1, 0, 2, 3, -1});
+    brShell *s = Build({{0, 0, 0}, {1, 0, 0}, {1, 1, c.lift}, c.fourth}, {0, 1, 2, -1, 0, 2, 3, -1});
     ASSERT_NE(s, nullptr);
+    int k = 0;
+    for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+      if (!f->FcSf()) continue;
+      brAtInt *a = new brAtInt("_@MtlIdx");
+      brPtr<brAtData> keep(a);
+      int v = k++ ? c.material : 1;
+      a->SetData(&v, 1);
+      f->SetAttr(keep, 1);
+    }
     brArray<brShell *> r = ss->MergeFaces(s);
     ASSERT_EQ(r.Size(), 1);
     Counts n = Count();
@@ -80,25 +101,77 @@ TEST_F(CleanTest, MergeFacesJoinsCoplanarFacesOnly) {
   }
 }
 
+// Open faces side by side become one face; an edge with a faced face on one side only stays.
+// The four triangles of a low pyramid meet at its top, two neighbours open: the opening then
+// reaches the top, and the two faced triangles, not in one plane, stay apart.
+TEST_F(CleanTest, MergeFacesJoinsOpenFacesIntoOne) {
+  brShell *s = Build({{0, 0, 0.5}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}},
+                     {0, 1, 2, -1, 0, 2, 3, -1, 0, 3, 4, -1, 0, 4, 1, -1});
+  ASSERT_NE(s, nullptr);
+  for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+    brVector cen;
+    f->OutLp()->CenPnt(cen);
+    if (f->FcSf() && cen.X() < 0) eu->SetFcSfData(f);
+  }
+  Counts before = Count();
+  ASSERT_EQ(before.faces, 5);
+  ASSERT_EQ(before.faced, 2);
+  brArray<brShell *> r = ss->MergeFaces(s);
+  ASSERT_EQ(r.Size(), 1);
+  EXPECT_EQ(r[0], s);
+  Counts n = Count();
+  EXPECT_EQ(n.faces, 3);
+  EXPECT_EQ(n.faced, 2);
+  // Two of the three edges between open faces went; the third then has the one open face on
+  // both sides and hangs into it.
+  EXPECT_EQ(n.edges, 6);
+  EXPECT_EQ(n.verts, 5);
+  EXPECT_EQ(n.boundary, 4);
+  EXPECT_EQ(s->Check(), 0);
+  EXPECT_EQ(Invariants(), "");
+}
+
 TEST_F(CleanTest, JoinEdgesRemovesOnlyVerticesBetweenCollinearEdges) {
   // A closed cube whose edge from corner 0 to corner 1 is split at a ninth corner, shared by the
-  // bottom and the front face: a vertex of two edges inside the shell.
+  // bottom and the front face: a vertex of two edges inside the shell. A polygon set keeps it
+  // unless its two edges are one line; a control mesh also lets it go when it lies within the
+  // tolerance of the line between the far ends. Faces of two materials keep it in any case.
   struct Case {
     char const *name;
     double dent;  // how far the ninth corner leaves the edge's line
+    int type;
+    double tol;
+    bool materials;
     int verts;
   };
-  for (Case c : {Case{"collinear", 0.0, 8}, Case{"bent", 0.2, 9}}) {
+  for (Case c : {Case{"collinear", 0.0, 0, 1e-6, false, 8}, Case{"bent", 0.2, 0, 1e-6, false, 9},
+                 Case{"bent within the tolerance, polygon set", 0.05, 0, 0.1, false, 9},
+                 Case{"bent within the tolerance, control mesh", 0.05, 1, 0.1, false, 8},
+                 Case{"bent beyond the tolerance, control mesh", 0.2, 1, 0.1, false, 9},
+                 Case{"collinear, two materials", 0.0, 0, 1e-6, true, 9}}) {
     SCOPED_TRACE(c.name);
     m = bas->NewMdl(0);
     bas->SetCurMdl(m);
-    brShell *s = Build({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1},
-                        {0.5, -c.dent, 0}},
-                       {0, 3, 2, 1, 8, -1, 4, 5, 6, 7, -1, 0, 8, 1, 5, 4, -1,
-                        1, 2, 6, 5, -1, 2, 3, 7, 6, -1, 3, 0, 4, 7, -1});
-    ASSERT_NE(s, nullptr);
+    brArray<brSfSet *> made = ss->GenSfSetIdx(
+        Mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {0.5, -c.dent, 0}},
+             {0, 3, 2, 1, 8, -1, 4, 5, 6, 7, -1, 0, 8, 1, 5, 4, -1, 1, 2, 6, 5, -1, 2, 3, 7, 6, -1, 3, 0, 4, 7, -1}),
+        1e-6, c.type, nullptr, nullptr);
+    ASSERT_EQ(made.Size(), 1);
+    brShell *s = made[0]->SsShl();
     ASSERT_EQ(Count().verts, 9);
-    brArray<brShell *> r = ss->JoinEdges(s, 1e-6);
+    if (c.materials) {
+      // The front face (the one through y = 0 above the floor) gets material 2, the rest 1.
+      for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+        brVector cen;
+        f->OutLp()->CenPnt(cen);
+        brAtInt *a = new brAtInt("_@MtlIdx");
+        brPtr<brAtData> keep(a);
+        int v = cen.Y() < 0.1 && cen.Z() > 0.1 ? 2 : 1;
+        a->SetData(&v, 1);
+        f->SetAttr(keep, 1);
+      }
+    }
+    brArray<brShell *> r = ss->JoinEdges(s, c.tol);
     ASSERT_EQ(r.Size(), 1);
     Counts n = Count();
     EXPECT_EQ(n.verts, c.verts);
@@ -106,6 +179,71 @@ TEST_F(CleanTest, JoinEdgesRemovesOnlyVerticesBetweenCollinearEdges) {
     EXPECT_EQ(n.boundary, 0);
     EXPECT_EQ(r[0]->Check(), 0);
   }
+}
+
+// Edges between two open faces go, faced faces keep theirs, and the answer says whether the
+// shell went with them. A vertex without edges that is a whole shell goes with its shell.
+TEST_F(CleanTest, BareEdgesAndLoneVerticesGo) {
+  struct Case {
+    char const *name;
+    int open;  // triangles of the square made open
+    int edges, gone;
+  };
+  for (Case c : {Case{"all faced", 0, 5, 0}, Case{"one open", 1, 3, 0}, Case{"all open", 2, 0, 1}}) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    brShell *s = Build({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, -1, 0, 2, 3, -1});
+    ASSERT_NE(s, nullptr);
+    int k = 0;
+    for (brFace *f = s->TopFc(); f; f = f->NextFc())
+      if (f->FcSf() && k++ < c.open) eu->SetFcSfData(f);
+    std::string before = State(m);
+    EXPECT_EQ(ss->KillBareEdges(s), c.gone);
+    Counts n = Count();
+    EXPECT_EQ(n.shells, 1 - c.gone);
+    EXPECT_EQ(n.edges, c.edges);
+    EXPECT_EQ(n.faced, 2 - c.open);
+    if (!c.open) EXPECT_EQ(State(m), before);
+    if (!c.gone) EXPECT_EQ(s->Check(), 0);
+    EXPECT_EQ(Invariants(), "");
+  }
+  m = bas->NewMdl(0);
+  bas->SetCurMdl(m);
+  brPoint p = P(0.5, 0.5, 0);
+  brHalf *h = eu->MVFSS(0, &p, nullptr);
+  eu->MkFcSf(h->HfLp()->LpFc(), nullptr);
+  Done();
+  ASSERT_EQ(Count().faced, 1);
+  EXPECT_EQ(ss->JoinEdges(h->HfVx()->VxShl(), 1e-6).Size(), 0);
+  EXPECT_EQ(Count().shells, 0);
+  // A lone vertex inside a face first becomes a shell of its own, which then goes; the face
+  // keeps its surface.
+  m = bas->NewMdl(0);
+  bas->SetCurMdl(m);
+  brShell *s = Build({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 3, -1});
+  ASSERT_NE(s, nullptr);
+  brFace *sq = s->TopFc()->FcSf() ? s->TopFc() : s->TopFc()->NextFc();
+  brHalf *g = sq->OutLp()->LpHf();
+  eu->MEV(g, &p, nullptr);
+  brHalf *in = g->PrevHf(), *out = in->PrevHf();
+  ASSERT_EQ(in->MateHf(), out);
+  eu->KEMR(out, in, nullptr);
+  Done();
+  ASSERT_NE(sq->TopLp()->NextLp(), nullptr);
+  Counts before = Count();
+  ASSERT_EQ(before.verts, 5);
+  brArray<brShell *> r = ss->JoinEdges(s, 1e-6);
+  ASSERT_EQ(r.Size(), 1);
+  EXPECT_EQ(r[0], s);
+  Counts n = Count();
+  EXPECT_EQ(n.shells, 1);
+  EXPECT_EQ(n.verts, 4);
+  EXPECT_EQ(n.faces, 2);
+  EXPECT_EQ(n.faced, 1);
+  EXPECT_EQ(sq->TopLp()->NextLp(), nullptr);
+  EXPECT_EQ(s->Check(), 0);
+  EXPECT_EQ(Invariants(), "");
 }
 
 TEST_F(CleanTest, JoinEdgesGivesBezierHalvesOfACompositeSequenceAsComposites) {
@@ -172,6 +310,108 @@ TEST_F(CleanTest, JoinEdgesGivesBezierHalvesOfACompositeSequenceAsComposites) {
   EXPECT_EQ(s->Check(), 0);
 }
 
+// Edges that are a point within the tolerance go. Between two vertices, both end at their
+// midpoint (the faces here have automatic planes, so neither end is held); an edge whose two
+// half-edges follow each other goes with its loose end; a loop edge goes with the face it closes.
+// With the openings-only flag an edge goes only where an opening touches one of its ends.
+TEST_F(CleanTest, KillShortEdgesCollapsesEdgesWithinTheTolerance) {
+  enum Kind { Cube, CubeOpenAtTheCorner, CubeHeldAtTheCorner, Spike, LoopEdge };
+  struct Case {
+    char const *name;
+    Kind kind;
+    double tol;
+    int openingsOnly;
+    bool gone;
+  };
+  for (Case c : {Case{"closed cube", Cube, 1e-3, 0, true}, Case{"closed cube, openings only", Cube, 1e-3, 1, false},
+                 Case{"closed cube, edge longer than the tolerance", Cube, 1e-5, 0, false},
+                 Case{"cube open at the corner, openings only", CubeOpenAtTheCorner, 1e-3, 1, true},
+                 Case{"cube held at the corner", CubeHeldAtTheCorner, 1e-3, 0, true},
+                 Case{"spike", Spike, 1e-3, 0, true}, Case{"loop edge", LoopEdge, 1e-3, 0, true}}) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    brShell *s = nullptr;
+    if (c.kind != Spike && c.kind != LoopEdge) {
+      // The cube whose edge from corner 0 to corner 1 has a ninth corner 1e-4 from corner 0;
+      // the open one lacks the side at x = 0, so the opening reaches corner 0. The held one is
+      // a Gregory set whose floor carries a surface of its own, a flat bicubic patch from
+      // corner 0 over the unit square: corner 0 lies on its corner and stays where it is.
+      std::vector<int> idx = {0, 3, 2, 1, 8, -1, 4, 5, 6, 7, -1, 0, 8, 1, 5, 4, -1,
+                              1, 2, 6, 5, -1, 2, 3, 7, 6, -1};
+      if (c.kind != CubeOpenAtTheCorner) idx.insert(idx.end(), {3, 0, 4, 7, -1});
+      brArray<brSfSet *> made =
+          ss->GenSfSetIdx(Mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1},
+                                {0, 1, 1}, {1e-4, 0, 0}}, idx),
+                          1e-6, c.kind == CubeHeldAtTheCorner ? 1 : 0, nullptr, nullptr);
+      ASSERT_EQ(made.Size(), 1);
+      s = made[0]->SsShl();
+      if (c.kind == CubeHeldAtTheCorner) {
+        eu->ChgSetType(s, -1, 2, 0, 0);
+        double const knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+        brVector net[16];
+        for (int i = 0; i < 4; i++)
+          for (int j = 0; j < 4; j++) net[4 * i + j] = brVector(j / 3.0, i / 3.0, 0);
+        brSurface floor;
+        floor.SetCompoIdx(4, 4, knots, knots, net, m->MdlTol());
+        brFace *bottom = nullptr;
+        for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+          brVector cen;
+          if (f->FcSf() && f->OutLp()->CenPnt(cen).Z() < 0.1) bottom = f;
+        }
+        ASSERT_NE(bottom, nullptr);
+        eu->ChgSfData(bottom, &floor);
+        Done();
+      }
+    } else {
+      s = Build({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 3, -1});
+      ASSERT_NE(s, nullptr);
+      brFace *sq = s->TopFc()->FcSf() ? s->TopFc() : s->TopFc()->NextFc();
+      brHalf *h = sq->OutLp()->LpHf();
+      if (c.kind == Spike) {
+        // A loose end 1.4e-4 into the square along its diagonal.
+        brVector at = Pos(h->HfVx()) + (Pos(h->NextHf()->NextHf()->HfVx()) - Pos(h->HfVx())) * 1e-4;
+        brPoint p = P(at.X(), at.Y(), at.Z());
+        eu->MEV(h, &p, nullptr);
+      } else {
+        eu->MEF(h, h, nullptr);
+      }
+      Done();
+    }
+    ASSERT_NE(s, nullptr);
+    int sid = s->ElID();
+    Counts before = Count();
+    std::string state = State(m);
+    brArray<brShell *> r = ss->KillShortEdges(s, c.tol, c.openingsOnly);
+    ASSERT_EQ(r.Size(), 1);
+    EXPECT_EQ(r[0], m->FindShl(sid));
+    Counts n = Count();
+    if (!c.gone) {
+      EXPECT_EQ(State(m), state);
+      continue;
+    }
+    EXPECT_EQ(n.edges, before.edges - 1);
+    EXPECT_EQ(n.verts, before.verts - (c.kind == LoopEdge ? 0 : 1));
+    EXPECT_EQ(n.faces, before.faces - (c.kind == LoopEdge ? 1 : 0));
+    EXPECT_EQ(n.faced, before.faced - (c.kind == LoopEdge ? 1 : 0));
+    EXPECT_EQ(n.boundary, before.boundary);
+    if (c.kind != Spike && c.kind != LoopEdge) {
+      // Where the two ends went: to their midpoint, or to the held corner.
+      brVector to = c.kind == CubeHeldAtTheCorner ? brVector(0, 0, 0) : brVector(5e-5, 0, 0);
+      int there = 0, elsewhere = 0;
+      for (brVertex *u = r[0]->TopVx(); u; u = u->NextVx()) {
+        if (Pos(u).IsSame(to, 1e-12)) there++;
+        for (brVector other : {brVector(0, 0, 0), brVector(5e-5, 0, 0), brVector(1e-4, 0, 0)})
+          if (!other.IsSame(to, 1e-12) && Pos(u).IsSame(other, 1e-12)) elsewhere++;
+      }
+      EXPECT_EQ(there, 1);
+      EXPECT_EQ(elsewhere, 0);
+    }
+    EXPECT_EQ(r[0]->Check(), 0);
+    EXPECT_EQ(Invariants(), "");
+  }
+}
+
 TEST_F(CleanTest, KillDegenFacesDropsAFaceWithoutArea) {
   struct Case {
     char const *name;
@@ -187,6 +427,113 @@ TEST_F(CleanTest, KillDegenFacesDropsAFaceWithoutArea) {
     brArray<brShell *> r = ss->KillDegenFaces(s, 1e-6, 1);
     EXPECT_EQ(r.Size(), c.kept ? 1 : 0);
     EXPECT_EQ(Count().shells, c.kept ? 1 : 0);
+  }
+}
+
+// Faces without area go, and what they leave open is sewn again. A two-sided face whose sides
+// are one curve merges into its neighbour at once. The extra pass also takes the surface off a
+// face whose loop has no normal (a sliver between two faces) and off a two-sided face whose
+// sides agree only within the tolerance, after giving both sides one curve; the opening is then
+// sewn up, so the two faces beside it share their edges again. Without the extra pass those two
+// stay.
+TEST_F(CleanTest, KillDegenFacesSewsUpWhatTheDegenerateFacesLeaveOpen) {
+  // The unit square; the sliver lies along its diagonal, between corner 0 and corner 2 on one
+  // side and the bend at the centre (4) on the other.
+  std::vector<brVector> const sq = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 0}};
+  enum Kind { Sliver, Lens, RimLens, BowedLens, BowedLensOtherWay };
+  struct Case {
+    char const *name;
+    Kind kind;
+    int extra;
+    bool changed;
+    int faces, verts, edges;  // after the work
+  };
+  for (Case c : {Case{"sliver", Sliver, 1, true, 3, 5, 6}, Case{"sliver kept", Sliver, 0, false, 4, 5, 7},
+                 Case{"lens", Lens, 0, true, 3, 4, 5}, Case{"lens on the rim", RimLens, 0, true, 3, 4, 5}, Case{"bowed lens", BowedLens, 1, true, 3, 4, 5},
+                 Case{"bowed lens kept", BowedLens, 0, false, 4, 4, 6},
+                 Case{"bowed lens, diagonal the other way", BowedLensOtherWay, 1, true, 3, 4, 5}}) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    brShell *s = nullptr;
+    if (c.kind == Sliver) {
+      brArray<brSfSet *> r = ss->GenSfSetIdx(Mesh(sq, {0, 1, 2, -1, 0, 2, 4, -1, 0, 4, 2, 3, -1}), 1e-6, 0, nullptr, nullptr);
+      ASSERT_EQ(r.Size(), 1);
+      s = r[0]->SsShl();
+    } else {
+      // Two triangles of the square; a second edge from corner 0 to corner 2 makes a two-sided
+      // face of the first, straight or bowed towards corner 1 by 3e-4. Listing the triangles
+      // the other way round turns the diagonal edge round. On the rim, the second edge joins
+      // corners 0 and 1 beside the opening.
+      std::vector<int> idx = {0, 1, 2, -1, 0, 2, 3, -1};
+      if (c.kind == BowedLensOtherWay) idx = {0, 2, 3, -1, 0, 1, 2, -1};
+      brArray<brSfSet *> r = ss->GenSfSetIdx(Mesh({sq[0], sq[1], sq[2], sq[3]}, idx), 1e-6,
+                                             c.kind == Lens || c.kind == RimLens ? 0 : 1, nullptr, nullptr);
+      ASSERT_EQ(r.Size(), 1);
+      s = r[0]->SsShl();
+      brVertex *corner[3] = {};
+      for (brVertex *u = s->TopVx(); u; u = u->NextVx())
+        for (int k = 0; k < 3; k++)
+          if (u->VxPt()->PosPrm().IsSame(sq[k], 1e-12)) corner[k] = u;
+      ASSERT_TRUE(corner[0] && corner[1] && corner[2]);
+      brHalf *h1 = Hf(corner[0], corner[1]), *h2 = Hf(corner[2], corner[0]);
+      if (c.kind == RimLens) {
+        // In the opening: from corner 1 back to corner 0 and on.
+        h1 = Hf(corner[1], corner[0]);
+        h2 = h1 ? h1->NextHf() : nullptr;
+      }
+      ASSERT_TRUE(h1 && h2);
+      ASSERT_EQ(h1->HfLp(), h2->HfLp());
+      brVector bow = brVector(0.5, -0.5, 0) * 4e-4;
+      brVector cp[4] = {sq[0], sq[0] + (sq[2] - sq[0]) / 3.0 + bow, sq[0] + (sq[2] - sq[0]) * (2 / 3.0) + bow, sq[2]};
+      brCurve bez;
+      bez.SetBez3(cp, m->MdlTol());
+      eu->MEF(h1, h2, c.kind == Lens || c.kind == RimLens ? nullptr : &bez);
+      if (c.kind == RimLens) eu->MkFcSf(h1->HfLp()->LpFc(), nullptr);
+    }
+    ASSERT_NE(s, nullptr);
+    Done();
+    int sid = s->ElID();
+    ASSERT_EQ(Count().faced, 3);
+    std::string before = State(m);
+    brArray<brShell *> r = ss->KillDegenFaces(s, 1e-3, c.extra);
+    ASSERT_EQ(r.Size(), 1);
+    EXPECT_EQ(r[0], m->FindShl(sid));
+    Counts n = Count();
+    EXPECT_EQ(n.shells, 1);
+    EXPECT_EQ(n.faces, c.faces);
+    EXPECT_EQ(n.faced, c.faces - 1);
+    EXPECT_EQ(n.verts, c.verts);
+    EXPECT_EQ(n.edges, c.edges);
+    // Only the rim of the square is open.
+    EXPECT_EQ(n.boundary, 4);
+    if (!c.changed) EXPECT_EQ(State(m), before);
+    // No face is left without area, and every edge between two faced faces is shared by
+    // the two faces beside it, along the square's diagonal where it was cut.
+    for (brFace *f = r[0]->TopFc(); f; f = f->NextFc()) {
+      if (!f->FcSf()) continue;
+      brVector nrm;
+      double area = 0;
+      f->OutLp()->LpNrm(nrm, &area, nullptr);
+      EXPECT_NEAR(std::fabs(area), 0.5, c.changed ? 1e-3 : 0.5) << f->ElID();
+    }
+    // Every curve still runs between the ends of its edge, along the straight line.
+    // A bowed edge leaves its curve to the one edge that takes its place.
+    int curved = 0;
+    for (brEdge *e = r[0]->TopEd(); e; e = e->NextEd()) {
+      brCurve const *cv = e->EdCv();
+      if (!cv || cv->TstAuto() || !cv->CvData()) continue;
+      curved++;
+      brVector a = e->LfHf()->HfVx()->VxPt()->PosPrm(), b = e->RtHf()->HfVx()->VxPt()->PosPrm();
+      EXPECT_LT((cv->StrPnt() - a).Length(), 1e-9);
+      EXPECT_LT((cv->EndPnt() - b).Length(), 1e-9);
+      brVector mid;
+      cv->Eval(0.5, &mid, nullptr, nullptr);
+      EXPECT_LT((mid - (a + b) * 0.5).Length(), 1e-3);
+    }
+    EXPECT_EQ(curved, c.kind == BowedLens || c.kind == BowedLensOtherWay ? 1 : 0);
+    EXPECT_EQ(r[0]->Check(), 0);
+    EXPECT_EQ(Invariants(), "");
   }
 }
 
@@ -351,6 +698,93 @@ TEST_F(CleanTest, SplitVertexPartsTheOpeningsThatMeetAtAVertex) {
       for (brVertex *u = t->TopVx(); u; u = u->NextVx())
         if (u->VxPt()->PosPrm().IsSame(c.at, 1e-12)) there++;
     EXPECT_EQ(there, c.verts - 4);
+  }
+}
+
+// Where more than two openings meet, one split parts only two of them; the routine goes on
+// with both halves of the vertex until no vertex lies between two openings. Blades that touch
+// only at the centre all come apart, each in a shell of its own, and every shell that split off
+// is handed back once; a fan whose rim holds it together stays one shell.
+TEST_F(CleanTest, SplitVertexGoesOnWithBothHalvesUntilNoTwoOpeningsMeet) {
+  struct Case {
+    char const *name;
+    bool blades;  // triangles touching at the origin only, else a fan round it with every other one open
+    int n;        // the triangles that keep their surface
+    int shells;
+  };
+  for (Case c : {Case{"three blades", true, 3, 3}, Case{"four blades", true, 4, 4},
+                 Case{"fan of six", false, 3, 1}, Case{"fan of eight", false, 4, 1}}) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    if (c.blades) {
+      Blades(c.n);
+    } else {
+      std::vector<brVector> pts = {{0, 0, 0}};
+      std::vector<int> idx;
+      for (int k = 0; k < 2 * c.n; k++) {
+        double t = M_PI * k / c.n;
+        pts.emplace_back(std::cos(t), std::sin(t), 0);
+        idx.insert(idx.end(), {0, 1 + k, 1 + (k + 1) % (2 * c.n), -1});
+      }
+      brShell *s = Build(pts, idx);
+      ASSERT_NE(s, nullptr);
+      std::vector<brFace *> open;
+      for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+        brVector cen;
+        f->OutLp()->CenPnt(cen);
+        int k = static_cast<int>(std::floor(std::atan2(cen.Y(), cen.X()) / (M_PI / c.n) + 2 * c.n)) % (2 * c.n);
+        if (f->FcSf() && k % 2) open.push_back(f);
+      }
+      ASSERT_EQ(static_cast<int>(open.size()), c.n);
+      for (brFace *f : open) eu->SetFcSfData(f);
+    }
+    ASSERT_EQ(Count().shells, 1);
+    ASSERT_EQ(Count().verts, 2 * c.n + 1);
+    ASSERT_EQ(Count().faced, c.n);
+    ASSERT_EQ(Count().faces, (c.blades ? 1 : 2) * c.n + 1);
+    brShell *first = m->TopShl();
+    brVertex *v = first->TopVx();
+    while (v && !v->VxPt()->PosPrm().IsSame(brVector(0, 0, 0), 1e-12)) v = v->NextVx();
+    ASSERT_NE(v, nullptr);
+    brArray<brShell *> shells;
+    ss->SplitVertex(v, shells);
+    // The centre became one vertex per opening, all where it was.
+    Counts n = Count();
+    EXPECT_EQ(n.verts, 3 * c.n);
+    EXPECT_EQ(n.shells, c.shells);
+    EXPECT_EQ(n.faced, c.n);
+    int there = 0;
+    for (brShell *t = m->TopShl(); t; t = t->NextShl())
+      for (brVertex *u = t->TopVx(); u; u = u->NextVx()) {
+        if (u->VxPt()->PosPrm().IsSame(brVector(0, 0, 0), 1e-12)) there++;
+        // Round no vertex does an opening begin more than once.
+        int openings = 0;
+        brHalf *h0 = u->VxHf(), *h = h0;
+        do {
+          if (!h->HfLp()->LpFc()->FcSf() && h->MateHf()->HfLp()->LpFc()->FcSf()) openings++;
+          h = h->MateHf()->NextHf();
+        } while (h != h0);
+        EXPECT_LE(openings, 1);
+      }
+    EXPECT_EQ(there, c.n);
+    // Every shell but the first was handed back, once.
+    ASSERT_EQ(shells.Size(), c.shells - 1);
+    for (int i = 0; i < shells.Size(); i++) {
+      EXPECT_EQ(m->FindShl(shells[i]->ElID()), shells[i]);
+      EXPECT_NE(shells[i], first);
+      for (int j = 0; j < i; j++) EXPECT_NE(shells[i], shells[j]);
+    }
+    for (brShell *t = m->TopShl(); t; t = t->NextShl()) {
+      EXPECT_EQ(t->Check(), 0);
+      if (c.blades) {
+        // One triangle and the opening round it.
+        int faces = 0;
+        for (brFace *f = t->TopFc(); f; f = f->NextFc()) faces++;
+        EXPECT_EQ(faces, 2);
+      }
+    }
+    EXPECT_EQ(Invariants(), "");
   }
 }
 
