@@ -102,11 +102,18 @@ void SetChain(brGmElem const *e, bool owner, brGmElem *to) {
 
 brElem::HstRecording gHstRecording = nullptr;
 
+brMemPool *PoolOfSize(std::size_t size) {
+  std::size_t s = (size + 3) / 4 * 4;
+  return s >= 4 && s <= 640 ? &gPools[s / 4 - 1] : nullptr;
+}
+
 }  // namespace
+
+brMemPool const *brElem::SizePool(std::size_t size) { return PoolOfSize(size); }
 
 void *brElem::operator new(std::size_t size) {
   std::size_t s = (size + 3) / 4 * 4;
-  if (s >= 4 && s <= 640) return PoolNew(s, gPools[s / 4 - 1]);
+  if (brMemPool *pool = PoolOfSize(size)) return PoolNew(s, *pool);
   void *p = std::malloc(s ? s : 1);
   if (!p) throw brErrNoMemory(kSrc, kLineHeap);
   return p;
@@ -114,9 +121,8 @@ void *brElem::operator new(std::size_t size) {
 
 void brElem::operator delete(void *p, std::size_t size) {
   if (!p || size == 0) return;
-  std::size_t s = (size + 3) / 4 * 4;
-  if (s <= 640)
-    PoolDelete(p, gPools[s / 4 - 1]);
+  if (brMemPool *pool = PoolOfSize(size))
+    PoolDelete(p, *pool);
   else
     std::free(p);
 }
