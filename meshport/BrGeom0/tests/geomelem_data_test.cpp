@@ -197,6 +197,72 @@ TEST_F(GeomDataTest, ATagWithNothingBehindItIsAShortRecord) {
   EXPECT_THROW(brSfPlane(1, "\tpoint  \t0", 11, &used), brErrInvFormat);
 }
 
+// The point-on-segment test: without the ends flag any point near the line's carrier is on it
+// (1); with it, 1 at an end (the parameter held to [0, 1]), 2 strictly inside, 0 beyond the
+// ends. The foot is never clamped. A parameter-plane line takes the parameter tolerance.
+TEST_F(GeomDataTest, PointsOnASegmentAndItsEnds) {
+  brCvLine l(brVector(0, 0, 0), brVector(2, 0, 0), 0), uv(brVector(0, 0, 0), brVector(2, 0, 0), 1);
+  struct Row {
+    brCvLine const *line;
+    brVector p;
+    int ends, status;
+    double t, footX;
+  } const rows[] = {
+      {&l, brVector(1, 1, 0), 0, 0, 0.5, 1},           {&l, brVector(1, 1, 0), 1, 0, 0.5, 1},
+      {&l, brVector(1, 5e-7, 0), 0, 1, 0.5, 1},        {&l, brVector(1, 0, 0), 1, 2, 0.5, 1},
+      {&l, brVector(3, 0, 0), 0, 1, 1.5, 3},           {&l, brVector(3, 0, 0), 1, 0, 1.5, 3},
+      {&l, brVector(-1, 0, 0), 1, 0, -0.5, -1},        {&l, brVector(0, 0, 0), 1, 1, 0.0, 0},
+      {&l, brVector(-5e-7, 0, 0), 1, 1, 0.0, -5e-7},   {&l, brVector(2 + 5e-7, 0, 0), 1, 1, 1.0, 2 + 5e-7},
+      {&uv, brVector(1, 5e-7, 0), 0, 0, 0.5, 1},       {&uv, brVector(1, 5e-10, 0), 1, 2, 0.5, 1},
+  };
+  for (Row const &r : rows) {
+    SCOPED_TRACE(testing::Message() << r.p.X() << "," << r.p.Y() << " ends " << r.ends << " space " << r.line->SpType());
+    brVector foot(9, 9, 9);
+    double t = 9;
+    EXPECT_EQ(r.line->OnCurve(r.p, &foot, &t, r.ends), r.status);
+    EXPECT_NEAR(t, r.t, 1e-12);
+    EXPECT_VEC_NEAR(foot, r.footX, 0, 0, 1e-15);
+    EXPECT_EQ(r.line->OnCurve(r.p, nullptr, nullptr, r.ends), r.status);
+  }
+}
+
+// Two consecutive segments merge into one when the first ends where the second starts (by the
+// tolerance of the space) and that joint lies within the merged segment; the joint's parameter
+// on it comes out. A refusal leaves the outputs alone.
+TEST_F(GeomDataTest, ConsecutiveSegmentsMergeThroughTheirJoint) {
+  brVector o(0, 0, 0), x1(1, 0, 0), x2(2, 0, 0), x3(3, 0, 0);
+  struct Row {
+    char const *what;
+    brVector a0, a1, b0, b1;
+    brSpType sp;
+    bool ok;
+    double t;
+  } const rows[] = {
+      {"straight on", o, x1, x1, x3, 0, true, 1.0 / 3},
+      {"gap within the distance tolerance", o, x1, brVector(1 + 5e-7, 0, 0), x3, 0, true, 1.0 / 3},
+      {"gap beyond it", o, x1, brVector(1 + 2e-6, 0, 0), x3, 0, false, 0},
+      {"same gap in a parameter plane", o, x1, brVector(1 + 5e-7, 0, 0), x3, 1, false, 0},
+      {"a bend", o, x1, x1, brVector(2, 1, 0), 0, false, 0},
+      {"doubling back", o, x2, x2, x1, 0, false, 0},
+      {"first segment a point", o, o, o, x1, 0, true, 0.0},
+      {"second segment a point", o, x2, x2, x2, 0, true, 1.0},
+  };
+  for (Row const &r : rows) {
+    SCOPED_TRACE(r.what);
+    brVector j0(9, 9, 9), j1(9, 9, 9);
+    double t = 9;
+    EXPECT_EQ(brCvLine::JoinSeg(r.a0, r.a1, r.b0, r.b1, &j0, &j1, &t, r.sp), r.ok);
+    if (r.ok) {
+      EXPECT_VEC_NEAR(j0, r.a0.X(), r.a0.Y(), r.a0.Z(), 0);
+      EXPECT_VEC_NEAR(j1, r.b1.X(), r.b1.Y(), r.b1.Z(), 0);
+      EXPECT_NEAR(t, r.t, 1e-6);
+    } else {
+      EXPECT_VEC_NEAR(j0, 9, 9, 9, 0);
+      EXPECT_EQ(t, 9.0);
+    }
+  }
+}
+
 TEST_F(GeomDataTest, LineQueries) {
   brCvLine l(brVector(0, 0, 0), brVector(2, 0, 0), 0);
   EXPECT_VEC_NEAR(l.StrVec(), 2, 0, 0, 0);
