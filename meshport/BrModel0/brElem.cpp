@@ -1,6 +1,7 @@
 // Element roots: attribute operations with the journal rule, whole-table operations and the
 // size-class pools of every element and datum.
 #include "brElem.h"
+#include "brElemPools.h"
 
 #include <array>
 #include <cstdint>
@@ -109,7 +110,7 @@ brMemPool *PoolOfSize(std::size_t size) {
 
 }  // namespace
 
-brMemPool const *brElem::SizePool(std::size_t size) { return PoolOfSize(size); }
+brMemPool const *brElemSizePool(std::size_t size) { return PoolOfSize(size); }
 
 void *brElem::operator new(std::size_t size) {
   std::size_t s = (size + 3) / 4 * 4;

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "../brElemPools.h"
 #include "brAtValue.h"
 #include "model_fixture.h"
 #include "model_test_env.h"
@@ -447,7 +448,7 @@ TEST(ElemPools, SlotsPerChunkFollowTheSizeClass) {
 // their class's pool (640 the last of the 160), 0 and anything above 640 from the heap, and a
 // delete with size 0 gives nothing back.
 TEST(ElemPools, SizesUpTo640TakeTheirClassLargerOnesTheHeap) {
-  brMemPool const *first = brElem::SizePool(1), *last = brElem::SizePool(640);
+  brMemPool const *first = brElemSizePool(1), *last = brElemSizePool(640);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last - first, 159);
@@ -456,7 +457,7 @@ TEST(ElemPools, SizesUpTo640TakeTheirClassLargerOnesTheHeap) {
     int cls;  // index of the pool, -1 for the heap
   } const rows[] = {{0, -1}, {1, 0}, {4, 0}, {5, 1}, {152, 37}, {637, 159}, {640, 159}, {641, -1}, {4096, -1}};
   for (Row const &r : rows) {
-    brMemPool const *pool = brElem::SizePool(r.size);
+    brMemPool const *pool = brElemSizePool(r.size);
     EXPECT_EQ(pool ? static_cast<int>(pool - first) : -1, r.cls) << r.size;
     if (r.size == 0) continue;  // nothing could give a heap block of size 0 back
     brMemPool const *watch = pool ? pool : last;  // the heap leaves even the last pool alone
@@ -476,7 +477,7 @@ TEST(ElemPools, SizesUpTo640TakeTheirClassLargerOnesTheHeap) {
 // object goes, one that still holds an object stays.
 TEST(ElemPools, FlushEmptiesTheCachesAndKeepsWhatIsHandedOut) {
   brElem::FlushPools();
-  brMemPool const *small = brElem::SizePool(12), *big = brElem::SizePool(640);
+  brMemPool const *small = brElemSizePool(12), *big = brElemSizePool(640);
   ASSERT_EQ(big->Live, 0);  // no element is that large: the class holds no chunk
   ASSERT_EQ(big->Chunks, 0);
   int chunksSmall = small->Chunks;

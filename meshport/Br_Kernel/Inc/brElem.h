@@ -85,8 +85,6 @@ public:
   static void *operator new(std::size_t size);
   static void operator delete(void *p, std::size_t size);
   static void FlushPools();
-  // The size-class pool that serves objects of this size; null where the heap serves them.
-  static brMemPool const *SizePool(std::size_t size);
   // Faces, half-edges and edges, made together by the million, take their storage from pools of
   // their own: a walk over faces or around loops then reads chunks filled with that kind alone,
   // not interleaved with the other kinds of the same size (vertices share the 64-byte class,
