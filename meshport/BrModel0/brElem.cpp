@@ -1,6 +1,7 @@
 // Element roots: attribute operations with the journal rule, whole-table operations and the
 // size-class pools of every element and datum.
 #include "brElem.h"
+#include "brElemPools.h"
 
 #include <array>
 #include <cstdint>
@@ -102,11 +103,18 @@ void SetChain(brGmElem const *e, bool owner, brGmElem *to) {
 
 brElem::HstRecording gHstRecording = nullptr;
 
+brMemPool *PoolOfSize(std::size_t size) {
+  std::size_t s = (size + 3) / 4 * 4;
+  return s >= 4 && s <= 640 ? &gPools[s / 4 - 1] : nullptr;
+}
+
 }  // namespace
+
+brMemPool const *brElemSizePool(std::size_t size) { return PoolOfSize(size); }
 
 void *brElem::operator new(std::size_t size) {
   std::size_t s = (size + 3) / 4 * 4;
-  if (s >= 4 && s <= 640) return PoolNew(s, gPools[s / 4 - 1]);
+  if (brMemPool *pool = PoolOfSize(size)) return PoolNew(s, *pool);
   void *p = std::malloc(s ? s : 1);
   if (!p) throw brErrNoMemory(kSrc, kLineHeap);
   return p;
@@ -114,9 +122,8 @@ void *brElem::operator new(std::size_t size) {
 
 void brElem::operator delete(void *p, std::size_t size) {
   if (!p || size == 0) return;
-  std::size_t s = (size + 3) / 4 * 4;
-  if (s <= 640)
-    PoolDelete(p, gPools[s / 4 - 1]);
+  if (brMemPool *pool = PoolOfSize(size))
+    PoolDelete(p, *pool);
   else
     std::free(p);
 }

@@ -125,6 +125,51 @@ TEST_F(CurveTest, AutomaticCurvesAndTheEdgeCaches) {
   model->SetMode(2, 0);
 }
 
+// The first step of a use: an automatic curve without a line makes one, a temporary line from
+// the start vertex of its edge's left half-edge to that of its right half-edge, in no ring. The
+// use that ends drops it again, unless the model keeps automatic data.
+TEST_F(CurveTest, AnAutomaticCurveMakesItsLineFromItsEdgesVertices) {
+  brShell *s = ModelFixture::Cube(model, brVector(0, 0, 0), brVector(2, 2, 2), ModelFixture::Options{false, false, true});
+  brEdge *e = s->TopEd();
+  brCurve *c = e->EdCv();
+  ASSERT_TRUE(c->TstAuto());
+  brVector a = e->LfHf()->HfVx()->VxPt()->PosPrm(), b = e->RtHf()->HfVx()->VxPt()->PosPrm();
+  ASSERT_GT((a - b).Length(), 1.0);
+  EXPECT_EQ(c->MakeAuto(), 1);
+  EXPECT_EQ(c->MakeAuto(), 0);  // it has its line
+  EXPECT_EQ(c->CvData(), nullptr);
+  {
+    brCurve copy(*c);  // an ordinary curve sharing the line made
+    ASSERT_TRUE(copy.CvData());
+    EXPECT_EQ(copy.CvData()->CvType(), 1);
+    EXPECT_EQ(copy.CvData()->ElID(), 0);
+    EXPECT_EQ(copy.CvData()->GmElem(), nullptr);
+    EXPECT_EQ(copy.CvData()->RefCnt(), 1u);  // the copy's use has ended: the edge let its line go
+    EXPECT_VEC_NEAR(copy.CvData()->StrPnt(), a.X(), a.Y(), a.Z(), 0);
+    EXPECT_VEC_NEAR(copy.CvData()->EndPnt(), b.X(), b.Y(), b.Z(), 0);
+    EXPECT_EQ(copy.MakeAuto(), 0);  // not automatic
+  }
+  EXPECT_EQ(c->DropAuto(), 0);
+  EXPECT_EQ(c->MakeAuto(), 1);
+  EXPECT_VEC_NEAR(c->StrPnt(), a.X(), a.Y(), a.Z(), 0);  // a whole use: the line goes at its end
+  EXPECT_EQ(c->DropAuto(), 0);
+  EXPECT_EQ(c->MakeAuto(), 1);
+  EXPECT_EQ(c->DropAuto(), 1);
+  EXPECT_EQ(c->DropAuto(), 0);
+  // A model that keeps automatic data keeps the line of a finished use until the bit goes.
+  model->SetMode(2, 1);
+  EXPECT_VEC_NEAR(c->EndPnt(), b.X(), b.Y(), b.Z(), 0);
+  EXPECT_EQ(c->MakeAuto(), 0);
+  model->SetMode(2, 0);
+  EXPECT_EQ(c->MakeAuto(), 1);
+  EXPECT_EQ(c->DropAuto(), 1);
+  // Ordinary curves, with a datum or without, have nothing to make.
+  brCurve none, line(new brCvLine(a, b, 0), 0.0);
+  EXPECT_EQ(none.MakeAuto(), 0);
+  EXPECT_EQ(line.MakeAuto(), 0);
+  EXPECT_EQ(line.DropAuto(), 0);
+}
+
 namespace {
 
 // A quarter circle of radius 1 over a line datum: only Eval and Knots take part in the division.

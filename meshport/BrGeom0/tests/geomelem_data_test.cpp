@@ -1,9 +1,12 @@
 // Point data, the straight line and the plane: values worked out by hand.
 #include <cstdlib>
+#include <functional>
 #include <string>
 
+#include "../../BrModel0/tests/model_fixture.h"
 #include "../../BrModel0/tests/model_test_env.h"
 #include "brGeomElem.h"
+#include "geomelem_expect.h"
 
 class GeomDataTest : public ModelTest {};
 
@@ -41,6 +44,128 @@ TEST_F(GeomDataTest, PointDataSpacesBoxesAndRecords) {
   EXPECT_EQ(p.Check(), 0);
 }
 
+// A point datum lies on a plane when its distance along the normal is within the tolerance;
+// a tolerance of 0 or less takes the default of the datum's space: the distance tolerance in
+// space, the far tighter parameter tolerance in a parameter plane.
+TEST_F(GeomDataTest, PointDataOnAPlaneByTheirSpacesTolerance) {
+  struct Row {
+    char const *what;
+    brPtData d;
+    brVector org, nrm;
+    double tol;
+    int on;
+  } const rows[] = {
+      {"in the plane", brPtData(1, 2, 3), brVector(0, 0, 3), brVector(0, 0, 1), 0.0, 1},
+      {"within the distance tolerance", brPtData(1, 2, 3 + 5e-7), brVector(0, 0, 3), brVector(0, 0, 1), 0.0, 1},
+      {"beyond it", brPtData(1, 2, 3 + 2e-6), brVector(0, 0, 3), brVector(0, 0, 1), 0.0, 0},
+      {"beyond it, negative tolerance", brPtData(1, 2, 3 + 2e-6), brVector(0, 0, 3), brVector(0, 0, 1), -1.0, 0},
+      {"within a given tolerance", brPtData(1, 2, 3 + 2e-6), brVector(0, 0, 3), brVector(0, 0, 1), 1e-5, 1},
+      {"tilted plane", brPtData(2.8, -0.6, 5), brVector(2, 0, 0), brVector(0.6, 0.8, 0), 0.0, 1},
+      {"parameter point on a line v = 0.25", brPtData(0.5, 0.25), brVector(0, 0.25, 0), brVector(0, 1, 0), 0.0, 1},
+      {"parameter point off by 5e-7", brPtData(0.5, 0.25 + 5e-7), brVector(0, 0.25, 0), brVector(0, 1, 0), 0.0, 0},
+      {"parameter point, given tolerance", brPtData(0.5, 0.25 + 5e-7), brVector(0, 0.25, 0), brVector(0, 1, 0), 1e-6, 1},
+      {"curve parameter off by 5e-7", brPtData(0.5 + 5e-7), brVector(0.5, 0, 0), brVector(1, 0, 0), 0.0, 0},
+  };
+  for (Row const &r : rows) EXPECT_EQ(r.d.IsOnPlane(r.org, r.nrm, r.tol), r.on) << r.what;
+}
+
+namespace {
+
+// A point datum whose id, ring head and answered type a test sets at will.
+class PtDataProbe : public brPtData {
+public:
+  using brGmData::SetGmElem;
+  void Id(int id) { SetID(id); }
+  brElType ElType() const override { return type; }
+  brElType type = EL_PTDATA;
+};
+
+}  // namespace
+
+// Each broken link of a point datum is reported with its own line; the registered datum of a
+// model's point is sound until its id stops naming it.
+TEST_F(GeomDataTest, PointDataCheckNamesWhatIsBroken) {
+  brPoint loose;  // a temporary point: no model
+  brCurve curve;
+  struct Row {
+    char const *what;
+    brElType type;
+    int id;
+    brGmElem *head;
+    int line;  // 0: sound
+  } const rows[] = {
+      {"temporary, empty ring", EL_PTDATA, 0, nullptr, 0},
+      {"answers another type", EL_CVDATA, 0, nullptr, 79},
+      {"temporary in a ring", EL_PTDATA, 0, &loose, 83},
+      {"registered without a ring", EL_PTDATA, 5, nullptr, 87},
+      {"ring head not a point", EL_PTDATA, 5, &curve, 91},
+      {"ring head's point has no model", EL_PTDATA, 5, &loose, 98},
+  };
+  for (Row const &r : rows) {
+    PtDataProbe d;
+    d.type = r.type;
+    d.Id(r.id);
+    d.SetGmElem(r.head);
+    if (r.line == 0)
+      EXPECT_EQ(d.Check(), 0) << r.what;
+    else
+      ExpectThrowAt<brErrDestroyed>([&] { d.Check(); }, "brPtData", r.line, r.what);
+    d.SetGmElem(nullptr);
+    d.Id(0);
+  }
+
+  brShell *s = ModelFixture::Tetrahedron(model);
+  brPtData *a = s->TopVx()->VxPt()->PtData();
+  brPtData *b = s->TopVx()->NextVx()->VxPt()->PtData();
+  ASSERT_GT(a->ElID(), 0);
+  ASSERT_NE(a->ElID(), b->ElID());
+  int id = a->ElID();
+  EXPECT_EQ(a->Check(), 0);
+  for (int other : {model->MaxPdID() + 1, b->ElID()}) {
+    brTpBuild::SetID(a, other);  // above the model's maximum; another datum's id
+    ExpectThrowAt<brErrDestroyed>([&] { a->Check(); }, "brPtData", 98, "id not naming it");
+  }
+  brTpBuild::SetID(a, 0);  // taken for temporary while its point still rings it
+  ExpectThrowAt<brErrDestroyed>([&] { a->Check(); }, "brPtData", 83, "id cleared");
+  brTpBuild::SetID(a, id);
+  EXPECT_EQ(a->Check(), 0);
+}
+
+// What the curve datum answers for a kind that does not provide it: a line has neither control
+// points nor knots, a cubic Bezier curve has control points but no knots.
+TEST_F(GeomDataTest, CurveDataDefaultsOfKindsWithoutControlPointsOrKnots) {
+  brCvLine line(brVector(0, 0, 0), brVector(3, 0, 0), 0);
+  brVector q[4] = {brVector(0, 0, 0), brVector(1, 1, 0), brVector(2, 1, 0), brVector(3, 0, 0)};
+  brCvBez3 bez(q, 0);
+  struct Case {
+    char const *what;
+    int line;
+    std::function<void()> call;
+  } const cases[] = {
+      {"CtlNum", 260, [&] { line.CtlNum(); }},
+      {"CtlPnt", 280, [&] { line.CtlPnt(0); }},
+      {"CtlPnts", 270, [&] { line.CtlPnts(); }},
+  };
+  for (Case const &k : cases) ExpectThrowAt<brErrNoModule>(k.call, "brCvData", k.line, k.what);
+  EXPECT_EQ(bez.CtlNum(), 4);
+  for (brCvData const *d : {static_cast<brCvData const *>(&line), static_cast<brCvData const *>(&bez)}) {
+    SCOPED_TRACE(d->CvType());
+    brKnot k = d->Knot(1);
+    EXPECT_EQ(k.Val(), 0.0);
+    EXPECT_EQ(k.Mul(), 0);
+    EXPECT_EQ(d->Knots().Size(), 0);
+    brArray<double> prm;
+    prm.Insert(7.0, -1);
+    brArray<brVector> pts, vec;
+    EXPECT_EQ(d->KnotData(&prm, &pts, &vec), 0);
+    ASSERT_EQ(prm.Size(), 1);  // outputs untouched
+    EXPECT_EQ(prm[0], 7.0);
+    EXPECT_EQ(pts.Size(), 0);
+    EXPECT_EQ(vec.Size(), 0);
+    EXPECT_EQ(d->KnotData(nullptr, nullptr, nullptr), 0);
+  }
+}
+
 // A record cut right after its tag is short, whatever the tag: nothing is thrown and nothing
 // is used, so that a reader can come back with more of the file.
 TEST_F(GeomDataTest, ATagWithNothingBehindItIsAShortRecord) {
@@ -70,6 +195,72 @@ TEST_F(GeomDataTest, ATagWithNothingBehindItIsAShortRecord) {
   int used = 0;
   EXPECT_THROW(brCvLine(1, "\tpoint  \t0", 11, &used), brErrInvFormat);
   EXPECT_THROW(brSfPlane(1, "\tpoint  \t0", 11, &used), brErrInvFormat);
+}
+
+// The point-on-segment test: without the ends flag any point near the line's carrier is on it
+// (1); with it, 1 at an end (the parameter held to [0, 1]), 2 strictly inside, 0 beyond the
+// ends. The foot is never clamped. A parameter-plane line takes the parameter tolerance.
+TEST_F(GeomDataTest, PointsOnASegmentAndItsEnds) {
+  brCvLine l(brVector(0, 0, 0), brVector(2, 0, 0), 0), uv(brVector(0, 0, 0), brVector(2, 0, 0), 1);
+  struct Row {
+    brCvLine const *line;
+    brVector p;
+    int ends, status;
+    double t, footX;
+  } const rows[] = {
+      {&l, brVector(1, 1, 0), 0, 0, 0.5, 1},           {&l, brVector(1, 1, 0), 1, 0, 0.5, 1},
+      {&l, brVector(1, 5e-7, 0), 0, 1, 0.5, 1},        {&l, brVector(1, 0, 0), 1, 2, 0.5, 1},
+      {&l, brVector(3, 0, 0), 0, 1, 1.5, 3},           {&l, brVector(3, 0, 0), 1, 0, 1.5, 3},
+      {&l, brVector(-1, 0, 0), 1, 0, -0.5, -1},        {&l, brVector(0, 0, 0), 1, 1, 0.0, 0},
+      {&l, brVector(-5e-7, 0, 0), 1, 1, 0.0, -5e-7},   {&l, brVector(2 + 5e-7, 0, 0), 1, 1, 1.0, 2 + 5e-7},
+      {&uv, brVector(1, 5e-7, 0), 0, 0, 0.5, 1},       {&uv, brVector(1, 5e-10, 0), 1, 2, 0.5, 1},
+  };
+  for (Row const &r : rows) {
+    SCOPED_TRACE(testing::Message() << r.p.X() << "," << r.p.Y() << " ends " << r.ends << " space " << r.line->SpType());
+    brVector foot(9, 9, 9);
+    double t = 9;
+    EXPECT_EQ(r.line->OnCurve(r.p, &foot, &t, r.ends), r.status);
+    EXPECT_NEAR(t, r.t, 1e-12);
+    EXPECT_VEC_NEAR(foot, r.footX, 0, 0, 1e-15);
+    EXPECT_EQ(r.line->OnCurve(r.p, nullptr, nullptr, r.ends), r.status);
+  }
+}
+
+// Two consecutive segments merge into one when the first ends where the second starts (by the
+// tolerance of the space) and that joint lies within the merged segment; the joint's parameter
+// on it comes out. A refusal leaves the outputs alone.
+TEST_F(GeomDataTest, ConsecutiveSegmentsMergeThroughTheirJoint) {
+  brVector o(0, 0, 0), x1(1, 0, 0), x2(2, 0, 0), x3(3, 0, 0);
+  struct Row {
+    char const *what;
+    brVector a0, a1, b0, b1;
+    brSpType sp;
+    bool ok;
+    double t;
+  } const rows[] = {
+      {"straight on", o, x1, x1, x3, 0, true, 1.0 / 3},
+      {"gap within the distance tolerance", o, x1, brVector(1 + 5e-7, 0, 0), x3, 0, true, 1.0 / 3},
+      {"gap beyond it", o, x1, brVector(1 + 2e-6, 0, 0), x3, 0, false, 0},
+      {"same gap in a parameter plane", o, x1, brVector(1 + 5e-7, 0, 0), x3, 1, false, 0},
+      {"a bend", o, x1, x1, brVector(2, 1, 0), 0, false, 0},
+      {"doubling back", o, x2, x2, x1, 0, false, 0},
+      {"first segment a point", o, o, o, x1, 0, true, 0.0},
+      {"second segment a point", o, x2, x2, x2, 0, true, 1.0},
+  };
+  for (Row const &r : rows) {
+    SCOPED_TRACE(r.what);
+    brVector j0(9, 9, 9), j1(9, 9, 9);
+    double t = 9;
+    EXPECT_EQ(brCvLine::JoinSeg(r.a0, r.a1, r.b0, r.b1, &j0, &j1, &t, r.sp), r.ok);
+    if (r.ok) {
+      EXPECT_VEC_NEAR(j0, r.a0.X(), r.a0.Y(), r.a0.Z(), 0);
+      EXPECT_VEC_NEAR(j1, r.b1.X(), r.b1.Y(), r.b1.Z(), 0);
+      EXPECT_NEAR(t, r.t, 1e-6);
+    } else {
+      EXPECT_VEC_NEAR(j0, 9, 9, 9, 0);
+      EXPECT_EQ(t, 9.0);
+    }
+  }
 }
 
 TEST_F(GeomDataTest, LineQueries) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "brAtValue.h"
 #include "brCsOp.h"
 #include "brCvCompo.h"
 #include "brCvLib0.h"
@@ -221,7 +222,14 @@ TEST_F(LibTest, RegisteredElementsRefuseEveryBuilder) {
       {"brCurve:2681", [&] { c->SetBez3Vec(q4[0], q4[1], q4[3], q4[2], plane.SfData()); }},
       {"brCurve:2691", [&] { c->SetCorner(q4[0], q4[1], q4[3], 1.0, plane.SfData()); }},
       {"brCurve:2706", [&] { c->SetCompoPnt(prm, vec, vec, 0.0, 0.0); }},
+      {"brCurve:2719", [&] { c->SetCompoPntEx(prm, vec, vec, vec, 0.0, 0.0); }},
+      {"brCurve:2731", [&] { c->SetCompoPntUV(prm, vec, vec, 0.0, nullptr); }},
       {"brCurve:2744", [&] { c->SetCompoPntExUV(prm, vec, vec, vec, 0.0, nullptr); }},
+      {"brCurve:2760", [&] { c->SetCompoCnt(1, vec, vec, vec, 0.0, 0.0); }},
+      {"brCurve:2773", [&] { c->SetCompoCntUV(1, vec, vec, vec, 0.0, nullptr); }},
+      {"brCurve:2787", [&] { c->SetCompoIdx(4, nullptr, q4, 0.0, 0.0); }},
+      {"brCurve:2798", [&] { c->SetCompoIdxUV(4, nullptr, q4, 0.0, nullptr); }},
+      {"brCurve:2812", [&] { c->SetCompoVec(v, v, v, prm, 0.0, 0.0); }},
       {"brCurve:2823", [&] { c->SetCompoVecUV(v, v, v, prm, 0.0, nullptr); }},
   };
   brVector before = p->PosPrm();
@@ -267,6 +275,66 @@ TEST_F(LibTest, ElementBuildersGoThroughTheWorldsLibraries) {
   world->CvLibCell.InUse = &lib;
   c.SetBez3Vec(brVector(0, 0, 0), brVector(1, 1, 0), brVector(2, 0, 0), brVector(1, 0.5, 0), 0.0);
   EXPECT_EQ(c.CvType(), 2);
+  world->CvLibCell.InUse = nullptr;
+}
+
+// Every composite builder of a temporary curve goes through the installed level-1 library: the
+// curve's old content gives way to a composite curve, in space with the tolerance given or in
+// the base's parameter plane.
+TEST_F(LibTest, CompositeBuildersOfEveryFormReplaceTheCurve) {
+  constexpr double kHalfPi = 1.5707963267948966;
+  brSfData *sf = PlaneData();
+  brSurface holder(sf);  // keeps the base while curves take and drop it
+  brArray<double> prms, knots, angle;
+  for (double t : {0.0, 0.5, 1.0}) prms.Insert(t, -1);
+  for (double k : {0.0, 0.0, 0.0, 0.0, 0.4, 1.0, 1.0, 1.0, 1.0}) knots.Insert(k, -1);
+  angle.Insert(kHalfPi, -1);
+  brArray<brVector> pts, ders, mids, tans;
+  for (brVector const &v : {brVector(0, 0, 0), brVector(1, 1, 0), brVector(2, 0, 0)}) pts.Insert(v, -1);
+  for (brVector const &v : {brVector(2, 2, 0), brVector(2, 0, 0), brVector(2, -2, 0)}) ders.Insert(v, -1);
+  for (brVector const &v : {brVector(0.5, 0.7, 0), brVector(1.5, 0.7, 0)}) mids.Insert(v, -1);
+  for (brVector const &v : {brVector(3, 3, 0), brVector(3, 0, 0), brVector(3, 0, 0), brVector(3, -3, 0)})
+    tans.Insert(v, -1);
+  brVector ctl[5] = {brVector(0, 0, 0), brVector(1, 2, 0), brVector(2, 2, 1), brVector(3, 0, 0), brVector(4, 1, 0)};
+  brCvLib1 lib;
+  world->CvLibCell.InUse = &lib;
+  struct Case {
+    char const *what;
+    std::function<void(brCurve &)> set;
+    int sp;
+    brVector start, end;
+  } const cases[] = {
+      {"CompoPnt", [&](brCurve &c) { c.SetCompoPnt(prms, pts, ders, 0.0, 0.125); }, 0, pts[0], pts[2]},
+      {"CompoPntUV", [&](brCurve &c) { c.SetCompoPntUV(prms, pts, ders, 0.0, sf); }, 1, pts[0], pts[2]},
+      {"CompoPntEx", [&](brCurve &c) { c.SetCompoPntEx(prms, pts, ders, mids, 0.0, 0.125); }, 0, pts[0], pts[2]},
+      {"CompoPntExUV", [&](brCurve &c) { c.SetCompoPntExUV(prms, pts, ders, mids, 0.0, sf); }, 1, pts[0], pts[2]},
+      {"CompoCnt", [&](brCurve &c) { c.SetCompoCnt(2, pts, tans, mids, 0.0, 0.125); }, 0, pts[0], pts[2]},
+      {"CompoCntUV", [&](brCurve &c) { c.SetCompoCntUV(2, pts, tans, mids, 0.0, sf); }, 1, pts[0], pts[2]},
+      {"CompoIdx", [&](brCurve &c) { c.SetCompoIdx(5, knots.Pointer(), ctl, 0.0, 0.125); }, 0, ctl[0], ctl[4]},
+      {"CompoIdxUV", [&](brCurve &c) { c.SetCompoIdxUV(5, knots.Pointer(), ctl, 0.0, sf); }, 1, ctl[0], ctl[4]},
+      {"CompoVec", [&](brCurve &c) { c.SetCompoVec(brVector(1, 0, 0), brVector(), brVector(0, 0, 1), angle, 0.0, 0.125); },
+       0, brVector(1, 0, 0), brVector(0, 1, 0)},
+      {"CompoVecUV", [&](brCurve &c) { c.SetCompoVecUV(brVector(1, 0, 0), brVector(), brVector(0, 0, 1), angle, 0.0, sf); },
+       1, brVector(1, 0, 0), brVector(0, 1, 0)},
+  };
+  for (Case const &k : cases) {
+    SCOPED_TRACE(k.what);
+    brCurve c;
+    c.SetLine(brVector(5, 5, 0), brVector(6, 5, 0), k.sp ? nullptr : sf);  // the other space
+    c.SetAttr(brPtr<brAtData>(new brAtInt("E!Mark")), 0);
+    brCurve old(c);
+    ASSERT_EQ(old.CvData()->RefCnt(), 2u);
+    k.set(c);
+    EXPECT_EQ(old.CvData()->RefCnt(), 1u);  // the old line is let go
+    ASSERT_NE(c.CvData(), nullptr);
+    EXPECT_EQ(c.CvType(), 3);
+    EXPECT_EQ(c.SpType(), k.sp);
+    EXPECT_EQ(c.BaseSf(), k.sp ? sf : nullptr);
+    EXPECT_EQ(c.CvTol(), k.sp ? 1e-9 : 0.125);
+    EXPECT_TRUE(c.FindAttr("E!Mark"));  // the curve's own table stays
+    EXPECT_LT((c.StrPnt() - k.start).Length(), 1e-9);
+    EXPECT_LT((c.EndPnt() - k.end).Length(), 1e-9);
+  }
   world->CvLibCell.InUse = nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "../brElemPools.h"
 #include "brAtValue.h"
 #include "model_fixture.h"
 #include "model_test_env.h"
@@ -484,4 +485,67 @@ TEST_F(TopoTest, FirstAndLastGeometryWalkTheShellRingBothWays) {
   EXPECT_NE(model->TopCv(), model->LastCv());
   EXPECT_EQ(model->TopPt(), w2->TopVx()->VxPt());
   EXPECT_EQ(model->LastPt(), q->EndVx()->VxPt());
+}
+
+// Which storage serves a size: sizes round up to a multiple of 4, 4 to 640 bytes come from
+// their class's pool (640 the last of the 160), 0 and anything above 640 from the heap, and a
+// delete with size 0 gives nothing back.
+TEST(ElemPools, SizesUpTo640TakeTheirClassLargerOnesTheHeap) {
+  brMemPool const *first = brElemSizePool(1), *last = brElemSizePool(640);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last - first, 159);
+  struct Row {
+    std::size_t size;
+    int cls;  // index of the pool, -1 for the heap
+  } const rows[] = {{0, -1}, {1, 0}, {4, 0}, {5, 1}, {152, 37}, {637, 159}, {640, 159}, {641, -1}, {4096, -1}};
+  for (Row const &r : rows) {
+    brMemPool const *pool = brElemSizePool(r.size);
+    EXPECT_EQ(pool ? static_cast<int>(pool - first) : -1, r.cls) << r.size;
+    if (r.size == 0) continue;  // nothing could give a heap block of size 0 back
+    brMemPool const *watch = pool ? pool : last;  // the heap leaves even the last pool alone
+    int before = watch->Live;
+    void *p = brElem::operator new(r.size);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(watch->Live, before + (pool ? 1 : 0)) << r.size;
+    void (*volatile del)(void *, std::size_t) = &brElem::operator delete;
+    del(p, 0);  // a no-op: the object stays handed out
+    EXPECT_EQ(watch->Live, before + (pool ? 1 : 0)) << r.size;
+    brElem::operator delete(p, r.size);
+    EXPECT_EQ(watch->Live, before) << r.size;
+  }
+}
+
+// Flushing hands every class's cached free list back to its chunks: a chunk left with no
+// object goes, one that still holds an object stays.
+TEST(ElemPools, FlushEmptiesTheCachesAndKeepsWhatIsHandedOut) {
+  brElem::FlushPools();
+  brMemPool const *small = brElemSizePool(12), *big = brElemSizePool(640);
+  ASSERT_EQ(big->Live, 0);  // no element is that large: the class holds no chunk
+  ASSERT_EQ(big->Chunks, 0);
+  int chunksSmall = small->Chunks;
+  void *keep = brElem::operator new(640);
+  void *drop = brElem::operator new(640);
+  brElem::operator delete(drop, 640);
+  EXPECT_EQ(big->Cached, 1);
+  std::vector<void *> held;
+  for (int i = 0; i < 300; ++i) held.push_back(brElem::operator new(12));
+  for (void *p : held) brElem::operator delete(p, 12);
+  EXPECT_EQ(small->Cached, 300);
+  EXPECT_GT(small->Chunks, chunksSmall);
+  brElem::FlushPools();
+  EXPECT_EQ(small->Cached, 0);
+  EXPECT_EQ(small->CacheHead, nullptr);
+  EXPECT_EQ(small->Chunks, chunksSmall);  // the chunks made for the 300 are gone again
+  EXPECT_EQ(big->Cached, 0);
+  EXPECT_EQ(big->Live, 1);
+  EXPECT_EQ(big->Chunks, 1);  // it still holds `keep`
+  // The flushed slot is back in its chunk and is handed out again from there.
+  void *again = brElem::operator new(640);
+  EXPECT_EQ(again, drop);
+  EXPECT_EQ(big->Chunks, 1);
+  brElem::operator delete(again, 640);
+  brElem::operator delete(keep, 640);
+  brElem::FlushPools();
+  EXPECT_EQ(big->Chunks, 0);
 }
