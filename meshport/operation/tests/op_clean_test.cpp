@@ -412,6 +412,106 @@ TEST_F(CleanTest, KillShortEdgesCollapsesEdgesWithinTheTolerance) {
   }
 }
 
+// In a Gregory set, a curved face beside a short edge first takes its automatic patch as a
+// surface of its own, before the edge's ends move: a bicubic composite over 0..1 both ways whose
+// inner points are the means of the patch's twin pairs. Its sides are those of the patch, and
+// since its corners then hold both ends, the two ends meet at their midpoint.
+TEST_F(CleanTest, KillShortEdgesFreezesTheCurvedGregoryPatchesBesideTheEdge) {
+  // Two quadrilaterals on either side of an edge 1e-4 long from the origin along x; their other
+  // sides bow upwards, so each face's automatic surface is a curved patch.
+  std::vector<brVector> const pts = {{0, 0, 0}, {1e-4, 0, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}, {1, -1, 0}};
+  brArray<brSfSet *> made = ss->GenSfSetIdx(Mesh(pts, {0, 1, 2, 3, -1, 1, 0, 4, 5, -1}), 1e-6, 1, nullptr, nullptr);
+  ASSERT_EQ(made.Size(), 1);
+  brShell *s = made[0]->SsShl();
+  eu->ChgSetType(s, -1, 2, 0, 0);
+  for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
+    brVector a = Pos(e->LfHf()->HfVx()), b = Pos(e->RtHf()->HfVx());
+    if (a.Dist(b) < 0.1) continue;
+    brVector up(0, 0, 0.3);
+    brVector cp[4] = {a, a + (b - a) / 3.0 + up, a + (b - a) * (2 / 3.0) + up, b};
+    brCurve bez;
+    bez.SetBez3(cp, m->MdlTol());
+    eu->ChgCvData(e, &bez);
+  }
+  Done();
+  // Each faced face: the side points of its patch and the bicubic of its averaged net.
+  struct Side {
+    int id;
+    std::vector<brVector> rim;  // the patch along its four sides
+    brVector net[16];
+    int flip;
+  };
+  std::vector<Side> sides;
+  auto rim = [](brSurface const &sf) {
+    std::vector<brVector> r;
+    for (int i = 0; i <= 6; i++)
+      for (brVector uv : {brVector(i / 6.0, 0, 0), brVector(i / 6.0, 1, 0), brVector(0, i / 6.0, 0), brVector(1, i / 6.0, 0)}) {
+        brVector p;
+        sf.Eval(uv.X(), uv.Y(), &p, nullptr, nullptr, nullptr);
+        r.push_back(p);
+      }
+    return r;
+  };
+  for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+    brSurface *sf = f->FcSf();
+    if (!sf) continue;
+    ASSERT_TRUE(sf->TstAuto());
+    ASSERT_TRUE(sf->HasData());
+    ASSERT_EQ(sf->SfType(), 2);
+    Side d{f->ElID(), rim(*sf), {}, sf->TstNorm()};
+    brArray<brVector> p = sf->CtlPnts();
+    ASSERT_EQ(p.Size(), 20);
+    for (int i = 0; i < 16; i++) d.net[i] = p[i];
+    int const pairs[4][2] = {{5, 16}, {6, 17}, {9, 18}, {10, 19}};
+    int twins = 0;
+    for (auto const &q : pairs) {
+      twins += !p[q[0]].IsSame(p[q[1]], 1e-9);
+      d.net[q[0]] = (p[q[0]] + p[q[1]]) * 0.5;
+    }
+    // The patch has twins of its own, so their means shape the result.
+    EXPECT_GT(twins, 0);
+    sides.push_back(d);
+  }
+  ASSERT_EQ(sides.size(), 2u);
+  brArray<brShell *> r;
+  try {
+    r = ss->KillShortEdges(s, 1e-3, 0);
+  } catch (brError const &x) {
+    ADD_FAILURE() << (x.ErrName() ? x.ErrName() : "?") << " line " << x.Line();
+  }
+  ASSERT_EQ(r.Size(), 1);
+  EXPECT_EQ(Count().verts, 5);
+  auto bern = [](double t, int i) {
+    double const c[4] = {1, 3, 3, 1};
+    return c[i] * std::pow(t, i) * std::pow(1 - t, 3 - i);
+  };
+  for (Side const &d : sides) {
+    SCOPED_TRACE(d.id);
+    brFace *f = m->FindFc(d.id);
+    ASSERT_NE(f, nullptr);
+    brSurface *sf = f->FcSf();
+    ASSERT_NE(sf, nullptr);
+    EXPECT_FALSE(sf->TstAuto());
+    EXPECT_EQ(sf->SfType(), 3);
+    std::vector<brVector> now = rim(*sf);
+    for (std::size_t i = 0; i < now.size(); i++) EXPECT_LT((now[i] - d.rim[i]).Length(), 1e-9) << i;
+    if (d.flip) continue;
+    for (double u : {0.25, 0.5, 0.8})
+      for (double v : {0.3, 0.5, 0.75}) {
+        brVector want, got;
+        for (int i = 0; i < 4; i++)
+          for (int j = 0; j < 4; j++) want = want + d.net[4 * i + j] * (bern(v, i) * bern(u, j));
+        sf->Eval(u, v, &got, nullptr, nullptr, nullptr);
+        EXPECT_LT((got - want).Length(), 1e-9) << u << " " << v;
+      }
+  }
+  int there = 0;
+  for (brVertex *u = r[0]->TopVx(); u; u = u->NextVx()) there += Pos(u).IsSame(brVector(5e-5, 0, 0), 1e-12);
+  EXPECT_EQ(there, 1);
+  EXPECT_EQ(r[0]->Check(), 0);
+  EXPECT_EQ(Invariants(), "");
+}
+
 TEST_F(CleanTest, KillDegenFacesDropsAFaceWithoutArea) {
   struct Case {
     char const *name;
