@@ -74,9 +74,13 @@ TEST_F(CleanTest, MergeFacesJoinsCoplanarFacesOnly) {
     int faced;
   };
   brVector const square(0, 1, 0), folded(0.8, 0.1, 0);  // the second triangle folded back onto the first
+  // Bent, the two planes still pass the same-surface test (their samples that fall on the other
+  // plane's square lie on the diagonal they share), but the four corners of the merged face are
+  // not in one plane: a face of a polygon set then has no surface, and the merge is undone. The
+  // same holds for a bend of 5e-6, which also leaves the corners off the plane.
   for (Case c : {Case{"coplanar", 0.0, square, 1, 1}, Case{"bent", 0.3, square, 1, 2},
                  Case{"coplanar, another material", 0.0, square, 2, 2},
-                 Case{"coplanar, folded back", 0.0, folded, 1, 2}}) {
+                 Case{"coplanar, folded back", 0.0, folded, 1, 2}, Case{"bent too little for the planes", 5e-6, square, 1, 2}}) {
     SCOPED_TRACE(c.name);
     m = bas->NewMdl(0);
     bas->SetCurMdl(m);
@@ -95,6 +99,13 @@ TEST_F(CleanTest, MergeFacesJoinsCoplanarFacesOnly) {
     ASSERT_EQ(r.Size(), 1);
     Counts n = Count();
     EXPECT_EQ(n.faced, c.faced);
+    if (c.lift > 0) {
+      std::vector<brSurface *> sf;
+      for (brFace *f = s->TopFc(); f; f = f->NextFc())
+        if (f->FcSf()) sf.push_back(f->FcSf());
+      ASSERT_EQ(sf.size(), 2u);
+      EXPECT_TRUE(sf[0]->IsSame(*sf[1], 1, 0.0));
+    }
     EXPECT_EQ(n.edges, c.faced == 1 ? 4 : 5);
     EXPECT_EQ(n.boundary, 4);
     EXPECT_EQ(r[0]->Check(), 0);
