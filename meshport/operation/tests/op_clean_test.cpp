@@ -321,6 +321,91 @@ TEST_F(CleanTest, JoinEdgesGivesBezierHalvesOfACompositeSequenceAsComposites) {
   EXPECT_EQ(s->Check(), 0);
 }
 
+// Two cubic edges of a composite sequence that meet at a slight kink. Within the curves'
+// tolerance of one straight tangent line, both tangents at the vertex are turned onto it, and
+// the two then join into one curve through the vertex; beyond it, the tangents stay as they are
+// and so do the edges. With a tolerance that takes the vertex in, the vertex goes anyway and the
+// remaining edge gets the cubic from the far ends along the outer tangents, its inner points a
+// third of the two edges' lengths in.
+TEST_F(CleanTest, JoinEdgesAlignsTangentsAndReplacesCurvedEdgesByOneCubic) {
+  brVector const q[4] = {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}};
+  brVector m01 = (q[0] + q[1]) * 0.5, m12 = (q[1] + q[2]) * 0.5, m23 = (q[2] + q[3]) * 0.5;
+  brVector l2 = (m01 + m12) * 0.5, r1 = (m12 + m23) * 0.5, mid = (l2 + r1) * 0.5;
+  enum Result { Joined, Kept, OuterCubic };
+  struct Case {
+    char const *name;
+    double kink;  // how far the first half's last inner point leaves the tangent line
+    double tol;
+    Result result;
+  };
+  for (Case c : {Case{"kink within the tolerance", 1e-8, 1e-6, Joined}, Case{"kink beyond it", 1e-2, 1e-6, Kept},
+                 Case{"kink beyond it, vertex near the outer cubic", 1e-2, 0.2, OuterCubic}}) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    brVector halves[2][4] = {{q[0], m01, l2 + brVector(0, 0, c.kink), mid}, {mid, r1, m23, q[3]}};
+    brArray<brCvSeq *> seqs = cs->GenCvSeqIdx(Lines({q[0], mid, q[3]}, {0, 1, 2, -1}), 0.0, 2, nullptr, nullptr);
+    ASSERT_EQ(seqs.Size(), 1);
+    brShell *s = seqs[0]->CsShl();
+    for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
+      brVector a = Pos(e->LfHf()->HfVx()), b = Pos(e->RtHf()->HfVx());
+      brVector cp[4];
+      int k = a.IsSame(q[0], 1e-12) || b.IsSame(q[0], 1e-12) ? 0 : 1;
+      std::copy(halves[k], halves[k] + 4, cp);
+      if (!a.IsSame(cp[0], 1e-12)) std::reverse(cp, cp + 4);
+      brCurve bez;
+      bez.SetBez3(cp, m->MdlTol());
+      eu->ChgCvData(e, &bez);
+    }
+    Done();
+    ss->JoinEdges(s, c.tol);
+    ASSERT_EQ(Count().edges, c.result == Kept ? 2 : 1);
+    EXPECT_EQ(s->Check(), 0);
+    if (c.result == Kept) {
+      // The tangents at the vertex, each pointing into it, are not opposite.
+      std::vector<brVector> at;
+      for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
+        brCurve *cv = e->EdCv();
+        brVector t = cv->EndPnt().IsSame(mid, 1e-9) ? cv->EndVec() : cv->StrVec() * -1.0;
+        at.push_back(t / t.Length());
+      }
+      EXPECT_GT((at[0] + at[1]).Length(), 1e-3);
+      continue;
+    }
+    brCurve *cv = s->TopEd()->EdCv();
+    ASSERT_TRUE(cv && cv->CvData() && !cv->TstAuto());
+    bool fwd = cv->StrPnt().IsSame(q[0], 1e-9);
+    EXPECT_TRUE(cv->EndPnt().IsSame(fwd ? q[3] : q[0], 1e-9));
+    brVector foot;
+    double prm = 0, dist = 1;
+    cv->Project(mid, &foot, &prm, &dist, 1, -1.0, 0, 0.5);
+    if (c.result == Joined) {
+      EXPECT_LT(dist, 1e-6);
+      continue;
+    }
+    EXPECT_GT(dist, 1e-3);
+    // The outer cubic: from q0 along q0-q1 and into q3 along q2-q3, a third of the length in.
+    double len = 0;
+    brVector prev = q[0];
+    auto bez = [](brVector const *p, double u) {
+      double v = 1 - u;
+      return p[0] * (v * v * v) + p[1] * (3 * u * v * v) + p[2] * (3 * u * u * v) + p[3] * (u * u * u);
+    };
+    for (int i = 1; i <= 2000; i++) {
+      brVector p = bez(q, i / 2000.0);
+      len += (p - prev).Length();
+      prev = p;
+    }
+    brVector s1 = (q[1] - q[0]) / (q[1] - q[0]).Length(), e2 = (q[3] - q[2]) / (q[3] - q[2]).Length();
+    brVector want[4] = {q[0], q[0] + s1 * (len / 3), q[3] - e2 * (len / 3), q[3]};
+    for (double u : {0.25, 0.5, 0.75}) {
+      brVector p;
+      cv->Eval(u, &p, nullptr, nullptr);
+      EXPECT_LT((p - bez(want, fwd ? u : 1 - u)).Length(), 1e-3) << u;
+    }
+  }
+}
+
 // Edges that are a point within the tolerance go. Between two vertices, both end at their
 // midpoint (the faces here have automatic planes, so neither end is held); an edge whose two
 // half-edges follow each other goes with its loose end; a loop edge goes with the face it closes.
