@@ -631,12 +631,14 @@ TEST_F(CleanTest, KillDegenFacesDropsAFaceWithoutArea) {
 // face whose loop has no normal (a sliver between two faces) and off a two-sided face whose
 // sides agree only within the tolerance, after giving both sides one curve; the opening is then
 // sewn up, so the two faces beside it share their edges again. Without the extra pass those two
-// stay.
+// stay. Where the face across the side is a two-sided face too (two bowed lenses back to back on
+// the diagonal), the curve goes the other way, from the diagonal onto the bowed side, and both
+// lenses close up.
 TEST_F(CleanTest, KillDegenFacesSewsUpWhatTheDegenerateFacesLeaveOpen) {
   // The unit square; the sliver lies along its diagonal, between corner 0 and corner 2 on one
   // side and the bend at the centre (4) on the other.
   std::vector<brVector> const sq = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 0}};
-  enum Kind { Sliver, Lens, RimLens, BowedLens, BowedLensOtherWay };
+  enum Kind { Sliver, Lens, RimLens, BowedLens, BowedLensOtherWay, TwoLenses };
   struct Case {
     char const *name;
     Kind kind;
@@ -647,7 +649,8 @@ TEST_F(CleanTest, KillDegenFacesSewsUpWhatTheDegenerateFacesLeaveOpen) {
   for (Case c : {Case{"sliver", Sliver, 1, true, 3, 5, 6}, Case{"sliver kept", Sliver, 0, false, 4, 5, 7},
                  Case{"lens", Lens, 0, true, 3, 4, 5}, Case{"lens on the rim", RimLens, 0, true, 3, 4, 5}, Case{"bowed lens", BowedLens, 1, true, 3, 4, 5},
                  Case{"bowed lens kept", BowedLens, 0, false, 4, 4, 6},
-                 Case{"bowed lens, diagonal the other way", BowedLensOtherWay, 1, true, 3, 4, 5}}) {
+                 Case{"bowed lens, diagonal the other way", BowedLensOtherWay, 1, true, 3, 4, 5},
+                 Case{"two bowed lenses back to back", TwoLenses, 1, true, 3, 4, 5}}) {
     SCOPED_TRACE(c.name);
     m = bas->NewMdl(0);
     bas->SetCurMdl(m);
@@ -667,9 +670,9 @@ TEST_F(CleanTest, KillDegenFacesSewsUpWhatTheDegenerateFacesLeaveOpen) {
                                              c.kind == Lens || c.kind == RimLens ? 0 : 1, nullptr, nullptr);
       ASSERT_EQ(r.Size(), 1);
       s = r[0]->SsShl();
-      brVertex *corner[3] = {};
+      brVertex *corner[4] = {};
       for (brVertex *u = s->TopVx(); u; u = u->NextVx())
-        for (int k = 0; k < 3; k++)
+        for (int k = 0; k < 4; k++)
           if (u->VxPt()->PosPrm().IsSame(sq[k], 1e-12)) corner[k] = u;
       ASSERT_TRUE(corner[0] && corner[1] && corner[2]);
       brHalf *h1 = Hf(corner[0], corner[1]), *h2 = Hf(corner[2], corner[0]);
@@ -686,11 +689,20 @@ TEST_F(CleanTest, KillDegenFacesSewsUpWhatTheDegenerateFacesLeaveOpen) {
       bez.SetBez3(cp, m->MdlTol());
       eu->MEF(h1, h2, c.kind == Lens || c.kind == RimLens ? nullptr : &bez);
       if (c.kind == RimLens) eu->MkFcSf(h1->HfLp()->LpFc(), nullptr);
+      if (c.kind == TwoLenses) {
+        // The second lens in the other triangle, bowed towards corner 3.
+        brHalf *h3 = Hf(corner[2], corner[3]);
+        ASSERT_TRUE(h3);
+        brVector back[4] = {sq[2], sq[2] + (sq[0] - sq[2]) / 3.0 - bow, sq[2] + (sq[0] - sq[2]) * (2 / 3.0) - bow, sq[0]};
+        brCurve bez2;
+        bez2.SetBez3(back, m->MdlTol());
+        eu->MEF(h3, h3->NextHf()->NextHf(), &bez2);
+      }
     }
     ASSERT_NE(s, nullptr);
     Done();
     int sid = s->ElID();
-    ASSERT_EQ(Count().faced, 3);
+    ASSERT_EQ(Count().faced, c.kind == TwoLenses ? 4 : 3);
     std::string before = State(m);
     brArray<brShell *> r = ss->KillDegenFaces(s, 1e-3, c.extra);
     ASSERT_EQ(r.Size(), 1);
