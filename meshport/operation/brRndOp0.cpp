@@ -367,8 +367,8 @@ double LoopArea(brLoop *l) {
 }
 
 // An automatic curved surface of a Gregory set gets its datum as its own before the boundary
-// it is derived from changes; a Gregory patch becomes the bicubic patch whose inner points are
-// the means of the twin pairs.
+// it is derived from changes. A face cannot own a Gregory patch, so the patch becomes the
+// bicubic composite over 0..1 both ways whose inner points are the means of the twin pairs.
 void FreezeSurface(brFace *f) {
   brSurface *sf = f->FcSf();
   if (!sf || !sf->TstAuto() || !sf->HasData() || sf->SfType() == 1) return;
@@ -383,7 +383,10 @@ void FreezeSurface(brFace *f) {
       brVector net[16];
       for (int i = 0; i < 16; i++) net[i] = p[i];
       for (auto const &q : pairs) net[q[0]] = (p[q[0]] + p[q[1]]) * 0.5;
-      copy.SetGreg3(net, 1);
+      static const double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+      brSurface bicubic;
+      bicubic.SetCompoIdx(4, 4, knots, knots, net, Cur()->MdlTol());
+      copy = bicubic;
     }
   }
   Eu()->ChgSfData(f, &copy);

@@ -74,9 +74,13 @@ TEST_F(CleanTest, MergeFacesJoinsCoplanarFacesOnly) {
     int faced;
   };
   brVector const square(0, 1, 0), folded(0.8, 0.1, 0);  // the second triangle folded back onto the first
+  // Bent, the two planes still pass the same-surface test (their samples that fall on the other
+  // plane's square lie on the diagonal they share), but the four corners of the merged face are
+  // not in one plane: a face of a polygon set then has no surface, and the merge is undone. The
+  // same holds for a bend of 5e-6, which also leaves the corners off the plane.
   for (Case c : {Case{"coplanar", 0.0, square, 1, 1}, Case{"bent", 0.3, square, 1, 2},
                  Case{"coplanar, another material", 0.0, square, 2, 2},
-                 Case{"coplanar, folded back", 0.0, folded, 1, 2}}) {
+                 Case{"coplanar, folded back", 0.0, folded, 1, 2}, Case{"bent too little for the planes", 5e-6, square, 1, 2}}) {
     SCOPED_TRACE(c.name);
     m = bas->NewMdl(0);
     bas->SetCurMdl(m);
@@ -95,6 +99,13 @@ TEST_F(CleanTest, MergeFacesJoinsCoplanarFacesOnly) {
     ASSERT_EQ(r.Size(), 1);
     Counts n = Count();
     EXPECT_EQ(n.faced, c.faced);
+    if (c.lift > 0) {
+      std::vector<brSurface *> sf;
+      for (brFace *f = s->TopFc(); f; f = f->NextFc())
+        if (f->FcSf()) sf.push_back(f->FcSf());
+      ASSERT_EQ(sf.size(), 2u);
+      EXPECT_TRUE(sf[0]->IsSame(*sf[1], 1, 0.0));
+    }
     EXPECT_EQ(n.edges, c.faced == 1 ? 4 : 5);
     EXPECT_EQ(n.boundary, 4);
     EXPECT_EQ(r[0]->Check(), 0);
@@ -310,6 +321,91 @@ TEST_F(CleanTest, JoinEdgesGivesBezierHalvesOfACompositeSequenceAsComposites) {
   EXPECT_EQ(s->Check(), 0);
 }
 
+// Two cubic edges of a composite sequence that meet at a slight kink. Within the curves'
+// tolerance of one straight tangent line, both tangents at the vertex are turned onto it, and
+// the two then join into one curve through the vertex; beyond it, the tangents stay as they are
+// and so do the edges. With a tolerance that takes the vertex in, the vertex goes anyway and the
+// remaining edge gets the cubic from the far ends along the outer tangents, its inner points a
+// third of the two edges' lengths in.
+TEST_F(CleanTest, JoinEdgesAlignsTangentsAndReplacesCurvedEdgesByOneCubic) {
+  brVector const q[4] = {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}};
+  brVector m01 = (q[0] + q[1]) * 0.5, m12 = (q[1] + q[2]) * 0.5, m23 = (q[2] + q[3]) * 0.5;
+  brVector l2 = (m01 + m12) * 0.5, r1 = (m12 + m23) * 0.5, mid = (l2 + r1) * 0.5;
+  enum Result { Joined, Kept, OuterCubic };
+  struct Case {
+    char const *name;
+    double kink;  // how far the first half's last inner point leaves the tangent line
+    double tol;
+    Result result;
+  };
+  for (Case c : {Case{"kink within the tolerance", 1e-8, 1e-6, Joined}, Case{"kink beyond it", 1e-2, 1e-6, Kept},
+                 Case{"kink beyond it, vertex near the outer cubic", 1e-2, 0.2, OuterCubic}}) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    brVector halves[2][4] = {{q[0], m01, l2 + brVector(0, 0, c.kink), mid}, {mid, r1, m23, q[3]}};
+    brArray<brCvSeq *> seqs = cs->GenCvSeqIdx(Lines({q[0], mid, q[3]}, {0, 1, 2, -1}), 0.0, 2, nullptr, nullptr);
+    ASSERT_EQ(seqs.Size(), 1);
+    brShell *s = seqs[0]->CsShl();
+    for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
+      brVector a = Pos(e->LfHf()->HfVx()), b = Pos(e->RtHf()->HfVx());
+      brVector cp[4];
+      int k = a.IsSame(q[0], 1e-12) || b.IsSame(q[0], 1e-12) ? 0 : 1;
+      std::copy(halves[k], halves[k] + 4, cp);
+      if (!a.IsSame(cp[0], 1e-12)) std::reverse(cp, cp + 4);
+      brCurve bez;
+      bez.SetBez3(cp, m->MdlTol());
+      eu->ChgCvData(e, &bez);
+    }
+    Done();
+    ss->JoinEdges(s, c.tol);
+    ASSERT_EQ(Count().edges, c.result == Kept ? 2 : 1);
+    EXPECT_EQ(s->Check(), 0);
+    if (c.result == Kept) {
+      // The tangents at the vertex, each pointing into it, are not opposite.
+      std::vector<brVector> at;
+      for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
+        brCurve *cv = e->EdCv();
+        brVector t = cv->EndPnt().IsSame(mid, 1e-9) ? cv->EndVec() : cv->StrVec() * -1.0;
+        at.push_back(t / t.Length());
+      }
+      EXPECT_GT((at[0] + at[1]).Length(), 1e-3);
+      continue;
+    }
+    brCurve *cv = s->TopEd()->EdCv();
+    ASSERT_TRUE(cv && cv->CvData() && !cv->TstAuto());
+    bool fwd = cv->StrPnt().IsSame(q[0], 1e-9);
+    EXPECT_TRUE(cv->EndPnt().IsSame(fwd ? q[3] : q[0], 1e-9));
+    brVector foot;
+    double prm = 0, dist = 1;
+    cv->Project(mid, &foot, &prm, &dist, 1, -1.0, 0, 0.5);
+    if (c.result == Joined) {
+      EXPECT_LT(dist, 1e-6);
+      continue;
+    }
+    EXPECT_GT(dist, 1e-3);
+    // The outer cubic: from q0 along q0-q1 and into q3 along q2-q3, a third of the length in.
+    double len = 0;
+    brVector prev = q[0];
+    auto bez = [](brVector const *p, double u) {
+      double v = 1 - u;
+      return p[0] * (v * v * v) + p[1] * (3 * u * v * v) + p[2] * (3 * u * u * v) + p[3] * (u * u * u);
+    };
+    for (int i = 1; i <= 2000; i++) {
+      brVector p = bez(q, i / 2000.0);
+      len += (p - prev).Length();
+      prev = p;
+    }
+    brVector s1 = (q[1] - q[0]) / (q[1] - q[0]).Length(), e2 = (q[3] - q[2]) / (q[3] - q[2]).Length();
+    brVector want[4] = {q[0], q[0] + s1 * (len / 3), q[3] - e2 * (len / 3), q[3]};
+    for (double u : {0.25, 0.5, 0.75}) {
+      brVector p;
+      cv->Eval(u, &p, nullptr, nullptr);
+      EXPECT_LT((p - bez(want, fwd ? u : 1 - u)).Length(), 1e-3) << u;
+    }
+  }
+}
+
 // Edges that are a point within the tolerance go. Between two vertices, both end at their
 // midpoint (the faces here have automatic planes, so neither end is held); an edge whose two
 // half-edges follow each other goes with its loose end; a loop edge goes with the face it closes.
@@ -412,6 +508,106 @@ TEST_F(CleanTest, KillShortEdgesCollapsesEdgesWithinTheTolerance) {
   }
 }
 
+// In a Gregory set, a curved face beside a short edge first takes its automatic patch as a
+// surface of its own, before the edge's ends move: a bicubic composite over 0..1 both ways whose
+// inner points are the means of the patch's twin pairs. Its sides are those of the patch, and
+// since its corners then hold both ends, the two ends meet at their midpoint.
+TEST_F(CleanTest, KillShortEdgesFreezesTheCurvedGregoryPatchesBesideTheEdge) {
+  // Two quadrilaterals on either side of an edge 1e-4 long from the origin along x; their other
+  // sides bow upwards, so each face's automatic surface is a curved patch.
+  std::vector<brVector> const pts = {{0, 0, 0}, {1e-4, 0, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}, {1, -1, 0}};
+  brArray<brSfSet *> made = ss->GenSfSetIdx(Mesh(pts, {0, 1, 2, 3, -1, 1, 0, 4, 5, -1}), 1e-6, 1, nullptr, nullptr);
+  ASSERT_EQ(made.Size(), 1);
+  brShell *s = made[0]->SsShl();
+  eu->ChgSetType(s, -1, 2, 0, 0);
+  for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
+    brVector a = Pos(e->LfHf()->HfVx()), b = Pos(e->RtHf()->HfVx());
+    if (a.Dist(b) < 0.1) continue;
+    brVector up(0, 0, 0.3);
+    brVector cp[4] = {a, a + (b - a) / 3.0 + up, a + (b - a) * (2 / 3.0) + up, b};
+    brCurve bez;
+    bez.SetBez3(cp, m->MdlTol());
+    eu->ChgCvData(e, &bez);
+  }
+  Done();
+  // Each faced face: the side points of its patch and the bicubic of its averaged net.
+  struct Side {
+    int id;
+    std::vector<brVector> rim;  // the patch along its four sides
+    brVector net[16];
+    int flip;
+  };
+  std::vector<Side> sides;
+  auto rim = [](brSurface const &sf) {
+    std::vector<brVector> r;
+    for (int i = 0; i <= 6; i++)
+      for (brVector uv : {brVector(i / 6.0, 0, 0), brVector(i / 6.0, 1, 0), brVector(0, i / 6.0, 0), brVector(1, i / 6.0, 0)}) {
+        brVector p;
+        sf.Eval(uv.X(), uv.Y(), &p, nullptr, nullptr, nullptr);
+        r.push_back(p);
+      }
+    return r;
+  };
+  for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+    brSurface *sf = f->FcSf();
+    if (!sf) continue;
+    ASSERT_TRUE(sf->TstAuto());
+    ASSERT_TRUE(sf->HasData());
+    ASSERT_EQ(sf->SfType(), 2);
+    Side d{f->ElID(), rim(*sf), {}, sf->TstNorm()};
+    brArray<brVector> p = sf->CtlPnts();
+    ASSERT_EQ(p.Size(), 20);
+    for (int i = 0; i < 16; i++) d.net[i] = p[i];
+    int const pairs[4][2] = {{5, 16}, {6, 17}, {9, 18}, {10, 19}};
+    int twins = 0;
+    for (auto const &q : pairs) {
+      twins += !p[q[0]].IsSame(p[q[1]], 1e-9);
+      d.net[q[0]] = (p[q[0]] + p[q[1]]) * 0.5;
+    }
+    // The patch has twins of its own, so their means shape the result.
+    EXPECT_GT(twins, 0);
+    sides.push_back(d);
+  }
+  ASSERT_EQ(sides.size(), 2u);
+  brArray<brShell *> r;
+  try {
+    r = ss->KillShortEdges(s, 1e-3, 0);
+  } catch (brError const &x) {
+    ADD_FAILURE() << (x.ErrName() ? x.ErrName() : "?") << " line " << x.Line();
+  }
+  ASSERT_EQ(r.Size(), 1);
+  EXPECT_EQ(Count().verts, 5);
+  auto bern = [](double t, int i) {
+    double const c[4] = {1, 3, 3, 1};
+    return c[i] * std::pow(t, i) * std::pow(1 - t, 3 - i);
+  };
+  for (Side const &d : sides) {
+    SCOPED_TRACE(d.id);
+    brFace *f = m->FindFc(d.id);
+    ASSERT_NE(f, nullptr);
+    brSurface *sf = f->FcSf();
+    ASSERT_NE(sf, nullptr);
+    EXPECT_FALSE(sf->TstAuto());
+    EXPECT_EQ(sf->SfType(), 3);
+    std::vector<brVector> now = rim(*sf);
+    for (std::size_t i = 0; i < now.size(); i++) EXPECT_LT((now[i] - d.rim[i]).Length(), 1e-9) << i;
+    if (d.flip) continue;
+    for (double u : {0.25, 0.5, 0.8})
+      for (double v : {0.3, 0.5, 0.75}) {
+        brVector want, got;
+        for (int i = 0; i < 4; i++)
+          for (int j = 0; j < 4; j++) want = want + d.net[4 * i + j] * (bern(v, i) * bern(u, j));
+        sf->Eval(u, v, &got, nullptr, nullptr, nullptr);
+        EXPECT_LT((got - want).Length(), 1e-9) << u << " " << v;
+      }
+  }
+  int there = 0;
+  for (brVertex *u = r[0]->TopVx(); u; u = u->NextVx()) there += Pos(u).IsSame(brVector(5e-5, 0, 0), 1e-12);
+  EXPECT_EQ(there, 1);
+  EXPECT_EQ(r[0]->Check(), 0);
+  EXPECT_EQ(Invariants(), "");
+}
+
 TEST_F(CleanTest, KillDegenFacesDropsAFaceWithoutArea) {
   struct Case {
     char const *name;
@@ -435,12 +631,14 @@ TEST_F(CleanTest, KillDegenFacesDropsAFaceWithoutArea) {
 // face whose loop has no normal (a sliver between two faces) and off a two-sided face whose
 // sides agree only within the tolerance, after giving both sides one curve; the opening is then
 // sewn up, so the two faces beside it share their edges again. Without the extra pass those two
-// stay.
+// stay. Where the face across the side is a two-sided face too (two bowed lenses back to back on
+// the diagonal), the curve goes the other way, from the diagonal onto the bowed side, and both
+// lenses close up.
 TEST_F(CleanTest, KillDegenFacesSewsUpWhatTheDegenerateFacesLeaveOpen) {
   // The unit square; the sliver lies along its diagonal, between corner 0 and corner 2 on one
   // side and the bend at the centre (4) on the other.
   std::vector<brVector> const sq = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 0}};
-  enum Kind { Sliver, Lens, RimLens, BowedLens, BowedLensOtherWay };
+  enum Kind { Sliver, Lens, RimLens, BowedLens, BowedLensOtherWay, TwoLenses };
   struct Case {
     char const *name;
     Kind kind;
@@ -451,7 +649,8 @@ TEST_F(CleanTest, KillDegenFacesSewsUpWhatTheDegenerateFacesLeaveOpen) {
   for (Case c : {Case{"sliver", Sliver, 1, true, 3, 5, 6}, Case{"sliver kept", Sliver, 0, false, 4, 5, 7},
                  Case{"lens", Lens, 0, true, 3, 4, 5}, Case{"lens on the rim", RimLens, 0, true, 3, 4, 5}, Case{"bowed lens", BowedLens, 1, true, 3, 4, 5},
                  Case{"bowed lens kept", BowedLens, 0, false, 4, 4, 6},
-                 Case{"bowed lens, diagonal the other way", BowedLensOtherWay, 1, true, 3, 4, 5}}) {
+                 Case{"bowed lens, diagonal the other way", BowedLensOtherWay, 1, true, 3, 4, 5},
+                 Case{"two bowed lenses back to back", TwoLenses, 1, true, 3, 4, 5}}) {
     SCOPED_TRACE(c.name);
     m = bas->NewMdl(0);
     bas->SetCurMdl(m);
@@ -471,9 +670,9 @@ TEST_F(CleanTest, KillDegenFacesSewsUpWhatTheDegenerateFacesLeaveOpen) {
                                              c.kind == Lens || c.kind == RimLens ? 0 : 1, nullptr, nullptr);
       ASSERT_EQ(r.Size(), 1);
       s = r[0]->SsShl();
-      brVertex *corner[3] = {};
+      brVertex *corner[4] = {};
       for (brVertex *u = s->TopVx(); u; u = u->NextVx())
-        for (int k = 0; k < 3; k++)
+        for (int k = 0; k < 4; k++)
           if (u->VxPt()->PosPrm().IsSame(sq[k], 1e-12)) corner[k] = u;
       ASSERT_TRUE(corner[0] && corner[1] && corner[2]);
       brHalf *h1 = Hf(corner[0], corner[1]), *h2 = Hf(corner[2], corner[0]);
@@ -490,11 +689,20 @@ TEST_F(CleanTest, KillDegenFacesSewsUpWhatTheDegenerateFacesLeaveOpen) {
       bez.SetBez3(cp, m->MdlTol());
       eu->MEF(h1, h2, c.kind == Lens || c.kind == RimLens ? nullptr : &bez);
       if (c.kind == RimLens) eu->MkFcSf(h1->HfLp()->LpFc(), nullptr);
+      if (c.kind == TwoLenses) {
+        // The second lens in the other triangle, bowed towards corner 3.
+        brHalf *h3 = Hf(corner[2], corner[3]);
+        ASSERT_TRUE(h3);
+        brVector back[4] = {sq[2], sq[2] + (sq[0] - sq[2]) / 3.0 - bow, sq[2] + (sq[0] - sq[2]) * (2 / 3.0) - bow, sq[0]};
+        brCurve bez2;
+        bez2.SetBez3(back, m->MdlTol());
+        eu->MEF(h3, h3->NextHf()->NextHf(), &bez2);
+      }
     }
     ASSERT_NE(s, nullptr);
     Done();
     int sid = s->ElID();
-    ASSERT_EQ(Count().faced, 3);
+    ASSERT_EQ(Count().faced, c.kind == TwoLenses ? 4 : 3);
     std::string before = State(m);
     brArray<brShell *> r = ss->KillDegenFaces(s, 1e-3, c.extra);
     ASSERT_EQ(r.Size(), 1);
