@@ -1,6 +1,8 @@
 // The clean-up routines and the cutting of faces out of their shells, on small sewn meshes.
 #include <algorithm>
 #include <cmath>
+#include <regex>
+#include <string>
 #include <vector>
 
 #include "op_fixture.h"
@@ -95,10 +97,17 @@ TEST_F(CleanTest, MergeFacesJoinsCoplanarFacesOnly) {
       a->SetData(&v, 1);
       f->SetAttr(keep, 1);
     }
+    std::string before = State(m);
     brArray<brShell *> r = ss->MergeFaces(s);
     ASSERT_EQ(r.Size(), 1);
     Counts n = Count();
     EXPECT_EQ(n.faced, c.faced);
+    // Faces left apart are left as they were, element by element. Where a merge was tried and
+    // undone (the bent cases), the face the merge killed comes back without the attributes it
+    // and its surface carried: killing a face drops them unjournalled. Everything else is back.
+    auto bare = [](std::string t) { return std::regex_replace(t, std::regex("@[^ @\\n]*"), ""); };
+    if (c.faced == 2 && c.lift == 0.0) EXPECT_EQ(State(m), before);
+    if (c.faced == 2 && c.lift != 0.0) EXPECT_EQ(bare(State(m)), bare(before));
     if (c.lift > 0) {
       std::vector<brSurface *> sf;
       for (brFace *f = s->TopFc(); f; f = f->NextFc())
