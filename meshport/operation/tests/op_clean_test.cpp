@@ -1,7 +1,6 @@
 // The clean-up routines and the cutting of faces out of their shells, on small sewn meshes.
 #include <algorithm>
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -76,6 +75,9 @@ TEST_F(CleanTest, MergeFacesJoinsCoplanarFacesOnly) {
     int faced;
   };
   brVector const square(0, 1, 0), folded(0.8, 0.1, 0);  // the second triangle folded back onto the first
+  // The material index is known to the world, as the property object makes it known in a loaded
+  // kernel: only then does killing a face journal the removal of its material.
+  ASSERT_EQ(w->RegAttr(brPtr<brAtData>(new brAtInt("_@MtlIdx"))), 1);
   // Bent, the two planes still pass the same-surface test (their samples that fall on the other
   // plane's square lie on the diagonal they share), but the four corners of the merged face are
   // not in one plane: a face of a polygon set then has no surface, and the merge is undone. The
@@ -102,12 +104,9 @@ TEST_F(CleanTest, MergeFacesJoinsCoplanarFacesOnly) {
     ASSERT_EQ(r.Size(), 1);
     Counts n = Count();
     EXPECT_EQ(n.faced, c.faced);
-    // Faces left apart are left as they were, element by element. Where a merge was tried and
-    // undone (the bent cases), the face the merge killed comes back without the attributes it
-    // and its surface carried: killing a face drops them unjournalled. Everything else is back.
-    auto bare = [](std::string t) { return std::regex_replace(t, std::regex("@[^ @\\n]*"), ""); };
-    if (c.faced == 2 && c.lift == 0.0) EXPECT_EQ(State(m), before);
-    if (c.faced == 2 && c.lift != 0.0) EXPECT_EQ(bare(State(m)), bare(before));
+    // Faces left apart are as they were element by element, where a merge was tried and undone
+    // (the bent cases) too: the face it killed is back with its material and its surface's.
+    if (c.faced == 2) EXPECT_EQ(State(m), before);
     if (c.lift > 0) {
       std::vector<brSurface *> sf;
       for (brFace *f = s->TopFc(); f; f = f->NextFc())
