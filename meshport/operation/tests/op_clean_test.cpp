@@ -1,6 +1,7 @@
 // The clean-up routines and the cutting of faces out of their shells, on small sewn meshes.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "op_fixture.h"
@@ -74,6 +75,9 @@ TEST_F(CleanTest, MergeFacesJoinsCoplanarFacesOnly) {
     int faced;
   };
   brVector const square(0, 1, 0), folded(0.8, 0.1, 0);  // the second triangle folded back onto the first
+  // The material index is known to the world, as the property object makes it known in a loaded
+  // kernel: only then does killing a face journal the removal of its material.
+  ASSERT_EQ(w->RegAttr(brPtr<brAtData>(new brAtInt("_@MtlIdx"))), 1);
   // Bent, the two planes still pass the same-surface test (their samples that fall on the other
   // plane's square lie on the diagonal they share), but the four corners of the merged face are
   // not in one plane: a face of a polygon set then has no surface, and the merge is undone. The
@@ -95,10 +99,14 @@ TEST_F(CleanTest, MergeFacesJoinsCoplanarFacesOnly) {
       a->SetData(&v, 1);
       f->SetAttr(keep, 1);
     }
+    std::string before = State(m);
     brArray<brShell *> r = ss->MergeFaces(s);
     ASSERT_EQ(r.Size(), 1);
     Counts n = Count();
     EXPECT_EQ(n.faced, c.faced);
+    // Faces left apart are as they were element by element, where a merge was tried and undone
+    // (the bent cases) too: the face it killed is back with its material and its surface's.
+    if (c.faced == 2) EXPECT_EQ(State(m), before);
     if (c.lift > 0) {
       std::vector<brSurface *> sf;
       for (brFace *f = s->TopFc(); f; f = f->NextFc())
