@@ -120,6 +120,70 @@ TEST_F(CleanTest, MergeFacesJoinsCoplanarFacesOnly) {
   }
 }
 
+// A ring hangs in the first of the two triangles of a unit square, round a small faced triangle.
+// Inside the triangle it is a hole: the square merges and keeps the hole, but the triangle in
+// the hole stays apart, as the face merged through one of the hole's edges would run round the
+// hole and back, which the plane's tessellation refuses. Outside the triangle the ring cannot be
+// joined to the outer loop, so every merge with that face is undone and the faces stay as built.
+TEST_F(CleanTest, MergeFacesUndoesAMergeTheTessellationRefuses) {
+  struct Case {
+    char const *name;
+    brVector corner;  // of the ring's triangle, which is 0.2 wide
+    int faces, faced, edges;
+  };
+  for (Case c : {Case{"hole inside the face", {0.6, 0.1, 0}, 3, 2, 7},
+                 Case{"ring outside the face", {3, 0, 0}, 4, 3, 8}}) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    brShell *s = Build({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, -1, 0, 2, 3, -1});
+    ASSERT_NE(s, nullptr);
+    // The half of the first triangle leaving (1, 0).
+    brFace *holed = nullptr;
+    brHalf *g = nullptr;
+    for (brFace *f = s->TopFc(); f && !g; f = f->NextFc()) {
+      if (!f->FcSf()) continue;
+      brHalf *h0 = f->OutLp()->LpHf(), *h = h0;
+      do {
+        if ((Pos(h->HfVx()) - brVector(1, 0, 0)).IsZero(1e-9)) {
+          holed = f;
+          g = h;
+        }
+        h = h->NextHf();
+      } while (h != h0);
+    }
+    ASSERT_NE(g, nullptr);
+    // A strut from (1, 0) to the corner, two more sides hung from it, the triangle closed, and
+    // the strut killed: the face keeps the ring, clockwise round the new triangle.
+    brVector const &o = c.corner;
+    brPoint p = P(o.X(), o.Y(), 0), q = P(o.X(), o.Y() + 0.2, 0), r = P(o.X() + 0.2, o.Y(), 0);
+    eu->MEV(g, &p, nullptr);
+    brHalf *pa = g->PrevHf(), *ap = pa->PrevHf();
+    eu->MEV(pa, &q, nullptr);
+    brHalf *qp = pa->PrevHf();
+    eu->MEV(qp, &r, nullptr);
+    eu->MEF(qp->PrevHf(), pa, nullptr);
+    eu->KEMR(ap, pa, nullptr);
+    ASSERT_NE(holed->TopLp()->NextLp(), nullptr);
+    ASSERT_EQ(Count().faced, 3);
+    // Alone, the face tessellates only with its ring a hole.
+    EXPECT_EQ(holed->FcSf()->PlgnCache(1, 0, 0, 0, 0, 0.0).TstErr() != 0, c.faced == 3);
+    int holedId = holed->ElID();
+    brArray<brShell *> res = ss->MergeFaces(s);
+    ASSERT_EQ(res.Size(), 1);
+    Counts n = Count();
+    EXPECT_EQ(n.faces, c.faces);
+    EXPECT_EQ(n.faced, c.faced);
+    EXPECT_EQ(n.edges, c.edges);
+    EXPECT_EQ(n.boundary, 4);
+    // The face with the ring is still there, and its ring with it.
+    ASSERT_EQ(m->FindFc(holedId), holed);
+    EXPECT_NE(holed->TopLp()->NextLp(), nullptr);
+    EXPECT_EQ(res[0]->Check(), 0);
+    EXPECT_EQ(Invariants(), "");
+  }
+}
+
 // Open faces side by side become one face; an edge with a faced face on one side only stays.
 // The four triangles of a low pyramid meet at its top, two neighbours open: the opening then
 // reaches the top, and the two faced triangles, not in one plane, stay apart.
