@@ -219,11 +219,8 @@ void kaxPickManager::first_pass(kaxPickElement const *limit, kaxSimpleBox *whole
     if (limit && limit->RefBox()) {
         kaxSimpleBox *box = limit->RefBox();
         m_box = box;
-        if (kaxSimpleSceneBox *root = m_scene->GetDrawRoot(box)) {
-            root->ApplyPerspectiveOnPick(*this, box);
-            box->ApplyScene(*m_draw, root);
+        if (apply_scene_of(box))
             box->SinglePick(*this, KAX_PICK_BOX);
-        }
     } else if (whole) {
         whole->Pick(*this, KAX_PICK_BOX);
     }
@@ -234,13 +231,18 @@ void kaxPickManager::PickSolidFunc(KAX_DRAWMODE mode, kaxPickElement const &elem
     kaxSimpleBox *box = element.RefBox();
     m_box = box;
     m_object = element.GetDrawObjectID();
-    if (!box)
-        return;
-    if (kaxSimpleSceneBox *root = m_scene->GetDrawRoot(box)) {
-        root->ApplyPerspectiveOnPick(*this, box);
-        box->ApplyScene(*m_draw, root);
+    if (box && apply_scene_of(box))
         box->SinglePick(*this, mode);
-    }
+}
+
+bool kaxPickManager::apply_scene_of(kaxSimpleBox *box)
+{
+    kaxSimpleSceneBox *root = m_scene->GetDrawRoot(box);
+    if (!root)
+        return false;
+    root->ApplyPerspectiveOnPick(*this, box);
+    box->ApplyScene(*m_draw, root);
+    return true;
 }
 
 kaxPickElement kaxPickManager::PickSolid(int x, int y, KAX_DRAWMODE type, kaxPickElement const *limit)
@@ -293,9 +295,17 @@ kaxPickElement kaxPickManager::PickWire(int x, int y, KAX_DRAWMODE type, kaxPick
                 PickSolidFunc(KAX_PICK_FACE, e);
                 continue;
             }
-            unsigned int const n = e.RefBox() ? e.RefBox()->GetShapeInfo(type).VertexNum() : 0;
-            for (unsigned int i = 0; i < n; ++i)
-                PickSolidFunc(type, kaxPickElement(e.RefBox(), i));
+            // The scene's camera once per box: applying it again for each draw object would
+            // multiply it in again.
+            kaxSimpleBox *box = e.RefBox();
+            m_box = box;
+            if (!box || !apply_scene_of(box))
+                continue;
+            unsigned int const n = box->GetShapeInfo(type).VertexNum();
+            for (unsigned int i = 0; i < n; ++i) {
+                m_object = i;
+                box->SinglePick(*this, type);
+            }
         }
     });
     return nearest(hits);

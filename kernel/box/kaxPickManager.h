@@ -86,6 +86,8 @@ private:
     // The edges or vertices of the draw object being picked, offered by the object.
     void pick_in_object(kaxShape &shape, void (kaxDrawObject::*offer)(kaxPickTarget &));
     void first_pass(kaxPickElement const *limit, kaxSimpleBox *whole);
+    // The camera of the scenes above the box; false when the box is not in the window's scene.
+    bool apply_scene_of(kaxSimpleBox *box);
     void restore_ray();
 
     katArray<kaxPickElement> m_candidates;

@@ -197,6 +197,42 @@ TEST_F(Drawn, PickingAnswersTheBoxFaceEdgeAndVertexUnderThePixel)
     EXPECT_EQ(Pick(kadVector3(0, 0, 1), KAX_PICK_LINE).GetPickMode(), KAX_PICK_NONE);
 }
 
+TEST_F(Drawn, EveryCornerAndEdgeOfTheFrontFacePicksFilledAndInWireFrame)
+{
+    // In wire frame every face of the hit box is tried, not only the nearest face: each must be
+    // seen through the same camera, the front face (the cube's last) as well as the first.
+    kaxSimpleBox *cube = Add(CreateCube(), kadVector3(0, 0, 0));
+    struct Target {
+        kadVector3 at;
+        KAX_DRAWMODE type;
+    } const targets[] = {
+        {{1, 1, 1}, KAX_PICK_POINT},  {{-1, 1, 1}, KAX_PICK_POINT}, {{-1, -1, 1}, KAX_PICK_POINT},
+        {{1, -1, 1}, KAX_PICK_POINT}, {{1, 0, 1}, KAX_PICK_LINE},   {{-1, 0, 1}, KAX_PICK_LINE},
+        {{0, 1, 1}, KAX_PICK_LINE},   {{0, -1, 1}, KAX_PICK_LINE},
+    };
+    for (bool const wire : {false, true}) {
+        window->SetWireFrame(wire);
+        for (Target const &t : targets) {
+            SCOPED_TRACE(testing::Message() << (wire ? "wire frame " : "filled ") << t.at.X() << "," << t.at.Y());
+            kaxPickElement const picked = Pick(t.at, t.type);
+            EXPECT_EQ(picked.GetPickMode(), t.type);
+            if (picked.GetPickMode() != t.type)
+                continue;
+            EXPECT_EQ(picked.RefBox(), cube);
+            kadPosition const a = Corner(cube, picked.GetVertexID());
+            if (t.type == KAX_PICK_POINT) {
+                EXPECT_EQ(a, kadPosition(t.at.X(), t.at.Y(), t.at.Z()));
+                continue;
+            }
+            kadPosition const b = Corner(cube, picked.GetVertexID2());
+            EXPECT_EQ((a[0] + b[0]) / 2, t.at.X());
+            EXPECT_EQ((a[1] + b[1]) / 2, t.at.Y());
+            EXPECT_EQ(a[2], 1.0f);
+            EXPECT_EQ(b[2], 1.0f);
+        }
+    }
+}
+
 TEST_F(Drawn, PickingManyBoxesAnswersTheNearest)
 {
     // A row of cubes along the line of sight, added far to near and near to far.
