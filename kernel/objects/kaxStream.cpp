@@ -7,9 +7,9 @@ kaxStream::kaxStream() : m_bytes(1, 8) {}
 
 kaxStream::kaxStream(unsigned char const *data, unsigned int length) : m_bytes(length, length < 8 ? 8 : length)
 {
-    if (data && length > 0)
-        m_bytes.Append(data, length);
-    m_bytes.SetExpandSize(length < 8 ? 8 : length);
+    // Filled in place: an append would already grow the full array.
+    if (data && length > 0 && m_bytes.Extend(length))
+        std::memcpy(static_cast<unsigned char *>(m_bytes), data, length);
 }
 
 kaxStream::kaxStream(kaxStream const &o) : kaxIO(o), m_bytes(o.m_bytes), m_open(o.m_open), m_position(o.m_position) {}

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "kaxDictionary.h"
 #include "kaxFile.h"
@@ -98,6 +99,55 @@ TEST(Stream, WritesGoToTheEndAndCopiesAreDeep)
     kaxIO *again = copy.Copy();
     EXPECT_TRUE(again->IsOpen());
     delete again;
+}
+
+TEST(Stream, HoldsTheBytesItIsMadeFromWithoutSpareRoom)
+{
+    // A scene handed over as bytes is kept once, not in an array twice its size. The growth
+    // step is the size (8 at least); the first write then doubles the array.
+    struct Bytes : kaxTextBufferIO {
+        using kaxTextBufferIO::kaxTextBufferIO;
+        unsigned Capacity() const { return m_bytes.GetBufferSize(); }
+        unsigned Step() const { return m_bytes.GetExpandSize(); }
+    };
+    struct Stream : kaxStream {
+        using kaxStream::kaxStream;
+        unsigned Capacity() const { return m_bytes.GetBufferSize(); }
+        unsigned Step() const { return m_bytes.GetExpandSize(); }
+    };
+    struct Case {
+        unsigned length;
+        unsigned capacity, step;           // as made
+        unsigned writtenCapacity, written; // after one more byte: capacity and step
+    } const cases[] = {
+        {0, 0, 8, 8, 8}, {5, 5, 8, 10, 10}, {8, 8, 8, 16, 16}, {9, 9, 9, 18, 18}, {1000000, 1000000, 1000000, 2000000, 2000000},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.length);
+        std::vector<unsigned char> data(c.length + 1, 'q');
+        Stream s(data.data(), c.length);
+        EXPECT_EQ(s.GetLength(), c.length);
+        EXPECT_EQ(s.Capacity(), c.capacity);
+        EXPECT_EQ(s.Step(), c.step);
+        s.Open();
+        EXPECT_EQ(s.OutputChar('x'), 'x');
+        EXPECT_EQ(s.GetLength(), c.length + 1);
+        EXPECT_EQ(s.Capacity(), c.writtenCapacity);
+        EXPECT_EQ(s.Step(), c.written);
+        EXPECT_EQ(static_cast<unsigned char const *>(s)[c.length], 'x');
+        if (c.length > 0)
+            EXPECT_EQ(static_cast<unsigned char const *>(s)[c.length - 1], 'q');
+    }
+    Stream empty;
+    EXPECT_EQ(empty.Capacity(), 1u);
+    EXPECT_EQ(empty.Step(), 8u);
+    Stream none(nullptr, 5); // nothing to copy: room for the bytes, none held
+    EXPECT_EQ(none.GetLength(), 0u);
+    EXPECT_EQ(none.Capacity(), 5u);
+    Bytes text(StrPtr("xy")); // the text and its terminator
+    EXPECT_EQ(text.Capacity(), 3u);
+    EXPECT_EQ(text.Step(), 8u);
+    EXPECT_STREQ(static_cast<char const *>(text), "xy");
 }
 
 TEST(TextBuffer, StaysZeroTerminated)
