@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <typeinfo>
 
 #include "kaxDraw.h"
@@ -451,10 +450,9 @@ int kaxShape::onCvtTagToID(StrPtr const &tag) const
     int id = kaxObject::onCvtTagToID(tag);
     if (id != 1)
         return id;
-    // The shape's own names are compared exactly; the reader hands them over in capitals.
-    if (std::strcmp(FileTypeTag().data(), tag.data()) == 0)
+    if (kaxStrICmp(FileTypeTag().data(), tag.data()) == 0)
         return kFileType;
-    if (std::strcmp(DataTag().data(), tag.data()) == 0)
+    if (kaxStrICmp(DataTag().data(), tag.data()) == 0)
         return kData;
     return id;
 }

@@ -398,11 +398,19 @@ TEST(ShapeElement, SceneTextHoldsTheShapeTextInData)
     EXPECT_EQ(back.Positions().GetLength(), 3u);
     EXPECT_EQ(WriteShape(back), WriteShape(s));
 
-    // The two names of the element are the shape's own and match only as spelled.
-    EXPECT_EQ(s.CvtTagToID(StrPtr("FILETYPE")), 300);
-    EXPECT_EQ(s.CvtTagToID(StrPtr("/DATA")), -301);
-    EXPECT_EQ(s.CvtTagToID(StrPtr("data")), 1);
-    EXPECT_EQ(s.CvtTagToID(StrPtr("FileType")), 1);
+    // The two names of the element are the shape's own; like every class's own names they
+    // match in any case, and are written in capitals.
+    struct Name {
+        char const *tag;
+        int id;
+    } const names[] = {
+        {"FILETYPE", 300}, {"FileType", 300}, {"filetype", 300}, {"DATA", 301}, {"data", 301},
+        {"Data", 301},     {"/DATA", -301},   {"/data", -301},   {"DATUM", 1},  {"FILETYPES", 1},
+    };
+    for (Name const &n : names)
+        EXPECT_EQ(s.CvtTagToID(StrPtr(n.tag)), n.id) << n.tag;
+    EXPECT_STREQ(s.CvtIDToTag(300).data(), "FILETYPE");
+    EXPECT_STREQ(s.CvtIDToTag(301).data(), "DATA");
 }
 
 } // namespace
