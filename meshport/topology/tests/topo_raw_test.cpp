@@ -52,14 +52,49 @@ TEST_F(TopoTest, ClosedHistoryRefusesARawOperationBeforeTheChange) {
   std::string before = Signature();
   int maxEd = m->MaxEdID();
   brHalf *h = Hf(v[0], v[1]);
+  brShell *s = v[0]->VxShl();
+  ASSERT_NE(h->HfLp()->LpHf(), h);
   EXPECT_THROW(bas->MRKHFLP(h), brErrHstClosed);
-  EXPECT_THROW(bas->MEV(h), brErrHstClosed);
-  EXPECT_THROW(bas->MRKFC(v[0]->VxHf()->HfLp()->LpFc(), 1), brErrHstClosed);
+  EXPECT_THROW(bas->MVFS(m), brErrHstClosed);
+  EXPECT_THROW(bas->MRKFC(s->TopFc()->NextFc(), 1), brErrHstClosed);
   EXPECT_THROW(eu->MEF(Hf(v[1], v[0]), Hf(v[3], v[2]), nullptr), brErrHstClosed);
   EXPECT_EQ(Signature(), before);
   EXPECT_EQ(m->MaxEdID(), maxEd);
   EXPECT_EQ(Invariants(), "");
   EXPECT_TRUE(Notes().empty());
+}
+
+// On a closed history a call that changes nothing returns as on an open one, and a call that
+// its own checks refuse reports their error: the history is asked only before a change.
+TEST_F(TopoTest, ClosedHistoryAnswersCallsThatChangeNothing) {
+  std::vector<brVertex *> v;
+  brShell *s = Cube(v);
+  Record();
+  brSfSet *set = bas->MSS(m);
+  m->LcHst()->Close(0, nullptr);
+  std::string before = Signature();
+  brFace *top = s->TopFc(), *other = top->NextFc();
+  brLoop *outer = top->OutLp();
+  brHalf *lpHf = outer->LpHf();
+  EXPECT_NO_THROW(bas->TTYSS(set, 0));
+  EXPECT_EQ(bas->DTYSS(set), 0);
+  brLoop *out = nullptr;
+  EXPECT_EQ(bas->RINGMV(outer, top, &out), top);
+  EXPECT_EQ(out, outer);
+  EXPECT_FALSE(bas->DELAT(top, "F!NoSuch"));
+  EXPECT_EQ(bas->MRKFC(top, 1), top);
+  EXPECT_EQ(bas->MRKHFLP(lpHf), lpHf);
+  // The edge of a half-edge that is no loop's first: KEV's own check refuses it.
+  brHalf *h = lpHf->NextHf();
+  EXPECT_EQ(ErrorSite<brErrInvBasic>([&] { bas->KEV(h); }), "brBasic0Topo:62");
+  EXPECT_EQ(ErrorSite<brErrInvBasic>([&] { bas->SEPSHL(other); }), "brBasic0Shl:10");
+  EXPECT_EQ(ErrorSite<brErrInvBasic>([&] { bas->MRGSHL(s, top); }), "brBasic0Shl:20");
+  EXPECT_EQ(Signature(), before);
+  EXPECT_EQ(Invariants(), "");
+  // What would change is still refused.
+  EXPECT_THROW(bas->TTYSS(set, 1), brErrHstClosed);
+  EXPECT_THROW(bas->MRKFC(other, 1), brErrHstClosed);
+  EXPECT_EQ(Signature(), before);
 }
 
 // A locked history lets the raw operations through and journals none of them, whoever runs
