@@ -675,11 +675,12 @@ brCurve *brCurve::RemDep() { return brGmChain::RemDep(*this); }
 
 brCurve brCurve::Copy() const {
   brCurve c(*this);
+  // Only the datum is replaced: the tolerance or base, the chain and the flags stay the copy's.
   if (c.m_data) {
     brCvData *d = c.m_data->Copy();
-    c.Release();
-    c.m_data = d;
     d->IncRefCnt();
+    if (c.m_data->DecRefCnt() == 0) delete c.m_data;
+    c.m_data = d;
   }
   return c;
 }

@@ -70,10 +70,11 @@ bool PutChars(brIO::Writer &w, char const *s, int n) {
   return w.Int(plain ? n : -n) && w.LF() && w.Put(plain ? brStrRaw : -2, n, s);
 }
 
-// Reads a character count with its line end; code out is -1 or -2.
+// Reads a character count with its line end; code out is -1 or -2. A count with nothing after
+// it reads as nothing (-1).
 int GetCharCount(brIO::Reader &r, int &code) {
   int n = 0;
-  if (!r.Int(n)) return -1;
+  if (!r.Int(n) || r.Left() < 1) return -1;
   LineEnd(r);
   code = brStrRaw;
   if (n < 0) {

@@ -479,40 +479,40 @@ template <class T> void XchgPlaces(T *x, T *d) {
 }  // namespace
 
 brLayer *brBasic0::MRKLYR(brLayer *l) {
-  Guard(l->LyrMdl());
   brModel *m = l->LyrMdl();
   brLayer *d = m->TopLyr();
   if (d == l) return d;
+  Guard(l->LyrMdl());
   B::TopLyrOf(m) = l;
   Rec(m, [&](brHistory *h) { h->RecMRKLYR(Id(l), Id(d)); });
   return d;
 }
 
 brGroup *brBasic0::MRKGRP(brGroup *g) {
-  Guard(g->GrpMdl());
   brModel *m = g->GrpMdl();
   brGroup *d = m->TopGrp();
   if (d == g) return d;
+  Guard(g->GrpMdl());
   B::TopGrpOf(m) = g;
   Rec(m, [&](brHistory *h) { h->RecMRKGRP(Id(g), Id(d)); });
   return d;
 }
 
 brShell *brBasic0::MRKSHL(brShell *s) {
-  Guard(s->ShlMdl());
   brModel *m = s->ShlMdl();
   brShell *d = m->TopShl();
   if (d == s) return d;
+  Guard(s->ShlMdl());
   B::TopShlOf(m) = s;
   Rec(m, [&](brHistory *h) { h->RecMRKSHL(Id(s), Id(d)); });
   return d;
 }
 
 brFace *brBasic0::MRKFC(brFace *f, int xchg) {
-  Guard(MdlOf(f));
   brShell *s = f->FcShl();
   brFace *d = s->TopFc();
   if (d == f) return d;
+  Guard(MdlOf(f));
   if (xchg) XchgPlaces(f, d);
   B::TopFcOf(s) = f;
   Rec(MdlOf(f), [&](brHistory *h) { h->RecMRKFC(Id(f), Id(d), xchg); });
@@ -520,10 +520,10 @@ brFace *brBasic0::MRKFC(brFace *f, int xchg) {
 }
 
 brEdge *brBasic0::MRKED(brEdge *e, int xchg) {
-  Guard(MdlOf(e));
   brShell *s = e->EdShl();
   brEdge *d = s->TopEd();
   if (d == e) return d;
+  Guard(MdlOf(e));
   if (xchg) XchgPlaces(e, d);
   B::TopEdOf(s) = e;
   Rec(MdlOf(e), [&](brHistory *h) { h->RecMRKED(Id(e), Id(d), xchg); });
@@ -531,10 +531,10 @@ brEdge *brBasic0::MRKED(brEdge *e, int xchg) {
 }
 
 brVertex *brBasic0::MRKVX(brVertex *v, int xchg) {
-  Guard(MdlOf(v));
   brShell *s = v->VxShl();
   brVertex *d = s->TopVx();
   if (d == v) return d;
+  Guard(MdlOf(v));
   if (xchg) XchgPlaces(v, d);
   B::TopVxOf(s) = v;
   Rec(MdlOf(v), [&](brHistory *h) { h->RecMRKVX(Id(v), Id(d), xchg); });
@@ -542,30 +542,30 @@ brVertex *brBasic0::MRKVX(brVertex *v, int xchg) {
 }
 
 brLoop *brBasic0::MRKLP(brLoop *l) {
-  Guard(MdlOf(l));
   brFace *f = l->LpFc();
   brLoop *d = f->TopLp();
   if (d == l) return d;
+  Guard(MdlOf(l));
   B::TopLpOf(f) = l;
   Rec(MdlOf(f), [&](brHistory *h) { h->RecMRKLP(Id(l), Id(d)); });
   return d;
 }
 
 brHalf *brBasic0::MRKHFLP(brHalf *x) {
-  Guard(MdlOf(x));
   brLoop *l = x->HfLp();
   brHalf *d = l->LpHf();
   if (d == x) return d;
+  Guard(MdlOf(x));
   B::LpHfOf(l) = x;
   Rec(MdlOf(x), [&](brHistory *h) { h->RecMRKHFLP(Id(x), Id(d)); });
   return d;
 }
 
 brHalf *brBasic0::MRKHFVX(brHalf *x) {
-  Guard(MdlOf(x));
   brVertex *v = x->HfVx();
   brHalf *d = v->VxHf();
   if (d == x) return d;
+  Guard(MdlOf(x));
   B::VxHfOf(v) = x;
   Rec(MdlOf(x), [&](brHistory *h) { h->RecMRKHFVX(Id(x), Id(d)); });
   return d;
@@ -582,33 +582,33 @@ brPoint *brBasic0::MRKPT(brPoint *p) {
 }
 
 brSurface *brBasic0::MRKSD(brSurface *s) {
-  Guard(s->SfMdl());
   brSfData *dt = s->SfData();
   if (!dt) return s;
   brSurface *d = static_cast<brSurface *>(dt->GmElem());
   if (d == s) return d;
+  Guard(s->SfMdl());
   B::SetDesignated(dt, s);
   Rec(s->SfMdl(), [&](brHistory *h) { h->RecMRKSD(Id(s), Id(d)); });
   return d;
 }
 
 brCurve *brBasic0::MRKCD(brCurve *c) {
-  Guard(c->CvMdl());
   brCvData *dt = c->CvData();
   if (!dt) return c;
   brCurve *d = static_cast<brCurve *>(dt->GmElem());
   if (d == c) return d;
+  Guard(c->CvMdl());
   B::SetDesignated(dt, c);
   Rec(c->CvMdl(), [&](brHistory *h) { h->RecMRKCD(Id(c), Id(d)); });
   return d;
 }
 
 brPoint *brBasic0::MRKPD(brPoint *p) {
-  Guard(p->PtMdl());
   brPtData *dt = p->PtData();
   if (!dt) return p;
   brPoint *d = static_cast<brPoint *>(dt->GmElem());
   if (d == p) return d;
+  Guard(p->PtMdl());
   B::SetDesignated(dt, p);
   Rec(p->PtMdl(), [&](brHistory *h) { h->RecMRKPD(Id(p), Id(d)); });
   return d;

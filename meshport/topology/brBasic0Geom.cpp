@@ -68,26 +68,25 @@ int DatumId(brGmData const *d) { return d ? d->ElID() : 0; }
 // ---- make and kill ------------------------------------------------------------------------
 
 void brBasic0::MSF(brSurface *s, brModel *m) {
-  Guard(m);
   Check(m != nullptr, 10);
   Check(s->ElID() == 0, 11);
   if (brSfData *d = s->SfData()) Check(d->ElID() == 0 && d->SfType() != 1 && d->SfType() != 2, 12);
+  Guard(m);
   int did = Make(s, m);
   Rec(m, [&](brHistory *h) { h->RecMSF(s->ElID(), did, s); });
 }
 
 void brBasic0::KSF(brSurface *s) {
-  Guard(s->SfMdl());
   brModel *m = s->SfMdl();
   Check(m != nullptr, 20);
   Check(s->TstAuto() || !Shared(s), 21);
   Check(!s->SfFc(), 22);
+  Guard(s->SfMdl());
   Rec(m, [&](brHistory *h) { h->RecKSF(s->ElID(), DatumId(s->SfData()), s); });
   Unmake(s, m);
 }
 
 void brBasic0::MCV(brCurve *c, brModel *m) {
-  Guard(m);
   Check(m != nullptr, 30);
   Check(c->ElID() == 0, 31);
   if (brCvData *d = c->CvData()) {
@@ -95,38 +94,39 @@ void brBasic0::MCV(brCurve *c, brModel *m) {
     Check(d->SpType() == 0, 33);
   }
   Check(!c->TopDep(), 34);  // its dependents would stay behind unregistered
+  Guard(m);
   int did = Make(c, m);
   Rec(m, [&](brHistory *h) { h->RecMCV(c->ElID(), did, c); });
 }
 
 void brBasic0::KCV(brCurve *c) {
-  Guard(c->CvMdl());
   brModel *m = c->CvMdl();
   Check(m != nullptr, 40);
   Check(c->TstAuto() || !Shared(c), 41);
   Check(c->TstAuto() || !c->CvData() || c->CvData()->SpType() == 0, 42);
   Check(!c->CvEd(), 43);
+  Guard(c->CvMdl());
   Rec(m, [&](brHistory *h) { h->RecKCV(c->ElID(), DatumId(c->CvData()), c); });
   Unmake(c, m);
 }
 
 void brBasic0::MPT(brPoint *p, brModel *m) {
-  Guard(m);
   Check(m != nullptr, 50);
   Check(p->ElID() == 0, 51);
   if (brPtData *d = p->PtData()) Check(d->ElID() == 0 && d->SpType() == 0, 52);
   Check(!p->TopDep(), 53);  // as for curves
+  Guard(m);
   int did = Make(p, m);
   Rec(m, [&](brHistory *h) { h->RecMPT(p->ElID(), did, p); });
 }
 
 void brBasic0::KPT(brPoint *p) {
-  Guard(p->PtMdl());
   brModel *m = p->PtMdl();
   Check(m != nullptr, 60);
   Check(!Shared(p), 61);
   Check(!p->PtData() || p->PtData()->SpType() == 0, 62);
   Check(!p->PtVx(), 63);
+  Guard(p->PtMdl());
   Rec(m, [&](brHistory *h) { h->RecKPT(p->ElID(), DatumId(p->PtData()), p); });
   Unmake(p, m);
 }
@@ -159,25 +159,25 @@ template <class E> E *Unshare(E *e) {
 }  // namespace
 
 void brBasic0::CSF(brSurface *a, brSurface *b, int reversed) {
-  Guard(a->SfMdl());
   brModel *m = a->SfMdl();
   Check(m != nullptr && m == b->SfMdl(), 70);
   Check(!a->TstAuto() && !b->TstAuto(), 71);
   Check(a->SfData() != nullptr && G::DataOf(b) == nullptr, 72);
   Check(a->SfData()->GmElem() == a, 73);
   Check(!b->SfFc(), 74);
+  Guard(a->SfMdl());
   G::SetGmFlag(b, kRev, reversed ? 1 : 0);
   Share(a, b);
   Rec(m, [&](brHistory *h) { h->RecCSF(a->ElID(), b->ElID(), reversed ? 1 : 0); });
 }
 
 brSurface *brBasic0::USF(brSurface *s, int *out) {
-  Guard(s->SfMdl());
   brModel *m = s->SfMdl();
   Check(m != nullptr, 80);
   Check(!s->TstAuto() && Shared(s), 81);
   Check(s->SfData()->GmElem() == s, 82);
   Check(!s->SfFc(), 83);
+  Guard(s->SfMdl());
   int rev = s->TstNorm();
   brSurface *pred = G::RingPrevOf(s);
   Rec(m, [&](brHistory *h) { h->RecUSF(pred->ElID(), s->ElID(), rev); });
@@ -188,7 +188,6 @@ brSurface *brBasic0::USF(brSurface *s, int *out) {
 }
 
 void brBasic0::CCV(brCurve *a, brCurve *b, int reversed) {
-  Guard(a->CvMdl());
   brModel *m = a->CvMdl();
   Check(m != nullptr && m == b->CvMdl(), 90);
   Check(!a->TstAuto() && !b->TstAuto(), 91);
@@ -196,6 +195,7 @@ void brBasic0::CCV(brCurve *a, brCurve *b, int reversed) {
   Check(a->CvData()->GmElem() == a, 93);
   Check(!b->CvEd(), 94);
   Check(a->CvData()->SpType() == 0, 95);
+  Guard(a->CvMdl());
   G::SetGmFlag(b, kRev, reversed ? 1 : 0);
   G::TolOf(b) = G::TolOf(a);
   Share(a, b);
@@ -203,7 +203,6 @@ void brBasic0::CCV(brCurve *a, brCurve *b, int reversed) {
 }
 
 brCurve *brBasic0::UCV(brCurve *c, int *out) {
-  Guard(c->CvMdl());
   brModel *m = c->CvMdl();
   Check(m != nullptr, 100);
   Check(!c->TstAuto() && Shared(c), 101);
@@ -212,6 +211,7 @@ brCurve *brBasic0::UCV(brCurve *c, int *out) {
   Check(c->CvData()->SpType() == 0, 104);
   brCurve *pred = G::RingPrevOf(c);
   Check(G::TolOf(pred) == G::TolOf(c), 105);
+  Guard(c->CvMdl());
   int rev = c->TstDir();
   Rec(m, [&](brHistory *h) { h->RecUCV(pred->ElID(), c->ElID(), rev); });
   Unshare(c);
@@ -222,20 +222,19 @@ brCurve *brBasic0::UCV(brCurve *c, int *out) {
 }
 
 void brBasic0::CPT(brPoint *a, brPoint *b) {
-  Guard(a->PtMdl());
   brModel *m = a->PtMdl();
   Check(m != nullptr && m == b->PtMdl(), 110);
   Check(a->PtData() != nullptr && b->PtData() == nullptr, 111);
   Check(a->PtData()->GmElem() == a, 112);
   Check(!b->PtVx(), 113);
   Check(a->PtData()->SpType() == 0, 114);
+  Guard(a->PtMdl());
   G::TolOf(b) = G::TolOf(a);
   Share(a, b);
   Rec(m, [&](brHistory *h) { h->RecCPT(a->ElID(), b->ElID()); });
 }
 
 brPoint *brBasic0::UPT(brPoint *p) {
-  Guard(p->PtMdl());
   brModel *m = p->PtMdl();
   Check(m != nullptr, 120);
   Check(Shared(p), 121);
@@ -244,6 +243,7 @@ brPoint *brBasic0::UPT(brPoint *p) {
   Check(p->PtData()->SpType() == 0, 124);
   brPoint *pred = G::RingPrevOf(p);
   Check(G::TolOf(pred) == G::TolOf(p), 125);
+  Guard(p->PtMdl());
   Rec(m, [&](brHistory *h) { h->RecUPT(pred->ElID(), p->ElID()); });
   Unshare(p);
   G::TolOf(p) = 0.0;
@@ -253,11 +253,11 @@ brPoint *brBasic0::UPT(brPoint *p) {
 // ---- attaching ---------------------------------------------------------------------------
 
 void brBasic0::TSF3(brFace *f, brSurface *s) {
-  Guard(MdlOf(f));
   brModel *m = MdlOf(f);
   Check(s->SfMdl() == m && m != nullptr, 130);
   Check(!f->FcSf(), 131);
   Check(!Attached(s), 132);
+  Guard(MdlOf(f));
   SetFcMark(f, 1);
   B::SetSurface(f, s);
   G::LinkOf(s) = f;
@@ -270,11 +270,11 @@ void brBasic0::TSF3(brFace *f, brSurface *s) {
 }
 
 brFace *brBasic0::DSF3(brSurface *s) {
-  Guard(s->SfMdl());
   brModel *m = s->SfMdl();
   Check(m != nullptr, 140);
   brFace *f = s->SfFc();
   Check(f != nullptr, 141);
+  Guard(s->SfMdl());
   SetFcMark(f, 1);
   Rec(m, [&](brHistory *h) { h->RecDSF3(f->ElID(), s->ElID()); });
   Mark(f);
@@ -286,12 +286,12 @@ brFace *brBasic0::DSF3(brSurface *s) {
 }
 
 void brBasic0::TCV3(brEdge *e, brCurve *c) {
-  Guard(MdlOf(e));
   brModel *m = MdlOf(e);
   Check(c->CvMdl() == m && m != nullptr, 150);
   Check(!e->EdCv(), 151);
   Check(c->TstAuto() || !c->CvData() || c->CvData()->SpType() == 0, 152);
   Check(!Attached(c), 153);
+  Guard(MdlOf(e));
   SetEdFcMark(e, 1);
   B::SetCurve(e, c);
   G::LinkOf(c) = e;
@@ -304,12 +304,12 @@ void brBasic0::TCV3(brEdge *e, brCurve *c) {
 }
 
 brEdge *brBasic0::DCV3(brCurve *c) {
-  Guard(c->CvMdl());
   brModel *m = c->CvMdl();
   Check(m != nullptr, 160);
   Check(c->TstAuto() || !c->CvData() || c->CvData()->SpType() == 0, 161);
   brEdge *e = c->CvEd();
   Check(e != nullptr, 162);
+  Guard(c->CvMdl());
   SetEdFcMark(e, 1);
   Rec(m, [&](brHistory *h) { h->RecDCV3(e->ElID(), c->ElID()); });
   Mark(e);
@@ -321,12 +321,12 @@ brEdge *brBasic0::DCV3(brCurve *c) {
 }
 
 void brBasic0::TPT3(brVertex *v, brPoint *p) {
-  Guard(MdlOf(v));
   brModel *m = MdlOf(v);
   Check(p->PtMdl() == m && m != nullptr, 170);
   Check(!v->VxPt(), 171);
   Check(p->PtData() && p->PtData()->SpType() == 0, 172);
   Check(!Attached(p), 173);
+  Guard(MdlOf(v));
   SetVxFcMark(v, 1);
   B::SetPoint(v, p);
   G::LinkOf(p) = v;
@@ -338,12 +338,12 @@ void brBasic0::TPT3(brVertex *v, brPoint *p) {
 }
 
 brVertex *brBasic0::DPT3(brPoint *p) {
-  Guard(p->PtMdl());
   brModel *m = p->PtMdl();
   Check(m != nullptr, 180);
   Check(p->PtData() && p->PtData()->SpType() == 0, 181);
   brVertex *v = p->PtVx();
   Check(v != nullptr, 182);
+  Guard(p->PtMdl());
   SetVxFcMark(v, 1);
   Rec(m, [&](brHistory *h) { h->RecDPT3(v->ElID(), p->ElID()); });
   Mark(v);
@@ -375,8 +375,8 @@ template <class S> brModel *SetMdl(S *s) {
 }  // namespace
 
 brSfSet *brBasic0::MSS(brModel *m) {
-  Guard(m);
   Check(m != nullptr, 190);
+  Guard(m);
   brSfSet *s = NewSet<brSfSet>();
   Number(m, s);
   G::LinkOf(s) = m;
@@ -385,8 +385,8 @@ brSfSet *brBasic0::MSS(brModel *m) {
 }
 
 brCvSeq *brBasic0::MCS(brModel *m) {
-  Guard(m);
   Check(m != nullptr, 200);
+  Guard(m);
   brCvSeq *s = NewSet<brCvSeq>();
   Number(m, s);
   G::LinkOf(s) = m;
@@ -395,8 +395,8 @@ brCvSeq *brBasic0::MCS(brModel *m) {
 }
 
 void brBasic0::KSS(brSfSet *s) {
-  Guard(SetMdl(s));
   Check(!OwnerShl(s), 210);
+  Guard(SetMdl(s));
   brModel *m = SetMdl(s);
   Rec(m, [&](brHistory *h) { h->RecKSS(s->ElID()); });
   G::LinkOf(s) = nullptr;
@@ -405,8 +405,8 @@ void brBasic0::KSS(brSfSet *s) {
 }
 
 void brBasic0::KCS(brCvSeq *s) {
-  Guard(SetMdl(s));
   Check(!OwnerShl(s), 220);
+  Guard(SetMdl(s));
   brModel *m = SetMdl(s);
   Rec(m, [&](brHistory *h) { h->RecKCS(s->ElID()); });
   G::LinkOf(s) = nullptr;
@@ -415,11 +415,11 @@ void brBasic0::KCS(brCvSeq *s) {
 }
 
 void brBasic0::TSS(brShell *sh, brSfSet *s) {
-  Guard(sh->ShlMdl());
   brModel *m = sh->ShlMdl();
   Check(SetMdl(s) == m, 230);
   Check(!sh->ShlGm(), 231);
   Check(!OwnerShl(s), 232);
+  Guard(sh->ShlMdl());
   B::SetShlGm(sh, s);
   G::SetGmFlag(s, kPerm, 1);
   G::LinkOf(s) = sh;
@@ -429,11 +429,11 @@ void brBasic0::TSS(brShell *sh, brSfSet *s) {
 }
 
 void brBasic0::TCS(brShell *sh, brCvSeq *s) {
-  Guard(sh->ShlMdl());
   brModel *m = sh->ShlMdl();
   Check(SetMdl(s) == m, 240);
   Check(!sh->ShlGm(), 241);
   Check(!OwnerShl(s), 242);
+  Guard(sh->ShlMdl());
   B::SetShlGm(sh, s);
   G::SetGmFlag(s, kPerm, 1);
   G::LinkOf(s) = sh;
@@ -443,9 +443,9 @@ void brBasic0::TCS(brShell *sh, brCvSeq *s) {
 }
 
 brShell *brBasic0::DSS(brSfSet *s) {
-  Guard(SetMdl(s));
   brShell *sh = OwnerShl(s);
   Check(sh != nullptr, 250);
+  Guard(SetMdl(s));
   brModel *m = sh->ShlMdl();
   Rec(m, [&](brHistory *h) { h->RecDSS(sh->ElID(), s->ElID()); });
   Mark(sh);
@@ -456,9 +456,9 @@ brShell *brBasic0::DSS(brSfSet *s) {
 }
 
 brShell *brBasic0::DCS(brCvSeq *s) {
-  Guard(SetMdl(s));
   brShell *sh = OwnerShl(s);
   Check(sh != nullptr, 260);
+  Guard(SetMdl(s));
   brModel *m = sh->ShlMdl();
   Rec(m, [&](brHistory *h) { h->RecDCS(sh->ElID(), s->ElID()); });
   Mark(sh);
@@ -469,18 +469,18 @@ brShell *brBasic0::DCS(brCvSeq *s) {
 }
 
 void brBasic0::TTYSS(brSfSet *s, int type) {
-  Guard(SetMdl(s));
   Check(s->SsType() == 0, 270);
   if ((type & 7) == 0) return;
+  Guard(SetMdl(s));
   G::SetGmFlag(s, static_cast<unsigned>(type) & 7u, 1);
   if (brShell *sh = OwnerShl(s)) Mark(sh);
   Rec(SetMdl(s), [&](brHistory *h) { h->RecTTYSS(s->ElID(), type & 7); });
 }
 
 int brBasic0::DTYSS(brSfSet *s) {
-  Guard(SetMdl(s));
   int old = s->SsType();
   if (old == 0) return 0;
+  Guard(SetMdl(s));
   if (brShell *sh = OwnerShl(s)) Mark(sh);
   G::SetGmFlag(s, 7u, 0);
   Rec(SetMdl(s), [&](brHistory *h) { h->RecDTYSS(s->ElID(), old); });
@@ -488,18 +488,18 @@ int brBasic0::DTYSS(brSfSet *s) {
 }
 
 void brBasic0::TTYCS(brCvSeq *s, int type) {
-  Guard(SetMdl(s));
   Check(s->CsType() == 0, 280);
   if ((type & 7) == 0) return;
+  Guard(SetMdl(s));
   G::SetGmFlag(s, static_cast<unsigned>(type) & 7u, 1);
   if (brShell *sh = OwnerShl(s)) Mark(sh);
   Rec(SetMdl(s), [&](brHistory *h) { h->RecTTYCS(s->ElID(), type & 7); });
 }
 
 int brBasic0::DTYCS(brCvSeq *s) {
-  Guard(SetMdl(s));
   int old = s->CsType();
   if (old == 0) return 0;
+  Guard(SetMdl(s));
   if (brShell *sh = OwnerShl(s)) Mark(sh);
   G::SetGmFlag(s, 7u, 0);
   Rec(SetMdl(s), [&](brHistory *h) { h->RecDTYCS(s->ElID(), old); });

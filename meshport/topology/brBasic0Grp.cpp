@@ -18,8 +18,8 @@ void Check(bool ok, int line) {
 }  // namespace
 
 brGroup *brBasic0::GENGRP(brModel *m) {
-  Guard(m);
   Check(m != nullptr, 10);
+  Guard(m);
   brGroup *g = new brGroup(m);
   m->SetWork(4u);
   MarkGL(g);
@@ -29,12 +29,12 @@ brGroup *brBasic0::GENGRP(brModel *m) {
 }
 
 void brBasic0::DELGRP(brGroup *g) {
-  Guard(g->GrpMdl());
   brModel *m = g->GrpMdl();
   Check(m->TopGrp() == g, 20);
   Check(!g->MatCP(), 21);
   Check(g->GrpLyrNum() == 0, 22);
   Check(g->GrpType() == 0, 23);
+  Guard(g->GrpMdl());
   Rec(m, [&](brHistory *h) { h->RecDELGRP(g->ElID()); });
   Kill(m, g);
 }
@@ -72,11 +72,11 @@ brShell *brBasic0::RELSHL(brGroup *g, brShell *s) {
 }
 
 void brBasic0::TRSGRP(brGroup *g, brMatrix const &given) {
-  Guard(g->GrpMdl());
   double tol = brCurEps ? brCurEps->PrmTol() : 1e-9;
   // A copy: the caller may hand in the group's own matrix, which the change replaces or frees.
   brMatrix const s = given;
   if (s.IsUnit(tol)) return;
+  Guard(g->GrpMdl());
   g->TrsAttr(s, -1);
   MarkGL(g);
   B::TrsGrp(g, s);
@@ -84,9 +84,9 @@ void brBasic0::TRSGRP(brGroup *g, brMatrix const &given) {
 }
 
 int brBasic0::CHGGRP(brGroup *g, int type) {
-  Guard(g->GrpMdl());
   brGrpType old = g->GrpType();
   if (type == old) return old;
+  Guard(g->GrpMdl());
   B::SetGrpType(g, type);
   MarkGL(g);
   Rec(g->GrpMdl(), [&](brHistory *h) { h->RecCHGGRP(Id(g), type - old); });
@@ -94,8 +94,8 @@ int brBasic0::CHGGRP(brGroup *g, int type) {
 }
 
 brLayer *brBasic0::GENLYR(brModel *m) {
-  Guard(m);
   Check(m != nullptr, 30);
+  Guard(m);
   brLayer *l = new brLayer(m);
   MarkGL(l);
   Number(m, l);
@@ -104,26 +104,26 @@ brLayer *brBasic0::GENLYR(brModel *m) {
 }
 
 void brBasic0::DELLYR(brLayer *l) {
-  Guard(l->LyrMdl());
   brModel *m = l->LyrMdl();
   Check(m->TopLyr() == l, 40);
   Check(l->LyrGrpNum() == 0 && l->LyrShlNum() == 0, 41);
+  Guard(l->LyrMdl());
   Rec(m, [&](brHistory *h) { h->RecDELLYR(l->ElID()); });
   Kill(m, l);
 }
 
 void brBasic0::ADDLYR(brLayer *p, brLayer *c, brLayer *before) {
-  Guard(p->LyrMdl());
   Check(!c->PrLyr(), 50);
   Check(!before || before->PrLyr() == p, 51);
+  Guard(p->LyrMdl());
   MarkGL(c);
   B::AddChLyr(p, c, before);
   Rec(p->LyrMdl(), [&](brHistory *h) { h->RecADDLYR(Id(p), Id(c), Id(before)); });
 }
 
 brLayer *brBasic0::RELLYR(brLayer *p, brLayer *c) {
-  Guard(p->LyrMdl());
   Check(c->PrLyr() == p, 60);
+  Guard(p->LyrMdl());
   brLayer *n = c->NextSibLyr();
   Rec(p->LyrMdl(), [&](brHistory *h) { h->RecRELLYR(Id(p), Id(c), Id(n)); });
   MarkGL(c);

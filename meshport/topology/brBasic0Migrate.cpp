@@ -8,36 +8,36 @@
 
 #include "brAtValue.h"
 #include "brBasic0.h"
+#include "brPropKey.h"
 
 namespace {
 
+// Texts of a list as they are stored, byte for byte (their terminating zero byte included).
 using Texts = std::vector<std::string>;
 
-// A list-of-texts attribute; every text keeps its terminating zero byte.
+// A text with its terminating zero byte.
+std::string Z(char const *s) { return std::string(s, std::strlen(s) + 1); }
+
+// A list-of-texts attribute of the texts as they stand.
 brPtr<brAtData> TextList(char const *name, Texts const &texts) {
   brPtr<brAtData> a(new brAtCharArray(name));
   brArray<brArray<char>> v(static_cast<int>(texts.size()));
-  for (size_t i = 0; i < texts.size(); i++) {
-    brArray<char> t(static_cast<int>(texts[i].size()) + 1);
-    if (!texts[i].empty()) std::memcpy(t.Data(), texts[i].data(), texts[i].size());
-    t[static_cast<int>(texts[i].size())] = 0;
-    v[static_cast<int>(i)] = t;
-  }
+  for (size_t i = 0; i < texts.size(); i++)
+    if (!texts[i].empty()) v[static_cast<int>(i)] = brArray<char>(texts[i].data(), static_cast<int>(texts[i].size()));
   a->SetData(v.Data(), v.Size());
   return a;
 }
 
-// The texts of a list attribute (the terminating zero byte dropped).
+// The texts of a list attribute as they are stored.
 Texts TextsOf(brAtData const *a) {
   Texts out;
   brArray<char> const *v = static_cast<brArray<char> const *>(a->AtData());
-  for (int i = 0; i < a->AtSize(); i++) {
-    int n = v[i].Size();
-    while (n > 0 && v[i][n - 1] == 0) n--;
-    out.emplace_back(v[i].Data(), static_cast<size_t>(n));
-  }
+  for (int i = 0; i < a->AtSize(); i++) out.emplace_back(v[i].Data(), static_cast<size_t>(v[i].Size()));
   return out;
 }
+
+// A stored text up to its first zero byte.
+std::string Plain(std::string const &t) { return t.substr(0, t.find('\0')); }
 
 // The characters of a character attribute as they are (all AtSize of them).
 std::string CharsOf(brAtData const *a) {
@@ -50,12 +50,9 @@ brPtr<brAtData> IntAttr(char const *name, int v) {
   return a;
 }
 
-// The form of a name pair that the world registered ('@' only when that one alone is known).
-char RegisteredMark(char const *bangName) {
-  std::string at = bangName;
-  at[1] = '@';
-  return !brCurWorld->FindAttr(bangName) && brCurWorld->FindAttr(at.c_str()) ? '@' : '!';
-}
+// The form under which the property library registered the property names: the '@' forms once
+// a library set so has switched the key table, else the '!' forms.
+char RegisteredMark() { return brPropKey(2)[1]; }
 
 // Renames the element's attribute of the other form into the registered form; true when there
 // was one.
@@ -76,11 +73,12 @@ int brBasic0::MigrateAttr(brModel *m, int grpBase, int lyrBase) {
   bool changed = false;
   static char const *const kTables[] = {"M!LnkTab", "M!MtlTab", "M!TxtTab", "M!EnvTab",
                                         "M!CamTab", "M!CamCur", "M!LitTab", "M!PosTab"};
+  char const mark = RegisteredMark();
   for (char const *t : kTables)
-    if (ToForm(m, t, RegisteredMark(t))) changed = true;
+    if (ToForm(m, t, mark)) changed = true;
 
   // Visibility: a new attribute of the registered prototype with the old one's data.
-  char vis = RegisteredMark("_!VisOff");
+  char vis = mark;
   std::string visName = std::string("_") + vis + "VisOff";
   std::string visOther = std::string("_") + (vis == '!' ? '@' : '!') + "VisOff";
   if (brPtr<brAtData> proto = brCurWorld->FindAttr(visName.c_str())) {
@@ -121,8 +119,8 @@ int brBasic0::MigrateAttr(brModel *m, int grpBase, int lyrBase) {
     brPtr<brAtData> a = g->FindAttr("_*_ElementProperty");
     if (!a || a->AtClass() != 16 || a->AtSize() <= 2) continue;
     Texts old = TextsOf(a);
-    if (old[1] == "section") continue;
-    Texts now{"", "section", "Pro/E"};
+    if (Plain(old[1]) == "section") continue;
+    Texts now{Z(""), Z("section"), Z("Pro/E")};
     now.insert(now.end(), old.begin(), old.end());
     g->SetAttr(TextList("_*_ElementProperty", now), 0);
     changed = true;
@@ -151,10 +149,10 @@ void brConvertLayerProcessInfo(brModel *m, int lyrBase) {
       brPtr<brAtData> pc = l->DelAttr("Y*_ProcessComments", 0);
       brPtr<brAtData> wt = l->DelAttr("Y*_WorkingTime", 0);
       if (!lc && !pc && !wt) continue;
-      Texts t{"", "section", "XVL_SYSTEM_SECTION"};
-      if (lc && lc->AtSize() > 0) t.insert(t.end(), {"XVL_Comments", "note", CharsOf(lc)});
-      if (pc && pc->AtSize() > 0) t.insert(t.end(), {"XVL_Comments", "note", CharsOf(pc)});
-      if (wt && wt->AtSize() > 0) t.insert(t.end(), {"XVL_WorkingTime", "text", CharsOf(wt)});
+      Texts t{Z(""), Z("section"), Z("XVL_SYSTEM_SECTION")};
+      if (lc && lc->AtSize() > 0) t.insert(t.end(), {Z("XVL_Comments"), Z("note"), CharsOf(lc)});
+      if (pc && pc->AtSize() > 0) t.insert(t.end(), {Z("XVL_Comments"), Z("note"), CharsOf(pc)});
+      if (wt && wt->AtSize() > 0) t.insert(t.end(), {Z("XVL_WorkingTime"), Z("text"), CharsOf(wt)});
       l->SetAttr(TextList("_*_ElementProperty", t), 0);
     } else {
       std::string user;
@@ -165,8 +163,8 @@ void brConvertLayerProcessInfo(brModel *m, int lyrBase) {
       l->SetAttr(IntAttr(process ? "Y*_TopProcess" : "Y*_TopLayer", 0), 0);
     }
   }
-  Texts def{"", "section", "XVL_SYSTEM_SECTION", "XVL_Comments", "note", ""};
+  Texts def{Z(""), Z("section"), Z("XVL_SYSTEM_SECTION"), Z("XVL_Comments"), Z("note"), Z("")};
   m->SetAttr(TextList("M*_LayerPropertyDef", def), 0);
-  def.insert(def.end(), {"XVL_WorkingTime", "text", ""});
+  def.insert(def.end(), {Z("XVL_WorkingTime"), Z("text"), Z("")});
   m->SetAttr(TextList("M*_ProcessPropertyDef", def), 0);
 }

@@ -35,6 +35,9 @@ template <class T> int FlaggedRun(T *top, std::vector<T *> &ring) {
   return static_cast<int>(k);
 }
 
+// A vertex whose half-edge has no edge.
+bool Lone(brVertex const *v) { return !v->VxHf() || !v->VxHf()->HfEd(); }
+
 // Moves the first k elements of the ring into the new shell's ring (anchor first).
 template <class T> void MoveRun(std::vector<T *> const &ring, int k, brShell *from, brShell *to,
                                 T *&fromTop, T *&toTop) {
@@ -83,7 +86,6 @@ template <class T> void Splice(T *&sTop, T *&mTop, brShell *s) {
 }  // namespace
 
 brShell *brBasic0::SEPSHL(brFace *f) {
-  Guard(MdlOf(f));
   brShell *s = f->FcShl();
   brModel *m = s->ShlMdl();
   Check(s->TopFc() == f, 10);
@@ -94,11 +96,25 @@ brShell *brBasic0::SEPSHL(brFace *f) {
   int kf = FlaggedRun(s->TopFc(), fr);
   int ke = FlaggedRun(s->TopEd(), er);
   int kv = FlaggedRun(s->TopVx(), vr);
-  bool ok = kf > 0 && kf < static_cast<int>(fr.size()) && kv > 0 &&
-            kv < static_cast<int>(vr.size()) && ke >= 0;
+  int nf = static_cast<int>(fr.size()), ne = static_cast<int>(er.size()), nv = static_cast<int>(vr.size());
+  bool ok = kf > 0 && kf < nf && kv > 0 && kv < nv && ke >= 0;
+  // An edge ring moved whole or not at all leaves a lone vertex with one face behind, or takes
+  // one: a shell without edges needs nothing more.
+  if (ok && ne > 0) {
+    if (ke == ne)
+      ok = kf == nf - 1 && kv == nv - 1 && Lone(vr[nv - 1]);
+    else if (ke == 0)
+      ok = kf == 1 && kv == 1 && Lone(vr[0]);
+  }
   if (!ok) {
     SetFcFlag(f, 0);
     Refuse(kSrc, 11);
+  }
+  try {
+    Guard(m);
+  } catch (...) {
+    SetFcFlag(f, 0);
+    throw;
   }
   brShell *ns = new brShell(m);
   Number(m, ns);
@@ -116,7 +132,6 @@ brShell *brBasic0::SEPSHL(brFace *f) {
 }
 
 void brBasic0::MRGSHL(brShell *s, brFace *f) {
-  Guard(s->ShlMdl());
   brShell *ms = f->FcShl();
   brModel *m = s->ShlMdl();
   Check(ms != s, 20);
@@ -125,6 +140,7 @@ void brBasic0::MRGSHL(brShell *s, brFace *f) {
   Check(ms->ShlLyrNum() == 0 && !ms->ShlGm(), 23);
   Check(m->TopShl() == ms, 24);
   Check(ms->TopFc() == f, 25);
+  Guard(m);
   Rec(m, [&](brHistory *h) { h->RecMRGSHL(Id(f), Id(s), Id(ms)); });
   Mark(s);
   Splice(B::TopFcOf(s), B::TopFcOf(ms), s);

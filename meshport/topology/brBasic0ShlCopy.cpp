@@ -150,13 +150,13 @@ brShell *brBasic0::CPYSHL(brShell *s) {
 }
 
 void brBasic0::UNISHL(brShell *s, brShell *copy) {
-  Guard(s->ShlMdl());
   brModel *m = s->ShlMdl();
   Check(copy != s && copy->ShlMdl() == m, 20);
   Check(copy->ShlGrp() == s->ShlGrp(), 21);
   Check(!copy->ShlGrp() || copy->ShlGrp()->EndShl() == copy, 22);
   Check(copy->ShlLyrNum() == 0, 23);
   Check(m->TopShl() == copy, 24);
+  Guard(s->ShlMdl());
   Rec(m, [&](brHistory *h) { h->RecUNISHL(Id(s), Id(copy)); });
   DeleteShl(copy);
 }

@@ -152,8 +152,8 @@ void Transform(brBasic0 *b, brShell *s, Change const &c) {
 }
 
 void ChangeShl(brBasic0 *b, brShell *s, Change const &c) {
-  Guard(s->ShlMdl());
   if (DataShared(b, s)) Refuse(kSrc, 10);
+  Guard(s->ShlMdl());
   b->SetShlFlag(s, 1);
   try {
     Transform(b, s, c);

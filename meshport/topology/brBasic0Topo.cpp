@@ -111,8 +111,8 @@ void Refuse(char const *src, int line) { throw brErrInvBasic(src, line); }
 // ---- attributes and counters -------------------------------------------------------------
 
 void brBasic0::NOP(int mark, brModel *m) {
-  Guard(m);
   Check(m != nullptr, 10);
+  Guard(m);
   Rec(m, [&](brHistory *h) { h->RecNOP(mark); });
 }
 
@@ -125,10 +125,14 @@ char const *brBasic0::SETAT(brElem *e, brPtr<brAtData> attr) {
 }
 
 brPtr<brAtData> brBasic0::DELAT(brElem *e, char const *name) {
-  Guard(e->PrMdl());
+  brModel *m = e->PrMdl();
+  // A name the element does not carry changes nothing, whatever state the history is in.
+  if (m && m->LcHst()) {
+    if (!e->FindAttr(name)) return brPtr<brAtData>();
+    Guard(m);
+  }
   brPtr<brAtData> old = e->DelAttr(name, 1);
   if (!old) return old;
-  brModel *m = e->PrMdl();
   Rec(m, [&](brHistory *h) { h->RecDELAT(e->ElID(), e->ElType(), old); });
   return old;
 }
@@ -144,8 +148,8 @@ brPtr<brAtData> brBasic0::CHGAT(brElem *e, brPtr<brAtData> part, int p1, int p2)
 }
 
 void brBasic0::SETMAX(int const *ids, brModel *m) {
-  Guard(m);
   Check(m != nullptr && ids != nullptr, 20);
+  Guard(m);
   static constexpr brElType kKinds[] = {EL_PTDATA, EL_CVDATA, EL_SFDATA, EL_POINT,  EL_CURVE,
                                         EL_SURFACE, EL_CVSEQ, EL_SFSET,  EL_VERTEX, EL_HALF,
                                         EL_EDGE,   EL_LOOP,   EL_FACE,   EL_LAYER,  EL_SHELL,
@@ -157,8 +161,8 @@ void brBasic0::SETMAX(int const *ids, brModel *m) {
 // ---- shells of one vertex ----------------------------------------------------------------
 
 brHalf *brBasic0::MVFS(brModel *m) {
-  Guard(m);
   Check(m != nullptr, 30);
+  Guard(m);
   // Built in full before anything is numbered, so that a failed allocation leaves no trace.
   brShell *s = new brShell(m);
   brFace *f = nullptr;
@@ -195,7 +199,6 @@ brHalf *brBasic0::MVFS(brModel *m) {
 }
 
 void brBasic0::KVFS(brHalf *h) {
-  Guard(MdlOf(h));
   brVertex *v = h->HfVx();
   brShell *s = v->VxShl();
   brModel *m = s->ShlMdl();
@@ -207,6 +210,7 @@ void brBasic0::KVFS(brHalf *h) {
   Check(!f->FcSf(), 44);
   Check(!v->VxPt(), 45);
   Check(v->VxHfNum() == 1, 46);
+  Guard(MdlOf(h));
   brLoop *l = f->TopLp();
   Rec(m, [&](brHistory *hs) {
     hs->RecKVFS(Id(h), Id(s), Id(f), Id(l), Id(v));
@@ -224,11 +228,11 @@ void brBasic0::KVFS(brHalf *h) {
 // ---- edges and vertices ------------------------------------------------------------------
 
 void brBasic0::MEV(brHalf *h) {
-  Guard(MdlOf(h));
   brLoop *L = h->HfLp();
   brVertex *v = h->HfVx();
   Check(L->LpHf() == h, 50);
   Check(v->VxHf() == h, 51);
+  Guard(MdlOf(h));
   brShell *s = v->VxShl();
   brModel *m = s->ShlMdl();
   brEdge *e;
@@ -247,7 +251,6 @@ void brBasic0::MEV(brHalf *h) {
 }
 
 void brBasic0::KEV(brHalf *h) {
-  Guard(MdlOf(h));
   brEdge *e = h->HfEd();
   Check(e != nullptr, 60);
   brHalf *mt = h->MateHf();
@@ -264,6 +267,7 @@ void brBasic0::KEV(brHalf *h) {
   Check(h->PrevHf() == mt, 68);
   // Another fan or a lone half-edge at nv would be left without its vertex.
   Check(nv->VxHfNum() == 1, 69);
+  Guard(MdlOf(h));
   brHalf *hA = h->PrevHf();
   Rec(m, [&](brHistory *hs) {
     hs->RecKEV(Id(h->NextHf()), Id(h), Id(hA), Id(e), Id(nv));
@@ -283,11 +287,11 @@ void brBasic0::KEV(brHalf *h) {
 }
 
 void brBasic0::MVE(brHalf *h) {
-  Guard(MdlOf(h));
   brEdge *e1 = h->HfEd();
   Check(e1 != nullptr && e1->LfHf() == h, 70);
   brVertex *va = h->HfVx();
   Check(va->VxHf() == h, 71);
+  Guard(MdlOf(h));
   brHalf *mt = e1->RtHf();
   brShell *s = va->VxShl();
   brModel *m = s->ShlMdl();
@@ -308,7 +312,6 @@ void brBasic0::MVE(brHalf *h) {
 }
 
 void brBasic0::KVE(brHalf *h) {
-  Guard(MdlOf(h));
   brEdge *e2 = h->HfEd();
   Check(e2 != nullptr && e2->RtHf() == h, 80);
   brHalf *mt = e2->LfHf();
@@ -327,6 +330,7 @@ void brBasic0::KVE(brHalf *h) {
   Check(!e2->EdCv(), 88);
   Check(!nv->VxPt(), 89);
   Check(nv->VxHfNum() == 2, 79);
+  Guard(MdlOf(h));
   Rec(m, [&](brHistory *hs) {
     hs->RecKVE(Id(mt->NextHf()), Id(h), Id(mt), Id(e2), Id(nv));
   });
@@ -346,7 +350,6 @@ void brBasic0::KVE(brHalf *h) {
 }
 
 void brBasic0::SVME(brHalf *h1, brHalf *h2) {
-  Guard(MdlOf(h1));
   brVertex *v = h1->HfVx();
   Check(v->VxHf() == h1, 90);
   // h2 must be met turning from h1: at a vertex of several fans it may lie in another one.
@@ -356,6 +359,7 @@ void brBasic0::SVME(brHalf *h1, brHalf *h2) {
     x = mt->NextHf();
     Check(x != h1, 91);
   }
+  Guard(MdlOf(h1));
   brShell *s = v->VxShl();
   brModel *m = s->ShlMdl();
   brEdge *e;
@@ -381,7 +385,6 @@ void brBasic0::SVME(brHalf *h1, brHalf *h2) {
 }
 
 void brBasic0::JVKE(brHalf *a, brHalf *b) {
-  Guard(MdlOf(a));
   brEdge *e = a->HfEd();
   Check(e != nullptr && e->RtHf() == a, 100);
   Check(b->HfEd() == e, 101);
@@ -396,6 +399,7 @@ void brBasic0::JVKE(brHalf *a, brHalf *b) {
   Check(s->TopVx() == nv, 107);
   Check(!e->EdCv(), 108);
   Check(!nv->VxPt(), 109);
+  Guard(MdlOf(a));
   // The turn around nv from a reaches the fan of the killed edge only; the half-edges of any
   // further fan of nv (a non-manifold vertex) and lone ones there go over to v first, each fan
   // journalled by itself, so that the join's own record stays what its inverse splits again.
@@ -423,11 +427,11 @@ void brBasic0::JVKE(brHalf *a, brHalf *b) {
 }
 
 void brBasic0::FANMV(brHalf *h, brVertex *to) {
-  Guard(MdlOf(h));
   brVertex *from = h->HfVx();
   Check(to != nullptr && to != from && to->VxShl() == from->VxShl(), 170);
   std::vector<brHalf *> fan = FanOf(h);
   for (brHalf *x : fan) Check(x != from->VxHf(), 171);
+  Guard(MdlOf(h));
   brModel *m = from->VxShl()->ShlMdl();
   Rec(m, [&](brHistory *hs) { hs->RecFANMV(Id(from), Id(to), Id(h)); });
   for (brHalf *x : fan) {
@@ -490,13 +494,13 @@ void brBasic0::MoveOtherFans(brHalf *a, brVertex *to) {
 // ---- faces and loops ---------------------------------------------------------------------
 
 void brBasic0::MEF(brHalf *h1, brHalf *h2) {
-  Guard(MdlOf(h1));
   brLoop *L = h1->HfLp();
   brVertex *va = h1->HfVx(), *vb = h2->HfVx();
   Check(L->LpHf() == h1, 110);
   Check(va == vb || va->VxHf() == h1, 111);
   Check(vb->VxHf() == h2, 112);
   Check(h2->HfLp() == L, 113);
+  Guard(MdlOf(h1));
   brShell *s = va->VxShl();
   brModel *m = s->ShlMdl();
   brEdge *e = new brEdge(s);
@@ -550,7 +554,6 @@ void brBasic0::MEF(brHalf *h1, brHalf *h2) {
 }
 
 void brBasic0::KEF(brHalf *a, brHalf *b) {
-  Guard(MdlOf(a));
   brEdge *e = a->HfEd();
   Check(e != nullptr && b->HfEd() == e, 120);
   brLoop *L = a->HfLp(), *nl = b->HfLp();
@@ -570,6 +573,7 @@ void brBasic0::KEF(brHalf *a, brHalf *b) {
   Check(!nf->FcSf(), 130);
   Check(!e->EdCv(), 131);
   Check(L != nl, 132);
+  Guard(MdlOf(a));
   brHalf *first = b->NextHf() != b ? b->NextHf() : a->NextHf();
   Rec(m, [&](brHistory *hs) {
     hs->RecKEF(Id(first), Id(a->NextHf()), Id(a), Id(b), Id(nf), Id(nl), Id(e));
@@ -600,7 +604,6 @@ void brBasic0::KEF(brHalf *a, brHalf *b) {
 }
 
 void brBasic0::KEMR(brHalf *a, brHalf *b) {
-  Guard(MdlOf(a));
   brEdge *e = a->HfEd();
   Check(e != nullptr && b->HfEd() == e, 140);
   brLoop *L = a->HfLp();
@@ -614,6 +617,7 @@ void brBasic0::KEMR(brHalf *a, brHalf *b) {
   Check(vb->VxHf() == b, 145);
   Check(s->TopEd() == e, 146);
   Check(!e->EdCv(), 147);
+  Guard(MdlOf(a));
   brFace *f = L->LpFc();
   brHalf *first = b->NextHf() == a ? a : b->NextHf();
   brHalf *second = a->NextHf() == b ? b : a->NextHf();
@@ -641,7 +645,6 @@ void brBasic0::KEMR(brHalf *a, brHalf *b) {
 }
 
 void brBasic0::MEKR(brHalf *h1, brHalf *h2) {
-  Guard(MdlOf(h1));
   brLoop *L1 = h1->HfLp(), *L2 = h2->HfLp();
   brFace *f = L1->LpFc();
   brVertex *va = h1->HfVx(), *vb = h2->HfVx();
@@ -652,6 +655,7 @@ void brBasic0::MEKR(brHalf *h1, brHalf *h2) {
   Check(va == vb || va->VxHf() == h1, 154);
   Check(vb->VxHf() == h2, 155);
   Check(f->TopLp() == L2, 156);
+  Guard(MdlOf(h1));
   brShell *s = va->VxShl();
   brModel *m = s->ShlMdl();
   brEdge *e = new brEdge(s);
@@ -676,12 +680,12 @@ void brBasic0::MEKR(brHalf *h1, brHalf *h2) {
 }
 
 void brBasic0::KFMRH(brFace *f1, brLoop *lp) {
-  Guard(MdlOf(f1));
   brFace *f2 = lp->LpFc();
   Check(f2->OutLp() == lp, 160);
   Check(f2->FcShl()->TopFc() == f2, 161);
   Check(!f2->FcSf(), 162);
   Check(f1 != f2, 163);
+  Guard(MdlOf(f1));
   SetFcMark(f1, 0);
   SetFcMark(f2, 0);
   brModel *m = MdlOf(f2);
@@ -695,10 +699,10 @@ void brBasic0::KFMRH(brFace *f1, brLoop *lp) {
 }
 
 brFace *brBasic0::MFKRH(brLoop *lp) {
-  Guard(MdlOf(lp));
   brFace *f1 = lp->LpFc();
   Check(f1->OutLp() != lp, 170);
   Check(f1->TopLp() == lp, 171);
+  Guard(MdlOf(lp));
   SetFcMark(f1, 0);
   brModel *m = MdlOf(f1);
   brFace *nf = new brFace(f1->FcShl());
@@ -713,7 +717,6 @@ brFace *brBasic0::MFKRH(brLoop *lp) {
 }
 
 brFace *brBasic0::RINGMV(brLoop *lp, brFace *f, brLoop **out) {
-  Guard(MdlOf(lp));
   brFace *f0 = lp->LpFc();
   Check(f0->FcShl() == f->FcShl(), 180);
   if (f != f0) {
@@ -723,6 +726,7 @@ brFace *brBasic0::RINGMV(brLoop *lp, brFace *f, brLoop **out) {
     if (out) *out = lp;
     return f0;
   }
+  Guard(MdlOf(lp));
   SetFcMark(f0, 0);
   if (f != f0) SetFcMark(f, 0);
   brLoop *d = f == f0 ? f0->OutLp() : lp;

@@ -59,6 +59,13 @@ kax_add_test(meshtopo_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/cvcompo_settype_test.cpp
   LIBS MeshportApprox MeshportProp0)
 
+# The property names switch for the whole process: this case runs in a program of its own.
+kax_add_test(meshtopo_atform_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/topo_fixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/tests/topo_atform_test.cpp
+  LIBS MeshportApprox MeshportProp0)
+
 if(NOT KAX_FUZZ)
   kax_add_benchmark(meshtopo_bench
     SOURCES ${CMAKE_SOURCE_DIR}/bench/meshtopo_bench.cpp

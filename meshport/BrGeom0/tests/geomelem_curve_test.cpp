@@ -88,6 +88,32 @@ TEST_F(CurveTest, TransformsOfTemporaryCurvesOnly) {
   EXPECT_EQ(reg->Check(), 0);
 }
 
+// A copy has a datum of its own and keeps all else: tolerance or base, direction, chain and the
+// attributes of kind 0.
+TEST_F(CurveTest, CopyTakesANewDatumAndKeepsTheRest) {
+  brVector cp[4] = {brVector(0, 0, 0), brVector(1, 1, 0), brVector(2, 1, 0), brVector(3, 0, 0)};
+  brSurface base;
+  base.SetPlane(brVector(0, 0, 0), brVector(0, 0, 1));
+  brCurve bez, prm;
+  bez.SetBez3(cp, 1e-4);
+  prm.SetLine(brVector(0, 0, 0), brVector(1, 1, 0), base.SfData());
+  brCurve c = bez.Reversed().InsDep(prm, -1.0, 0);
+  brPtr<brAtData> note(new brAtInt("C!Note"));
+  c.SetAttr(note, 1);
+  brCurve r = c.Copy();
+  EXPECT_NE(r.CvData(), c.CvData());
+  EXPECT_EQ(r.CvTol(), 1e-4);
+  EXPECT_TRUE(r.TstDir());
+  EXPECT_VEC_NEAR(r.StrPnt(), 3, 0, 0, 1e-15);
+  ASSERT_NE(r.TopDep(), nullptr);
+  EXPECT_NE(r.TopDep(), c.TopDep());
+  EXPECT_TRUE(r.FindAttr("C!Note"));
+  EXPECT_EQ(r.Check(), 0);
+  brCurve q = prm.Copy();
+  EXPECT_NE(q.CvData(), prm.CvData());
+  EXPECT_EQ(q.BaseSf(), base.SfData());
+}
+
 TEST_F(CurveTest, AutomaticCurvesAndTheEdgeCaches) {
   brShell *s = ModelFixture::Cube(model, brVector(0, 0, 0), brVector(2, 2, 2), ModelFixture::Options{false, false, true});
   brEdge *e = s->TopEd();

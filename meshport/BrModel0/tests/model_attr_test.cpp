@@ -182,6 +182,21 @@ TEST(AttrValues, MalformedTextIsRefused) {
   std::memcpy(bin, &big, 4);
   EXPECT_THROW(proto.Decode(0, bin, 8, &used), brErrInvFormat);
   EXPECT_EQ(proto.Decode(1, "\t3", 2, &used), nullptr);  // nothing after the count
+  // A count of 0 with nothing after it reads as nothing, in every class and form; with a byte
+  // after it, as the empty value.
+  brAtString str("E!Str");
+  char zero[5] = {};
+  for (brAtData const *p : {static_cast<brAtData const *>(&proto), static_cast<brAtData const *>(&chars),
+                            static_cast<brAtData const *>(&str)}) {
+    SCOPED_TRACE(p->AtClass());
+    EXPECT_EQ(p->Decode(0, zero, 4, &used), nullptr);
+    EXPECT_EQ(used, 0);
+    EXPECT_EQ(p->Decode(1, "\t0", 2, &used), nullptr);
+    brPtr<brAtData> empty(p->Decode(0, zero, 5, &used));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->AtSize(), 0);
+    EXPECT_EQ(used, 4);
+  }
   // CR LF after a character count is skipped whole.
   brPtr<brAtData> c(chars.Decode(1, "\t3\r\nab$\n", 8, &used));
   ASSERT_TRUE(c);

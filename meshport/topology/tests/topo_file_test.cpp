@@ -368,6 +368,15 @@ protected:
     a->SetData(v.Data(), v.Size());
     return a;
   }
+  // The texts of a list as stored, byte for byte.
+  static std::vector<std::string> Stored(brElem *e, char const *name) {
+    std::vector<std::string> out;
+    brPtr<brAtData> a = e->FindAttr(name);
+    if (!a) return out;
+    brArray<char> const *v = static_cast<brArray<char> const *>(a->AtData());
+    for (int i = 0; i < a->AtSize(); i++) out.emplace_back(v[i].Data(), static_cast<size_t>(v[i].Size()));
+    return out;
+  }
   static std::vector<std::string> Texts(brElem *e, char const *name) {
     std::vector<std::string> out;
     brPtr<brAtData> a = e->FindAttr(name);
@@ -439,7 +448,12 @@ TEST_F(MigrateTest, OldLayersBecomeLayersAndProcessesWithPropertyLists) {
   }
   brLayer *sub = bas->GENLYR(m);
   bas->ADDLYR(made[0], sub, nullptr);
-  sub->SetAttr(Chars("Y*_WorkingTime", "2h"), 0);
+  sub->SetAttr(Chars("Y*_WorkingTime", std::string("2h", 3)), 0);
+  // Comments are carried over byte for byte, a zero byte at their end or none.
+  brLayer *noted = bas->GENLYR(m);
+  bas->ADDLYR(made[0], noted, nullptr);
+  noted->SetAttr(Chars("Y*_LayerComments", std::string("note", 5)), 0);
+  noted->SetAttr(Chars("Y*_ProcessComments", "raw"), 0);
   EXPECT_EQ(bas->MigrateAttr(m, 0, 0), 1);
   for (size_t i = 0; i < tops.size(); i++) {
     SCOPED_TRACE(i);
@@ -448,6 +462,10 @@ TEST_F(MigrateTest, OldLayersBecomeLayersAndProcessesWithPropertyLists) {
     EXPECT_FALSE(made[i]->FindAttr("Y*_ProcessTop"));
   }
   EXPECT_FALSE(sub->FindAttr("Y*_WorkingTime"));
+  using namespace std::string_literals;
+  EXPECT_EQ(Stored(noted, "_*_ElementProperty"),
+            (std::vector<std::string>{"\0"s, "section\0"s, "XVL_SYSTEM_SECTION\0"s, "XVL_Comments\0"s, "note\0"s,
+                                      "note\0"s, "XVL_Comments\0"s, "note\0"s, "raw"s}));
   EXPECT_EQ(Texts(sub, "_*_ElementProperty"),
             (std::vector<std::string>{"", "section", "XVL_SYSTEM_SECTION", "XVL_WorkingTime", "text", "2h"}));
   EXPECT_EQ(Texts(m, "M*_LayerPropertyDef"),

@@ -52,14 +52,49 @@ TEST_F(TopoTest, ClosedHistoryRefusesARawOperationBeforeTheChange) {
   std::string before = Signature();
   int maxEd = m->MaxEdID();
   brHalf *h = Hf(v[0], v[1]);
+  brShell *s = v[0]->VxShl();
+  ASSERT_NE(h->HfLp()->LpHf(), h);
   EXPECT_THROW(bas->MRKHFLP(h), brErrHstClosed);
-  EXPECT_THROW(bas->MEV(h), brErrHstClosed);
-  EXPECT_THROW(bas->MRKFC(v[0]->VxHf()->HfLp()->LpFc(), 1), brErrHstClosed);
+  EXPECT_THROW(bas->MVFS(m), brErrHstClosed);
+  EXPECT_THROW(bas->MRKFC(s->TopFc()->NextFc(), 1), brErrHstClosed);
   EXPECT_THROW(eu->MEF(Hf(v[1], v[0]), Hf(v[3], v[2]), nullptr), brErrHstClosed);
   EXPECT_EQ(Signature(), before);
   EXPECT_EQ(m->MaxEdID(), maxEd);
   EXPECT_EQ(Invariants(), "");
   EXPECT_TRUE(Notes().empty());
+}
+
+// On a closed history a call that changes nothing returns as on an open one, and a call that
+// its own checks refuse reports their error: the history is asked only before a change.
+TEST_F(TopoTest, ClosedHistoryAnswersCallsThatChangeNothing) {
+  std::vector<brVertex *> v;
+  brShell *s = Cube(v);
+  Record();
+  brSfSet *set = bas->MSS(m);
+  m->LcHst()->Close(0, nullptr);
+  std::string before = Signature();
+  brFace *top = s->TopFc(), *other = top->NextFc();
+  brLoop *outer = top->OutLp();
+  brHalf *lpHf = outer->LpHf();
+  EXPECT_NO_THROW(bas->TTYSS(set, 0));
+  EXPECT_EQ(bas->DTYSS(set), 0);
+  brLoop *out = nullptr;
+  EXPECT_EQ(bas->RINGMV(outer, top, &out), top);
+  EXPECT_EQ(out, outer);
+  EXPECT_FALSE(bas->DELAT(top, "F!NoSuch"));
+  EXPECT_EQ(bas->MRKFC(top, 1), top);
+  EXPECT_EQ(bas->MRKHFLP(lpHf), lpHf);
+  // The edge of a half-edge that is no loop's first: KEV's own check refuses it.
+  brHalf *h = lpHf->NextHf();
+  EXPECT_EQ(ErrorSite<brErrInvBasic>([&] { bas->KEV(h); }), "brBasic0Topo:62");
+  EXPECT_EQ(ErrorSite<brErrInvBasic>([&] { bas->SEPSHL(other); }), "brBasic0Shl:10");
+  EXPECT_EQ(ErrorSite<brErrInvBasic>([&] { bas->MRGSHL(s, top); }), "brBasic0Shl:20");
+  EXPECT_EQ(Signature(), before);
+  EXPECT_EQ(Invariants(), "");
+  // What would change is still refused.
+  EXPECT_THROW(bas->TTYSS(set, 1), brErrHstClosed);
+  EXPECT_THROW(bas->MRKFC(other, 1), brErrHstClosed);
+  EXPECT_EQ(Signature(), before);
 }
 
 // A locked history lets the raw operations through and journals none of them, whoever runs
@@ -470,6 +505,59 @@ TEST_F(TopoTest, DatumSharingGoesThroughTheDesignatedElement) {
   std::vector<std::string> n = Notes();
   EXPECT_EQ(std::vector<std::string>(n.end() - 3, n.end()),
             (std::vector<std::string>{"CCV 1,2,0", "MRKCD 2,1", "UCV 1,2,0"}));
+}
+
+// The make and kill records of a curve carry it with its tolerance in both forms, so that what
+// they hold passes the curve's own check, and undo and redo give the model back that curve.
+TEST_F(TopoTest, CurveRecordsKeepTheCurvesTolerance) {
+  double const tol = m->MdlTol();  // what every curve of the model has
+  ASSERT_GT(tol, 0.0);
+  brVector cp[4] = {brVector(0, 0, 0), brVector(1, 1, 0), brVector(2, 1, 0), brVector(3, 0, 0)};
+  brCurve *c = new brCurve;
+  c->SetBez3(cp, tol);
+  bas->NewLcHst(m);
+  brHistory *h = m->LcHst();
+  h->Open(0, 1);
+  bas->MCV(c, m);
+  int const id = c->ElID();
+  h->Close(0, nullptr);
+  h->Open(0, 1);
+  bas->KCV(c);
+  delete c;
+  brOpData *kcv = h->CtNode()->Op(0);
+  h->Close(0, nullptr);
+  // Each form of the record, read back, holds a copy of the curve that passes its own check.
+  brCurve const *held = static_cast<brOpKCV const *>(kcv)->Elem();
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->CvTol(), tol);
+  for (brBool text : {brBool(1), brBool(0)}) {
+    SCOPED_TRACE(text);
+    int len = 0, used = 0;
+    char *buf = kcv->Encode(text, 0, &len);
+    std::string stored(buf, static_cast<size_t>(len));
+    std::free(buf);
+    stored += '\n';  // stored records are never the last byte of their buffer
+    brPtr<brOpData> back(kcv->Decode(2, text, 0, stored.data(), static_cast<int>(stored.size()), &used));
+    ASSERT_TRUE(back);
+    brCurve const *read = static_cast<brOpKCV const *>(static_cast<brOpData *>(back))->Elem();
+    EXPECT_EQ(read->CvTol(), tol);
+    EXPECT_NO_THROW(read->Check());
+  }
+  // Undo of the kill makes the curve again under its number, with its tolerance; redo kills it.
+  h->Undo();
+  brCurve *again = static_cast<brCurve *>(m->FindElem(id, EL_CURVE));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->CvTol(), tol);
+  EXPECT_NO_THROW(again->Check());
+  h->Redo();
+  EXPECT_FALSE(m->FindElem(id, EL_CURVE));
+  h->Undo();
+  h->Undo();
+  EXPECT_FALSE(m->FindElem(id, EL_CURVE));
+  h->Redo();
+  again = static_cast<brCurve *>(m->FindElem(id, EL_CURVE));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->CvTol(), tol);
 }
 
 // A 3-D point or curve that still keeps dependents in parameter space is not registered.

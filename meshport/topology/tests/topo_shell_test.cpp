@@ -286,6 +286,86 @@ TEST_F(ShellTest, SeparationAndMergeRestoreTheRings) {
   EXPECT_EQ(m->MaxShlID(), sid + 2);
 }
 
+// A separation whose edge ring moves whole, or stays whole, leaves or takes no more than one
+// face round a lone vertex; a shell without edges has only its face and vertex runs to keep.
+TEST_F(ShellTest, SeparationOfAWholeOrEmptyEdgeRunNeedsALoneVertexFace) {
+  // A face round a lone vertex in a shell of its own.
+  auto lone = [&] { return bas->MVFS(m)->HfLp()->LpFc(); };
+  // A face with one edge and two vertices in a shell of its own.
+  auto wire = [&] {
+    brHalf *h = bas->MVFS(m);
+    bas->MEV(h);
+    return h->HfLp()->LpFc();
+  };
+  // One face round two lone vertices (two loops).
+  auto twoLoops = [&] {
+    brFace *a = lone(), *b = lone();
+    bas->MRGSHL(a->FcShl(), b);
+    bas->KFMRH(a, b->OutLp());
+    return a;
+  };
+  struct Layout {
+    char const *what;
+    std::function<brFace *()> build;  // the anchor face to separate by
+    bool accepted;
+  };
+  std::vector<Layout> layouts = {
+      {"every edge, one lone face left", [&] { brFace *l = lone(), *p = wire(); bas->MRGSHL(l->FcShl(), p); return p; },
+       true},
+      {"every edge, two lone faces left",
+       [&] {
+         brFace *l1 = lone(), *l2 = lone();
+         bas->MRGSHL(l1->FcShl(), l2);
+         brFace *p = wire();
+         bas->MRGSHL(l1->FcShl(), p);
+         return p;
+       },
+       false},
+      {"no edge, a lone face taken", [&] { brFace *p = wire(), *l = lone(); bas->MRGSHL(p->FcShl(), l); return l; },
+       true},
+      {"no edge, a face round two lone vertices taken",
+       [&] {
+         brFace *p = wire(), *f = twoLoops();
+         bas->MRGSHL(p->FcShl(), f);
+         return f;
+       },
+       false},
+      {"no edges at all, a face round two lone vertices taken",
+       [&] {
+         brFace *l = lone(), *f = twoLoops();
+         bas->MRGSHL(l->FcShl(), f);
+         return f;
+       },
+       true},
+  };
+  for (Layout const &c : layouts) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    brFace *f = c.build();
+    ASSERT_EQ(f->FcShl()->TopFc(), f);
+    ASSERT_EQ(Count().s, 1);
+    std::string before = State(m);
+    Record();
+    if (!c.accepted) {
+      EXPECT_EQ(ErrorSite<brErrInvBasic>([&] { bas->SEPSHL(f); }), "brBasic0Shl:11");
+      EXPECT_EQ(State(m), before);
+      EXPECT_TRUE(Notes().empty());
+      for (brFace *x = f->FcShl()->TopFc(); x; x = x->NextFc()) EXPECT_FALSE(x->TstWork(1u));
+      for (brVertex *x = f->FcShl()->TopVx(); x; x = x->NextVx()) EXPECT_FALSE(x->TstWork(1u));
+      for (brEdge *x = f->FcShl()->TopEd(); x; x = x->NextEd()) EXPECT_FALSE(x->TstWork(1u));
+      continue;
+    }
+    brShell *s = f->FcShl(), *ns = bas->SEPSHL(f);
+    EXPECT_EQ(f->FcShl(), ns);
+    EXPECT_EQ(Count().s, 2);
+    EXPECT_EQ(Invariants(), "");
+    bas->MRGSHL(s, f);
+    std::string now = State(m);
+    EXPECT_EQ(now.substr(now.find('\n')), before.substr(before.find('\n')));
+  }
+}
+
 // The merged shell must stand where a separation or a copy leaves it; each rule broken alone
 // is refused at its own check before anything changes or is recorded.
 TEST_F(ShellTest, MergeRefusesEachMisplacedShell) {
