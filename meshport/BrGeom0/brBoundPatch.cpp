@@ -80,6 +80,14 @@ brCurve Bezier(brVector const *p, double tol) {
   return c;
 }
 
+// Gives c the direction flag dir without changing its shape: the datum turns round with the
+// flag.
+void RunAs(brCurve &c, bool dir) {
+  if (!c.CvData() || (c.TstDir() != 0) == dir) return;
+  c.Reverse();
+  c = c.Reversed();
+}
+
 // One piece of the face boundary between two boundary points.
 struct Piece {
   brCurve cv;
@@ -110,17 +118,19 @@ brCurve brSfLib0::ShiftEnd(brCurve const &c, int end, brVector const &off) {
   brCurve r;
   if (!c.CvData() || c.CvType() == 1) {
     r.SetLine(N0, N3, c.CvTol());
-    return r;
+  } else {
+    brVector T0 = c.StrVec(), T1 = c.EndVec();
+    double old2 = (P3 - P0).Length2();
+    if (old2 > brGeomEps::Dist2()) {
+      double s = std::sqrt((N3 - N0).Length2() / old2);
+      T0 *= s;
+      T1 *= s;
+    }
+    brVector cp[4] = {N0, N0 + T0 / 3.0, N3 - T1 / 3.0, N3};
+    r.SetBez3(cp, c.CvTol());
   }
-  brVector T0 = c.StrVec(), T1 = c.EndVec();
-  double old2 = (P3 - P0).Length2();
-  if (old2 > brGeomEps::Dist2()) {
-    double s = std::sqrt((N3 - N0).Length2() / old2);
-    T0 *= s;
-    T1 *= s;
-  }
-  brVector cp[4] = {N0, N0 + T0 / 3.0, N3 - T1 / 3.0, N3};
-  r.SetBez3(cp, c.CvTol());
+  // The new curve runs the source's way and keeps its direction flag.
+  RunAs(r, c.TstDir() != 0);
   return r;
 }
 
@@ -255,6 +265,8 @@ brArray<brBound> &brSfLib0::DivideBound(brArray<brBound> &out, brBound const &B,
         // The two halves of the side with their cross pieces.
         brCurve second;
         brCurve first = side.Split(0.0, 0.5, nullptr, nullptr, &second);
+        RunAs(first, side.TstDir() != 0);
+        RunAs(second, side.TstDir() != 0);
         brCurve XR;  // cross curve from the side's end to its start
         brCurve xFirst, xSecond;
         if (Absent(B.Cross(y))) {

@@ -108,9 +108,10 @@ char *brSfGreg3::Print(int mode, int *length) const {
   brVector twins[4];
   for (int i = 0; i < 4; i++) twins[i] = Twin(i);
   int noTwins = HasTwins() ? 0 : 1;
-  if (!(w.Tab() && w.Chars("greg3  ", 7) && w.LF() && w.Put(brStrVector, 16, m_own) && w.Put(brStrVector, 4, twins) &&
-        w.LF() && w.Int(noTwins)))
-    throw brErrNoMemory(kSrc, kLineMem);
+  // The rows one value each, then the twins (or their partners) and the twin flag.
+  bool ok = w.Tab() && w.Chars("greg3  ", 7) && w.LF();
+  for (int r = 0; r < 4 && ok; r++) ok = w.Put(brStrVector, 4, m_own + 4 * r);
+  if (!(ok && w.Put(brStrVector, 4, twins) && w.LF() && w.Int(noTwins))) throw brErrNoMemory(kSrc, kLineMem);
   char *buf = static_cast<char *>(std::malloc(static_cast<std::size_t>(w.pos) + 1));
   if (!buf) throw brErrNoMemory(kSrc, kLineMem);
   std::memcpy(buf, work, static_cast<std::size_t>(w.pos));
@@ -126,13 +127,14 @@ brSfGreg3::brSfGreg3(int mode, char const *buf, int len, int *used)
   brSkipFrame(r);
   if (!r.Tag("greg3  ", kSrc, kLineTag) || r.Left() < 1) return;
   brSkipFrame(r);
+  // The twenty points in one go: records hold them as four rows and the twins, or (written
+  // before) as one value of sixteen and the twins.
   brVector p[20];
   if (!r.Get(brStrVector, 20, p) || r.Left() < 1) return;
   brSkipFrame(r);
   int noTwins = 0;
   if (!r.Int(noTwins)) return;
-  // Points that are no numbers or beyond their range, or a flag other than 0 and 1: damaged.
-  if (noTwins != 0 && noTwins != 1) return;
+  // Points that are no numbers or beyond their range: damaged.
   for (int i = 0; i < 20; i++)
     if (!std::isfinite(p[i].X()) || !std::isfinite(p[i].Y()) || !std::isfinite(p[i].Z())) return;
   for (int i = 0; i < 20; i++) m_own[i] = p[i];

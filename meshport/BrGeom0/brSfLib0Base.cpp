@@ -122,9 +122,10 @@ brSurface brSfLib0::ReadAt(int mode, char const *buf, int len, int *used, int le
     if (used) *used = r.pos;
     return s;
   }
+  // A record that ends right after its type is short, whatever the type says.
+  if (r.Left() < 1) return s;
   if (level && (type == 4 || type == 5)) throw brErrNoSupport(src, kLineTypeSupport);
   if (type != 1 && type != 2 && !(level && type == 3)) throw brErrNoModule(src, kLineType);
-  if (r.Left() < 1) return s;
   brSkipFrame(r);
   int n = 0;
   brSfData *d = ReadDatum(type, mode, buf + r.pos, r.Left(), &n);

@@ -1,7 +1,8 @@
 // Control-mesh sets made from polygon sets by rounding, kept in step with the polygon set they
 // are paired with, and turned back into polygon sets whose rounding gives them again.
-// The work data (loop centres, rounded positions, tangents) live in maps of one run, so nothing
-// of them is left on the elements.
+// The work data of the rounding (loop centres, rounded positions, tangents) live in maps of one
+// run, so nothing of them is left on the elements. The conversion back keeps each half-edge's
+// tangent in "H%RndVec" until the fitting of the half-edge factors takes it off.
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -348,12 +349,34 @@ void brSsOp0::FindCtrlCreases(brSfSet *ss, double tol) {
   }
 }
 
-void brSsOp0::StoreEdTangents(brShell *s, std::unordered_map<brHalf *, brVector> &stored) {
+namespace {
+
+constexpr char kTanKey[] = "H%RndVec";
+
+void WriteTangent(brHalf *h, brVector const &t) {
+  brPtr<brAtData> a(new brAtVector(kTanKey));
+  a->SetData(&t, 1);
+  h->SetAttr(a, 0);
+}
+
+// The tangent h holds, taken off it; false when it holds none.
+bool TakeTangent(brHalf *h, brVector *t) {
+  brPtr<brAtData> a = h->FindAttr(kTanKey);
+  if (!a) return false;
+  bool ok = a->AtClass() == 3 && a->AtSize() >= 1;
+  if (ok) *t = *static_cast<brVector const *>(a->AtData());
+  h->DelAttr(kTanKey, 0);
+  return ok;
+}
+
+}  // namespace
+
+void brSsOp0::StoreEdTangents(brShell *s) {
   for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
     brVector t0, t1;
     EdgeTangents(e, &t0, &t1);
-    stored[e->LfHf()] = t0;
-    stored[e->RtHf()] = -1.0 * t1;
+    WriteTangent(e->LfHf(), t0);
+    WriteTangent(e->RtHf(), -1.0 * t1);
   }
 }
 
@@ -420,8 +443,7 @@ void brSsOp0::InverseRound(brShell *s, std::vector<brVertex *> const &vs, std::v
 }
 
 // Half-edge factors that reproduce the stored tangents before their projection.
-void brSsOp0::FitHfFacts(brShell *s, std::vector<brVertex *> const &vs,
-                         std::unordered_map<brHalf *, brVector> const &stored) {
+void brSsOp0::FitHfFacts(brShell *s, std::vector<brVertex *> const &vs) {
   Rounder r(s);
   double G = r.G();
   for (brVertex *V : vs) {
@@ -433,9 +455,9 @@ void brSsOp0::FitHfFacts(brShell *s, std::vector<brVertex *> const &vs,
     for (int i = 0; i < m; i++) {
       brVector A, B, C;
       if (!r.HfRndFrame(P.D, N, Na, Nb, P, i, &A, &B, &C)) continue;
-      auto it = stored.find(W.hs[i]);
-      if (it == stored.end()) continue;
-      brVector w = it->second / (4.0 * Rounder::TangentScale(W.hs[i], m));
+      brVector T;
+      if (!TakeTangent(W.hs[i], &T)) continue;
+      brVector w = T / (4.0 * Rounder::TangentScale(W.hs[i], m));
       double x = 0, y = 0, z = 0;
       if (!w.Decomp(A, B, C, x, y, z, 1e-8, r.ptol)) continue;
       ClrHfFact(W.hs[i], nullptr);
@@ -448,8 +470,7 @@ void brSsOp0::FitHfFacts(brShell *s, std::vector<brVertex *> const &vs,
 void brSsOp0::CtrlToPolySet(brSfSet *ss) {
   if (TypeOf(ss) != 1) throw brErrInvSsType(kSrc, 160);
   brShell *s = ss->SsShl();
-  std::unordered_map<brHalf *, brVector> stored;
-  StoreEdTangents(s, stored);
+  StoreEdTangents(s);
   std::vector<brVertex *> vs = AllVertices(s);
   int n = static_cast<int>(vs.size());
   std::vector<double> sol[3];
@@ -464,5 +485,5 @@ void brSsOp0::CtrlToPolySet(brSfSet *ss) {
   int has = 0, single = 0;
   GetShlRndFact(ss, &has, &single);
   if (single) return;
-  FitHfFacts(s, vs, stored);
+  FitHfFacts(s, vs);
 }

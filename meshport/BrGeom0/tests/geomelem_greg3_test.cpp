@@ -2,6 +2,7 @@
 // normals and curvatures, records, transformations, queries, projection, division and the
 // patches made from boundary curves.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -239,8 +240,8 @@ TEST_F(Greg3Test, RecordsRoundTripAndRefuseEveryTruncation) {
   EXPECT_THROW(brSfGreg3(1, bad, static_cast<int>(std::strlen(bad)), &used), brErrInvFormat);
 }
 
-// Points that are no numbers or beyond the range of numbers, and a twins flag other than 0 or
-// 1, mark a damaged record: refused like every other.
+// Points that are no numbers or beyond the range of numbers mark a damaged record: refused
+// like every other.
 TEST_F(Greg3Test, DamagedRecordsAreRefused) {
   double const bad[] = {std::nan(""), HUGE_VAL, -HUGE_VAL};
   for (int mode : {1, 0}) {
@@ -258,28 +259,70 @@ TEST_F(Greg3Test, DamagedRecordsAreRefused) {
         std::free(buf);
       }
     }
-    brVector p[20];
-    Net(p);
-    brSfGreg3 plain(p, 1);
-    int len = 0;
-    char *buf = plain.Print(mode, &len);
-    std::string rec(buf, static_cast<std::size_t>(len));
-    std::free(buf);
-    // The flag is the record's last number: 1 here.
-    for (int flag : {2, -1, 0x10000}) {
-      std::string damaged = rec;
-      if (mode) {
-        ASSERT_EQ(damaged.back(), '1');
-        damaged.back() = '0';
-        damaged.replace(damaged.size() - 1, 1, std::to_string(flag));
-      } else {
-        ASSERT_GE(damaged.size(), sizeof(int));
-        std::memcpy(&damaged[damaged.size() - sizeof(int)], &flag, sizeof(int));
-      }
-      int used = -1;
-      brSfGreg3 back(mode, damaged.data(), static_cast<int>(damaged.size()), &used);
-      EXPECT_EQ(used, 0) << "mode " << mode << " flag " << flag;
-    }
+  }
+}
+
+// The text record: the tag on a line of its own, the four rows one value each, the twins (or
+// their partners) ending the line, then the twins flag. Records written with the sixteen net
+// points as one value read the same; any flag but 0 means no twins.
+TEST_F(Greg3Test, RecordLayoutAndTheLayoutsItReads) {
+  auto vec = [](brVector const &v) {
+    char b[96];
+    std::snprintf(b, sizeof b, "\t%.15e\t%.15e\t%.15e", v.X(), v.Y(), v.Z());
+    return std::string(b);
+  };
+  // Values of count vectors from p: the vectors of one value apart by line feeds.
+  auto value = [&](brVector const *p, int count) {
+    std::string r;
+    for (int i = 0; i < count; i++) r += (i ? "\n" : "") + vec(p[i]);
+    return r;
+  };
+  brVector p[20];
+  NetTwins(p);
+  brSfGreg3 twin(p, 0);
+  std::string rows = value(p, 4) + value(p + 4, 4) + value(p + 8, 4) + value(p + 12, 4);
+  std::string tail = value(p + 16, 4) + "\n\t0";
+  std::string expect = "\tgreg3  \n" + rows + tail;
+  int len = 0;
+  char *buf = twin.Print(1, &len);
+  EXPECT_EQ(std::string(buf, static_cast<std::size_t>(len)), expect);
+  std::free(buf);
+  struct Case {
+    char const *what;
+    std::string rec;
+    bool twins;
+  } cases[] = {
+      {"four rows", expect, true},
+      {"sixteen points as one value", "\tgreg3  \n" + value(p, 16) + tail, true},
+      {"flag 1", "\tgreg3  \n" + rows + value(p + 16, 4) + "\n\t1", false},
+      {"flag 2", "\tgreg3  \n" + rows + value(p + 16, 4) + "\n\t2", false},
+      {"flag -1", "\tgreg3  \n" + rows + value(p + 16, 4) + "\n\t-1", false},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string more = c.rec + "\t";  // the file goes on
+    int used = -1;
+    brSfGreg3 back(1, more.data(), static_cast<int>(more.size()), &used);
+    EXPECT_EQ(used, static_cast<int>(c.rec.size()));
+    EXPECT_EQ(back.HasTwins(), c.twins);
+    brArray<brVector> got = back.CtlPnts();
+    ASSERT_EQ(got.Size(), 20);
+    for (int i = 0; i < 16; i++) EXPECT_LT(Dist(got[i], p[i]), 1e-14) << i;  // 16 digits
+    for (int i = 16; i < 20 && c.twins; i++) EXPECT_LT(Dist(got[i], p[i]), 1e-14) << i;
+  }
+  // The binary form: the same numbers, the flag last.
+  int blen = 0;
+  char *bin = twin.Print(0, &blen);
+  std::string rec(bin, static_cast<std::size_t>(blen));
+  std::free(bin);
+  ASSERT_GE(rec.size(), sizeof(int));
+  for (int flag : {0, 1, 2, -1, 0x10000}) {
+    std::string r = rec;
+    std::memcpy(&r[r.size() - sizeof(int)], &flag, sizeof(int));
+    int used = -1;
+    brSfGreg3 back(0, r.data(), static_cast<int>(r.size()), &used);
+    EXPECT_EQ(used, static_cast<int>(r.size())) << flag;
+    EXPECT_EQ(back.HasTwins(), flag == 0) << flag;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "../../BrModel0/brCodecIO.h"
 #include "../../BrModel0/tests/model_test_env.h"
 #include "brGeomElem.h"
 #include "geomelem_expect.h"
@@ -139,6 +140,23 @@ TEST_F(SfLibTest, RecordsWithoutDatumAndRefusedTypes) {
                                "brSfLib0Base", 60, "type 4 at level 0");
   std::string curve = "\tcurve  \t0\t0";
   EXPECT_THROW(l0.Read(1, curve.data(), static_cast<int>(curve.size()), &used), brErrInvFormat);
+  // A record that ends right after its type is short whatever the type: nothing is refused,
+  // nothing read. (In the text form a number ends at the blank after it, so only the binary
+  // form ends right there.)
+  for (int type : {1, 2, 3, 4, 5, 7}) {
+    char buf[64] = {};
+    brIO::Writer w{0, buf, 60};
+    int flags[2] = {0, 1};
+    ASSERT_TRUE(w.Chars("surface", 7) && w.Put(brStrInt, 2, flags) && w.Int(type));
+    for (brSfLib *lib : {static_cast<brSfLib *>(&l0), static_cast<brSfLib *>(&l1)}) {
+      SCOPED_TRACE("type " + std::to_string(type) + (lib == &l0 ? " level 0" : " level 1"));
+      used = -1;
+      brSurface c;
+      EXPECT_NO_THROW(c = lib->Read(0, buf, w.pos, &used));
+      EXPECT_EQ(used, 0);
+      EXPECT_FALSE(c.SfData());
+    }
+  }
 }
 
 TEST_F(SfLibTest, InterfaceDefaultsAnswerNoModule) {

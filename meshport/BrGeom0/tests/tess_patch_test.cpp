@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "brEps.h"
@@ -154,6 +155,77 @@ TEST_F(PatchTessTest, RegionsLeaveThePointNormalsBehind) {
       for (int i = 0; i < r[k].Size(0); i++) EXPECT_EQ(r[k].PntNorm(i).Length(), 0.0) << k << " " << i;
     }
   }
+}
+
+// Curves keep their direction flags through the division: a moved end gives a curve running
+// the same way with the same flag, and the halves of a side carry the side's flag; the shape
+// stays what it was either way.
+TEST_F(PatchTessTest, DirectionFlagsSurviveTheDivision) {
+  brVector a(0, 0, 0), b(2, 0, 0), off(0.1, 0.3, 0);
+  brVector cp[4] = {a, brVector(0.5, 1, 0), brVector(1.5, 1, 0), b};
+  brVector back[4] = {cp[3], cp[2], cp[1], cp[0]};
+  struct Case {
+    char const *what;
+    bool line, dir;
+    int end;
+  } cases[] = {
+      {"line, start", true, false, 1},   {"line, end", true, false, 2},   {"turned line, start", true, true, 1},
+      {"turned line, end", true, true, 2}, {"cubic, start", false, false, 1}, {"turned cubic, end", false, true, 2},
+      {"turned cubic, start", false, true, 1},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.what);
+    // Both run from a to b; the turned ones on a datum from b to a.
+    brCurve src;
+    if (c.line)
+      src.SetLine(c.dir ? b : a, c.dir ? a : b, 0.0);
+    else
+      src.SetBez3(c.dir ? back : cp, 0.0);
+    if (c.dir) src = src.Reversed();
+    ASSERT_LT((src.StrPnt() - a).Length(), 1e-15);
+    brCurve r = brSfLib0::ShiftEnd(src, c.end, off);
+    EXPECT_EQ(r.TstDir(), src.TstDir());
+    EXPECT_LT((r.StrPnt() - (c.end == 1 ? a + off : a)).Length(), 1e-12);
+    EXPECT_LT((r.EndPnt() - (c.end == 2 ? b + off : b)).Length(), 1e-12);
+    // A cubic's start tangent keeps its direction (scaled with the chord).
+    brVector t0 = src.StrVec(), t1 = r.StrVec();
+    if (!c.line) {
+      EXPECT_LT((t0.Unit(0.0) - t1.Unit(0.0)).Length(), 1e-12);
+    }
+  }
+
+  // A square divided into its corner regions, with plain sides and with turned ones; with a
+  // tolerance the straight sides' midpoints move, which moves the ends of the pieces.
+  Ring sq{brVector(0, 0, 0), brVector(2, 0, 0), brVector(2, 2, 0), brVector(0, 2, 0)};
+  for (bool dir : {false, true})
+    for (double tol : {0.0, 1e-3}) {
+      SCOPED_TRACE(std::string(dir ? "turned sides" : "plain sides") + (tol > 0 ? ", straight" : ""));
+      brBound B(4, 0);
+      for (int i = 0; i < 4; i++) {
+        brVector s0 = sq[static_cast<size_t>(i)], s1 = sq[static_cast<size_t>((i + 1) % 4)];
+        B[i].SetLine(dir ? s1 : s0, dir ? s0 : s1, 0.0);
+        if (dir) B[i] = B[i].Reversed();
+      }
+      brSfLib0::MarkCorners(B);
+      brArray<brBound> r;
+      brSfLib0::DivideBound(r, B, nullptr, nullptr, nullptr, 1, 4, tol);
+      ASSERT_EQ(r.Size(), 4);
+      for (int k = 0; k < 4; k++) {
+        ASSERT_EQ(r[k].Size(0), 4);
+        // The pieces of the boundary (sides 0 and 3) run like their sides; the radial curve out
+        // from the centre does not carry the flag, the one back to it does (it is reversed).
+        int want[4] = {dir, 0, 1, dir};
+        for (int s = 0; s < 4; s++) {
+          EXPECT_EQ(r[k][s].TstDir(), want[s]) << "region " << k << " side " << s;
+          EXPECT_LT((r[k][s].EndPnt() - r[k][(s + 1) % 4].StrPnt()).Length(), 1e-9) << k << " " << s;
+        }
+        // The corner region round corner k: from the corner to the midpoints beside it.
+        brVector corner = sq[static_cast<size_t>(k)];
+        EXPECT_LT((r[k][0].StrPnt() - corner).Length(), 1e-12);
+        EXPECT_LT((r[k][0].EndPnt() - (corner + sq[static_cast<size_t>((k + 1) % 4)]) * 0.5).Length(), 1e-12);
+        EXPECT_LT((r[k][3].StrPnt() - (corner + sq[static_cast<size_t>((k + 3) % 4)]) * 0.5).Length(), 1e-12);
+      }
+    }
 }
 
 TEST_F(PatchTessTest, PatchPolygonsCoverTheFace) {

@@ -221,13 +221,14 @@ public:
   void ClrRndLists(brShell *S, brShell *T, std::vector<brVertex *> const &listed,
                    std::vector<brVertex *> const &partners);
   static brVector EdStartTangent(brCurve const &c);
-  static void StoreEdTangents(brShell *s, std::unordered_map<brHalf *, brVector> &stored);
+  // Every half-edge's tangent of its edge's curve into "H%RndVec".
+  static void StoreEdTangents(brShell *s);
   // The polygon positions whose rounding gives the present ones, one coordinate per array.
   void InverseRound(brShell *s, std::vector<brVertex *> const &vs, std::vector<double> sol[3]);
   static void RndRow(brVertex *V, brRound::Weights const &W, brSparMat &M, int i,
                      std::unordered_map<brVertex *, int> const &idx);
-  void FitHfFacts(brShell *s, std::vector<brVertex *> const &vs,
-                  std::unordered_map<brHalf *, brVector> const &stored);
+  // Half-edge factors from the tangents in "H%RndVec", taken off wherever a frame is found.
+  void FitHfFacts(brShell *s, std::vector<brVertex *> const &vs);
 };
 
 class brSsOp1 : public brSsOp0 {

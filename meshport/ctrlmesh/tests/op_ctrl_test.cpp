@@ -181,12 +181,28 @@ TEST_F(CtrlTest, TangentsOffTheDefaultBecomeHalfEdgeFactorsUnlessTheShellFactorI
     bent.SetBez3(q, 0.0);
     eu->ChgCvData(e, &bent);
     brVector want = e->EdCv()->StrVec();
+    // Each half-edge's tangent along it: the curve's start tangent on the left half-edge, its
+    // end tangent turned round on the right one.
+    std::map<brHalf *, brVector> tangents;
+    for (brEdge *x = s->TopEd(); x; x = x->NextEd()) {
+      tangents[x->LfHf()] = x->EdCv()->StrVec();
+      tangents[x->RtHf()] = -1.0 * x->EdCv()->EndVec();
+    }
+    ASSERT_EQ(tangents.size(), 24u);
     ss->CtrlToPolySet(set);
     if (single) {
       EXPECT_FALSE(HasAnyAttr(s, "H@RndFact"));
+      // No fitting took the tangents off: every half-edge still holds its own.
+      for (auto const &kv : tangents) {
+        brPtr<brAtData> t = kv.first->FindAttr("H%RndVec");
+        ASSERT_TRUE(t && t->AtSize() == 1);
+        EXPECT_LT((*static_cast<brVector const *>(t->AtData()) - kv.second).Length(), 1e-12);
+      }
       ss->KillSS(set);
       continue;
     }
+    // The fitting took every tangent it fitted a factor to.
+    EXPECT_FALSE(HasAnyAttr(s, "H%RndVec"));
     EXPECT_TRUE(static_cast<bool>(e->LfHf()->FindAttr("H@RndFact")));
     // Rounded again, the fitted factor gives the bent tangent back.
     ss->PolyToCtrlSet(set);
