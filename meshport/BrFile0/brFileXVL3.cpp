@@ -188,3 +188,56 @@ brModel *brFileXVL3Sax::ReadShells(brModel *target, brGroup *group, char const *
   ReadLocale loc(m_locale);
   return ctx.Read(target, group, path, flags, shells, outPlain, outPrecision, outFlags);
 }
+
+// ---- writing ----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr char kSrcFile[] = "brFileXVL3";
+
+// The path must take the written file: it is created (empty) when missing and closed again. An
+// existing file is opened without being cut, so a write refused later leaves it as it was.
+void OpenablePath(char const *path, int line) {
+  if (!path) throw brErrFileNoOpen(kSrcFile, line);
+  std::FILE *f = std::fopen(path, "a");
+  if (!f) throw brErrFileNoOpen(kSrcFile, line);
+  std::fclose(f);
+}
+
+}  // namespace
+
+// Where the writer would take the hook and write: the hook it would have used is spent all the same.
+void brFileXVL3::NoWriter(bool withHook, int line) {
+  if (withHook) DeleteWriteHook();
+  throw brErrNoSupport(kSrcFile, line);
+}
+
+void brFileXVL3::WriteShells(brArray<brShell *> const &shells, char const *path, int) {
+  OpenablePath(path, 501);
+  if (shells.Size() == 0) throw brErrInvShell(kSrcFile, 503);
+  NoWriter(true, 505);
+}
+
+void brFileXVL3::WriteGroup(brGroup *, char const *path, int) {
+  OpenablePath(path, 511);
+  NoWriter(true, 513);
+}
+
+void brFileXVL3::WriteModel(brModel *, char const *path, int) {
+  OpenablePath(path, 521);
+  NoWriter(true, 523);
+}
+
+void brFileXVL3::WriteShellsTo(brArray<brShell *> const &shells, void *, int) {
+  if (shells.Size() == 0) throw brErrInvShell(kSrcFile, 531);
+  NoWriter(false, 533);
+}
+
+void brFileXVL3::WriteGroupTo(brGroup *, void *, int) { NoWriter(false, 543); }
+
+void brFileXVL3::WriteModelTo(brModel *, void *, int) { NoWriter(false, 553); }
+
+void brFileXVL3::WriteModelPlain(brModel *, char const *path, int) {
+  OpenablePath(path, 561);
+  NoWriter(false, 563);
+}

@@ -63,8 +63,8 @@ public:
                              brArray<brShell *> *shells, int *outPlain, int *outPrecision,
                              int *outFlags, xercesc_3_2::DOMDocument *dom);
 
-  // Writing: no XVL3 writer is part of this library, so every writing slot answers
-  // brErrNoSupport before it opens or creates anything.
+  // Writing: this class answers every writing slot with brErrNoSupport before it opens or
+  // creates anything; brFileXVL3 checks the arguments first.
   virtual void WriteShells(brArray<brShell *> const &shells, char const *path, int options);
   virtual void WriteGroup(brGroup *group, char const *path, int options);
   virtual void WriteModel(brModel *model, char const *path, int options);
@@ -99,9 +99,21 @@ public:
                      xercesc_3_2::DOMDocument *dom) override;
 };
 
+// The writing slots check their arguments and the path as the XVL3 writer needs them and hand
+// over the hook; no XVL3 writer is part of this library, so each then answers brErrNoSupport.
 class brFileXVL3 : public brFileXVL3Sax {
 public:
   brFileXVL3() {}
+  void WriteShells(brArray<brShell *> const &shells, char const *path, int options) override;
+  void WriteGroup(brGroup *group, char const *path, int options) override;
+  void WriteModel(brModel *model, char const *path, int options) override;
+  void WriteShellsTo(brArray<brShell *> const &shells, void *dest, int options) override;
+  void WriteGroupTo(brGroup *group, void *dest, int options) override;
+  void WriteModelTo(brModel *model, void *dest, int options) override;
+  void WriteModelPlain(brModel *model, char const *path, int options) override;
+
+private:
+  [[noreturn]] void NoWriter(bool withHook, int line);
 };
 
 #endif

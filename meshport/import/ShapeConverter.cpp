@@ -39,15 +39,16 @@ std::string PriorityText(brModel *m) {
 bool Hidden(brElem *e) { return Prop()->IsVisOff(e) != 0; }
 
 // Points by the matrix, normals by its inverse transpose (row vectors: n' = n (M^-1)^T), unit
-// again. A matrix that mirrors turns the moved surface over: its normals then point against the
-// inverse transpose (side = -1), to the side the triangles, whose corners keep their order, face.
-void Place(brPolygon &pg, brMatrix const &m, brMatrix const &inv, double side) {
+// again. The inverse transpose keeps a normal on the side it was on, out of a solid also where the
+// matrix mirrors; the triangles' corners are then taken in the reverse order (AddPolygon), so that
+// they face that side too, as they faced it in the file.
+void Place(brPolygon &pg, brMatrix const &m, brMatrix const &inv) {
   for (int i = 0; i < pg.PntSize(); i++) pg.GetPnt(i).TransPnt(m);
   for (int i = 0; i < pg.NormSize(); i++) {
     brVector &n = pg.GetNorm(i);
     double c[3];
     for (int j = 0; j < 3; j++)
-      c[j] = side * (n.X() * inv.M(j, 0) + n.Y() * inv.M(j, 1) + n.Z() * inv.M(j, 2));
+      c[j] = n.X() * inv.M(j, 0) + n.Y() * inv.M(j, 1) + n.Z() * inv.M(j, 2);
     n = brVector(c[0], c[1], c[2]);
     n.Unit();
   }
@@ -180,7 +181,9 @@ void ShapeConverter::ShellPartToShape(kaxShape &shape, brShell *shell, brMatrix 
 // after the tessellation, which leaves the model where it was and gives what moving the shell by
 // the matrix, tessellating it there and moving it back gives: the same points and corner normals
 // (where the tessellation chooses by lengths, an uneven scale may cut a cell along its other
-// diagonal, and the normals a patch averages may differ by a little).
+// diagonal, and the normals a patch averages may differ by a little). Where the matrix mirrors, the
+// moved surface is turned over and its triangles and normals would face into a solid; here they
+// keep facing the side they faced in the file.
 void ShapeConverter::Faces(kaxShape &shape, brShell *shell, brMatrix const &m, brGrpPath const &path) {
   std::string priority = PriorityText(shell->ShlMdl());
   double tol = brCurEps ? brCurEps->PrmTol() : 1e-9;
@@ -188,7 +191,8 @@ void ShapeConverter::Faces(kaxShape &shape, brShell *shell, brMatrix const &m, b
   // Normals follow the inverse transpose, so that a scaled placement keeps them across the faces.
   brMatrix inv = m;
   if (move) inv.Inverse(tol);
-  double side = move && Det3(m) < 0.0 ? -1.0 : 1.0;
+  // A mirroring matrix would turn the triangles inside out: their corners are taken reversed.
+  bool const mirrors = move && Det3(m) < 0.0;
   int num = 4, mode = 1;
   double div = 0.0;
   Division(&num, &mode, &div);
@@ -207,7 +211,7 @@ void ShapeConverter::Faces(kaxShape &shape, brShell *shell, brMatrix const &m, b
     // Made in place from the result: no copy of its lists per face.
     brPolygon pg = f->FcSf()->PlgnCache(1, 1, 7, mode, num, div);
     if (pg.PntSize() == 0) continue;
-    if (move) Place(pg, m, inv, side);
+    if (move) Place(pg, m, inv);
     int flag = 0;
     int mi = MaterialByPriority(f, shell, path, kind);
     int t = Prop()->GetTxtIdx(f, &flag);
@@ -217,7 +221,7 @@ void ShapeConverter::Faces(kaxShape &shape, brShell *shell, brMatrix const &m, b
       lastM = mi;
       haveLast = t == 0;
     }
-    AddPolygon(shape, pg, lastMid, lastTmid, t);
+    AddPolygon(shape, pg, lastMid, lastTmid, t, mirrors);
   }
 }
 
@@ -258,7 +262,7 @@ void ShapeConverter::AddPolygon(kaxShape &shape, brPolygon const &pg, int m, int
   AddPolygon(shape, pg, mid, tmid, t);
 }
 
-void ShapeConverter::AddPolygon(kaxShape &shape, brPolygon const &pg, int mid, int tmid, int t) {
+void ShapeConverter::AddPolygon(kaxShape &shape, brPolygon const &pg, int mid, int tmid, int t, bool turned) {
   // The tables are taken once: each of the shape's table accessors counts as a change.
   katArray<kadPosition> &positions = shape.Positions();
   katArray<kadVector3> &normals = shape.Normals();
@@ -304,7 +308,8 @@ void ShapeConverter::AddPolygon(kaxShape &shape, brPolygon const &pg, int mid, i
       if (take[got - 1] == -1) break;
     }
     if (take[0] == -1 || got < 3 || take[1] < 0 || take[2] < 0) continue;
-    auto *tri = new kaxTriangle(P + take[0], P + take[1], P + take[2]);
+    auto *tri = turned ? new kaxTriangle(P + take[2], P + take[1], P + take[0])
+                       : new kaxTriangle(P + take[0], P + take[1], P + take[2]);
     tri->SetMaterialID(static_cast<unsigned>(mid));
     if (t != 0) tri->SetMaterialID(static_cast<unsigned>(tmid));
     objects.Append(tri);

@@ -34,8 +34,10 @@ public:
   static Priority PriorityKind(char const *priority);
   int MaterialByPriority(brFace *face, brShell *shell, brGrpPath const &path, Priority priority);
   void AddPolygon(kaxShape &shape, brPolygon const &pg, int m, int t);
-  // With the shape's material entries already looked up (MaterialIDs).
-  void AddPolygon(kaxShape &shape, brPolygon const &pg, int materialId, int texturedId, int t);
+  // With the shape's material entries already looked up (MaterialIDs). Turned: each triangle takes
+  // its corners in the reverse order (a polygon placed by a mirroring matrix).
+  void AddPolygon(kaxShape &shape, brPolygon const &pg, int materialId, int texturedId, int t,
+                  bool turned = false);
   void MaterialIDs(kaxShape &shape, int m, int t, int *materialId, int *texturedId);
   unsigned TextureMaterial(kaxShape &shape, int t, int textureId, bool loadedNow);
   // True when loaded just now (or when the record is missing); the id -1 when there is none.

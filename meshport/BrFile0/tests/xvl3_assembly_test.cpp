@@ -1,18 +1,15 @@
 // The XVL3 read after the parse (layers merged, skipped groups dropped, top groups merged,
 // process information converted) and the elements it works on: layers, attributes, texture
-// placement and the coordinate system; the writing slots.
+// placement and the coordinate system.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "brAtValue.h"
-#include "brFileXVL3.h"
-#include "kaxTestFolder.h"
 #include "xvl3TestSupport.h"
 
 namespace {
@@ -502,22 +499,6 @@ TEST_F(Assembly, TheLastCoordinateSystemHolds) {
   brCurWorld->EulerCell.InUse->SetCurMdl(prev);
   EXPECT_EQ(c.M(3, 0), 4.0);
   EXPECT_EQ(c.M(3, 2), 6.0);
-}
-
-// ---- writing ----------------------------------------------------------------------------------------
-
-TEST_F(Assembly, WritingIsRefusedBeforeAnyFileIsMade) {
-  brFileXVL3 f;
-  std::string path = kaxtest::TestPath("out.xv3");
-  brArray<brShell *> none;
-  EXPECT_THROW(f.WriteShells(none, path.c_str(), 0), brErrNoSupport);
-  EXPECT_THROW(f.WriteGroup(nullptr, path.c_str(), 0), brErrNoSupport);
-  EXPECT_THROW(f.WriteModel(nullptr, path.c_str(), 0), brErrNoSupport);
-  EXPECT_THROW(f.WriteModelPlain(nullptr, path.c_str(), 0), brErrNoSupport);
-  EXPECT_THROW(f.WriteShellsTo(none, nullptr, 0), brErrNoSupport);
-  EXPECT_THROW(f.WriteGroupTo(nullptr, nullptr, 0), brErrNoSupport);
-  EXPECT_THROW(f.WriteModelTo(nullptr, nullptr, 0), brErrNoSupport);
-  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

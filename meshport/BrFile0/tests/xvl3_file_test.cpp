@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,103 @@ TEST_F(XVL3File, ExtensionHandlerReplacesTheBuiltInForOneReadOnly) {
   EXPECT_EQ(gSeen.size(), 1u);
   brCurWorld->EulerCell.InUse->DelMdl(m, nullptr);
   EXPECT_THROW(f.ReadModel(nullptr, nullptr, 1, nullptr, nullptr, nullptr, nullptr, nullptr), brErrFileNoOpen);
+}
+
+// The seven writing slots, each checked in the order the writer needs: the path (null, or one
+// that cannot take a file), then the shell list, then the writer, which this library lacks. The
+// path is created empty when missing; an existing file keeps its bytes when the write is refused.
+// The three slots that write with the hook spend it; the others leave it held.
+TEST_F(XVL3File, WritingSlotsCheckPathShellsAndHookBeforeTheMissingWriter) {
+  brModel *m = ReadAll("<XVL3 version=\"3\"><Group Id=\"g\"><Shell Type=\"SS_POLYGON\" Id=\"tri\">"
+                       "<XYZ>0 0 0, 1 0 0, 0 1 0</XYZ><Faces><Face ix=\"0 1 2\"/></Faces></Shell></Group></XVL3>");
+  ASSERT_TRUE(m);
+  ASSERT_TRUE(m->TopShl() && m->TopGrp());
+  brArray<brShell *> shells, none;
+  shells.Insert(m->TopShl(), -1);
+  brGroup *group = m->TopGrp();
+  char dest[8] = {};
+  using Call = void (*)(brFileXVL3 &, brArray<brShell *> const &, brGroup *, brModel *, char const *, void *);
+  struct Slot {
+    char const *name;
+    Call call;
+    bool path;        // takes a path
+    bool shellList;   // refuses an empty shell list
+    bool spendsHook;  // hands the hook to the writer
+  } slots[] = {
+      {"WriteShells", [](brFileXVL3 &f, auto const &s, brGroup *, brModel *, char const *p, void *) { f.WriteShells(s, p, 0); },
+       true, true, true},
+      {"WriteGroup", [](brFileXVL3 &f, auto const &, brGroup *g, brModel *, char const *p, void *) { f.WriteGroup(g, p, 0); },
+       true, false, true},
+      {"WriteModel", [](brFileXVL3 &f, auto const &, brGroup *, brModel *md, char const *p, void *) { f.WriteModel(md, p, 0); },
+       true, false, true},
+      {"WriteShellsTo", [](brFileXVL3 &f, auto const &s, brGroup *, brModel *, char const *, void *d) { f.WriteShellsTo(s, d, 0); },
+       false, true, false},
+      {"WriteGroupTo", [](brFileXVL3 &f, auto const &, brGroup *g, brModel *, char const *, void *d) { f.WriteGroupTo(g, d, 0); },
+       false, false, false},
+      {"WriteModelTo", [](brFileXVL3 &f, auto const &, brGroup *, brModel *md, char const *, void *d) { f.WriteModelTo(md, d, 0); },
+       false, false, false},
+      {"WriteModelPlain", [](brFileXVL3 &f, auto const &, brGroup *, brModel *md, char const *p, void *) { f.WriteModelPlain(md, p, 0); },
+       true, false, false},
+  };
+  // The failure's class and source, "" when the call returned.
+  auto failure = [&](brFileXVL3 &f, Slot const &s, brArray<brShell *> const &list, char const *path) {
+    try {
+      s.call(f, list, group, m, path, dest);
+    } catch (brError const &e) {
+      return std::string(e.ErrName() ? e.ErrName() : "?") + " " + (e.File() ? e.File() : "");
+    }
+    return std::string();
+  };
+  std::set<int> refusalLines;
+  for (int i = 0; i < 7; i++) {
+    Slot const &s = slots[i];
+    SCOPED_TRACE(s.name);
+    std::string const tag = std::to_string(i);
+    brFileXVL3 f;
+    f.SetWriteHook(new CountedHook);
+    if (s.path) {
+      EXPECT_EQ(failure(f, s, shells, nullptr), "brErrFileNoOpen brFileXVL3");
+      std::string const nowhere = kaxtest::TestPath("missing" + tag) + "/out.xv3";
+      EXPECT_EQ(failure(f, s, shells, nowhere.c_str()), "brErrFileNoOpen brFileXVL3");
+      EXPECT_EQ(failure(f, s, shells, kaxtest::TestPath("").c_str()), "brErrFileNoOpen brFileXVL3")
+          << "a folder takes no file";
+      // The path comes before the shell list.
+      if (s.shellList) {
+        EXPECT_EQ(failure(f, s, none, nullptr), "brErrFileNoOpen brFileXVL3");
+      }
+    }
+    if (s.shellList) {
+      std::string const path = kaxtest::TestPath("empty" + tag + ".xv3");
+      EXPECT_EQ(failure(f, s, none, path.c_str()), "brErrInvShell brFileXVL3");
+      EXPECT_EQ(std::filesystem::exists(path), s.path) << "the path is taken before the list is looked at";
+    }
+    EXPECT_EQ(gHooksAlive, 1) << "no failure before the writer spends the hook";
+    std::string const path = kaxtest::TestPath("out" + tag + ".xv3");
+    int line = 0;
+    try {
+      s.call(f, shells, group, m, path.c_str(), dest);
+      ADD_FAILURE() << "the write succeeded without a writer";
+    } catch (brErrNoSupport const &e) {
+      EXPECT_STREQ(e.File(), "brFileXVL3");
+      line = e.Line();
+    }
+    refusalLines.insert(line);
+    EXPECT_EQ(f.WriteHook() == nullptr, s.spendsHook);
+    EXPECT_EQ(gHooksAlive, s.spendsHook ? 0 : 1);
+    if (s.path) {
+      EXPECT_TRUE(std::filesystem::exists(path));
+      EXPECT_EQ(std::filesystem::file_size(path), 0u);
+      std::string const kept = Write("kept" + tag + ".xv3", "<XVL3 version=\"3\"/>");
+      f.SetWriteHook(new CountedHook);
+      EXPECT_EQ(failure(f, s, shells, kept.c_str()), "brErrNoSupport brFileXVL3");
+      EXPECT_EQ(std::filesystem::file_size(kept), 19u) << "a refused write empties the file";
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(path)) << "no file for a slot without a path";
+    }
+    f.DeleteWriteHook();
+    EXPECT_EQ(gHooksAlive, 0);
+  }
+  EXPECT_EQ(refusalLines.size(), 7u) << "each slot refuses from a line of its own";
 }
 
 // A DOCTYPE naming an external DTD or entity over http on this machine: the reader never connects;

@@ -1,6 +1,8 @@
 // The import's placement checked against the kernel's own road: every shell moved by the matrix
 // of each of its group paths, its faces tessellated where they then lie, and the shell moved back.
-// The converter tessellates in place instead; both must give the same triangles.
+// The converter tessellates in place instead; both must give the same triangles, except that where
+// the matrix mirrors, the moved surface is turned over: there the converter's triangles and normals
+// face the other way, the way they faced in the file.
 #ifndef IMPORT_ROAD_H
 #define IMPORT_ROAD_H
 
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LoadContext.h"
@@ -58,11 +61,25 @@ inline std::vector<Triangle> OfShape(kaxShape const &sh) {
   return out;
 }
 
+inline double Det3(brMatrix const &m) {
+  return m.M(0, 0) * (m.M(1, 1) * m.M(2, 2) - m.M(1, 2) * m.M(2, 1)) -
+         m.M(0, 1) * (m.M(1, 0) * m.M(2, 2) - m.M(1, 2) * m.M(2, 0)) +
+         m.M(0, 2) * (m.M(1, 0) * m.M(2, 1) - m.M(1, 1) * m.M(2, 0));
+}
+
+// A triangle facing the other way: its corners in the reverse order, its normals reversed.
+inline Triangle Turned(Triangle t) {
+  std::swap(t[0], t[2]);
+  for (Corner &c : t)
+    for (double &v : c.n) v = -v;
+  return t;
+}
+
 // The road, on the current model of an open load: the group tree arranged as for a conversion,
 // then shell by shell and group path by group path, each polygon appended as the converter
-// appends one.
+// appends one; the triangles of a mirroring path turned back to face as in the file.
 inline std::vector<Triangle> ByTheRoad(XVL_DIV_Info const &div) {
-  kaxShape shape;
+  std::vector<Triangle> out;
   ShapeConverter append(nullptr);
   brModel *model = brCurWorld->CurMdl();
   brCurWorld->GrpOpCell.InUse->ArrangeGrps(0);
@@ -71,19 +88,22 @@ inline std::vector<Triangle> ByTheRoad(XVL_DIV_Info const &div) {
     brMatrix cp;
     s->TopGrpPath(path, &cp, nullptr);
     for (;;) {
+      kaxShape shape;
       Move(s, cp);
       for (brFace *f = s->TopFc(); f; f = f->NextFc())
         if (f->FcSf()) append.AddPolygon(shape, f->FcSf()->PlgnCache(1, 1, 7, div.mode, div.divNum, div.tol), 0, 0);
       brMatrix inv = cp;
       inv.Inverse(brCurEps->PrmTol());
       Move(s, inv);
+      bool const mirrors = Det3(cp) < 0.0;
+      for (Triangle const &t : OfShape(shape)) out.push_back(mirrors ? Turned(t) : t);
       if (path.Size() == 0) break;
       given = path;
       s->NextGrpPath(path, given, &cp, nullptr);
       if (path.Size() == 0) break;
     }
   }
-  return OfShape(shape);
+  return out;
 }
 
 // The side a triangle faces by the order of its corners.
@@ -114,6 +134,26 @@ inline int Behind(std::vector<Triangle> const &ts) {
     for (Corner const &c : t) behind += c.n[0] * f[0] + c.n[1] * f[1] + c.n[2] * f[2] < 0;
   }
   return behind;
+}
+
+// A closed convex solid (the corners of all triangles around its middle): every triangle wound
+// out of it and every corner normal pointing out of it.
+inline void ExpectOutOfTheSolid(std::vector<Triangle> const &ts) {
+  double mid[3] = {0, 0, 0};
+  for (Triangle const &t : ts)
+    for (Corner const &c : t)
+      for (int k = 0; k < 3; k++) mid[k] += c.p[k] / (3.0 * static_cast<double>(ts.size()));
+  int inward = 0, normalsIn = 0;
+  for (Triangle const &t : ts) {
+    std::array<double, 3> f = Facing(t);
+    double out = 0;
+    for (int k = 0; k < 3; k++) out += f[k] * ((t[0].p[k] + t[1].p[k] + t[2].p[k]) / 3.0 - mid[k]);
+    inward += out <= 0;
+    for (Corner const &c : t)
+      normalsIn += c.n[0] * (c.p[0] - mid[0]) + c.n[1] * (c.p[1] - mid[1]) + c.n[2] * (c.p[2] - mid[2]) <= 0;
+  }
+  EXPECT_EQ(inward, 0) << "of " << ts.size() << " triangles, wound into the solid";
+  EXPECT_EQ(normalsIn, 0) << "of " << 3 * ts.size() << " corner normals, pointing into the solid";
 }
 
 inline double Apart(double const *a, double const *b) {

@@ -173,23 +173,28 @@ TEST_F(ImportTest, PlacedNormalsStayUnitAndAcrossTheFaces) {
 }
 
 // Every placement of a group, mirrors included, gives the triangles and corner normals that
-// moving the shell there, tessellating it and moving it back gives: a flat parallelogram, a warped
-// quad (cut around a fifth point on its surface) and a lone triangle. Normals given in the file
-// (here the true normal of a slanted flat quad) stay unit and across their face, on the side its
-// triangles face.
+// moving the shell there, tessellating it and moving it back gives (turned back where the matrix
+// mirrors): a flat parallelogram, a warped quad (cut around a fifth point on its surface) and a
+// lone triangle. A closed solid, a sheared cube whose faces are wound counter-clockwise seen from
+// outside, stays a solid seen from outside: its triangles wound out of it, its corner normals
+// pointing out. Normals given in the file (here the true normal of a slanted flat quad) stay unit
+// and across their face, on the side its triangles face.
 TEST_F(ImportTest, GroupMatricesPlaceFacesAsMovingTheShellThereDoes) {
   struct Row {
     char const *name, *fields;
+    char const *inner;  // the fields of a transform inside the first, or null
   } rows[] = {
-      {"identity", ""},
-      {"translation", "translation 1 2 3"},
-      {"rotation", "rotation 1 1 0 0.7"},
-      {"uniform_scale", "scale 2 2 2"},
-      {"nonuniform_scale", "scale 2 3 0.5"},
-      {"mirror_x", "scale -1 1 1"},
-      {"mirror_y", "scale 1 -1 1"},
-      {"mirror_z", "scale 1 1 -1"},
-      {"turned_mirror", "translation 0 1 0 rotation 0 0 1 0.5 scale 1 2 -1"},
+      {"identity", "", nullptr},
+      {"translation", "translation 1 2 3", nullptr},
+      {"rotation", "rotation 1 1 0 0.7", nullptr},
+      {"uniform_scale", "scale 2 2 2", nullptr},
+      {"nonuniform_scale", "scale 2 3 0.5", nullptr},
+      {"mirror_x", "scale -1 1 1", nullptr},
+      {"mirror_y", "scale 1 -1 1", nullptr},
+      {"mirror_z", "scale 1 1 -1", nullptr},
+      {"turned_mirror", "translation 0 1 0 rotation 0 0 1 0.5 scale 1 2 -1", nullptr},
+      {"inverted_scale", "scale -2 -2 -2 rotation 1 2 3 0.4", nullptr},
+      {"two_mirrors", "scale -1 1 1 translation 1 0 0", "scale 1 1 -1"},
   };
   std::string const shapes =
       "Shape { geometry IndexedFaceSet { coord Coordinate { point [0 0 0, 2 0 0, 2.5 1 0, 0.5 1 0] } "
@@ -197,43 +202,54 @@ TEST_F(ImportTest, GroupMatricesPlaceFacesAsMovingTheShellThereDoes) {
       " Shape { geometry IndexedFaceSet { coord Coordinate { point [0 0 2, 2 0 2, 2 2 3, 0 2 2] } "
       "coordIndex [0 1 2 3] } }"
       " Shape { geometry IndexedFaceSet { coord Coordinate { point [3 0 0, 4 0 1, 3 1 0] } coordIndex [0 1 2] } }";
+  // A parallelogram below, the same one raised and shifted above: no face has two diagonals alike.
+  std::string const solid =
+      "Shape { geometry IndexedFaceSet { coord Coordinate { point [0 0 0, 2 0 0, 2.5 1 0, 0.5 1 0, "
+      "0.3 0.2 1.5, 2.3 0.2 1.5, 2.8 1.2 1.5, 0.8 1.2 1.5] } coordIndex [0 3 2 1 -1 4 5 6 7 -1 0 1 5 4 -1 "
+      "1 2 6 5 -1 2 3 7 6 -1 3 0 4 7] } }";
   std::string const given =
       "Shape { geometry IndexedFaceSet { coord Coordinate { point [0 0 0, 2 0 1, 2.5 1 1, 0.5 1 0] } "
       "coordIndex [0 1 2 3] normal Normal { vector [-1 0.5 2] } normalIndex [0 0 0 0] } }";
   XVL_DIV_Info const div{4, 1, 0.0};
   for (Row const &r : rows) {
     SCOPED_TRACE(r.name);
-    std::string path = Scene(std::string("placed_") + r.name + ".wrl",
-                             std::string("Transform { ") + r.fields + " children [ " + shapes + " ] }");
-    LoadContext lc(&kernel, StrPtr(path.c_str()), div);
-    ASSERT_TRUE(lc.ReadVRML());
-    std::unique_ptr<kaxShape> sh(lc.MakeShape());
-    ASSERT_NE(sh, nullptr);
-    EXPECT_EQ(Triangles(*sh), 2u + 4u + 1u);
-    lc.Close();
-    // The road on the model read afresh: nothing of the conversion is left on it.
-    ASSERT_TRUE(lc.ReadVRML());
-    std::vector<importroad::Triangle> const road = importroad::ByTheRoad(div);
-    importroad::ExpectSame(importroad::OfShape(*sh), road);
-    lc.Close();
-    // The boxes are placed the same way (their shells come in another order).
-    ASSERT_TRUE(lc.ReadVRML());
-    std::unique_ptr<katArray<kaxSimpleBox *>> boxes(lc.MakeBoxes());
-    ASSERT_NE(boxes, nullptr);
-    std::vector<importroad::Triangle> inBoxes;
-    for (unsigned i = 0; i < boxes->GetLength(); i++) {
-      kaxShape const *bs = (*boxes)[i]->RefShape();
-      ASSERT_NE(bs, nullptr);
-      std::vector<importroad::Triangle> ts = importroad::OfShape(*bs);
-      inBoxes.insert(inBoxes.end(), ts.begin(), ts.end());
-      (*boxes)[i]->Destroy();
+    auto placed = [&r](std::string const &children) {
+      std::string inner = r.inner ? std::string("Transform { ") + r.inner + " children [ " + children + " ] }" : children;
+      return std::string("Transform { ") + r.fields + " children [ " + inner + " ] }";
+    };
+    for (bool closed : {false, true}) {
+      SCOPED_TRACE(closed ? "closed solid" : "open faces");
+      std::string path = Scene(std::string(closed ? "solid_" : "placed_") + r.name + ".wrl", placed(closed ? solid : shapes));
+      LoadContext lc(&kernel, StrPtr(path.c_str()), div);
+      ASSERT_TRUE(lc.ReadVRML());
+      std::unique_ptr<kaxShape> sh(lc.MakeShape());
+      ASSERT_NE(sh, nullptr);
+      EXPECT_EQ(Triangles(*sh), closed ? 12u : 2u + 4u + 1u);
+      if (closed) importroad::ExpectOutOfTheSolid(importroad::OfShape(*sh));
+      lc.Close();
+      // The road on the model read afresh: nothing of the conversion is left on it.
+      ASSERT_TRUE(lc.ReadVRML());
+      std::vector<importroad::Triangle> const road = importroad::ByTheRoad(div);
+      importroad::ExpectSame(importroad::OfShape(*sh), road);
+      lc.Close();
+      // The boxes are placed the same way (their shells come in another order).
+      ASSERT_TRUE(lc.ReadVRML());
+      std::unique_ptr<katArray<kaxSimpleBox *>> boxes(lc.MakeBoxes());
+      ASSERT_NE(boxes, nullptr);
+      std::vector<importroad::Triangle> inBoxes;
+      for (unsigned i = 0; i < boxes->GetLength(); i++) {
+        kaxShape const *bs = (*boxes)[i]->RefShape();
+        ASSERT_NE(bs, nullptr);
+        std::vector<importroad::Triangle> ts = importroad::OfShape(*bs);
+        inBoxes.insert(inBoxes.end(), ts.begin(), ts.end());
+        (*boxes)[i]->Destroy();
+      }
+      importroad::ExpectSameSurface(inBoxes, road);
+      if (closed) importroad::ExpectOutOfTheSolid(inBoxes);
+      lc.Close();
     }
-    importroad::ExpectSameSurface(inBoxes, road);
-    lc.Close();
 
-    std::unique_ptr<kaxShape> g(
-        Shape(Scene(std::string("given_") + r.name + ".wrl", std::string("Transform { ") + r.fields + " children [ " +
-                                                                   given + " ] }")));
+    std::unique_ptr<kaxShape> g(Shape(Scene(std::string("given_") + r.name + ".wrl", placed(given))));
     ASSERT_NE(g, nullptr);
     std::vector<importroad::Triangle> ts = importroad::OfShape(*g);
     ASSERT_EQ(ts.size(), 2u);

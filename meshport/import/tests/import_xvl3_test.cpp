@@ -112,8 +112,10 @@ TEST_F(ImportXvl3, CompositePatchIsTessellated) {
 }
 
 // A group's placement, mirrors included, gives the triangles and corner normals that moving its
-// shells there, tessellating them and moving them back gives. A polygon prism whose faces have no
-// two diagonals alike comes out triangle for triangle; a composite shell, a cube bent by a linear
+// shells there, tessellating them and moving them back gives (turned back where the matrix
+// mirrors). A polygon prism whose faces have no two diagonals alike, wound counter-clockwise seen
+// from outside, comes out triangle for triangle and stays a solid seen from outside: its triangles
+// wound out of it, its corner normals pointing out; a composite shell, a cube bent by a linear
 // map with a top patch that rises and falls, as the same surface with the same corner normals
 // (the patch mesher may cut a cell along its other diagonal where the faces lie elsewhere); under
 // an uneven scale the normals it averages inside the patch differ by a few hundredths. With a
@@ -122,18 +124,20 @@ TEST_F(ImportXvl3, CompositePatchIsTessellated) {
 TEST_F(ImportXvl3, GroupMatricesPlaceFacesAsMovingTheShellThereDoes) {
   struct Row {
     char const *name, *attrs;
-    bool even;  // keeps shapes: rotation, mirror and even scale
+    bool even;          // keeps shapes: rotation, mirror and even scale
+    char const *inner;  // the attributes of a group inside the first, or null
   } rows[] = {
-      {"identity", "", true},
-      {"translation", "translation=\"1 2 3\"", true},
-      {"rotation", "rotation=\"1 1 0 0.7\"", true},
-      {"uniform_scale", "scale=\"2 2 2\"", true},
-      {"nonuniform_scale", "scale=\"2 3 0.5\"", false},
-      {"mirror_x", "scale=\"-1 1 1\"", true},
-      {"mirror_y", "scale=\"1 -1 1\"", true},
-      {"mirror_z", "scale=\"1 1 -1\"", true},
-      {"turned_mirror", "translation=\"0 1 0\" rotation=\"0 0 1 0.5\" scale=\"1 2 -1\"", false},
-      {"shrunk_mirror", "translation=\"3 0 0\" scale=\"0.25 0.25 -0.25\"", true},
+      {"identity", "", true, nullptr},
+      {"translation", "translation=\"1 2 3\"", true, nullptr},
+      {"rotation", "rotation=\"1 1 0 0.7\"", true, nullptr},
+      {"uniform_scale", "scale=\"2 2 2\"", true, nullptr},
+      {"nonuniform_scale", "scale=\"2 3 0.5\"", false, nullptr},
+      {"mirror_x", "scale=\"-1 1 1\"", true, nullptr},
+      {"mirror_y", "scale=\"1 -1 1\"", true, nullptr},
+      {"mirror_z", "scale=\"1 1 -1\"", true, nullptr},
+      {"turned_mirror", "translation=\"0 1 0\" rotation=\"0 0 1 0.5\" scale=\"1 2 -1\"", false, nullptr},
+      {"shrunk_mirror", "translation=\"3 0 0\" scale=\"0.25 0.25 -0.25\"", true, nullptr},
+      {"two_mirrors", "translation=\"1 0 0\" scale=\"-1 1 1\"", true, "scale=\"1 1 -1\""},
   };
   // A parallelogram below, the same one raised and shifted above.
   std::string const prism =
@@ -156,13 +160,15 @@ TEST_F(ImportXvl3, GroupMatricesPlaceFacesAsMovingTheShellThereDoes) {
       for (Row const &r : rows) {
         if (div.tol > 0 && !r.even) continue;
         SCOPED_TRACE(std::string(sl.name) + " " + r.name + (div.tol > 0 ? " with tolerance" : ""));
-        std::string doc = std::string("<XVL3 version=\"3\"><Group Id=\"g\" ") + r.attrs + ">" + sl.text +
+        std::string body = r.inner ? std::string("<Group Id=\"h\" ") + r.inner + ">" + sl.text + "</Group>" : sl.text;
+        std::string doc = std::string("<XVL3 version=\"3\"><Group Id=\"g\" ") + r.attrs + ">" + body +
                           "</Group></XVL3>";
         LoadContext lc(&kernel, StrPtr(Write(std::string("placed_") + r.name + ".xv3", doc).c_str()), div);
         ASSERT_TRUE(lc.ReadXVL());
         std::unique_ptr<kaxShape> sh(lc.MakeShape());
         ASSERT_NE(sh, nullptr);
         EXPECT_GE(sh->DrawObjects().GetLength(), 12u);
+        if (sl.exact) importroad::ExpectOutOfTheSolid(importroad::OfShape(*sh));
         lc.Close();
         // The road on the model read afresh: nothing of the conversion is left on it.
         ASSERT_TRUE(lc.ReadXVL());
