@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <thread>
 
@@ -28,9 +29,9 @@
 #include "editor_app_fixture.h"
 
 // X11 names last: its macros must not meet the headers above.
-#include <X11/extensions/Xfixes.h>
+#include "uiBoxAnswer.h"
 
-#include "uiWindowManager.h"
+#include <X11/extensions/Xfixes.h>
 
 // GTK's calls for the chooser's buttons and the menu bar's menus.
 extern "C" {
@@ -288,7 +289,9 @@ public:
         timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent &) { Step(); });
         timer_.Start(100);
     }
-    bool Clicked() const { return step_ == 3; }
+    bool Clicked() const { return step_ >= 3 && step_ != 4; }
+    // How many choosers showed again once the answered one had gone (each is cancelled).
+    int Again() const { return again_; }
 
 private:
     // The toolkit's chooser on the screen, if one is.
@@ -306,6 +309,14 @@ private:
     void Step()
     {
         GtkWidget *chooser = Shown();
+        if (step_ == 3 && !chooser)
+            step_ = 5;
+        if (step_ == 5 && chooser) {
+            // A chooser shown again (a refused name brings it back) is cancelled, as a person would.
+            ++again_;
+            gtk_dialog_response(chooser, kGtkResponseCancel);
+            return;
+        }
         if (!chooser || step_ >= 3)
             return;
         // A chooser that does not take the answer is closed: the case fails instead of hanging.
@@ -365,8 +376,11 @@ private:
     }
 
     std::string path_;
+    // 0 to 3: the name goes in, the pointer onto the accept button, the click; 4: given up;
+    // 5: the answered chooser has gone.
     int step_ = 0;
     int ticks_ = 0;
+    int again_ = 0;
     wxTimer timer_;
 };
 
@@ -675,3 +689,85 @@ TEST_F(Desktop, AltMThenEWithAShapePickedChoosesTheEditMode)
     EXPECT_TRUE(kaxui::pumpUntil([&] { return dialogs == 1; }, 5000));
     AfxSetDialogHook(nullptr);
 }
+
+// The questions asked before a file the user keeps is replaced, each answered on the screen as a
+// person does: Escape, the window manager's close and No leave the file as it was (its bytes and
+// its time), and a refused name brings the chooser back; only Yes replaces it.
+enum class Replacing { SaveAs, Export, Html };
+using ReplaceCase = std::tuple<Replacing, kaxtest::BoxAnswer::Action>;
+class Replace : public Editor, public testing::WithParamInterface<ReplaceCase> {
+protected:
+    void SetUp() override
+    {
+        Editor::SetUp();
+        ASSERT_TRUE(kaxtest::WindowManager::Running()) << "no window manager on the test's display";
+    }
+};
+
+TEST_P(Replace, OnlyYesReplacesTheFile)
+{
+    auto const [question, action] = GetParam();
+    // The page is made for a saved scene; the default scene's cube has a shape to export.
+    std::vector<std::string> arguments;
+    if (question == Replacing::Html) {
+        arguments.push_back(RedScene("scene.kac"));
+        ASSERT_FALSE(arguments[0].empty());
+    }
+    ASSERT_TRUE(Start(arguments));
+    std::string const scene = view->GetScenePath();
+    std::string const kept = kaxtest::TestPath(question == Replacing::SaveAs ? "kept.kac"
+                                               : question == Replacing::Export ? "kept.kas"
+                                                                               : "scene.html");
+    std::ofstream(kept) << "the user's own file\n";
+    auto const time = fs::last_write_time(kept) - std::chrono::hours(24);
+    fs::last_write_time(kept, time);
+    std::string const before = ReadFile(kept);
+    answers.onScreen = question == Replacing::Html ? EditorString(IDS_HTML_EXISTS) : "already exists";
+    int again = 0;
+    {
+        kaxtest::BoxAnswer box(action);
+        if (question == Replacing::Html) {
+            answers.queue = {IDNO}; // the scene is saved already
+            AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_HTML);
+        } else {
+            ChooserAnswer chooser(kept);
+            if (question == Replacing::SaveAs) {
+                AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE_AS);
+            } else {
+                kaxCoreKernel *kernel = PeekKernel();
+                kernel->RefPickManager().SetPickMode(KAX_PICK_BOX);
+                kernel->SetFocus(kernel->RefRoot()->RefChildren()[0]);
+                view->SendMessage(WM_KEYUP, VK_F6, 0);
+            }
+            EXPECT_TRUE(chooser.Clicked());
+            again = chooser.Again();
+        }
+        EXPECT_TRUE(box.Answered());
+    }
+    std::string shown;
+    for (std::string const &text : answers.texts)
+        shown += "\n  " + text;
+    SCOPED_TRACE("boxes shown:" + shown);
+    ASSERT_TRUE(answers.ShownContaining(answers.onScreen));
+    if (action == kaxtest::BoxAnswer::Yes) {
+        EXPECT_NE(ReadFile(kept), before);
+        EXPECT_EQ(again, 0);
+    } else {
+        EXPECT_EQ(ReadFile(kept), before);
+        EXPECT_EQ(fs::last_write_time(kept), time);
+        EXPECT_EQ(again, question == Replacing::Html ? 0 : 1);
+    }
+    EXPECT_EQ(view->GetScenePath(), question == Replacing::SaveAs && action == kaxtest::BoxAnswer::Yes ? kept : scene);
+}
+
+std::string ReplaceCaseName(testing::TestParamInfo<ReplaceCase> const &info)
+{
+    char const *const questions[] = {"SaveAs", "Export", "Html"};
+    return std::string(questions[int(std::get<0>(info.param))]) + "By" + kaxtest::BoxAnswer::Name(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, Replace,
+                         testing::Combine(testing::Values(Replacing::SaveAs, Replacing::Export, Replacing::Html),
+                                          testing::Values(kaxtest::BoxAnswer::Escape, kaxtest::BoxAnswer::Close,
+                                                          kaxtest::BoxAnswer::No, kaxtest::BoxAnswer::Yes)),
+                         ReplaceCaseName);
