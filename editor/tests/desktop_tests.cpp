@@ -62,6 +62,8 @@ ListNode *gtk_window_list_toplevels();
 void g_list_free(ListNode *list);
 void g_free(void *memory);
 int gtk_widget_get_mapped(GtkWidget *widget);
+void g_object_set_data(void *object, char const *key, void *data);
+void *g_object_get_data(void *object, char const *key);
 }
 
 namespace {
@@ -289,7 +291,7 @@ public:
         timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent &) { Step(); });
         timer_.Start(100);
     }
-    bool Clicked() const { return step_ >= 3 && step_ != 4; }
+    bool Clicked() const { return step_ == 3; }
     // How many choosers showed again once the answered one had gone (each is cancelled).
     int Again() const { return again_; }
 
@@ -309,11 +311,12 @@ private:
     void Step()
     {
         GtkWidget *chooser = Shown();
-        if (step_ == 3 && !chooser)
-            step_ = 5;
-        if (step_ == 5 && chooser) {
-            // A chooser shown again (a refused name brings it back) is cancelled, as a person would.
+        if (step_ == 3 && chooser && !g_object_get_data(chooser, kSeen)) {
+            // A chooser shown after the answered one (a refused name brings it back) is
+            // cancelled, as a person would. The mark tells it from the answered one, which may
+            // still be up a moment, wherever the new one lies in memory.
             ++again_;
+            g_object_set_data(chooser, kSeen, this);
             gtk_dialog_response(chooser, kGtkResponseCancel);
             return;
         }
@@ -372,12 +375,13 @@ private:
             return;
         }
         step_ = 3;
+        g_object_set_data(chooser, kSeen, this);
         wxUIActionSimulator().MouseClick();
     }
 
+    static constexpr char const *kSeen = "kax-test-answered";
     std::string path_;
-    // 0 to 3: the name goes in, the pointer onto the accept button, the click; 4: given up;
-    // 5: the answered chooser has gone.
+    // 0 to 3: the name goes in, the pointer onto the accept button, the click; 4: given up.
     int step_ = 0;
     int ticks_ = 0;
     int again_ = 0;
@@ -749,18 +753,19 @@ TEST_P(Replace, OnlyYesReplacesTheFile)
         shown += "\n  " + text;
     SCOPED_TRACE("boxes shown:" + shown);
     ASSERT_TRUE(answers.ShownContaining(answers.onScreen));
+    bool const same = ReadFile(kept) == before;
     if (action == kaxtest::BoxAnswer::Yes) {
-        EXPECT_NE(ReadFile(kept), before);
+        EXPECT_FALSE(same) << "Yes did not replace the file";
         EXPECT_EQ(again, 0);
     } else {
-        EXPECT_EQ(ReadFile(kept), before);
-        EXPECT_EQ(fs::last_write_time(kept), time);
+        EXPECT_TRUE(same) << "the file was replaced";
+        EXPECT_TRUE(fs::last_write_time(kept) == time) << "the file's time changed";
         EXPECT_EQ(again, question == Replacing::Html ? 0 : 1);
     }
     EXPECT_EQ(view->GetScenePath(), question == Replacing::SaveAs && action == kaxtest::BoxAnswer::Yes ? kept : scene);
 }
 
-std::string ReplaceCaseName(testing::TestParamInfo<ReplaceCase> const &info)
+static std::string ReplaceCaseName(testing::TestParamInfo<ReplaceCase> const &info)
 {
     char const *const questions[] = {"SaveAs", "Export", "Html"};
     return std::string(questions[int(std::get<0>(info.param))]) + "By" + kaxtest::BoxAnswer::Name(std::get<1>(info.param));

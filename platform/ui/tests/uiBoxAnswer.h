@@ -75,7 +75,8 @@ private:
         if (step_ >= kGone)
             return;
         wxDialog *box = Shown();
-        if (step_ == kActed && box != answered_)
+        // A box up after the answered one is another's (it may lie where the answered one lay).
+        if (step_ == kActed && box && box->GetClientData() != this)
             step_ = kGone;
         if (!box || step_ >= kGone)
             return;
@@ -132,7 +133,7 @@ private:
         }
         }
         step_ = kActed;
-        answered_ = box;
+        box->SetClientData(this);
         ticks_ = 0;
     }
 
@@ -140,7 +141,6 @@ private:
     // 0: waiting for the box to have the keys; 1: the pointer is on the button; then answered,
     // gone, or given up.
     int step_ = 0;
-    wxDialog *answered_ = nullptr;
     int ticks_ = 0;
     wxTimer timer_;
 };
