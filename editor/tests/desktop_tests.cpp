@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <thread>
 
@@ -28,9 +29,9 @@
 #include "editor_app_fixture.h"
 
 // X11 names last: its macros must not meet the headers above.
-#include <X11/extensions/Xfixes.h>
+#include "uiBoxAnswer.h"
 
-#include "uiWindowManager.h"
+#include <X11/extensions/Xfixes.h>
 
 // GTK's calls for the chooser's buttons and the menu bar's menus.
 extern "C" {
@@ -61,6 +62,8 @@ ListNode *gtk_window_list_toplevels();
 void g_list_free(ListNode *list);
 void g_free(void *memory);
 int gtk_widget_get_mapped(GtkWidget *widget);
+void g_object_set_data(void *object, char const *key, void *data);
+void *g_object_get_data(void *object, char const *key);
 }
 
 namespace {
@@ -289,6 +292,8 @@ public:
         timer_.Start(100);
     }
     bool Clicked() const { return step_ == 3; }
+    // How many choosers showed again once the answered one had gone (each is cancelled).
+    int Again() const { return again_; }
 
 private:
     // The toolkit's chooser on the screen, if one is.
@@ -306,6 +311,15 @@ private:
     void Step()
     {
         GtkWidget *chooser = Shown();
+        if (step_ == 3 && chooser && !g_object_get_data(chooser, kSeen)) {
+            // A chooser shown after the answered one (a refused name brings it back) is
+            // cancelled, as a person would. The mark tells it from the answered one, which may
+            // still be up a moment, wherever the new one lies in memory.
+            ++again_;
+            g_object_set_data(chooser, kSeen, this);
+            gtk_dialog_response(chooser, kGtkResponseCancel);
+            return;
+        }
         if (!chooser || step_ >= 3)
             return;
         // A chooser that does not take the answer is closed: the case fails instead of hanging.
@@ -361,12 +375,16 @@ private:
             return;
         }
         step_ = 3;
+        g_object_set_data(chooser, kSeen, this);
         wxUIActionSimulator().MouseClick();
     }
 
+    static constexpr char const *kSeen = "kax-test-answered";
     std::string path_;
+    // 0 to 3: the name goes in, the pointer onto the accept button, the click; 4: given up.
     int step_ = 0;
     int ticks_ = 0;
+    int again_ = 0;
     wxTimer timer_;
 };
 
@@ -675,3 +693,86 @@ TEST_F(Desktop, AltMThenEWithAShapePickedChoosesTheEditMode)
     EXPECT_TRUE(kaxui::pumpUntil([&] { return dialogs == 1; }, 5000));
     AfxSetDialogHook(nullptr);
 }
+
+// The questions asked before a file the user keeps is replaced, each answered on the screen as a
+// person does: Escape, the window manager's close and No leave the file as it was (its bytes and
+// its time), and a refused name brings the chooser back; only Yes replaces it.
+enum class Replacing { SaveAs, Export, Html };
+using ReplaceCase = std::tuple<Replacing, kaxtest::BoxAnswer::Action>;
+class Replace : public Editor, public testing::WithParamInterface<ReplaceCase> {
+protected:
+    void SetUp() override
+    {
+        Editor::SetUp();
+        ASSERT_TRUE(kaxtest::WindowManager::Running()) << "no window manager on the test's display";
+    }
+};
+
+TEST_P(Replace, OnlyYesReplacesTheFile)
+{
+    auto const [question, action] = GetParam();
+    // The page is made for a saved scene; the default scene's cube has a shape to export.
+    std::vector<std::string> arguments;
+    if (question == Replacing::Html) {
+        arguments.push_back(RedScene("scene.kac"));
+        ASSERT_FALSE(arguments[0].empty());
+    }
+    ASSERT_TRUE(Start(arguments));
+    std::string const scene = view->GetScenePath();
+    std::string const kept = kaxtest::TestPath(question == Replacing::SaveAs ? "kept.kac"
+                                               : question == Replacing::Export ? "kept.kas"
+                                                                               : "scene.html");
+    std::ofstream(kept) << "the user's own file\n";
+    auto const time = fs::last_write_time(kept) - std::chrono::hours(24);
+    fs::last_write_time(kept, time);
+    std::string const before = ReadFile(kept);
+    answers.onScreen = question == Replacing::Html ? EditorString(IDS_HTML_EXISTS) : "already exists";
+    int again = 0;
+    {
+        kaxtest::BoxAnswer box(action);
+        if (question == Replacing::Html) {
+            answers.queue = {IDNO}; // the scene is saved already
+            AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_HTML);
+        } else {
+            ChooserAnswer chooser(kept);
+            if (question == Replacing::SaveAs) {
+                AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE_AS);
+            } else {
+                kaxCoreKernel *kernel = PeekKernel();
+                kernel->RefPickManager().SetPickMode(KAX_PICK_BOX);
+                kernel->SetFocus(kernel->RefRoot()->RefChildren()[0]);
+                view->SendMessage(WM_KEYUP, VK_F6, 0);
+            }
+            EXPECT_TRUE(chooser.Clicked());
+            again = chooser.Again();
+        }
+        EXPECT_TRUE(box.Answered());
+    }
+    std::string shown;
+    for (std::string const &text : answers.texts)
+        shown += "\n  " + text;
+    SCOPED_TRACE("boxes shown:" + shown);
+    ASSERT_TRUE(answers.ShownContaining(answers.onScreen));
+    bool const same = ReadFile(kept) == before;
+    if (action == kaxtest::BoxAnswer::Yes) {
+        EXPECT_FALSE(same) << "Yes did not replace the file";
+        EXPECT_EQ(again, 0);
+    } else {
+        EXPECT_TRUE(same) << "the file was replaced";
+        EXPECT_TRUE(fs::last_write_time(kept) == time) << "the file's time changed";
+        EXPECT_EQ(again, question == Replacing::Html ? 0 : 1);
+    }
+    EXPECT_EQ(view->GetScenePath(), question == Replacing::SaveAs && action == kaxtest::BoxAnswer::Yes ? kept : scene);
+}
+
+static std::string ReplaceCaseName(testing::TestParamInfo<ReplaceCase> const &info)
+{
+    char const *const questions[] = {"SaveAs", "Export", "Html"};
+    return std::string(questions[int(std::get<0>(info.param))]) + "By" + kaxtest::BoxAnswer::Name(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, Replace,
+                         testing::Combine(testing::Values(Replacing::SaveAs, Replacing::Export, Replacing::Html),
+                                          testing::Values(kaxtest::BoxAnswer::Escape, kaxtest::BoxAnswer::Close,
+                                                          kaxtest::BoxAnswer::No, kaxtest::BoxAnswer::Yes)),
+                         ReplaceCaseName);

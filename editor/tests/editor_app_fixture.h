@@ -71,10 +71,15 @@ struct Answers : kaxui::Toolkit {
     // When set, the toolkit's own box is shown; this runs from a timer once it has been up a
     // moment, and the box then ends with the queued answer.
     std::function<void()> whileUp;
+    // A box whose text has this part is the toolkit's own, answered on the screen (by the case, as
+    // a person would); its answer is the box's.
+    std::string onScreen;
     int messageBox(wxWindow *parent, std::string const &text, std::string const &caption, long style,
                    char const *const *labels) override
     {
         texts.push_back(text);
+        if (!onScreen.empty() && text.find(onScreen) != std::string::npos)
+            return kaxui::Toolkit::messageBox(parent, text, caption, style, labels);
         int answer = queue.empty() ? IDNO : queue.front();
         if (!queue.empty())
             queue.pop_front();

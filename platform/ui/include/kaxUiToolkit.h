@@ -26,7 +26,9 @@ public:
     // Pops the menu at a client point of the window and runs it modally; the chosen toolkit id, or
     // a negative value for none.
     virtual int popupMenu(wxWindow* owner, wxMenu& menu, int x, int y);
-    // Shows a modal message box; returns the toolkit id of the button pressed.
+    // Shows a modal message box; returns the toolkit id of the button pressed. A box put away
+    // without a button (Escape, the window's close button) answers Cancel where it has one, No
+    // where it has Yes and No only, and OK where OK is all it has.
     virtual int messageBox(wxWindow* parent, const std::string& text, const std::string& caption, long style,
                            const char* const* labels);
     // Hands an existing document to the desktop's opener (xdg-open); false when the opener cannot

@@ -103,6 +103,11 @@ int Toolkit::messageBox(wxWindow* parent, const std::string& text, const std::st
         dialog.SetYesNoCancelLabels(labels[0], labels[1], labels[2]);
     else if (labels && labels[0] && labels[1])
         dialog.SetOKCancelLabels(labels[0], labels[1]);
+    // A box that asks Yes or No has no Cancel button, and the toolkit then takes Escape and the
+    // window's close button for its affirmative button, Yes. A question put away unanswered is
+    // answered No: nothing is replaced or deleted that the person did not agree to.
+    if ((style & wxYES_NO) == wxYES_NO && !(style & wxCANCEL))
+        dialog.SetEscapeId(wxID_NO);
     // The box stands in front of its owner, active, with the keys, for as long as it is up. A
     // window manager puts a frame that was shown just before the box, or one that comes up only
     // now, in front of everything, and a frame activated while the box is up would hide it: the

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "uiBoxAnswer.h"
+
 // GTK's menu-shell calls, as a person's pointer would drive them.
 extern "C" {
 void gtk_menu_shell_select_item(GtkWidget* shell, GtkWidget* item);
@@ -410,6 +412,37 @@ TEST_F(UiMenus, MessageBoxAnswersFollowTheButtons)
     MessageBoxA(nullptr, "t", "c", MB_OK | MB_ICONERROR);
     EXPECT_TRUE(answering.style & wxICON_ERROR);
     kaxui::setToolkit(before);
+}
+
+// The toolkit's own box under a window manager, answered as a person does: a box put away with
+// Escape or its close button answers Cancel where it has one and No where it asks Yes or No
+// (the toolkit alone would take Yes for it), never Yes or OK to a question.
+TEST_F(UiMenus, AMessageBoxPutAwayAnswersNoOrCancel)
+{
+    kaxtest::WindowManager manager;
+    ASSERT_TRUE(kaxtest::WindowManager::Running()) << "openbox did not start";
+    HWND w = makeTopLevel(300, 200);
+    ShowWindow(w, SW_SHOW);
+    using kaxtest::BoxAnswer;
+    struct Case {
+        UINT type;
+        BoxAnswer::Action action;
+        int expected;
+    };
+    const Case cases[] = {
+        {MB_YESNO, BoxAnswer::Escape, IDNO},          {MB_YESNO, BoxAnswer::Close, IDNO},
+        {MB_YESNO, BoxAnswer::No, IDNO},              {MB_YESNO, BoxAnswer::Yes, IDYES},
+        {MB_YESNOCANCEL, BoxAnswer::Escape, IDCANCEL}, {MB_YESNOCANCEL, BoxAnswer::Close, IDCANCEL},
+        {MB_OKCANCEL, BoxAnswer::Escape, IDCANCEL},   {MB_OKCANCEL, BoxAnswer::Close, IDCANCEL},
+        {MB_RETRYCANCEL, BoxAnswer::Escape, IDCANCEL}, {MB_OK, BoxAnswer::Close, IDOK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + BoxAnswer::Name(c.action));
+        BoxAnswer answer(c.action);
+        EXPECT_EQ(MessageBoxA(w, "Replace the file?", "Lulospin", c.type | MB_ICONWARNING), c.expected);
+        EXPECT_TRUE(answer.Answered());
+    }
+    DestroyWindow(w);
 }
 
 } // namespace

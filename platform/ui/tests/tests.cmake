@@ -17,7 +17,7 @@ kax_add_test(platform_ui_tests
     ${CMAKE_CURRENT_LIST_DIR}/MessagesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MenusTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PaintTest.cpp
-  LIBS platform_ui ${wxWidgets_LIBRARIES} ${KAX_GTK3_LIBRARY} X11::X11
+  LIBS platform_ui ${wxWidgets_LIBRARIES} ${KAX_GTK3_LIBRARY} ${KAX_GDK3_LIBRARY} X11::X11
   TIMEOUT 60)
 target_include_directories(platform_ui_tests SYSTEM PRIVATE ${wxWidgets_INCLUDE_DIRS})
 target_compile_definitions(platform_ui_tests PRIVATE ${wxWidgets_DEFINITIONS})
