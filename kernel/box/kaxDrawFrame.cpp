@@ -30,15 +30,16 @@ void stipple(kaxDraw &draw, unsigned char even, unsigned char odd)
 }
 
 // The camera of the scenes above the box, from the draw root down; false when the box is not
-// in the scene.
-kaxSimpleSceneBox *into_scene(kaxDraw &draw, kaxSimpleSceneBox &scene, kaxSimpleBox *box)
+// in the scene. The scene's own camera is applied for `viewer` (the draw root when none).
+kaxSimpleSceneBox *into_scene(kaxDraw &draw, kaxSimpleSceneBox &scene, kaxSimpleBox *box,
+                              kaxSimpleBox *viewer = nullptr)
 {
     kaxSimpleSceneBox *root = box ? scene.GetDrawRoot(box) : nullptr;
     if (!root)
         return nullptr;
     draw.SetProjectionIdentity();
     draw.SetLookatIdentity();
-    scene.ApplyPerspective(draw, root);
+    scene.ApplyPerspective(draw, viewer ? viewer : root);
     box->ApplyScene(draw, root);
     return root;
 }
@@ -149,7 +150,8 @@ void draw_frame(kaxDraw &draw)
     if (kernel) {
         stipple(draw, 0xAA, 0x55);
         kaxSimpleBox *stored = kernel->RefStoredBox();
-        if (into_scene(draw, *scene, stored)) {
+        // The stored box is marked under the camera the scene applies for itself.
+        if (into_scene(draw, *scene, stored, scene)) {
             draw.SetLineWidth(3.0f);
             draw.SetColor(1.0f, 0.8f, 0.5f, 1.0f);
             stored->SingleDraw(draw, KAX_DRAW_WIREFRAME);

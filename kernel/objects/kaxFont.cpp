@@ -73,7 +73,13 @@ bool kaxFont::ReadInternal(kaxSerializer &s)
 {
     switch (s.GetCurrentID()) {
     case kFontName: s.Read(m_name); break;
-    case kSize: s.Read(m_size); break;
+    case kSize: {
+        // A size that does not read leaves the one the font has (the reader would store 0).
+        float size = m_size;
+        if (s.Read(size))
+            m_size = size;
+        break;
+    }
     case kItalic: s.Read(m_italic); break;
     case kBold: s.Read(m_bold); break;
     default: break;

@@ -174,8 +174,9 @@ kaxShape *CreateOrb(int n)
 kaxShape *CreateCylinder(int n)
 {
     kaxShape *s = new_shape(kadColor(1.0f, 0.0f, 0.0f, 1.0f));
+    // Without a rim the two centres (positions, cap normals, vertices) are still made.
+    caps(*s, n, true);
     if (n > 0) {
-        caps(*s, n, true);
         unsigned un = static_cast<unsigned>(n);
         // Normals: 0 top, 1..n sides, n + 1 bottom (appended last by the bottom pass).
         for (unsigned k = 0; k < un; ++k) {
@@ -203,8 +204,8 @@ kaxShape *CreatePrism(int n)
     kaxShape *s = new_shape(kadColor(1.0f, 0.5f, 0.5f, 1.0f));
     s->Materials().Append(builder_material(kadColor(0.5f, 0.5f, 1.0f, 1.0f)));
     s->Materials().Append(builder_material(kadColor(0.0f, 1.0f, 0.5f, 1.0f)));
+    caps(*s, n, false);
     if (n > 0) {
-        caps(*s, n, false);
         unsigned un = static_cast<unsigned>(n);
         for (unsigned i = 1; i <= un; ++i) {
             unsigned next = i == un ? 1 : i + 1;
@@ -232,8 +233,10 @@ kaxShape *CreateCorn(int n)
     s->Normals().Append(kadVector3(0.0f, 1.0f, 0.0f));
     s->Normals().Append(kadVector3(0.0f, -1.0f, 0.0f));
     if (n <= 0) {
-        s->Vertices().Append(kaxVertex(0));
-        s->Vertices().Append(kaxVertex(1));
+        // Apex and base centre take normal n + 1 as with a rim; an id naming no normal is none.
+        unsigned const normal = n + 1 >= 0 && n + 1 < 2 ? static_cast<unsigned>(n + 1) : kaxVertex::kNone;
+        s->Vertices().Append(kaxVertex(0, normal));
+        s->Vertices().Append(kaxVertex(1, normal));
         return finished(s);
     }
     unsigned un = static_cast<unsigned>(n);

@@ -93,3 +93,42 @@ TEST_F(BoxTest, FrameSetsUpFromTheWindowAndTheSceneSlots)
     EXPECT_FALSE(glIsEnabled(GL_FOG)); // and put every attribute back at its end
     window.SetScene(nullptr);
 }
+
+namespace {
+// A scene that hands a nested scene out as the draw root of the boxes below it, and notes the box
+// each camera is applied for.
+struct NestingScene : kaxSimpleSceneBox {
+    using kaxSimpleSceneBox::kaxSimpleSceneBox;
+    kaxSimpleSceneBox *inner = nullptr;
+    std::vector<kaxSimpleBox *> cameraFor;
+    kaxSimpleSceneBox *GetDrawRoot(kaxSimpleBox *box) override
+    {
+        return box && box->IsAncestor(inner) ? inner : kaxSimpleSceneBox::GetDrawRoot(box);
+    }
+    void ApplyPerspective(kaxDraw &, kaxSimpleBox *box) override { cameraFor.push_back(box); }
+};
+} // namespace
+
+TEST_F(BoxTest, FrameMarksTheStoredBoxUnderTheScenesOwnCamera)
+{
+    unsetenv("DISPLAY");
+    OffscreenGL gl(16, 16);
+    ASSERT_TRUE(gl.ok());
+    auto *scene = new NestingScene(kernel.get());
+    scene->Initialize();
+    free.push_back(scene);
+    scene->inner = new kaxSimpleSceneBox(kernel.get());
+    scene->inner->Initialize();
+    ASSERT_TRUE(scene->inner->Compose(scene));
+    kaxSimpleBox *stored = Child(scene->inner);
+    kernel->SetStoredBox(stored);
+    SizedWindow window;
+    window.SetScene(scene);
+    kaxDraw draw(&window);
+    draw.SetKernel(kernel.get());
+    draw.Draw();
+    ASSERT_EQ(scene->cameraFor.size(), 1u);
+    EXPECT_EQ(scene->cameraFor[0], scene);
+    kernel->SetStoredBox(nullptr);
+    window.SetScene(nullptr);
+}

@@ -55,6 +55,19 @@ TEST(Font, ChildrenInAnyOrderAndCase)
     EXPECT_TRUE(*size == kaxFont(StrPtr(""), 14, false, false));
 }
 
+TEST(Font, ChildrenThatDoNotReadLeaveTheirFields)
+{
+    std::string const text = "<FONT><SIZE>abc </SIZE><ITALIC>x </ITALIC><BOLD></BOLD><FONTNAME></FONTNAME></FONT>";
+    kaxStream io(reinterpret_cast<unsigned char const *>(text.data()), static_cast<unsigned>(text.size()));
+    io.Open();
+    kaxSerializer s;
+    s.SetIO(&io);
+    ASSERT_TRUE(s.ReadTag());
+    kaxFont f(StrPtr("Face"), 5, true, true);
+    s.Read(&f);
+    EXPECT_TRUE(f == kaxFont(StrPtr("Face"), 5, true, true));
+}
+
 // A stand-in for the kernel: its texture manager is the one materials lock through.
 struct KernelWithTextures : ::testing::Test {
     kaxTextureManager manager;

@@ -299,6 +299,8 @@ TEST(Builders, SizesOfTheReadyMadeShapes)
         {CreateCorn(32), 34, 66, 64, 1},    {CreateTriangle(), 4, 1, 1, 1},
         {CreateSquare(), 4, 1, 1, 1},       {CreateCube(), 8, 6, 6, 1},
         {CreateOrb(1), 0, 0, 0, 1},         {CreateOrb(0), 0, 0, 0, 1},
+        // Without a rim the centres and their cap normals are still made.
+        {CreateCylinder(0), 2, 2, 0, 1},    {CreatePrism(-3), 2, 2, 0, 3},
     };
     for (auto const &c : cases) {
         std::unique_ptr<kaxShape> s(c.shape);
@@ -314,6 +316,20 @@ TEST(Builders, SizesOfTheReadyMadeShapes)
                                     k.Vertices().GetBufferSize(), k.Materials().GetBufferSize(),
                                     k.DrawObjects().GetBufferSize()})
             EXPECT_LE(room, std::max(c.positions, std::max(c.faces, 1u)) * 2);
+    }
+}
+
+TEST(Builders, ConeWithoutRimGivesApexAndCentreNormalNPlusOne)
+{
+    struct Case {
+        int n;
+        unsigned normal;
+    } const cases[] = {{0, 1}, {-1, 0}, {-2, kaxVertex::kNone}, {-7, kaxVertex::kNone}};
+    for (auto const &c : cases) {
+        std::unique_ptr<kaxShape> s(CreateCorn(c.n));
+        ASSERT_EQ(s->Vertices().GetLength(), 2u) << c.n;
+        EXPECT_EQ(s->Vertices()[0].GetNormalID(), c.normal) << c.n;
+        EXPECT_EQ(s->Vertices()[1].GetNormalID(), c.normal) << c.n;
     }
 }
 
