@@ -28,12 +28,16 @@ double PrmTol() { return brCurEps ? brCurEps->PrmTol() : 1e-9; }
 
 brFace *FaceOf(brHalf const *h) { return h && h->HfLp() ? h->HfLp()->LpFc() : nullptr; }
 
+// Whether an attribute keeps its value in the storage of value class c: the property
+// attributes answer -1 as their class and their value class through BaseClass.
+bool Holds(brAtData const *a, int c) { return a->AtClass() == c || a->BaseClass() == c; }
+
 // Integer value of an attribute; has tells whether it exists.
 int IntOf(brElem const *e, char const *name, bool &has) {
   brPtr<brAtData> a = e ? e->FindAttr(name) : brPtr<brAtData>();
   has = static_cast<bool>(a);
   if (!a || a->AtSize() < 1) return 0;
-  if (a->AtClass() == 1) return *static_cast<int const *>(a->AtData());
+  if (Holds(a, 1)) return *static_cast<int const *>(a->AtData());
   return 0;
 }
 
@@ -50,7 +54,7 @@ bool DiffVec(brElem const *a, brElem const *b, char const *name) {
   brPtr<brAtData> y = b ? b->FindAttr(name) : brPtr<brAtData>();
   if (!x && !y) return false;
   if (!x || !y || x->AtSize() < 1 || y->AtSize() < 1) return true;
-  if (x->AtClass() != 3 || y->AtClass() != 3) return !x->IsSame(y);
+  if (!Holds(x, 3) || !Holds(y, 3)) return !x->IsSame(y);
   return !static_cast<brVector const *>(x->AtData())->IsSame(*static_cast<brVector const *>(y->AtData()), DistTol());
 }
 
@@ -59,7 +63,7 @@ bool DiffMat(brElem const *a, brElem const *b, char const *name, bool typeToo) {
   brPtr<brAtData> x = a->FindAttr(name), y = b->FindAttr(name);
   if (!x && !y) return false;
   if (!x || !y || x->AtSize() < 1 || y->AtSize() < 1) return true;
-  if ((x->AtClass() != 4 && x->AtClass() != 10) || (y->AtClass() != 4 && y->AtClass() != 10)) return true;
+  if ((!Holds(x, 4) && !Holds(x, 10)) || (!Holds(y, 4) && !Holds(y, 10))) return true;
   brMatrix const &m = *static_cast<brMatrix const *>(x->AtData());
   brMatrix const &n = *static_cast<brMatrix const *>(y->AtData());
   if (typeToo && m.Prj() != n.Prj()) return true;

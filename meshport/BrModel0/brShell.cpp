@@ -196,7 +196,8 @@ brBox brShell::BndBox(brBox &box, int option) const {
   }
   if (stored) {
     brPtr<brAtData> a = FindAttr("S@PmdPnt");
-    if (a && a->AtClass() == 3 && a->AtSize() > 0) {
+    // The stored meshes keep their points as points that follow transformations (class 8).
+    if (a && (a->AtClass() == 3 || a->AtClass() == 8) && a->AtSize() > 0) {
       brVector const *p = static_cast<brVector const *>(a->AtData());
       double t = m_mdl && m_mdl->MdlTol() > 0.0 ? m_mdl->MdlTol() : dt;
       box = brBox(p[0], p[0], 0, t);

@@ -76,6 +76,24 @@ void IdsFromCurrent(brModel *m, brHistory *h) {
   brHstOp0::SetMaxIDs(m, t, t + 16);
 }
 
+// A history made for one step or for marks comes and goes through the model operations of the
+// world's Euler set, so that the model counts as one with a history while it lasts.
+brHistory *NewTemp(brModel *m) {
+  if (brEuler *eu = brCurWorld->EulerCell.InUse)
+    eu->NewLcHst(m);
+  else
+    brHstOp0::NewLcHst(m);
+  return m->LcHst();
+}
+
+void DelTemp(brModel *m) {
+  brEuler *eu = brCurWorld->EulerCell.InUse;
+  if (eu && m->MdlType() == 1)
+    eu->DelLcHst(m);
+  else
+    brHstOp0::DelLcHst(m);
+}
+
 brHistory *Need(brModel *m) {
   brHistory *h = m ? m->LcHst() : nullptr;
   if (!h) throw brErrNoHistory(kSrc, kLineNoHistory);
@@ -122,7 +140,7 @@ void brHstOp0::OpenHst(brModel *m, brBool cancelable, int mode) {
   }
   if (cancelable) {
     if (!h) {
-      h = NewLcHst(m);
+      h = NewTemp(m);
       h->SetTemp();
     }
     h->SetCanc();
@@ -162,7 +180,7 @@ void brHstOp0::CloseHst(brModel *m, brArray<char> *out) {
     h->ClrCanc();
     if (h->IsTemp()) {
       h->ClrTemp();
-      DelLcHst(m);
+      DelTemp(m);
     }
   }
   MakeSegs(m);
@@ -182,7 +200,7 @@ void brHstOp0::CancelHst(brModel *m) {
   IdsFromCurrent(m, h);
   if (h->IsTemp()) {
     h->ClrTemp();
-    DelLcHst(m);
+    DelTemp(m);
   }
   MakeSegs(m);
 }
@@ -213,7 +231,7 @@ int brHstOp0::PutMark() {
   brModel *m = Current();
   brHistory *h = m->LcHst();
   if (!h) {
-    h = NewLcHst(m);
+    h = NewTemp(m);
     h->SetTemp();
     h->Open(0, 0);
   }
@@ -228,7 +246,7 @@ void brHstOp0::ClrMark(int mark) {
   if (!h->IsCanc() && h->IsTemp() && h->NestNum() <= 0) {
     h->Close(0, nullptr);
     h->ClrTemp();
-    DelLcHst(m);
+    DelTemp(m);
   }
 }
 
@@ -240,7 +258,7 @@ void brHstOp0::UndoMark(int mark) {
   if (!h->IsCanc() && h->IsTemp() && h->NestNum() <= 0) {
     h->Close(0, nullptr);
     h->ClrTemp();
-    DelLcHst(m);
+    DelTemp(m);
   }
 }
 

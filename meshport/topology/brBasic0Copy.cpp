@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "brBasic0.h"
+#include "brHistory.h"
 #include "brHstOp0.h"
 #include "brMatrix.h"
 
@@ -249,7 +250,8 @@ brModel *brBasic0::CopyMdl(brModel *m, brArray<brShell *> const *selection) {
   flag(0);
   if (m->MdlType() == 1) {
     try {
-      brHstOp0::NewLcHst(n);
+      // The copy's history takes the number of the source's.
+      B::SetID(brHstOp0::NewLcHst(n), m->LcHst() ? m->LcHst()->ElID() : 2);
     } catch (...) {
       B::DelModel(n);
       throw;

@@ -18,6 +18,9 @@ void Check(bool ok, int line) {
   if (!ok) Refuse(kSrc, line);
 }
 
+// A local history made by the model operations carries the number 2.
+void NewHistory(brModel *m) { B::SetID(brHstOp0::NewLcHst(m), 2); }
+
 }  // namespace
 
 brModel *brBasic0::NewMdl(int type) {
@@ -26,7 +29,7 @@ brModel *brBasic0::NewMdl(int type) {
   brModel *m = B::NewModel(w);
   if ((type & 3) == 1) {
     try {
-      brHstOp0::NewLcHst(m);
+      NewHistory(m);
     } catch (...) {
       B::DelModel(m);
       throw;
@@ -57,7 +60,7 @@ brModel *brBasic0::SetCurMdl(brModel *m) {
 }
 
 void brBasic0::NewLcHst(brModel *m) {
-  brHstOp0::NewLcHst(m);
+  NewHistory(m);
   B::SetMdlType(m, 1);
 }
 

@@ -31,8 +31,8 @@ bool Valid(brBasic0 *b, brElem const *e) { return e && b->ChkElem(e); }
 brGroup *brEuler0::GENGRP() {
   brBasic0 *b = Bas();
   brModel *m = Cur();
-  Need(m != nullptr, 10);
-  brGroup *anchor = m->TopGrp();
+  // Without a current model the raw operation refuses the call.
+  brGroup *anchor = m ? m->TopGrp() : nullptr;
   brGroup *g;
   if (anchor) {
     b->MRKGRP(brTpBuild::PrevOf(anchor));
@@ -142,8 +142,7 @@ int brEuler0::CHGGRP(brGroup *g, int type) {
 brLayer *brEuler0::GENLYR() {
   brBasic0 *b = Bas();
   brModel *m = Cur();
-  Need(m != nullptr, 110);
-  brLayer *anchor = m->TopLyr();
+  brLayer *anchor = m ? m->TopLyr() : nullptr;
   brLayer *l;
   if (anchor) {
     b->MRKLYR(brTpBuild::PrevOf(anchor));

@@ -407,6 +407,22 @@ TEST_F(TopoTest, ChainCornersCompareWhatTheOptionAsks) {
   for (Row const &r : rows) EXPECT_EQ(mid->IsAttrSeam(r.option), r.seam) << r.option;
   setInt(f, "_@MtlIdx", 3);
   EXPECT_EQ(mid->IsAttrSeam(0x4), 1);
+  // Indices kept by a class of its own (as the property library keeps them: class -1, its
+  // value class through BaseClass) are compared by their values too.
+  struct Idx : brAtInt {
+    using brAtInt::brAtInt;
+    brAtClass BaseClass() const override { return 1; }
+    brAtClass AtClass() const override { return -1; }
+  };
+  for (int fv : {2, 3}) {
+    int ev = 2;
+    brPtr<brAtData> a(new Idx("_@MtlIdx")), b(new Idx("_@MtlIdx"));
+    a->SetData(&ev, 1);
+    b->SetData(&fv, 1);
+    e->SetAttr(a, 1);
+    f->SetAttr(b, 1);
+    EXPECT_EQ(mid->IsAttrSeam(0x4), fv == ev ? 0 : 1) << fv;
+  }
 }
 
 // Element storage: the slot index a pool writes into the header word's top byte runs through

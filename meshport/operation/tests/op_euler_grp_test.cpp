@@ -19,6 +19,10 @@ TEST_F(EulerGrpTest, NewGroupsAndLayersGoLastWithTheAnchorKept) {
   EXPECT_EQ(m->TopGrp(), g2);
   eu->DELGRP(g3);
   EXPECT_EQ(m->TopGrp(), g2);
+  // Without a current model the raw operations refuse.
+  bas->SetCurMdl(nullptr);
+  EXPECT_EQ(ErrorSite<brErrInvBasic>([&] { eu->GENGRP(); }), "brBasic0Grp:10");
+  EXPECT_EQ(ErrorSite<brErrInvBasic>([&] { eu->GENLYR(); }), "brBasic0Grp:30");
 }
 
 TEST_F(EulerGrpTest, RefusedGroupLinks) {

@@ -195,4 +195,20 @@ TEST_F(TopoTest, CopyOfAModelIsIdForIdAndCopyOfASelectionTakesOnlyIt) {
   bas->DelMdl(p);
 }
 
+// The local histories that the model operations make are numbered 2; a copy's history takes
+// the number of its source's.
+TEST_F(TopoTest, ModelHistoriesAreNumberedTwo) {
+  brModel *h = bas->NewMdl(1);
+  ASSERT_NE(h->LcHst(), nullptr);
+  EXPECT_EQ(h->LcHst()->ElID(), 2);
+  bas->NewLcHst(m);
+  EXPECT_EQ(m->LcHst()->ElID(), 2);
+  brTpBuild::SetID(h->LcHst(), 7);
+  brModel *c = bas->CopyMdl(h, nullptr);
+  ASSERT_NE(c->LcHst(), nullptr);
+  EXPECT_EQ(c->LcHst()->ElID(), 7);
+  bas->DelMdl(c);
+  bas->DelMdl(h);
+}
+
 }  // namespace

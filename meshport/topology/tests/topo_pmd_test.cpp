@@ -147,6 +147,13 @@ TEST_F(PmdTest, MeshFacesJoinOneShellAndKeepTheirRanges) {
   EXPECT_EQ(loops, 2);
   // Points on the shell once; no texture coordinates or colours where the mesh has none.
   EXPECT_EQ(s->FindAttr("S@PmdPnt")->AtSize(), 6);
+  // The shell is bounded by its stored points, whatever the option.
+  for (int option : {0, 1, 2}) {
+    brBox box;
+    s->BndBox(box, option);
+    EXPECT_TRUE(box.MinPnt().IsSame(brVector(0, 0, 0), 0.0)) << option;
+    EXPECT_TRUE(box.MaxPnt().IsSame(brVector(5, 1, 0), 0.0)) << option;
+  }
   for (char const *n : {"S@PmdCrd", "S@PmdCol", "S@PmdNrm"}) EXPECT_EQ(s->FindAttr(n), nullptr) << n;
   for (char const *n : {"F@PmdTix", "F@PmdCix"}) EXPECT_EQ(f2->FindAttr(n), nullptr) << n;
   EXPECT_EQ(eu->GenPmdSets(s, pg, 0, -1, 2), nullptr);

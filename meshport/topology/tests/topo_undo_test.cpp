@@ -71,6 +71,25 @@ protected:
   std::vector<brArray<char>> blocks;
 };
 
+// A history made for one cancelable step or for marks is the model's own while it lasts: the
+// model has history type 1 and the history the number of the model operations.
+TEST_F(UndoTest, TemporaryHistoriesMakeTheModelOneWithHistory) {
+  brHstOp *op = w->HstOpCell.InUse;
+  ASSERT_EQ(m->LcHst(), nullptr);
+  op->OpenHst(m, 1, 0);
+  ASSERT_NE(m->LcHst(), nullptr);
+  EXPECT_EQ(m->MdlType(), 1);
+  EXPECT_EQ(m->LcHst()->ElID(), 2);
+  op->CancelHst(m);
+  EXPECT_EQ(m->LcHst(), nullptr);
+  EXPECT_EQ(m->MdlType(), 0);
+  EXPECT_EQ(op->PutMark(), 1);
+  EXPECT_EQ(m->MdlType(), 1);
+  op->ClrMark(1);
+  EXPECT_EQ(m->LcHst(), nullptr);
+  EXPECT_EQ(m->MdlType(), 0);
+}
+
 TEST_F(UndoTest, EveryStepUndoneToTheEmptyModelAndRedoneToTheSameModel) {
   for (Build const &b : Builds()) {
     SCOPED_TRACE(b.name);
