@@ -424,6 +424,28 @@ TEST_F(SfCompoTest, LibrarySlotsBuildCompositesAndRefuseShortData) {
   EXPECT_THROW(l1.CompoIdx(3, 4, nullptr, nullptr, nullptr, 0.0), brErrInvParam);
 }
 
+// A surface of revolution divides its turn anew by the tolerance; without one it keeps the
+// steps it is given, however many.
+TEST_F(SfCompoTest, RevolutionStepsFollowTheToleranceOrTheCaller) {
+  brVector line[4] = {brVector(1, 0, 0), brVector(1, 0, 1.0 / 3), brVector(1, 0, 2.0 / 3), brVector(1, 0, 1)};
+  brCvBez3 *profile = new brCvBez3(line, 0);
+  brPtr<brCvData> hold(profile);
+  struct Case {
+    double tol;
+    int given, nu;
+  } cases[] = {
+      {0.001, 1, 5},  // radius 1: quarter turns
+      {0.0, 5000, 5001},
+  };
+  for (Case const &c : cases) {
+    brArray<double> steps(c.given);
+    for (int i = 0; i < c.given; i++) steps[i] = 2.0 * M_PI / c.given;
+    brSfCompo s;
+    s.InitVec(profile, brVector(), brVector(0, 0, 1), steps, c.tol);
+    EXPECT_EQ(s.NumU(), c.nu) << c.given << " steps, tolerance " << c.tol;
+  }
+}
+
 TEST_F(SfCompoTest, EdgeParamsAverageSoundEdgesAndSurviveZeroShares) {
   // Three u intervals over two node rows; the first row collapses to a pole.
   brArray<brVector> P(8);
