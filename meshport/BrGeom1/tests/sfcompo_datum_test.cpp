@@ -606,6 +606,30 @@ TEST_F(SfCompoTest, ProjectionFindsFeetOnAndNearTheSurface) {
   }
 }
 
+// A point whose walk from the given start finds no foot: the ring search starts each inner
+// patch from its side facing the patch the walk reached, and finds the nearer foot just past
+// the lower edge.
+TEST_F(SfCompoTest, RingSearchStartsInnerPatchesTowardsTheWalksLastPatch) {
+  auto P = [](double u, double v) { return brVector(3 * u, 3 * v, 0.6 * std::sin(9 * u) * std::cos(7 * v)); };
+  Nodes n;
+  for (int i = 0; i <= 7; i++) n.U.Insert(i / 7.0, -1), n.V.Insert(i / 7.0, -1);
+  n.U[7] = n.V[7] = 1.0;
+  for (int b = 0; b <= 7; b++)
+    for (int a = 0; a <= 7; a++) {
+      double u = n.U[a], v = n.V[b];
+      n.P.Insert(P(u, v), -1);
+      n.Pu.Insert(brVector(3, 0, 5.4 * std::cos(9 * u) * std::cos(7 * v)), -1);
+      n.Pv.Insert(brVector(0, 3, -4.2 * std::sin(9 * u) * std::sin(7 * v)), -1);
+    }
+  n.Puv = brArray<brVector>();
+  brPtr<brSfData> keep(Fit(n));
+  double u = -1, v = -1, d = -1;
+  ASSERT_EQ(keep->Project(brVector(2.55, 0, -0.46), nullptr, &u, &v, &d, 0, 0.0, 1, 0.95, 0.5), 1);
+  EXPECT_NEAR(u, 0.670269526, 1e-6);
+  EXPECT_NEAR(v, -0.0043143943, 1e-6);
+  EXPECT_NEAR(d, 0.623006325, 1e-6);
+}
+
 TEST_F(SfCompoTest, RecordsBeyondTheRangeOfNumbersAreRefused) {
   for (char const *bad : {"nan 0 0\n", "inf 0 0\n", "0 -inf 0\n"}) {
     std::string rec = "\tsfcompo\n0\n0\n4\n" + std::string(bad) + "1 0 0\n0 1 0\n1 1 0\n4\n";
