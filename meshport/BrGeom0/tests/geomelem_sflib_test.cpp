@@ -194,8 +194,11 @@ TEST_F(SfLibTest, BoundaryHandOver) {
   // tessellate only in mode 2, on the plane of the first one.
   EXPECT_THROW(l1.PolyFaceSf(brBound(), 2, 1, 0, 2, 0.0), brErrInvSurface);
   EXPECT_THROW(l1.PolySurface(two, 1, 1, 0, 2, 0.0), brErrNoIntpl);
-  ExpectThrowAt<brErrInvSurface>([&] { l1.PolyFaceB(none, 0, 0, 0, 0, 0, nullptr, 0.0); }, "brSfLib0", 694,
-                                 "empty array");
+  ExpectThrowAt<brErrInvSurface>([&] { l1.PolyFaceB(none, 0, 0, 0, 0, 0, nullptr, 0.0); }, "..\\BrGeom0\\brSfLib0",
+                                 694, "empty array");
+  brSurface plane = l1.Plane(brVector(), brVector(0, 0, 1));
+  ExpectThrowAt<brErrInvSurface>([&] { l1.PrmBounds(none, plane); }, "..\\BrGeom0\\brSfLib0", 694,
+                                 "empty array in the parameter plane");
   EXPECT_THROW(l1.PolyCurve(two, 0), brErrNoIntpl);
   EXPECT_THROW(l1.IntplBound(two, 4), brErrNoIntpl);
   // A side tolerance other than the model's is held for the time of the slot only.
