@@ -14,6 +14,11 @@ constexpr char kSrc[] = "brSfCompo";
 constexpr int kLineSize = 130;
 constexpr int kLineRadius = 4578;
 constexpr int kLinePlane = 4584;
+constexpr int kLineMem = 1739;
+
+// The control grid of a revolution, (3 steps + 1) x (3 profile spans + 1) points, is counted in
+// int: a larger one has no storage.
+bool GridFits(double steps, int spans) { return (3.0 * steps + 1.0) * (3.0 * spans + 1.0) <= 2147483647.0; }
 
 double FitTol(double tol) { return tol < brGeomEps::Prm() ? brGeomEps::Prm() : tol; }
 
@@ -326,12 +331,14 @@ void brSfCompo::InitVec(brCvData const *profile, brVector const &A, brVector con
       else if (tol * 41841.00418410041 > R)
         H = M_PI / 3.0;
       double nn = std::trunc((T - 0.01) / H) + 1.0;
-      int N = nn >= 1.0 && nn < 4096.0 ? static_cast<int>(nn) : (nn >= 4096.0 ? 4096 : 1);
+      if (!(nn >= 1.0)) nn = 1.0;
+      if (!GridFits(nn, k.Size() - 1)) throw brErrNoMemory(kSrc, kLineMem);
+      int N = static_cast<int>(nn);
       st = brArray<double>(N);
       for (int i = 0; i < N; i++) st[i] = T / N;
     }
     int N = st.Size();
-    if (N > 4096) throw brErrInvParam(kSrc, kLineSize);
+    if (!GridFits(N, k.Size() - 1)) throw brErrNoMemory(kSrc, kLineMem);
     brArray<brVector> e(N + 1);
     e[0] = bn;
     double th = 0.0;

@@ -330,7 +330,8 @@ int brSfCompo::Project(brVector const &P, brVector *footOut, double *uOut, doubl
       given = 1, i = i2, j = j2;
     }
     if (!success) {
-      // The ring search around the start patch; ci, cj the patch projected last.
+      // The ring search around the start patch. Inner patches start from their side that faces
+      // ci, cj, the patch the walk projected last.
       int ci = i, cj = j;
       for (int r = 1; !success; r++) {
         if (i0 - r < 0 && i0 + r >= m && j0 - r < 0 && j0 + r >= n) break;
@@ -369,7 +370,6 @@ int brSfCompo::Project(brVector const &P, brVector *footOut, double *uOut, doubl
           }
           Foot f;
           if (!Patch(pi, pj)->Project(P, &f.x, &f.s, &f.t, &f.d, fl, T, g, s0, t0)) continue;
-          ci = pi, cj = pj;
           Snap(&f.s, e), Snap(&f.t, e);
           f.es = Excess(f.s), f.et = Excess(f.t), f.i = pi, f.j = pj;
           if (haveBest && f.d > B && best.es == 0.0 && best.et == 0.0) continue;

@@ -9,8 +9,7 @@ namespace {
 
 constexpr char kSrc1[] = "brSfLib1Base";
 constexpr int kLineFill = 410;
-constexpr int kLineSurfMode = 420;
-constexpr int kLineSurfNormal = 430;
+constexpr int kLineSurfPlane = 412;
 constexpr int kLineOneOnly = 440;
 
 int MapMode(int mode, bool eightToFour) {
@@ -86,13 +85,13 @@ brPolygon brSfLib1::PolySurface(brArray<brBound> const &bounds, int mode, int di
                                 double tol) {
   if (bounds.Size() == 1) return PolyFaceSf(bounds[0], mode, div, normals, count, tol);
   // Several boundaries are tessellated together on the plane of the first one.
-  if (mode != 2 || bounds.Size() < 1) throw brErrNoIntpl(kSrc1, kLineSurfMode);
+  if (mode != 2 || bounds.Size() < 1) throw brErrNoIntpl(kSrc1, kLineSurfPlane);
   if (div == 3) {
     div = 0;
     if (tol > 0.0) tol *= 10.0;
   }
   brVector centre = bounds[0].CenPnt(), normal = bounds[0].Normal(nullptr);
-  if (normal.IsZero(brCurEps ? brCurEps->DistTol() : -1.0)) throw brErrNoIntpl(kSrc1, kLineSurfNormal);
+  if (normal.IsZero(brCurEps ? brCurEps->DistTol() : -1.0)) throw brErrNoIntpl(kSrc1, kLineSurfPlane);
   brSurface plane;
   plane.SetPlane(centre, normal);
   return PolyBound(bounds, &plane, 1, div, normals, count, tol);

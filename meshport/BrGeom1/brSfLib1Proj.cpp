@@ -42,11 +42,8 @@ int brSfLib1::ProjTri(brVector const &A, brVector const &B, brVector const &C, b
   brVector n = A.TriNorm(B, C, nullptr, dt);
   if (n.IsZero(dt)) return 0;
   brVector Y = X - n * ((X - A) * n);
-  brVector e1 = B - A, e2 = C - A, w = Y - A;
-  double a11 = e1 * e1, a12 = e1 * e2, a22 = e2 * e2, b1 = w * e1, b2 = w * e2;
-  double det = a11 * a22 - a12 * a12;
-  if (std::fabs(det) <= brGeomEps::Prm() * a11 * a22) return 0;
-  double ss = (b1 * a22 - b2 * a12) / det, tt = (a11 * b2 - a12 * b1) / det;
+  double ss = 0.0, tt = 0.0;
+  if (!(Y - A).CrossLine(B - A, C - A, ss, tt, dt, brGeomEps::Prm())) return 0;
   double q = (X - Y).Length2();
   if (ss < 0.0 || tt < 0.0 || ss + tt > 0.5 || !(q < limit)) return 0;
   *s = ss;

@@ -14,8 +14,6 @@
 namespace {
 
 constexpr char kSrc[] = "brSfLib1TPoly";
-constexpr char kSrcPrep[] = "brSfLib0";
-constexpr int kLinePrep = 694;
 constexpr int kLineProject = 2738;
 constexpr int kLineProjectEnd = 2795;
 constexpr int kLineNoSample = 4724;
@@ -35,7 +33,7 @@ brVector Corner(brSurface const &S, brVector const &p, int line) {
 }  // namespace
 
 void brSfLib1::Prepare(brArray<brBound> const &bounds, brSurface const &sf, brSurface *S, int *flip) {
-  if (bounds.Size() < 1 || bounds[0].Size(0) < 1) throw brErrInvSurface(kSrcPrep, kLinePrep);
+  brNeedOuterBound(bounds);
   *S = sf.Prepared(flip);
 }
 
@@ -222,11 +220,15 @@ brArray<brBound> &brSfLib1::SampleBound(brArray<brBound> &out, brArray<brBound> 
   return out;
 }
 
+void brNeedOuterBound(brArray<brBound> const &bounds, bool ok) {
+  if (bounds.Size() < 1 || bounds[0].Size(0) < 1 || !ok) throw brErrInvSurface("..\\BrGeom0\\brSfLib0", 694);
+}
+
 // ---- the slots over the sampling --------------------------------------------------------------
 
 brArray<brBound> brSfLib1::PrmPolyBounds(brArray<brBound> const &bounds, brSurface const &sf, int mode, int count,
                                          double tol) {
-  if (bounds.Size() < 1 || bounds[0].Size(0) < 1) throw brErrInvSurface(kSrcPrep, kLinePrep);
+  brNeedOuterBound(bounds);
   brTolScope scope(bounds[0]);
   int flip = 0;
   brSurface S;
@@ -304,7 +306,7 @@ brCurve brSfLib1::PrmSideCurve(brCurve const &side, brBound const &B, int a, int
 }
 
 brArray<brBound> brSfLib1::PrmBounds(brArray<brBound> &bounds, brSurface const &sf) {
-  if (bounds.Size() < 1 || bounds[0].Size(0) < 1) throw brErrInvSurface(kSrcPrep, kLinePrep);
+  brNeedOuterBound(bounds);
   brTolScope scope(bounds[0]);
   int flip = 0;
   brSurface S;

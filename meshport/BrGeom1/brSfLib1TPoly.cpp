@@ -27,8 +27,6 @@ unsigned TessMark(brMemory const *e) { return brSfTess::Mark(e); }
 void SetTessMark(brMemory *e, unsigned v) { brSfTess::SetMark(e, v); }
 
 constexpr char kSrc[] = "brSfLib1TPoly";
-constexpr char kSrcPrep[] = "brSfLib0";
-constexpr int kLinePrep = 694;
 constexpr int kLineOneSide = 3807;
 constexpr int kLineJoin = 3502;
 
@@ -125,7 +123,7 @@ struct TmpModel {
 
 brPolygon brSfLib1::PolyBound(brArray<brBound> const &bounds, brSurface const *sf, int fan, int mode, int normals,
                               int count, double tol) {
-  if (bounds.Size() < 1 || bounds[0].Size(0) < 1 || !sf) throw brErrInvSurface(kSrcPrep, kLinePrep);
+  brNeedOuterBound(bounds, sf != nullptr);
   brTolScope scope(bounds[0]);
   int flip = 0;
   brSurface S;

@@ -211,9 +211,16 @@ TEST_F(SfLibTest, BoundaryHandOver) {
   // Level 1: a boundary without sides is refused before anything else; several boundaries
   // tessellate only in mode 2, on the plane of the first one.
   EXPECT_THROW(l1.PolyFaceSf(brBound(), 2, 1, 0, 2, 0.0), brErrInvSurface);
-  EXPECT_THROW(l1.PolySurface(two, 1, 1, 0, 2, 0.0), brErrNoIntpl);
-  ExpectThrowAt<brErrInvSurface>([&] { l1.PolyFaceB(none, 0, 0, 0, 0, 0, nullptr, 0.0); }, "brSfLib0", 694,
-                                 "empty array");
+  ExpectThrowAt<brErrNoIntpl>([&] { l1.PolySurface(two, 1, 1, 0, 2, 0.0); }, "brSfLib1Base", 412, "two, type 1");
+  brArray<brBound> flat;
+  flat.Insert(brBound(), -1);
+  flat.Insert(Square(1, 1, 2, 2), -1);
+  ExpectThrowAt<brErrNoIntpl>([&] { l1.PolySurface(flat, 2, 1, 0, 2, 0.0); }, "brSfLib1Base", 412, "no normal");
+  ExpectThrowAt<brErrInvSurface>([&] { l1.PolyFaceB(none, 0, 0, 0, 0, 0, nullptr, 0.0); }, "..\\BrGeom0\\brSfLib0",
+                                 694, "empty array");
+  brSurface plane = l1.Plane(brVector(), brVector(0, 0, 1));
+  ExpectThrowAt<brErrInvSurface>([&] { l1.PrmBounds(none, plane); }, "..\\BrGeom0\\brSfLib0", 694,
+                                 "empty array in the parameter plane");
   EXPECT_THROW(l1.PolyCurve(two, 0), brErrNoIntpl);
   EXPECT_THROW(l1.IntplBound(two, 4), brErrNoIntpl);
   // A side tolerance other than the model's is held for the time of the slot only.

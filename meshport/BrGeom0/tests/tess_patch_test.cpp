@@ -385,6 +385,19 @@ TEST_F(PatchTessTest, TheGridSearchFallsBackToItsOwnGrid) {
   EXPECT_NEAR(v, 0.7, 1e-2);
 }
 
+// A grid triangle as thin as a long cell's half (edges 1000 long, 1e-5 radians apart) still
+// has a plane: the foot is expressed in its two edges and taken when it lies in the half next
+// to the first corner.
+TEST_F(PatchTessTest, ThinGridTrianglesStillTakeTheirFoot) {
+  brVector A(0, 0, 0), B(1000, 0, 0), C(1000, 0.01, 0);
+  brVector X = A + 0.2 * (B - A) + 0.1 * (C - A) + brVector(0, 0, 0.5);
+  double s = -1, t = -1, d2 = -1;
+  ASSERT_EQ(brSfLib1::ProjTri(A, B, C, X, 1.0, &s, &t, &d2), 1);
+  EXPECT_NEAR(s, 0.2, 1e-9);
+  EXPECT_NEAR(t, 0.1, 1e-9);
+  EXPECT_NEAR(d2, 0.25, 1e-9);
+}
+
 // A boundary sample projected with its neighbours' parameters as start values: kept where it
 // moves on, rejected where it coincides with the previous sample or the side's end; a rejected
 // sample leaves the outputs as they were.

@@ -424,6 +424,28 @@ TEST_F(SfCompoTest, LibrarySlotsBuildCompositesAndRefuseShortData) {
   EXPECT_THROW(l1.CompoIdx(3, 4, nullptr, nullptr, nullptr, 0.0), brErrInvParam);
 }
 
+// A surface of revolution divides its turn anew by the tolerance; without one it keeps the
+// steps it is given, however many.
+TEST_F(SfCompoTest, RevolutionStepsFollowTheToleranceOrTheCaller) {
+  brVector line[4] = {brVector(1, 0, 0), brVector(1, 0, 1.0 / 3), brVector(1, 0, 2.0 / 3), brVector(1, 0, 1)};
+  brCvBez3 *profile = new brCvBez3(line, 0);
+  brPtr<brCvData> hold(profile);
+  struct Case {
+    double tol;
+    int given, nu;
+  } cases[] = {
+      {0.001, 1, 5},  // radius 1: quarter turns
+      {0.0, 5000, 5001},
+  };
+  for (Case const &c : cases) {
+    brArray<double> steps(c.given);
+    for (int i = 0; i < c.given; i++) steps[i] = 2.0 * M_PI / c.given;
+    brSfCompo s;
+    s.InitVec(profile, brVector(), brVector(0, 0, 1), steps, c.tol);
+    EXPECT_EQ(s.NumU(), c.nu) << c.given << " steps, tolerance " << c.tol;
+  }
+}
+
 TEST_F(SfCompoTest, EdgeParamsAverageSoundEdgesAndSurviveZeroShares) {
   // Three u intervals over two node rows; the first row collapses to a pole.
   brArray<brVector> P(8);
@@ -582,6 +604,30 @@ TEST_F(SfCompoTest, ProjectionFindsFeetOnAndNearTheSurface) {
       EXPECT_EQ(keep->Project(P + h * N, nullptr, nullptr, nullptr, nullptr, 0, std::fabs(h) / 2), 0);
     }
   }
+}
+
+// A point whose walk from the given start finds no foot: the ring search starts each inner
+// patch from its side facing the patch the walk reached, and finds the nearer foot just past
+// the lower edge.
+TEST_F(SfCompoTest, RingSearchStartsInnerPatchesTowardsTheWalksLastPatch) {
+  auto P = [](double u, double v) { return brVector(3 * u, 3 * v, 0.6 * std::sin(9 * u) * std::cos(7 * v)); };
+  Nodes n;
+  for (int i = 0; i <= 7; i++) n.U.Insert(i / 7.0, -1), n.V.Insert(i / 7.0, -1);
+  n.U[7] = n.V[7] = 1.0;
+  for (int b = 0; b <= 7; b++)
+    for (int a = 0; a <= 7; a++) {
+      double u = n.U[a], v = n.V[b];
+      n.P.Insert(P(u, v), -1);
+      n.Pu.Insert(brVector(3, 0, 5.4 * std::cos(9 * u) * std::cos(7 * v)), -1);
+      n.Pv.Insert(brVector(0, 3, -4.2 * std::sin(9 * u) * std::sin(7 * v)), -1);
+    }
+  n.Puv = brArray<brVector>();
+  brPtr<brSfData> keep(Fit(n));
+  double u = -1, v = -1, d = -1;
+  ASSERT_EQ(keep->Project(brVector(2.55, 0, -0.46), nullptr, &u, &v, &d, 0, 0.0, 1, 0.95, 0.5), 1);
+  EXPECT_NEAR(u, 0.670269526, 1e-6);
+  EXPECT_NEAR(v, -0.0043143943, 1e-6);
+  EXPECT_NEAR(d, 0.623006325, 1e-6);
 }
 
 TEST_F(SfCompoTest, RecordsBeyondTheRangeOfNumbersAreRefused) {

@@ -25,6 +25,10 @@ private:
   bool m_on;
 };
 
+// The first check of the level-1 entries over boundary arrays: no boundary, or an outer one
+// without sides (or ok false), is refused under this header's name.
+void brNeedOuterBound(brArray<brBound> const &bounds, bool ok = true);
+
 class brSfLib0 : public brSfLib {
 public:
   brSurface Read(int mode, char const *buf, int len, int *used) override;
