@@ -33,6 +33,109 @@ brCHullFace *NewFace(int line, A &&...a) {
 
 double Height(brCHullFace const *f, brVector const &p) { return f->nrm * p + f->off; }
 
+// Lexicographic searches over all triples or quadruples are cubic or quartic in the point count;
+// on a long, nearly straight or nearly flat set where nothing spans they would run for hours.
+// They stop after this many products and the caller takes a well-shaped choice instead.
+constexpr long kScanBudget = 4000000;
+
+// The first triple i < j < k in lexicographic order whose cross product (pj - pi) x (pk - pi)
+// passes `spans`, written to t; 0 when none does, -1 when the budget ran out first.
+// Whether every cross product (pj - pi) x (pk - pi) is surely shorter than tol: all points lie
+// within e of the line from p0 to the point farthest from it (at distance L), and each product
+// is then at most 8 L e + 4 e^2 long (with room for rounding).
+bool NoTripleReaches(brArray<brVector> const &p, double tol) {
+  int n = p.Size(), f = 0;
+  double L2 = 0.0;
+  for (int i = 1; i < n; i++)
+    if ((p[i] - p[0]).Length2() > L2) {
+      L2 = (p[i] - p[0]).Length2();
+      f = i;
+    }
+  if (f == 0) return true;
+  double L = std::sqrt(L2), e2 = 0.0;
+  brVector u = (p[f] - p[0]) / L;
+  for (int i = 1; i < n; i++) e2 = std::fmax(e2, (u % (p[i] - p[0])).Length2());
+  double e = std::sqrt(e2);
+  return 8.0 * L * e + 4.0 * e2 <= 0.5 * tol;
+}
+
+template <class Spans>
+int FirstSpanningTriple(brArray<brVector> const &p, Spans spans, int t[3]) {
+  // Both tests in use count a product no longer than the distance tolerance as zero.
+  if (NoTripleReaches(p, E::Dist())) return 0;
+  int n = p.Size();
+  long budget = kScanBudget;
+  for (int i = 0; i < n; i++)
+    for (int j = i + 1; j < n; j++) {
+      brVector a = p[j] - p[i];
+      for (int k = j + 1; k < n; k++) {
+        if (budget-- <= 0) return -1;
+        if (spans(a % (p[k] - p[i]))) {
+          t[0] = i;
+          t[1] = j;
+          t[2] = k;
+          return 1;
+        }
+      }
+    }
+  return 0;
+}
+
+// A spanning triple picked in linear time: the first point, the one farthest from it and the one
+// farthest from their line, in index order.
+template <class Spans>
+bool WideTriple(brArray<brVector> const &p, Spans spans, int t[3]) {
+  int n = p.Size(), j = -1, k = -1;
+  double far = -1.0;
+  for (int i = 1; i < n; i++)
+    if ((p[i] - p[0]).Length2() > far) {
+      far = (p[i] - p[0]).Length2();
+      j = i;
+    }
+  if (j < 0) return false;
+  far = -1.0;
+  brVector a = p[j] - p[0];
+  for (int i = 1; i < n; i++)
+    if ((a % (p[i] - p[0])).Length2() > far) {
+      far = (a % (p[i] - p[0])).Length2();
+      k = i;
+    }
+  if (k < 0 || k == j || !spans(a % (p[k] - p[0]))) return false;
+  t[0] = 0;
+  t[1] = std::min(j, k);
+  t[2] = std::max(j, k);
+  return true;
+}
+
+template <class Spans>
+bool SpanningTriple(brArray<brVector> const &p, Spans spans, int t[3]) {
+  int r = FirstSpanningTriple(p, spans, t);
+  return r > 0 || (r < 0 && WideTriple(p, spans, t));
+}
+
+// The first quadruple i < j < k < l in lexicographic order whose volume V6 / 6 exceeds thr,
+// written to q; 0 when none does, -1 when the budget ran out first.
+int FirstSolidQuad(brArray<brVector> const &p, double thr, int q[4]) {
+  int n = p.Size();
+  long budget = kScanBudget;
+  for (int i = 0; i < n; i++)
+    for (int j = i + 1; j < n; j++)
+      for (int k = j + 1; k < n; k++) {
+        brVector c = (p[j] - p[i]) % (p[k] - p[i]);
+        for (int l = k + 1; l < n; l++) {
+          if (budget-- <= 0) return -1;
+          if (std::fabs(c * (p[l] - p[i])) / 6.0 > thr) {
+            q[0] = i;
+            q[1] = j;
+            q[2] = k;
+            q[3] = l;
+            return 1;
+          }
+        }
+      }
+  return 0;
+}
+
 }  // namespace
 
 // --- facets and extents ---
@@ -93,17 +196,12 @@ brCHull::brCHull(brArray<brVector> const &pts)
   ext.Clear();
   int n = points.Size();
   for (int i = 0; i < n; i++) ext.Add(points[i], i);
-  // The plane of the first non-degenerate triple: the first point, the first one apart from
-  // it and the first one off their line (all earlier triples are degenerate).
-  int j = 1;
-  while (j < n && (points[j] - points[0]).IsZero(tol)) j++;
-  for (int k = j + 1; k < n; k++) {
-    brVector v = (points[j] - points[0]) % (points[k] - points[0]);
-    if (!v.IsZero(tol)) {
-      plane = v;
-      plane.Unit(tol);
-      break;
-    }
+  // The plane of the first non-degenerate triple.
+  auto spans = [this](brVector const &v) { return !v.IsZero(tol); };
+  int t[3];
+  if (SpanningTriple(points, spans, t)) {
+    plane = (points[t[1]] - points[t[0]]) % (points[t[2]] - points[t[0]]);
+    plane.Unit(tol);
   }
   try {
     if (IsDegenerate()) {
@@ -172,16 +270,13 @@ bool brCHull::InitFlat(bool force) {
     }
   }
   if (a < 0) {
-    // The first point, the first one apart from it and the first one off their line.
-    int j = 1;
-    while (j < n && !E::Cur().IsPosi2((points[j] - points[0]).Length2())) j++;
-    for (int k = j + 1; k < n && a < 0; k++)
-      if (E::Cur().IsPosi2(((points[j] - points[0]) % (points[k] - points[0])).Length2())) {
-        a = 0;
-        b = j;
-        c = k;
-      }
-    if (a < 0) return false;
+    // The first triple of all that spans a triangle.
+    int t[3];
+    if (!SpanningTriple(points, [](brVector const &v) { return E::Cur().IsPosi2(v.Length2()); }, t))
+      return false;
+    a = t[0];
+    b = t[1];
+    c = t[2];
   }
   MakeTriangle(a, b, c);
   return true;
@@ -230,34 +325,42 @@ bool brCHull::InitTetra() {
     }
   }
   if (q[0] < 0) {
-    // The largest triangle of the extreme points and the point farthest from its plane.
-    int n = points.Size();
-    static int const tri[4][3] = {{0, 1, 2}, {0, 1, 4}, {0, 2, 4}, {1, 3, 5}};
-    double bestA = 0.0;
-    for (auto const &t : tri) {
-      int a = ext.at[t[0]], b = ext.at[t[1]], c = ext.at[t[2]];
-      double v = ((points[b] - points[a]) % (points[c] - points[a])).Length2();
-      if (v > bestA) {
-        bestA = v;
-        q[0] = a;
-        q[1] = b;
-        q[2] = c;
-      }
-    }
-    if (q[0] < 0) return false;
-    brVector nn = (points[q[1]] - points[q[0]]) % (points[q[2]] - points[q[0]]);
-    double far = -1.0;
-    for (int i = 0; i < n; i++) {
-      double v = std::fabs(nn * (points[i] - points[q[0]]));
-      if (v > far) {
-        far = v;
-        q[3] = i;
-      }
-    }
-    if (!(far / 6.0 > thr)) return false;
+    // The first quadruple of all whose volume passes the threshold.
+    int r = FirstSolidQuad(points, thr, q);
+    if (r == 0 || (r < 0 && !WideQuad(thr, q))) return false;
   }
   MakeTetra(q[0], q[1], q[2], q[3]);
   return true;
+}
+
+// A solid quadruple picked in linear time, for sets too large to search: the largest triangle of
+// the extreme points and the point farthest from its plane.
+bool brCHull::WideQuad(double thr, int q[4]) const {
+  int n = points.Size();
+  static int const tri[4][3] = {{0, 1, 2}, {0, 1, 4}, {0, 2, 4}, {1, 3, 5}};
+  double bestA = 0.0;
+  q[0] = -1;
+  for (auto const &t : tri) {
+    int a = ext.at[t[0]], b = ext.at[t[1]], c = ext.at[t[2]];
+    double v = ((points[b] - points[a]) % (points[c] - points[a])).Length2();
+    if (v > bestA) {
+      bestA = v;
+      q[0] = a;
+      q[1] = b;
+      q[2] = c;
+    }
+  }
+  if (q[0] < 0) return false;
+  brVector nn = (points[q[1]] - points[q[0]]) % (points[q[2]] - points[q[0]]);
+  double far = -1.0;
+  for (int i = 0; i < n; i++) {
+    double v = std::fabs(nn * (points[i] - points[q[0]]));
+    if (v > far) {
+      far = v;
+      q[3] = i;
+    }
+  }
+  return far / 6.0 > thr;
 }
 
 void brCHull::MakeTetra(int a, int b, int c, int d) {

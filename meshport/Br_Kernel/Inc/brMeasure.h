@@ -167,6 +167,7 @@ public:
 private:
   bool InitFlat(bool force);
   bool InitTetra();
+  bool WideQuad(double thr, int q[4]) const;
   void MakeTriangle(int a, int b, int c);
   void MakeTetra(int a, int b, int c, int d);
   void Assign();

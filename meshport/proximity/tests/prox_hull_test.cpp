@@ -138,6 +138,34 @@ TEST_F(HullTest, SquareAndCube) {
   for (int j = 0; j < 3; j++) EXPECT_NEAR(f.half[j], 1.0, 1e-12);
 }
 
+// The starts look at every triple and quadruple in order, not only at the first point's
+// neighbours or the extreme points: a point almost on the first one does not hide the plane of
+// the others, and a solid whose six extreme points are two opposite corners starts as a solid.
+TEST_F(HullTest, StartsSearchEveryTripleAndQuadruple) {
+  struct Case {
+    char const *name;
+    std::vector<brVector> pts;
+    int kind;
+  } const cases[] = {
+      {"plane behind a near-double first point",
+       {brVector(0, 0, 0), brVector(1e-5, 0, 0), brVector(1, 0, 0), brVector(0, 0.05, 0)},
+       2},
+      {"solid between two opposite corners",
+       {brVector(0, 0, 0), brVector(10, 10, 10), brVector(5, 5, 4), brVector(5, 4, 5),
+        brVector(4, 5, 5), brVector(6, 5, 5)},
+       3},
+  };
+  for (auto const &c : cases) {
+    SCOPED_TRACE(c.name);
+    brCHull h(Arr(c.pts));
+    EXPECT_EQ(h.Kind(), c.kind);
+    Grow(h);
+    brBoxFit b;
+    h.FitBox(b);
+    ExpectEncloses(b, c.pts, 1e-9);
+  }
+}
+
 // Random clouds: every hull facet has all points below it (within the hull tolerance) and
 // the box encloses them all.
 TEST_F(HullTest, RandomCloudsAreEnclosed) {
