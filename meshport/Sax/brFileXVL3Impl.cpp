@@ -198,11 +198,10 @@ int brFileXVL3Impl::ScanReal(brXCh const *t, double *out) {
     }
   }
   if (fast && IsSep(t[i])) {
-    // A power, not a loop: a huge exponent must not take time.
-    if (exp > 0)
-      v *= std::pow(10.0, exp);
-    else if (exp < 0)
-      v /= std::pow(10.0, -static_cast<double>(exp));
+    // The exponent is applied one decade at a time; once the value is zero or infinite no further
+    // step changes it, so a huge exponent ends within some 650 steps (and 0e999 stays 0).
+    for (; exp > 0 && v != 0.0 && !std::isinf(v); exp--) v *= 10.0;
+    for (; exp < 0 && v != 0.0; exp++) v *= 0.1;
     *out = neg ? -v : v;
     return i;
   }

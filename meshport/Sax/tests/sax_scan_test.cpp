@@ -53,6 +53,8 @@ TEST(SaxScan, Reals) {
       // An exponent mark with no digits right after it ends its token: the next token is a number
       // of its own, never the exponent.
       {"7e 15.25", 7.0, 2}, {"7E\t3", 7.0, 2}, {"2e", 2.0, 2}, {"7e+15 1", 7e15, 5},
+      // Zero stays zero under any exponent.
+      {"0e999", 0.0, 5}, {"-.E400", 0.0, 6},
   };
   for (auto const &r : rows) {
     double v = -1;
