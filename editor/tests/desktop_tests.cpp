@@ -65,6 +65,11 @@ int gtk_widget_get_mapped(GtkWidget *widget);
 void g_object_set_data(void *object, char const *key, void *data);
 void *g_object_get_data(void *object, char const *key);
 int gtk_window_get_window_type(GtkWidget *window);
+unsigned long g_signal_connect_data(void *instance, char const *signal, void (*handler)(), void *data, void *destroy,
+                                    int flags);
+GtkWidget *gtk_window_get_focus(GtkWidget *window);
+char const *g_type_name_from_instance(void *instance);
+unsigned long gdk_x11_window_get_xid(void *window);
 }
 
 namespace {
@@ -337,10 +342,24 @@ private:
                 kaxtest::ServerView server;
                 XQueryPointer(server.display(), DefaultRootWindow(server.display()), &root, &child, &x, &y, &wx, &wy,
                               &mask);
+                // The window the pointer is in, as the server sees it: the deepest one under it.
+                Window under = DefaultRootWindow(server.display());
+                for (Window below = child; below != None;) {
+                    under = below;
+                    XQueryPointer(server.display(), under, &root, &below, &x, &y, &wx, &wy, &mask);
+                }
+                GtkWidget *button = gtk_dialog_get_widget_for_response(chooser, kGtkResponseAccept);
+                GtkWidget *keys = gtk_window_get_focus(chooser);
                 ADD_FAILURE() << "a chooser answered here stayed up (" << again_ << " shown again; the click went to "
                               << clickedAt_.x << "," << clickedAt_.y << ", the accept button is now at "
                               << AcceptButtonMiddle(chooser).x << "," << AcceptButtonMiddle(chooser).y
-                              << ", the pointer at " << x << "," << y << (popup ? "; a pop-up is up" : "") << ")";
+                              << ", the pointer at " << x << "," << y << (popup ? "; a pop-up is up" : "")
+                              << "; the button " << (button && g_object_get_data(button, kPressed) ? "took" : "never took")
+                              << " a press; the keys are in " << (keys ? g_type_name_from_instance(keys) : "nothing")
+                              << "; the pointer is in "
+                              << (under == gdk_x11_window_get_xid(gtk_widget_get_window(chooser)) ? "the chooser"
+                                                                                                   : "another window")
+                              << ")";
                 stuck_ = 0;
                 gtk_dialog_response(chooser, kGtkResponseCancel);
             }
@@ -375,6 +394,8 @@ private:
             return;
         bool const opening = gtk_file_chooser_get_action(chooser) == 0;
         if (step_ == 0) {
+            // Whether the button ever took a press, for the report of a chooser that stays up.
+            g_signal_connect_data(button, "pressed", reinterpret_cast<void (*)()>(&MarkPressed), nullptr, nullptr, 0);
             if (opening) {
                 // The file is picked once the chooser shows its folder, as a person picks it: a
                 // chooser to open selects the first entry of its folder when it has read it, and
@@ -411,6 +432,11 @@ private:
         Click();
     }
 
+    static void MarkPressed(GtkWidget *button, void *)
+    {
+        g_object_set_data(button, kPressed, button);
+    }
+
     // Whether a pop-up window (the name's completion list) is up.
     static bool PopupUp()
     {
@@ -445,6 +471,7 @@ private:
 
     static constexpr char const *kSeen = "kax-test-answered";
     static constexpr char const *kClicked = "kax-test-clicked";
+    static constexpr char const *kPressed = "kax-test-pressed";
     std::string path_;
     // 0 to 3: the name goes in, the pointer onto the accept button, the click; 4: given up.
     int step_ = 0;
