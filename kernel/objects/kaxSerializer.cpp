@@ -2227,6 +2227,13 @@ bool kaxSerializer::Read(kaxObject *object)
         bool atOwnStart = m_tagCount == ownStart;
         if (object->ReadInternal(*this))
             continue;
+        // A part that failed after reading up to this element's own end tag (a shape text cut
+        // short inside its data) leaves that tag current: it closes this element, and passed as
+        // a stray end tag it would take the element after this one with it.
+        if (!atOwnStart && object->ReadEnd(*this)) {
+            closed = true;
+            break;
+        }
         if (!SkipSection())
             break;
         // Skipping from the element's own start tag passed its end tag too: the element is done,

@@ -459,3 +459,37 @@ TEST(ShapeFile, CarriageReturnsOfALargeFileAreDropped)
 }
 
 } // namespace
+
+namespace {
+
+// A shape whose data holds no shape text fails to read, and the scene reading it goes on with the
+// element after the shape: the shape's end tag closes it even when the data's own end was taken
+// with the failed text.
+TEST(ShapeElement, DataWithoutShapeTextLeavesTheNextElementToRead)
+{
+    kaxShape red = RedTriangle();
+    std::string const good = "<SHAPE><DATA>" + WriteShape(red) + "</DATA></SHAPE><AFTER>";
+    struct Case {
+        std::string text;
+        unsigned positions;
+    } const cases[] = {
+        {good, 3},
+        {"<SHAPE><DATA></DATA></SHAPE><AFTER>", 0},
+        {"<SHAPE FILETYPE=\"kas\"><DATA>xyz</DATA></SHAPE><AFTER>", 0},
+        {"<SHAPE><DATA> <KAB> </DATA></SHAPE><AFTER>", 0},
+    };
+    for (Case const &c : cases) {
+        auto *in = new kaxTextBufferIO(StrPtr(c.text.c_str()));
+        in->Open();
+        kaxSerializer reader;
+        reader.SetIO(in);
+        ASSERT_TRUE(reader.ReadTag());
+        kaxShape back;
+        back.Read(reader);
+        EXPECT_STREQ(reader.GetCurrentTag().data(), "AFTER") << c.text;
+        EXPECT_EQ(back.Positions().GetLength(), c.positions) << c.text;
+        reader.SetIO(nullptr);
+    }
+}
+
+} // namespace
