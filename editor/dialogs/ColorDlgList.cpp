@@ -152,12 +152,9 @@ void CColorDlg::ClickListRow(NMHDR *header, bool withKeys)
     hit.pt = click->ptAction;
     int row = m_listMaterials.HitTest(&hit);
     if (row < 0) {
+        // Beside the rows: the recorded rows are selected again and the latest of them is taken,
+        // with or without Ctrl.
         m_listMaterials.ReselectRecorded();
-        // A Ctrl-click beside the rows changes nothing.
-        if (ctrl) {
-            m_bUpdating = false;
-            return;
-        }
         row = m_listMaterials.RecordedAt(m_listMaterials.RecordCount() - 1);
         if (row < 0) {
             row = 0;

@@ -73,7 +73,6 @@ struct xvlPackedStream {
   UrlIO const *io = nullptr;
   std::vector<unsigned char> buf;  // input buffer (read) or output buffer (write)
   uLong crc = 0;
-  uLong memberLen = 0;             // unpacked bytes of the current member, modulo 2^32
   std::uint64_t total = 0;         // unpacked bytes delivered by this stream
   std::uint64_t limit = ~0ull;     // most unpacked bytes, besides the process-wide limit
   std::string name;
@@ -242,10 +241,10 @@ struct xvlPackedStream {
         int r = inflate(&z, Z_NO_FLUSH);
         uInt got = static_cast<uInt>(z.next_out - before);
         crc = crc32(crc, before, got);
-        memberLen += got;
         if (r == Z_STREAM_END) {
+          // The CRC-32 decides; the length word after it is read and ignored.
           uLong c = 0, n = 0;
-          if (!GetLong(&c) || !GetLong(&n) || c != crc || (n & 0xFFFFFFFFul) != (memberLen & 0xFFFFFFFFul)) {
+          if (!GetLong(&c) || !GetLong(&n) || c != crc) {
             err = Z_DATA_ERROR;
             return -1;
           }
@@ -253,7 +252,6 @@ struct xvlPackedStream {
           if (err != Z_OK) break;
           inflateReset(&z);
           crc = crc32(0L, Z_NULL, 0);
-          memberLen = 0;
           continue;
         }
         if (r != Z_OK) {
@@ -354,7 +352,6 @@ struct xvlPackedStream {
     z.next_in = buf.data();
     z.avail_in = 0;
     crc = crc32(0L, Z_NULL, 0);
-    memberLen = 0;
     total = 0;
     pos = 0;
     if (!transparent) inflateReset(&z);
@@ -522,8 +519,8 @@ xvlPackedStream *Open(char const *name, int fd, char const *mode, int version, U
       if (std::fwrite(text, 1, static_cast<size_t>(n) + 1, s->file) != static_cast<size_t>(n) + 1) return nullptr;
     }
   } else {
+    // A damaged header still opens: its error fails the first read.
     s->CheckHeader(true);
-    if (s->err != Z_OK) return nullptr;
     s->start = s->file ? std::ftell(s->file) - static_cast<long>(s->z.avail_in) : 0;
   }
   if (fd >= 0) ::close(fd);

@@ -105,7 +105,8 @@ bool SplitNetwork(const std::string& s, SgUrlRecord* out)
     std::size_t slash = s.find('/', p);
     if (slash == std::string::npos)
         return false;
-    std::string host = s.substr(0, slash);
+    // The scheme with its "://" and the host name; the slashes skipped between them are no part of it.
+    std::string host = s.substr(0, sep + 3) + s.substr(p, slash - p);
     std::string rest = RemoveParents(s.substr(slash + 1));
     std::size_t last = rest.rfind('/');
     std::string dir = last == std::string::npos ? std::string() : rest.substr(0, last);

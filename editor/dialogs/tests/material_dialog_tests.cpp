@@ -335,6 +335,16 @@ TEST_F(MaterialDialog, ListClicksFollowCtrlAndShift)
         EXPECT_EQ(Selected(d), before);
         EXPECT_EQ(d.List().RecordCount(), recorded);
         EXPECT_EQ(d.Anchor(), 2);
+        // When the arrow keys have moved the selection since, the click beside the rows selects the
+        // latest recorded row again beside it and takes that row: it is shown, and with two rows
+        // selected the texture buttons are off.
+        d.List().SelectItem(3, false);
+        ASSERT_EQ(Text(d, IDC_EDIT_RED), "30");
+        ClickRow(d, -1, LVKF_CONTROL);
+        EXPECT_EQ(Selected(d), (std::vector<int>{2, 3}));
+        EXPECT_EQ(Text(d, IDC_EDIT_RED), "20");
+        EXPECT_EQ(d.Anchor(), 2);
+        EXPECT_FALSE(Enabled(d, IDC_TEXTURE_LOAD_NORMAL));
 
         // A click on the check box makes the row the main material.
         ClickRow(d, 4, 0, true);

@@ -131,7 +131,6 @@ TEST(PackedFiles, DamagedMembersFailAndKeepTheTarget) {
   badLen[badLen.size() - 2] ^= 0x01;
   badData[40] ^= 0xFF;
   std::vector<Case> cases = {{"bad_crc", badCrc},
-                             {"bad_length", badLen},
                              {"bad_data", badData},
                              {"truncated_data", good.substr(0, good.size() / 2)},
                              {"truncated_trailer", good.substr(0, good.size() - 3)},
@@ -149,8 +148,16 @@ TEST(PackedFiles, DamagedMembersFailAndKeepTheTarget) {
     EXPECT_EQ(Listing(kaxtest::TestFolder()), before);
     int last = 0;
     ReadAll(bad.c_str(), &last);
-    EXPECT_LT(last, 0);
+    EXPECT_EQ(last, -1);  // the stream opens; its damage fails the read
   }
+  // The CRC-32 decides: a length word that disagrees with the data is read and ignored.
+  std::string lenOnly = kaxtest::TestPath("len_only.gz"), out = kaxtest::TestPath("len_only");
+  Spit(lenOnly, badLen);
+  int last = 0;
+  EXPECT_EQ(ReadAll(lenOnly.c_str(), &last), text);
+  EXPECT_EQ(last, 0);
+  ASSERT_EQ(xvlUncompressFile(lenOnly.c_str(), out.c_str()), 0);
+  EXPECT_EQ(Slurp(out), text);
 }
 
 TEST(PackedFiles, OntoItselfReplacesTheFileWhole) {

@@ -28,6 +28,7 @@ TEST(CoreUrl, ParseForms)
         {"C:\\models\\cars\\a.wrl", 0, "C", "models/cars", "a.wrl"},
         {"\\\\server\\share\\x.wrl", 0, "\\\\server", "share", "x.wrl"},
         {"http://host.example/x/y.wrl", 1, "http://host.example", "x", "y.wrl"},
+        {"http:////host.example/x/y.wrl", 1, "http://host.example", "x", "y.wrl"},
         {"FILE:///tmp/a.wrl", 0, "", "tmp", "a.wrl"},
         {"file:///tmp/a.wrl", 0, "", "tmp", "a.wrl"},
         {"/a/b/../c", 0, "", "a", "c"},
