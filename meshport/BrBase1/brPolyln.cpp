@@ -171,8 +171,12 @@ brArray<brVector> brPolyln::CrossPlane(brVector const &org, brVector const &nrm)
   double tol = E::Dist();
   Segments(m_idx, m_pnt.Size(), [&](int, int i, int j) {
     brVector const &a = m_pnt[i], &b = m_pnt[j];
-    double den = nrm * (b - a);
-    if (den == 0.0) return;  // parallel to the plane (or in it): no single crossing
+    // As a straight line meets a plane: a segment of no length, or one whose rise along the
+    // normal is within the distance tolerance, runs along the plane and has no single crossing.
+    brVector d = b - a;
+    if (d.IsZero(tol)) return;
+    double den = nrm * d;
+    if (!(std::fabs(den) > tol)) return;
     double u = (nrm * (org - a)) / den;
     brVector x = a + u * (b - a);
     bool take = (u >= 0.0 && u <= 1.0) || (u < 0.0 && (a - x).IsZero(tol)) ||
