@@ -169,14 +169,16 @@ brArray<brVector> brPolyln::Cross(brPolyln const &other, brArray<brVector> *othe
 brArray<brVector> brPolyln::CrossPlane(brVector const &org, brVector const &nrm) const {
   brArray<brVector> r;
   double tol = E::Dist();
+  // Twice the most a segment within the tolerance of no length can rise along the normal.
+  double reach = 2.0 * (std::fabs(nrm.X()) + std::fabs(nrm.Y()) + std::fabs(nrm.Z())) * tol;
   Segments(m_idx, m_pnt.Size(), [&](int, int i, int j) {
     brVector const &a = m_pnt[i], &b = m_pnt[j];
     // As a straight line meets a plane: a segment of no length, or one whose rise along the
     // normal is within the distance tolerance, runs along the plane and has no single crossing.
     brVector d = b - a;
-    if (d.IsZero(tol)) return;
     double den = nrm * d;
     if (!(std::fabs(den) > tol)) return;
+    if (!(std::fabs(den) > reach) && d.IsZero(tol)) return;
     double u = (nrm * (org - a)) / den;
     brVector x = a + u * (b - a);
     bool take = (u >= 0.0 && u <= 1.0) || (u < 0.0 && (a - x).IsZero(tol)) ||
