@@ -2,6 +2,7 @@
 // and renumbering.
 #include "brPolyln.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -169,10 +170,16 @@ brArray<brVector> brPolyln::Cross(brPolyln const &other, brArray<brVector> *othe
 brArray<brVector> brPolyln::CrossPlane(brVector const &org, brVector const &nrm) const {
   brArray<brVector> r;
   double tol = E::Dist();
+  // Above this rise a segment is neither along the plane nor of no length: twice the most a
+  // segment within the tolerance of no length can rise along the normal, and the tolerance.
+  double clear = std::max(tol, 2.0 * (std::fabs(nrm.X()) + std::fabs(nrm.Y()) + std::fabs(nrm.Z())) * tol);
   Segments(m_idx, m_pnt.Size(), [&](int, int i, int j) {
     brVector const &a = m_pnt[i], &b = m_pnt[j];
-    double den = nrm * (b - a);
-    if (den == 0.0) return;  // parallel to the plane (or in it): no single crossing
+    // As a straight line meets a plane: a segment of no length, or one whose rise along the
+    // normal is within the distance tolerance, runs along the plane and has no single crossing.
+    brVector d = b - a;
+    double den = nrm * d;
+    if (!(std::fabs(den) > clear) && (!(std::fabs(den) > tol) || d.IsZero(tol))) return;
     double u = (nrm * (org - a)) / den;
     brVector x = a + u * (b - a);
     bool take = (u >= 0.0 && u <= 1.0) || (u < 0.0 && (a - x).IsZero(tol)) ||

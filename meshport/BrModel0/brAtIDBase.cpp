@@ -182,12 +182,14 @@ int brAtIDBase::Remove(brModel *model, int key) {
 int brAtIDBase::Resize(brModel *model) {
   m_names.Reset();
   int n = m_val.Size();
-  if (n < 4) return 0;
-  int live = m_val[1], del = m_val[2];
+  // No table counts as no live entry: nothing left, the value stays empty.
+  int live = n > 1 ? m_val[1] : 0;
   if (live <= 0) {
     m_val.Clear();
     return 1;
   }
+  if (n < 4) return 0;  // a damaged table without a slot to probe
+  int del = m_val[2];
   int ns = brAllocSize(3 * live + 2);
   if (ns < kMinSize) ns = kMinSize;
   if (3 * (live + del) < 2 * n - 6) {

@@ -161,6 +161,15 @@ TEST_F(PolyDistTest, PolylineBasics) {
   brArray<brVector> x = bend.CrossPlane(brVector(), brVector(0, 0, 1));
   ASSERT_EQ(x.Size(), 1);
   EXPECT_VEC_NEAR(x[0], 0, 0, 0, 0);
+  // Segments that rise by no more than the distance tolerance run along the plane: no crossing.
+  // So does one shorter than the tolerance, however long the normal given.
+  const struct {
+    char const *what;
+    brVector a, b, nrm;
+  } along[] = {{"grazing", brVector(0, 0, -4e-7), brVector(1, 0, 4e-7), brVector(0, 0, 1)},
+               {"shorter than the tolerance", brVector(0, 0, -1e-7), brVector(0, 0, 1e-7), brVector(0, 0, 1e7)}};
+  for (auto const &r : along)
+    EXPECT_EQ(Line({r.a, r.b}, {0, 1, -1}).CrossPlane(brVector(), r.nrm).Size(), 0) << r.what;
 
   // Polyline against polygon set.
   brVector a, b;

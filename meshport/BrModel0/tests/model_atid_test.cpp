@@ -104,6 +104,8 @@ TEST(BaseAtID, AddFindRemoveAndTableSizes) {
   EXPECT_EQ(t.Add(nullptr, Key(1, 1)), 1);
   for (int k : {Key(1, 1), Key(1, 2), Key(2, 3), Key(1, 4), Key(1, 5)}) t.Remove(nullptr, k);
   EXPECT_EQ(t.Table().Size(), 0);  // the last removal leaves no table
+  EXPECT_EQ(t.Resize(nullptr), 1);  // nothing left: the value stays empty
+  EXPECT_EQ(t.Table().Size(), 0);
   EXPECT_EQ(t.Remove(nullptr, Key(1, 1)), 0);
   cursor = 5;
   EXPECT_EQ(t.Find(nullptr, "bolt", &cursor, 0), 0);
