@@ -400,9 +400,11 @@ brPolygon brSurface::FacePolygon(int F, int T, int flags, int mode, int n, doubl
         h = h->NextHf();
       } while (++k < 4 && h && h != h0);
     }
-    // A loop of fewer than four corners: the missing corners carry the unset markers.
+    // A loop of fewer than four corners: a missing corner repeats the coordinate of the one
+    // before it (a corner without a coordinate gives (0, 0, 1) as it stands), and its colour
+    // carries the unset marker.
     for (; k < 4; k++) {
-      K[k] = brVector(0.0, 0.0, 1.0);
+      K[k] = k > 0 ? K[k - 1] : brVector(0.0, 0.0, 1.0);
       L[k] = brVector(-1.0, -1.0, -1.0);
     }
     return TrimPolygon(brBound(), mode, normals, n, tol, (flags2 & 2) ? K : nullptr, (flags3 & 4) ? L : nullptr);
@@ -425,15 +427,13 @@ brPolygon brSurface::TrimPolygon(brBound const &B, int mode, int normals, int n,
   brSfData *d = Need();
   brPolygon P = d->Polygon(mode, normals, n, tol);
   if (K || L) {
-    // A corner left unset (a loop of fewer than four corners) repeats the corner before it,
-    // so that the marker is never blended into the values.
+    // A corner colour left unset (a loop of fewer than four corners) repeats the corner before
+    // it, so that the marker is never blended into the values. Coordinates blend as given: the
+    // (0, 0, 1) of a corner without one is a value of its own.
     auto is = [](brVector const &a, double x, double y, double z) { return a.X() == x && a.Y() == y && a.Z() == z; };
-    brVector k4[4], l4[4];
-    for (int c = 0; c < 4; c++) {
-      if (K) k4[c] = c > 0 && is(K[c], 0.0, 0.0, 1.0) ? k4[c - 1] : K[c];
+    brVector l4[4];
+    for (int c = 0; c < 4; c++)
       if (L) l4[c] = c > 0 && is(L[c], -1.0, -1.0, -1.0) ? l4[c - 1] : L[c];
-    }
-    if (K) K = k4;
     if (L) L = l4;
     int nu = 0, nv = 0;
     brArray<brVector> prm;

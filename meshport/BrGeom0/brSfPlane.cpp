@@ -35,11 +35,8 @@ brVector SideOf(brVector const &n) {
 
 }  // namespace
 
-// The default is the unit square in the x-y plane: a plane of zero axes would not be one.
-brSfPlane::brSfPlane()
-    : m_ax{brVector(1, 0, 0), brVector(0, 1, 0), brVector(0, 0, 1)}, m_min{0, 0}, m_len{1, 1}, m_xp(0) {
-  SetKind(1);
-}
+// Every field 0: a datum to be filled in (FromPoints, the record reader).
+brSfPlane::brSfPlane() : m_min{0, 0}, m_len{0, 0}, m_xp(0) { SetKind(1); }
 
 brSfPlane::brSfPlane(brSfPlane const &p)
     : brSfData(p), m_o(p.m_o), m_ax{p.m_ax[0], p.m_ax[1], p.m_ax[2]}, m_min{p.m_min[0], p.m_min[1]},
@@ -205,11 +202,11 @@ int brSfPlane::Eval(double u, double v, brVector *p, brVector *du, brVector *dv,
 }
 
 int brSfPlane::Normal(double, double, brVector *n, brVector *d1, brVector *d2, double *k1, double *k2) const {
-  brVector nn = GetNormal();
-  if (n) *n = nn;
-  brVector a = SideOf(nn);
+  if (n) *n = GetNormal();
+  // The side directions follow the stored normal, whichever side is the front.
+  brVector a = SideOf(m_ax[2]);
   if (d1) *d1 = a;
-  if (d2) *d2 = a % nn;
+  if (d2) *d2 = a % m_ax[2];
   if (k1) *k1 = 0.0;
   if (k2) *k2 = 0.0;
   return 1;

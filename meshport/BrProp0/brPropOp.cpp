@@ -7,7 +7,6 @@
 
 #include "brAtTxtCoordMap.h"
 #include "brAtValue.h"
-#include "brAuxOp.h"
 #include "brEps.h"
 #include "brModel.h"
 #include "brPropAttr.h"
@@ -93,15 +92,7 @@ int brPropOp::Startup(brWorld *world) {
   m_mdfShl = world->NewWorkBit(1);
   // Texture coordinates left open are computed for the marked shells when a step closes.
   brAtCrnVec::SetShellHook(&brAtTxtCoordMap::UpdateShell);
-  // The auxiliary library starts with the property library, so that a caller reaching it
-  // through its cell never meets an empty one.
-  try {
-    brAuxOp::Register(world);
-  } catch (std::bad_alloc const &) {
-    return -1;
-  } catch (brErrNoMemory const &) {
-    return -1;
-  }
+  // Cell 1 stays free for the auxiliary library: whoever uses it makes one of its own.
   return 0;
 }
 

@@ -176,12 +176,13 @@ brArray<brSfSet *> brSsOp0::GenSfSetIdx(brPolygon const &pg, double tol, int typ
   int nidx = pg.IdxSize();
   for (int k = 0; k < nidx; k++)
     if (pg.GetIdx(k) >= np) throw brErrInvPolygon(kSrc, 10);
-  if (type == 3) throw brErrNoModule(kSrc, 11);
 
   brModel *m = Cur();
   if (!m) throw brErrInvModel(kSrc, 12);
-  // Direct path: the indices already tell which corners are shared.
-  if (!m->LcHst() && points) {
+  // Direct path: the indices already tell which corners are shared. A composite set is left to
+  // the shell maker, which refuses it: built directly it would be a composite set without the
+  // composite module.
+  if (!m->LcHst() && points && type != 3) {
     brPolygon copy = pg.Copy();
     bool lists = pg.NormIdxSize() > 0 || pg.CrdIdxSize() > 0 || pg.ColIdxSize() > 0;
     bool direct = true;
@@ -326,7 +327,9 @@ brArray<brShell *> brSsOp0::BuildBoundShells(brArray<brBound> const &bounds,
       if (c.EndPnt().Dist(nx.StrPnt()) > tol) throw brErrInvBound(kSrc, 43);
     }
   }
-  for (int i = 0; i < given.Size(); i++) {
+  // Given surfaces are checked before the first shell is made too; for a composite set the
+  // shell maker refuses the first shell before any of them would be looked at.
+  for (int i = 0; i < given.Size() && type != 3; i++) {
     brSurface const &s = given[i];
     if (!s.TstAuto() && s.SfData() && !(type == 2 && s.SfType() != 1 && s.SfType() != 2))
       throw brErrInvSsType(kSrc, 44);
@@ -432,7 +435,6 @@ brArray<brSfSet *> brSsOp0::GenSfSetBnd(brArray<brBound> const &bounds, brArray<
     if (h >= nb || h == i) throw brErrInvBound(kSrc, 32);
   }
   if (given.Size() != 0 && given.Size() != nb) throw brErrInvBound(kSrc, 33);
-  if (type == 3) throw brErrNoModule(kSrc, 34);
   tol = SettleTol(tol, tol < 0 ? BoundBoxPoints(bounds) : std::vector<brVector>());
   std::vector<brFace *> faces;
   brArray<brShell *> shells = BuildBoundShells(bounds, holes, given, tol, type, faces);

@@ -363,6 +363,14 @@ TEST_F(GeomDataTest, PlaneOrientationAndCrossings) {
     EXPECT_VEC_NEAR(p, o.X(), o.Y(), o.Z(), 1e-12);
     EXPECT_NEAR(((du % dv) * n), du.Length() * dv.Length(), 1e-9) << code;
     EXPECT_EQ(n.Z(), code < 4 ? 1.0 : -1.0) << code;
+    // The side directions come from the stored normal for every code: N x X, then that x N.
+    brVector d1, d2;
+    double k1 = 1, k2 = 1;
+    EXPECT_EQ(c.Normal(0.5, 0.5, &n, &d1, &d2, &k1, &k2), 1);
+    EXPECT_VEC_NEAR(d1, 0, 1, 0, 0);
+    EXPECT_VEC_NEAR(d2, 1, 0, 0, 0);
+    EXPECT_EQ(n.Z(), code < 4 ? 1.0 : -1.0) << code;
+    EXPECT_EQ(k1 + k2, 0.0);
   }
   brSfPlane five(*pl);
   five.TurnPrm(1);
@@ -411,8 +419,15 @@ TEST_F(GeomDataTest, PlaneOrientationAndCrossings) {
   EXPECT_NEAR(meet.StrPnt().Z(), 0.0, 1e-12);
   EXPECT_THROW(brSfPlane(brVector(), brVector()), brErrInvSurface);
   EXPECT_EQ(pl->Area(0, 0, 1, 1), 3.0);
+  // A default datum has every field 0, so it is no plane until it is filled in.
   brSfPlane def;
-  EXPECT_EQ(def.Check(), 0);
+  EXPECT_VEC_NEAR(def.PlnOrg(), 0, 0, 0, 0);
+  EXPECT_VEC_NEAR(def.PlnAxU(), 0, 0, 0, 0);
+  EXPECT_VEC_NEAR(def.PlnAxV(), 0, 0, 0, 0);
+  EXPECT_VEC_NEAR(def.PlnNrm(), 0, 0, 0, 0);
+  EXPECT_EQ(def.PlnLen(1) + def.PlnLen(3), 0.0);
+  EXPECT_EQ(def.PlnXp(), 0);
+  EXPECT_EQ(def.Check(), -1);
   brSfData *cp = pl->Copy();
   EXPECT_TRUE(pl->IsSame(cp, 0));
   delete cp;

@@ -453,6 +453,17 @@ TEST_F(PatchTessTest, UnsetCornerValuesAreNotBlended) {
     EXPECT_EQ(t.Z(), 0.0) << i;
     EXPECT_GE(t.X(), -1e-12) << i;
   }
+  // Four corners, the third without a texture coordinate: its (0, 0, 1) is blended as it
+  // stands, so the coordinate at (u, v) is (u(1 - v), (1 - u)v); the patch's point is (3u, 3v).
+  brVector K4[4] = {brVector(0, 0, 0), brVector(1, 0, 0), brVector(0, 0, 1), brVector(0, 1, 0)};
+  brPolygon Q = patch.TrimPolygon(brBound(), 1, 0, 4, 0.0, K4, nullptr);
+  ASSERT_EQ(Q.CrdSize(), Q.PntSize());
+  for (int i = 0; i < Q.PntSize(); i++) {
+    double u = Q.GetPnt(i).X() / 3.0, v = Q.GetPnt(i).Y() / 3.0;
+    EXPECT_NEAR(Q.GetCrd(i).X(), u * (1 - v), 1e-12) << i;
+    EXPECT_NEAR(Q.GetCrd(i).Y(), (1 - u) * v, 1e-12) << i;
+    EXPECT_EQ(Q.GetCrd(i).Z(), 0.0) << i;
+  }
 }
 
 // A boundary in a patch's parameter square, closed by straight parameter-space sides.

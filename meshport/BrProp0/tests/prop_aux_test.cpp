@@ -93,8 +93,9 @@ brAuxOp::DimPoints Pts(std::initializer_list<brVector> l) {
 }  // namespace
 
 TEST(AuxLibrary, StartsWithThePropertyLibraryInEveryWorld) {
-  // However a world's property library comes, cell 1 holds the auxiliary library beside it.
-  for (int way = 0; way < 3; way++) {
+  // However a world's property library comes, cell 1 stays empty until the auxiliary library
+  // itself is asked for; a local auxiliary object only makes sure of the property library.
+  for (int way = 0; way < 4; way++) {
     ASSERT_EQ(brWorld::Open(nullptr), 0);
     brWorld *w = brCurWorld;
     EXPECT_EQ(w->Lib(1), nullptr);
@@ -103,10 +104,12 @@ TEST(AuxLibrary, StartsWithThePropertyLibraryInEveryWorld) {
     if (way == 2) {
       ASSERT_EQ(w->AddFile(new brPropOp(0)), 0);
     }
+    if (way == 3) brAuxOp local;
     ASSERT_NE(w->Lib(0), nullptr) << way;
-    ASSERT_NE(w->Lib(1), nullptr) << way;
+    EXPECT_EQ(w->Lib(1) != nullptr, way == 1) << way;
+    brAuxOp *asked = brAuxOp::Cur();  // registers it when the cell is empty
+    EXPECT_EQ(asked, w->Lib(1));
     EXPECT_EQ(w->Lib(1)->LibType(), 1);
-    EXPECT_EQ(brAuxOp::Cur(), w->Lib(1));
     brWorld::Cleanup(w);
     brWorld::Close();
   }

@@ -153,6 +153,47 @@ TEST_F(BoundTest, BoundaryRefusalsLeaveTheModelEmpty) {
   }
 }
 
+// No composite set is built here: the shell maker refuses the first shell, after the checks that
+// come before it, on every road of both builders (with a point list and no history too, where the
+// indices would otherwise go straight to the direct builder); a face that makes no shell asks
+// for none.
+TEST_F(BoundTest, CompositeSetsAreRefusedByTheShellMaker) {
+  brPoint at = P(0, 0, 0);
+  std::string maker = ErrorSite<brErrNoModule>([&] { eu->MVFSS(3, &at, nullptr); });
+  ASSERT_NE(maker, "no error");
+  std::vector<brVector> sq = Square(0, 0, 1), speck = {{0, 0, 0}, {1e-9, 0, 0}, {0, 1e-9, 0}};
+  brBound open;
+  open.Insert(Line(brVector(0, 0, 0), brVector(1, 0, 0)), -1);
+  open.Insert(Line(brVector(1, 0.5, 0), brVector(1, 1, 0)), -1);
+  open.Insert(Line(brVector(1, 1, 0), brVector(0, 0, 0)), -1);
+  brSurface plane;
+  plane.SetPlane(brVector(0, 0, 0), brVector(0, 0, 1));
+  brArray<brPoint *> pts;
+  struct Case {
+    char const *name;
+    std::function<void()> call;
+    std::string site;  // of a brErrNoModule; "another error" for a boundary refused before
+  };
+  std::vector<Case> cases = {
+      {"indexed faces without points", [&] { ss->GenSfSetIdx(Mesh(sq, {0, 1, 2, 3, -1}), 0.0, 3, brNoPoints, nullptr); }, maker},
+      {"indexed faces with the final pass", [&] { ss->GenSfSetIdx(Mesh(sq, {0, 1, 2, 3, -1}), 0.0, 3, nullptr, nullptr); }, maker},
+      {"indexed faces with a point list", [&] { ss->GenSfSetIdx(Mesh(sq, {0, 1, 2, 3, -1}), 0.0, 3, &pts, nullptr); }, maker},
+      {"a face that collapses", [&] { ss->GenSfSetIdx(Mesh(speck, {0, 1, 2, -1}), 1e-6, 3, brNoPoints, nullptr); }, "no error"},
+      {"a boundary", [&] { ss->GenSfSetBnd(Arr(std::vector<brBound>{Poly(sq)}), Arr(std::vector<int>{-1}), brArray<brSurface>(), 0.0, 3, 0, nullptr); }, maker},
+      {"a boundary with a plane given", [&] { ss->GenSfSetBnd(Arr(std::vector<brBound>{Poly(sq)}), Arr(std::vector<int>{-1}), Arr(std::vector<brSurface>{plane}), 0.0, 3, 0, nullptr); }, maker},
+      {"a boundary that does not close", [&] { ss->GenSfSetBnd(Arr(std::vector<brBound>{open}), Arr(std::vector<int>{-1}), brArray<brSurface>(), 0.0, 3, 0, nullptr); }, "another error"},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshModel();
+    EXPECT_EQ(ErrorSite<brErrNoModule>(c.call), c.site);
+    EXPECT_EQ(Count().shells, 0);
+  }
+  FreshModel();
+  EXPECT_THROW(ss->GenSfSetBnd(Arr(std::vector<brBound>{open}), Arr(std::vector<int>{-1}), brArray<brSurface>(), 0.0, 3, 0, nullptr),
+               brErrInvBound);
+}
+
 TEST_F(BoundTest, SideCurvesBecomeCurveSequences) {
   struct Case {
     char const *name;
