@@ -320,6 +320,11 @@ void MeshDivideSide(Group &gr, int mode, int c, bool neg, double tol) {
     } else {
       cv.Divide(mode, neg ? -c : c, &t, &p, tol);
     }
+    // The joint with the side before is this side's first point: it carries this side's corner.
+    if (r > 0) {
+      gr.crd.back() = gr.cornCrd[static_cast<size_t>(r)];
+      gr.col.back() = gr.cornCol[static_cast<size_t>(r)];
+    }
     for (int i = r == 0 ? 0 : 1; i < p.Size(); i++) {
       double ti = i < t.Size() ? t[i] : 0.0;
       gr.pts.push_back(p[i]);

@@ -1137,8 +1137,9 @@ void brQEMDecim::MoveAttrs(brHalf *h1, brHalf *h2, brVector const &x, double c) 
         sumb += CornerNormal(q);
         g = q;
       }
+      // Each end's sum is its averaged normal: how many corners stand there does not weigh.
       brVector v;
-      InterpVec(h, suma, sumb, "H@PntNrm", x, &v);
+      InterpVec(h, UnitOr0(suma), UnitOr0(sumb), "H@PntNrm", x, &v);
       nv[s] = UnitOr0(v);
       have[s] = true;
     }

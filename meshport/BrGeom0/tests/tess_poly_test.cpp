@@ -820,6 +820,34 @@ TEST_F(TessTest, TheMesherFollowsTheSurfacesOwnSquare) {
   EXPECT_EQ(s.MeshBound(one, 1, 0, 4, 0.0).PntSize(), 0);
 }
 
+TEST_F(TessTest, ACornerValueAtASmoothJointStaysWithItsPoint) {
+  brSurface s(w->SfLibCell.Level0->Plane(1, 1, brVector(0, 0, 0), brVector(1, 0, 0), brVector(0, 1, 0),
+                                         brVector(0, 0, 1), 0, 0, 2, 1));
+  // The bottom side in two straight halves: the joint at (1, 0) is no corner of the mesh, but it
+  // carries its own texture coordinate and colour.
+  brBound b = Loop({brVector(0, 0, 0), brVector(1, 0, 0), brVector(2, 0, 0), brVector(2, 1, 0), brVector(0, 1, 0)}, 6);
+  brVector tc[5] = {brVector(0, 0, 0), brVector(0.3, 0, 0), brVector(1, 0, 0), brVector(1, 1, 0), brVector(0, 1, 0)};
+  brVector cc[5] = {brVector(1, 0, 0), brVector(0, 0, 1), brVector(0, 1, 0), brVector(0, 0, 1), brVector(1, 1, 1)};
+  for (int i = 0; i < 5; i++) {
+    b.Coord(i) = tc[i];
+    b.Color(i) = cc[i];
+  }
+  brPolygon g = s.MeshBound(b, 1, 0, 2, 0.0);
+  ASSERT_EQ(g.CrdSize(), g.PntSize());
+  ASSERT_EQ(g.ColSize(), g.PntSize());
+  struct Want {
+    double x, u;
+  } want[] = {{0, 0}, {0.5, 0.15}, {1, 0.3}, {1.5, 0.65}, {2, 1}};
+  for (Want const &q : want) {
+    int at = -1;
+    for (int i = 0; i < g.PntSize(); i++)
+      if (std::fabs(g.GetPnt(i).X() - q.x) < 1e-9 && std::fabs(g.GetPnt(i).Y()) < 1e-9) at = i;
+    ASSERT_GE(at, 0) << q.x;
+    EXPECT_NEAR(g.GetCrd(at).X(), q.u, 1e-9) << q.x;
+    if (q.x == 1) EXPECT_EQ(g.GetCol(at).Z(), 1.0);
+  }
+}
+
 // ---- boundaries in the parameter plane ------------------------------------------------------
 
 TEST_F(TessTest, BoundariesSampleIntoTheParameterPlane) {

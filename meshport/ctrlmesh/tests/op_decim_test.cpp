@@ -3,6 +3,7 @@
 // the merged-vertex lists, refusals before any change and undo to the input.
 #include "op_fixture.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "brAdvOp0.h"
@@ -273,6 +274,103 @@ TEST_F(DecimTest, CornersAreLockedAndFoldsCostInfinity) {
   }
   EXPECT_GT(lockedCornerEdges, 0);
   EXPECT_GT(classes, 0);
+}
+
+// A short edge between a vertex of six corners and one of four, in a gently curved patch (every
+// other collapse costs more), each vertex's corners carrying one normal of its own. The merged
+// vertex's corners take the normal interpolated, in each face beside the edge, between the two
+// ends' averaged normals at the point where the two vertices met: how many corners stand at
+// either end does not weigh.
+TEST_F(DecimTest, CornerNormalsOfACollapseInterpolateTheEndsAveragedNormals) {
+  if (!w->FindAttr("H@PntNrm")) w->RegAttr(brPtr<brAtData>(new brAtVector("H@PntNrm")));
+  std::vector<brVector> pts;
+  auto at = [&](double x, double y) {
+    pts.push_back(brVector(x, y, 0.05 * (x * x + y * y)));
+    return static_cast<int>(pts.size()) - 1;
+  };
+  int A = at(-1, 1), B = at(0, 1), C = at(1, 1), D = at(-1, 0), w1 = at(0, 0), w2 = at(0.02, 0), E = at(1, 0),
+      F = at(-1, -1), G = at(0, -1), H = at(1, -1);
+  // Quads on both sides of the edge w1-w2, a fan of four triangles left of w1, two right of w2,
+  // and a strip of quads further right so that the shell has more than 16 vertices.
+  std::vector<int> idx = {w1, w2, C, B, -1, w1, G, H, w2, -1, w2, H, E, -1, w2, E, C, -1,
+                          w1, B, A, -1, w1, A, D, -1, w1, D, F, -1, w1, F, G, -1};
+  int col[3] = {C, E, H};
+  for (int i = 0; i < 3; i++) {
+    int next[3] = {at(2 + i, 1), at(2 + i, 0), at(2 + i, -1)};
+    idx.insert(idx.end(), {col[1], next[1], next[0], col[0], -1, col[2], next[2], next[1], col[1], -1});
+    std::copy(next, next + 3, col);
+  }
+  brShell *s = ss->GenSfSetIdx(Mesh(pts, idx), 1e-9, 0, brNoPoints, nullptr)[0]->SsShl();
+  auto normalOf = [](brVector const &p) {
+    brVector n(0.3 * p.X() + (p.X() > 0.01 && p.X() < 0.03 ? 0.6 : 0.0), 0.2 * p.Y(), 1.0);
+    return n / n.Length();
+  };
+  for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+    if (!f->FcSf()) continue;
+    brHalf *h0 = f->OutLp()->LpHf(), *h = h0;
+    do {
+      brPtr<brAtData> a(new brAtVector("H@PntNrm"));
+      brVector n = normalOf(h->HfVx()->VxPt()->PosPrm());
+      a->SetData(&n, 1);
+      h->SetAttr(a, 0);
+      h = h->NextHf();
+    } while (h != h0);
+  }
+  brHalf *h1 = nullptr;
+  for (brEdge *e = s->TopEd(); e; e = e->NextEd())
+    for (brHalf *h : {e->LfHf(), e->RtHf()})
+      if (h->HfVx()->VxPt()->PosPrm().IsSame(pts[w1], 1e-12) && h->NextHf()->HfVx()->VxPt()->PosPrm().IsSame(pts[w2], 1e-12))
+        h1 = h;
+  ASSERT_NE(h1, nullptr);
+  ASSERT_EQ(brOpUtil::Outgoing(h1->HfVx()).size(), 6u);
+  ASSERT_EQ(brOpUtil::Outgoing(h1->NextHf()->HfVx()).size(), 4u);
+  // Each face beside the edge: its ends and the centre and mean normal of its four corners.
+  struct Side {
+    brVector pa, pb, p3, v3, na, nb;
+  } side[2];
+  for (int k = 0; k < 2; k++) {
+    brHalf *h = k ? h1->MateHf() : h1, *g = h;
+    side[k].pa = h->HfVx()->VxPt()->PosPrm();
+    side[k].pb = h->NextHf()->HfVx()->VxPt()->PosPrm();
+    side[k].na = normalOf(side[k].pa);
+    side[k].nb = normalOf(side[k].pb);
+    do {
+      side[k].p3 += g->HfVx()->VxPt()->PosPrm() / 4.0;
+      side[k].v3 += normalOf(g->HfVx()->VxPt()->PosPrm()) / 4.0;
+      g = g->NextHf();
+    } while (g != h);
+  }
+  {
+    brQEMDecim d(s, nullptr, 0);
+    d.Run(0.95, M_PI);  // one collapse, every joint smooth
+  }
+  ASSERT_EQ(Verts(s), 18);
+  // The vertex where the two met: the one that stands at none of the given points.
+  brVertex *met = nullptr;
+  for (brVertex *v = s->TopVx(); v; v = v->NextVx())
+    if (std::none_of(pts.begin(), pts.end(), [&](brVector const &p) { return p.IsSame(v->VxPt()->PosPrm(), 1e-12); }))
+      met = v;
+  ASSERT_NE(met, nullptr);
+  brVector x = met->VxPt()->PosPrm();
+  ASSERT_TRUE(x.X() > -1e-9 && x.X() < 0.02 + 1e-9 && std::fabs(x.Y()) < 1e-9) << x.X() << " " << x.Y();
+  brVector sum;
+  for (Side const &c : side) {
+    double a = 0, b = 0;
+    ASSERT_TRUE((x - c.p3).CrossLine(c.pa - c.p3, c.pb - c.p3, a, b, 1e-6, 1e-9));
+    brVector n = c.v3 + a * (c.na - c.v3) + b * (c.nb - c.v3);
+    sum += n / n.Length();
+  }
+  brVector want = sum / sum.Length();
+  int corners = 0;
+  for (brHalf *h : brOpUtil::Outgoing(met)) {
+    brPtr<brAtData> a = h->FindAttr("H@PntNrm");
+    ASSERT_TRUE(a);
+    brVector got = *static_cast<brVector const *>(a->AtData());
+    EXPECT_TRUE(got.IsSame(want, 1e-9)) << got.X() << " " << got.Y() << " " << got.Z() << " want " << want.X()
+                                        << " " << want.Y() << " " << want.Z();
+    corners++;
+  }
+  EXPECT_EQ(corners, 8);
 }
 
 // Converted on a copy, decimated or restructured into quads before and after: at most a tenth
