@@ -1,5 +1,7 @@
 #include "SgImageTexture.h"
 
+#include <GL/gl.h>
+
 #include <new>
 
 #include "SgClassInfo.h"
@@ -25,6 +27,8 @@ SgImageTexture::SgImageTexture()
 
 SgImageTexture::~SgImageTexture()
 {
+    // Texturing is switched off with the node; its texture object belongs to the renderer's list.
+    glDisable(GL_TEXTURE_2D);
     ReleaseMemberNodes();
 }
 

@@ -20,6 +20,8 @@
 
 #include "OffscreenGL.h"
 #include "SgGroup.h"
+#include "SgImageTexture.h"
+#include "SgPixelTexture.h"
 #include "SgOGLControl.h"
 #include "SgTransform.h"
 #include "SgTraverse.h"
@@ -323,4 +325,16 @@ TEST_F(RenderTest, DirectionalLightIsNormalizedOnce)
     EXPECT_EQ(err, "SgDirectionalLight::Traverse()\n  Unnormalized Direction Detected.\n  Automatically Normalizing.\n");
     err = Stderr([&] { s.partition.Traverse(); });
     EXPECT_EQ(err, "");
+}
+
+TEST_F(RenderTest, DeletedTextureNodesSwitchTexturingOff)
+{
+    for (int kind = 0; kind < 2; ++kind) {
+        glEnable(GL_TEXTURE_2D);
+        if (kind == 0)
+            delete new SgImageTexture();
+        else
+            delete new SgPixelTexture();
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << (kind == 0 ? "ImageTexture" : "PixelTexture");
+    }
 }
