@@ -356,9 +356,12 @@ brPtr<brAtData> brWorld::UnregAttr(char const *name) {
   brPtr<brAtData> p = m_attrTab->FindAttr(name);
   if (!p) return p;
   m_attrTab->DelAttr(name);
+  // The entry that goes from the list is the prototype that went from the table: a system name
+  // is known by its first eight bytes, so the name asked for may differ from the prototype's own
+  // past them, and the two would otherwise part (the list keeping a name the table has lost).
   brArray<brPtr<brAtData>> &list = ListOf(p);
   for (int i = list.Size() - 1; i >= 0; i--)
-    if (std::strcmp(list[i]->AtName(), name) == 0) {
+    if (static_cast<brAtData *>(list[i]) == static_cast<brAtData *>(p)) {
       list.Remove(1, i);
       break;
     }

@@ -120,6 +120,16 @@ TEST_F(WorldTest, RegistryOrderAndTemporaryNames) {
   EXPECT_FALSE(world->UnregAttr("S@C_Last"));
   EXPECT_FALSE(world->FindAttr("S@C_Last"));
   EXPECT_EQ(world->AttrSize(1), 3);
+  // A system name is known by its first eight bytes: asking for a longer name that shares them
+  // takes the registered prototype out of the table and of its list together.
+  ASSERT_EQ(world->RegAttr(brPtr<brAtData>(new Proto("F@LongNameA"))), 1);
+  EXPECT_EQ(world->AttrSize(1), 4);
+  brPtr<brAtData> gone = world->UnregAttr("F@LongNameB");
+  ASSERT_TRUE(gone);
+  EXPECT_STREQ(gone->AtName(), "F@LongNameA");
+  EXPECT_FALSE(world->FindAttr("F@LongNameA"));
+  EXPECT_EQ(world->AttrSize(1), 3);
+  for (int i = 0; i < world->AttrSize(1); i++) EXPECT_STRNE(world->FindAttr(i, 1)->AtName(), "F@LongNameA");
 
   char name[16];
   world->MakeTmpName("G%", name);
