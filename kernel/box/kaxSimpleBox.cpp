@@ -233,10 +233,13 @@ kaxSimpleBox *kaxSimpleBox::RefRoot() const
 
 bool kaxSimpleBox::AddMe(kaxSimpleBox *child)
 {
-    // The child list and the children's parent fields always agree, so a box is a child here
-    // exactly when its parent is this box; no scan of a long child list is needed.
     if (!child || child->m_parent == this)
         return false;
+    // A caller that lists a box here leaves its parent field alone, so the list itself tells
+    // whether it is listed already; listed twice, Destroy would delete it twice.
+    for (unsigned i = m_children.GetLength(); i-- > 0;)
+        if (m_children[i] == child)
+            return false;
     m_children.Append(child);
     return true;
 }
@@ -288,8 +291,10 @@ bool kaxSimpleBox::Compose(kaxSimpleBox *parent)
         return false;
     if (m_parent && !Decompose(false))
         return false;
-    if (!parent->AddMe(this))
-        return false;
+    // Here the box has no parent, and the child lists and parent fields agree, so no list holds
+    // it: the new parent takes it without the scan AddMe makes (reading a scene composes every
+    // box, and a scan per box would make a wide scene quadratic).
+    parent->m_children.Append(this);
     m_parent = parent;
     if (m_kernel) {
         m_kernel->PostOperation(KAX_OP_COMPOSE, this, parent, nullptr);

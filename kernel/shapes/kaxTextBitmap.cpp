@@ -1,6 +1,7 @@
 #include "kaxTextBitmap.h"
 
 #include <cstring>
+#include <limits>
 
 #include "kaxFont.h"
 #include "kaxPrivateBitmap.h"
@@ -8,7 +9,17 @@
 void FillTextLogFont(LOGFONTA &lf, kaxFont const &font, HDC dc)
 {
     std::memset(&lf, 0, sizeof lf);
-    lf.lfHeight = static_cast<LONG>(font.GetFontSize() * GetDeviceCaps(dc, LOGPIXELSY) / 72);
+    // A size read from a file or the registry may be of any magnitude: heights beyond the
+    // field's range are its largest value (a float out of range has no integer value).
+    double const height = static_cast<double>(font.GetFontSize()) * GetDeviceCaps(dc, LOGPIXELSY) / 72;
+    if (!(height == height))
+        lf.lfHeight = 0;
+    else if (height >= static_cast<double>(std::numeric_limits<LONG>::max()))
+        lf.lfHeight = std::numeric_limits<LONG>::max();
+    else if (height <= static_cast<double>(std::numeric_limits<LONG>::min()))
+        lf.lfHeight = std::numeric_limits<LONG>::min();
+    else
+        lf.lfHeight = static_cast<LONG>(height);
     lf.lfWeight = font.GetBold() ? 800 : 400;
     lf.lfItalic = font.GetItalic() ? 1 : 0;
     lf.lfCharSet = SHIFTJIS_CHARSET;

@@ -140,7 +140,9 @@ bool kaxWin32CoreKernel::onInitialize()
         if (read_string(font, "Property", text, sizeof text)) {
             int size = 0, ignored = 0, bold = 0, italic = 0;
             if (std::sscanf(text, "%i,%i,%i,%i", &size, &ignored, &bold, &italic) == 4) {
-                SetDefaultFontSize(static_cast<float>(size));
+                // The size is the setting's unsigned value: "-1" is 4294967295 points, which the
+                // font layer serves at its largest height.
+                SetDefaultFontSize(static_cast<float>(static_cast<unsigned>(size)));
                 SetDefaultBold(bold != 0);
                 SetDefaultItalic(italic != 0);
             } else {

@@ -26,6 +26,33 @@ TEST_F(BoxTest, ComposeRefusesNullSelfAndDescendants)
     EXPECT_FALSE(a->IsDescendant(nullptr));
 }
 
+TEST_F(BoxTest, AddMeAndRemoveMeAnswerFromTheChildList)
+{
+    // A box class may list a box itself; the parent field is left alone, so only the list can
+    // tell that it is there already (listed twice, Destroy would delete it twice).
+    struct Lister : kaxSimpleBox {
+        using kaxSimpleBox::kaxSimpleBox;
+        using kaxSimpleBox::AddMe;
+        using kaxSimpleBox::RemoveMe;
+    };
+    auto *a = new Lister(kernel.get());
+    a->Initialize();
+    free.push_back(a);
+    kaxSimpleBox *b = Box();
+    kaxSimpleBox *composed = Child(a);
+    EXPECT_FALSE(a->AddMe(nullptr));
+    EXPECT_FALSE(a->AddMe(composed));
+    EXPECT_TRUE(a->AddMe(b));
+    EXPECT_FALSE(a->AddMe(b));
+    EXPECT_EQ(a->RefChildren().GetLength(), 2u);
+    EXPECT_EQ(b->RefParent(), nullptr);
+    EXPECT_TRUE(a->RemoveMe(b));
+    EXPECT_FALSE(a->RemoveMe(b));
+    EXPECT_FALSE(a->RemoveMe(nullptr));
+    EXPECT_EQ(a->RefChildren().GetLength(), 1u);
+    free.push_back(b);
+}
+
 TEST_F(BoxTest, ComposeUnderAnotherParentDecomposesFirst)
 {
     kaxSimpleBox *a = Root();

@@ -111,6 +111,11 @@ TEST(Win32KernelInit, ReadsTheRegistryAndBindsThePlugIns)
     kernel.SetRoot(nullptr);
     root->Destroy();
 
+    // The size is read as an unsigned number.
+    SetValue(kFont, "Property", "-1,0,0,0");
+    EXPECT_TRUE(kernel.Initialize());
+    EXPECT_EQ(kernel.GetDefaultFontSize(), 4294967295.0f);
+
     // A kernel initialised later finds the catalogue built.
     SetValue(kFont, "Property", "10,0,0,1");
     kaxWin32CoreKernel second;

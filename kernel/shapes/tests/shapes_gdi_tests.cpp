@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -127,6 +128,26 @@ TEST_F(TextBitmap, NullAndEmptyTexts)
     EXPECT_EQ(std::strlen(engine.opened.lfFaceName), 31u);
     EXPECT_EQ(engine.opened.lfItalic, 1);
     EXPECT_EQ(engine.opened.lfWeight, 400);
+}
+
+TEST_F(TextBitmap, SizesBeyondTheHeightFieldAskForItsLimit)
+{
+    struct Case {
+        float size;
+        LONG height;
+    } const cases[] = {
+        {10.0f, 13},
+        {-1.0f, -1},
+        {4294967295.0f, 2147483647},
+        {-1e30f, -2147483647 - 1},
+        {std::numeric_limits<float>::infinity(), 2147483647},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+    };
+    for (Case const &c : cases) {
+        kaxPrivateBitmap b;
+        CreateTextBitmap("a", b, kaxFont(StrPtr("MS PGothic"), c.size, false, false));
+        EXPECT_EQ(engine.opened.lfHeight, c.height) << c.size;
+    }
 }
 
 // A 2 x 1 BMP of 24 bits: pixels stored (B, G, R) = (10, 20, 30) and (40, 50, 60); 62 bytes.
