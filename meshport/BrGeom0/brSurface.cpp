@@ -9,6 +9,7 @@
 #include "brGeomElem.h"
 #include "brSfLib0.h"
 #include "brTopo.h"
+#include "brWorld.h"
 
 namespace {
 
@@ -591,8 +592,6 @@ brBox brSurface::MakeBox(int face, int mode, int seg) {
 }
 
 brBool brSurface::BoundSide(brBound const &b) const {
-  // Only planes exist as data so far, and for them the turn of the parameter square decides;
-  // curved data would first be asked for a boundary in their own parameters.
   try {
     brBound square;
     square.Insert(IsoCurve(3, 0.0), -1);
@@ -601,6 +600,22 @@ brBool brSurface::BoundSide(brBound const &b) const {
     square.Insert(IsoCurve(1, 0.0).Reversed(), -1);
     brVector a = b.Normal(nullptr), s = square.Normal(nullptr);
     brBool flag = TstNorm();
+    // A curved surface may turn away from the boundary somewhere: where it does, the turn of
+    // the boundary drawn in the surface's own parameters decides instead of the square's.
+    brSfLib *lib = brCurWorld ? brCurWorld->SfLibCell.InUse : nullptr;
+    brSfType type = SfType();
+    if (lib && lib != brCurWorld->SfLibCell.Level0 && !TstAuto() && type != 1 && type != 2) {
+      double prm = brCurEps ? brCurEps->PrmTol() : 1e-9;
+      for (double u : {0.0, 0.5, 1.0})
+        for (double v : {0.0, 0.5, 1.0}) {
+          brVector n;
+          Eval(u, v, nullptr, nullptr, nullptr, &n);
+          if (n * a >= -prm) continue;
+          brBound p = lib->TPolyB(b, *this, 0, 2, 0.0);
+          if (p.Size(0) < 1) return 0;
+          return p.Normal(nullptr).Z() >= 0.0 ? flag : !flag;
+        }
+    }
     return a * s >= 0.0 ? flag : !flag;
   } catch (brError const &) {
     return 0;

@@ -396,14 +396,16 @@ void Analyse(brGenFcTab &ft, brGenTopo &t) {
       if (t.nEdge >= ne) Fail();
       int e = t.nEdge++;
       int w = sTo[s];
-      // The reverse: the first spoke of w back to v that has no edge yet.
+      // The reverse: the first spoke of w back to v; without the pairing it must not have an
+      // edge already (two edges between one pair of vertices cannot be told apart), with it the
+      // first one without an edge.
       int back = -1;
       for (int r = sFirst[w]; r < sFirst[w + 1]; r++)
-        if (sTo[r] == v && sHalf[r] < 0) {
+        if (sTo[r] == v && (!mated || sHalf[r] < 0)) {
           back = r;
           break;
         }
-      if (back < 0 || back == s) Fail();
+      if (back < 0 || back == s || sHalf[back] >= 0) Fail();
       sHalf[s] = 2 * e;
       sHalf[back] = 2 * e + 1;
       int a = find(v), b = find(w);

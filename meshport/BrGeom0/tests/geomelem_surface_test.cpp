@@ -245,28 +245,72 @@ TEST_F(SurfaceTest, SamenessBySamplingWhereTheSquaresOverlap) {
   for (Case const &c : cases) EXPECT_EQ(c.a->IsSame(*c.b, c.flag, 0), c.same) << (&c - cases);
 }
 
+namespace {
+
+// A boundary of straight sides through the points in turn.
+brBound LineLoop(std::initializer_list<brVector> pts) {
+  std::vector<brVector> p(pts);
+  brBound b;
+  for (std::size_t i = 0; i < p.size(); i++) {
+    brCurve c;
+    c.SetLine(p[i], p[(i + 1) % p.size()], 0.0);
+    b.Insert(c, -1);
+  }
+  return b;
+}
+
+}  // namespace
+
 TEST_F(SurfaceTest, BoundSideFollowsTheTurnOfTheParameterSquare) {
   brSurface up;
   up.SetPlane(brVector(0, 0, 0), brVector(0, 0, 1));
   brSurface down = up.Reversed();
-  auto loop = [](std::initializer_list<brVector> pts) {
-    std::vector<brVector> p(pts);
-    brBound b;
-    for (std::size_t i = 0; i < p.size(); i++) {
-      brCurve c;
-      c.SetLine(p[i], p[(i + 1) % p.size()], 0.0);
-      b.Insert(c, -1);
-    }
-    return b;
-  };
-  brBound ccw = loop({brVector(0, 0, 0), brVector(1, 0, 0), brVector(1, 1, 0)});
-  brBound cw = loop({brVector(0, 0, 0), brVector(1, 1, 0), brVector(1, 0, 0)});
+  brBound ccw = LineLoop({brVector(0, 0, 0), brVector(1, 0, 0), brVector(1, 1, 0)});
+  brBound cw = LineLoop({brVector(0, 0, 0), brVector(1, 1, 0), brVector(1, 0, 0)});
   EXPECT_EQ(up.BoundSide(ccw), 0);
   EXPECT_EQ(up.BoundSide(cw), 1);
   EXPECT_EQ(down.BoundSide(ccw), 1);
   EXPECT_EQ(down.BoundSide(cw), 0);
   brSurface empty;  // nothing to turn: the library's refusal answers 0
   EXPECT_EQ(empty.BoundSide(ccw), 0);
+}
+
+// Three quarters of a cylinder (angle 1.5 pi u, height v): near u = 1 the surface faces up while
+// its parameter square turns downwards, so a loop there that turns as the surface does is told
+// by the loop drawn in the surface's parameters, with the second-level library in use.
+TEST_F(SurfaceTest, BoundSideOfACurvedSurfaceAsksForTheLoopInItsParameters) {
+  double const k = 1.5 * 3.14159265358979323846;
+  brArray<double> U, V;
+  brArray<brVector> P, Pu, Pv, Puv;
+  for (double u : {0.0, 0.25, 0.5, 0.75, 1.0}) U.Insert(u, -1);
+  for (double v : {0.0, 1.0}) V.Insert(v, -1);
+  for (int b = 0; b < V.Size(); b++)
+    for (int a = 0; a < U.Size(); a++) {
+      double u = U[a];
+      P.Insert(brVector(std::cos(k * u), V[b], std::sin(k * u)), -1);
+      Pu.Insert(brVector(-k * std::sin(k * u), 0, k * std::cos(k * u)), -1);
+      Pv.Insert(brVector(0, 1, 0), -1);
+      Puv.Insert(brVector(), -1);
+    }
+  brSfLib1 l1;
+  brSfLib *was = world->SfLibCell.InUse;
+  world->SfLibCell.InUse = &l1;
+  brSurface s;
+  s.SetCompoPrm(U, V, P, Pu, Pv, Puv, 0.0);
+  auto at = [&](double u, double v) {
+    brVector p;
+    s.Eval(u, v, &p, nullptr, nullptr, nullptr);
+    return p;
+  };
+  brBound along = LineLoop({at(0.85, 0.3), at(0.95, 0.3), at(0.95, 0.7), at(0.85, 0.7)});
+  brBound against = LineLoop({at(0.85, 0.3), at(0.85, 0.7), at(0.95, 0.7), at(0.95, 0.3)});
+  int got[4] = {s.BoundSide(along), s.BoundSide(against), s.Reversed().BoundSide(along),
+                s.Reversed().BoundSide(against)};
+  world->SfLibCell.InUse = was;
+  EXPECT_EQ(got[0], 0);
+  EXPECT_EQ(got[1], 1);
+  EXPECT_EQ(got[2], 1);
+  EXPECT_EQ(got[3], 0);
 }
 
 TEST_F(SurfaceTest, MakeBoxOfFacesShownThroughSegments) {

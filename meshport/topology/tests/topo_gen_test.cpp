@@ -75,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         GenCase{"three_on_an_edge_nm", 5, {0, 1, 2, -1, 1, 0, 3, -1, 0, 1, 4}, 1, 2, 5, 8, 7},
         GenCase{"unused_points", 6, {0, 2, 4}, 0, 1, 2, 3, 3},
         GenCase{"two_points", 3, {0, 1, 1, 0}, 0, 0, 0, 0, 0},
+        GenCase{"two_edges_between_two_points", 5, {0, 1, -1, 1, 0, -1, 2, 3, 4}, 0, 0, 0, 0, 0},
         GenCase{"repeated_point", 3, {0, 1, 1, 2}, 0, 0, 0, 0, 0},
         GenCase{"two_corner_face_nm", 4, {0, 1, 2, -1, 0, 3}, 1, 0, 0, 0, 0},
         GenCase{"index_beyond_points", 3, {0, 1, 3}, 0, 0, 0, 0, 0},
