@@ -122,14 +122,14 @@ TEST_F(WorldTest, RegistryOrderAndTemporaryNames) {
   EXPECT_EQ(world->AttrSize(1), 3);
   // A system name is known by its first eight bytes: asking for a longer name that shares them
   // takes the registered prototype out of the table and of its list together.
-  ASSERT_EQ(world->RegAttr(brPtr<brAtData>(new Proto("F@LongNameA"))), 1);
+  brAtData *const longName = new Proto("F@LongNameA");
+  ASSERT_EQ(world->RegAttr(brPtr<brAtData>(longName)), 1);
   EXPECT_EQ(world->AttrSize(1), 4);
   brPtr<brAtData> gone = world->UnregAttr("F@LongNameB");
-  ASSERT_TRUE(gone);
-  EXPECT_STREQ(gone->AtName(), "F@LongNameA");
+  EXPECT_EQ(static_cast<brAtData *>(gone), longName);
   EXPECT_FALSE(world->FindAttr("F@LongNameA"));
   EXPECT_EQ(world->AttrSize(1), 3);
-  for (int i = 0; i < world->AttrSize(1); i++) EXPECT_STRNE(world->FindAttr(i, 1)->AtName(), "F@LongNameA");
+  for (int i = 0; i < world->AttrSize(1); i++) EXPECT_NE(static_cast<brAtData *>(world->FindAttr(i, 1)), longName);
 
   char name[16];
   world->MakeTmpName("G%", name);
