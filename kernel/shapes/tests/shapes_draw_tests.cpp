@@ -312,6 +312,33 @@ TEST(DrawContext, LightTable)
     EXPECT_NEAR(pos[2], 1, 1e-6);
 }
 
+// A face's own normal is applied only where normals are drawn: without them (as when picking) a
+// face is drawn whatever its normal id says.
+TEST(DrawContext, FaceNormalsOnlyWhereNormalsAreDrawn)
+{
+    Frame f;
+    ASSERT_TRUE(f.gl.ok());
+    kaxShape s = Square(kadColor(1, 1, 1, 1));
+    kaxDraw d(kWindow);
+    struct Case {
+        unsigned mode, normalID;
+        bool drawn;
+    } const cases[] = {
+        {0, 7, true},  {1, 7, true}, {4, 7, true}, {5, 7, true}, // the shape has no normal 7: not looked at
+        {0, 0, true},  {3, 0, true},                             // normal 0 exists
+        {3, 7, false}, {2, 7, false},                            // looked up: the face is skipped
+    };
+    for (auto const &c : cases) {
+        static_cast<kaxPolygon *>(s.DrawObjects()[0])->SetNormalID(c.normalID); // a change the shape sees
+        d.InitDraw();
+        UnitView(d);
+        d.SetDrawMode(c.mode);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        d.DrawShape(s, KAX_DRAW_OPAQUE, false);
+        EXPECT_EQ(!Black(Pixel(16, 16)), c.drawn) << "mode " << c.mode << " normal " << c.normalID;
+    }
+}
+
 TEST(DrawContext, MaterialSwitchesAndModes)
 {
     Frame f;
