@@ -310,6 +310,33 @@ TEST(DrawContext, LightTable)
     glGetLightfv(GL_LIGHT2, GL_POSITION, pos);
     EXPECT_NEAR(pos[0], 0, 1e-6);
     EXPECT_NEAR(pos[2], 1, 1e-6);
+    // A scene light's position and its direction each stay where they were placed when the other
+    // one is set under another matrix.
+    kaxLight scene;
+    scene.SetPosition(kadTuple4(0, 0, 1, 1)); // direction (0, 0, -1)
+    GLfloat dir[3];
+    auto setUnderTurn = [&](auto set) {
+        glLoadIdentity();
+        d.SetLight(4, scene); // both placed in eye coordinates
+        glRotatef(90, 0, 1, 0);
+        set();
+        glLoadIdentity();
+        glGetLightfv(GL_LIGHT4, GL_POSITION, pos);
+        glGetLightfv(GL_LIGHT4, GL_SPOT_DIRECTION, dir);
+    };
+    setUnderTurn([&] { d.SetPosition(4, kadTuple4(0, 0, 1, 1)); });
+    EXPECT_NEAR(dir[0], 0, 1e-6);
+    EXPECT_NEAR(dir[2], -1, 1e-6);
+    EXPECT_NEAR(pos[0], 1, 1e-6); // the position itself is placed under the turn
+    for (int mode : {0, 1}) {
+        setUnderTurn([&] { d.SetPositionMode(4, static_cast<KAX_LIGHT_POS>(mode)); });
+        EXPECT_NEAR(dir[0], 0, 1e-6) << mode;
+        EXPECT_NEAR(dir[2], -1, 1e-6) << mode;
+    }
+    setUnderTurn([&] { d.SetSpotDirection(4, kadVector3(0, 0, -1)); });
+    EXPECT_NEAR(pos[0], 0, 1e-6);
+    EXPECT_NEAR(pos[2], 1, 1e-6);
+    EXPECT_NEAR(dir[0], -1, 1e-6);
 }
 
 // A face's own normal is applied only where normals are drawn: without them (as when picking) a
