@@ -90,23 +90,46 @@ bool kaxDictionary::read_entry(kaxSerializer &s)
         value.reset(new kaxCommand());
     m_value.AddOwned(key, value);
     value.reset();
-    if (s.GetCurrentID() == -1)
-        s.SetCurrentID(CvtTagToID(s.GetCurrentTag()));
-    bool ok = s.GetCurrentID() == -kNodeID;
-    s.ReadTag();
-    return ok;
+    // The node ends here; whatever else it holds is passed over up to its end tag (the end of the
+    // DICT, should the node not be closed, is left to the caller).
+    for (;;) {
+        int const id = node_level_id(s);
+        if (id == -kNodeID) {
+            s.ReadTag();
+            return true;
+        }
+        if (id == -KAX_ID_DICT || s.GetCurrentTag().StrLen() == 0)
+            return true;
+        if (!(id > 0 ? s.SkipSection() : s.ReadTag()))
+            return false;
+    }
 }
 
 bool kaxDictionary::ReadInternal(kaxSerializer &s)
 {
     if (s.GetCurrentID() != kNodeID)
         return false;
-    // Entries until the end tag of DICT, or until the input ends.
-    while (s.GetCurrentID() != -KAX_ID_DICT && s.GetCurrentTag().StrLen() > 0) {
-        if (!read_entry(s) && !s.SkipSection())
+    // Entries until the end tag of DICT, or until the input ends. Only DICTNODE elements make
+    // entries; anything else met between them is passed over, so that a stray element or end tag
+    // neither takes a node's place nor carries the reading past the end of the DICT.
+    for (;;) {
+        int const id = node_level_id(s);
+        if (id == -KAX_ID_DICT || s.GetCurrentTag().StrLen() == 0)
+            break;
+        bool const on = id == kNodeID ? read_entry(s) : id > 0 ? s.SkipSection() : s.ReadTag();
+        if (!on)
             break;
     }
     return true;
+}
+
+int kaxDictionary::node_level_id(kaxSerializer &s) const
+{
+    // Tags the serializer does not know (DICTNODE among them) are named through this dictionary.
+    int const id = s.GetCurrentID();
+    if (id == 1 || id == -1)
+        s.SetCurrentID(CvtTagToID(s.GetCurrentTag()));
+    return s.GetCurrentID();
 }
 
 bool kaxDictionary::ReadEnd(kaxSerializer &s)

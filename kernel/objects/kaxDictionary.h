@@ -45,8 +45,10 @@ protected:
     StrPtr const &onCvtIDToTag(int id) const override;
 
 private:
-    // One entry; false when its value could not be read up to the end of its node.
+    // Reads the node at the current tag into an entry; false when the text cannot be gone on with.
     bool read_entry(kaxSerializer &s);
+    // The current id, with a tag the serializer does not know named through this dictionary.
+    int node_level_id(kaxSerializer &s) const;
 
     kadDictionary m_value;
 };

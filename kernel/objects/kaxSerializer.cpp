@@ -2120,7 +2120,18 @@ bool kaxSerializer::Read(bool &v)
     if (end == token.data())
         return false;
     v = x != 0;
-    seek_position(kNumberEnds);
+    // Past the number; what ends it (a blank, or the '<' of the tag that follows) stays unread.
+    skip_delimiter(kNumberEnds);
+    for (;;) {
+        long p = 0;
+        int const c = next_char_at(p);
+        if (c < 0)
+            break;
+        if (is_delimiter(static_cast<char>(c), kNumberEnds)) {
+            seek_to(p);
+            break;
+        }
+    }
     return true;
 }
 

@@ -412,7 +412,8 @@ protected:
     void registTexture(kaxTextureData const &texture);
 
     void _set_light(unsigned place, kaxLight const &light);
-    void _place_light_vectors(unsigned place, kaxLight const &light);
+    // The light's position and spot direction (those asked for), placed by its style.
+    void _place_light_vectors(unsigned place, kaxLight const &light, bool position = true, bool direction = true);
     bool _check_light_attached(unsigned place) const { return place < 8 && m_lights[place]; }
 
     kaxTextureManager *textureManager() const;

@@ -178,9 +178,11 @@ void kaxDraw::drawFace(kaxPolygon const &face)
     if (!startTriangle(M ? &face : nullptr))
         (this->*m_startTriangles)();
     try {
+        // Normals belong to the variants that draw with them: without, a face's normal id is
+        // never looked at.
         unsigned const normal = face.GetNormalID();
         bool const faceNormal = normal != kNone;
-        if (faceNormal)
+        if (N && faceNormal)
             glNormal3fv(NormalAt(normal).data());
         katArray<kaxVertex> const &vertices = table(m_vertices);
         unsigned const *ids = face.VertexIDs();

@@ -266,19 +266,21 @@ void kaxDraw::registTexture(kaxTextureData const &texture)
 // ---------------------------------------------------------------------------------------------
 // Lights
 
-void kaxDraw::_place_light_vectors(unsigned place, kaxLight const &light)
+void kaxDraw::_place_light_vectors(unsigned place, kaxLight const &light, bool position, bool direction)
 {
     GLenum id = GL_LIGHT0 + place;
-    kadTuple4 position = light.GetPosition();
-    kadVector3 direction = light.GetSpotDirection();
     bool head = light.GetStyle() == KAX_LIGHT_STYLE_HEAD;
     if (head) {
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
         glLoadIdentity();
     }
-    glLightfv(id, GL_POSITION, position.data());
-    glLightfv(id, GL_SPOT_DIRECTION, direction.data());
+    // Each is placed under the matrix loaded when it is given: a change of one leaves the other
+    // where it was put.
+    if (position)
+        glLightfv(id, GL_POSITION, light.GetPosition().data());
+    if (direction)
+        glLightfv(id, GL_SPOT_DIRECTION, light.GetSpotDirection().data());
     if (head)
         glPopMatrix();
 }
@@ -365,7 +367,7 @@ bool kaxDraw::SetPosition(unsigned place, kadTuple4 const &p)
     m_lights[place]->SetPosition(p);
     kaxLight placed(*m_lights[place]);
     placed.SetPosition(p);
-    _place_light_vectors(place, placed);
+    _place_light_vectors(place, placed, true, false);
     return true;
 }
 
@@ -374,7 +376,7 @@ bool kaxDraw::SetPositionMode(unsigned place, KAX_LIGHT_POS mode)
     if (!_check_light_attached(place))
         return false;
     m_lights[place]->SetPositionMode(mode);
-    _place_light_vectors(place, *m_lights[place]);
+    _place_light_vectors(place, *m_lights[place], true, false);
     return true;
 }
 
@@ -383,7 +385,7 @@ bool kaxDraw::SetSpotDirection(unsigned place, kadVector3 const &d)
     if (!_check_light_attached(place))
         return false;
     m_lights[place]->SetSpotDirection(d);
-    _place_light_vectors(place, *m_lights[place]);
+    _place_light_vectors(place, *m_lights[place], false, true);
     return true;
 }
 

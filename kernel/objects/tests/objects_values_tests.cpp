@@ -7,7 +7,9 @@
 #include "kaxBoolean.h"
 #include "kaxColor.h"
 #include "kaxCommand.h"
+#include "kaxList.h"
 #include "kaxMatrix44.h"
+#include "kaxNumber.h"
 #include "kaxPoint.h"
 #include "kaxPosition.h"
 #include "kaxQuaternion.h"
@@ -49,6 +51,13 @@ TEST(Boolean, PrintsComparesAndReads)
     auto junk = ReadAs<kaxBoolean>("<BOOL>x </BOOL>");
     ASSERT_TRUE(junk);
     EXPECT_FALSE(static_cast<bool>(*junk)); // left as it was
+    // A number right against the end tag ends the element there, and what follows is read.
+    auto list = ReadAs<kaxList>("<LIST><BOOL>1</BOOL><BOOL>0x</BOOL><NUM>2 </NUM></LIST>");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->GetLength(), 3u);
+    EXPECT_TRUE(*list->At(0) == kaxBoolean(true));
+    EXPECT_TRUE(*list->At(1) == kaxBoolean(false));
+    EXPECT_TRUE(*list->At(2) == kaxNumber(2));
 }
 
 TEST(String, PrintsAtMost256Characters)

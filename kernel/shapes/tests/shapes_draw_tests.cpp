@@ -310,6 +310,60 @@ TEST(DrawContext, LightTable)
     glGetLightfv(GL_LIGHT2, GL_POSITION, pos);
     EXPECT_NEAR(pos[0], 0, 1e-6);
     EXPECT_NEAR(pos[2], 1, 1e-6);
+    // A scene light's position and its direction each stay where they were placed when the other
+    // one is set under another matrix.
+    kaxLight scene;
+    scene.SetPosition(kadTuple4(0, 0, 1, 1)); // direction (0, 0, -1)
+    GLfloat dir[3];
+    auto setUnderTurn = [&](auto set) {
+        glLoadIdentity();
+        d.SetLight(4, scene); // both placed in eye coordinates
+        glRotatef(90, 0, 1, 0);
+        set();
+        glLoadIdentity();
+        glGetLightfv(GL_LIGHT4, GL_POSITION, pos);
+        glGetLightfv(GL_LIGHT4, GL_SPOT_DIRECTION, dir);
+    };
+    setUnderTurn([&] { d.SetPosition(4, kadTuple4(0, 0, 1, 1)); });
+    EXPECT_NEAR(dir[0], 0, 1e-6);
+    EXPECT_NEAR(dir[2], -1, 1e-6);
+    EXPECT_NEAR(pos[0], 1, 1e-6); // the position itself is placed under the turn
+    for (int mode : {0, 1}) {
+        setUnderTurn([&] { d.SetPositionMode(4, static_cast<KAX_LIGHT_POS>(mode)); });
+        EXPECT_NEAR(dir[0], 0, 1e-6) << mode;
+        EXPECT_NEAR(dir[2], -1, 1e-6) << mode;
+    }
+    setUnderTurn([&] { d.SetSpotDirection(4, kadVector3(0, 0, -1)); });
+    EXPECT_NEAR(pos[0], 0, 1e-6);
+    EXPECT_NEAR(pos[2], 1, 1e-6);
+    EXPECT_NEAR(dir[0], -1, 1e-6);
+}
+
+// A face's own normal is applied only where normals are drawn: without them (as when picking) a
+// face is drawn whatever its normal id says.
+TEST(DrawContext, FaceNormalsOnlyWhereNormalsAreDrawn)
+{
+    Frame f;
+    ASSERT_TRUE(f.gl.ok());
+    kaxShape s = Square(kadColor(1, 1, 1, 1));
+    kaxDraw d(kWindow);
+    struct Case {
+        unsigned mode, normalID;
+        bool drawn;
+    } const cases[] = {
+        {0, 7, true},  {1, 7, true}, {4, 7, true}, {5, 7, true}, // the shape has no normal 7: not looked at
+        {0, 0, true},  {3, 0, true},                             // normal 0 exists
+        {3, 7, false}, {2, 7, false},                            // looked up: the face is skipped
+    };
+    for (auto const &c : cases) {
+        static_cast<kaxPolygon *>(s.DrawObjects()[0])->SetNormalID(c.normalID); // a change the shape sees
+        d.InitDraw();
+        UnitView(d);
+        d.SetDrawMode(c.mode);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        d.DrawShape(s, KAX_DRAW_OPAQUE, false);
+        EXPECT_EQ(!Black(Pixel(16, 16)), c.drawn) << "mode " << c.mode << " normal " << c.normalID;
+    }
 }
 
 TEST(DrawContext, MaterialSwitchesAndModes)
