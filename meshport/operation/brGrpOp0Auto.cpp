@@ -33,21 +33,25 @@ public:
 
 int KeyOf(brElem const *e) { return (static_cast<int>(e->ElType()) << 24) | (e->ElID() & 0xFFFFFF); }
 
-// The elements of one type in the current model.
+// The elements of one type in the current model. Vertices, edges and faces are those the
+// model's points, curves and surfaces lead to: a face without a surface (an opening) is none.
 std::vector<brElem *> ElemsOf(brModel *m, int type) {
   std::vector<brElem *> out;
   switch (type) {
     case EL_VERTEX:
       for (brShell *s = m->TopShl(); s; s = s->NextShl())
-        for (brVertex *v = s->TopVx(); v; v = v->NextVx()) out.push_back(v);
+        for (brVertex *v = s->TopVx(); v; v = v->NextVx())
+          if (v->VxPt()) out.push_back(v);
       break;
     case EL_EDGE:
       for (brShell *s = m->TopShl(); s; s = s->NextShl())
-        for (brEdge *e = s->TopEd(); e; e = e->NextEd()) out.push_back(e);
+        for (brEdge *e = s->TopEd(); e; e = e->NextEd())
+          if (e->EdCv()) out.push_back(e);
       break;
     case EL_FACE:
       for (brShell *s = m->TopShl(); s; s = s->NextShl())
-        for (brFace *f = s->TopFc(); f; f = f->NextFc()) out.push_back(f);
+        for (brFace *f = s->TopFc(); f; f = f->NextFc())
+          if (f->FcSf()) out.push_back(f);
       break;
     case EL_LAYER:
       for (brLayer *l = m->TopLyr(); l; l = l->NextLyr()) out.push_back(l);

@@ -171,6 +171,32 @@ TEST_F(GrpTest, FullUniqueTexts) {
   EXPECT_EQ(Text(c), longBase);
 }
 
+// Faces are those of the model's surfaces: an opening's text takes no part.
+TEST_F(GrpTest, FaceTextsAreThoseOfFacesWithASurface) {
+  brShell *s = Shell();
+  brFace *bare = nullptr, *faced = nullptr;
+  for (brFace *f = s->TopFc(); f; f = f->NextFc()) (f->FcSf() ? faced : bare) = f;
+  ASSERT_NE(bare, nullptr);
+  ASSERT_NE(faced, nullptr);
+  brGrpOp0::SetUserID(bare, "Lid");
+  brGrpOp0::SetUserID(faced, "Lid");
+  for (int from : {std::min(bare->ElID(), faced->ElID()) - 1, -1}) {
+    SCOPED_TRACE(from);
+    brArray<int> keys;
+    gp->MakeUniqueIDs(EL_FACE, from, &keys, nullptr);
+    EXPECT_EQ(Text(faced), "Lid");
+    EXPECT_EQ(Text(bare), "Lid");
+    EXPECT_EQ(keys.Size(), 0);
+  }
+  // Two faces with a surface still share no text.
+  brShell *t = Shell();
+  brFace *other = t->TopFc()->FcSf() ? t->TopFc() : t->TopFc()->NextFc();
+  brGrpOp0::SetUserID(other, "Lid");
+  gp->MakeUniqueIDs(EL_FACE, faced->ElID(), nullptr, nullptr);
+  EXPECT_EQ(Text(faced), "Lid");
+  EXPECT_EQ(Text(other), "Lid %1");
+}
+
 TEST_F(GrpTest, LayerProcessMarks) {
   brLayer *l = gp->GenLyr();
   gp->SetTopLayer(l, 5);
