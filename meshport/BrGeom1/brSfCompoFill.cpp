@@ -143,8 +143,10 @@ void brSfLib1::FindCorners(brBound const &b, int *corners, int *count) {
   }
 }
 
+// Each run keeps the boundary's data flags; texture coordinates and colours go with their
+// corners, point normals are left zero.
 void brSfLib1::SplitCorners(brBound const &b, int const *c, brBound *S) {
-  int n = b.Size(0), flags = b.DataFlag() & 6;
+  int n = b.Size(0), flags = b.DataFlag();
   int L[4] = {c[1] - c[0], c[2] - c[1], c[3] - c[2], n + c[0] - c[3]};
   int at = c[0];
   for (int k = 0; k < 4; k++) {

@@ -136,6 +136,31 @@ TEST_F(SfCompoFillTest, SixSidesWithFourBreaksFillOneCompositeThroughTheSides) {
   EXPECT_GT(p.IdxSize(), 0);
 }
 
+// The runs between the corners keep every data flag of the boundary: texture coordinates and
+// colours of their start corners, and point normals left zero.
+TEST_F(SfCompoFillTest, CornerRunsKeepTheBoundarysDataFlags) {
+  std::vector<brCurve> sides = SixSides(false);
+  brBound b(6, 7);
+  for (int i = 0; i < 6; i++) {
+    b.Curve(i) = sides[static_cast<std::size_t>(i)];
+    b.PntNorm(i) = brVector(0, 0, 1);
+    b.Coord(i) = brVector(i, 0, 0);
+    b.Color(i) = brVector(0, i, 0);
+  }
+  int corners[4] = {-1, -1, -1, -1}, count = 0;
+  brSfLib1::FindCorners(b, corners, &count);
+  ASSERT_EQ(count, 4);
+  brBound S[4];
+  brSfLib1::SplitCorners(b, corners, S);
+  for (int k = 0; k < 4; k++) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(S[k].DataFlag(), 7);
+    EXPECT_EQ(S[k].Coord(0).X(), corners[k]);
+    EXPECT_EQ(S[k].Color(0).Y(), corners[k]);
+    EXPECT_EQ(S[k].PntNorm(0).Z(), 0.0);
+  }
+}
+
 TEST_F(SfCompoFillTest, CrossCurvesOfAnyKindAreMadeCubic) {
   // A straight cross curve is read as the cubic through its thirds.
   brCurve line = Line(brVector(0, 1, 0), brVector(0, 1, 3));
