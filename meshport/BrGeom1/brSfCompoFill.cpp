@@ -319,7 +319,7 @@ brCurve brSfLib1::BndToCompo(brBound const &pieces, brArray<double> const &prm) 
   for (int k = 1; k < m; k++)
     D[k] = (pieces.Curve(k - 1).EndVec() + pieces.Curve(k).StrVec()) / (prm[k + 1] - prm[k - 1]);
   D[m] = pieces.Curve(m - 1).EndVec() / (prm[m] - prm[m - 1]);
-  return brSfCompoCurvePnt(prm, P, D, pieces.Curve(0).CvTol());
+  return brSfCompoCurvePnt(prm, P, D, 0.0);
 }
 
 bool brSfLib1::FillRevolve(brSurface *out, brCurve const &c0, brCurve const &c1, brCurve const &c2, brCurve const &c3) {

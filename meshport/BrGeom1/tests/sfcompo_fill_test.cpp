@@ -161,6 +161,29 @@ TEST_F(SfCompoFillTest, CornerRunsKeepTheBoundarysDataFlags) {
   }
 }
 
+// The composite through matched pieces takes the pieces' joint derivatives over the parameter
+// intervals; it is made without a tolerance of its own, so it holds the model's (1e-6), not
+// the pieces' 1e-4.
+TEST_F(SfCompoFillTest, PiecesJoinIntoACompositeWithoutTolerance) {
+  brBound pieces;
+  brVector a[4] = {brVector(0, 0, 0), brVector(1, 0, 0), brVector(2, 0, 0), brVector(3, 0, 0)};
+  brVector b[4] = {brVector(3, 0, 0), brVector(4, 1, 0), brVector(5, 1, 0), brVector(6, 0, 0)};
+  for (brVector const *p : {a, b}) {
+    brCurve c;
+    c.SetBez3(p, 1e-4);
+    pieces.Insert(c, -1);
+  }
+  brArray<double> prm(3);
+  prm[0] = 0.0, prm[1] = 0.25, prm[2] = 1.0;
+  brCurve k = brSfLib1::BndToCompo(pieces, prm);
+  EXPECT_EQ(k.CvTol(), 1e-6);
+  brVector d0, dj;
+  k.Eval(0.0, nullptr, &d0, nullptr);
+  k.Eval(0.25, nullptr, &dj, nullptr);
+  EXPECT_VEC_NEAR(d0, 12, 0, 0, 1e-9);  // (3, 0, 0) over 0.25
+  EXPECT_VEC_NEAR(dj, 6, 3, 0, 1e-9);   // ((3, 0, 0) + (3, 3, 0)) over 1
+}
+
 TEST_F(SfCompoFillTest, CrossCurvesOfAnyKindAreMadeCubic) {
   // A straight cross curve is read as the cubic through its thirds.
   brCurve line = Line(brVector(0, 1, 0), brVector(0, 1, 3));
