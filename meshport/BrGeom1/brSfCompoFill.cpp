@@ -143,8 +143,10 @@ void brSfLib1::FindCorners(brBound const &b, int *corners, int *count) {
   }
 }
 
+// Each run keeps the boundary's data flags; texture coordinates and colours go with their
+// corners, point normals are left zero.
 void brSfLib1::SplitCorners(brBound const &b, int const *c, brBound *S) {
-  int n = b.Size(0), flags = b.DataFlag() & 6;
+  int n = b.Size(0), flags = b.DataFlag();
   int L[4] = {c[1] - c[0], c[2] - c[1], c[3] - c[2], n + c[0] - c[3]};
   int at = c[0];
   for (int k = 0; k < 4; k++) {
@@ -317,7 +319,7 @@ brCurve brSfLib1::BndToCompo(brBound const &pieces, brArray<double> const &prm) 
   for (int k = 1; k < m; k++)
     D[k] = (pieces.Curve(k - 1).EndVec() + pieces.Curve(k).StrVec()) / (prm[k + 1] - prm[k - 1]);
   D[m] = pieces.Curve(m - 1).EndVec() / (prm[m] - prm[m - 1]);
-  return brSfCompoCurvePnt(prm, P, D, pieces.Curve(0).CvTol());
+  return brSfCompoCurvePnt(prm, P, D, 0.0);
 }
 
 bool brSfLib1::FillRevolve(brSurface *out, brCurve const &c0, brCurve const &c1, brCurve const &c2, brCurve const &c3) {

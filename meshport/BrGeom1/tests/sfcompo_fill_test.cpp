@@ -136,6 +136,54 @@ TEST_F(SfCompoFillTest, SixSidesWithFourBreaksFillOneCompositeThroughTheSides) {
   EXPECT_GT(p.IdxSize(), 0);
 }
 
+// The runs between the corners keep every data flag of the boundary: texture coordinates and
+// colours of their start corners, and point normals left zero.
+TEST_F(SfCompoFillTest, CornerRunsKeepTheBoundarysDataFlags) {
+  std::vector<brCurve> sides = SixSides(false);
+  brBound b(6, 7);
+  for (int i = 0; i < 6; i++) {
+    b.Curve(i) = sides[static_cast<std::size_t>(i)];
+    b.PntNorm(i) = brVector(0, 0, 1);
+    b.Coord(i) = brVector(i, 0, 0);
+    b.Color(i) = brVector(0, i, 0);
+  }
+  int corners[4] = {-1, -1, -1, -1}, count = 0;
+  brSfLib1::FindCorners(b, corners, &count);
+  ASSERT_EQ(count, 4);
+  brBound S[4];
+  brSfLib1::SplitCorners(b, corners, S);
+  for (int k = 0; k < 4; k++) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(S[k].DataFlag(), 7);
+    EXPECT_EQ(S[k].Coord(0).X(), corners[k]);
+    EXPECT_EQ(S[k].Color(0).Y(), corners[k]);
+    EXPECT_EQ(S[k].PntNorm(0).Z(), 0.0);
+  }
+}
+
+// The composite through matched pieces takes the pieces' joint derivatives over the parameter
+// intervals; it is made without a tolerance of its own, so it holds the model's (1e-6), not
+// the pieces' 1e-4.
+TEST_F(SfCompoFillTest, PiecesJoinIntoACompositeWithoutTolerance) {
+  brBound pieces;
+  brVector a[4] = {brVector(0, 0, 0), brVector(1, 0, 0), brVector(2, 0, 0), brVector(3, 0, 0)};
+  brVector b[4] = {brVector(3, 0, 0), brVector(4, 1, 0), brVector(5, 1, 0), brVector(6, 0, 0)};
+  for (brVector const *p : {a, b}) {
+    brCurve c;
+    c.SetBez3(p, 1e-4);
+    pieces.Insert(c, -1);
+  }
+  brArray<double> prm(3);
+  prm[0] = 0.0, prm[1] = 0.25, prm[2] = 1.0;
+  brCurve k = brSfLib1::BndToCompo(pieces, prm);
+  EXPECT_EQ(k.CvTol(), 1e-6);
+  brVector d0, dj;
+  k.Eval(0.0, nullptr, &d0, nullptr);
+  k.Eval(0.25, nullptr, &dj, nullptr);
+  EXPECT_VEC_NEAR(d0, 12, 0, 0, 1e-9);  // (3, 0, 0) over 0.25
+  EXPECT_VEC_NEAR(dj, 6, 3, 0, 1e-9);   // ((3, 0, 0) + (3, 3, 0)) over 1
+}
+
 TEST_F(SfCompoFillTest, CrossCurvesOfAnyKindAreMadeCubic) {
   // A straight cross curve is read as the cubic through its thirds.
   brCurve line = Line(brVector(0, 1, 0), brVector(0, 1, 3));
