@@ -122,7 +122,7 @@ brSurface brAdvOp1::FitSurfaceToBound(brSurface *S, brBound *B, double tol, int 
   }
   int n = P.Size(0);
   if (n < 1) return brSurface();
-  if (!fit) return S->Copy();
+  if (!fit) return *S;
 
   double umin = P[0].StrPnt().X(), umax = umin, vmin = P[0].StrPnt().Y(), vmax = vmin;
   for (int i = 1; i < n; i++) {
@@ -156,7 +156,7 @@ brSurface brAdvOp1::FitSurfaceToBound(brSurface *S, brBound *B, double tol, int 
     double a0 = angleAt(angleInU ? umin : vmin), a1 = angleAt(angleInU ? umax : vmax);
     if (a0 >= kTurn - kSlack) a0 = 0.0;
     if (a1 <= kSlack) a1 = kTurn;
-    if (a1 <= a0) return S->Copy();
+    if (a1 <= a0) return *S;
     double b0 = A - a1, b1 = A - a0;
     SnapRange(A, &a0, &a1);
     SnapRange(A, &b0, &b1);
@@ -167,7 +167,7 @@ brSurface brAdvOp1::FitSurfaceToBound(brSurface *S, brBound *B, double tol, int 
     // Snapping up may pass the surface's own sweep: the range never leaves [0, A].
     a0 = std::max(a0, 0.0);
     a1 = std::min(a1, A);
-    if (!(a1 - a0 > 0.0)) return S->Copy();
+    if (!(a1 - a0 > 0.0)) return *S;
     brSurface R;
     try {
       // The profile's parameter runs with v (code 3) or against u (code 1).
@@ -178,25 +178,25 @@ brSurface brAdvOp1::FitSurfaceToBound(brSurface *S, brBound *B, double tol, int 
       ang.Insert(a1 - a0, -1);
       R.SetCompoVec(c, org, axis, ang, tol);
     } catch (brError const &) {
-      return S->Copy();
+      return *S;
     }
     if (Patches(R) < Patches(*S)) {
       if (!angleInU) R.TurnPrm(-1);
       return S->TstNorm() ? R.Reversed() : R;
     }
-    return S->Copy();
+    return *S;
   }
 
   brArray<double> u, v;
   brArray<brVector> pts, du, dv, duv;
   if (!S->KnotData(&u, &v, &pts, &du, &dv, &duv) || u.Size() < 2 || v.Size() < 2)
-    return S->Copy();
+    return *S;
   double e = Eps()->DistTol();
   int nu = u.Size(), nv = v.Size();
   int i0 = LowIndex(u, umin, e), i1 = HighIndex(u, umax, e);
   int j0 = LowIndex(v, vmin, e), j1 = HighIndex(v, vmax, e);
-  if (i0 < 1 && i1 >= nu - 1 && j0 < 1 && j1 >= nv - 1) return S->Copy();
-  if (i1 <= i0 || j1 <= j0) return S->Copy();
+  if (i0 < 1 && i1 >= nu - 1 && j0 < 1 && j1 >= nv - 1) return *S;
+  if (i1 <= i0 || j1 <= j0) return *S;
   double su = u[i1] - u[i0], sv = v[j1] - v[j0];
   brArray<double> u2, v2;
   for (int i = i0; i <= i1; i++) u2.Insert(i == i1 ? 1.0 : (u[i] - u[i0]) / su, -1);

@@ -101,6 +101,13 @@ TEST_F(ApxOpsTest, FaceSurfaceLosesPatchesWithinTheTolerance) {
     EXPECT_EQ(after.interpolated, 0);
     EXPECT_LE(apxgrid::Deviation(h, set->SsShl()), c.tol + 1e-6);
     ExpectSound();
+    // Once no lighter surface is found, the face keeps the one it has: nothing is reported or
+    // recorded as changed.
+    if (after.explicitPatches == 1) {
+      std::string state = State(m);
+      EXPECT_EQ(brAdvOp1::ApxFaceSurface(Faces(set->SsShl())[0]->FcSf(), c.tol, 0, 1), 0);
+      EXPECT_EQ(State(m), state);
+    }
   }
 }
 
