@@ -1188,6 +1188,22 @@ void kaxSerializer::seek_position(char const *set)
             return;
 }
 
+void kaxSerializer::seek_before(char const *set, std::string *collect)
+{
+    for (;;) {
+        long p = 0;
+        int const c = next_char_at(p);
+        if (c < 0)
+            return;
+        if (is_delimiter(static_cast<char>(c), set)) {
+            seek_to(p);
+            return;
+        }
+        if (collect && c != 0)
+            *collect += static_cast<char>(c);
+    }
+}
+
 bool kaxSerializer::skip_delimiter(char const *set)
 {
     for (;;) {
@@ -1850,18 +1866,7 @@ bool kaxSerializer::number_token(std::string &word, long &start, std::string_vie
     if (!tell(start) || start > tag)
         return true; // nothing but those characters before the tag: no number
     // Up to the character that ends the number, which the next read meets again.
-    for (;;) {
-        long p = 0;
-        int c = next_char_at(p);
-        if (c < 0)
-            break;
-        if (is_delimiter(static_cast<char>(c), kNumberEnds)) {
-            seek_to(p);
-            break;
-        }
-        if (c != 0)
-            word += static_cast<char>(c);
-    }
+    seek_before(kNumberEnds, &word);
     text = word;
     return true;
 }
@@ -2122,16 +2127,7 @@ bool kaxSerializer::Read(bool &v)
     v = x != 0;
     // Past the number; what ends it (a blank, or the '<' of the tag that follows) stays unread.
     skip_delimiter(kNumberEnds);
-    for (;;) {
-        long p = 0;
-        int const c = next_char_at(p);
-        if (c < 0)
-            break;
-        if (is_delimiter(static_cast<char>(c), kNumberEnds)) {
-            seek_to(p);
-            break;
-        }
-    }
+    seek_before(kNumberEnds);
     return true;
 }
 

@@ -271,6 +271,9 @@ protected:
     bool skip_delimiter(char const *set);
     static void del_delimiter(StrPtr &text, char const *set);
     void seek_position(char const *set);
+    // Reads up to the next character of the set and leaves that character unread; the characters
+    // passed go into collect when one is given (NUL characters left out).
+    void seek_before(char const *set, std::string *collect = nullptr);
     bool skip_section(unsigned int size);
     void analyze_token(StrPtr const &token, katRecord<NCStrPtr, StrPtr> &record);
     static void exchange_escape(StrPtr &text);
