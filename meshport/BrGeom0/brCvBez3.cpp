@@ -667,6 +667,9 @@ brCvData *brCvBez3Base::ChgPnt(int end, brVector const &p, int keepVec, int inPl
   ChgPntPnts(q, end, p, keepVec);
   if (inPlace) {
     for (int i = 0; i < 4; i++) m_p[i] = q[i];
+    // A moved end changes the shape, so a kept arc answer no longer holds (a vertex move on an
+    // edge edits its curve this way between two tessellations).
+    ClrArcBits();
     return this;
   }
   return Made(*this, q);

@@ -574,6 +574,9 @@ brCvData *brCvCompo::ChgPnt(int end, brVector const &V, int moveNext, int inPlac
     if (moveNext) c->m_pnts[last - 1] += d;
     c->m_pnts[last] = V;
   }
+  // A moved end changes the shape: a kept arc answer would outlive it (vertex moves edit edge
+  // curves in place).
+  if (inPlace) c->ClrArcBits();
   return c;
 }
 

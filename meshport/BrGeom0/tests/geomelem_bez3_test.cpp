@@ -220,6 +220,11 @@ TEST_F(Bez3Test, ShapeTests) {
   EXPECT_EQ(arc.TstWork(0x30u), 0x30u);
   arc.Scale(brVector(), 2.0);
   EXPECT_EQ(arc.TstWork(0x30u), 0u);
+  // Moving an end in place drops a kept answer too: the bent curve is asked afresh.
+  EXPECT_TRUE(arc.IsArc(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0));
+  arc.ChgPnt(2, brVector(0, 9, 3), 0, 1);
+  EXPECT_EQ(arc.TstWork(0x30u), 0u);
+  EXPECT_FALSE(arc.IsArc(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0));
   // A half circle is no arc for this test (c = 0).
   brVector half[4] = {brVector(1, 0, 0), brVector(1, 4.0 / 3, 0), brVector(-1, 4.0 / 3, 0), brVector(-1, 0, 0)};
   EXPECT_FALSE(brCvBez3(half, 0).IsArc(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0));

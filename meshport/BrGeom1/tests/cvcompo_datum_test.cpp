@@ -260,6 +260,11 @@ TEST_F(CvCompoTest, ArcsAreRecognised) {
     EXPECT_VEC_NEAR(centre, 0, 0, 0, 1e-9 * r);
     // Answered from the cache the second time.
     EXPECT_EQ(c.IsArc(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0.0), 1);
+    // An end moved in place out of the plane is asked afresh: no longer an arc.
+    brCvCompo bent(c);
+    EXPECT_EQ(bent.IsArc(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0.0), 1);
+    EXPECT_EQ(bent.ChgPnt(2, brVector(r, 0, r), 0, 1), &bent);
+    EXPECT_EQ(bent.IsArc(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0.0), 0) << r;
     // Without middle points the arc path is never taken: a general curve.
     brCvCompo g;
     g.InitCnt(4, Arr(P), Arr(T), brArray<brVector>(), 0.0, 0);
