@@ -231,14 +231,16 @@ void brSsOp0::MarkRndVtx(brVertex *v) {
   brShell *T = w ? w->VxShl() : nullptr;
   int sp = 0, sh = -1, tp = 0, th = -1;
   if (!ReadPair(S, "S!RndLst", &sp, &sh)) return;
+  bool partner = w && T && ReadPair(T, "S!RndLst", &tp, &th);
+  // The two vertices first, then the two list heads: the journal holds them in that order.
   WritePair(v, "V!RndLst", wid, sh);
-  WritePair(S, "S!RndLst", sp, v->ElID());
-  if (w && T && ReadPair(T, "S!RndLst", &tp, &th)) {
+  if (partner) {
     int w1 = 0, w2 = 0;
     ReadPair(w, "V!RndLst", &w1, &w2);
     WritePair(w, "V!RndLst", w1, th);
-    WritePair(T, "S!RndLst", tp, w->ElID());
   }
+  WritePair(S, "S!RndLst", sp, v->ElID());
+  if (partner) WritePair(T, "S!RndLst", tp, w->ElID());
 }
 
 namespace {

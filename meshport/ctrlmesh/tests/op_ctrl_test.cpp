@@ -3,7 +3,9 @@
 // the refusals that leave everything as it was.
 #include "op_fixture.h"
 
+#include "brHistory.h"
 #include "brHstOp0.h"
+#include "brOpData.h"
 #include "brOpUtil.h"
 
 namespace {
@@ -303,6 +305,33 @@ TEST_F(CtrlTest, VertexWalksFollowTheChangeListOrTheVertexList) {
   ss->MarkRndVtx(a);
   EXPECT_EQ(walk(1), (std::vector<brVertex *>{b, a}));
   EXPECT_EQ(walk(0), all);
+}
+
+// A marked vertex is journalled with its partner first and the two list heads after them.
+TEST_F(CtrlTest, MarkingJournalsBothVerticesBeforeBothListHeads) {
+  brSfSet *poly = Cube();
+  brSfSet *ctrl = ss->CopySS(poly);
+  ss->PolyToCtrlSet(ctrl);
+  ss->LinkPolySet(poly, ctrl);
+  brVertex *v = poly->SsShl()->TopVx()->NextVx(), *w = ss->PairedVtx(v);
+  ASSERT_NE(w, nullptr);
+  bas->NewLcHst(m);
+  brHstOp *hop = brCurWorld->HstOpCell.InUse;
+  hop->OpenHst(m, 0, 1);
+  ss->MarkRndVtx(v);
+  std::vector<std::string> seen;
+  ASSERT_TRUE(m->LcHst() && m->LcHst()->CtNode());
+  brNode *step = m->LcHst()->CtNode();
+  for (int i = 0; i < step->OpNum(); i++) {
+    auto const *op = dynamic_cast<brOpSETAT const *>(step->Op(i));
+    if (op && op->AtValue() && std::string(op->AtValue()->AtName()).find("RndLst") != std::string::npos)
+      seen.push_back(std::string(op->AtValue()->AtName()) + " " + std::to_string(op->ElID()));
+  }
+  hop->CloseHst(m, nullptr);
+  std::vector<std::string> want = {"V!RndLst " + std::to_string(v->ElID()), "V!RndLst " + std::to_string(w->ElID()),
+                                   "S!RndLst " + std::to_string(poly->SsShl()->ElID()),
+                                   "S!RndLst " + std::to_string(ctrl->SsShl()->ElID())};
+  EXPECT_EQ(seen, want);
 }
 
 TEST_F(CtrlTest, CreasesAreFoundWhereTheMeshIsNotTangentContinuous) {
