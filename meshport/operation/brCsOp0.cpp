@@ -380,11 +380,14 @@ brArray<brCvSeq *> brCsOp0::UniteCS(brArray<brCvSeq *> const &seqs, double tol) 
   brArray<brCvSeq *> none;
   int n = seqs.Size();
   if (n == 0) return none;
-  for (int i = 0; i < n; i++) {
+  for (int i = 0; i < n; i++)
     if (!seqs[i] || !seqs[i]->CsShl()) throw brErrInvCvSeq(kSrc, 40);
+  // The types of the whole list are compared before the groups: a list failing both is refused
+  // for its types.
+  for (int i = 0; i < n; i++)
     if (seqs[i]->CsType() != seqs[0]->CsType()) throw brErrInvCsType(kSrc, 41);
+  for (int i = 0; i < n; i++)
     if (seqs[i]->CsShl()->ShlGrp() != seqs[0]->CsShl()->ShlGrp()) throw brErrInvCvSeq(kSrc, 42);
-  }
   std::vector<brShell *> in;
   for (int i = 0; i < n; i++) in.push_back(seqs[i]->CsShl());
   // A relative tolerance measures the union of the sequences' boxes, curves and all.

@@ -119,6 +119,12 @@ TEST_F(CvSeqTest, UniteMergesCoincidentEndsAndRefusesMixedTypes) {
   brArray<brCvSeq *> rc = cs->GenCvSeqIdx(Lines(a, {0, 1, -1}), 0.0, 1, nullptr, nullptr);
   brCvSeq *mixed[2] = {u[0], rc[0]};
   EXPECT_THROW(cs->UniteCS(brArray<brCvSeq *>(mixed, 2), 0.0), brErrInvCsType);
+  // A sequence in another group refuses the list; with a mixed type further on, the type wins.
+  brArray<brCvSeq *> rd = cs->GenCvSeqIdx(Lines(b, {0, 1, -1}), 0.0, 0, nullptr, nullptr);
+  gp->AddShl(gp->GenGrp(), rd[0]->CsShl(), nullptr);
+  brCvSeq *grouped[2] = {u[0], rd[0]}, *both2[3] = {u[0], rd[0], rc[0]};
+  EXPECT_THROW(cs->UniteCS(brArray<brCvSeq *>(grouped, 2), 0.0), brErrInvCvSeq);
+  EXPECT_THROW(cs->UniteCS(brArray<brCvSeq *>(both2, 3), 0.0), brErrInvCsType);
 }
 
 TEST_F(CvSeqTest, MergedVerticesKeepTheFirstMadeAndMatchWithinTheirPointsTolerance) {
