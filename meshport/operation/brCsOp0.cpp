@@ -9,6 +9,8 @@
 #include "brAdvOp.h"
 #include "brAtValue.h"
 #include "brCsOp0.h"
+#include "brEdSeq.h"
+#include "brFcSet.h"
 #include "brOpUtil.h"
 #include "brPolyln.h"
 #include "brSsOp0.h"
@@ -431,24 +433,17 @@ brArray<brCvSeq *> brCsOp0::GenCvSeqSfSet(brSfSet *ss) {
   brShell *s = ss ? ss->SsShl() : nullptr;
   if (!s) throw brErrInvSfSet(kSrc, 50);
   int type = ss->SsType() == 0 ? 0 : ss->SsType() == 1 ? 1 : 2;
-  // The border: the loops of faces without surface whose every mate lies on a face with one.
+  // The border of the faces that carry a surface, one ring per border loop as the face set walks
+  // it: each ring starts where its walk starts.
+  brFcSet faced;
+  for (brFace *f = s->TopFc(); f; f = f->NextFc())
+    if (f->FcSf()) faced.Insert(f, -1);
+  brArray<brEdSeq> border = faced.EdSeqs(0);
   std::vector<std::vector<brHalf *>> rings;
-  for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
-    if (f->FcSf()) continue;
-    for (brLoop *l = f->TopLp(); l; l = l->NextLp()) {
-      brHalf *g0 = l->LpHf();
-      if (!g0 || !g0->HfEd()) continue;
-      std::vector<brHalf *> ring;
-      bool ok = true;
-      brHalf *g = g0;
-      do {
-        brHalf *H = g->MateHf();
-        if (!H || !H->HfLp()->LpFc()->FcSf()) ok = false;
-        ring.push_back(H);
-        g = g->PrevHf();
-      } while (g != g0 && ok);
-      if (ok) rings.push_back(ring);
-    }
+  for (int i = 0; i < border.Size(); i++) {
+    std::vector<brHalf *> ring;
+    for (int k = 0; k < border[i].Size(); k++) ring.push_back(border[i][k]);
+    if (!ring.empty()) rings.push_back(ring);
   }
   brEuler *eu = Eu();
   std::vector<brCvSeq *> out;

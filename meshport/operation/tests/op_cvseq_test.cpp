@@ -1,7 +1,10 @@
 // Curve sequences from indexed polylines: chains, rings, runs joined at shared indices or
 // positions, the out lists, refused indices, and the border rings of a surface set.
+#include <algorithm>
 #include <cmath>
 
+#include "brEdSeq.h"
+#include "brFcSet.h"
 #include "op_fixture.h"
 
 namespace {
@@ -104,6 +107,29 @@ TEST_F(CvSeqTest, BorderRingsOfASurfaceSet) {
     EXPECT_EQ(e, 4);
     EXPECT_EQ(rings[0]->CsType(), 0);
   }
+}
+
+// A ring is made along the face set's border walk: its vertices in the order the walk meets
+// them, from the start of the walk's first half-edge.
+TEST_F(CvSeqTest, BorderRingFollowsTheFaceSetWalk) {
+  std::vector<brVector> pts = {{3, 0, 0}, {4, 0, 0}, {4, 1, 0}, {3, 1, 0}, {5, 0, 0}, {5, 1, 0}, {4, 2, 0}, {5, 2, 0}};
+  brArray<brSfSet *> r = ss->GenSfSetIdx(Mesh(pts, {0, 1, 2, 3, -1, 1, 4, 5, 2, -1, 2, 5, 7, 6, -1}), 0.0, 0,
+                                         brNoPoints, nullptr);
+  ASSERT_EQ(r.Size(), 1);
+  brFcSet faced;
+  for (brFace *f = r[0]->SsShl()->TopFc(); f; f = f->NextFc())
+    if (f->FcSf()) faced.Insert(f, -1);
+  brArray<brEdSeq> walk = faced.EdSeqs(0);
+  ASSERT_EQ(walk.Size(), 1);
+  std::vector<std::string> want, got;
+  auto key = [](brVector const &p) { return std::to_string(p.X()) + "," + std::to_string(p.Y()); };
+  for (int k = 0; k < walk[0].Size(); k++) want.push_back(key(Pos(walk[0][k]->HfVx())));
+  // Closing the ring joins the first vertex into the last one made, which heads the list.
+  std::rotate(want.begin(), want.end() - 1, want.end());
+  brArray<brCvSeq *> rings = cs->GenCvSeqSfSet(r[0]);
+  ASSERT_EQ(rings.Size(), 1);
+  for (brVertex *v = rings[0]->CsShl()->TopVx(); v; v = v->NextVx()) got.push_back(key(Pos(v)));
+  EXPECT_EQ(got, want);
 }
 
 TEST_F(CvSeqTest, UniteMergesCoincidentEndsAndRefusesMixedTypes) {
