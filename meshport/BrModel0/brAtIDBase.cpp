@@ -253,6 +253,12 @@ void brAtIDBase::NameCacheHold::Reset() {
   p = nullptr;
 }
 
+brAtIDBase::NamingPass::NamingPass(brAtIDBase const &table) : m_table(table) { ++m_table.m_names.passes; }
+
+brAtIDBase::NamingPass::~NamingPass() {
+  if (--m_table.m_names.passes == 0) m_table.m_names.Reset();
+}
+
 namespace {
 
 std::string Typed(int type, char const *text) { return std::string(1, static_cast<char>(type)) + text; }
@@ -316,6 +322,15 @@ brAtIDBase::NameCache *brAtIDBase::Names(brModel *model) const {
 // one by one (next 1), every key but the smallest gets the group's largest suffix number + 1;
 // renaming them all at once (next 0), each gets the largest number + its place in the group.
 char *brAtIDBase::UniqueName(brModel *model, int key, char const *t, int next) const {
+  // Outside a naming pass nothing learnt is kept from one call to the next: the texts may have
+  // changed in any way since.
+  struct Forget {
+    NameCacheHold &hold;
+    ~Forget() {
+      if (hold.passes == 0) hold.Reset();
+    }
+  } forget{m_names};
+  if (m_names.passes == 0) m_names.Reset();
   char const *own = UserID(model, key);
   if (!t) t = own;
   if (!t) return nullptr;

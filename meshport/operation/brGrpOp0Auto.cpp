@@ -359,6 +359,8 @@ void brGrpOp0::MakeUniqueIDs(int elType, int from, brArray<int> *keys,
     }
     tab->Add(m, KeyOf(e));
   }
+  // The texts change only by taking the names handed out: the table may keep what it learns.
+  brAtIDBase::NamingPass pass(*tab);
   for (brElem *e : elems) {
     if (e->ElID() <= from) continue;
     char const *t = GetUserID(e);

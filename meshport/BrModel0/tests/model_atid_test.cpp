@@ -152,6 +152,23 @@ TEST(BaseAtID, UniqueNames) {
   EXPECT_EQ(Take(t.UniqueName(nullptr, Key(1, 3), nullptr, 0)), "<null>");
 }
 
+// Each answer is made from the texts as they are at the call: a text changed since the last answer
+// (within its group, so the table still holds the key where it hashes) counts.
+TEST(BaseAtID, UniqueNamesFollowTextsChangedBetweenCalls) {
+  IdTable t;
+  t.ids[Key(1, 5)] = "bolt";
+  t.ids[Key(1, 9)] = "bolt";
+  t.ids[Key(1, 3)] = "bolt %2";
+  for (int id : {5, 9, 3}) t.Add(nullptr, Key(1, id));
+  EXPECT_EQ(Take(t.UniqueName(nullptr, Key(1, 9), nullptr, 1)), "bolt %3");
+  // Another key takes a higher number (key 9 keeps its text): the next answer is above it.
+  t.ids[Key(1, 3)] = "bolt %7";
+  EXPECT_EQ(Take(t.UniqueName(nullptr, Key(1, 9), nullptr, 1)), "bolt %8");
+  // The key that clashed leaves the text: nothing clashes any more.
+  t.ids[Key(1, 5)] = "bolt %1";
+  EXPECT_EQ(Take(t.UniqueName(nullptr, Key(1, 9), nullptr, 1)), "<null>");
+}
+
 // A table that counts the texts it is asked for.
 class CountingTable : public IdTable {
 public:
@@ -174,6 +191,7 @@ std::string NameAll(IdTable &t, std::vector<std::pair<int, std::string>> const &
     t.Add(nullptr, e.first);
   }
   std::map<int, std::string> later;
+  brAtIDBase::NamingPass pass(t);
   for (auto const &e : elems) {
     if ((e.first & 0xFFFFFF) <= from) continue;
     std::string now = t.ids[e.first];

@@ -30,6 +30,21 @@ public:
   // text the caller releases with std::free), or null.
   virtual char *UniqueName(brModel *model, int key, char const *t, int next) const;
 
+  // A naming pass over the table: while one is open, UniqueName keeps what it learns of the names
+  // from one call to the next, on the caller's word that the texts change only by taking the
+  // names it hands out (each at once, or all after the last answer), as the group operation names
+  // a model's elements. Outside a pass each answer is made from the texts as they are.
+  class NamingPass {
+  public:
+    explicit NamingPass(brAtIDBase const &table);
+    ~NamingPass();
+    NamingPass(NamingPass const &) = delete;
+    NamingPass &operator=(NamingPass const &) = delete;
+
+  private:
+    brAtIDBase const &m_table;
+  };
+
   int HashNum(char const *t, int n = 0) const;
   static int BaseEnd(char const *t);
   static int BaseCmp(char const *a, char const *b);
@@ -43,10 +58,11 @@ public:
   brArray<int> const &Table() const { return m_val; }
 
 private:
-  // What UniqueName has learnt of the names in the table, kept between its calls so that naming
-  // every element of a model reads each name a bounded number of times. It holds while the
-  // texts of the elements change only by taking the names UniqueName hands out; Add, Remove
-  // and Resize drop it, a copy starts without it.
+  // What UniqueName has learnt of the names in the table, kept between its calls while a naming
+  // pass is open, so that naming every element of a model reads each name a bounded number of
+  // times. It holds while the texts of the elements change only by taking the names UniqueName
+  // hands out; Add, Remove and Resize drop it, so does the end of the pass, a copy starts
+  // without it.
   struct NameCache;
   class NameCacheHold {
   public:
@@ -59,6 +75,8 @@ private:
     ~NameCacheHold() { Reset(); }
     void Reset();
     NameCache *p = nullptr;
+    // Naming passes open on the table.
+    int passes = 0;
   };
   mutable NameCacheHold m_names;
 
