@@ -80,6 +80,7 @@ constexpr Entry kStrings[] = {
     {IDS_IMPORT_IN_PART, "파일에 오류가 있어 일부만 읽었습니다. 읽은 부분을 Import했습니다."},
     {IDS_IMPORT_WRZ, "\".wrz\" 이름의 파일은 읽지 않습니다. VRML은 이름에 \".wrl\"이 있는 파일만 읽습니다.\n"
                      "gzip으로 압축된 VRML 파일이면 이름을 \"*.wrl.gz\"로 바꾸어 주십시오."},
+    {IDS_SAVE_FAILED_NEW, "Scene을 저장하지 못했습니다."},
 };
 
 } // namespace

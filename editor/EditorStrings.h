@@ -79,4 +79,6 @@ enum EditorStringId : unsigned {
     IDS_IMPORT_NO_GEOMETRY = 61549,
     IDS_IMPORT_IN_PART = 61550,
     IDS_IMPORT_WRZ = 61551,
+    // A failed save where no earlier file was there to keep.
+    IDS_SAVE_FAILED_NEW = 61552,
 };

@@ -151,12 +151,14 @@ bool CVEGA1stView::SaveSceneAs()
             return false;
     }
     BeginWorkAfterDialog();
+    // Whether there is an earlier file that a failed save leaves whole.
+    bool const existed = ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
     bool const saved = SaveWithRolling(RefScene(), path.c_str(), cipher);
     if (cipher)
         gDeleteChipherObj();
     EndWaitCursor();
     if (!saved) {
-        ShowMessage(IDS_SAVE_FAILED, IDS_SAVE_ERROR, MB_ICONERROR);
+        ShowMessage(existed ? IDS_SAVE_FAILED : IDS_SAVE_FAILED_NEW, IDS_SAVE_ERROR, MB_ICONERROR);
         return false;
     }
     SetScenePath(path);

@@ -936,6 +936,74 @@ TEST_F(Editor, AFailedSaveIsReportedAndTheEarlierFileStays)
     EXPECT_EQ(ReadFile(scene), before);
 }
 
+// A failed Save As to a new name tells of no earlier file, since there was none.
+TEST_F(Editor, AFailedSaveAsToANewNameClaimsNoEarlierFile)
+{
+    ASSERT_TRUE(Start());
+    std::string const scene = kaxtest::TestPath("new.kac");
+    FileAnswers files;
+    files.paths = {{scene, 1}};
+    kaxCipherFile::SetWriteFunction(&FailingWrite);
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE_AS);
+    kaxCipherFile::SetWriteFunction(nullptr);
+    EXPECT_EQ(answers.texts, std::vector<std::string>{EditorString(IDS_SAVE_FAILED_NEW)});
+    EXPECT_FALSE(fs::exists(scene));
+    EXPECT_EQ(view->GetScenePath(), "");
+}
+
+// Names as long as the folder takes (255 bytes, or 85 Korean characters): the scene is saved
+// with Save As and Save, its shape exported and its HTML page written beside it. A scene of 255
+// bytes has no page: the page's name would be one byte longer than any name.
+TEST_F(Editor, ScenesShapesAndPagesAreSavedUnderTheLongestNames)
+{
+    ASSERT_TRUE(Start());
+    kaxCoreKernel *kernel = PeekKernel();
+    kaxSimpleBox *cube = kernel->RefRoot()->RefChildren()[0];
+    std::string korean;
+    for (int i = 0; i < 81; ++i)
+        korean += "\xEC\x9E\xA5"; // U+C7A5
+    struct Case {
+        std::string base; // the name without its extension
+        bool page;
+    } const cases[] = {
+        {std::string(251, 's'), false}, // scene and shape 255 bytes
+        {std::string(250, 'p'), true},  // page 255 bytes
+        {std::string(229, 'q'), true},  // scene 233 bytes
+        {korean, true},                 // 85 characters: scene and shape 247 bytes, page 248
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.base.size());
+        answers.texts.clear();
+        std::string const scene = kaxtest::TestPath(c.base + ".kac");
+        std::string const shape = kaxtest::TestPath(c.base + ".kas");
+        std::string const page = kaxtest::TestPath(c.base + ".html");
+        {
+            FileAnswers files;
+            files.paths = {{scene, 1}, {shape, 1}};
+            AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE_AS);
+            EXPECT_EQ(view->GetScenePath(), scene);
+            kernel->SetFocus(cube);
+            view->ExportShape();
+        }
+        EXPECT_NE(ReadFile(scene).find("StdPerspectiveSceneBox"), std::string::npos);
+        EXPECT_NE(ReadFile(shape).find("<KAS /1.0"), std::string::npos);
+        std::ofstream(scene, std::ios::trunc) << "earlier";
+        AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE);
+        EXPECT_NE(ReadFile(scene).find("StdPerspectiveSceneBox"), std::string::npos);
+        answers.queue = {IDNO}; // the scene is saved already
+        AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_HTML);
+        if (c.page) {
+            EXPECT_NE(ReadFile(page).find("VALUE=\"" + c.base + ".kac\""), std::string::npos);
+            EXPECT_EQ(answers.texts.size(), 1u); // the question only
+        } else {
+            EXPECT_TRUE(answers.Shown(IDS_HTML_FAILED));
+        }
+        // No new file is left beside them.
+        for (auto const &entry : fs::directory_iterator(fs::path(scene).parent_path()))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    }
+}
+
 TEST_F(Editor, ShapesGoOutAndComeBackThroughTheFilterLibrary)
 {
     ASSERT_TRUE(Start());

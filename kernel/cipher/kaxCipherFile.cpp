@@ -235,14 +235,15 @@ bool kaxCipherFile::WriteFileAtomically(const char *fileName, const uint8_t *byt
         return false;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
 
-    // A fresh name made with exclusive creation never takes over anyone's file.
+    // A fresh name made with exclusive creation never takes over anyone's file. It is short and
+    // of its own, not the target's name with more added: any name the folder takes can be saved.
     fs::path temporary;
     FileHandle f;
     for (int attempt = 0; attempt < 16 && !f; ++attempt) {
         const std::string suffix = HexSuffix();
         if (suffix.empty())
             return false;
-        temporary = folder / ("." + target.filename().string() + "." + suffix + ".part");
+        temporary = folder / (".kax" + suffix + ".part");
         f.reset(std::fopen(temporary.c_str(), "wbx"));
         if (!f && errno != EEXIST)
             return false;

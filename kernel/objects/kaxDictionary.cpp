@@ -126,10 +126,18 @@ bool kaxDictionary::ReadInternal(kaxSerializer &s)
 int kaxDictionary::node_level_id(kaxSerializer &s) const
 {
     // Tags the serializer does not know (DICTNODE among them) are named through this dictionary.
+    // The node's own tags, which make up nearly all of them, are taken by their bytes before the
+    // case-blind naming is asked.
     int const id = s.GetCurrentID();
-    if (id == 1 || id == -1)
-        s.SetCurrentID(CvtTagToID(s.GetCurrentTag()));
-    return s.GetCurrentID();
+    if (id != 1 && id != -1)
+        return id;
+    StrPtr const &tag = s.GetCurrentTag();
+    unsigned const slash = id == -1 ? 1 : 0;
+    bool const node = tag.StrLen() == kNodeName.StrLen() + slash && (slash == 0 || tag.data()[0] == '/') &&
+                      std::memcmp(tag.data() + slash, kNodeName.data(), kNodeName.StrLen()) == 0;
+    int const named = node ? id * kNodeID : CvtTagToID(tag);
+    s.SetCurrentID(named);
+    return named;
 }
 
 bool kaxDictionary::ReadEnd(kaxSerializer &s)

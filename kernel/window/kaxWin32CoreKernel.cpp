@@ -66,6 +66,13 @@ kaxHostLink win32_host_link()
     };
     link.left_button_down = [] { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; };
     link.key_down = [](int vk) { return (GetKeyState(vk) & 0x8000) != 0; };
+    // A plug-in library's own string table and bitmaps, as the class manager hands them out.
+    link.load_bitmap = [](void *module, unsigned id) -> void * {
+        return LoadBitmapA(static_cast<HINSTANCE>(module), MAKEINTRESOURCE(id));
+    };
+    link.load_string = [](void *module, unsigned id, char *buffer, int size) {
+        return LoadStringA(static_cast<HINSTANCE>(module), id, buffer, size);
+    };
     return link;
 }
 #endif

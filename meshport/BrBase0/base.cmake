@@ -3,6 +3,7 @@
 add_library(MeshportBase0 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/brMemory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brTempName.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brBesideFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brEps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brStr.cpp
   ${CMAKE_CURRENT_LIST_DIR}/brTimer.cpp)

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "brBesideFile.h"
 #include "urlmon.h"
-#include "xvlPackedFile.h"
 
 namespace {
 
@@ -554,51 +554,6 @@ int HeadBytes(char const *name, unsigned char *head, int n) {
 
 }  // namespace
 
-// ---- files written beside their target -----------------------------------------------------
-
-xvlBesideFile::xvlBesideFile(char const *target) : m_target(target ? target : "") {
-  if (m_target.empty()) return;
-  std::string dir = ".";
-  size_t slash = m_target.find_last_of('/');
-  if (slash != std::string::npos) dir = slash == 0 ? "/" : m_target.substr(0, slash);
-  std::string tmpl = dir + "/.brXXXXXX";
-  std::vector<char> path(tmpl.begin(), tmpl.end());
-  path.push_back('\0');
-  int fd = ::mkstemp(path.data());
-  if (fd < 0) return;
-  m_temp = path.data();
-  // The new file gets the mode the target has, or the usual mode of a new file.
-  struct stat st;
-  mode_t mode;
-  if (::stat(m_target.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  ::fchmod(fd, mode);
-  m_fd = fd;
-}
-
-xvlBesideFile::~xvlBesideFile() {
-  if (m_fd >= 0) ::close(m_fd);
-  if (!m_temp.empty()) ::unlink(m_temp.c_str());
-}
-
-int xvlBesideFile::Release() {
-  int fd = m_fd;
-  m_fd = -1;
-  return fd;
-}
-
-bool xvlBesideFile::Commit() {
-  if (m_temp.empty() || m_fd >= 0) return false;
-  if (::rename(m_temp.c_str(), m_target.c_str()) != 0) return false;
-  m_temp.clear();
-  return true;
-}
-
 // ---- entry points ----------------------------------------------------------------------------
 
 int xvlCompressFile(char const *source, char const *target, int version) {
@@ -606,7 +561,7 @@ int xvlCompressFile(char const *source, char const *target, int version) {
   if (!source || !target) return -1;
   FILE *in = std::fopen(source, "rb");
   if (!in) return -1;
-  xvlBesideFile out(target);
+  brBesideFile out(target);
   if (!out.Ok()) {
     std::fclose(in);
     return -1;
@@ -646,7 +601,7 @@ int xvlUncompressFile(char const *source, char const *target) {
   struct stat st;
   if (!s->file || ::fstat(::fileno(s->file), &st) != 0) return -1;
   s->limit = xvlUnpackBound(static_cast<std::uint64_t>(st.st_size));
-  xvlBesideFile out(target);
+  brBesideFile out(target);
   if (!out.Ok()) return -1;
   FILE *f = ::fdopen(out.Fd(), "wb");
   if (!f) return -1;

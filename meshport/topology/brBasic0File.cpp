@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "brAtValue.h"
+#include "brBesideFile.h"
 #include "brBasic0.h"
 #include "brHistory.h"
 #include "brHstOp0.h"
@@ -104,9 +105,10 @@ void StripAttr(brBasic *b, brElem *e) {
 // Commit removes its file.
 class brBasic0::FileOut {
 public:
-  FileOut(char const *path, int textForm) : text(textForm), m_fresh(std::string(path) + ".~new") {
-    m_file = std::fopen(m_fresh.c_str(), text ? "wt" : "wb");
+  FileOut(char const *path, int textForm) : text(textForm), m_fresh(path) {
+    if (m_fresh.Ok()) m_file = ::fdopen(m_fresh.Fd(), text ? "wt" : "wb");
     if (!m_file) throw brErrFileNoOpen(kSrc, 110);
+    m_fresh.Release();  // the stream owns the descriptor now
     try {
       m_buf.resize(kBuffer);
     } catch (std::bad_alloc const &) {
@@ -141,16 +143,13 @@ public:
   void Sep(char c) {
     if (text) Raw(&c, 1);
   }
-  void Commit(char const *path) {
+  // The new file goes over the target the writer was made for.
+  void Commit() {
     std::FILE *f = m_file;
     m_file = nullptr;
     bool ok = std::fflush(f) == 0;
     ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(m_fresh.c_str(), path) == 0;
-    if (!ok) {
-      std::remove(m_fresh.c_str());
-      throw brErrFileNoWrite(kSrc, 111);
-    }
+    if (!ok || !m_fresh.Commit()) throw brErrFileNoWrite(kSrc, 111);
   }
 
   int const text;
@@ -161,10 +160,9 @@ private:
     if (!m_file) return;
     std::fclose(m_file);
     m_file = nullptr;
-    std::remove(m_fresh.c_str());
   }
 
-  std::string m_fresh;
+  brBesideFile m_fresh;  // removes the new file unless it was committed
   std::FILE *m_file = nullptr;
   std::vector<char> m_buf;
 };
@@ -311,7 +309,7 @@ void brBasic0::WriteMdlFile(brModel *m, brArray<brShell *> const *shells, char c
   SetCurMdl(prev);
   DelMdl(copy);
   o.Raw(BlockLine(kEnd));
-  o.Commit(path);
+  o.Commit();
 }
 
 void brBasic0::WriteMdl(brModel *m, char const *path, int text, int order, int withHistory) {

@@ -3,9 +3,11 @@
 #include <cstdarg>
 #include <cstring>
 #include <locale.h>
+#include <new>
 #include <vector>
 
 #include "SgClassInfo.h"
+#include "brBesideFile.h"
 #include "SgToken.h"
 
 namespace {
@@ -136,8 +138,15 @@ int SgFileOutStream::Output(const char* text)
 
 int SgFileOutStream::Open(const char* path)
 {
-    std::string fresh = path ? std::string(path) + ".new" : std::string();
-    std::FILE* f = path && path[0] && std::strlen(path) < sizeof name_ ? std::fopen(fresh.c_str(), "w") : nullptr;
+    // The new file has a short name of its own in the path's folder: any name the folder takes
+    // can be written.
+    std::unique_ptr<brBesideFile> fresh;
+    std::FILE* f = nullptr;
+    if (path && path[0] && std::strlen(path) < sizeof name_) {
+        fresh.reset(new (std::nothrow) brBesideFile(path));
+        if (fresh && fresh->Ok() && (f = ::fdopen(fresh->Fd(), "w")) != nullptr)
+            fresh->Release();
+    }
     if (!f) {
         std::printf("SgFileOutStream::Open()\n");
         std::printf("Cannot Open Output File : %s\n", path ? path : "");
@@ -147,7 +156,7 @@ int SgFileOutStream::Open(const char* path)
     file_ = f;
     ownsFile_ = 1;
     failed_ = 0;
-    pendingPath_ = fresh;
+    pending_ = std::move(fresh);
     std::strncpy(name_, path, sizeof name_ - 1);
     name_[sizeof name_ - 1] = 0;
     return 0;
@@ -182,12 +191,11 @@ int SgFileOutStream::Close()
     int r = ownsFile_ ? std::fclose(file_) : std::fflush(file_);
     file_ = nullptr;
     bool ok = r == 0 && !failed_;
-    if (!pendingPath_.empty()) {
+    if (pending_) {
+        // A new file not renamed goes with its writer.
         if (ok)
-            ok = std::rename(pendingPath_.c_str(), name_) == 0;
-        if (!ok)
-            std::remove(pendingPath_.c_str());
-        pendingPath_.clear();
+            ok = pending_->Commit(name_);
+        pending_.reset();
     }
     return ok ? 0 : 1;
 }

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unordered_set>
 
 #include "SgChain.h"
 #include "SgObject.h"
 #include "SgUrl.h"
+
+class brBesideFile;
 
 class SgNode;
 
@@ -69,7 +72,7 @@ public:
 
 private:
     std::FILE* file_ = nullptr;
-    std::string pendingPath_;   // the new file of Open, renamed over name_ by Close
+    std::unique_ptr<brBesideFile> pending_;   // the new file of Open, renamed over name_ by Close
     int failed_ = 0;
     int ownsFile_ = 1;
     int level_ = 0;

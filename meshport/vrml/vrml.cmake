@@ -35,6 +35,8 @@ add_library(MeshportVrml STATIC
     ${CMAKE_CURRENT_LIST_DIR}/SgNodeScanner.cpp
 )
 target_include_directories(MeshportVrml PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+# Files written beside their target come from the kernel base.
+target_link_libraries(MeshportVrml PRIVATE MeshportBase0)
 
 include(${CMAKE_CURRENT_LIST_DIR}/nodes.cmake OPTIONAL)
 

@@ -1,11 +1,10 @@
 #include "LulopaneContainer.h"
+#include "kaxCipherFile.h"
 
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <new>
 
 namespace {
@@ -267,24 +266,9 @@ bool ReadFileBytes(const std::string& path, size_t limit, std::string& bytes)
 
 bool WriteFileReplacing(const std::string& path, const std::string& bytes)
 {
-    const std::string temp = path + ".new";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    // The kernel's writer: a new file of its own short name beside the target, renamed over it.
+    return kaxCipherFile::WriteFileAtomically(path.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()),
+                                              bytes.size());
 }
 
 std::string MissingSceneMessage(const std::string& scene)

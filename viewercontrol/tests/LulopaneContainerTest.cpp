@@ -461,4 +461,25 @@ TEST(HostScene, AMissingSceneIsNamedInTheMessage)
     }
 }
 
+// The state file is replaced by a new file of a short name of its own: a state file of any name
+// the folder takes (255 bytes, 85 Korean characters) is written, and written again.
+TEST(HostState, TheStateFileTakesTheLongestNames)
+{
+    std::string korean;
+    for (int i = 0; i < 85; ++i)
+        korean += "\xEC\x83\x81"; // U+C0C1
+    for (const std::string& name : {std::string(233, 's'), std::string(255, 't'), korean}) {
+        SCOPED_TRACE(name.size());
+        const std::string path = kaxtest::TestPath(name);
+        for (const char* bytes : {"first state", "second"}) {
+            ASSERT_TRUE(WriteFileReplacing(path, bytes));
+            std::string back;
+            ASSERT_TRUE(ReadFileBytes(path, 1024, back));
+            EXPECT_EQ(back, bytes);
+        }
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(kaxtest::TestPath("x")).parent_path()))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
 } // namespace

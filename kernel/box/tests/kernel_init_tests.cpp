@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "kaxClassManager.h"
 #include "kaxSimpleBox.h"
 #include "kaxWin32CoreKernel.h"
 #include "kaxWin32EventGenerator.h"
@@ -94,6 +95,45 @@ TEST(Win32KernelInit, ReadsTheRegistryAndBindsThePlugIns)
     EXPECT_EQ(sphere->GetBoxName(), StrPtr("TestSphereBox"));
     EXPECT_EQ(sphere->RefKernel(), &kernel);
     sphere->Destroy();
+
+    // The plug-in's own string table and bitmap, through the windowing layer: a string is read
+    // into 256 bytes (255 characters and the terminator); an id the library does not hold, the
+    // built-in class and an unknown class give nothing and leave the text as it was.
+    kaxClassManager &classes = kaxCoreKernel::RefClassManager();
+    std::string digits;
+    for (int i = 0; i < 255; ++i)
+        digits += static_cast<char>('0' + i % 10);
+    struct StringCase {
+        char const *className;
+        unsigned id;
+        bool found;
+        std::string text;
+    } const strings[] = {
+        {"TestSphereBox", 7, true, "hello from the library"},
+        {"testspherebox", 7, true, "hello from the library"},
+        {"TestSphereBox", 8, true, digits},
+        {"TestSphereBox", 9, false, "before"},
+        {"SimpleBox", 7, false, "before"},
+        {"NoSuchBox", 7, false, "before"},
+    };
+    for (StringCase const &c : strings) {
+        StrPtr text("before");
+        EXPECT_EQ(classes.GetSTRResource(StrPtr(c.className), text, c.id), c.found) << c.className << " " << c.id;
+        EXPECT_EQ(std::string(text.data()), c.text) << c.className << " " << c.id;
+    }
+    HBITMAP const bitmap = classes.GetBMPResource(StrPtr("TestSphereBox"), 3);
+    ASSERT_NE(bitmap, nullptr);
+    DIBSECTION dib{};
+    ASSERT_EQ(GetObjectA(bitmap, sizeof dib, &dib), static_cast<int>(sizeof dib));
+    EXPECT_EQ(dib.dsBm.bmWidth, 2);
+    EXPECT_EQ(dib.dsBm.bmHeight, 1);
+    ASSERT_NE(dib.dsBm.bmBits, nullptr);
+    EXPECT_EQ(static_cast<DWORD const *>(dib.dsBm.bmBits)[0], 0x00FF8000u);
+    EXPECT_EQ(static_cast<DWORD const *>(dib.dsBm.bmBits)[1], 0x000000FFu);
+    DeleteObject(bitmap);
+    EXPECT_EQ(classes.GetBMPResource(StrPtr("TestSphereBox"), 4), nullptr);
+    EXPECT_EQ(classes.GetBMPResource(StrPtr("SimpleBox"), 3), nullptr);
+    EXPECT_EQ(classes.GetBMPResource(StrPtr("NoSuchBox"), 3), nullptr);
 
     // A font property that is not four numbers ends the start at once: the name before it is
     // taken, the colour after it is not read, and the root stays.

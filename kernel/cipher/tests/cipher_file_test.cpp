@@ -244,6 +244,33 @@ TEST_F(CipherFileTest, SaveAndLoad)
     EXPECT_EQ(FolderListing(folder_), std::vector<std::string>{"scene.kax"});
 }
 
+// The new file beside the target has a short name of its own: every name the folder takes (255
+// bytes at most) is saved, a Korean one of 85 characters (255 bytes) too, and replaced again.
+TEST_F(CipherFileTest, AnyNameTheFolderTakesIsSaved)
+{
+    std::string korean;
+    for (int i = 0; i < 85; ++i)
+        korean += "\xEA\xB0\x80"; // U+AC00
+    std::vector<std::string> names = {korean};
+    for (size_t length : {233u, 234u, 252u, 254u, 255u})
+        names.push_back(std::string(length - 4, 'n') + ".kax");
+    const std::vector<uint8_t> text = Fixture();
+    const std::vector<uint8_t> other = Bytes(MakeSceneText(1000, 3));
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name.size());
+        ASSERT_LE(name.size(), 255u);
+        const std::string target = Path(name.c_str());
+        for (const std::vector<uint8_t> *saved : {&text, &other}) {
+            ASSERT_EQ(kaxCipherFile::Save(target.c_str(), saved->data(), saved->size()), kaxCipherStatus::Ok);
+            std::vector<uint8_t> back;
+            ASSERT_EQ(kaxCipherFile::Load(target.c_str(), back), kaxCipherStatus::Ok);
+            EXPECT_TRUE(back == *saved);
+        }
+        EXPECT_EQ(FolderListing(folder_), std::vector<std::string>{name});
+        fs::remove(folder_ / name);
+    }
+}
+
 TEST_F(CipherFileTest, BackslashesSeparateFolders)
 {
     fs::create_directories(folder_ / "sub");

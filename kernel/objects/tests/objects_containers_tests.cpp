@@ -225,20 +225,22 @@ TEST(Dictionary, ReaderQuirks)
 // over: the nodes after them are read, and the reading ends at the DICT's own end tag.
 TEST(Dictionary, MalformedNodesEndAtTheirOwnEndTag)
 {
-    auto l = ReadAs<kaxList>("<LIST><DICT>"
-                             "<DICTNODE KEY=\"a\"><NUM>1 </NUM><NUM>2 </NUM></DICTNODE>"
-                             "<JUNK><NUM>3 </NUM></JUNK></DICTNODE>"
-                             "<DICTNODE KEY=\"b\"><X>y</X></DICTNODE>"
-                             "<DICTNODE KEY=\"c\"><BOOL>1 </BOOL></DICTNODE></DICT>"
-                             "<NUM>7 </NUM></LIST>");
-    ASSERT_TRUE(l);
-    ASSERT_EQ(l->GetLength(), 2u);
-    EXPECT_TRUE(*l->At(1) == kaxNumber(7));
-    kadDictionary const &d = *static_cast<kaxDictionary *>(l->At(0));
-    ASSERT_EQ(d.GetLength(), 3u);
-    EXPECT_TRUE(*d.At(StrPtr("a")) == kaxNumber(1));
-    EXPECT_TRUE(*d.At(StrPtr("b")) == kaxCommand());
-    EXPECT_TRUE(*d.At(StrPtr("c")) == kaxBoolean(true));
+    // Node tags are named without regard to case.
+    for (std::string const node : {"DICTNODE", "DictNode"}) {
+        SCOPED_TRACE(node);
+        std::string const open = "<" + node + " KEY=", close = "</" + node + ">";
+        auto l = ReadAs<kaxList>("<LIST><DICT>" + open + "\"a\"><NUM>1 </NUM><NUM>2 </NUM>" + close +
+                                 "<JUNK><NUM>3 </NUM></JUNK>" + close + open + "\"b\"><X>y</X>" + close + open +
+                                 "\"c\"><BOOL>1 </BOOL>" + close + "</DICT><NUM>7 </NUM></LIST>");
+        ASSERT_TRUE(l);
+        ASSERT_EQ(l->GetLength(), 2u);
+        EXPECT_TRUE(*l->At(1) == kaxNumber(7));
+        kadDictionary const &d = *static_cast<kaxDictionary *>(l->At(0));
+        ASSERT_EQ(d.GetLength(), 3u);
+        EXPECT_TRUE(*d.At(StrPtr("a")) == kaxNumber(1));
+        EXPECT_TRUE(*d.At(StrPtr("b")) == kaxCommand());
+        EXPECT_TRUE(*d.At(StrPtr("c")) == kaxBoolean(true));
+    }
 }
 
 } // namespace

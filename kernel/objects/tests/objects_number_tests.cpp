@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <iomanip>
 
 #include "serializer_text.h"
 #include "kaxNumber.h"
@@ -87,11 +88,14 @@ TEST(Number, EqualToDigits)
     } const cases[] = {
         {123.4, 123.0, 1, true},  {123.4, 123.0, 4, false}, {-500.0, -500.3, 1, false},
         {500.0, 500.3, 1, true},  {1.0, 1.0000001, -1, false}, {1.0, 1.0, -1, true},
+        // Digit counts beyond what the operand holds act as the most it holds (15): values two
+        // steps of the last bit apart differ, yet pass at 20 and 40 digits as they do at 15.
+        {1.0, 1.0000000000000005, -1, false}, {1.0, 1.0000000000000005, 15, true},
+        {1.0, 1.0000000000000005, 20, true},  {1.0, 1.0000000000000005, 40, true},
     };
     for (auto const &c : cases)
-        EXPECT_EQ(kaxNumber(c.value).Equal(c.other, c.digits), c.expected) << c.value << " " << c.other << " " << c.digits;
-    // Digit counts beyond what the operand holds act as the most it holds.
-    EXPECT_EQ(kaxNumber(1.0).Equal(1.0 + 1e-16, 40), kaxNumber(1.0).Equal(1.0 + 1e-16, 15));
+        EXPECT_EQ(kaxNumber(c.value).Equal(c.other, c.digits), c.expected)
+            << c.value << " " << std::setprecision(17) << c.other << " " << c.digits;
     EXPECT_TRUE(kaxNumber(3).Equal(kaxNumber(3), 2));
     EXPECT_FALSE(kaxNumber(3).Equal(kaxNumber(4), 0));
 }

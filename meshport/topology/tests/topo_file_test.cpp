@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -34,6 +35,13 @@ void Spit(std::string const &p, std::string const &s) {
 class FileTest : public TopoTest {
 protected:
   std::string Path(char const *name) { return kaxtest::TestPath(name); }
+  // New files beside a target that were not renamed over it (hidden names) in the case's folder.
+  int NewFilesLeft() {
+    int n = 0;
+    for (auto const &e : std::filesystem::directory_iterator(std::filesystem::path(Path("x")).parent_path()))
+      n += e.path().filename().string()[0] == '.';
+    return n;
+  }
   // Reads a model from the file and makes it the one the helpers look at.
   brModel *Read(std::string const &p, int *text = nullptr, int *order = nullptr) {
     brModel *r = bas->ReadMdl(p.c_str(), text, order, nullptr);
@@ -225,12 +233,15 @@ TEST_F(FileTest, FailedSaveLeavesTheEarlierFileWhole) {
   std::vector<brVertex *> v;
   Cube(v);
   std::string p = Path("keep.mdl");
-  Spit(p, "earlier contents");
-  // The new file cannot be made beside the target: a directory stands in its way.
-  ASSERT_EQ(mkdir((p + ".~new").c_str(), 0700), 0);
+  // The new file cannot be put in the place of the target, a folder that holds a file: the
+  // folder stays as it was and the new file goes.
+  ASSERT_EQ(mkdir(p.c_str(), 0700), 0);
+  Spit(p + "/inside", "earlier contents");
   EXPECT_THROW(bas->WriteMdl(m, p.c_str(), 1, 1, 0), brError);
-  EXPECT_EQ(Slurp(p), "earlier contents");
-  rmdir((p + ".~new").c_str());
+  EXPECT_EQ(Slurp(p + "/inside"), "earlier contents");
+  EXPECT_EQ(NewFilesLeft(), 0);
+  std::remove((p + "/inside").c_str());
+  rmdir(p.c_str());
   bas->WriteMdl(m, p.c_str(), 1, 1, 0);
   EXPECT_EQ(Slurp(p).substr(0, 29), "Brevane Solid Data File: TOP;");
   // A write refused once the new file is open (a shell of another model in the list) takes
@@ -244,8 +255,7 @@ TEST_F(FileTest, FailedSaveLeavesTheEarlierFileWhole) {
   mixed.Insert(lone->HfVx()->VxShl(), -1);
   EXPECT_THROW(bas->WriteMdlList(mixed, p.c_str(), 0, 1), brError);
   EXPECT_EQ(Slurp(p).substr(0, 29), "Brevane Solid Data File: TOP;");
-  struct stat st;
-  EXPECT_NE(stat((p + ".~new").c_str(), &st), 0);
+  EXPECT_EQ(NewFilesLeft(), 0);
   bas->DelMdl(other);
   // The write leaves no working copy, current model or byte order behind.
   int models = 0;
@@ -256,6 +266,29 @@ TEST_F(FileTest, FailedSaveLeavesTheEarlierFileWhole) {
 
 // A generated torus, whose file splits long loops: the read gives the model that replaying the
 // same records into a model of the caller's gives, element for element and ring for ring.
+// Any name the folder takes, up to 255 bytes and in Korean too, is written and read back: the new
+// file beside the target has a short name of its own.
+TEST_F(FileTest, TheLongestNamesAreWritten) {
+  std::vector<brVertex *> v;
+  Cube(v);
+  std::string korean;
+  for (int i = 0; i < 85; i++) korean += "\xED\x8C\x8C";  // U+D30C
+  std::string const names[] = {std::string(233, 'a'), std::string(251, 'b') + ".mdl", std::string(255, 'c'),
+                               korean};
+  for (std::string const &name : names) {
+    SCOPED_TRACE(name.size());
+    std::string p = Path(name.c_str());
+    bas->WriteMdl(m, p.c_str(), 1, 0, 0);
+    bas->WriteMdl(m, p.c_str(), 0, 1, 0);
+    int text = -1;
+    brModel *r = Read(p, &text);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(text, 0);
+    bas->DelMdl(r);
+    EXPECT_EQ(NewFilesLeft(), 0);
+  }
+}
+
 TEST_F(FileTest, GeneratedTorusReadsAsItReplaysIntoAGivenModel) {
   constexpr int nu = 12, nv = 7;
   brArray<brVector> pts;

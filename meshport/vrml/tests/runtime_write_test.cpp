@@ -1,6 +1,7 @@
 // Writing scenes back as VRML 97 text: the round trip over the fixtures, labels, routes, indentation,
 // numbers and the file the writer leaves.
 #include <clocale>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -189,6 +190,28 @@ TEST(Writer, NumbersInTheCLocaleAndExact)
     EXPECT_EQ(t->translation.Get()->x, 0.1234567f);
     EXPECT_EQ(t->translation.Get()->y, -2.5e-7f);
     EXPECT_EQ(t->translation.Get()->z, 1e20f);
+}
+
+// The new file has a short name of its own: a name as long as the stream's name may be (255
+// bytes, here relative to the case's folder) is written, with nothing left beside it.
+TEST(Writer, TheLongestNameIsWritten)
+{
+    std::string const folder = std::filesystem::path(UniqueDataPath()).parent_path();
+    std::string const before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    Scene s("Group { }");
+    for (size_t length : {233u, 252u, 255u}) {
+        SCOPED_TRACE(length);
+        std::string const name = std::string(length - 4, 'w') + ".wrl";
+        SgFileOutStream stream;
+        EXPECT_EQ(stream.Open(name.c_str()), 0);
+        s.partition.WriteFile(&stream);
+        EXPECT_EQ(stream.Close(), 0);
+        EXPECT_EQ(ReadFile(folder + "/" + name), "#VRML V2.0 utf8\nGroup\n{\n}\n");
+    }
+    std::filesystem::current_path(before);
+    for (auto const& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 }
 
 TEST(Writer, FileStreamWithoutFileWritesNothing)
