@@ -410,6 +410,7 @@ bool kaxShape::ReadEnd(kaxSerializer &s)
 bool kaxShape::ReadInternal(kaxSerializer &s)
 {
     if (s.GetCurrentID() != kData) {
+        // No extra tag read: the object reader has moved on already, one more would skip a DATA after it.
         if (!kaxObject::ReadInternal(s))
             return false;
         return true;

@@ -61,7 +61,7 @@ brModel *brFileXVL::ReadWRL(brModel *model, char const *path, double tol, int mo
   brMutexLock lock(&brFileXVLMutex());
   int mark = model ? model->MaxShlID() : 0;
   // The wrapper group is named after the file the caller named, not the unpacked copy.
-  brModel *result = sgReadVRML(model, source, tol, mode, path, m_shellMaterials && mode == 2);
+  brModel *result = sgReadVRML(model, source, tol, mode, path);
   if (!result) throw brErrInvFormat(kSrc, 235);
   if (newShells)
     for (brShell *s = result->TopShl(); s; s = s->NextShl())

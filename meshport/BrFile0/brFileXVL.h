@@ -27,16 +27,6 @@ public:
                 int *isPlain) {
     return ReadWRL(model, path, tol, mode, newShells, isPlain);
   }
-
-  // For a read whose model only feeds the shape converter and is then deleted (joining mode 2):
-  // a face set's material index goes once on its shell instead of on every face. The converter
-  // gives a face without an index of its own its shell's, so the shape is the same, while a
-  // million faces need no attribute table each. Off by default: a model the caller keeps has the
-  // index on every face.
-  void SetShellMaterials(bool on) { m_shellMaterials = on; }
-
-private:
-  bool m_shellMaterials = false;
 };
 
 // The lock of every operation of the class, held for the conversion.

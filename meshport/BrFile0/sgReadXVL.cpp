@@ -426,11 +426,9 @@ brArray<brSfSet *> sgVrmlReader::FaceSetToSfSets(SgNode *shape) {
     if (!s) continue;
     if (!normalsGiven && crease > 0) Prop()->SetCrsAng(s, crease);
     SetUserIdFrom(s, geo, shape);
-    bool const onShell = m && m_shellMaterials;
-    if (onShell) Prop()->SetMtlIdx(s, m);
     for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
       if (!f->FcSf()) continue;
-      if (m && !onShell) Prop()->SetMtlIdx(f, m);
+      if (m) Prop()->SetMtlIdx(f, m);
       if (t) {
         Prop()->SetTxtIdx(f, t, separate ? 1 : 0);
         if (hasTrs) Prop()->SetTxtTrs(f, trs, nullptr);
@@ -681,7 +679,7 @@ void sgVrmlReader::MarkViewerFollowers(SgPartition &part) {
 
 // ---- the read ---------------------------------------------------------------------------------
 
-brModel *sgReadVRML(brModel *model, char const *path, double tol, int mode, char const *name, bool shellMaterials) {
+brModel *sgReadVRML(brModel *model, char const *path, double tol, int mode, char const *name) {
   if (!path) return nullptr;
   SgPartition part;
   int const loaded = part.Load(path);
@@ -702,7 +700,6 @@ brModel *sgReadVRML(brModel *model, char const *path, double tol, int mode, char
   bool made = false;
   try {
     sgVrmlReader rd(model);
-    rd.SetShellMaterials(shellMaterials);
     brArray<brSfSet *> rootSfs;
     brArray<brCvSeq *> rootCvs;
     // Counted once: the count walks the whole list of root nodes.

@@ -23,8 +23,7 @@ class brCvSeq;
 // names the wrapper group instead of path (the file the user named, when path is an unpacked copy).
 // Kernel failures are brError exceptions; the read's history step is cancelled then, the previous
 // model made current again and a model the read created deleted.
-brModel *sgReadVRML(brModel *model, char const *path, double tol, int mode, char const *name = nullptr,
-                    bool shellMaterials = false);
+brModel *sgReadVRML(brModel *model, char const *path, double tol, int mode, char const *name = nullptr);
 
 // The steps of the read. Each builds in the world's current model; during a read they share its
 // material and texture records (a node reached twice gives one record), called alone each call
@@ -62,8 +61,6 @@ public:
   int GroupToGrp(SgNode *node, double tol, int mode, brGroup **out);
   brArray<brShell *> ShapesToShls(SgNode *node, double tol, int mode);
   brGroup *MakeGrp(SgNode *node);
-  // A face set's material index on its shell rather than on each of its faces.
-  void SetShellMaterials(bool on) { m_shellMaterials = on; }
   void MakeCamera(SgNode *viewpoint, bool newModel);
   void MarkViewerFollowers(SgPartition &part);
   void NameRecords();
@@ -79,7 +76,6 @@ public:
 private:
   brModel *m_model;
   sgVrmlReader *m_outer;
-  bool m_shellMaterials = false;
   std::unordered_map<SgNode *, int> m_mtl, m_txt;
 };
 

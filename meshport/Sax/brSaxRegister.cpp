@@ -19,8 +19,10 @@ void brSaxRegisterBuiltins(brSaxReadCtx *c) {
   c->AddHandler(new brSaxElemLight(c));
   c->AddHandler(new brSaxElemPosition(c));
   c->AddHandler(new brSaxElemBinary(c));
+  c->AddHandler(new brSaxElemCrdSys(c));
   c->AddHandler(new brSaxElemGroup(c));
   c->AddHandler(new brSaxElemShell(c));
+  c->AddHandler(new brSaxElemLayer(c));
   c->AddHandler(new brSaxElemVectors("XYZ", c, SAX_XYZ));
   c->AddHandler(new brSaxElemVectors("UV", c, SAX_UV));
   c->AddHandler(new brSaxElemVectors("RGB", c, SAX_RGB));
@@ -30,6 +32,8 @@ void brSaxRegisterBuiltins(brSaxReadCtx *c) {
   c->AddHandler(new brSaxElemFace(c));
   c->AddHandler(new brSaxElemEdge(c));
   c->AddHandler(new brSaxElemVtx(c));
+  c->AddHandler(new brSaxElemTextureTransform(c));
+  c->AddHandler(new brSaxElemTextureProjection(c));
   c->AddHandler(new brSaxElemSfCmp(c));
   c->AddHandler(new brSaxElemCvCmp(c));
   c->AddHandler(new brSaxElemStored("Polygon", c, SAX_POLYGON));
@@ -38,9 +42,5 @@ void brSaxRegisterBuiltins(brSaxReadCtx *c) {
   c->AddHandler(new brSaxElemVectors("Normal", c, SAX_NORMAL));
   c->AddHandler(new brSaxElemVectors("TexCoord", c, SAX_TEXCOORD));
   c->AddHandler(new brSaxElemVectors("Color", c, SAX_COLOR));
-  c->AddHandler(new brSaxElemLayer(c));
-  c->AddHandler(new brSaxElemCrdSys(c));
   c->AddHandler(new brSaxElemAttribute(c));
-  c->AddHandler(new brSaxElemTextureProjection(c));
-  c->AddHandler(new brSaxElemTextureTransform(c));
 }

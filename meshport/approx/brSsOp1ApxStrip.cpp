@@ -29,6 +29,7 @@ struct Border {
   int w = 0, v = 0;
 
   explicit Border(brSurface const &S, int w_, int v_) : w(w_), v(v_) {
+    // Second run at u = 1, fourth at u = 0: each starts where the last ended, no corner listed twice.
     run[0] = S.IsoCurve(3, 0.0);
     run[1] = S.IsoCurve(1, 1.0);
     run[2] = S.IsoCurve(3, 1.0).Reversed();

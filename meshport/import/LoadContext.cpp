@@ -153,7 +153,6 @@ bool LoadContext::ReadXVL() {
 bool LoadContext::ReadVRML() {
   return ReadWith<brFileXVL>([this](brFileXVL &xvl) {
     double tol = brCurEps ? brCurEps->SecTol() : 1e-3;
-    xvl.SetShellMaterials(true);  // the model feeds the converter alone and goes after it
     return xvl.ReadWRL(nullptr, m_fileName.data(), tol, 2, nullptr, nullptr);
   });
 }

@@ -917,6 +917,7 @@ void brGrpOp0::MergeSameAssemblies() {
     brEuler *eu = Eu();
     while (brGroup *p = g2->TopPrGrp()) {
       eu->RELGRP(p, g2);
+      // A parent g1 already has (or g1 itself) is skipped: ADDGRP refuses it, halfway through the merge.
       if (!g1->IsPrGrp(p) && p != g1) eu->ADDGRP(p, g1, nullptr);
     }
     brArray<brGroup *> ch = g2->AllChGrp();

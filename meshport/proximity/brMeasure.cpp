@@ -132,13 +132,25 @@ brBool brCvxPlgn::EdgeCross(int k, brVector const &a, brVector const &b, brVecto
     if (out) *out = p + t * d1;
     return 1;
   }
-  // Parallel segments (or a point): overlap of their ranges on the first axis d1 spans.
-  int ax = std::fabs(d1.X()) > tol ? 0 : (std::fabs(d1.Y()) > tol ? 1 : 2);
-  double p0 = Coord(p, ax), q0 = Coord(q, ax), a0 = Coord(a, ax), b0 = Coord(b, ax);
-  double lo1 = std::fmin(p0, q0), hi1 = std::fmax(p0, q0), lo2 = std::fmin(a0, b0),
-         hi2 = std::fmax(a0, b0);
-  if (hi1 < lo2 || hi2 < lo1) return 0;
-  if (out) *out = (a0 < p0 && p0 < b0) ? p : q;
+  // Parallel segments (or a point). Ranges along one axis would let two parallel edges far
+  // apart "meet" at a point on neither: they meet only where they lie within the tolerance of
+  // one another, so take the closest points of the two and report the one on this edge.
+  double l1 = d1 * d1, l2 = d2 * d2, tol2 = E::Dist2();
+  auto clamp01 = [](double t) { return t < 0 ? 0.0 : (t > 1 ? 1.0 : t); };
+  double s = 0, t = 0;
+  if (l1 > tol2 && l2 > tol2) {
+    // Along this edge from its first end, then the nearest point of the segment, and back.
+    t = clamp01(-(w * d2) / l2);
+    s = clamp01((w + t * d2) * d1 / l1);
+  } else if (l1 > tol2) {
+    s = clamp01((w * d1) / l1);
+  } else if (l2 > tol2) {
+    t = clamp01(-(w * d2) / l2);
+  }
+  brVector on = p + s * d1;
+  brVector gap = a + t * d2 - on;
+  if (gap * gap > tol2) return 0;
+  if (out) *out = on;
   return 1;
 }
 

@@ -207,16 +207,10 @@ SgNode* SgPartition::RealizeNode(SgCursor cursor)
         *cursor = tok->next;
         return nullptr;
     }
-    return RealizeNodeStatement(cursor, nullptr, 0);
+    return RealizeNodeStatement(cursor);
 }
 
 namespace {
-bool IsStatementKeyword(const char* text)
-{
-    static const char* const kKeywords[] = {"ROUTE", "PROTO", "EXTERNPROTO", "DEF", "USE", "NULL", nullptr};
-    return SgNameIndex(text, kKeywords) >= 0;
-}
-
 void LabelWarning(const char* label, int line)
 {
     std::fprintf(stderr, "Warning : SgPartition::RealizeDef()\n");
@@ -225,7 +219,7 @@ void LabelWarning(const char* label, int line)
 }
 }
 
-SgNode* SgPartition::RealizeNodeStatement(SgCursor cursor, const char* label, int defLine)
+SgNode* SgPartition::RealizeNodeStatement(SgCursor cursor)
 {
     SgToken* tok = *cursor;
     SgNode* node = CreateNode(tok->text ? tok->text : "");
@@ -234,31 +228,11 @@ SgNode* SgPartition::RealizeNodeStatement(SgCursor cursor, const char* label, in
         std::fprintf(stderr, "Skipping Unknown Node.\n");
         if (*cursor && SgTokenIs(*cursor, "{}"))
             *cursor = (*cursor)->next;
-        if (label && AddLabel(label, nullptr) != 0)
-            LabelWarning(label, defLine);
         return nullptr;
     }
-    // A DEF names its node before the body is read: a ROUTE inside the body may name the node, and a
-    // Script's fields may hold the Script itself.
-    SgDef* def = nullptr;
-    if (label) {
-        if (AddLabel(label, node) != 0)
-            LabelWarning(label, defLine);
-        else
-            def = labels_.First();
-        node->SetDefineName(label);
-    }
-    building_.push_back(node);
-    int failed = node->RealizeMember(cursor, this);
-    building_.pop_back();
-    if (failed != 0) {
+    if (node->RealizeMember(cursor, this) != 0) {
         std::fprintf(stderr, "Failed to Realize Member.\n");
         DiscardNode(node);
-        // The label names no node, as for a DEF of a node that could not be made.
-        if (def && def->node == node) {
-            def->node = nullptr;
-            SgNode::Release(node);
-        }
         CommonTail(*cursor);
         return nullptr;
     }
@@ -287,11 +261,8 @@ SgNode* SgPartition::RealizeDef(SgCursor cursor)
     char label[256];
     SgCopyName(label, SgStringTokenText(def->next).c_str());
     *cursor = def->next->next;
-    SgToken* statement = *cursor;
-    if (statement && statement->text && !IsStatementKeyword(statement->text) && g_depth < kMaxStatementDepth) {
-        DepthGuard guard;
-        return RealizeNodeStatement(cursor, label, def->line);
-    }
+    // The label is added once the node is whole: a USE or ROUTE inside the body still finds an older
+    // node of the name or none, so no node can come to hold itself.
     SgNode* node = RealizeNode(cursor);
     if (AddLabel(label, node) != 0)
         LabelWarning(label, def->line);
@@ -313,18 +284,10 @@ SgNode* SgPartition::RealizeUse(SgCursor cursor)
     char label[256];
     SgCopyName(label, SgStringTokenText(use->next).c_str());
     SgNode* node = FindLabel(label);
-    // A node whose body is being read may be held only by its own fields, and only a Script may hold
-    // itself: any other USE of it would close a cycle.
-    bool cycle = false;
-    for (std::size_t i = 0; node && i < building_.size() && !cycle; ++i)
-        cycle = building_[i] == node &&
-                !(i + 1 == building_.size() && std::strcmp(node->ClassName(), "SgScript") == 0);
-    if (node && !cycle) {
+    if (node) {
         *cursor = use->next->next;
         return node;
     }
-    if (cycle)
-        *cursor = use->next->next;
     std::fprintf(stderr, "Failed to USE %s\n", label);
     std::fprintf(stderr, "SgPartition::RealizeUse()\n");
     std::fprintf(stderr, "  Error at line number %d\n", use->line);

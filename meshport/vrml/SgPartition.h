@@ -154,9 +154,8 @@ public:
 
 private:
     std::string loadError_;
-    // A node statement (the cursor on its type name); with a label, the DEF that names it, which is
-    // made before the node's members are read.
-    SgNode* RealizeNodeStatement(SgCursor cursor, const char* label, int defLine);
+    // A node statement (the cursor on its type name).
+    SgNode* RealizeNodeStatement(SgCursor cursor);
     // Drops a node whose members failed to realize, and the labels that named nodes dying with it.
     void DiscardNode(SgNode* node);
     void ReleaseProtos();
@@ -182,7 +181,6 @@ private:
     char basePath_[256] = {};
     SgNode* ownerNode_ = nullptr;
     const SgPartition* enclosing_ = nullptr;   // while a prototype body is realized: its definer
-    std::vector<SgNode*> building_;   // nodes whose members are being realized, outermost first
     int labelCounter_ = 0;
     int traverseDisabled_ = 0;
     int pickStale_ = 1;

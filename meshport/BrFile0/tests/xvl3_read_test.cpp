@@ -484,6 +484,95 @@ TEST_F(SaxRead, APropertyHandlerWithATransformTargetReadsTheTransform) {
   EXPECT_EQ(brPropOp::Cur()->GetMtlTab(m, 1).DifCol().Y(), 1.0);
 }
 
+namespace {
+// Replacement handlers that write down when the root's start and end reach them.
+std::vector<std::string> rootLog;
+
+class LoggedRoot : public brSaxElemXVL3 {
+public:
+  using brSaxElemXVL3::brSaxElemXVL3;
+  void RootStart(brSaxElemBase *) override { rootLog.push_back("start XVL3"); }
+  void RootEnd(brSaxElemBase *) override { rootLog.push_back("end XVL3"); }
+};
+
+class LoggedElem : public brSaxElemBase {
+public:
+  LoggedElem(char const *name, int type, brSaxReadCtx *ctx) : brSaxElemBase(name, ctx), m_name(name), m_type(type) {}
+  int ElemType() const override { return m_type; }
+  void RootStart(brSaxElemBase *) override { rootLog.push_back("start " + m_name); }
+  void RootEnd(brSaxElemBase *) override { rootLog.push_back("end " + m_name); }
+
+private:
+  std::string m_name;
+  int m_type;
+};
+}  // namespace
+
+// Every built-in handler replaced by one that logs: the root's start reaches them in the table's
+// order, its end in the reverse order.
+TEST_F(SaxRead, RootStartAndEndFollowTheHandlerTable) {
+  struct Row {
+    char const *name;
+    int type;
+  } const rows[] = {{"XVL3", SAX_XVL3},
+                    {"Links", SAX_LINKS},
+                    {"Materials", SAX_MATERIALS},
+                    {"Textures", SAX_TEXTURES},
+                    {"EnvTextures", SAX_ENVTEXTURES},
+                    {"Environment", SAX_ENVIRONMENT},
+                    {"Positions", SAX_POSITIONS},
+                    {"Binaries", SAX_BINARIES},
+                    {"Link", SAX_LINK},
+                    {"Material", SAX_MATERIAL},
+                    {"Texture", SAX_TEXTURE},
+                    {"EnvTexture", SAX_ENVTEXTURE},
+                    {"Viewpoint", SAX_VIEWPOINT},
+                    {"Light", SAX_LIGHT},
+                    {"Position", SAX_POSITION},
+                    {"Binary", SAX_BINARY},
+                    {"CrdSys", SAX_CRDSYS},
+                    {"Group", SAX_GROUP},
+                    {"Shell", SAX_SHELL},
+                    {"Layer", SAX_LAYER},
+                    {"XYZ", SAX_XYZ},
+                    {"UV", SAX_UV},
+                    {"RGB", SAX_RGB},
+                    {"Faces", SAX_FACES},
+                    {"Edges", SAX_EDGES},
+                    {"Vertices", SAX_VERTICES},
+                    {"Face", SAX_FACE},
+                    {"Edge", SAX_EDGE},
+                    {"Vtx", SAX_VTX},
+                    {"TextureTransform", SAX_TXTTRANSFORM},
+                    {"TextureProjection", SAX_TXTPROJECTION},
+                    {"SfCmp", SAX_SFCMP},
+                    {"CvCmp", SAX_CVCMP},
+                    {"Polygon", SAX_POLYGON},
+                    {"Polyline", SAX_POLYLINE},
+                    {"Coord", SAX_COORD},
+                    {"Normal", SAX_NORMAL},
+                    {"TexCoord", SAX_TEXCOORD},
+                    {"Color", SAX_COLOR},
+                    {"Attribute", SAX_ATTRIBUTE}};
+  brFileXVL3SaxRead ctx(nullptr, nullptr);
+  // Replaced last first: a replacement takes its built-in's place, so the order seen is the table's.
+  std::vector<Row> shuffled(std::begin(rows), std::end(rows));
+  std::reverse(shuffled.begin(), shuffled.end());
+  for (Row const &r : shuffled) {
+    if (r.type == SAX_XVL3)
+      ctx.AddHandler(new LoggedRoot(&ctx));
+    else
+      ctx.AddHandler(new LoggedElem(r.name, r.type, &ctx));
+  }
+  std::vector<std::string> expected;
+  for (Row const &r : rows) expected.push_back(std::string("start ") + r.name);
+  for (auto it = std::rbegin(rows); it != std::rend(rows); ++it) expected.push_back(std::string("end ") + it->name);
+  rootLog.clear();
+  std::string doc = "<XVL3/>";
+  ASSERT_TRUE(ctx.ParseMemory(nullptr, doc.data(), static_cast<long>(doc.size()), 1, nullptr, nullptr));
+  EXPECT_EQ(rootLog, expected);
+}
+
 // The table elements are found by name and handled by handlers of their own, which build nothing:
 // an environment texture inside "EnvTextures" fills the environment table and the texture inside
 // "Textures" the texture table, each with its own record.

@@ -285,6 +285,44 @@ TEST_F(ImportTest, SharedAppearanceMakesOneMaterialAndUnmaterialedFacesAreWhite)
   EXPECT_EQ(onGreen, 4u);
 }
 
+// The entry points' read puts a face set's material index on every face that has a surface, as any
+// read does, and none on the shell; the drawn quad is red, the bare triangle beside it white.
+TEST_F(ImportTest, MaterialGoesOnTheFacesOnTheEntryPointsRead) {
+  std::string path = Scene("where.wrl", "Group { children [ " +
+                                            QuadShape("Appearance { material Material { diffuseColor 1 0 0 } }") +
+                                            " Shape { geometry IndexedFaceSet { coord Coordinate { point [2 0 0, "
+                                            "3 0 0, 3 1 0] } coordIndex [0 1 2] } } ] }");
+  LoadContext lc(&kernel, StrPtr(path.c_str()), XVL_DIV_Info{4, 1, 0.0});
+  ASSERT_TRUE(lc.ReadVRML());
+  brModel *m = lc.Model();
+  ASSERT_NE(m, nullptr);
+  brPropOp *op = brPropOp::Cur();
+  int onShells = 0, onFaces = 0, faces = 0;
+  for (brShell *s = m->TopShl(); s; s = s->NextShl()) {
+    onShells += op->GetMtlIdx(s) != 0 ? 1 : 0;
+    for (brFace *f = s->TopFc(); f; f = f->NextFc())
+      if (f->FcSf()) {
+        faces++;
+        onFaces += op->GetMtlIdx(f) == 1 ? 1 : 0;
+      }
+  }
+  EXPECT_EQ(faces, 2);
+  EXPECT_EQ(onFaces, 1);
+  EXPECT_EQ(onShells, 0);
+  std::unique_ptr<kaxShape> sh(lc.MakeShape());
+  lc.Close();
+  ASSERT_NE(sh, nullptr);
+  ASSERT_EQ(Triangles(*sh), 3u);
+  unsigned red = 0, white = 0;
+  for (unsigned i = 0; i < Triangles(*sh); i++) {
+    kadColor const &c = sh->Materials()[sh->DrawObjects()[i]->GetMaterialID()].GetColor();
+    red += c.GetR() == 1 && c.GetG() == 0 && c.GetB() == 0 ? 1 : 0;
+    white += c.GetR() == 1 && c.GetG() == 1 && c.GetB() == 1 ? 1 : 0;
+  }
+  EXPECT_EQ(red, 2u);
+  EXPECT_EQ(white, 1u);
+}
+
 // The model's material priority picks each face's material among its groups, itself and its
 // shell: the red quad carries its own material, the quad beside it none; the groups above them
 // carry green (the upper one) and blue (their own).
@@ -940,41 +978,6 @@ TEST_F(ModelTest, JoiningModes) {
     }
     EXPECT_EQ(shells, c.shells);
     EXPECT_EQ(faces, 2);
-  }
-}
-
-// Where a face set's material index goes: on every face with a surface, or, for a read whose model
-// only feeds the converter, once on the shell (joining mode 2 only: joined shells of other modes
-// mix materials). A shell without a material gets none either way.
-TEST_F(ModelTest, MaterialOnFacesOrOnceOnTheShell) {
-  std::string path = Scene("where.wrl", "Group { children [ " +
-                                            QuadShape("Appearance { material Material { diffuseColor 1 0 0 } }") +
-                                            " Shape { geometry IndexedFaceSet { coord Coordinate { point [2 0 0, "
-                                            "3 0 0, 3 1 0] } coordIndex [0 1 2] } } ] }");
-  struct Case {
-    bool shellMaterials;
-    int mode;
-    bool onShell;
-  } cases[] = {{false, 2, false}, {true, 2, true}, {true, 0, false}};
-  for (Case const &c : cases) {
-    SCOPED_TRACE(std::to_string(c.shellMaterials) + " mode " + std::to_string(c.mode));
-    xvl->SetShellMaterials(c.shellMaterials);
-    brModel *m = xvl->ReadWRL(nullptr, path.c_str(), 1e-3, c.mode, nullptr, nullptr);
-    xvl->SetShellMaterials(false);
-    ASSERT_NE(m, nullptr);
-    brPropOp *op = brPropOp::Cur();
-    int onShells = 0, onFaces = 0, faces = 0;
-    for (brShell *s = m->TopShl(); s; s = s->NextShl()) {
-      onShells += op->GetMtlIdx(s) == 1 ? 1 : 0;
-      for (brFace *f = s->TopFc(); f; f = f->NextFc())
-        if (f->FcSf()) {
-          faces++;
-          onFaces += op->GetMtlIdx(f) == 1 ? 1 : 0;
-        }
-    }
-    EXPECT_EQ(faces, 2);
-    EXPECT_EQ(onShells, c.onShell ? 1 : 0);
-    EXPECT_EQ(onFaces, c.onShell ? 0 : 1);
   }
 }
 

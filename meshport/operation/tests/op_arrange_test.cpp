@@ -142,6 +142,14 @@ TEST_F(ArrangeTest, UnshareCopiesSharedAssembliesButNotParts) {
   EXPECT_EQ(part->PrGrpNum(), 2);
 }
 
+// The world's Euler operators, refusing every shell put into a group.
+class RefusingEuler : public brEuler1 {
+public:
+  void ADDSHL(brGroup *, brShell *, brShell *) override { throw brErrInvEuler("RefusingEuler", 1); }
+};
+
+// A loose shell makes the arrangement gather it into a group; that step is refused after the
+// axis-drawing group has left the tree, and the group still comes back to both its parents.
 TEST_F(ArrangeTest, AxisGroupsComeBackAlsoWhenAStepThrows) {
   w->RegAttr(brPtr<brAtData>(new brAtChar("G@AxsDrw")));
   brGroup *a = gp->GenGrp(), *b = gp->GenGrp(), *axis = gp->GenGrp();
@@ -150,11 +158,25 @@ TEST_F(ArrangeTest, AxisGroupsComeBackAlsoWhenAStepThrows) {
   axis->SetAttr(at, 0);
   gp->AddGrp(a, axis, nullptr);
   gp->AddGrp(b, axis, nullptr);
-  gp->ArrangeGrps(0);
+  brShell *loose = Shell();
+  RefusingEuler refusing;
+  brEuler *real = w->EulerCell.InUse;
+  w->EulerCell.InUse = &refusing;
+  EXPECT_THROW(gp->ArrangeGrps(0), brErrInvEuler);
   EXPECT_TRUE(axis->IsPrGrp(a));
   EXPECT_TRUE(axis->IsPrGrp(b));
-  gp->ReduceGrps(2);
-  EXPECT_EQ(axis->PrGrpNum() > 0, true);
+  EXPECT_EQ(axis->PrGrpNum(), 2);
+  EXPECT_THROW(gp->ReduceGrps(2), brErrInvEuler);
+  w->EulerCell.InUse = real;
+  EXPECT_EQ(loose->ShlGrp(), nullptr);
+  EXPECT_TRUE(axis->IsPrGrp(a));
+  EXPECT_TRUE(axis->IsPrGrp(b));
+  EXPECT_EQ(axis->PrGrpNum(), 2);
+  // Unrefused, the arrangement runs through and the group keeps its parents.
+  gp->ArrangeGrps(0);
+  EXPECT_NE(loose->ShlGrp(), nullptr);
+  EXPECT_TRUE(axis->IsPrGrp(a));
+  EXPECT_TRUE(axis->IsPrGrp(b));
 }
 
 TEST_F(ArrangeTest, ReduceBakesPlacementsIntoShells) {

@@ -227,11 +227,74 @@ TEST_F(MeasureTest, IntersectCases) {
   vb = {brVector(10, 10, -1), brVector(11, 10, 1), brVector(10, 11, 1)};
   b = poly(vb, pb);
   EXPECT_FALSE(a.Intersect(b, 0, nullptr));
+  // Coplanar with an edge parallel to one of the other's, 10 apart: they meet nowhere.
+  vb = {brVector(0, 10, 0), brVector(4, 10, 0), brVector(0, 14, 0)};
+  b = poly(vb, pb);
+  EXPECT_FALSE(a.Intersect(b, 1, &x)) << x.X() << " " << x.Y() << " " << x.Z();
+  // Coplanar, sharing part of an edge only: they meet on it.
+  vb = {brVector(2, 0, 0), brVector(6, 0, 0), brVector(4, -3, 0)};
+  b = poly(vb, pb);
+  ASSERT_TRUE(a.Intersect(b, 1, &x));
+  EXPECT_NEAR(x.Y(), 0, 1e-12);
+  EXPECT_GE(x.X(), 2 - 1e-12);
+  EXPECT_LE(x.X(), 4 + 1e-12);
   // A collinear "triangle" straddling the plane: no plane to settle it.
   vb = {brVector(1, 1, -1), brVector(1, 1, 0), brVector(1, 1, 1)};
   b = poly(vb, pb);
   EXPECT_THROW(a.Intersect(b, 0, nullptr), brErrNoSupport);
   EXPECT_THROW(b.Intersect(a, 0, nullptr), brErrNoSupport);
+}
+
+// An edge against a segment in its plane. Parallel ones meet only where they lie on one line and
+// their ranges overlap, at a point on both; so does a segment shrunk to a point.
+TEST_F(MeasureTest, EdgeCrossOfParallelAndPointSegments) {
+  // Whether x lies on the segment a-b (a point when a = b).
+  auto onSegment = [](brVector const &x, brVector const &a, brVector const &b) {
+    brVector d = b - a;
+    double t = d * d > 0 ? (x - a) * d / (d * d) : 0;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    brVector gap = a + t * d - x;
+    return gap * gap <= 1e-24;
+  };
+  brVector corners[3] = {brVector(0, 0, 0), brVector(4, 0, 0), brVector(0, 4, 0)};
+  brVector *pc[3] = {&corners[0], &corners[1], &corners[2]};
+  brCvxPlgn t;
+  t.Init(pc, 3);
+  struct Row {
+    char const *name;
+    brVector a, b;
+    bool meets;
+  } rows[] = {
+      {"crossing", brVector(1, -1, 0), brVector(1, 1, 0), true},
+      {"parallel apart", brVector(0, 10, 0), brVector(4, 10, 0), false},
+      {"parallel, just off the line", brVector(1, 1e-3, 0), brVector(3, 1e-3, 0), false},
+      {"collinear apart", brVector(5, 0, 0), brVector(9, 0, 0), false},
+      {"collinear overlapping", brVector(3, 0, 0), brVector(7, 0, 0), true},
+      {"collinear reversed, inside", brVector(3, 0, 0), brVector(1, 0, 0), true},
+      {"collinear covering", brVector(-2, 0, 0), brVector(9, 0, 0), true},
+      {"collinear touching an end", brVector(4, 0, 0), brVector(6, 0, 0), true},
+      {"a point on the edge", brVector(2, 0, 0), brVector(2, 0, 0), true},
+      {"a point off the edge", brVector(2, 1, 0), brVector(2, 1, 0), false},
+      {"a point past the end", brVector(5, 0, 0), brVector(5, 0, 0), false},
+  };
+  for (Row const &r : rows) {
+    SCOPED_TRACE(r.name);
+    brVector x(-99, -99, -99);
+    bool meets = t.EdgeCross(0, r.a, r.b, &x) != 0;
+    EXPECT_EQ(meets, r.meets) << x.X() << " " << x.Y() << " " << x.Z();
+    if (meets && r.meets) {
+      EXPECT_TRUE(onSegment(x, corners[0], corners[1])) << x.X() << " " << x.Y() << " " << x.Z();
+      EXPECT_TRUE(onSegment(x, r.a, r.b)) << x.X() << " " << x.Y() << " " << x.Z();
+    }
+  }
+  // An edge shrunk to a point meets a segment through it, and not one beside it.
+  brVector dot[3] = {brVector(1, 0, 0), brVector(1, 0, 0), brVector(0, 1, 0)};
+  brVector *pd[3] = {&dot[0], &dot[1], &dot[2]};
+  t.Init(pd, 3);
+  brVector x;
+  EXPECT_TRUE(t.EdgeCross(0, brVector(0, 0, 0), brVector(3, 0, 0), &x));
+  EXPECT_VEC_NEAR(x, 1, 0, 0, 1e-12);
+  EXPECT_FALSE(t.EdgeCross(0, brVector(0, 2, 0), brVector(3, 2, 0), &x));
 }
 
 // A point that no region claims (here a record whose slabs were spoiled on purpose, as

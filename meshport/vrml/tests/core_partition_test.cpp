@@ -100,6 +100,17 @@ TEST(CorePartition, DefUseShareOneNode)
     // Held by the root list, the children field and its label.
     EXPECT_EQ(SgNode::RefCount(twice.partition.RootNode(1)), 3);
     EXPECT_EQ(twice.partition.Labels()->Count(), 2);
+
+    // A label names its node once the body is read: a USE inside the body finds the older node of
+    // the name.
+    Loaded older("DEF A Box {}\nDEF A Group { children [ USE A ] }\n");
+    EXPECT_EQ(older.err, "");
+    ASSERT_EQ(older.partition.NumRootNodes(), 2);
+    auto* inner = static_cast<SgMFNode*>(older.partition.RootNode(1)->FindMember("children"));
+    ASSERT_EQ(inner->GetCount(), 1);
+    EXPECT_EQ(inner->GetArray()[0], older.partition.RootNode(0));
+    EXPECT_EQ(older.Class(0), "SgBox");
+    EXPECT_EQ(older.partition.FindLabel("A"), older.partition.RootNode(1));
 }
 
 // Deleting a root shifts the ones after it; a deleted root may be appended again (at the end), a held

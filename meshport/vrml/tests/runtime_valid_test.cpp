@@ -1,6 +1,6 @@
 // Valid scenes whose constructs reach across the usual order of reading: interface nodes bound twice
-// inside shared instances, labels inside one default value, a ROUTE inside the node it names, a
-// Script that holds itself. Each is read whole and without a diagnostic.
+// inside shared instances, labels inside one default value, a ROUTE inside a node's body. Each is
+// read whole and without a diagnostic; a node naming itself in its own body is not one of them.
 #include <memory>
 
 #include "SgAppearance.h"
@@ -160,24 +160,23 @@ DEF R2 Row { }
     EXPECT_EQ(static_cast<SgMFNode*>(again->LookUpMember("parts"))->GetCount(), 2);
 }
 
-TEST(ValidScenes, RouteInsideTheBodyOfTheNodeItNames)
+TEST(ValidScenes, RouteInsideABodyNamesNodesDefinedBefore)
 {
-    // A ROUTE may name only nodes defined before it; the node whose body holds it is one of them.
+    // A ROUTE inside a body sees the nodes defined before it; the node whose body holds it is named
+    // only once that body has been read.
     Scene s(R"(#VRML V2.0 utf8
 DEF Mover PositionInterpolator { key [ 0 1 ] keyValue [ 0 0 0, 1 1 1 ] }
-DEF Clock TimeSensor {
-  loop TRUE
-  ROUTE Clock.fraction_changed TO Mover.set_fraction
-}
+DEF Clock TimeSensor { loop TRUE }
 DEF Spot Transform {
   children [ Shape { geometry Box { } } ]
-  ROUTE Mover.value_changed TO Spot.set_translation
+  ROUTE Clock.fraction_changed TO Mover.set_fraction
 }
-DEF Spot2 Transform { ROUTE Spot.translation_changed TO Spot2.set_translation }
+DEF Spot2 Transform { translation 0 0 7 }
+Group { ROUTE Mover.value_changed TO Spot.set_translation ROUTE Spot.translation_changed TO Spot2.set_translation }
 )");
     EXPECT_EQ(s.status, 0);
     EXPECT_EQ(s.err, "");
-    EXPECT_EQ(s.partition.NumRootNodes(), 4);
+    EXPECT_EQ(s.partition.NumRootNodes(), 5);
     EXPECT_EQ(s.partition.Router()->RouteCount(), 3);
     // The routes are live: an event at the clock's end moves both transforms.
     SgSFFloat half;
@@ -185,57 +184,30 @@ DEF Spot2 Transform { ROUTE Spot.translation_changed TO Spot2.set_translation }
     s.Def<SgNode>("Clock")->SendEventOut("fraction", &half);
     EXPECT_FLOAT_EQ(s.Def<SgTransform>("Spot")->translation.Get()->x, 0.5f);
     EXPECT_FLOAT_EQ(s.Def<SgTransform>("Spot2")->translation.Get()->y, 0.5f);
+
+    Scene own("#VRML V2.0 utf8\nDEF T Transform { ROUTE T.translation_changed TO T.set_translation }\n");
+    EXPECT_NE(own.err.find("  Failed to look up T\n"), std::string::npos) << own.err;
+    EXPECT_EQ(own.partition.NumRootNodes(), 1);
+    EXPECT_EQ(own.partition.Router()->RouteCount(), 0);
 }
 
-TEST(ValidScenes, ScriptWhoseNodeFieldUsesItself)
+TEST(ValidScenes, ScriptCannotUseItselfInItsOwnBody)
 {
+    // The Script's label is made after its body: the USE inside finds no node, its label word is
+    // then met as a member name, and the Script is dropped; the label names no node.
     Scene s(R"(#VRML V2.0 utf8
 DEF Self Script {
   field SFNode me USE Self
-  field MFNode all [ USE Self ]
   url "javascript: function initialize() { }"
 }
+Group { }
 )");
     EXPECT_EQ(s.status, 0);
-    EXPECT_EQ(s.err, "");
+    EXPECT_NE(s.err.find("Failed to USE Self\n"), std::string::npos) << s.err;
+    EXPECT_NE(s.err.find("  Unknown Tag Self\n"), std::string::npos) << s.err;
+    EXPECT_EQ(s.partition.FindLabel("Self"), nullptr);
     ASSERT_EQ(s.partition.NumRootNodes(), 1);
-    auto* script = s.Def<SgScript>("Self");
-    ASSERT_NE(script, nullptr);
-    auto* me = static_cast<SgSFNode*>(script->LookUpMember("me"));
-    ASSERT_NE(me, nullptr);
-    EXPECT_EQ(*me->Get(), script);
-    auto* all = static_cast<SgMFNode*>(script->LookUpMember("all"));
-    ASSERT_NE(all, nullptr);
-    ASSERT_EQ(all->GetCount(), 1);
-    EXPECT_EQ(all->GetArray()[0], script);
-
-    // Written, it reads back the same; inside a prototype every instance's Script holds itself.
-    StringStream out;
-    ASSERT_EQ(s.partition.Write(&out, static_cast<const void*>(nullptr)), 0);
-    EXPECT_NE(out.Text().find("USE Self"), std::string::npos) << out.Text();
-    Scene back("#VRML V2.0 utf8\n" + out.Text());
-    EXPECT_EQ(back.err, "");
-    auto* again = back.Def<SgScript>("Self");
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(*static_cast<SgSFNode*>(again->LookUpMember("me"))->Get(), again);
-
-    Scene proto(R"(#VRML V2.0 utf8
-PROTO Ticker [ ] { DEF Me Script { field SFNode me USE Me field MFNode all [ USE Me ] } }
-Ticker { } Ticker { }
-)");
-    EXPECT_EQ(proto.err, "");
-    ASSERT_EQ(proto.partition.NumRootNodes(), 2);
-    SgNode* seen = nullptr;
-    for (int i = 0; i < 2; ++i) {
-        auto* ticker = static_cast<SgCustomNode*>(proto.partition.RootNode(i));
-        ASSERT_NE(ticker->Body(), nullptr);
-        SgNode* copy = ticker->Body()->RootNode(0);
-        ASSERT_NE(copy, nullptr);
-        EXPECT_NE(copy, seen);
-        seen = copy;
-        EXPECT_EQ(*static_cast<SgSFNode*>(copy->LookUpMember("me"))->Get(), copy);
-        EXPECT_EQ(static_cast<SgMFNode*>(copy->LookUpMember("all"))->GetArray()[0], copy);
-    }
+    EXPECT_STREQ(s.partition.RootNode(0)->ClassName(), "SgGroup");
 }
 
 // What is invalid still gets its diagnostic.
@@ -248,7 +220,7 @@ TEST(ValidScenes, InvalidNamesStillReported)
         {"Group { children [ USE Nowhere ] }", "Failed to USE Nowhere"},
         {"DEF T TimeSensor { ROUTE T.fraction_changed TO Later.set_fraction }", "Failed to look up"},
         {"Script { field SFNode me USE Me }", "Failed to USE Me"},
-        // Only a Script may hold itself, and only by its own fields: anything else closes a cycle.
+        // A node's own label is not yet made while its body is read.
         {"DEF G Group { children [ USE G ] }", "Failed to USE G"},
         {"DEF S Script { field SFNode g Group { children USE S } }", "Failed to USE S"},
         {"DEF T Transform { children [ Group { children [ USE T ] } ] }", "Failed to USE T"},
