@@ -306,6 +306,40 @@ void brTpBuild::AddChLyr(brLayer *parent, brLayer *child, brLayer *before) {
   }
 }
 
+namespace {
+
+// A fresh set of the same kind holding the same members: an ordered one in their order, a
+// sorted one sorted anew.
+void Renew(brGrpHash *&set) {
+  if (!set) return;
+  brGrpHash *fresh = new brGrpHash(set->IsSorted());
+  try {
+    int pos = -1;
+    for (brTpElem *e = set->FirstElem(&pos); e; e = set->NextElem(pos, &pos)) fresh->AddElem(e, nullptr);
+  } catch (...) {
+    delete fresh;
+    throw;
+  }
+  delete set;
+  set = fresh;
+}
+
+}  // namespace
+
+void brTpBuild::RenewSets(brModel *m) {
+  for (brGroup *g = m->m_grp; g; g = g->NextGrp()) {
+    Renew(g->m_par);
+    Renew(g->m_ch);
+    Renew(g->m_shl);
+    Renew(g->m_lyrs);
+  }
+  for (brLayer *l = m->m_lyr; l; l = l->NextLyr()) {
+    Renew(l->m_grps);
+    Renew(l->m_shls);
+  }
+  for (brShell *s = m->m_shl; s; s = s->NextShl()) Renew(s->m_lyrs);
+}
+
 void brTpBuild::RelChLyr(brLayer *child) {
   brLayer *p = child->m_par;
   if (!p) return;

@@ -223,22 +223,26 @@ brModel *brBasic0::CopyMdl(brModel *m, brArray<brShell *> const *selection) {
       c.Enter(x, l->ElID());
     }
     B::TopLyrOf(n) = B::TopLyrOf(n) ? B::NextOf(B::TopLyrOf(n)) : nullptr;
-    for (brShell *s = m->TopShl(); s; s = s->NextShl()) {
-      if (!c.Taken(s)) continue;
-      brShell *x = c.Find(s);
-      if (s->ShlGrp())
-        if (brGroup *g = c.Find(s->ShlGrp())) B::AddShl(g, x);
-      brArray<brLayer *> ls = s->AllShlLyr();
-      for (int i = 0; i < ls.Size(); i++) B::AddLyrShl(c.Find(ls[i]), x);
-    }
+    // Each ordered set is filled from its owner, in the owner's order; the sorted sets on the
+    // other side of the links fill themselves.
     for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) {
       if (!c.Taken(g)) continue;
       brGroup *x = c.Find(g);
       brArray<brGroup *> ch = g->AllChGrp();
       for (int i = 0; i < ch.Size(); i++)
         if (c.Taken(ch[i])) B::AddGrp(x, c.Find(ch[i]));
-      brArray<brLayer *> ls = g->AllGrpLyr();
-      for (int i = 0; i < ls.Size(); i++) B::AddLyrGrp(c.Find(ls[i]), x);
+      brArray<brShell *> sh = g->AllShl();
+      for (int i = 0; i < sh.Size(); i++)
+        if (c.Taken(sh[i])) B::AddShl(x, c.Find(sh[i]));
+    }
+    for (brLayer *l = m->TopLyr(); l; l = l->NextLyr()) {
+      brLayer *x = c.Find(l);
+      brArray<brGroup *> gs = l->AllLyrGrp();
+      for (int i = 0; i < gs.Size(); i++)
+        if (c.Taken(gs[i])) B::AddLyrGrp(x, c.Find(gs[i]));
+      brArray<brShell *> sh = l->AllLyrShl();
+      for (int i = 0; i < sh.Size(); i++)
+        if (c.Taken(sh[i])) B::AddLyrShl(x, c.Find(sh[i]));
     }
     for (brLayer *l = m->TopLyr(); l; l = l->NextLyr())
       for (brLayer *ch = l->TopChLyr(); ch; ch = ch->NextSibLyr()) B::AddChLyr(c.Find(l), c.Find(ch), nullptr);

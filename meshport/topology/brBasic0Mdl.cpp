@@ -209,15 +209,7 @@ void brBasic0::PackMdl(brModel *m) {
     if (t == 22 || (t > 24 && t < 33) || t == 34) continue;
     B::MaxIDOf(m, static_cast<brElType>(t)) = c[t - 16];
   }
-  // Membership sets look members up by number: rebuild them in their order.
-  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) {
-    brArray<brGroup *> par = g->AllPrGrp(), ch = g->AllChGrp();
-    brArray<brShell *> sh = g->AllShl();
-    for (int i = 0; i < par.Size(); i++) B::RelGrp(par[i], g);
-    for (int i = 0; i < ch.Size(); i++) B::RelGrp(g, ch[i]);
-    for (int i = 0; i < sh.Size(); i++) B::RelShl(g, sh[i]);
-    for (int i = 0; i < par.Size(); i++) B::AddGrp(par[i], g);
-    for (int i = 0; i < ch.Size(); i++) B::AddGrp(g, ch[i]);
-    for (int i = 0; i < sh.Size(); i++) B::AddShl(g, sh[i]);
-  }
+  // Membership sets look members up by number: each is made anew in its own order, without
+  // moving anything in the set on the other side of a link.
+  B::RenewSets(m);
 }

@@ -498,6 +498,10 @@ public:
   static void RelLyrShl(brLayer *y, brShell *s);
   static void AddChLyr(brLayer *parent, brLayer *child, brLayer *before);
   static void RelChLyr(brLayer *child);
+  // After the model's elements were renumbered: every membership set of its groups, layers and
+  // shells made anew, an ordered set in its own order, a sorted set in the order of the new
+  // numbers, so that look-ups by number find the members again.
+  static void RenewSets(brModel *m);
   // The group transformation: keeps MatCP x MatPC the identity.
   static void TrsGrp(brGroup *g, brMatrix const &m);
   static void SetGrpType(brGroup *g, brGrpType t);

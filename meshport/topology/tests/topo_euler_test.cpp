@@ -195,6 +195,53 @@ TEST_F(TopoTest, CopyOfAModelIsIdForIdAndCopyOfASelectionTakesOnlyIt) {
   bas->DelMdl(p);
 }
 
+// Every membership set, in its own order: a group's parents, children, shells and layers, a
+// layer's groups and shells, a shell's layers ("G<id>:parents|children|shells|layers").
+std::string SetOrders(brModel *m) {
+  auto ids = [](auto const &a) {
+    std::string r;
+    for (int i = 0; i < a.Size(); i++) r += (i ? " " : "") + std::to_string(a[i]->ElID());
+    return r;
+  };
+  std::string o;
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp())
+    o += " G" + std::to_string(g->ElID()) + ":" + ids(g->AllPrGrp()) + "|" + ids(g->AllChGrp()) + "|" +
+         ids(g->AllShl()) + "|" + ids(g->AllGrpLyr());
+  for (brLayer *l = m->TopLyr(); l; l = l->NextLyr())
+    o += " Y" + std::to_string(l->ElID()) + ":" + ids(l->AllLyrGrp()) + "|" + ids(l->AllLyrShl());
+  for (brShell *s = m->TopShl(); s; s = s->NextShl()) o += " S" + std::to_string(s->ElID()) + ":" + ids(s->AllShlLyr());
+  return o;
+}
+
+// A copy fills each ordered set from its owner in the owner's order, whatever the rings' order;
+// packing renumbers the members and keeps every set's order (the sorted ones sorted by the new
+// numbers), without one group's rebuild moving another group's children.
+TEST_F(TopoTest, CopyAndPackKeepTheOrderOfEveryMembershipSet) {
+  std::vector<brVertex *> v;
+  brShell *a = Cube(v), *b = Cube(v, 3.0), *c = Cube(v, 6.0);
+  brGroup *g1 = bas->GENGRP(m), *g2 = bas->GENGRP(m), *g3 = bas->GENGRP(m), *g4 = bas->GENGRP(m);
+  bas->ADDGRP(g1, g2, nullptr);
+  bas->ADDGRP(g1, g3, g2);
+  bas->ADDSHL(g4, b, nullptr);
+  bas->ADDSHL(g4, a, nullptr);
+  brLayer *y1 = bas->GENLYR(m), *y2 = bas->GENLYR(m), *y3 = bas->GENLYR(m);
+  bas->ADDLGRP(y1, g3, nullptr);
+  bas->ADDLGRP(y1, g2, nullptr);
+  bas->ADDLGRP(y2, g2, nullptr);
+  bas->ADDLGRP(y3, g2, nullptr);
+  bas->ADDLSHL(y1, b, nullptr);
+  bas->ADDLSHL(y1, c, nullptr);
+  std::string const source = " G4:||2 1| G1:|3 2|| G2:1|||1 2 3 G3:1|||1 Y3:2| Y1:3 2|2 3 Y2:2| S3:1 S1: S2:1";
+  ASSERT_EQ(SetOrders(m), source);
+  brModel *copy = bas->CopyMdl(m, nullptr);
+  EXPECT_EQ(SetOrders(copy), source);
+  bas->DelMdl(copy);
+  // New numbers follow the rings: shells c, a, b; groups g4, g1, g2, g3; layers y3, y1, y2.
+  bas->PackMdl(m);
+  EXPECT_EQ(SetOrders(m), " G1:||3 2| G2:|4 3|| G3:2|||1 2 3 G4:2|||2 Y1:3| Y2:4 3|3 1 Y3:3| S1:2 S2: S3:2");
+  EXPECT_EQ(m->Check(), 0);
+}
+
 // The local histories that the model operations make are numbered 2; a copy's history takes
 // the number of its source's.
 TEST_F(TopoTest, ModelHistoriesAreNumberedTwo) {
