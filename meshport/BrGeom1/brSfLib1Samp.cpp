@@ -181,8 +181,9 @@ brArray<brBound> &brSfLib1::SampleBound(brArray<brBound> &out, brArray<brBound> 
     brBound R(m, dflags);
     for (int k = 0; k < m; k++) {
       brVector a = uv[static_cast<size_t>(k)], e = uv[static_cast<size_t>((k + 1) % m)];
-      if (clear)
-        R[k].SetLine(a, e, tol > 0.0 ? tol : dt);
+      // The kind follows whether the caller asked for the all-clear answer, not the answer.
+      if (allClear)
+        R[k].SetLine(a, e, dt);
       else
         R[k].SetLine(a, e, static_cast<brSfData *>(nullptr));
       if (tex) R.Coord(k) = crd[static_cast<size_t>(k)];

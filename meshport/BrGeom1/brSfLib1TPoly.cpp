@@ -32,7 +32,7 @@ constexpr int kLineJoin = 3502;
 
 // Where a parameter point lies against the sampled boundaries, seen along the reference normal,
 // by the world's crossing library: 2 inside, 1 on a boundary, 0 outside. The point takes the
-// sides' space: 3-D lines when the boundary kept clear of the inner grid, else parameter lines.
+// sides' space (the sampling gives lines in the plane of the parameters, not on a surface).
 int Classify(brCross &cross, brArray<brBound> const &B, double u, double v, brVector const &ref) {
   brPoint p;
   if (B[0][0].SpType() == 0)
@@ -281,7 +281,7 @@ brPolygon brSfLib1::TriBound(brArray<brBound> const &bounds, brSurface const &S,
     int centre = allClear ? Classify(cross, B, (bu0 + bu1) / 2, (bv0 + bv1) / 2, ref) : 0;
     if (allClear) anyInside = centre == 2;
     std::optional<ClearOfSides> clear;
-    if (!allClear && B[0][0].SpType() != 0) clear.emplace(B);
+    if (!allClear) clear.emplace(B);
     // The joins take a vertex within the distance tolerance of an edge as on it, and an edge
     // that passes within it of a vertex as touching: a grid point that near a side, or near
     // enough to a corner that every edge from it passes the corner that near, could be joined to

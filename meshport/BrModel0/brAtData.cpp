@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr char kSrc[] = "brAtData.cpp";
+constexpr char kSrc[] = "brAtData";
 constexpr int kLineName = 1746;
 constexpr int kLineNameMem = 1741;
 constexpr int kLineHeap = 1790;

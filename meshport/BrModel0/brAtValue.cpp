@@ -17,7 +17,7 @@ namespace {
 
 using brIO::Codec;
 
-constexpr char kSrc[] = "brAtData.cpp";
+constexpr char kSrc[] = "brAtData";
 constexpr int kLineSetShared = 2110;
 constexpr int kLineNoBuf = 2120;
 constexpr int kLineLineEnd = 2130;

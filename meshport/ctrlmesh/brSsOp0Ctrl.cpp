@@ -24,14 +24,18 @@ int TypeOf(brSfSet *ss) { return ss ? ss->SsType() : -1; }
 using brRound::Rounded;
 
 // Positions and tangents of the given vertices, all read from the polygon as it is.
-Rounded RoundVertices(Rounder &r, std::vector<brVertex *> const &vs) {
+Rounded RoundVertices(brSsOp0 *op, std::vector<brVertex *> const &vs) {
   Rounded out;
   for (brVertex *v : vs) {
-    brRound::Weights w = r.VtxRndWeights(v);
-    brRound::Points p = r.VtxRndPoints(v, w);
-    std::vector<brVector> t = r.VtxTangents(v, w, p);
-    out.pos[v] = p.D;
-    for (size_t i = 0; i < t.size(); i++) out.tan[w.hs[i]] = t[i];
+    int corner = 0;
+    brArray<int> crease;
+    brArray<double> weight;
+    int k = op->VtxRndWeights(v, &corner, &crease, &weight);
+    brVector pos;
+    brArray<brVector> t = op->VtxRndPoints(v, k, corner, &crease, &weight, &pos, nullptr, nullptr);
+    out.pos[v] = pos;
+    std::vector<brHalf *> hs = Outgoing(v);
+    for (int i = 0; i < t.Size() && i < static_cast<int>(hs.size()); i++) out.tan[hs[i]] = t[i];
   }
   return out;
 }
@@ -106,9 +110,10 @@ bool PairsUp(brShell *S, brShell *T) {
 void brSsOp0::PolyToCtrlSet(brSfSet *ss) {
   if (TypeOf(ss) != 0) throw brErrInvSsType(kSrc, 100);
   brShell *s = ss->SsShl();
-  Rounder r(s);
+  Rounder r;
+  brRound::RunScope run(this, r);
   SetLoopCenters(s, 0, r);
-  Rounded rd = RoundVertices(r, AllVertices(s));
+  Rounded rd = RoundVertices(this, AllVertices(s));
   brEuler *eu = Eu();
   eu->ChgSetType(s, -1, 1, 0, 0);
   for (brVertex *v : AllVertices(s)) {
@@ -181,11 +186,12 @@ void brSsOp0::UnlinkShls(brShell *S, brShell *T) {
 brArray<brSurface *> brSsOp0::UpdateCtrlSet(brSfSet *poly) {
   brShell *T = CheckedPartner(this, poly, 130);
   brShell *S = poly->SsShl();
-  Rounder r(S);
+  Rounder r;
+  brRound::RunScope run(this, r);
   brArray<brSurface *> result = SetLoopCenters(S, 1, r);
   std::vector<brVertex *> listed = ChangeList(S);
   std::vector<brVertex *> partners = ChangeList(T);
-  Rounded rd = RoundVertices(r, listed);
+  Rounded rd = RoundVertices(this, listed);
   ApplyToPartner(S, T, listed, partners, rd);
   return result;
 }
@@ -382,17 +388,20 @@ void brSsOp0::StoreEdTangents(brShell *s) {
 
 // The coefficients with which the rounding makes V's position from the polygon positions, added
 // into row i.
-void brSsOp0::RndRow(brVertex *V, brRound::Weights const &W, brSparMat &M, int i,
+void brSsOp0::RndRow(brVertex *V, int k, int corner, brArray<int> const &crease,
+                     brArray<double> const &weight, brSparMat &M, int i,
                      std::unordered_map<brVertex *, int> const &idx) {
   auto add = [&](int i, brVertex *v, double x) {
     auto it = idx.find(v);
     if (it != idx.end()) M.Set(i, it->second, M.Get(i, it->second) + x);
   };
-  int m = static_cast<int>(W.hs.size());
-  if (W.k <= 1) {
+  std::vector<brHalf *> hs = Outgoing(V);
+  int m = static_cast<int>(hs.size());
+  if (crease.Size() != m || weight.Size() != m) return;
+  if (k <= 1) {
     for (int j = 0; j < m; j++) {
-      double L = W.w[j], Mw = W.w[(j + m - 1) % m];
-      brHalf *h = W.hs[j];
+      double L = weight[j], Mw = weight[(j + m - 1) % m];
+      brHalf *h = hs[j];
       int cnt = 0;
       brHalf *x = h;
       do {
@@ -405,12 +414,12 @@ void brSsOp0::RndRow(brVertex *V, brRound::Weights const &W, brSparMat &M, int i
       add(i, h->MateHf()->HfVx(), L * (1 - Mw) / 2 / m);
       add(i, h->PrevHf()->HfVx(), (1 - L) * Mw / 2 / m);
     }
-  } else if (W.k == 2 && !W.corner) {
+  } else if (k == 2 && !corner) {
     for (int j = 0; j < m; j++) {
-      if (!W.crease[j]) continue;
-      double d = W.w[j] / 2;
+      if (!crease[j]) continue;
+      double d = weight[j] / 2;
       add(i, V, (1 - d) / 2);
-      add(i, W.hs[j]->MateHf()->HfVx(), d / 2);
+      add(i, hs[j]->MateHf()->HfVx(), d / 2);
     }
   } else {
     add(i, V, 1.0);
@@ -419,17 +428,19 @@ void brSsOp0::RndRow(brVertex *V, brRound::Weights const &W, brSparMat &M, int i
 
 // One sparse system per coordinate, solved before anything changes; nothing for one vertex or
 // none.
-void brSsOp0::InverseRound(brShell *s, std::vector<brVertex *> const &vs, std::vector<double> sol[3]) {
+void brSsOp0::InverseRound(brShell *, std::vector<brVertex *> const &vs, std::vector<double> sol[3]) {
   int n = static_cast<int>(vs.size());
   if (n <= 1) return;
   std::unordered_map<brVertex *, int> idx;
   for (int i = 0; i < n; i++) idx[vs[i]] = i;
   brSparMat M(n);
-  Rounder r(s);
   for (int i = 0; i < n; i++) {
     brVertex *V = vs[i];
-    brRound::Weights W = r.VtxRndWeights(V);
-    RndRow(V, W, M, i, idx);
+    int corner = 0;
+    brArray<int> crease;
+    brArray<double> weight;
+    int k = VtxRndWeights(V, &corner, &crease, &weight);
+    RndRow(V, k, corner, crease, weight, M, i, idx);
   }
   for (int c = 0; c < 3; c++) {
     std::vector<double> b(n);
@@ -444,25 +455,33 @@ void brSsOp0::InverseRound(brShell *s, std::vector<brVertex *> const &vs, std::v
 
 // Half-edge factors that reproduce the stored tangents before their projection.
 void brSsOp0::FitHfFacts(brShell *s, std::vector<brVertex *> const &vs) {
-  Rounder r(s);
-  double G = r.G();
+  Rounder r;
+  brRound::RunScope run(this, r);
+  double G = brRound::EdgePointDivisor(s);
+  double ptol = Eps()->PrmTol(), dtol = Eps()->DistTol();
   for (brVertex *V : vs) {
-    brRound::Weights W = r.VtxRndWeights(V);
-    brRound::Points P = r.VtxRndPoints(V, W);
+    int corner = 0;
+    brArray<int> crease;
+    brArray<double> weight;
+    int k = VtxRndWeights(V, &corner, &crease, &weight);
+    brVector D;
+    brArray<brVector> P, E;
+    VtxRndPoints(V, k, corner, &crease, &weight, &D, &P, &E);
     brVector N, Na, Nb;
-    r.Normals(W, P, &N, &Na, &Nb);
-    int m = static_cast<int>(W.hs.size());
+    RndNormals(V, P, &N, &Na, &Nb);
+    std::vector<brHalf *> hs = Outgoing(V);
+    int m = static_cast<int>(hs.size());
     for (int i = 0; i < m; i++) {
       brVector A, B, C;
-      if (!r.HfRndFrame(P.D, N, Na, Nb, P, i, &A, &B, &C)) continue;
+      if (!HfRndFrame(D, N, Na, Nb, P, E, i, &A, &B, &C)) continue;
       brVector T;
-      if (!TakeTangent(W.hs[i], &T)) continue;
-      brVector w = T / (4.0 * Rounder::TangentScale(W.hs[i], m));
+      if (!TakeTangent(hs[i], &T)) continue;
+      brVector w = T / (4.0 * TangentScale(hs[i], m));
       double x = 0, y = 0, z = 0;
-      if (!w.Decomp(A, B, C, x, y, z, 1e-8, r.ptol)) continue;
-      ClrHfFact(W.hs[i], nullptr);
+      if (!w.Decomp(A, B, C, x, y, z, 1e-8, ptol)) continue;
+      ClrHfFact(hs[i], nullptr);
       brVector f(x * G, y * G, z * G);
-      if (!f.IsSame(brVector(0, 1, 0), r.dtol)) SetHfFact(W.hs[i], &f);
+      if (!f.IsSame(brVector(0, 1, 0), dtol)) SetHfFact(hs[i], &f);
     }
   }
 }

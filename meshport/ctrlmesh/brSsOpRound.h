@@ -1,11 +1,9 @@
-// The rounding of one polygon vertex: its weights from the rounding factors, its rounded
-// position, the corner and edge points around it and the tangents of its edges. The result is
-// linear in the polygon positions, which the inverse rounding uses.
+// The work data of a rounding run of polygon vertices (brSsOp0::VtxRndWeights,
+// brSsOp0::VtxRndPoints): the loop centres, taken once, and the result of the run.
 #ifndef BR_SS_OP_ROUND_H
 #define BR_SS_OP_ROUND_H
 
 #include <unordered_map>
-#include <vector>
 
 #include "brOpUtil.h"
 
@@ -16,52 +14,40 @@ namespace brRound {
 extern double const K;   // 2 - sqrt 2
 extern double const C3;  // the extra pull of a vertex of valence 3
 
-struct Weights {
-  std::vector<brHalf *> hs;  // outgoing half-edges in rotation order
-  std::vector<int> crease;
-  std::vector<double> w;
-  std::vector<double> fe;  // edge factors, 0 beside a face without surface
-  int corner = 0;
-  int k = 0;
-};
-
-struct Points {
-  brVector D;                    // rounded position
-  std::vector<brVector> P, E;    // corner points, edge points
-  int c = 0;                     // edges with a bare side or a zero factor
-  bool border = false;           // an edge with a face without surface
-};
-
 // Rounded positions and tangents of a set of vertices, read from the polygon as it is.
 struct Rounded {
   std::unordered_map<brVertex *, brVector> pos;
   std::unordered_map<brHalf *, brVector> tan;
 };
 
-// The work data of one rounding run: loop centres taken from the positions as they are when
-// first asked for, and the tolerances.
+// The mean of the positions of a loop's vertices.
+brVector LoopMean(brLoop *l);
+// 1 - the shell factor of s ("S@RndFact", 0 by default), clamped to [0.5, 1.5].
+double ShellPull(brShell *s);
+// What a half-edge factor's displacement of an edge point is divided by on shell s.
+double EdgePointDivisor(brShell *s);
+
+// Loop centres taken from the positions as they are when first asked for, so that they stay
+// what they were while the run moves vertices; nothing of them is left on the loops.
 class Rounder {
 public:
-  explicit Rounder(brShell *shell);
-  double ShellFactor() const { return m_s; }
   brVector LoopCentre(brLoop *l);
 
-  Weights VtxRndWeights(brVertex *v);
-  Points VtxRndPoints(brVertex *v, Weights const &w);
-  // The tangent of each outgoing half-edge, scaled as a cubic Bezier derivative.
-  std::vector<brVector> VtxTangents(brVertex *v, Weights const &w, Points const &p);
-  // The normal N of the corner polygon and, at valence 2, the loop normals Na, Nb.
-  void Normals(Weights const &w, Points const &p, brVector *N, brVector *Na, brVector *Nb);
-  bool HfRndFrame(brVector const &D, brVector const &N, brVector const &Na, brVector const &Nb,
-               Points const &p, int i, brVector *A, brVector *B, brVector *C) const;
-  static double TangentScale(brHalf *h, int n);
-  double G() const;
+private:
+  std::unordered_map<brLoop *, brVector> m_cen;
+};
 
-  double ptol, dtol;
+// Makes a run's centres the ones the rounding of op reads while it lives.
+class RunScope {
+public:
+  RunScope(brSsOp0 *op, Rounder &r);
+  ~RunScope();
+  RunScope(RunScope const &) = delete;
+  RunScope &operator=(RunScope const &) = delete;
 
 private:
-  double m_s;
-  std::unordered_map<brLoop *, brVector> m_cen;
+  brSsOp0 *m_op;
+  Rounder *m_was;
 };
 
 }  // namespace brRound

@@ -750,14 +750,14 @@ int CurrentStep(brBasic0::Parsed const &parsed) {
 }  // namespace
 
 // Builds the parsed content in the current model m (which has a history, closed) as one step:
-// the records up to the mark become the step and are replayed through the history; those after
-// it (attributes of kind 0) are done without being recorded. The step is then opened again for
+// the records before the mark become the step and are replayed through the history; the mark and
+// those after it (attributes of kind 0) are done without being recorded. The step is then opened again for
 // the attribute migration and the step-end hooks. A failure leaves m as it was and throws; a
 // scratch model, which the caller deletes then, is built without a trial on a copy of it.
 void brBasic0::ReadMdlBody(brModel *m, Parsed const &in, int grpBase, int lyrBase, bool merge,
                            bool scratch) {
   brHistory *h = m->LcHst();
-  size_t cut = in.lastMark >= 0 ? static_cast<size_t>(in.lastMark) + 1 : in.ops.size();
+  size_t cut = in.lastMark >= 0 ? static_cast<size_t>(in.lastMark) : in.ops.size();
   brArray<brPtr<brOpData>> step(static_cast<int>(cut));
   for (size_t i = 0; i < cut; i++) step[static_cast<int>(i)] = in.ops[i];
   OwnModelReplay own(this, scratch);

@@ -894,17 +894,78 @@ TEST_F(TessTest, BoundariesSampleIntoTheParameterPlane) {
 }
 
 
+// The square boundary of a patch: its four sides, counter-clockwise.
+brBound PatchSquare(brSurface const &patch) {
+  brBound outer(4, 0);
+  outer[0] = patch.IsoCurve(3, 0.0);
+  outer[1] = patch.IsoCurve(1, 1.0);
+  outer[2] = patch.IsoCurve(3, 1.0).Reversed();
+  outer[3] = patch.IsoCurve(1, 0.0).Reversed();
+  return outer;
+}
+
+// A hole of straight sides through the patch points over the square [h0, h1] x [h0, h1].
+brBound PatchHole(brSurface const &patch, double h0, double h1) {
+  brVector q[4];
+  double hu[4] = {h0, h0, h1, h1}, hv[4] = {h0, h1, h1, h0};
+  for (int i = 0; i < 4; i++) patch.Eval(hu[i], hv[i], &q[i], nullptr, nullptr, nullptr);
+  brBound hole(4, 0);
+  for (int i = 0; i < 4; i++) hole[i].SetLine(q[i], q[(i + 1) % 4], 0.0);
+  return hole;
+}
+
+// The kind of the sampled sides follows whether the caller asks for the all-clear answer, not
+// the answer: asked for, ordinary lines with the distance tolerance; else parameter-space lines.
+TEST_F(TessTest, SampledSidesAreOrdinaryLinesWhenTheAllClearAnswerIsAskedFor) {
+  brVector net[16];
+  brSurface patch = Dome(net);
+  brBound outer = PatchSquare(patch);
+  brBound hole = PatchHole(patch, 0.35, 0.65);
+  brBox inner(brVector(0.25, 0.25, 0), brVector(0.75, 0.75, 0), 0, 1e-6);
+  brSurface S = patch.Prepared(nullptr);
+  struct Case {
+    char const *name;
+    int bounds, mode;
+    double divTol;
+    bool askClear;
+    int clear, spType;
+    double tol;
+  } const cases[] = {
+      {"one boundary, asked", 1, 1, 0.0, true, 1, 0, 1e-6},
+      {"two boundaries, asked", 2, 1, 0.0, true, 0, 0, 1e-6},
+      {"one boundary, division tolerance 0.01", 1, 2, 0.01, true, 1, 0, 1e-6},
+      {"two boundaries, not asked", 2, 1, 0.0, false, -1, 1, 0.0},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    brArray<brBound> in;
+    in.Insert(outer, -1);
+    if (c.bounds == 2) in.Insert(hole, -1);
+    brArray<brBound> smp;
+    int clear = -1;
+    lib1->SampleBound(smp, in, S, 0, c.mode, 4, c.divTol, nullptr, nullptr, c.askClear ? &inner : nullptr,
+                      c.askClear ? &clear : nullptr);
+    EXPECT_EQ(clear, c.clear);
+    ASSERT_EQ(smp.Size(), c.bounds);
+    for (int b = 0; b < smp.Size(); b++) {
+      ASSERT_GT(smp[b].Size(0), 3);
+      for (int k = 0; k < smp[b].Size(0); k++) {
+        EXPECT_EQ(smp[b][k].SpType(), c.spType) << b << " " << k;
+        if (c.spType == 0) {
+          EXPECT_EQ(smp[b][k].CvTol(), c.tol) << b << " " << k;
+        }
+      }
+    }
+  }
+}
+
 // ---- curved regions --------------------------------------------------------------------------
 
 TEST_F(TessTest, CurvedRegionsTriangulateOnTheirSurface) {
   // A bicubic dome over [0, 3] x [0, 3].
   brVector net[16];
   brSurface patch = Dome(net);
-  brBound outer(4, 0);
-  outer[0] = patch.IsoCurve(3, 0.0);
-  outer[1] = patch.IsoCurve(1, 1.0);
-  outer[2] = patch.IsoCurve(3, 1.0).Reversed();
-  outer[3] = patch.IsoCurve(1, 0.0).Reversed();
+  brBound outer = PatchSquare(patch);
   // The face that is the patch itself goes to the patch's own polygon.
   brArray<brBound> one;
   one.Insert(outer, -1);
@@ -913,11 +974,7 @@ TEST_F(TessTest, CurvedRegionsTriangulateOnTheirSurface) {
   EXPECT_EQ(nat.PntSize(), own.PntSize());
   // With a hole the region is built on the work shell over the patch's division grid.
   double h0 = 0.35, h1 = 0.65;
-  brVector q[4];
-  double hu[4] = {h0, h0, h1, h1}, hv[4] = {h0, h1, h1, h0};
-  for (int i = 0; i < 4; i++) patch.Eval(hu[i], hv[i], &q[i], nullptr, nullptr, nullptr);
-  brBound hole(4, 0);
-  for (int i = 0; i < 4; i++) hole[i].SetLine(q[i], q[(i + 1) % 4], 0.0);
+  brBound hole = PatchHole(patch, h0, h1);
   brArray<brBound> two;
   two.Insert(outer, -1);
   two.Insert(hole, -1);
@@ -1200,3 +1257,4 @@ TEST_F(FaceTessTest, ColourBarMapsCornerValuesOntoTheBar) {
     }
   }
 }
+

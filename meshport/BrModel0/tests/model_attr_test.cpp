@@ -9,6 +9,7 @@
 
 #include "brAtHash.h"
 #include "brAtValue.h"
+#include "kaxErrorSite.h"
 #include "model_test_env.h"
 
 namespace {
@@ -59,6 +60,34 @@ TEST(AttrNames, KindsStorageAndOwners) {
   EXPECT_STREQ(Make(new brAtInt("M+_Projection"))->AtName(), "M+_Projection");
   EXPECT_THROW(brAtInt("E&Bad"), brErrInvAttr);
   EXPECT_THROW(brAtInt("E"), brErrInvAttr);
+}
+
+// Errors of the attribute base and of the value classes name the attribute base as their
+// source, with the line of the throw.
+TEST(AttrNames, ErrorsNameTheAttributeBase) {
+  brPtr<brAtData> shared = Make(new brAtInt("E!Int"));
+  brPtr<brAtData> second = shared;
+  brAtInt proto("E!Int");
+  brAtPolygon plg("F!PlgDat");
+  int v[] = {1, 2}, used = 0;
+  struct Row {
+    char const *what;
+    std::function<std::string()> site;
+    char const *want;
+  } const rows[] = {
+      {"flag character outside the eight",
+       [] { return ErrorSite<brErrInvAttr>([] { brAtInt("E&Bad"); }); }, "brAtData:1746"},
+      {"name of one character", [] { return ErrorSite<brErrInvAttr>([] { brAtDouble("E"); }); },
+       "brAtData:1746"},
+      {"value set while held twice",
+       [&] { return ErrorSite<brErrInvAttr>([&] { shared->SetData(v, 2); }); }, "brAtData:2110"},
+      {"count beyond the bytes there are",
+       [&] { return ErrorSite<brErrInvFormat>([&] { proto.Decode(1, "\t99\n\t1\n", 7, &used); }); },
+       "brAtData:2140"},
+      {"polygon set resized", [&] { return ErrorSite<brErrNoSupport>([&] { plg.ChgSize(2); }); },
+       "brAtData:2160"},
+  };
+  for (Row const &r : rows) EXPECT_EQ(r.site(), r.want) << r.what;
 }
 
 TEST(AttrNames, ShortSystemNamesAreReadOnlyToTheirEnd) {

@@ -12,6 +12,7 @@
 #include "brModel.h"
 #include "brPropAttr.h"
 #include "brPropTab.h"
+#include "kaxErrorSite.h"
 
 namespace {
 
@@ -105,6 +106,8 @@ TEST(PropTable, DamagedEncodingsReadNothing) {
 }
 
 TEST(PropTable, CopySetDataAndChgData) {
+  // A name the attribute base refuses: its error, with the base's source and line.
+  EXPECT_EQ(ErrorSite<brErrInvAttr>([] { MtlTab("M?MtlTab"); }), "brAtData:1746");
   brPtr<brAtData> t = Table({Mtl("h", 0), Mtl("a", 0.1), Mtl("b", 0.2)});
   EXPECT_EQ(t->AtClass(), -1);
   EXPECT_FALSE(t->IsSame(t));

@@ -18,16 +18,13 @@ template <class T, class Make> struct brCellFill {
 template <class T, class Make> brCellFill(brLibCell<T> &, Make) -> brCellFill<T, Make>;
 
 // Asks every factory for level 0 and then level 1 and keeps the answers in the level
-// places. The highest level that every cell has becomes current as a whole (no cell
-// mixes levels); when neither level is complete the current libraries stay as they were.
+// places. Each cell uses its own level 1 where it has one, else its level 0, so that a kernel
+// object lacking one level-1 library still runs the others at level 1.
 // Returns 1 when every cell has a current library, else 0.
 template <class... Fill> int brFillCells(Fill... fills) {
   ((fills.Cell.Level0 = fills.New(0)), ...);
   ((fills.Cell.Level1 = fills.New(1)), ...);
-  if (((fills.Cell.Level1 != nullptr) && ...))
-    ((fills.Cell.InUse = fills.Cell.Level1), ...);
-  else if (((fills.Cell.Level0 != nullptr) && ...))
-    ((fills.Cell.InUse = fills.Cell.Level0), ...);
+  ((fills.Cell.InUse = fills.Cell.Level1 ? fills.Cell.Level1 : fills.Cell.Level0), ...);
   return ((fills.Cell.InUse != nullptr) && ...) ? 1 : 0;
 }
 

@@ -18,8 +18,8 @@ class brLoop;
 class brSparMat;
 namespace brRound {
 struct Rounded;
-struct Weights;
 class Rounder;
+class RunScope;
 }  // namespace brRound
 
 class brSsOp0 : public brSsOp {
@@ -205,6 +205,26 @@ public:
   void SetHfFact(brHalf *h, brVector const *v);
   brVector ClrHfFact(brHalf *h, int *found);
 
+  // ---- rounded vertex positions and edge tangents ----
+  // The crease flag and the weight of each outgoing half-edge in rotation order, and whether v
+  // is a corner; the result is the number of creases.
+  int VtxRndWeights(brVertex *v, int *corner, brArray<int> *crease, brArray<double> *weight);
+  // The rounded position into *position. With both point arrays given they receive the corner
+  // and edge points and the result is empty; otherwise the result is the tangent of each
+  // outgoing half-edge. The creases and weights are those of VtxRndWeights.
+  brArray<brVector> VtxRndPoints(brVertex *v, int k, int corner, brArray<int> const *crease,
+                                 brArray<double> const *weight, brVector *position,
+                                 brArray<brVector> *cornerPts, brArray<brVector> *edgePts);
+  // The frame in which half-edge i's factor displaces its edge point; false when there is none.
+  static bool HfRndFrame(brVector const &D, brVector const &N, brVector const &Na, brVector const &Nb,
+                         brArray<brVector> const &cornerPts, brArray<brVector> const &edgePts, int i,
+                         brVector *A, brVector *B, brVector *C);
+  // The factor by which a half-edge's tangent is scaled at a vertex of n edges.
+  static double TangentScale(brHalf *h, int n);
+  // The normal of the corner polygon and, at two edges, the normals of the two loops.
+  static void RndNormals(brVertex *v, brArray<brVector> const &cornerPts, brVector *N, brVector *Na,
+                         brVector *Nb);
+
   // ---- steps of the rounding between polygon and control-mesh sets ----
   void LinkShls(brShell *S, brShell *T);
   void UnlinkShls(brShell *S, brShell *T);
@@ -225,10 +245,16 @@ public:
   static void StoreEdTangents(brShell *s);
   // The polygon positions whose rounding gives the present ones, one coordinate per array.
   void InverseRound(brShell *s, std::vector<brVertex *> const &vs, std::vector<double> sol[3]);
-  static void RndRow(brVertex *V, brRound::Weights const &W, brSparMat &M, int i,
+  static void RndRow(brVertex *V, int k, int corner, brArray<int> const &crease,
+                     brArray<double> const &weight, brSparMat &M, int i,
                      std::unordered_map<brVertex *, int> const &idx);
   // Half-edge factors from the tangents in "H%RndVec", taken off wherever a frame is found.
   void FitHfFacts(brShell *s, std::vector<brVertex *> const &vs);
+
+private:
+  // The loop centres of the rounding run under way; without one they are taken as they are.
+  brRound::Rounder *m_round = nullptr;
+  friend class brRound::RunScope;
 };
 
 class brSsOp1 : public brSsOp0 {

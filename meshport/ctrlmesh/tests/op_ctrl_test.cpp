@@ -19,6 +19,19 @@ protected:
     EXPECT_EQ(r.Size(), 1);
     return r.Size() ? r[0] : nullptr;
   }
+  // Four unit squares in the plane z = 0 around the vertex (1, 1, 0).
+  brSfSet *Grid() {
+    std::vector<brVector> pts;
+    for (int y = 0; y < 3; y++)
+      for (int x = 0; x < 3; x++) pts.push_back(brVector(x, y, 0));
+    std::vector<int> idx;
+    for (int y = 0; y < 2; y++)
+      for (int x = 0; x < 2; x++) {
+        int a = y * 3 + x;
+        idx.insert(idx.end(), {a, a + 1, a + 4, a + 3, -1});
+      }
+    return ss->GenSfSetIdx(Mesh(pts, idx), 1e-3, 0, brNoPoints, nullptr)[0];
+  }
   // Where the rounding takes a corner of the unit cube: w/3 towards the centre on every axis.
   static brVector Rounded(brVector const &c) {
     return c + (kW / 3.0) * brVector(1 - 2 * c.X(), 1 - 2 * c.Y(), 1 - 2 * c.Z());
@@ -132,6 +145,85 @@ TEST_F(CtrlTest, CubeRoundsToItsWorkedCornersAndBezierEdges) {
   std::string state = State(m);
   EXPECT_THROW(ss->PolyToCtrlSet(set), brErrInvSsType);
   EXPECT_EQ(State(m), state);
+}
+
+// One vertex through the rounding's own operations: weights and creases, corner and edge
+// points, the position and the tangents, the frame of the default half-edge factor and the
+// tangent scale.
+TEST_F(CtrlTest, OneVertexRoundsByItsWeightsPointsAndTangents) {
+  double const K = 0.585786437626905;
+  brShell *grid = Grid()->SsShl();
+  brShell *cube = Cube()->SsShl();
+  brVertex *centre = nullptr;
+  for (brVertex *v = grid->TopVx(); v; v = v->NextVx())
+    if (v->VxPt()->PosPrm().Dist(brVector(1, 1, 0)) < 1e-12) centre = v;
+  ASSERT_NE(centre, nullptr);
+  brVertex *sharp = cube->TopVx()->NextVx();
+  ss->SetVxRndFact(sharp->VxPt(), 0.0);
+  struct Case {
+    char const *name;
+    brVertex *v;
+    int n, k, corner;
+    double weight;
+  } const cases[] = {
+      {"valence 4, default factors", centre, 4, 0, 0, K},
+      {"valence 3, default factors", cube->TopVx(), 3, 0, 0, kW},
+      {"valence 3, vertex factor 0", sharp, 3, 3, 1, 0.5},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    int corner = -1;
+    brArray<int> crease;
+    brArray<double> weight;
+    int k = ss->VtxRndWeights(c.v, &corner, &crease, &weight);
+    EXPECT_EQ(k, c.k);
+    EXPECT_EQ(corner, c.corner);
+    ASSERT_EQ(crease.Size(), c.n);
+    ASSERT_EQ(weight.Size(), c.n);
+    for (int i = 0; i < c.n; i++) {
+      EXPECT_EQ(crease[i], c.corner);
+      EXPECT_NEAR(weight[i], c.weight, 1e-15) << i;
+    }
+    brVector v = c.v->VxPt()->PosPrm(), D, D2;
+    brArray<brVector> P, E;
+    EXPECT_EQ(ss->VtxRndPoints(c.v, k, corner, &crease, &weight, &D, &P, &E).Size(), 0);
+    ASSERT_EQ(P.Size(), c.n);
+    ASSERT_EQ(E.Size(), c.n);
+    // A corner stays; otherwise the position is the mean of the corner points.
+    brVector mean;
+    for (int i = 0; i < c.n; i++) mean += P[i] / c.n;
+    EXPECT_LT(D.Dist(c.corner ? v : mean), 1e-15);
+    if (c.v == cube->TopVx()) {
+      EXPECT_LT(D.Dist(Rounded(v)), 1e-12);
+    }
+    brArray<brVector> T = ss->VtxRndPoints(c.v, k, corner, &crease, &weight, &D2, nullptr, nullptr);
+    EXPECT_EQ(D2.X(), D.X());
+    ASSERT_EQ(T.Size(), c.n);
+    std::vector<brHalf *> hs = brOpUtil::Outgoing(c.v);
+    brVector N, Na, Nb;
+    brSsOp0::RndNormals(c.v, P, &N, &Na, &Nb);
+    for (int i = 0; i < c.n; i++) {
+      brVector b = hs[i]->MateHf()->HfVx()->VxPt()->PosPrm();
+      EXPECT_EQ(brSsOp0::TangentScale(hs[i], c.n), 1.0);
+      // The default factor's frame maps (0, 1, 0) onto the edge point.
+      brVector A, B, C;
+      ASSERT_TRUE(brSsOp0::HfRndFrame(D, N, Na, Nb, P, E, i, &A, &B, &C)) << i;
+      EXPECT_LT(B.Dist(E[i] - D), 1e-12) << i;
+      if (c.corner) {
+        EXPECT_LT(T[i].Dist(b - v), 1e-12) << i;  // along the straight edge
+      } else if (c.v == cube->TopVx()) {
+        brVector sgn(1 - 2 * v.X(), 1 - 2 * v.Y(), 1 - 2 * v.Z());
+        EXPECT_LT(T[i].Dist(kW * ((b - v) - sgn / 3.0)), 1e-9) << i;
+      } else {
+        EXPECT_NEAR(T[i].Z(), 0.0, 1e-12) << i;  // in the grid's plane
+      }
+    }
+  }
+  // Creases and weights that are not one per edge are refused.
+  brArray<int> two(2);
+  brArray<double> w2(2);
+  brVector D;
+  EXPECT_THROW(ss->VtxRndPoints(centre, 0, 0, &two, &w2, &D, nullptr, nullptr), brErrInvParam);
 }
 
 TEST_F(CtrlTest, ControlMeshGoesBackToItsPolygonAndRoundsAgainToItself) {
@@ -401,16 +493,7 @@ namespace {
 // An open flat grid of 2 x 2 unit squares: its border edges are creases, so a border vertex with
 // two of them gets collinear tangents, and everything stays flat.
 TEST_F(CtrlTest, FlatGridKeepsItsBorderLinesAndItsPlane) {
-  std::vector<brVector> pts;
-  for (int y = 0; y < 3; y++)
-    for (int x = 0; x < 3; x++) pts.push_back(brVector(x, y, 0));
-  std::vector<int> idx;
-  for (int y = 0; y < 2; y++)
-    for (int x = 0; x < 2; x++) {
-      int a = y * 3 + x;
-      idx.insert(idx.end(), {a, a + 1, a + 4, a + 3, -1});
-    }
-  brSfSet *set = ss->GenSfSetIdx(Mesh(pts, idx), 1e-3, 0, brNoPoints, nullptr)[0];
+  brSfSet *set = Grid();
   brShell *s = set->SsShl();
   ss->PolyToCtrlSet(set);
   for (brVertex *v = s->TopVx(); v; v = v->NextVx()) {

@@ -3,6 +3,7 @@
 // earlier file.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -506,6 +507,72 @@ TEST_F(MigrateTest, OldLayersBecomeLayersAndProcessesWithPropertyLists) {
   EXPECT_EQ(Texts(m, "M*_ProcessPropertyDef").size(), 9u);
   // Layers of the current form are not converted again.
   EXPECT_EQ(bas->MigrateAttr(m, 0, 0), 0);
+}
+
+// Read into a model with a history of its own, the read step holds the file's records before
+// its mark record: neither the mark nor the attributes of kind 0 after it, in the step and in a
+// file written from it. A read into a new model keeps no step of the read.
+TEST_F(FileTest, TheReadStepEndsBeforeTheMarkRecord) {
+  w->RegAttr(brPtr<brAtData>(new brAtInt("S#Known")));
+  std::vector<brVertex *> v;
+  brShell *s = Cube(v);
+  brPtr<brAtData> fact(new brAtDouble("S@RndFact")), known(new brAtInt("S#Known"));
+  double x = 0.25;
+  int one = 1;
+  fact->SetData(&x, 1);
+  known->SetData(&one, 1);
+  eu->SetAttr(s, fact);
+  s->SetAttr(known, 1);
+  std::string p = Path("marked.mdl");
+  bas->WriteMdl(m, p.c_str(), 1, 1, 0);
+  // The record names of the file's journal before its mark, and the whole journal's.
+  std::istringstream file(Slurp(p));
+  std::vector<std::string> beforeMark, all;
+  std::string line;
+  std::getline(file, line);  // top line
+  while (std::getline(file, line)) {
+    if (line.size() < 7 || line.compare(0, 24, "Brevane Solid Data File:") == 0) continue;
+    std::string tag = line.substr(0, 7);
+    bool model = tag == "MDLTOL " || tag == "MDLSCL " || tag == "REGATTR" || tag == "REGATR2";
+    if (model || tag[0] == ' ' || tag.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ") != std::string::npos)
+      continue;
+    all.push_back(tag.substr(0, tag.find(' ')));
+  }
+  auto mark = std::find(all.begin(), all.end(), "NOP");
+  ASSERT_NE(mark, all.end());
+  ASSERT_NE(mark + 1, all.end());  // the kind-0 attribute after the mark
+  beforeMark.assign(all.begin(), mark);
+  ASSERT_NE(std::find(beforeMark.begin(), beforeMark.end(), "SETAT"), beforeMark.end());
+
+  brModel *keep = m;
+  m = bas->NewMdl(0);
+  bas->NewLcHst(m);
+  brArray<brShell *> got = bas->ReadMdlShl(m, p.c_str(), nullptr, nullptr);
+  ASSERT_EQ(got.Size(), 1);
+  EXPECT_TRUE(got[0]->FindAttr("S#Known"));  // done, though not part of the step
+  std::vector<std::string> names;
+  for (std::string const &n : Notes()) names.push_back(n.substr(0, n.find(' ')));
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(Notes().back(), "SETAT 1,40 S@RndFact");
+  EXPECT_EQ(names.size(), beforeMark.size());
+  EXPECT_EQ(names, beforeMark);
+  // A file written with the history carries the step as it is.
+  std::string q = Path("marked-history.mdl");
+  bas->WriteMdl(m, q.c_str(), 1, 1, 1);
+  std::string written = Slurp(q);
+  size_t node = written.rfind("Brevane Solid Data File: NODE;");
+  ASSERT_NE(node, std::string::npos);
+  std::string step = written.substr(node);
+  EXPECT_EQ(step.find("\nNOP"), std::string::npos);
+  EXPECT_NE(step.find("\nSETAT"), std::string::npos);
+  bas->DelMdl(m);
+  m = keep;
+  // A new model read from the file keeps no records of the read.
+  int history = 1;
+  brModel *r = bas->ReadMdl(p.c_str(), nullptr, nullptr, &history);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->LcHst(), nullptr);
+  bas->DelMdl(r);
 }
 
 TEST_F(FileTest, AttributesOfKindZeroTravelOnlyUnderRegisteredNames) {

@@ -1,5 +1,5 @@
-// Installing the kernel objects into a world (levels chosen as a whole, once per world) and the
-// model operation set the loader and the readers call through the world's cell.
+// Installing the kernel objects into a world (each cell at its own highest level, once per
+// world) and the model operation set the loader and the readers call through the world's cell.
 #include <memory>
 #include <string>
 
@@ -9,13 +9,16 @@
 
 namespace {
 
-// Geometry kernel objects with gaps: level 1 without a crossing library, and one whose level 0
-// lacks the point library too.
+// Geometry kernel objects with gaps: level 1 without a crossing library, one whose level 0
+// lacks the point library too, and one with no crossing library at all.
 struct NoCross1 : brGeom1 {
   brCross *NewCross(int l) override { return l == 1 ? nullptr : brGeom1::NewCross(l); }
 };
-struct NoLevel : NoCross1 {
+struct NoPt0 : NoCross1 {
   brPtLib *NewPtLib(int l) override { return l == 0 ? nullptr : brGeom1::NewPtLib(l); }
+};
+struct NoCross : brGeom1 {
+  brCross *NewCross(int) override { return nullptr; }
 };
 
 // The current, level-0 and level-1 entries of all twelve cells.
@@ -47,28 +50,37 @@ protected:
 
 }  // namespace
 
-TEST_F(WorldInstallTest, TheLevelIsChosenAsAWhole) {
-  EXPECT_EQ(w->SetGeom(nullptr), 0);
-  EXPECT_EQ(w->SetGeom(new NoCross1), 1);
-  // Level 1 lacks a crossing library: all five level-0 libraries are current.
+TEST_F(WorldInstallTest, EachCellRunsItsOwnHighestLevel) {
+  // Level 1 lacks a crossing library: that cell runs at level 0, every other one at level 1.
+  ASSERT_EQ(brWorld::Install(new NoCross1, new brTopo1Adv), 0);
   EXPECT_EQ(w->CrossCell.Level1, nullptr);
-  EXPECT_NE(w->PtLibCell.Level1, nullptr);
-  EXPECT_EQ(w->PtLibCell.InUse, w->PtLibCell.Level0);
-  EXPECT_EQ(w->SfLibCell.InUse, w->SfLibCell.Level0);
-  EXPECT_EQ(w->BasicCell.InUse, w->BasicCell.Level0);
-  EXPECT_EQ(w->CrossCell.InUse, w->CrossCell.Level0);
   EXPECT_NE(w->CrossCell.InUse, nullptr);
-  EXPECT_EQ(w->SetTopo(new brTopo1Adv), 1);
+  EXPECT_EQ(w->CrossCell.InUse, w->CrossCell.Level0);
+  EXPECT_NE(w->PtLibCell.Level1, nullptr);
+  EXPECT_EQ(w->PtLibCell.InUse, w->PtLibCell.Level1);
+  EXPECT_EQ(w->CvLibCell.InUse, w->CvLibCell.Level1);
+  EXPECT_EQ(w->SfLibCell.InUse, w->SfLibCell.Level1);
+  EXPECT_NE(dynamic_cast<brSfLib1 *>(w->SfLibCell.InUse), nullptr);
+  EXPECT_EQ(w->BasicCell.InUse, w->BasicCell.Level1);
   EXPECT_EQ(w->EulerCell.InUse, w->EulerCell.Level1);
   EXPECT_EQ(w->AdvOpCell.InUse, w->AdvOpCell.Level1);
 }
 
-TEST_F(WorldInstallTest, NeitherLevelCompleteLeavesNothingCurrent) {
-  EXPECT_EQ(w->SetGeom(new NoLevel), 0);
-  EXPECT_EQ(w->PtLibCell.InUse, nullptr);
-  EXPECT_EQ(w->SfLibCell.InUse, nullptr);
+TEST_F(WorldInstallTest, ACellWithNeitherLevelFailsTheInstallation) {
+  EXPECT_EQ(w->SetGeom(nullptr), 0);
+  // The point library lacks level 0 only: it runs at level 1.
+  EXPECT_EQ(w->SetGeom(new NoPt0), 1);
+  EXPECT_EQ(w->PtLibCell.Level0, nullptr);
+  EXPECT_EQ(w->PtLibCell.InUse, w->PtLibCell.Level1);
+  EXPECT_EQ(w->CrossCell.InUse, w->CrossCell.Level0);
+  brWorld::Cleanup(w);
+  brWorld::Close();
+  ASSERT_EQ(brWorld::Open(nullptr), 0);
+  w = brCurWorld;
+  EXPECT_EQ(w->SetGeom(new NoCross), 0);
+  EXPECT_EQ(w->CrossCell.InUse, nullptr);
+  EXPECT_EQ(w->SfLibCell.InUse, w->SfLibCell.Level1);
   EXPECT_NE(w->SfLibCell.Level0, nullptr);  // kept for the world to delete
-  EXPECT_NE(w->SfLibCell.Level1, nullptr);
 }
 
 TEST_F(TopoTest, ASecondInstallationIsRefusedAndChangesNothing) {
