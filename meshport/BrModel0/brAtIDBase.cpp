@@ -263,7 +263,7 @@ char *brAtIDBase::NewName(char const *t, long num) const {
   int e = BaseEnd(t);
   char tail[32];
   int tn = std::snprintf(tail, sizeof tail, " %%%ld", num);
-  char *out = static_cast<char *>(std::malloc(static_cast<std::size_t>(e) + tn + 1));
+  char *out = static_cast<char *>(brMalloc(static_cast<std::size_t>(e) + tn + 1));
   if (!out) throw brErrNoMemory(kSrc, kLineUniqueNoMem);
   std::memcpy(out, t, static_cast<std::size_t>(e));
   std::memcpy(out + e, tail, static_cast<std::size_t>(tn) + 1);
