@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr char kSrc[] = "brElem.cpp";
+constexpr char kSrc[] = "brElem";
 constexpr int kLineHeap = 311;
 constexpr int kClasses = 160;  // 4 to 640 bytes
 
