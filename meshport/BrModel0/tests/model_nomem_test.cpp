@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "brAtHash.h"
 #include "brAtIDBase.h"
@@ -63,6 +64,16 @@ struct Site {
   char const *what;
   std::function<std::string()> run;
   char const *expect;
+};
+
+// Identifier texts from a plain map in place of a model.
+struct Ids : brAtIDBase {
+  explicit Ids(std::map<int, std::string> m) : brAtIDBase("M%IDHash"), ids(std::move(m)) {}
+  char const *UserID(brModel *, int key) const override {
+    auto it = ids.find(key);
+    return it == ids.end() ? nullptr : it->second.c_str();
+  }
+  std::map<int, std::string> ids;
 };
 
 std::string Num(char const *k, long v) { return std::string(" ") + k + " " + std::to_string(v); }
@@ -168,14 +179,7 @@ TEST_F(NoMemoryTest, SitesAndTheStateLeft) {
       // The identifier table grows with its fourth key; refused, the key stays entered.
       {"identifier table resize",
        [] {
-         struct Ids : brAtIDBase {
-           Ids() : brAtIDBase("M%IDHash") {}
-           char const *UserID(brModel *, int key) const override {
-             auto it = ids.find(key);
-             return it == ids.end() ? nullptr : it->second.c_str();
-           }
-           std::map<int, std::string> ids{{1, "bolt"}, {2, "nut"}, {3, "washer"}, {4, "pin"}};
-         } t;
+         Ids t({{1, "bolt"}, {2, "nut"}, {3, "washer"}, {4, "pin"}});
          for (int k = 1; k <= 3; k++) t.Add(nullptr, k);
          std::string s;
          {
@@ -188,14 +192,7 @@ TEST_F(NoMemoryTest, SitesAndTheStateLeft) {
       // Every storage request of the call refused in turn, its name's among them.
       {"identifier unique name",
        [] {
-         struct Ids : brAtIDBase {
-           Ids() : brAtIDBase("M%IDHash") {}
-           char const *UserID(brModel *, int key) const override {
-             auto it = ids.find(key);
-             return it == ids.end() ? nullptr : it->second.c_str();
-           }
-           std::map<int, std::string> ids{{1 << 24 | 1, "bolt"}, {1 << 24 | 2, "bolt"}};
-         } t;
+         Ids t({{1 << 24 | 1, "bolt"}, {1 << 24 | 2, "bolt"}});
          t.Add(nullptr, 1 << 24 | 1);
          t.Add(nullptr, 1 << 24 | 2);
          std::set<std::string> seen;

@@ -10,20 +10,7 @@ namespace {
 
 using B = brTpBuild;
 
-class TopoNoMemoryTest : public TopoTest {
-protected:
-  brShell *CubeShell() {
-    brArray<brVector> p;
-    for (int i = 0; i < 8; i++) p.Insert(brVector(i & 1, (i >> 1) & 1, i >> 2), -1);
-    brArray<int> idx;
-    for (int k : {0, 2, 3, 1, -1, 4, 5, 7, 6, -1, 0, 1, 5, 4, -1, 2, 6, 7, 3, -1, 0, 4, 6, 2, -1,
-                  1, 3, 7, 5})
-      idx.Insert(k, -1);
-    brArray<brPoint *> pts;
-    brArray<brSfSet *> r = bas->GenSfSets(brPolygon(p, idx, 1, 0), 2, &pts, 0, m);
-    return r.Size() == 1 ? r[0]->SsShl() : nullptr;
-  }
-};
+class TopoNoMemoryTest : public TopoTest {};
 
 // A segment link refused: the shell keeps the links made so far and its bit 1, so that the next
 // pass makes the segments again.
@@ -36,7 +23,7 @@ TEST_F(TopoNoMemoryTest, SegmentLinksKeepWhatWasMade) {
       [&] {
         m = bas->NewMdl(0);
         bas->SetCurMdl(m);
-        s = CubeShell();
+        s = CubeShell(2);
         ASSERT_NE(s, nullptr);
       },
       [&] { site = ErrorSite<brErrNoMemory>([&] { m->SetMode(256, 1); }); },
