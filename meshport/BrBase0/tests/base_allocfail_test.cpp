@@ -161,3 +161,29 @@ TEST(NoMemorySites, BaseLevel) {
 }
 
 }  // namespace
+
+#include "brPoison.h"
+
+namespace {
+
+// Under the address sanitizer, storage a pool or block list holds free is poisoned: a read through
+// a stale pointer is reported. Handed out again, it is readable.
+TEST(AllocFail, FreedPoolStorageIsPoisoned) {
+#ifdef BR_ADDRESS_SANITIZER
+  brCounter *c = new brCounter(1);
+  delete c;
+  EXPECT_TRUE(__asan_address_is_poisoned(c));
+  brCounter *again = new brCounter(1);
+  EXPECT_EQ(again, c);  // from the cache
+  EXPECT_FALSE(__asan_address_is_poisoned(again));
+  delete again;
+  void *block = brIntAlloc(64 * sizeof(int));
+  brIntFree(block);
+  EXPECT_TRUE(__asan_address_is_poisoned(block));
+  brIntFlush();
+#else
+  GTEST_SKIP() << "built without the address sanitizer";
+#endif
+}
+
+}  // namespace
