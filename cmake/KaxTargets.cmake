@@ -80,6 +80,11 @@ function(kax_add_test name)
   # Every test gets its own registry file unless it sets one itself. The list is passed escaped so
   # that each entry reaches the test as one variable.
   set(env "KAX_REGISTRY=${KAX_TEST_DATA_DIR}/${name}.registry" ${T_ENV})
+  if(KAX_SANITIZE)
+    # Leaks fail the case; what the system libraries keep to the end is listed in tools/lsan.supp.
+    list(APPEND env "ASAN_OPTIONS=detect_leaks=1" "UBSAN_OPTIONS=print_stacktrace=1"
+      "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp")
+  endif()
   string(REPLACE ";" "\\;" env "${env}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -35,6 +35,8 @@ kax_add_test(shapes_tests
     tests/shapes_model_tests.cpp
     tests/shapes_text_tests.cpp
     tests/shapes_texture_tests.cpp
+    tests/shapes_nomem_tests.cpp
+    ${CMAKE_SOURCE_DIR}/testsupport/kaxAllocFail.cpp
   LIBS kaxShapes)
 
 # Text bitmaps through the GDI layer; image textures through Rasterkit in the staged install folder.

@@ -21,6 +21,8 @@ kax_add_test(meshbase_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/base_array_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/base_str_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/base_timer_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/base_allocfail_test.cpp
+    ${CMAKE_SOURCE_DIR}/testsupport/kaxAllocFail.cpp
   LIBS MeshportBase0)
 
 kax_add_fuzzer(meshbase_codec_fuzz

@@ -114,7 +114,7 @@ double *brEps::InvMatrix(double *a, int n, double t) const {
   if (t < 0.0) t = m_prmTol;
   if (n < 1) n = 0;
   std::size_t nn = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
-  double *b = static_cast<double *>(std::malloc(nn ? nn * sizeof(double) : sizeof(double)));
+  double *b = static_cast<double *>(brMalloc(nn ? nn * sizeof(double) : sizeof(double)));
   if (!b) throw brErrNoMemory(kSrc, kLineInvNoMem);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) b[i * n + j] = i == j ? 1.0 : 0.0;

@@ -209,7 +209,10 @@ struct brMemPoolOps {
   }
 };
 
+bool (*brAllocFailHook)(int kind) = nullptr;
+
 void *brMemory::PoolNew(std::size_t size, brMemPool &pool) {
+  if (brAllocFails(pool.Kind)) throw brErrNoMemory(kSrc, pool.PerChunk == 0 ? kLineObject : kLineChunk);
   if (pool.CacheCap > 0 && pool.CacheHead) {
     void *obj = pool.CacheHead;
     brUnpoison(obj, Span(size));
@@ -342,6 +345,7 @@ struct Family {
   std::size_t Link() const { return (hdr + alignof(void *) - 1) / alignof(void *) * alignof(void *); }
 
   void *Alloc(std::size_t bytes) const {
+    if (brAllocFails(brAllocArray)) return nullptr;
     std::size_t n = bytes / elem;
     int li = ListOf(n);
     if (li >= 0 && lists.Head[li]) {
@@ -418,6 +422,7 @@ void brVecFree(void *block) { kVec.Free(block); }
 void brVecFlush() { kVec.Flush(); }
 
 void *brZeroAlloc(std::size_t count, std::size_t size) {
+  if (brAllocFails(brAllocArray)) return nullptr;
   void *p = std::calloc(count, size);
   if (p && count * size >= 2 * kHugePage) AdviseHuge(static_cast<char *>(p), count * size);
   return p;

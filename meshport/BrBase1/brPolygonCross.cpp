@@ -124,8 +124,13 @@ void JoinSegs(brPolyln &pl) {
   int n = pl.IdxSize();
   std::vector<int> two;  // start positions of two-point polylines
   int first, end;
-  for (int pos = 0; pl.NextLine(pos, first, end) > 0; pos = end)
-    if (end - first == 2) two.push_back(first);
+  // Refused, the list fails the cut as the section's own work storage does.
+  try {
+    for (int pos = 0; pl.NextLine(pos, first, end) > 0; pos = end)
+      if (end - first == 2) two.push_back(first);
+  } catch (std::bad_alloc const &) {
+    throw brErrNoMemory(brPolygonErr::kModule, brPolygonErr::kLineSectionMem);
+  }
   for (size_t i = 0; i < two.size(); i++) {
     int a = pl.GetIdx(two[i]), b = pl.GetIdx(two[i] + 1);
     if (a < 0) continue;

@@ -29,6 +29,8 @@ kax_add_test(meshgeom_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/geom_bound_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geom_polydist_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geom_polyln_cross_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/geom_nomem_test.cpp
+    ${CMAKE_SOURCE_DIR}/testsupport/kaxAllocFail.cpp
   LIBS MeshportBase1)
 
 kax_add_benchmark(meshgeom_bench

@@ -62,7 +62,7 @@ struct MdlTolScope {
 void *brCurve::operator new[](std::size_t size) {
   int k = PoolOf(size);
   if (k >= 0 && gArrays[k].head) return TakeHeld(gArrays[k], size);
-  void *p = std::malloc(size);
+  void *p = brMalloc(size);
   if (!p) throw std::bad_alloc();
   return p;
 }

@@ -137,7 +137,7 @@ brCvBez3Base *brCvBez3::NewData(brVector const *pts, brSpType t) const {
 char *brCvBez3Base::Print(int, int *) const { throw brErrNoSupport(kSrcBase, kLineView); }
 
 char *brCvBez3::Print(int mode, int *length) const {
-  char *buf = static_cast<char *>(std::calloc(424, 1));
+  char *buf = static_cast<char *>(brCalloc(424, 1));
   if (!buf) throw brErrNoMemory(kSrc, kLineMem);
   brIO::Writer w{mode, buf, 408};
   int t = SpType();

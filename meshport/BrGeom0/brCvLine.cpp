@@ -64,7 +64,7 @@ brCvLine &brCvLine::operator=(brCvLine const &l) {
 }
 
 char *brCvLine::Print(int mode, int *length) const {
-  char *buf = static_cast<char *>(std::calloc(232, 1));
+  char *buf = static_cast<char *>(brCalloc(232, 1));
   if (!buf) throw brErrNoMemory(kSrc, kLineMem);
   brIO::Writer w{mode, buf, 216};
   int t = SpType();

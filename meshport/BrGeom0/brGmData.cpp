@@ -114,7 +114,7 @@ int brPtData::Check() const {
 }
 
 char *brPtData::Print(int mode, int *length) const {
-  char *buf = static_cast<char *>(std::calloc(136, 1));
+  char *buf = static_cast<char *>(brCalloc(136, 1));
   if (!buf) throw brErrNoMemory(kSrcPd, kLinePdMem);
   brIO::Writer w{mode, buf, 120};
   int t = SpType();

@@ -2,6 +2,7 @@
 // then the record of its datum; the libraries read them back.
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "../BrModel0/brCodecIO.h"
 #include "brError.h"
@@ -12,7 +13,7 @@ namespace {
 // The element's header values, then its datum's record behind them.
 char *JoinRecord(brIO::Writer const &head, char *datum, int dlen, int mode, int *length, char const *src, int line) {
   std::size_t total = static_cast<std::size_t>(head.pos) + (datum ? static_cast<std::size_t>(dlen) + 1 : 0) + 16;
-  char *r = static_cast<char *>(std::calloc(total, 1));
+  char *r = static_cast<char *>(brCalloc(total, 1));
   if (!r) {
     std::free(datum);
     throw brErrNoMemory(src, line);
@@ -29,11 +30,22 @@ char *JoinRecord(brIO::Writer const &head, char *datum, int dlen, int mode, int 
   return r;
 }
 
+// The header values' work area, taken from the heap like the record itself; refused, the
+// element's first site throws.
+struct FreeBuf {
+  void operator()(char *p) const { std::free(p); }
+};
+std::unique_ptr<char, FreeBuf> HeadBuf(std::size_t n, char const *src, int line) {
+  char *p = static_cast<char *>(brCalloc(n, 1));
+  if (!p) throw brErrNoMemory(src, line);
+  return std::unique_ptr<char, FreeBuf>(p);
+}
+
 }  // namespace
 
 char *brPoint::Print(int mode, int *length) const {
-  char head[72] = {};
-  brIO::Writer w{mode, head, 56};
+  auto head = HeadBuf(72, "brPoint", 1023);
+  brIO::Writer w{mode, head.get(), 56};
   double tol = m_data ? PtTol() : 0.0;
   int flag = m_data ? 1 : 0;
   if (!(w.Tab() && w.Chars("point  ", 7) && w.Put(brStrDouble, 1, &tol) && w.Int(flag)))
@@ -44,8 +56,8 @@ char *brPoint::Print(int mode, int *length) const {
 }
 
 char *brCurve::Print(int mode, int *length) const {
-  char head[104] = {};
-  brIO::Writer w{mode, head, 88};
+  auto head = HeadBuf(104, "brCurve", 1586);
+  brIO::Writer w{mode, head.get(), 88};
   bool own = m_data && !TstAuto();
   int flags[2] = {TstAuto() ? 1 : 0, TstDir() ? 1 : 0};
   double tol = own ? CvTol() : 0.0;
@@ -58,8 +70,8 @@ char *brCurve::Print(int mode, int *length) const {
 }
 
 char *brSurface::Print(int mode, int *length) const {
-  char head[72] = {};
-  brIO::Writer w{mode, head, 56};
+  auto head = HeadBuf(72, "brSurface", 1794);
+  brIO::Writer w{mode, head.get(), 56};
   bool own = m_data && !TstAuto();
   int flags[2] = {TstAuto() ? 1 : 0, TstNorm() ? 1 : 0};
   int type = own ? m_data->SfType() : 0;

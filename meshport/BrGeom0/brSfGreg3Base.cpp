@@ -112,7 +112,7 @@ char *brSfGreg3::Print(int mode, int *length) const {
   bool ok = w.Tab() && w.Chars("greg3  ", 7) && w.LF();
   for (int r = 0; r < 4 && ok; r++) ok = w.Put(brStrVector, 4, m_own + 4 * r);
   if (!(ok && w.Put(brStrVector, 4, twins) && w.LF() && w.Int(noTwins))) throw brErrNoMemory(kSrc, kLineMem);
-  char *buf = static_cast<char *>(std::malloc(static_cast<std::size_t>(w.pos) + 1));
+  char *buf = static_cast<char *>(brMalloc(static_cast<std::size_t>(w.pos) + 1));
   if (!buf) throw brErrNoMemory(kSrc, kLineMem);
   std::memcpy(buf, work, static_cast<std::size_t>(w.pos));
   buf[w.pos] = '\0';

@@ -182,7 +182,7 @@ char *brSfPlane::Print(int mode, int *length) const {
   if (!(w.Tab() && w.Chars("plane  ", 7) && w.LF() && w.Put(brStrVector, 4, v) && w.LF() &&
         w.Put(brStrDouble, 4, d) && w.LF() && w.Int(xp)))
     throw brErrNoMemory(kSrc, kLineMem);
-  char *buf = static_cast<char *>(std::malloc(static_cast<std::size_t>(w.pos) + 1));
+  char *buf = static_cast<char *>(brMalloc(static_cast<std::size_t>(w.pos) + 1));
   if (!buf) throw brErrNoMemory(kSrc, kLineMem);
   std::memcpy(buf, work, static_cast<std::size_t>(w.pos));
   buf[w.pos] = '\0';

@@ -50,6 +50,8 @@ kax_add_test(meshgeomelem_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_cross1_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_lib_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_greg3_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_nomem_test.cpp
+    ${CMAKE_SOURCE_DIR}/testsupport/kaxAllocFail.cpp
   LIBS MeshportModel0 MeshportGeom1)
 
 kax_add_fuzzer(meshgeom_sfrecord_fuzz

@@ -261,7 +261,7 @@ char *brCvCompo::Print(int mode, int *length) const {
   brArray<brVector> P, D;
   KnotData(&K, &P, &D);
   long long size = (static_cast<long long>(K.Size()) + 3LL * (P.Size() + D.Size())) * 32 + 24;
-  char *buf = size < (1LL << 31) ? static_cast<char *>(std::calloc(static_cast<std::size_t>(size), 1)) : nullptr;
+  char *buf = size < (1LL << 31) ? static_cast<char *>(brCalloc(static_cast<std::size_t>(size), 1)) : nullptr;
   if (!buf) throw brErrNoMemory(kSrc, kLineMem);
   brIO::Writer w{mode, buf, static_cast<int>(size)};
   int sp = SpType(), m = K.Size() >= 2 ? K.Size() - 2 : 0, np = P.Size(), nd = D.Size();

@@ -253,7 +253,7 @@ char *brSfCompo::Print(int mode, int *length) const {
   int nu = U.Size(), nv = V.Size(), mu = nu - 2, mv = nv - 2, nodes = nu * nv;
   long long size = 96LL * 4 * nodes + 32LL * (nu + nv) - 8;
   if (mu < 0 || mv < 0 || size > (1LL << 30)) throw brErrNoMemory(kSrc, kLineMem);
-  char *buf = static_cast<char *>(std::malloc(static_cast<std::size_t>(size)));
+  char *buf = static_cast<char *>(brMalloc(static_cast<std::size_t>(size)));
   if (!buf) throw brErrNoMemory(kSrc, kLineMem);
   brIO::Writer w{mode, buf, static_cast<int>(size) - 16};
   auto knots = [&](int k, brArray<double> const &K) {

@@ -21,7 +21,7 @@ constexpr int kLineChgData = 1810;
 constexpr int kLineChgSize = 1820;
 
 template <std::size_t... I> constexpr std::array<brMemPool, 32> MakePools(std::index_sequence<I...>) {
-  return {{((void)I, brMemPool(128, 1024))...}};
+  return {{((void)I, brMemPool(128, 1024, brAllocAttr))...}};
 }
 std::array<brMemPool, 32> gPools = MakePools(std::make_index_sequence<32>{});
 
@@ -39,7 +39,7 @@ std::uint32_t Word(char const *s) {
 void *brAtData::operator new(std::size_t size) {
   std::size_t s = (size + 3) / 4 * 4;
   if (s >= 4 && s <= 128) return PoolNew(s, gPools[(s - 1) / 4]);
-  void *p = std::malloc(s ? s : 1);
+  void *p = brAllocFails(brAllocAttr) ? nullptr : std::malloc(s ? s : 1);
   if (!p) throw brErrNoMemory(kSrc, kLineHeap);
   return p;
 }
@@ -70,7 +70,7 @@ brAtData::brAtData(char const *name) : m_name(m_inl) {
   } else if (IsUserFlag(f)) {
     std::size_t n = std::strlen(name);
     if (n > 11) {
-      char *h = static_cast<char *>(std::malloc(n + 1));
+      char *h = static_cast<char *>(brMalloc(n + 1));
       if (!h) throw brErrNoMemory(kSrc, kLineNameMem);
       std::memcpy(h, name, n + 1);
       m_name = h;

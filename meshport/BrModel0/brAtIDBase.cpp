@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <new>
 #include <unordered_map>
 
 #include "brError.h"
@@ -269,7 +270,7 @@ char *brAtIDBase::NewName(char const *t, long num) const {
   int e = BaseEnd(t);
   char tail[32];
   int tn = std::snprintf(tail, sizeof tail, " %%%ld", num);
-  char *out = static_cast<char *>(std::malloc(static_cast<std::size_t>(e) + tn + 1));
+  char *out = static_cast<char *>(brMalloc(static_cast<std::size_t>(e) + tn + 1));
   if (!out) throw brErrNoMemory(kSrc, kLineUniqueNoMem);
   std::memcpy(out, t, static_cast<std::size_t>(e));
   std::memcpy(out + e, tail, static_cast<std::size_t>(tn) + 1);
@@ -331,61 +332,73 @@ char *brAtIDBase::UniqueName(brModel *model, int key, char const *t, int next) c
     }
   } forget{m_names};
   if (m_names.passes == 0) m_names.Reset();
-  char const *own = UserID(model, key);
-  if (!t) t = own;
-  if (!t) return nullptr;
-  int type = TypeOf(key);
-  bool mine = own && std::strcmp(own, t) == 0;
-  bool ownGroup = own && BaseCmp(own, t) == 0;
-  NameCache *c = nullptr;
-  std::unordered_map<std::string, long>::iterator g;
-  std::unordered_map<std::string, std::set<int>>::iterator h;
-  for (int attempt = 0;; ++attempt) {
-    c = Names(model);
-    std::string group = GroupOf(type, t);
-    g = c->groups.find(group);
-    if (g == c->groups.end()) {
-      int cursor = 0, count = 0;
-      long maxNum = 0;
-      // A sound table always has an empty slot; a damaged one must not loop forever.
-      int budget = m_val.Size();
-      for (int k = Find(model, t, &cursor, 0); k; k = Find(model, t, &cursor, 0)) {
-        if (--budget < 0) throw brErrOverflow(kSrc, kLineFind);
-        if (TypeOf(k) != type) continue;
-        c->ordinal[k] = ++count;
-        char const *id = UserID(model, k);
-        if (!id) continue;
-        c->holders[Typed(type, id)].insert(k);
-        long num = SuffixNumber(id);
-        if (num > maxNum) maxNum = num;
+  // Whatever storage the walk and its names need, refused, fails the call at the name's site;
+  // what was learnt so far is dropped.
+  try {
+    char const *own = UserID(model, key);
+    if (!t) t = own;
+    if (!t) return nullptr;
+    int type = TypeOf(key);
+    bool mine = own && std::strcmp(own, t) == 0;
+    bool ownGroup = own && BaseCmp(own, t) == 0;
+    NameCache *c = nullptr;
+    std::unordered_map<std::string, long>::iterator g;
+    std::unordered_map<std::string, std::set<int>>::iterator h;
+    for (int attempt = 0;; ++attempt) {
+      c = Names(model);
+      std::string group = GroupOf(type, t);
+      g = c->groups.find(group);
+      if (g == c->groups.end()) {
+        int cursor = 0, count = 0;
+        long maxNum = 0;
+        // A sound table always has an empty slot; a damaged one must not loop forever.
+        int budget = m_val.Size();
+        for (int k = Find(model, t, &cursor, 0); k; k = Find(model, t, &cursor, 0)) {
+          if (--budget < 0) throw brErrOverflow(kSrc, kLineFind);
+          if (TypeOf(k) != type) continue;
+          c->ordinal[k] = ++count;
+          char const *id = UserID(model, k);
+          if (!id) continue;
+          c->holders[Typed(type, id)].insert(k);
+          long num = SuffixNumber(id);
+          if (num > maxNum) maxNum = num;
+        }
+        g = c->groups.emplace(group, maxNum).first;
       }
-      g = c->groups.emplace(group, maxNum).first;
+      h = c->holders.find(Typed(type, t));
+      bool listed = h != c->holders.end() && h->second.count(key) != 0;
+      bool seen = ownGroup && c->ordinal.count(key) != 0;
+      // Known under another text than its own: what was learnt no longer holds.
+      if (attempt == 0 && (listed != mine) && (listed || seen)) {
+        m_names.Reset();
+        continue;
+      }
+      break;
     }
-    h = c->holders.find(Typed(type, t));
-    bool listed = h != c->holders.end() && h->second.count(key) != 0;
-    bool seen = ownGroup && c->ordinal.count(key) != 0;
-    // Known under another text than its own: what was learnt no longer holds.
-    if (attempt == 0 && (listed != mine) && (listed || seen)) {
-      m_names.Reset();
-      continue;
+    int others = h == c->holders.end() ? 0 : static_cast<int>(h->second.size());
+    if (others > 0 && h->second.count(key)) --others;
+    if (others == 0) return nullptr;
+    int smallest = *h->second.begin();
+    if (key < smallest) smallest = key;
+    if (next && smallest == key) return nullptr;
+    long place = 0;
+    if (ownGroup) {
+      auto o = c->ordinal.find(key);
+      if (o != c->ordinal.end()) place = o->second;
     }
-    break;
+    char *out = NewName(t, next ? g->second + 1 : g->second + place);
+    try {
+      c->lastOld = own ? own : "";
+      c->lastNew = out;
+    } catch (std::bad_alloc const &) {
+      std::free(out);
+      throw;
+    }
+    c->pending = true;
+    c->lastKey = key;
+    return out;
+  } catch (std::bad_alloc const &) {
+    m_names.Reset();
+    throw brErrNoMemory(kSrc, kLineUniqueNoMem);
   }
-  int others = h == c->holders.end() ? 0 : static_cast<int>(h->second.size());
-  if (others > 0 && h->second.count(key)) --others;
-  if (others == 0) return nullptr;
-  int smallest = *h->second.begin();
-  if (key < smallest) smallest = key;
-  if (next && smallest == key) return nullptr;
-  long place = 0;
-  if (ownGroup) {
-    auto o = c->ordinal.find(key);
-    if (o != c->ordinal.end()) place = o->second;
-  }
-  char *out = NewName(t, next ? g->second + 1 : g->second + place);
-  c->pending = true;
-  c->lastKey = key;
-  c->lastOld = own ? own : "";
-  c->lastNew = out;
-  return out;
 }

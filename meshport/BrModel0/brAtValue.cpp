@@ -86,7 +86,7 @@ int GetCharCount(brIO::Reader &r, int &code) {
 }
 
 char *NewBuf(int n) {
-  char *b = static_cast<char *>(std::calloc(static_cast<std::size_t>(n > 0 ? n : 1), 1));
+  char *b = static_cast<char *>(brCalloc(static_cast<std::size_t>(n > 0 ? n : 1), 1));
   if (!b) throw brErrNoMemory(kSrc, kLineNoBuf);
   return b;
 }

@@ -148,7 +148,7 @@ struct brElHash::IdIndex {
       pg = spares[--nspares];
       brUnpoison(pg, Page::Bytes(kPage, false));
     } else {
-      pg = static_cast<Page *>(std::calloc(1, Page::Bytes(n, false)));
+      pg = static_cast<Page *>(brCalloc(1, Page::Bytes(n, false)));
       if (!pg) throw brErrNoMemory(kSrc, kLineNoMem);
     }
     pg->base = 0;
@@ -171,7 +171,7 @@ struct brElHash::IdIndex {
   static Page *GrowPage(Page *pg, int n) {
     int had = pg->cap;
     bool wide = pg->wide != 0;
-    auto *grown = static_cast<Page *>(std::realloc(pg, Page::Bytes(n, wide)));
+    auto *grown = static_cast<Page *>(brRealloc(pg, Page::Bytes(n, wide)));
     if (!grown) throw brErrNoMemory(kSrc, kLineNoMem);
     if (wide)
       std::memset(grown->Wide() + had, 0, sizeof(brElem *) * (n - had));
@@ -196,7 +196,7 @@ struct brElHash::IdIndex {
       r.at->base = pg->base;  // set by the first element
       return;
     }
-    auto *wide = static_cast<Page *>(std::calloc(1, Page::Bytes(pg->cap, true)));
+    auto *wide = static_cast<Page *>(brCalloc(1, Page::Bytes(pg->cap, true)));
     if (!wide) throw brErrNoMemory(kSrc, kLineNoMem);
     wide->base = pg->base;
     wide->wide = 1;
@@ -245,10 +245,10 @@ struct brElHash::IdIndex {
     if (p >= k.npages) {
       int n = k.npages ? k.npages : 16;
       while (n <= p) n *= 2;
-      auto *pg = static_cast<Dir *>(std::realloc(k.pages, sizeof(Dir) * n));
+      auto *pg = static_cast<Dir *>(brRealloc(k.pages, sizeof(Dir) * n));
       if (!pg) throw brErrNoMemory(kSrc, kLineNoMem);
       k.pages = pg;
-      auto *ct = static_cast<int *>(std::realloc(k.count, sizeof(int) * n));
+      auto *ct = static_cast<int *>(brRealloc(k.count, sizeof(int) * n));
       if (!ct) throw brErrNoMemory(kSrc, kLineNoMem);
       k.count = ct;
       std::memset(k.pages + k.npages, 0, sizeof(Dir) * (n - k.npages));
@@ -318,7 +318,7 @@ struct brElHash::IdIndex {
     if (SpillAt(e) >= 0) return 0;
     if (nspill == spillCap) {
       int n = spillCap ? 2 * spillCap : 8;
-      auto **sp = static_cast<brElem **>(std::realloc(spill, sizeof(brElem *) * n));
+      auto **sp = static_cast<brElem **>(brRealloc(spill, sizeof(brElem *) * n));
       if (!sp) throw brErrNoMemory(kSrc, kLineNoMem);
       spill = sp;
       spillCap = n;

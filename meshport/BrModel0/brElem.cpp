@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr char kSrc[] = "brElem.cpp";
+constexpr char kSrc[] = "brElem";
 constexpr int kLineHeap = 311;
 constexpr int kClasses = 160;  // 4 to 640 bytes
 
@@ -115,7 +115,7 @@ brMemPool const *brElemSizePool(std::size_t size) { return PoolOfSize(size); }
 void *brElem::operator new(std::size_t size) {
   std::size_t s = (size + 3) / 4 * 4;
   if (brMemPool *pool = PoolOfSize(size)) return PoolNew(s, *pool);
-  void *p = std::malloc(s ? s : 1);
+  void *p = brMalloc(s ? s : 1);
   if (!p) throw brErrNoMemory(kSrc, kLineHeap);
   return p;
 }

@@ -153,7 +153,7 @@ int brGrpHash::Build(int size) {
     std::free(m_tab);
     m_tab = nullptr;
     SetCnt(0);
-    m_tab = static_cast<int *>(std::calloc(static_cast<std::size_t>(size), sizeof(int)));
+    m_tab = static_cast<int *>(brCalloc(static_cast<std::size_t>(size), sizeof(int)));
     if (!m_tab) {
       // The set stays usable as an ordered set without index.
       m_live = m_del = 0;

@@ -72,7 +72,7 @@ brTpEnv::~brTpEnv() {
 // ---- world ---------------------------------------------------------------------------
 
 void *brWorld::operator new(std::size_t size) {
-  void *p = std::malloc(size);
+  void *p = brMalloc(size);
   if (!p) throw brErrNoMemory(kSrc, kLineNew);
   return p;
 }

@@ -44,6 +44,7 @@ kax_add_test(meshmodel_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/model_hooks_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/model_lpcross_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/model_nomem_test.cpp
+    ${CMAKE_SOURCE_DIR}/testsupport/kaxAllocFail.cpp
   LIBS MeshportModel0)
 
 kax_add_fuzzer(meshmodel_attr_fuzz

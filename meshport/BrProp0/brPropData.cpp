@@ -25,7 +25,7 @@ constexpr unsigned kAttrBit = 0x80000000u;
 char *CopyName(char const *name, int line) {
   if (!name) return nullptr;
   std::size_t n = std::strlen(name) + 1;
-  char *p = static_cast<char *>(std::malloc(n));
+  char *p = static_cast<char *>(brMalloc(n));
   if (!p) throw brErrNoMemory(kSrc, line);
   std::memcpy(p, name, n);
   return p;
@@ -128,7 +128,7 @@ int brPropData::Decode(brBool text, char const *buf, int size) {
   bool named = in.Count(n);
   if (!in.ok) return 0;
   if (named) {
-    char *name = static_cast<char *>(std::malloc(static_cast<std::size_t>(n)));
+    char *name = static_cast<char *>(brMalloc(static_cast<std::size_t>(n)));
     if (!name) throw brErrNoMemory(kSrc, kLineDecName);
     in.Chars(name, n);
     if (!in.ok || name[n - 1] != '\0') {

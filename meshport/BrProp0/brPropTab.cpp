@@ -74,7 +74,7 @@ template <class T> char *brAtPropTab<T>::Encode(brBool text, int *length) const 
   long long room = 32;
   for (int i = 0; i < m_recs.Size(); i++) room += m_recs[i].EncodeSize();
   if (room > INT_MAX) throw brErrNoMemory(kTabSrc, kLineEncMem);
-  char *buf = static_cast<char *>(std::calloc(static_cast<std::size_t>(room), 1));
+  char *buf = static_cast<char *>(brCalloc(static_cast<std::size_t>(room), 1));
   if (!buf) throw brErrNoMemory(kTabSrc, kLineEncMem);
   brIO::Writer w{text, buf, static_cast<int>(room)};
   bool ok = w.Int(m_recs.Size());

@@ -27,6 +27,8 @@ kax_add_test(meshprop_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/prop_aux_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/prop_txtmap_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/prop_aux_kernel_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/prop_nomem_test.cpp
+    ${CMAKE_SOURCE_DIR}/testsupport/kaxAllocFail.cpp
   LIBS MeshportProp0 MeshportApprox)
 
 kax_add_fuzzer(meshprop_record_fuzz

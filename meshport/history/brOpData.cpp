@@ -33,7 +33,7 @@ brMemPool gPools[32] = {
 };
 
 char *NewBuf(int room) {
-  char *b = static_cast<char *>(std::calloc(static_cast<std::size_t>(room > 0 ? room : 1), 1));
+  char *b = static_cast<char *>(brCalloc(static_cast<std::size_t>(room > 0 ? room : 1), 1));
   if (!b) throw brErrNoMemory(kSrc, kLineNoBuf);
   return b;
 }
@@ -117,7 +117,7 @@ brElType KindOf(char c) {
 void *brOpData::operator new(std::size_t size) {
   std::size_t cls = (size - 1) / 4;
   if (cls < 32) return PoolNew(cls * 4 + 4, gPools[cls]);
-  void *p = std::malloc(size == 0 ? 4 : (size + 3) / 4 * 4);
+  void *p = brMalloc(size == 0 ? 4 : (size + 3) / 4 * 4);
   if (!p) throw brErrNoMemory(kSrc, kLineNoRec);
   return p;
 }
@@ -325,7 +325,7 @@ char *brOpAttrBase::EncodeAs(char const *op, brBool text, int *length) const {
   char *val = m_val->Encode(text, &vlen);
   if (!val) return nullptr;
   int room = AttrRoom(m_val->AtName(), vlen);
-  char *buf = static_cast<char *>(std::calloc(static_cast<std::size_t>(room), 1));
+  char *buf = static_cast<char *>(brCalloc(static_cast<std::size_t>(room), 1));
   brIO::Writer w{text, buf, room};
   bool ok = buf && EncAttrHead(w, op, m_id, m_type, m_val->AtName()) && (!text || w.LF()) &&
             PutBytes(w, val, vlen);
@@ -374,7 +374,7 @@ char *brOpCHGAT::Encode(brBool text, brBool inverse, int *length) const {
   char *v1 = first->Encode(text, &l1);
   char *v2 = v1 ? second->Encode(text, &l2) : nullptr;
   int room = AttrRoom(m_name, l1 + l2);
-  char *buf = v2 ? static_cast<char *>(std::calloc(static_cast<std::size_t>(room), 1)) : nullptr;
+  char *buf = v2 ? static_cast<char *>(brCalloc(static_cast<std::size_t>(room), 1)) : nullptr;
   brIO::Writer w{text, buf, room};
   int iv[4] = {m_id, m_type, m_a1, inverse ? -m_a2 : m_a2};
   char pad[16];
@@ -484,7 +484,7 @@ brPoint *ModelTol(brPoint *p) { return p ? WithModelTol(p, p->PtData() != nullpt
 
 char *Encode(char const *name, int const *ids, char *elem, int elemLen, brBool text, int *length) {
   int room = 64 + elemLen;
-  char *buf = static_cast<char *>(std::calloc(static_cast<std::size_t>(room), 1));
+  char *buf = static_cast<char *>(brCalloc(static_cast<std::size_t>(room), 1));
   brIO::Writer w{text, buf, room};
   bool ok = buf && elem && w.Chars(name, 7) && w.Put(brStrInt, 2, ids) && (!text || w.LF()) &&
             PutBytes(w, elem, elemLen);

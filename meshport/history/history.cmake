@@ -19,6 +19,8 @@ kax_add_test(meshhistory_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/hst_step_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/hst_journal_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/hst_op_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/hst_nomem_test.cpp
+    ${CMAKE_SOURCE_DIR}/testsupport/kaxAllocFail.cpp
   LIBS MeshportHistory)
 
 kax_add_fuzzer(meshhistory_journal_fuzz

@@ -571,7 +571,7 @@ struct Bytes {
   size_t size() const { return n; }
   bool Reserve(size_t want) {
     if (want <= cap) return true;
-    char *q = static_cast<char *>(std::realloc(p, want));
+    char *q = static_cast<char *>(brRealloc(p, want));
     if (!q) return false;
     p = q;
     cap = want;

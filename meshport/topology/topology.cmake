@@ -57,6 +57,8 @@ kax_add_test(meshtopo_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_shlkill_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/topo_fit_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/cvcompo_settype_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/topo_nomem_test.cpp
+    ${CMAKE_SOURCE_DIR}/testsupport/kaxAllocFail.cpp
   LIBS MeshportApprox MeshportProp0)
 
 # The property names switch for the whole process: this case runs in a program of its own.

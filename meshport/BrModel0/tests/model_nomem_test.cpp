@@ -1,75 +1,231 @@
-// What the kernel does when the heap refuses: the allocations that ask for storage without an
-// exception are made to fail on demand here.
+// What the model level does when the heap, a pool or the array storage gives nothing: the site
+// each failure is raised from and what it leaves behind.
 #include <cstdlib>
-#include <new>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
 
+#include "brAtHash.h"
+#include "brAtIDBase.h"
+#include "brAtValue.h"
+#include "brEdSeq.h"
+#include "brElHash.h"
 #include "brError.h"
+#include "brGrpHash.h"
+#include "kaxAllocFail.h"
+#include "kaxErrorSite.h"
 #include "model_test_env.h"
 
 namespace {
 
-// Failures armed: the next this many nothrow allocations answer null.
-int gFailNext = 0;
-
-void *Refusing(std::size_t n) noexcept {
-  if (gFailNext > 0) {
-    --gFailNext;
-    return nullptr;
-  }
-  try {
-    return ::operator new(n);
-  } catch (std::bad_alloc const &) {
-    return nullptr;
-  }
-}
-
-}  // namespace
-
-void *operator new(std::size_t n, std::nothrow_t const &) noexcept { return Refusing(n); }
-void *operator new[](std::size_t n, std::nothrow_t const &) noexcept { return Refusing(n); }
-
-// A world that cannot get its tolerance set is not made: the call answers -1 and the current
-// world stays what it was.
+// A world that cannot be made leaves the current one as it was, whichever allocation fails; the
+// allocation of the world object itself is refused by the world's own site.
 TEST(NoMemory, OpenOfANewWorldAnswersMinusOneAndChangesNothing) {
-  ASSERT_EQ(brWorld::Open(nullptr), 0);
-  brWorld *before = brCurWorld;
-  brEps *eps = brCurEps;
-  gFailNext = 1;
-  EXPECT_EQ(brWorld::Open(nullptr), -1);
-  EXPECT_EQ(gFailNext, 0);
-  EXPECT_EQ(brCurWorld, before);
-  EXPECT_EQ(brCurEps, eps);
-  brWorld::Close();
-  EXPECT_EQ(brCurWorld, nullptr);
-  gFailNext = 1;
-  EXPECT_EQ(brWorld::Open(nullptr), -1);
-  EXPECT_EQ(brCurWorld, nullptr);
-  EXPECT_EQ(brCurStr, nullptr);
-  gFailNext = 0;
+  for (KaxAlloc kind : {KaxAlloc::Heap, KaxAlloc::Pool}) {
+    for (bool another : {true, false}) {
+      if (another) ASSERT_EQ(brWorld::Open(nullptr), 0);
+      brWorld *before = brCurWorld;
+      brEps *eps = brCurEps;
+      brStr *str = brCurStr;
+      int r = 0;
+      long refused = KaxSweep(
+          kind, [] {}, [&] { r = brWorld::Open(nullptr); },
+          [&](long n) {
+            if (n == 0) {
+              ASSERT_EQ(r, 0);
+              ASSERT_NE(brCurWorld, before);
+              brWorld::Close();  // the world made goes
+              brCurWorld = before;
+              brCurEps = eps;
+              brCurStr = str;
+              return;
+            }
+            EXPECT_EQ(r, -1) << n;
+            EXPECT_EQ(brCurWorld, before) << n;
+            EXPECT_EQ(brCurEps, eps) << n;
+            EXPECT_EQ(brCurStr, str) << n;
+          });
+      EXPECT_GT(refused, 0);
+      if (another) brWorld::Close();
+      EXPECT_EQ(brCurWorld, nullptr);
+    }
+  }
+  KaxFailNth fail(KaxAlloc::Heap, 1);
+  EXPECT_EQ(ErrorSite<brErrNoMemory>([] { delete new brWorld; }), "brWorld.cpp:90");
 }
 
 class NoMemoryTest : public ModelTest {};
 
-// A path of more than one group needs storage of its own; without it the walk throws
-// brErrNoMemory from the array, and the next walk is whole.
-TEST_F(NoMemoryTest, PathBuildingThrowsAndLeavesTheGroupsSound) {
-  brGroup *r = new brGroup(model), *p = new brGroup(model), *g = new brGroup(model);
-  for (brGroup *x : {r, p, g}) brTpBuild::Register(model, x);
-  brTpBuild::AddGrp(r, p);
-  brTpBuild::AddGrp(p, g);
-  brGrpPath path;
-  gFailNext = 1;
-  try {
-    g->TopGrpPath(path, nullptr, nullptr, 0);
-    ADD_FAILURE() << "no throw";
-  } catch (brErrNoMemory const &e) {
-    EXPECT_STREQ(e.File(), "..\\BrBase0\\brArray.h");
-    EXPECT_EQ(e.Line(), 152);
+// Each row: the operation run with the chosen allocation refused, and what it prints afterwards:
+// the error's site, then the state the failure left.
+struct Site {
+  char const *what;
+  std::function<std::string()> run;
+  char const *expect;
+};
+
+// Identifier texts from a plain map in place of a model.
+struct Ids : brAtIDBase {
+  explicit Ids(std::map<int, std::string> m) : brAtIDBase("M%IDHash"), ids(std::move(m)) {}
+  char const *UserID(brModel *, int key) const override {
+    auto it = ids.find(key);
+    return it == ids.end() ? nullptr : it->second.c_str();
   }
-  gFailNext = 0;
-  brGrpPath again = g->TopGrpPath(path, nullptr, nullptr, 0);
-  ASSERT_EQ(again.Size(), 3);
-  EXPECT_EQ(again[0], r);
-  EXPECT_EQ(again[2], g);
-  EXPECT_EQ(model->Check(), 0);
+  std::map<int, std::string> ids;
+};
+
+std::string Num(char const *k, long v) { return std::string(" ") + k + " " + std::to_string(v); }
+
+TEST_F(NoMemoryTest, SitesAndTheStateLeft) {
+  Site const rows[] = {
+      // A path of more than one group needs storage of its own; the next walk is whole.
+      {"group path",
+       [&] {
+         brGroup *r = new brGroup(model), *p = new brGroup(model), *g = new brGroup(model);
+         for (brGroup *x : {r, p, g}) brTpBuild::Register(model, x);
+         brTpBuild::AddGrp(r, p);
+         brTpBuild::AddGrp(p, g);
+         brGrpPath path;
+         std::string s;
+         {
+           KaxFailNth fail(KaxAlloc::Array, 1);
+           s = ErrorSite<brErrNoMemory>([&] { g->TopGrpPath(path, nullptr, nullptr, 0); });
+         }
+         brGrpPath again = g->TopGrpPath(path, nullptr, nullptr, 0);
+         return s + Num("path", again.Size()) + Num("check", model->Check());
+       },
+       "..\\BrBase0\\brArray.h:152 path 3 check 0"},
+      // A long user name is copied to the heap; refused, nothing of the attribute is left.
+      {"long attribute name",
+       [] {
+         KaxFailNth fail(KaxAlloc::Heap, 1);
+         return ErrorSite<brErrNoMemory>([] { delete new brAtInt("M#AVeryLongUserName"); });
+       },
+       "brAtData.cpp:1741"},
+      // Attribute values above 128 bytes come from the heap.
+      {"large attribute value",
+       [] {
+         struct Big : brAtInt {
+           Big() : brAtInt("M#Big") {}
+           char room[256] = {};
+         };
+         KaxFailNth fail(KaxAlloc::Attr, 1);
+         return ErrorSite<brErrNoMemory>([] { delete new Big; });
+       },
+       "brAtData.cpp:1790"},
+      // The fifth attribute of an element outgrows the seven inline slots: the slots stay as they
+      // were and the insertion stays done.
+      {"attribute table rehash",
+       [&] {
+         brAtHash *t = new brAtHash;
+         char const *names[] = {"M#A1", "M#A2", "M#A3", "M#A4", "M#A5"};
+         for (int i = 0; i < 4; i++) t->SetAttr(brPtr<brAtData>(new brAtInt(names[i])));
+         brPtr<brAtData> fifth(new brAtInt(names[4]));
+         std::string s;
+         {
+           KaxFailNth fail(KaxAlloc::Heap, 1);
+           s = ErrorSite<brErrNoMemory>([&] { t->SetAttr(fifth); });
+         }
+         s += Num("live", t->AtNum()) + Num("cap", t->Capacity()) +
+              Num("found", static_cast<brAtData *>(t->FindAttr("M#A5")) == static_cast<brAtData *>(fifth)) +
+              Num("first", static_cast<brAtData *>(t->FindAttr("M#A1")) != nullptr);
+         delete t;
+         return s;
+       },
+       "brAtHash.cpp:140 live 5 cap 7 found 1 first 1"},
+      // The element table of the world's models: a rebuild whose slot array cannot be had leaves
+      // the table as it was.
+      {"element table rehash",
+       [] {
+         brElHash *h = new brElHash;
+         std::string s;
+         {
+           KaxFailNth fail(KaxAlloc::Array, 1);
+           s = ErrorSite<brErrNoMemory>([&] { h->Rehash(0, nullptr, nullptr, 3000); });
+         }
+         s += Num("cap", h->Capacity()) + Num("live", h->Live());
+         delete h;
+         return s;
+       },
+       "brElHash.cpp:180 cap 4095 live 0"},
+      // The index of an ordered group set, built when the fifth member arrives: refused, the set
+      // stays usable without it and builds it on the next change.
+      {"member set index",
+       [&] {
+         brGrpHash *set = new brGrpHash(0);
+         brGroup *g[6];
+         for (auto &x : g) {
+           x = new brGroup(model);
+           brTpBuild::Register(model, x);
+         }
+         for (int i = 0; i < 4; i++) set->AddElem(g[i], nullptr);
+         std::string s;
+         {
+           // The first request grows the member array; the second is the index.
+           KaxFailNth fail(KaxAlloc::Heap, 2);
+           s = ErrorSite<brErrNoMemory>([&] { set->AddElem(g[4], nullptr); });
+         }
+         int pos = 0;
+         s += Num("members", set->GrpNum()) + Num("found", set->FindID(g[4]->ElID(), &pos) == g[4]);
+         set->AddElem(g[5], nullptr);
+         s += Num("index", set->IndexSize()) + Num("members", set->GrpNum()) +
+              Num("found", set->FindID(g[2]->ElID(), &pos) == g[2]);
+         delete set;
+         return s;
+       },
+       "brGrpHash.cpp:230 members 5 found 1 index 31 members 6 found 1"},
+      // The identifier table grows with its fourth key; refused, the key stays entered.
+      {"identifier table resize",
+       [] {
+         Ids t({{1, "bolt"}, {2, "nut"}, {3, "washer"}, {4, "pin"}});
+         for (int k = 1; k <= 3; k++) t.Add(nullptr, k);
+         std::string s;
+         {
+           KaxFailNth fail(KaxAlloc::Array, 1);
+           s = ErrorSite<brErrNoMemory>([&] { t.Add(nullptr, 4); });
+         }
+         return s + Num("size", t.Table().Size()) + Num("found", t.Find(nullptr, "pin", nullptr, 0));
+       },
+       "brAtIDBase.cpp:569 size 8 found 4"},
+      // Every storage request of the call refused in turn, its name's among them.
+      {"identifier unique name",
+       [] {
+         Ids t({{1 << 24 | 1, "bolt"}, {1 << 24 | 2, "bolt"}});
+         t.Add(nullptr, 1 << 24 | 1);
+         t.Add(nullptr, 1 << 24 | 2);
+         std::set<std::string> seen;
+         std::string site;
+         long refused = KaxSweep(
+             KaxAlloc::Heap, [] {},
+             [&] { site = ErrorSite<brErrNoMemory>([&] { std::free(t.UniqueName(nullptr, 1 << 24 | 2, nullptr, 1)); }); },
+             [&](long n) { seen.insert(n ? site : "then " + site); });
+         std::string r = std::to_string(refused > 1);
+         for (auto const &x : seen) r += " " + x;
+         return r;
+       },
+       "1 brAtIDBase.cpp:341 then no error"},
+      // Element storage above 640 bytes comes from the heap; up to it, from the pools.
+      {"element storage",
+       [] {
+         std::string s;
+         for (std::size_t size : {700, 64}) {
+           KaxFailNth fail(size > 640 ? KaxAlloc::Heap : KaxAlloc::Pool, 1);
+           s += ErrorSite<brErrNoMemory>([&] { brElem::operator delete(brElem::operator new(size), size); }) + " ";
+         }
+         return s;
+       },
+       "brElem:311 brMemory.cpp:148 "},
+      // Edge sequences of two or more half-edges take storage; the sized constructor makes none.
+      {"edge sequence",
+       [] {
+         KaxFailNth fail(KaxAlloc::Array, 1);
+         return ErrorSite<brErrNoMemory>([] { brEdSeq s(3); });
+       },
+       "..\\BrBase0\\brArray.h:152"},
+  };
+  for (Site const &r : rows) EXPECT_EQ(r.run(), r.expect) << r.what;
 }
+
+}  // namespace

@@ -241,10 +241,11 @@ private:
       if (!p) throw brErrNoMemory(brArrayImpl::kSrc, brArrayImpl::kLineDbl);
       return p;
     } else if constexpr (kPlain) {
-      T *p = new (std::nothrow) T[n];
+      T *p = brAllocFails(brAllocArray) ? nullptr : new (std::nothrow) T[n];
       if (!p) throw brErrNoMemory(brArrayImpl::kSrc, brArrayImpl::kLineAny);
       return p;
     } else {
+      if (brAllocFails(brAllocArray)) throw brErrNoMemory(brArrayImpl::kSrc, brArrayImpl::kLineAny);
       try {
         return new T[n];
       } catch (std::bad_alloc const &) {

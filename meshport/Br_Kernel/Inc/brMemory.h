@@ -4,6 +4,7 @@
 #define BR_MEMORY_H
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include "brBase.h"
@@ -12,13 +13,31 @@
 struct brMemChunk;
 struct brMemSlab;
 
+// Refusals on demand, for tests that run what happens when the heap gives nothing. Each
+// allocator asks the hook, when one is set, before it takes storage; true makes it answer as it
+// does when the heap refuses. Unset (every program but such a test) it costs a load and a branch.
+// brAllocHeap is asked by the places that take C heap storage of their own (malloc and its kin).
+enum brAllocKind { brAllocPool = 0, brAllocArray = 1, brAllocAttr = 2, brAllocHeap = 3 };
+extern bool (*brAllocFailHook)(int kind);
+inline bool brAllocFails(int kind) {
+  return __builtin_expect(brAllocFailHook != nullptr, 0) && brAllocFailHook(kind);
+}
+// The C heap as the kernel takes it for storage of its own (free it with std::free).
+inline void *brMalloc(std::size_t n) { return brAllocFails(brAllocHeap) ? nullptr : std::malloc(n); }
+inline void *brCalloc(std::size_t n, std::size_t size) {
+  return brAllocFails(brAllocHeap) ? nullptr : std::calloc(n, size);
+}
+inline void *brRealloc(void *p, std::size_t n) {
+  return brAllocFails(brAllocHeap) ? nullptr : std::realloc(p, n);
+}
+
 // Descriptor of one fixed-size pool: static data of its class (or size class).
 // PerChunk 0 takes every object from the heap; CacheCap 0 keeps no freed objects.
 // A pool that holds many chunks carves further ones out of large slabs.
 struct brMemPool {
-  constexpr brMemPool(int perChunk, int cacheCap)
+  constexpr brMemPool(int perChunk, int cacheCap, int kind = brAllocPool)
       : Live(0), PerChunk(perChunk), SlotSize(0), CurChunk(nullptr), CacheCap(cacheCap),
-        Cached(0), CacheHead(nullptr), Chunks(0), Slabs(nullptr) {}
+        Cached(0), CacheHead(nullptr), Chunks(0), Slabs(nullptr), Kind(kind) {}
   int Live;              // objects handed out and not returned
   int PerChunk;          // slots per chunk, at most 256
   int SlotSize;          // 0 until the first request, then that request's size
@@ -28,6 +47,7 @@ struct brMemPool {
   void *CacheHead;       // freed objects, linked through their first word
   int Chunks;            // chunks held, from slabs or the heap
   brMemSlab *Slabs;      // slabs with room for another chunk
+  int Kind;              // brAllocKind the refusal hook is asked with
 };
 
 // Root of every pooled kernel object. One 32-bit header word:

@@ -43,7 +43,7 @@ struct brSideMap {
   bool Resize(std::size_t cap) {
     Slot *fresh = nullptr;
     if (cap) {
-      fresh = static_cast<Slot *>(std::calloc(cap, sizeof(Slot)));
+      fresh = static_cast<Slot *>(brCalloc(cap, sizeof(Slot)));
       if (!fresh) return false;
     }
     Slot *old = Slots;

@@ -13,18 +13,6 @@ using B = brTpBuild;
 
 class SegTest : public TopoTest {
 protected:
-  // A unit cube of six quads as one surface-set shell of the type.
-  brShell *CubeShell(int type) {
-    brArray<brVector> p;
-    for (int i = 0; i < 8; i++) p.Insert(brVector(i & 1, (i >> 1) & 1, i >> 2), -1);
-    brArray<int> idx;
-    for (int k : {0, 2, 3, 1, -1, 4, 5, 7, 6, -1, 0, 1, 5, 4, -1, 2, 6, 7, 3, -1, 0, 4, 6, 2, -1,
-                  1, 3, 7, 5})
-      idx.Insert(k, -1);
-    brArray<brPoint *> pts;
-    brArray<brSfSet *> r = bas->GenSfSets(brPolygon(p, idx, 1, 0), type, &pts, 0, m);
-    return r.Size() == 1 ? r[0]->SsShl() : nullptr;
-  }
   // A strip of n quads in a row: an open mesh, closed by one hole face.
   brShell *Strip(int n) {
     brArray<brVector> p;
