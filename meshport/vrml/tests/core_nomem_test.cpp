@@ -39,6 +39,7 @@ public:
         RegisterEventIn("set_other");
         RegisterDone();
     }
+    ~MFNode() override { ReleaseMemberNodes(); }  // while the fields still live
     const char* ClassName() const override { return "MFNode"; }
     int OwnerMemberChanged(const char*, SgField*) override
     {
