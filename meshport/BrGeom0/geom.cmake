@@ -54,6 +54,13 @@ kax_add_test(meshgeomelem_tests
     ${CMAKE_SOURCE_DIR}/testsupport/kaxAllocFail.cpp
   LIBS MeshportModel0 MeshportGeom1)
 
+# The data and the sampling when memory runs out (a program of its own: it replaces operator new).
+kax_add_test(meshgeomdatum_nomem_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/geomelem_datum_nomem_test.cpp
+    ${CMAKE_SOURCE_DIR}/testsupport/kaxAllocFail.cpp
+  LIBS MeshportModel0 MeshportGeom1)
+
 kax_add_fuzzer(meshgeom_sfrecord_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/meshgeom_sfrecord_fuzz.cpp
   LIBS MeshportModel0 MeshportGeom1

@@ -108,10 +108,15 @@ struct TmpModel {
     m->SetMode(0x100 | 0x200 | 0x400 | 0x1000 | 0x2000 | 0x4000 | 0x8000, 0);
     prev = b.SetCurMdl(m);
   }
+  // Deleting a model asks for working storage; refused, the model stays with the world (which
+  // deletes it when it closes) rather than the refusal leaving a destructor.
   ~TmpModel() {
     brBasic &b = Bas();
     b.SetCurMdl(prev);
-    b.DelMdl(m);
+    try {
+      b.DelMdl(m);
+    } catch (brError const &) {
+    }
   }
   brModel *m = nullptr;
   brModel *prev = nullptr;

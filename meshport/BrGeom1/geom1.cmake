@@ -37,6 +37,8 @@ kax_add_test(meshsfcompo_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/sfcompo_datum_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/sfcompo_fill_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/compo_nomem_test.cpp
+    ${CMAKE_SOURCE_DIR}/testsupport/kaxAllocFail.cpp
   LIBS MeshportModel0 MeshportGeom1)
 
 kax_add_fuzzer(meshgeom_sfcompo_fuzz

@@ -220,19 +220,19 @@ brQEMDecim::brQEMDecim(brShell *shell, char const *vertexKey, unsigned flags) {
     brHugePages(m_vx);
     m_edIx.assign(static_cast<size_t>(maxEd) + 1, -1);
     m_vxIx.assign(static_cast<size_t>(maxVx) + 1, -1);
+    // Every edge needs a candidate; the first queueing takes them from the shell in its order.
+    for (brEdge *e = shell->TopEd(); e; e = e->NextEd()) Ed(e);
+    for (brVertex *v = shell->TopVx(); v; v = v->NextVx()) Vx(v);
+    m_allPending = true;
+    m_queued.assign(static_cast<size_t>(maxEd) / 64 + 1, 0);
+    m_tree.reset(new brQEMTree(n));
+    if (vertexKey) m_key = vertexKey;
   } catch (std::bad_alloc const &) {
     throw brErrNoMemory("brQEMDecim", 10);
   }
-  // Every edge needs a candidate; the first queueing takes them from the shell in its order.
-  for (brEdge *e = shell->TopEd(); e; e = e->NextEd()) Ed(e);
-  for (brVertex *v = shell->TopVx(); v; v = v->NextVx()) Vx(v);
-  m_allPending = true;
-  m_queued.assign(static_cast<size_t>(maxEd) / 64 + 1, 0);
-  m_tree.reset(new brQEMTree(n));
   m_nrm = brCurWorld->FindAttr("H@PntNrm");
   m_crd = brCurWorld->FindAttr("H@TxtCrd");
   m_col = brCurWorld->FindAttr("H@PntCol");
-  if (vertexKey) m_key = vertexKey;
   m_penalty = (flags & 0x100) != 0;
 }
 
@@ -1313,7 +1313,17 @@ int brQEMDecim::Collapse(std::vector<int> const &ids, double angle) {
 
 // ---- run -------------------------------------------------------------------------------------
 
+// Storage of the working lists that cannot be had fails the run as the kernel's memory error, as
+// the tree's does: callers catch the kernel's errors.
 void brQEMDecim::Run(double ratio, double angle) {
+  try {
+    Steps(ratio, angle);
+  } catch (std::bad_alloc const &) {
+    throw brErrNoMemory("brQEMDecim", 30);
+  }
+}
+
+void brQEMDecim::Steps(double ratio, double angle) {
   brShell *s = Shell();
   if (!s) return;
   if (!s->TopEd()) {

@@ -53,6 +53,8 @@ public:
   bool IsLocked(brEdge *e);
 
 private:
+  // Run itself; its working lists' storage failures leave as std::bad_alloc.
+  void Steps(double ratio, double angle);
   static constexpr int kRefIn = 3;
   struct EdData {
     brVector pos;

@@ -25,6 +25,8 @@ kax_add_test(meshctrl_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_decim_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_quad_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_base_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/op_nomem_test.cpp
+    ${CMAKE_SOURCE_DIR}/testsupport/kaxAllocFail.cpp
   LIBS MeshportApprox)
 if(TARGET meshctrl_tests)  # test programs are not part of a fuzz build
   target_include_directories(meshctrl_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../operation/tests)

@@ -450,25 +450,37 @@ brRSSTree::~brRSSTree() { Destroy(); }
 void brRSSTree::Destroy() noexcept {
   delete poly;
   poly = nullptr;
-  // Children are released without recursion: inner nodes hand their children over first.
-  std::vector<brRSSNode *> pending;
-  for (auto &c : child)
-    if (c) {
-      pending.push_back(c);
-      c = nullptr;
-    }
-  while (!pending.empty()) {
-    brRSSNode *nd = pending.back();
-    pending.pop_back();
-    if (!nd->IsLeaf()) {
-      brRSSTree *t = static_cast<brRSSTree *>(nd);
-      for (auto &c : t->child)
-        if (c) {
-          pending.push_back(c);
-          c = nullptr;
+  // Children are released without recursion and without asking for memory (a tree may go
+  // because memory ran out): an inner node whose second child waits becomes the cell that holds
+  // it, linked through its own second slot, and goes when the child is taken up.
+  brRSSTree *waiting = nullptr;
+  for (auto &c : child) {
+    brRSSNode *nd = c;
+    c = nullptr;
+    while (nd) {
+      if (nd->IsLeaf()) {
+        delete nd;
+        nd = nullptr;
+      } else {
+        brRSSTree *t = static_cast<brRSSTree *>(nd);
+        nd = t->child[0];
+        if (t->child[1]) {
+          t->child[0] = t->child[1];
+          t->child[1] = waiting;
+          waiting = t;
+        } else {
+          t->child[0] = nullptr;
+          delete t;
         }
+      }
+      if (!nd && waiting) {
+        brRSSTree *cell = waiting;
+        waiting = static_cast<brRSSTree *>(cell->child[1]);
+        nd = cell->child[0];
+        cell->child[0] = cell->child[1] = nullptr;
+        delete cell;
+      }
     }
-    delete nd;
   }
 }
 

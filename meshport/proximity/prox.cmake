@@ -21,6 +21,8 @@ kax_add_test(meshprox_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/prox_extent_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/prox_bvtree_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/prox_cross1dist_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/prox_nomem_test.cpp
+    ${CMAKE_SOURCE_DIR}/testsupport/kaxAllocFail.cpp
   LIBS MeshportProximity MeshportApprox)
 
 find_package(fcl QUIET)

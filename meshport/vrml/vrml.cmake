@@ -50,6 +50,8 @@ kax_add_test(vrmlcore_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/core_reader_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/core_url_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/core_partition_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/core_nomem_test.cpp
+    ${CMAKE_SOURCE_DIR}/testsupport/kaxAllocFail.cpp
   LIBS MeshportVrml)
 if(TARGET vrmlcore_tests)
   target_compile_definitions(vrmlcore_tests PRIVATE VRML_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/tests/data")
