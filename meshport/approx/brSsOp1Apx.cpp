@@ -217,10 +217,11 @@ brArray<brSfSet *> brAdvOp1::ApxSfSet(brArray<brSfSet *> const &sets, int flags,
   if (sets.Size() <= 0) return brArray<brSfSet *>();
   for (int i = 0; i < sets.Size(); i++)
     if (!ShellOf(sets[i])) throw brErrInvSfSet(kSrc, 30);
-  for (int i = 0; i < sets.Size(); i++) {
+  // The types of the whole list before the groups: a list failing both is refused for its types.
+  for (int i = 0; i < sets.Size(); i++)
     if (sets[i]->SsType() != sets[0]->SsType()) throw brErrInvSsType(kSrc, 31);
+  for (int i = 0; i < sets.Size(); i++)
     if (sets[i]->SsShl()->ShlGrp() != sets[0]->SsShl()->ShlGrp()) throw brErrInvSfSet(kSrc, 32);
-  }
   apxTol = std::max(apxTol, uniteTol);
   brArray<brSfSet *> list = sets;
   if (flags & 1) {

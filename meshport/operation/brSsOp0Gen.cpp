@@ -470,11 +470,14 @@ brArray<brSfSet *> brSsOp0::UniteSS(brArray<brSfSet *> const &sets, double tol, 
   brArray<brSfSet *> none;
   int n = sets.Size();
   if (n == 0) return none;
-  for (int i = 0; i < n; i++) {
+  for (int i = 0; i < n; i++)
     if (!sets[i] || !sets[i]->SsShl()) throw brErrInvSfSet(kSrc, 50);
+  // The types of the whole list are compared before the groups: a list failing both is refused
+  // for its types.
+  for (int i = 0; i < n; i++)
     if (sets[i]->SsType() != sets[0]->SsType()) throw brErrInvSsType(kSrc, 51);
+  for (int i = 0; i < n; i++)
     if (sets[i]->SsShl()->ShlGrp() != sets[0]->SsShl()->ShlGrp()) throw brErrInvSfSet(kSrc, 52);
-  }
   std::vector<brShell *> in;
   for (int i = 0; i < n; i++) in.push_back(sets[i]->SsShl());
   tol = SettleTol(tol, VertexPositions(in));

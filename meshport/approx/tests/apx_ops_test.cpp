@@ -410,10 +410,12 @@ TEST_F(ApxOpsTest, SetListsAreCheckedUnitedAndApproximated) {
   brSfSet *poly = ss->GenSfSetIdx(SoupCube(), 0.0, 0, nullptr, nullptr)[0];
   brSfSet *grouped = Grid(h, 1, 1, 1.0, 3, 3, 20.0);
   gp->AddShl(gp->GenGrp(), grouped->SsShl(), nullptr);
-  brSfSet *mixed[2] = {left, poly}, *split[2] = {left, grouped};
+  brSfSet *mixed[2] = {left, poly}, *split[2] = {left, grouped}, *both[3] = {left, grouped, poly};
   std::string before = State(m);
   EXPECT_THROW(adv->ApxSfSet(brArray<brSfSet *>(mixed, 2), 7, 1e-3, 1e-3), brErrInvSsType);
   EXPECT_THROW(adv->ApxSfSet(brArray<brSfSet *>(split, 2), 7, 1e-3, 1e-3), brErrInvSfSet);
+  // Another group and, further on, another type: the type wins.
+  EXPECT_THROW(adv->ApxSfSet(brArray<brSfSet *>(both, 3), 7, 1e-3, 1e-3), brErrInvSsType);
   EXPECT_EQ(State(m), before);
   // The two neighbours become one set, approximated each element on its own.
   brSfSet *pair[2] = {left, right};

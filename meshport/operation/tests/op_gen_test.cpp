@@ -404,6 +404,12 @@ TEST_F(GenTest, UniteJoinsSetsOfOneGroup) {
   brArray<brSfSet *> rc = ss->GenSfSetIdx(Mesh(a, {0, 1, 2, 3, -1}), 0.0, 1, brNoPoints, nullptr);
   brSfSet *mixed[2] = {u[0], rc[0]};
   EXPECT_THROW(ss->UniteSS(brArray<brSfSet *>(mixed, 2), 0, 0, 0), brErrInvSsType);
+  // A set in another group refuses the list; with a mixed type further on, the type wins.
+  brArray<brSfSet *> rd = ss->GenSfSetIdx(Mesh(b, {0, 1, 2, 3, -1}), 0.0, 0, brNoPoints, nullptr);
+  gp->AddShl(gp->GenGrp(), rd[0]->SsShl(), nullptr);
+  brSfSet *grouped[2] = {u[0], rd[0]}, *both2[3] = {u[0], rd[0], rc[0]};
+  EXPECT_THROW(ss->UniteSS(brArray<brSfSet *>(grouped, 2), 0, 0, 0), brErrInvSfSet);
+  EXPECT_THROW(ss->UniteSS(brArray<brSfSet *>(both2, 3), 0, 0, 0), brErrInvSsType);
 }
 
 }  // namespace
