@@ -103,7 +103,7 @@ TEST_F(NoMemoryTest, SitesAndTheStateLeft) {
          KaxFailNth fail(KaxAlloc::Heap, 1);
          return ErrorSite<brErrNoMemory>([] { delete new brAtInt("M#AVeryLongUserName"); });
        },
-       "brAtData.cpp:1741"},
+       "brAtData:1741"},
       // Attribute values above 128 bytes come from the heap.
       {"large attribute value",
        [] {
@@ -114,7 +114,7 @@ TEST_F(NoMemoryTest, SitesAndTheStateLeft) {
          KaxFailNth fail(KaxAlloc::Attr, 1);
          return ErrorSite<brErrNoMemory>([] { delete new Big; });
        },
-       "brAtData.cpp:1790"},
+       "brAtData:1790"},
       // The fifth attribute of an element outgrows the seven inline slots: the slots stay as they
       // were and the insertion stays done.
       {"attribute table rehash",
