@@ -142,17 +142,30 @@ void brHistory::DropAfter(brNode *n) {
 }
 
 void brHistory::DropChain(brNode *first, brNode *fallback) {
-  // Every node from first on, with the chains saved aside on them, deleted last first.
-  std::vector<brNode *> dead;
-  std::vector<brNode *> starts{first};
-  for (std::size_t s = 0; s < starts.size(); ++s)
-    for (brNode *x = starts[s]; x; x = x->m_ch) {
-      dead.push_back(x);
-      if (x->m_sv) starts.push_back(x->m_sv);
+  // Every node from first on, with the chains saved aside on them, deleted last first. This runs
+  // from the destructor too, so it asks for no memory: the chains still to walk are queued through
+  // their first nodes' m_pr, the nodes to delete stacked through theirs.
+  brNode *queue = first, *tail = first, *dead = nullptr;
+  if (first) first->m_pr = nullptr;
+  while (brNode *start = queue) {
+    queue = start->m_pr;
+    if (!queue) tail = nullptr;
+    for (brNode *x = start; x; x = x->m_ch) {
+      if (brNode *sv = x->m_sv) {
+        sv->m_pr = nullptr;
+        if (tail)
+          tail->m_pr = sv;
+        else
+          queue = sv;
+        tail = sv;
+      }
       x->m_sv = nullptr;
+      x->m_pr = dead;
+      dead = x;
     }
-  for (std::size_t i = dead.size(); i-- > 0;) {
-    brNode *x = dead[i];
+  }
+  while (brNode *x = dead) {
+    dead = x->m_pr;
     if (m_ct == x) m_ct = fallback;
     x->m_ch = nullptr;
     x->m_pr = nullptr;

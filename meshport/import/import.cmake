@@ -10,7 +10,8 @@ target_include_directories(MeshportImport PRIVATE
 list(APPEND MESHPORT_MODULES MeshportImport)
 
 kax_add_test(meshimport_tests
-  SOURCES tests/import_test.cpp tests/import_xvl3_test.cpp
+  SOURCES tests/import_test.cpp tests/import_xvl3_test.cpp tests/import_nomem_test.cpp
+    ${CMAKE_SOURCE_DIR}/testsupport/kaxAllocFail.cpp
   LIBS Meshport Stelcore250 platform_win32)
 if(TARGET meshimport_tests)
   # The install folder's registry value, set as the editor's tests set it.
