@@ -51,6 +51,9 @@ void CColorDlg::OnAddMaterial()
     m_listMaterials.SelectItem(row, false);
     m_listMaterials.ClearRecord();
     m_listMaterials.Record(row);
+    // The new row is the only one selected now: as after any change of the selection to one row,
+    // its texture and previews can be edited again (two rows selected before had turned them off).
+    EnableRowControls(SelectedRowCount() < 2);
     m_buttons[kDelete].EnableButton(true);
     m_nAnchor = index;
     if (CWnd *owner = GetOwner())

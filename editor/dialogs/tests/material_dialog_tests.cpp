@@ -272,9 +272,15 @@ TEST_F(MaterialDialog, AddAndDeleteWithTheirRefusals)
     Shape(0).SetDefaultMaterial(3);
     Shape(0).DrawObjects()[1]->SetMaterialID(kaxShape::kNone);
     Open(true, [&](CColorDlg &d) {
+        // Two rows selected turn the texture buttons off; the added row, selected alone, has them.
+        d.List().SelectItem(1, false);
+        d.List().SelectItem(2, true);
+        ASSERT_FALSE(Enabled(d, IDC_TEXTURE_LOAD_NORMAL));
         Click(d, IDC_MATERIAL_ADD);
         EXPECT_EQ(d.List().GetItemCount(), 5);
         EXPECT_EQ(Selected(d), std::vector<int>{4});
+        EXPECT_TRUE(Enabled(d, IDC_TEXTURE_LOAD_NORMAL));
+        EXPECT_TRUE(Enabled(d, IDC_TEXTURE_DELETE_ALPHA));
         EXPECT_EQ(Text(d, IDC_EDIT_RED), "0");
         EXPECT_EQ(Shape(0).Materials().GetLength(), 5u); // added at once
         EXPECT_TRUE(Enabled(d, IDC_MATERIAL_DELETE));
