@@ -80,8 +80,9 @@ int SgMField<T>::RealizePacked(SgToken* group)
     list_ = nullptr;
     SgPackedWordReader reader(group);
     const std::size_t n = (static_cast<std::size_t>(reader.Count()) + per - 1) / per;
+    // An empty group still stores what it held: the second change of a bracket group.
     if (n == 0)
-        return 0;
+        return Adopt(0, nullptr);
     // The values go straight into the field's own array: no second copy of a large list.
     T* values = new (std::nothrow) T[n];
     if (!values)

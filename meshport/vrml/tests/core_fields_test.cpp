@@ -332,6 +332,52 @@ TEST(CoreMField, SetAndListEditsRunOneChangeEach)
     EXPECT_EQ(m.GetArray(), nullptr);
 }
 
+// A value read from text goes through the change protocol: a bracket group empties the field (one
+// change) and stores what it held (a second one, also when it held nothing); a value without brackets
+// is one change; an url field adds its base location with a third.
+TEST(CoreMField, ReadingRunsOneChangePerStep)
+{
+    SgPartition part;
+    part.SetBasePath("/models/a.wrl");
+    struct Case {
+        const char* text;
+        const char* name;
+        int changes;
+        int count;
+    } cases[] = {
+        {"[ 1, 2 ]", "values", 2, 2}, {"[]", "values", 2, 0},   {"[ ]", "values", 2, 0},
+        {"3", "values", 1, 1},        {"[ \"a\" ]", "url", 3, 2}, {"[]", "url", 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.text);
+        ProbeNode fOwner, vOwner, sOwner;
+        SgMFFloat f;
+        SgMFVec3f v;
+        SgMFString s;
+        f.Init(&fOwner, 1, c.name);
+        v.Init(&vOwner, 1, c.name);
+        s.Init(&sOwner, 1, c.name);
+        const bool text = std::string(c.text).find('"') != std::string::npos;
+        if (!text && std::string(c.name) != "url") {
+            Tokens tf(c.text);
+            SgToken* cf = tf.head;
+            EXPECT_EQ(f.Realize(&part, &cf), 0);
+            EXPECT_EQ(fOwner.changes, c.changes) << "float";
+            EXPECT_EQ(f.GetCount(), c.count);
+            // Vectors take three numbers each: a lone number is no vector but still one change.
+            Tokens tv(c.text);
+            SgToken* cv = tv.head;
+            EXPECT_EQ(v.Realize(&part, &cv), 0);
+            EXPECT_EQ(vOwner.changes, c.changes) << "vector";
+        }
+        Tokens ts(c.text);
+        SgToken* cs = ts.head;
+        EXPECT_EQ(s.Realize(&part, &cs), 0);
+        EXPECT_EQ(sOwner.changes, c.changes) << "string";
+        EXPECT_EQ(s.GetCount(), c.count);
+    }
+}
+
 TEST(CoreMField, BracketsCommasAndSingleValues)
 {
     SgMFInt m;
