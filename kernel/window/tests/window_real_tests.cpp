@@ -10,6 +10,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "kaxBoolean.h"
 #include "kaxColor.h"
@@ -39,8 +42,8 @@ constexpr int kSize = 200;
 kaxWin32CoreKernel *g_kernel = nullptr;
 int g_paints = 0;
 
-// The view's window procedure hands every message to the kernel, as a host does.
-LRESULT CALLBACK ViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+// A view's window procedure hands every message to its kernel, as a host does.
+LRESULT ToKernel(kaxWin32CoreKernel *kernel, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     MSG msg{};
     msg.hwnd = hwnd;
@@ -48,26 +51,56 @@ LRESULT CALLBACK ViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     msg.wParam = wParam;
     msg.lParam = lParam;
     msg.time = static_cast<DWORD>(GetMessageTime());
-    if (message == WM_PAINT)
-        ++g_paints;
-    if (g_kernel && g_kernel->SendSystemEvent(&msg))
+    if (kernel && kernel->SendSystemEvent(&msg))
         return 0;
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-// The popup entry chosen from a timer once the menu is on screen.
-std::string g_choose;
+LRESULT CALLBACK ViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT)
+        ++g_paints;
+    return ToKernel(g_kernel, hwnd, message, wParam, lParam);
+}
+
+// The view of a second kernel of the process.
+kaxWin32CoreKernel *g_otherKernel = nullptr;
+LRESULT CALLBACK OtherViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return ToKernel(g_otherKernel, hwnd, message, wParam, lParam);
+}
+
+// The popup entry chosen from a timer once the menu is on screen: an entry of the menu itself, or
+// of the submenu under g_chooseIn (its entry is highlighted first, which opens the submenu).
+std::string g_choose, g_chooseIn;
+std::vector<std::string> g_shown; // the labels the menu showed
+wxMenuItem *FindItem(wxMenu *menu, std::string const &label)
+{
+    for (wxMenuItem *item : menu->GetMenuItems())
+        if (item->GetItemLabelText() == label.c_str())
+            return item;
+    return nullptr;
+}
 void CALLBACK ChooseFromMenu(HWND hwnd, UINT, UINT_PTR id, DWORD)
 {
     wxMenu *top = kaxui::trackedMenu();
     if (!top || !gtk_widget_get_mapped(top->m_menu))
         return;
     KillTimer(hwnd, id);
+    g_shown.clear();
     for (wxMenuItem *item : top->GetMenuItems())
-        if (item->GetItemLabelText() == g_choose.c_str()) {
-            gtk_menu_shell_select_item(top->m_menu, item->GetMenuItem());
-            gtk_menu_shell_activate_item(top->m_menu, item->GetMenuItem(), TRUE);
-        }
+        g_shown.push_back(item->IsSeparator() ? "-" : item->GetItemLabelText().ToStdString());
+    wxMenu *menu = top;
+    if (!g_chooseIn.empty()) {
+        wxMenuItem *opener = FindItem(top, g_chooseIn);
+        menu = opener ? opener->GetSubMenu() : nullptr;
+        if (menu)
+            gtk_menu_shell_select_item(top->m_menu, opener->GetMenuItem());
+    }
+    if (wxMenuItem *item = menu ? FindItem(menu, g_choose) : nullptr) {
+        gtk_menu_shell_select_item(menu->m_menu, item->GetMenuItem());
+        gtk_menu_shell_activate_item(menu->m_menu, item->GetMenuItem(), TRUE);
+    }
     gtk_menu_shell_deactivate(top->m_menu);
 }
 
@@ -295,4 +328,115 @@ TEST_F(RealWindow, ARightReleaseShowsThePopupAndTheChoiceReachesItsHandler)
     ASSERT_EQ(handler.chosen.size(), 1u);
     EXPECT_EQ(handler.chosen[0], 12u);
     g_menuHandler = nullptr;
+}
+
+namespace {
+
+// Entries that are left out leave gaps in the item ids, and an entry of a submenu is found in its
+// own menu although the outer menu has an entry at the same place.
+void AddNestedEntries(kaxPopupMenu &menu, int, int, bool &proceed)
+{
+    kaxPopupMenu more(menu.RefWindow());
+    more.Append(StrPtr("X"), 31, g_menuHandler);
+    more.Append(StrPtr("Y"), 32, g_menuHandler);
+    menu.Append(StrPtr("A"), 21, g_menuHandler);
+    menu.Append(StrPtr("B"), 22, g_menuHandler, nullptr, true, false, false);
+    menu.Append(StrPtr("C"), 23, g_menuHandler);
+    menu.Append(StrPtr("More"), 24, nullptr, &more);
+    proceed = false;
+}
+
+} // namespace
+
+TEST_F(RealWindow, PopupChoicesReachTheirOwnEntriesAcrossGapsAndSubmenus)
+{
+    struct Row {
+        char const *in, *choose;
+        unsigned long id;
+    } const rows[] = {{"", "A", 21}, {"", "C", 23}, {"More", "X", 31}, {"More", "Y", 32}};
+    MenuHandler handler;
+    g_menuHandler = &handler;
+    kernel->SetAppPopupFunc(&AddNestedEntries);
+    for (Row const &row : rows) {
+        SCOPED_TRACE(row.choose);
+        handler.chosen.clear();
+        g_chooseIn = row.in;
+        g_choose = row.choose;
+        SetTimer(view, 901, 50, &ChooseFromMenu);
+        Send(WM_RBUTTONDOWN, MK_RBUTTON, 10, 10);
+        Send(WM_RBUTTONUP, 0, 10, 10);
+        EXPECT_EQ(g_shown, (std::vector<std::string>{"A", "C", "More"}));
+        ASSERT_EQ(handler.chosen.size(), 1u);
+        EXPECT_EQ(handler.chosen[0], row.id);
+    }
+    g_chooseIn.clear();
+    g_menuHandler = nullptr;
+}
+
+namespace {
+
+// The click kind of a press is one for the whole process: a kernel that did not see the press
+// still reports a drag with it, and a release in either ends it for both.
+struct MouseLog : kaxHandler {
+    std::vector<unsigned> statuses;
+
+protected:
+    bool onDispatch(kaxEvent const &e) override
+    {
+        if (e.GetType() != kaxEvent::MOUSE)
+            return false;
+        statuses.push_back(static_cast<unsigned>(e.GetStatus()));
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(RealWindow, TheClickKindIsSharedByEveryKernelOfTheProcess)
+{
+    otherFrame = CreateWindowExA(0, "KaxKernelView", "other", WS_OVERLAPPEDWINDOW, 320, 40, kSize + 40, kSize + 60,
+                                 nullptr, nullptr, nullptr, nullptr);
+    WNDCLASSA cls{};
+    cls.lpfnWndProc = &OtherViewProc;
+    cls.lpszClassName = "KaxOtherView";
+    RegisterClassA(&cls);
+    HWND otherView = CreateWindowExA(0, "KaxOtherView", "other view", WS_CHILD | WS_VISIBLE, 0, 0, kSize, kSize,
+                                otherFrame, nullptr, nullptr, nullptr);
+    ASSERT_NE(otherView, nullptr);
+    auto other = std::make_unique<kaxWin32CoreKernel>();
+    g_otherKernel = other.get();
+    kaxWindow *otherWindow = other->CreateIBWindow(otherView);
+    ASSERT_NE(otherWindow, nullptr);
+    auto *otherScene = new kaxCommonSceneBox(other.get());
+    otherScene->Initialize();
+    other->SetRoot(otherScene);
+    otherWindow->SetScene(otherScene);
+
+    MouseLog mine, theirs;
+    kernel->SetMouseCapture(&mine);
+    other->SetMouseCapture(&theirs);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, 10, 10);
+    SendMessageA(otherView, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 10));
+    SendMessageA(otherView, WM_LBUTTONUP, 0, MAKELPARAM(20, 10));
+    Send(WM_MOUSEMOVE, 0, 30, 10);
+    EXPECT_EQ(mine.statuses, (std::vector<unsigned>{0x2A | 0x800, 0x40}));
+    EXPECT_EQ(theirs.statuses, (std::vector<unsigned>{0x4A | 0x800, 0x8A}));
+    kernel->ResetMouseCapture();
+    other->ResetMouseCapture();
+    other.reset();
+    g_otherKernel = nullptr;
+}
+
+// A window attached without painting refuses a second attach for painting; the attached device
+// context is then still given back as it was taken.
+TEST_F(RealWindow, ARefusedAttachKeepsThePaintingStateOfTheAttachedContext)
+{
+    ASSERT_TRUE(window->Attach(nullptr, false));
+    HGLRC const current = wglGetCurrentContext();
+    EXPECT_FALSE(window->Attach(nullptr, true));
+    EXPECT_FALSE(window->IsPainting());
+    EXPECT_EQ(wglGetCurrentContext(), current);
+    EXPECT_TRUE(window->Detach());
+    EXPECT_FALSE(window->IsPainting());
+    EXPECT_EQ(wglGetCurrentContext(), nullptr);
 }
