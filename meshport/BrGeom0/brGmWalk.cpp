@@ -234,11 +234,15 @@ brPolyln brCurve::PllnCache(int mode, int count, double tol) {
     brPtr<brAtData> nk(n);
     n->SetData(&key, 1);
     e->SetAttr(nk, 0);
+    // The stored tolerance is part of the key: one left from an earlier store would let a later
+    // request with that tolerance take this polyline, made without it.
     if (tol > 0.0) {
       brAtDouble *t = new brAtDouble("E!PlnTol");
       brPtr<brAtData> tk(t);
       t->SetData(&tol, 1);
       e->SetAttr(tk, 0);
+    } else {
+      e->DelAttr("E!PlnTol", 0);
     }
     brAtPolyln *d = new brAtPolyln("E!PlnDat");
     brPtr<brAtData> dk(d);

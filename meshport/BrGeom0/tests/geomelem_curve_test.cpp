@@ -283,3 +283,33 @@ TEST_F(CurveTest, WalksOverTheModelAndTheInitialPolyline) {
   EXPECT_EQ(e->EdCv()->PllnCache(0, 0, 0.0).Pnt().Size(), 2);
   EXPECT_FALSE(e->FindAttr("E!PlnDat"));  // straight lines are never kept
 }
+
+// An edge's kept polyline answers only the mode, count and tolerance it was made with: a
+// polyline made without a tolerance does not answer a later request with the tolerance an
+// earlier one was kept under.
+TEST_F(CurveTest, KeptPolylineAnswersOnlyItsOwnTolerance) {
+  brShell *s = ModelFixture::Tetrahedron(model);
+  brEdge *e = s->TopEd();
+  brVector a = e->LfHf()->HfVx()->VxPt()->PosPrm(), b = e->RtHf()->HfVx()->VxPt()->PosPrm();
+  brVector cp[4] = {a, a + (b - a) / 3.0 + brVector(0, 0, 2), a + (b - a) * (2.0 / 3.0) + brVector(0, 0, 2), b};
+  brCurve *c = new brCurve;
+  c->SetBez3(cp, 0.0);
+  brGmBuild::AttachCurve(e, c);
+  model->SetMode(8, 1);
+  int coarse = c->Polyln(0, 8, 0.5).Pnt().Size(), fine = c->Polyln(0, 8, 0.0).Pnt().Size();
+  ASSERT_LT(coarse, fine);
+  auto kept = [&] {
+    brPtr<brAtData> t = e->FindAttr("E!PlnTol");
+    return t ? *static_cast<double const *>(t->AtData()) : 0.0;
+  };
+  struct Step {
+    double tol;
+    int points;
+    double keptTol;
+  } steps[] = {{0.5, coarse, 0.5}, {0.5, coarse, 0.5}, {0.0, fine, 0.0}, {0.5, coarse, 0.5}, {0.0, fine, 0.0}};
+  for (Step const &st : steps) {
+    EXPECT_EQ(c->PllnCache(0, 8, st.tol).Pnt().Size(), st.points) << st.tol;
+    EXPECT_EQ(kept(), st.keptTol) << st.tol;
+  }
+  EXPECT_TRUE(e->FindAttr("E!PlnDat"));
+}
