@@ -220,6 +220,19 @@ TEST_F(DecimTest, TreeKeepsOrderAndHandlesThroughRandomInsertsAndRemovals) {
       check("shrinking");
     }
   }
+  // Emptied in no particular order from a tree of several levels: the tree takes entries again.
+  for (int size : {300, 1000, 5000}) {
+    std::vector<int> all;
+    for (int i = 0; i < size; i++) all.push_back(t.Insert(i, &i, 1, 0));
+    for (size_t i = all.size(); i > 1; i--) std::swap(all[i - 1], all[rnd(static_cast<unsigned>(i))]);
+    for (int x : all) t.Remove(x);
+    int id = 5;
+    int x = t.Insert(1.0, &id, 1, 0);
+    double key = -1;
+    ASSERT_EQ(t.Min(&key), x) << size;
+    EXPECT_EQ(key, 1.0) << size;
+    t.Remove(x);
+  }
 }
 
 // ---- the decimation --------------------------------------------------------------------------
