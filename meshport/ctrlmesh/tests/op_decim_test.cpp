@@ -260,6 +260,19 @@ TEST_F(DecimTest, FlatGridKeepsItsCornersItsPlaneAndItsArea) {
   EXPECT_EQ(s->Check(), 0);
 }
 
+// The border rows of a grid are rings of edges (their vertices have four triangles and an
+// opening). A ring's candidate is re-made after every collapse near it; the edges at its ends
+// have candidates of their own, which must go with it rather than pile up with the valences of
+// their time (and win over the current candidates).
+TEST_F(DecimTest, RingsRemadeNearCollapsesLeaveOneCandidatePerEdge) {
+  for (double ratio : {0.7, 0.5}) {
+    brSfSet *g = Grid(12);
+    brQEMDecim d(g->SsShl(), nullptr, 0);
+    d.Run(ratio, 0.5);
+    EXPECT_EQ(d.MostCandidatesOfOneEdge(), 1) << ratio;
+  }
+}
+
 TEST_F(DecimTest, ShellsOfSixteenVerticesOrFewerAreLeftAsTheyAre) {
   brSfSet *g = Grid(3);  // 16 vertices
   std::string state = State(m);
