@@ -278,6 +278,14 @@ bool brQEMDecim::Queued(brEdge *e) const {
   return id / 64 < m_queued.size() && (m_queued[id / 64] >> (id % 64) & 1);
 }
 
+int brQEMDecim::MostCandidatesOfOneEdge() const {
+  std::unordered_map<int, int> count;
+  int most = 0;
+  for (int node = 0; m_tree && node < m_tree->Capacity(); node++)
+    if (m_tree->InTree(node) && m_tree->Tag(node) >= 0) most = std::max(most, ++count[m_tree->Tag(node)]);
+  return most;
+}
+
 // Whether the edge was queued; it is not afterwards.
 bool brQEMDecim::TakeQueued(int edgeId) {
   size_t id = static_cast<size_t>(edgeId);
@@ -874,8 +882,8 @@ void brQEMDecim::DropStale() {
   m_stale.clear();
 }
 
-// A candidate leaves the tree and the edges that hold it; the edge that started it (every
-// edge of a ring) other than `gone` is queued for a new one.
+// A candidate leaves the tree and the edges that hold it; the edge that started it other than
+// `gone` is queued for a new one, and every edge of a ring is dequeued.
 void brQEMDecim::DropCand(int node, brEdge *gone, bool keep) {
   brModel *m = Cur();
   int const *p = m_tree->IdData(node);
@@ -895,8 +903,20 @@ void brQEMDecim::DropCand(int node, brEdge *gone, bool keep) {
   } else {
     m_tree->Remove(node);
   }
+  if (starter < 0) {
+    // A ring's end members are edges outside the ring that started candidates of their own:
+    // those go as well (a member is dequeued, not only queued again), or each re-make of the
+    // ring would leave another candidate of the same edge behind, with the valences of its
+    // time.
+    std::vector<int> ring(m_ids);
+    for (int id : ring) {
+      brEdge *f = m->FindEd(id);
+      if (f && f != gone) Dequeue(f);
+    }
+    return;
+  }
   for (int id : m_ids) {
-    if (starter >= 0 && id != starter) continue;
+    if (id != starter) continue;
     brEdge *f = m->FindEd(id);
     if (!f || f == gone) continue;
     if (!TakeQueued(id)) continue;

@@ -51,6 +51,8 @@ public:
   double EdError(brEdge *e);
   brVector EdPosition(brEdge *e);
   bool IsLocked(brEdge *e);
+  // Exposed for tests: the most candidates in the tree that one edge started.
+  int MostCandidatesOfOneEdge() const;
 
 private:
   // Run itself; its working lists' storage failures leave as std::bad_alloc.

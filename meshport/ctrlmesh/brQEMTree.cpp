@@ -221,10 +221,17 @@ void brQEMTree::DropChild(int p, int child) {
   k.cnt--;
   if (k.cnt == 0 && k.parent >= 0) {
     DropChild(k.parent, p);
-  } else if (k.cnt == 1 && p == m_root) {
-    m_root = k.h[0];
+    return;
+  }
+  // A root of one child gives way to it, and so on down: an inner block below the root may be
+  // left with one child, and a root that kept one would be left with none once that child
+  // empties (a search would then read a freed block).
+  if (p != m_root) return;
+  while (!m_blocks[static_cast<size_t>(m_root)].leaf && m_blocks[static_cast<size_t>(m_root)].cnt == 1) {
+    int old = m_root;
+    m_root = m_blocks[static_cast<size_t>(old)].h[0];
     m_blocks[static_cast<size_t>(m_root)].parent = -1;
-    FreeBlock(p);
+    FreeBlock(old);
   }
 }
 

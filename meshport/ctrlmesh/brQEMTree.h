@@ -55,6 +55,10 @@ public:
   }
   brArray<int> Ids(int node) const { return brArray<int>(IdData(node), Size(node)); }
   int Live() const { return m_live; }
+  // Whether the handle holds a candidate now.
+  bool InTree(int node) const {
+    return node > kHeader && node < static_cast<int>(m_rec.size()) && m_rec[node].leaf >= 0;
+  }
   // Cache hints, no change: a handle's record; the leaf of a live handle (its record read).
   void Fetch(int node) const {
     if (node > kHeader && node < static_cast<int>(m_rec.size())) __builtin_prefetch(&m_rec[node]);

@@ -220,6 +220,19 @@ TEST_F(DecimTest, TreeKeepsOrderAndHandlesThroughRandomInsertsAndRemovals) {
       check("shrinking");
     }
   }
+  // Emptied in no particular order from a tree of several levels: the tree takes entries again.
+  for (int size : {300, 1000, 5000}) {
+    std::vector<int> all;
+    for (int i = 0; i < size; i++) all.push_back(t.Insert(i, &i, 1, 0));
+    for (size_t i = all.size(); i > 1; i--) std::swap(all[i - 1], all[rnd(static_cast<unsigned>(i))]);
+    for (int x : all) t.Remove(x);
+    int id = 5;
+    int x = t.Insert(1.0, &id, 1, 0);
+    double key = -1;
+    ASSERT_EQ(t.Min(&key), x) << size;
+    EXPECT_EQ(key, 1.0) << size;
+    t.Remove(x);
+  }
 }
 
 // ---- the decimation --------------------------------------------------------------------------
@@ -245,6 +258,19 @@ TEST_F(DecimTest, FlatGridKeepsItsCornersItsPlaneAndItsArea) {
   EXPECT_EQ(corners, 4);
   EXPECT_NEAR(Area(s), 4.0, 1e-9);
   EXPECT_EQ(s->Check(), 0);
+}
+
+// The border rows of a grid are rings of edges (their vertices have four triangles and an
+// opening). A ring's candidate is re-made after every collapse near it; the edges at its ends
+// have candidates of their own, which must go with it rather than pile up with the valences of
+// their time (and win over the current candidates).
+TEST_F(DecimTest, RingsRemadeNearCollapsesLeaveOneCandidatePerEdge) {
+  for (double ratio : {0.7, 0.5}) {
+    brSfSet *g = Grid(12);
+    brQEMDecim d(g->SsShl(), nullptr, 0);
+    d.Run(ratio, 0.5);
+    EXPECT_EQ(d.MostCandidatesOfOneEdge(), 1) << ratio;
+  }
 }
 
 TEST_F(DecimTest, ShellsOfSixteenVerticesOrFewerAreLeftAsTheyAre) {
