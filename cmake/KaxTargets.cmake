@@ -85,11 +85,17 @@ function(kax_add_test name)
     list(APPEND env "ASAN_OPTIONS=detect_leaks=1" "UBSAN_OPTIONS=print_stacktrace=1"
       "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp")
   endif()
-  string(REPLACE ";" "\\;" env "${env}")
+  # The environment goes on each case's command line through env(1): of a list in the ENVIRONMENT
+  # property, the discovered cases keep only the first entry.
+  get_target_property(launcher ${name} CROSSCOMPILING_EMULATOR)
+  if(NOT launcher)
+    set(launcher)
+  endif()
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${env};${launcher}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" RUN_SERIAL ${T_SERIAL} ${labels})
+    PROPERTIES TIMEOUT ${T_TIMEOUT} RUN_SERIAL ${T_SERIAL} ${labels})
 endfunction()
 
 # kax_own_display(<test program> [WINDOW_MANAGER] [TIME_LIMIT s])

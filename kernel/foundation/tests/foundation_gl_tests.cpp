@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 namespace {
@@ -123,3 +124,15 @@ TEST_F(GLMatrixTest, RotationAndTranslationMatchGl)
 }
 
 } // namespace
+
+// The suite runs these cases with no display named (ENV in the program's test entry), so that the
+// offscreen context comes up on its own and not through an X server that happens to be around.
+TEST(GLMatrixEnvironment, CasesRunWithNoDisplayNamed)
+{
+    if (!std::getenv("KAX_REGISTRY"))
+        GTEST_SKIP() << "not started by the suite";
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        EXPECT_TRUE(!value || !*value) << name << "=" << value;
+    }
+}
