@@ -422,9 +422,11 @@ void CFrameWnd::OnClose()
         return;
     CWinApp* app = AfxGetApp();
     if (app && app->m_pMainWnd == this && doc) {
-        // Closing the main window closes its document, and the document its frames.
+        // Closing the main window closes its document, and the document its frames: this one is
+        // then gone (deleted with its window), so only the handle kept here may be asked after it.
+        HWND own = m_hWnd;
         doc->OnCloseDocument();
-        if (::IsWindow(m_hWnd))
+        if (::IsWindow(own) && CWnd::FromHandlePermanent(own) == this)
             DestroyWindow();
         return;
     }

@@ -88,9 +88,8 @@ protected:
     {
         ++initCalls;
         // The list is filled before the base initialisation selects from it.
-        CComboBox* box = static_cast<CComboBox*>(GetDlgItem(kCombo));
         for (const char* s : {"none", "X", "Y", "Z"})
-            box->AddString(s);
+            SendDlgItemMessage(kCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
         return CDialog::OnInitDialog();
     }
     afx_msg void OnDrawnClicked() { ++clicks; }
