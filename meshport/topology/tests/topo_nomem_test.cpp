@@ -223,4 +223,42 @@ TEST_F(TopoNoMemoryTest, ShellGenerationStagesNameTheirModule) {
                "brBasic0Gen:20 brBasic0GenMain:20 brBasic0GenNM:20 brElHash.cpp:180 | ");
 }
 
+// The replay of a recorded surface, curve or point makes a copy of the record's element; a copy
+// that cannot be made fails with the memory error and leaves nothing under the recorded number.
+TEST_F(TopoNoMemoryTest, RecordedGeometryCopies) {
+  brShell *sh = CubeShell(1);
+  ASSERT_NE(sh, nullptr);
+  brSurface const *sf = sh->TopFc()->FcSf();
+  brPoint const *pt = sh->TopVx()->VxPt();
+  ASSERT_NE(sf, nullptr);
+  ASSERT_NE(pt, nullptr);
+  std::string r;
+  for (KaxAlloc kind : {KaxAlloc::Pool, KaxAlloc::Array, KaxAlloc::Attr, KaxAlloc::Heap}) {
+    for (brElType t : {EL_SURFACE, EL_POINT}) {
+      std::set<std::string> seen;
+      int id = 0;
+      Outcome site;
+      KaxSweep(
+          kind, [&] { id = B::MaxIDOf(m, t) + 1; },
+          [&] {
+            site = Refused([&] {
+              if (t == EL_SURFACE)
+                bas->ReplayMSF(id, 0, sf);
+              else
+                bas->ReplayMPT(id, 0, pt);
+            });
+          },
+          [&](long n) {
+            if (n) seen.insert((site.Memory() ? std::string("memory error") : site.Text()) +
+                               " made " + std::to_string(m->FindElem(id, t) != nullptr));
+          });
+      for (auto const &x : seen) r += x + "; ";
+      r += "| ";
+    }
+  }
+  // Pool: surface, point; Array: surface, point; Attr; Heap (the copies ask nothing of the last
+  // two, nor the point of the array storage).
+  EXPECT_EQ(r, "memory error made 0; | memory error made 0; | memory error made 0; | | | | | | ");
+}
+
 }  // namespace
