@@ -378,6 +378,27 @@ struct brElHash::IdIndex {
     return 1;
   }
 
+  // The element in the slot of the least id from id on (id > 0), with that id.
+  brElem *Next(int kind, int *id) const {
+    Kind const &k = kinds[static_cast<unsigned>(kind) & 63u];
+    int from = *id < 1 ? 1 : *id;
+    auto scan = [&](Dir const &d, int p, int n) -> brElem * {
+      int i = p == from >> kPageBits ? from & (kPage - 1) : 0;
+      for (; i < n; i++)
+        if (brElem *e = d.Get(i)) {
+          *id = (p << kPageBits) | i;
+          return e;
+        }
+      return nullptr;
+    };
+    for (int p = from >> kPageBits; p < k.npages; p++)
+      if (k.pages[p].pg)
+        if (brElem *e = scan(k.pages[p], p, p == 0 ? k.first : kPage)) return e;
+    for (auto f = k.far.lower_bound(from >> kPageBits); f != k.far.end(); ++f)
+      if (brElem *e = scan(f->second.page, f->first, kPage)) return e;
+    return nullptr;
+  }
+
   // Every element of a kind (-1: of every kind, kind by kind) in id order, then those waiting.
   template <class F> void Each(int kind, F f) const {
     for (int c = 0; c < 64; c++) {
@@ -489,6 +510,20 @@ brArray<brElem *> brElHash::AllElem(brElType kind) const {
   for (int i = 0; i < m_cap && k < n; i++)
     if (brElem *e = of(m_slots[i])) r[k++] = e;
   return r;
+}
+
+brElem *brElHash::NextElem(brElType kind, int *id) const {
+  if (m_ids) return m_ids->Next(kind, id);
+  // The world's table of models: one pass over the slots.
+  brElem *best = nullptr;
+  for (int i = 0; i < m_cap; i++) {
+    Slot w = m_slots[i];
+    if (!w || w == kDeleted) continue;
+    brElem *e = Elem(w);
+    if (e->ElType() == kind && e->ElID() >= *id && (!best || e->ElID() < best->ElID())) best = e;
+  }
+  if (best) *id = best->ElID();
+  return best;
 }
 
 brElHash::Slot brElHash::Word(brElem *e, int kind, int id) {

@@ -1,6 +1,6 @@
 // Construction access of the topology: registration, the links that only the construction
 // operators set, the links of groups, layers and shells, and the teardown of a model.
-#include <vector>
+#include <climits>
 
 #include "brError.h"
 #include "brGeomElem.h"
@@ -49,23 +49,24 @@ void brTpBuild::ForgetModelID(brWorld *w, int id) {
     --w->m_mdlID;
 }
 
-// Takes the whole model down: every element, its geometry and its membership sets.
+// Takes the whole model down: every element, its geometry and its membership sets. Asks for no
+// storage: a model goes from destructors and from the clean-up after a failed read, where memory
+// may already have run out.
 void brTpBuild::DelModel(brModel *m) {
   if (!m) return;
   brWorld *w = m->MdlWld();
   // Geometry registered in the model that no element holds (made and never attached, or
-  // detached again) is reached only through the table: it is listed before the table goes.
-  std::vector<brElem *> loose;
+  // detached again) is reached only through the table: it goes first, walked by id while the
+  // table still holds it (each leaves the table as it goes).
   if (m->m_hash)
-    for (brElType kind : {EL_SFSET, EL_CVSEQ, EL_SURFACE, EL_CURVE, EL_POINT}) {
-      brArray<brElem *> all = m->m_hash->AllElem(kind);
-      for (int i = 0; i < all.Size(); i++)
-        if (brGmBuild::IsLoose(m, all[i])) loose.push_back(all[i]);
-    }
-  // The element table is emptied first, whole: the elements go below in any order, and a table
+    for (brElType kind : {EL_SFSET, EL_CVSEQ, EL_SURFACE, EL_CURVE, EL_POINT})
+      for (int id = 1; brElem *e = m->m_hash->NextElem(kind, &id); ++id) {
+        brGmBuild::KillLoose(m, e);
+        if (id == INT_MAX) break;
+      }
+  // Then the element table is emptied, whole: the elements go below in any order, and a table
   // still holding them would read destroyed ones when a removal resizes it.
   if (m->m_hash) m->m_hash->Clear();
-  for (brElem *e : loose) brGmBuild::KillLoose(m, e);
   for (brLayer *l = m->m_lyr; l; l = l->NextLyr()) {
     DelSet(l->m_grps);
     DelSet(l->m_shls);
@@ -82,6 +83,8 @@ void brTpBuild::DelModel(brModel *m) {
   for (brShell *s = m->m_shl; s; s = s->NextShl()) {
     DelSet(s->m_lyrs);
     while (brFace *f = s->m_fc) {
+      // The outer loop is not kept aside while the loops go one by one.
+      f->SetOut(nullptr);
       while (brLoop *l = f->m_lp) {
         while (l->m_hf) DelHalf(l->m_hf);
         delete l;
@@ -109,7 +112,14 @@ void brTpBuild::DelModel(brModel *m) {
   while (brGroup *g = m->m_grp) delete g;
   while (brLayer *l = m->m_lyr) delete l;
   if (w) {
-    if (w->m_mdlHash) w->m_mdlHash->Remove(m);
+    // The model leaves the table before its rebuild is tried; a rebuild refused for want of
+    // memory leaves the table sound, with one more deleted mark.
+    if (w->m_mdlHash) {
+      try {
+        w->m_mdlHash->Remove(m);
+      } catch (brErrNoMemory const &) {
+      }
+    }
     if (m->ElID() == w->m_mdlID) --w->m_mdlID;
     if (w->m_curMdl == m) w->m_curMdl = nullptr;
   }

@@ -74,7 +74,8 @@ int brReplay::OpNameHash(char const *name) {
 
 void brReplay::MakeOpProto() {
   if (m_proto[0] == nullptr) return;
-  m_proto[0] = nullptr;
+  // The table counts as made (slot 0 cleared) only once every prototype is: a prototype
+  // refused for want of memory leaves it to be made on the next read.
   brPtr<brOpData> made[128];
   int k = 0;
   // Default-initialised: "new T()" would zero the header word and the pool slot index in it.
@@ -99,6 +100,7 @@ void brReplay::MakeOpProto() {
   BR_PROTO(ADDLYR) BR_PROTO(RELLYR) BR_PROTO(ADDLGRP) BR_PROTO(RELLGRP) BR_PROTO(ADDLSHL)
   BR_PROTO(RELLSHL) BR_PROTO(FANMV)
 #undef BR_PROTO
+  m_proto[0] = nullptr;
   for (int i = 0; i < k; ++i) {
     int h = OpNameHash(made[i]->OpName(0));
     int j = h;

@@ -1,6 +1,7 @@
 // The id-for-id copy of a model, whole or restricted to chosen shells: geometry with its data,
 // shells with their faces, loops, half-edges, edges and vertices, groups, layers and their
 // relations. The copy records nothing and keeps the source's running maximum ids.
+#include <new>
 #include <vector>
 
 #include "brBasic0.h"
@@ -70,11 +71,20 @@ brModel *brBasic0::CopyMdl(brModel *m, brArray<brShell *> const *selection) {
       SetGrpFlag(s->ShlGrp(), on);
     }
   };
-  flag(1);
-  brWorld *w = brCurWorld;
-  brModel *n = B::NewModel(w);
-  Copier c{m, n, sel, n->ElHash()};
+  // Whatever fails, the copy made so far goes and the source keeps none of the selection's
+  // flags; the standard library's refusals are the kernel's memory error.
+  brModel *n = nullptr;
+  auto undo = [&] {
+    try {
+      flag(0);
+    } catch (...) {
+    }
+    B::DelModel(n);
+  };
   try {
+    flag(1);
+    n = B::NewModel(brCurWorld);
+    Copier c{m, n, sel, n->ElHash()};
     n->CopyAttr(m, -1, 0);
     B::SetMdlTol(n, m->MdlTol());
     B::SetMdlScl(n, m->MdlScl());
@@ -246,12 +256,14 @@ brModel *brBasic0::CopyMdl(brModel *m, brArray<brShell *> const *selection) {
     }
     for (brLayer *l = m->TopLyr(); l; l = l->NextLyr())
       for (brLayer *ch = l->TopChLyr(); ch; ch = ch->NextSibLyr()) B::AddChLyr(c.Find(l), c.Find(ch), nullptr);
-  } catch (...) {
     flag(0);
-    B::DelModel(n);
+  } catch (std::bad_alloc const &) {
+    undo();
+    throw brErrNoMemory(kSrc, 20);
+  } catch (...) {
+    undo();
     throw;
   }
-  flag(0);
   if (m->MdlType() == 1) {
     try {
       // The copy's history takes the number of the source's.

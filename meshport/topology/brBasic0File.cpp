@@ -907,10 +907,16 @@ brModel *brBasic0::ReadMdlMem(char const *bytes, size_t size, int *text, int *or
   return m;
 }
 
+// The read's own lists and tables come from the standard library; a refusal there fails the
+// read as the buffer's does (the model read so far is gone by then).
 brModel *brBasic0::ReadMdl(char const *path, int *text, int *order, int *history) {
   Bytes bytes;
   Slurp(path, bytes);
-  return ReadMdlMem(bytes.data(), bytes.size(), text, order, history);
+  try {
+    return ReadMdlMem(bytes.data(), bytes.size(), text, order, history);
+  } catch (std::bad_alloc const &) {
+    throw brErrNoMemory(kSrc, 602);
+  }
 }
 
 brArray<brShell *> brBasic0::ReadMdlShlMem(brModel *m, char const *bytes, size_t size, int *text,
@@ -993,5 +999,9 @@ brArray<brShell *> brBasic0::ReadMdlShlMem(brModel *m, char const *bytes, size_t
 brArray<brShell *> brBasic0::ReadMdlShl(brModel *m, char const *path, int *text, int *order) {
   Bytes bytes;
   Slurp(path, bytes);
-  return ReadMdlShlMem(m, bytes.data(), bytes.size(), text, order);
+  try {
+    return ReadMdlShlMem(m, bytes.data(), bytes.size(), text, order);
+  } catch (std::bad_alloc const &) {
+    throw brErrNoMemory(kSrc, 602);
+  }
 }

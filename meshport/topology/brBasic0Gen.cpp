@@ -25,6 +25,8 @@ using namespace brOps;
 namespace {
 
 constexpr char kSrc[] = "brBasic0Gen";
+constexpr char kSrcMain[] = "brBasic0GenMain";
+constexpr char kSrcNM[] = "brBasic0GenNM";
 
 using B = brTpBuild;
 using G = brGmBuild;
@@ -701,19 +703,27 @@ brArray<brSfSet *> Generate(brPolygon const &pg, int type, brArray<brPoint *> *p
                             brArray<brSurface *> *surfaces, brArray<int> *copies,
                             brArray<brPoint *> *pointList, brModel *m) {
   if (!m || !points) throw brErrInvBasic(kSrc, 10);
+  // A work table refused is reported by the module its stage belongs to: the tables and the
+  // elements, the fans, loops, edges and pieces, or the split of a non-manifold mesh.
+  char const *stage = kSrc;
   try {
     brGenPntMap pm;
     brGenFcTab ft;
     brGenTopo t;
     MapPoints(pg, pm, ft);
     int nInput = ft.Faces();
-    if (nm) brGenNM(ft, pm).Split();
+    if (nm) {
+      stage = kSrcNM;
+      brGenNM(ft, pm).Split();
+    }
+    stage = kSrcMain;
     Analyse(ft, t);
+    stage = kSrc;
     DropInput(ft, pm, nInput);
     return Build(brGenSrc{pg, type, m}, ft, t, pm, nInput, points, surfaces, copies, pointList);
   } catch (GenFail const &) {
   } catch (std::bad_alloc const &) {
-    throw brErrNoMemory(kSrc, 20);
+    throw brErrNoMemory(stage, 20);
   }
   points->Resize(0);
   points->Resize(pg.PntSize());

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "brElHash.h"
@@ -456,4 +457,25 @@ TEST(MemberSets, OrderedSetIndexHolesAndBefore) {
   EXPECT_EQ(sorted->FindID(10, &pos), nullptr);
   EXPECT_EQ(pos, 2);
   delete sorted;
+}
+
+// The walk by id that a model's deletion uses: in id order across the pages, the first page's
+// growth and the far pages, other kinds skipped, on both forms of the table.
+TEST(ElemHash, NextElemWalksIdsInOrder) {
+  for (bool byId : {false, true}) {
+    Elems es;
+    brElHash *h = byId ? brElHash::NewIdTable() : new brElHash;
+    for (int id : {1 << 20, 3, 2000, 1, 40})
+      h->Insert(es.Make(EL_POINT, id));
+    h->Insert(es.Make(EL_CURVE, 2));
+    std::string walk;
+    for (int id = 1; brElem *e = h->NextElem(EL_POINT, &id); ++id)
+      walk += std::to_string(id) + "=" + std::to_string(e->ElID()) + " ";
+    EXPECT_EQ(walk, "1=1 3=3 40=40 2000=2000 1048576=1048576 ") << byId;
+    int from = 41;
+    EXPECT_EQ(h->NextElem(EL_POINT, &from)->ElID(), 2000);
+    from = (1 << 20) + 1;
+    EXPECT_EQ(h->NextElem(EL_POINT, &from), nullptr);
+    delete h;
+  }
 }

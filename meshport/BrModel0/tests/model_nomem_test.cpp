@@ -16,6 +16,7 @@
 #include "brGrpHash.h"
 #include "kaxAllocFail.h"
 #include "kaxErrorSite.h"
+#include "model_fixture.h"
 #include "model_test_env.h"
 
 namespace {
@@ -226,6 +227,94 @@ TEST_F(NoMemoryTest, SitesAndTheStateLeft) {
        "..\\BrBase0\\brArray.h:152"},
   };
   for (Site const &r : rows) EXPECT_EQ(r.run(), r.expect) << r.what;
+}
+
+// A model goes from destructors and from the clean-up after a failed read: its deletion asks for
+// no storage, so no refusal can stop it half done. The model holds shells with geometry, a group
+// and a layer with members, and loose geometry of every kind, reached only through its table.
+TEST_F(NoMemoryTest, ModelDeletionAsksForNothing) {
+  auto make = [&] {
+    brModel *m = brTpBuild::NewModel(world);
+    ModelFixture::Options opt;
+    opt.curves = opt.surfaces = true;
+    brShell *a = ModelFixture::Cube(m, brVector(0, 0, 0), brVector(1, 1, 1), opt);
+    brShell *b = ModelFixture::Tetrahedron(m, opt);
+    brGroup *g = new brGroup(m);
+    brTpBuild::Register(m, g);
+    brTpBuild::AddShl(g, a);
+    brLayer *y = new brLayer(m);
+    brTpBuild::Register(m, y);
+    brTpBuild::AddLyrShl(y, b);
+    brTpBuild::AddLyrGrp(y, g);
+    // Geometry detached from its owners, and a surface set of no shell.
+    auto loosen = [m](auto *x) {
+      brGmBuild::SetGmFlag(x, 0x80u, 0);
+      brGmBuild::LinkOf(x) = m;
+      return x;
+    };
+    brVertex *v = a->TopVx(), *v2 = v->NextVx();
+    brEdge *e = a->TopEd();
+    brFace *f = b->TopFc();
+    brPoint *p = v->VxPt(), *p2 = v2->VxPt();
+    brCurve *c = e->EdCv();
+    brSurface *sf = f->FcSf();
+    brSfSet *ss = brGmBuild::NewSfSet(b, 0);
+    brTpBuild::SetPoint(v, nullptr);
+    brTpBuild::SetPoint(v2, nullptr);
+    brTpBuild::SetCurve(e, nullptr);
+    brTpBuild::SetSurface(f, nullptr);
+    brTpBuild::SetShlGm(b, nullptr);
+    loosen(p), loosen(p2), loosen(c), loosen(sf), loosen(ss);
+    // One far beyond the ids in use, as a file may number it.
+    brTpBuild::Unregister(m, p2);
+    brTpBuild::SetID(p2, 1 << 20);
+    m->ElHash()->Insert(p2);
+    return m;
+  };
+  // Each allocator refusing everything: what the deletion asked of it, and what it threw.
+  std::string r;
+  for (KaxAlloc kind : {KaxAlloc::Pool, KaxAlloc::Array, KaxAlloc::Attr, KaxAlloc::Heap}) {
+    brModel *m = make();
+    int id = m->ElID();
+    long asked;
+    char const *threw = "";  // nothing of the test itself may ask while armed
+    int line = 0;
+    {
+      KaxFailNth fail(kind, 1, true);
+      try {
+        brTpBuild::DelModel(m);
+      } catch (brErrNoMemory const &e) {
+        threw = e.File();
+        line = e.Line();
+      } catch (std::bad_alloc const &) {
+        threw = "std::bad_alloc";
+      }
+      asked = fail.Asked();
+    }
+    r += Num("asked", asked) + (*threw ? std::string(" ") + threw + ":" + std::to_string(line) : "") +
+         Num("gone", world->FindMdl(id) == nullptr);
+  }
+  EXPECT_EQ(r, " asked 0 gone 1 asked 0 gone 1 asked 0 gone 1 asked 0 gone 1");
+  EXPECT_EQ(world->TopMdl(), model);
+  EXPECT_EQ(world->Check(), 0);
+
+  // The world's table of models, grown ahead, shrinks as a model leaves it; refused, the model
+  // has left all the same and the table keeps its size.
+  brModel *m = brTpBuild::NewModel(world);
+  int id = m->ElID();
+  brElHash *t = world->MdlHash();
+  t->Rehash(0, nullptr, nullptr, 3000);
+  int cap = t->Capacity();
+  {
+    KaxFailNth fail(KaxAlloc::Array, 1);
+    EXPECT_EQ(ErrorSite<brErrNoMemory>([&] { brTpBuild::DelModel(m); }), "no error");
+    EXPECT_TRUE(fail.Fired());
+  }
+  EXPECT_EQ(world->FindMdl(id), nullptr);
+  EXPECT_EQ(world->TopMdl(), model);
+  EXPECT_EQ(t->Capacity(), cap);
+  EXPECT_EQ(t->Live(), 1);
+  EXPECT_EQ(world->Check(), 0);
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ public:
 
   brElem *Find(brElType kind, int id) const;
   brArray<brElem *> AllElem(brElType kind) const;
+  // The element of the kind with the least id from *id on, *id set to that id; null when none.
+  // Asks for no storage: a model going away walks its elements with it, removing each as it goes.
+  brElem *NextElem(brElType kind, int *id) const;
   // 1 entered, 0 when this very element is already present.
   int Insert(brElem *e);
   // Bulk registration after Rehash(0, null, null, n) made room.
