@@ -35,7 +35,18 @@ int KeyOf(brElem const *e) { return (static_cast<int>(e->ElType()) << 24) | (e->
 
 // The elements of one type in the current model. Vertices, edges and faces are those the
 // model's points, curves and surfaces lead to: a face without a surface (an opening) is none.
+std::vector<brElem *> CollectElems(brModel *m, int type);
+
+// The elements of one kind are a kernel array: storage it cannot get is the array's error.
 std::vector<brElem *> ElemsOf(brModel *m, int type) {
+  try {
+    return CollectElems(m, type);
+  } catch (std::bad_alloc const &) {
+    throw brErrNoMemory(brArrayImpl::kSrc, brArrayImpl::kLineAny);
+  }
+}
+
+std::vector<brElem *> CollectElems(brModel *m, int type) {
   std::vector<brElem *> out;
   switch (type) {
     case EL_VERTEX:
