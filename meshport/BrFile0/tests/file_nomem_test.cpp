@@ -128,7 +128,7 @@ TEST(FileNoMemory, ReadSites) {
        {"brFileXVL3SaxRead:700", "brFileXVL3Impl:40", "brSaxAttr:90"},
        {"std::bad_alloc"}},
       {{"XVL3 file, arrays", KaxAlloc::Array, nullptr, [&](brModel *, Readers &r) { return ReadXvl3File(r.xvl3, titled); }, nullptr},
-       {},
+       {"brSaxElemAttribute:200"},
        {"std::bad_alloc"}},
   };
   for (Case const &c : cases) {
