@@ -772,15 +772,24 @@ brModel *brFileXVL3SaxRead::Read(brModel *target, brGroup *targetGroup, char con
                                  int flags, brArray<brShell *> *shells, int *outPlain,
                                  int *outPrecision, int *outFlags) {
   if (!path) throw brErrFileNoOpen(kSrc, 500);
-  return ReadFrom(target, targetGroup, path, nullptr, 0, flags, shells, outPlain, outPrecision,
-                  outFlags);
+  // Storage the path's forms (URL, local path) cannot get fails the read as the parse's does.
+  try {
+    return ReadFrom(target, targetGroup, path, nullptr, 0, flags, shells, outPlain, outPrecision,
+                    outFlags);
+  } catch (std::bad_alloc const &) {
+    throw brErrNoMemory(kSrc, 461);
+  }
 }
 
 brModel *brFileXVL3SaxRead::ReadMemory(brModel *target, brGroup *targetGroup, void const *bytes,
                                        long n, int flags, brArray<brShell *> *shells,
                                        int *outFlags) {
-  return ReadFrom(target, targetGroup, nullptr, bytes, n, flags, shells, nullptr, nullptr,
-                  outFlags);
+  try {
+    return ReadFrom(target, targetGroup, nullptr, bytes, n, flags, shells, nullptr, nullptr,
+                    outFlags);
+  } catch (std::bad_alloc const &) {
+    throw brErrNoMemory(kSrc, 461);
+  }
 }
 
 brModel *brFileXVL3SaxRead::ReadFrom(brModel *target, brGroup *targetGroup, char const *path,

@@ -18,6 +18,8 @@ kax_add_test(meshxvl3_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/xvl3_assembly_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/xvl3_records_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/xvl3_compo_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/file_nomem_test.cpp
+    ${CMAKE_SOURCE_DIR}/testsupport/kaxAllocFail.cpp
   LIBS MeshportFile0)
 
 kax_add_fuzzer(meshsax_read_fuzz

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "SgAppearance.h"
@@ -681,7 +683,14 @@ void sgVrmlReader::MarkViewerFollowers(SgPartition &part) {
 
 brModel *sgReadVRML(brModel *model, char const *path, double tol, int mode, char const *name) {
   if (!path) return nullptr;
-  SgPartition part;
+  // A partition that cannot be set up for want of storage is a load that failed.
+  std::unique_ptr<SgPartition> held;
+  try {
+    held = std::make_unique<SgPartition>();
+  } catch (std::bad_alloc const &) {
+    return nullptr;
+  }
+  SgPartition &part = *held;
   int const loaded = part.Load(path);
   if (*part.LoadError()) brFileNoteProblem(part.LoadError());
   if (loaded != 0) return nullptr;
@@ -749,7 +758,13 @@ brModel *sgReadVRML(brModel *model, char const *path, double tol, int mode, char
       if (created) Eu()->DelMdl(model, nullptr);
     } catch (...) {
     }
-    throw;
+    // The read's own lists and names are kernel arrays and records: storage they cannot get is
+    // the kernel's memory error, as every failure of the read is a kernel error.
+    try {
+      throw;
+    } catch (std::bad_alloc const &) {
+      throw brErrNoMemory(brArrayImpl::kSrc, brArrayImpl::kLineAny);
+    }
   }
   if (created && !model->LcHst()) Eu()->NewLcHst(model);
   mdlOp->SetCurMdl(prev);

@@ -145,6 +145,9 @@ void brSaxElemAttribute::Chars(brSaxStack &st, brXCh const *t, int n) {
     got = ReadBinary(t, n + 16, bytes);
   } catch (std::bad_alloc const &) {
     throw brErrNoMemory(kSrc, 200);
+  } catch (brErrNoMemory const &) {
+    // The decoded bytes' buffer is this handler's: its failure names the handler.
+    throw brErrNoMemory(kSrc, 200);
   }
   brPtr<brAtData> inst;
   if (m_proto->BaseClass() == -2) {

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "brError.h"
@@ -192,10 +194,9 @@ void brSaxElemProp::RootEnd(brSaxElemBase *) {
       continue;
     }
     if (c->AttrMode() != 8) continue;
-    std::string name(nm);
+    int const len = static_cast<int>(std::strlen(nm));
     int be = brAtIDBase::BaseEnd(nm);
-    std::string base = name.substr(0, static_cast<size_t>(be));
-    long own = be < static_cast<int>(name.size()) ? Number(nm + be + 2) : 0;
+    long own = be < len ? Number(nm + be + 2) : 0;
     int same = 0;
     bool exact = false;
     long largest = 0;
@@ -213,7 +214,7 @@ void brSaxElemProp::RootEnd(brSaxElemBase *) {
     }
     if (!same) continue;
     long k;
-    if (be < static_cast<int>(name.size()))
+    if (be < len)
       k = own + 1;
     else if (exact)
       k = 1;
@@ -222,10 +223,13 @@ void brSaxElemProp::RootEnd(brSaxElemBase *) {
     // The caller learns which records were renamed and what they were called before.
     if (brArray<int> *keys = c->RenameKeys()) keys->Insert(i + (PropKind() << 24), -1);
     if (brArray<brArray<char>> *names = c->RenameNames())
-      names->Insert(brArray<char>(nm, static_cast<int>(name.size()) + 1), -1);
-    char tail[32];
-    std::snprintf(tail, sizeof tail, " %%%ld", largest + k);
-    SetRecordName(i, (base + tail).c_str());
+      names->Insert(brArray<char>(nm, len + 1), -1);
+    // The base and " %" with the number: the base's length and 64 bytes hold it.
+    std::unique_ptr<char[]> renamed(new (std::nothrow) char[static_cast<size_t>(be) + 64]);
+    if (!renamed) throw brErrNoMemory(kSrc, 466);
+    std::memcpy(renamed.get(), nm, static_cast<size_t>(be));
+    std::snprintf(renamed.get() + be, 64, " %%%ld", largest + k);
+    SetRecordName(i, renamed.get());
   }
 }
 

@@ -201,7 +201,9 @@ double brQEMDecim::QuadEval(Quad const &Q, brVector const &x) {
 
 // ---- context ---------------------------------------------------------------------------------
 
-brQEMDecim::brQEMDecim(brShell *shell, char const *vertexKey, unsigned flags) {
+// The members' own set-up (the node-list cells) asks for storage too: refused, it fails the
+// construction with the same error as the lists below.
+brQEMDecim::brQEMDecim(brShell *shell, char const *vertexKey, unsigned flags) try {
   if (!shell) return;
   m_shell = shell->ElID();
   brModel *m = Cur();
@@ -234,6 +236,8 @@ brQEMDecim::brQEMDecim(brShell *shell, char const *vertexKey, unsigned flags) {
   m_crd = brCurWorld->FindAttr("H@TxtCrd");
   m_col = brCurWorld->FindAttr("H@PntCol");
   m_penalty = (flags & 0x100) != 0;
+} catch (std::bad_alloc const &) {
+  throw brErrNoMemory("brQEMDecim", 10);
 }
 
 // Free node cells are poisoned: each is unpoisoned (its link read after) before the storage goes.

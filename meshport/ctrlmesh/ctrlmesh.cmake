@@ -26,6 +26,9 @@ kax_add_test(meshctrl_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_quad_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_base_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/op_nomem_test.cpp
+    # The group operations' refusal table runs here: the operation tests' program has an operator
+    # new of its own.
+    ${CMAKE_CURRENT_LIST_DIR}/../operation/tests/grp_nomem_test.cpp
     ${CMAKE_SOURCE_DIR}/testsupport/kaxAllocFail.cpp
   LIBS MeshportApprox)
 if(TARGET meshctrl_tests)  # test programs are not part of a fuzz build

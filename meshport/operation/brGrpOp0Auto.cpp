@@ -35,7 +35,18 @@ int KeyOf(brElem const *e) { return (static_cast<int>(e->ElType()) << 24) | (e->
 
 // The elements of one type in the current model. Vertices, edges and faces are those the
 // model's points, curves and surfaces lead to: a face without a surface (an opening) is none.
+std::vector<brElem *> CollectElems(brModel *m, int type);
+
+// The elements of one kind are a kernel array: storage it cannot get is the array's error.
 std::vector<brElem *> ElemsOf(brModel *m, int type) {
+  try {
+    return CollectElems(m, type);
+  } catch (std::bad_alloc const &) {
+    throw brErrNoMemory(brArrayImpl::kSrc, brArrayImpl::kLineAny);
+  }
+}
+
+std::vector<brElem *> CollectElems(brModel *m, int type) {
   std::vector<brElem *> out;
   switch (type) {
     case EL_VERTEX:
@@ -1633,18 +1644,23 @@ void brGrpOp0::AutoPlaceGrp(brGroup *given, int limit, double gap, char const *m
   bool temp = !given;
   if (temp) {
     std::vector<brGroup *> tops;
-    for (brGroup *g : AllGrps(m))
-      if (g->PrGrpNum() == 0) tops.push_back(g);
     std::vector<brShell *> loose;
-    for (brShell *s = m->TopShl(); s; s = s->NextShl())
-      if (!s->ShlGrp()) loose.push_back(s);
+    try {
+      for (brGroup *g = m->TopGrp(); g; g = g->NextGrp())
+        if (g->PrGrpNum() == 0) tops.push_back(g);
+      for (brShell *s = m->TopShl(); s; s = s->NextShl())
+        if (!s->ShlGrp()) loose.push_back(s);
+    } catch (std::bad_alloc const &) {
+      throw brErrNoMemory(brArrayImpl::kSrc, brArrayImpl::kLineAny);
+    }
     root = eu->GENGRP();
     for (brGroup *g : tops) eu->ADDGRP(root, g, nullptr);
     for (brShell *s : loose) eu->ADDSHL(root, s, nullptr);
   }
   std::unordered_map<brGroup *, std::pair<int, int>> depth;
+  // Asks for no storage: it also runs when storage ran out.
   auto cleanup = [&] {
-    for (brGroup *g : AllGrps(m)) {
+    for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) {
       static_cast<brMemory *>(g)->ClrWork(kHasBox | kPlaced);
       if (g->FindAttr(boxName)) g->DelAttr(boxName, 1);
     }
@@ -1709,7 +1725,12 @@ void brGrpOp0::AutoPlaceGrp(brGroup *given, int limit, double gap, char const *m
   } catch (...) {
     cleanup();
     if (temp) DelGrp(root, 0);
-    throw;
+    // The placement's own lists are kernel arrays: storage they cannot get is the array's error.
+    try {
+      throw;
+    } catch (std::bad_alloc const &) {
+      throw brErrNoMemory(brArrayImpl::kSrc, brArrayImpl::kLineAny);
+    }
   }
   cleanup();
   if (temp) DelGrp(root, 0);

@@ -33,6 +33,10 @@ brCHullFace *NewFace(int line, A &&...a) {
 
 double Height(brCHullFace const *f, brVector const &p) { return f->nrm * p + f->off; }
 
+// The hull's work lists (distances, facet stacks, swaps) are the kernel's arrays: storage they
+// cannot get is the array's error, not the standard library's.
+[[noreturn]] void ListNoMemory() { throw brErrNoMemory(brArrayImpl::kSrc, brArrayImpl::kLineAny); }
+
 // Lexicographic searches over all triples or quadruples are cubic or quartic in the point count;
 // on a long, nearly straight or nearly flat set where nothing spans they would run for hours.
 // They stop after this many products and the caller takes a well-shaped choice instead.
@@ -229,7 +233,11 @@ brCHull::brCHull(brArray<brVector> const &pts)
     farPnt = -1;
   } catch (...) {
     for (int i = 0; i < facets.Size(); i++) delete facets[i];
-    throw;
+    try {
+      throw;
+    } catch (std::bad_alloc const &) {
+      ListNoMemory();
+    }
   }
 }
 
@@ -411,8 +419,12 @@ void brCHull::Assign() {
 
 int brCHull::Step() {
   if (failed || farPnt < 0) return 0;
-  if (kind == 2) return Step2D();
-  if (kind == 3) return Step3D();
+  try {
+    if (kind == 2) return Step2D();
+    if (kind == 3) return Step3D();
+  } catch (std::bad_alloc const &) {
+    ListNoMemory();
+  }
   return 0;
 }
 
@@ -672,7 +684,11 @@ void brCHull::Triangulate() {
       tris.push_back(NewFace(kLineTriangulate, a, e->c[0], e->c[1], points));
   } catch (...) {
     for (auto *t : tris) delete t;
-    throw;
+    try {
+      throw;
+    } catch (std::bad_alloc const &) {
+      ListNoMemory();
+    }
   }
   for (int s = 0; s < facets.Size(); s++) delete facets[s];
   facets.Clear();
@@ -801,8 +817,14 @@ void brGrowRSS(brArray<brVector> const &pts, brRSSFit &fit) {
   brVorPlgn rect;
   rect.SetMovable(q);
   int n = pts.Size();
-  std::vector<double> d(n);
-  std::vector<int> code(n);
+  std::vector<double> d;
+  std::vector<int> code;
+  try {
+    d.resize(static_cast<size_t>(n));
+    code.resize(static_cast<size_t>(n));
+  } catch (std::bad_alloc const &) {
+    ListNoMemory();
+  }
   int outside = 0, far = -1;
   double farD = -kInf;
   brVector farQ;

@@ -20,6 +20,10 @@ namespace E = brGeomEps;
 namespace {
 
 constexpr char kSrc[] = "brRSSTree";
+
+// The tree's work lists (triangle lists, the build stack, the pair lists of a query) are the
+// kernel's arrays: storage they cannot get is the array's error, not the standard library's.
+[[noreturn]] void ListNoMemory() { throw brErrNoMemory(brArrayImpl::kSrc, brArrayImpl::kLineAny); }
 constexpr int kLineCopy = 1690;
 constexpr int kLineLeaf = 1723;
 constexpr int kLineChild = 1893;
@@ -345,15 +349,23 @@ brRSSTree::brRSSTree(int const *tris, int n, brPolygon const &p)
 
 brRSSTree::brRSSTree(brPolygon const &p)
     : brRSSNode(NoFit{}), child{nullptr, nullptr}, poly(nullptr) {
-  std::vector<int> all = Triangles(p);
-  Fit(all.data(), static_cast<int>(all.size()), p);
+  try {
+    std::vector<int> all = Triangles(p);
+    Fit(all.data(), static_cast<int>(all.size()), p);
+  } catch (std::bad_alloc const &) {
+    ListNoMemory();
+  }
   try {
     poly = new (std::nothrow) brPolygon(p.Copy());
     if (!poly) throw brErrNoMemory(kSrc, kLineCopy);
     Build();
   } catch (...) {
     Destroy();
-    throw;
+    try {
+      throw;
+    } catch (std::bad_alloc const &) {
+      ListNoMemory();
+    }
   }
 }
 
@@ -735,14 +747,18 @@ double brRSSTree::Dist(brRSSTree const &other, brVector *pa, brVector *pb) const
   LeafMeasure m;
   m.pa = pa;
   m.pb = pb;
-  if (brRSSLogOpen()) {
-    double bound = kInf;
-    Pairs r;
-    LeafPairs(*this, other, bound, r);
-    for (size_t i = 0; i < r.size(); i += 2) m.Pair(r[i], r[i + 1], static_cast<int>(i));
-  } else {
-    DepthFirst walk(m);
-    walk.Run(*this, other);
+  try {
+    if (brRSSLogOpen()) {
+      double bound = kInf;
+      Pairs r;
+      LeafPairs(*this, other, bound, r);
+      for (size_t i = 0; i < r.size(); i += 2) m.Pair(r[i], r[i + 1], static_cast<int>(i));
+    } else {
+      DepthFirst walk(m);
+      walk.Run(*this, other);
+    }
+  } catch (std::bad_alloc const &) {
+    ListNoMemory();
   }
   return m.best;
 }

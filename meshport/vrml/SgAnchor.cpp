@@ -1,4 +1,5 @@
 #include "SgAnchor.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -35,5 +36,5 @@ SgClassInfo* SgAnchor::ClassInfo() const
 
 SgNode* SgAnchor::NewInstance()
 {
-    return new (std::nothrow) SgAnchor();
+    return new (SgNoThrow) SgAnchor();
 }

@@ -1,4 +1,5 @@
 #include "SgAppearance.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -35,7 +36,7 @@ SgClassInfo* SgAppearance::ClassInfo() const
 
 SgNode* SgAppearance::NewInstance()
 {
-    return new (std::nothrow) SgAppearance();
+    return new (SgNoThrow) SgAppearance();
 }
 
 bool SgAppearance::MemberAtDefault(const SgMemberTable& m) const

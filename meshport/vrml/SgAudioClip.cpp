@@ -1,4 +1,5 @@
 #include "SgAudioClip.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -40,5 +41,5 @@ SgClassInfo* SgAudioClip::ClassInfo() const
 
 SgNode* SgAudioClip::NewInstance()
 {
-    return new (std::nothrow) SgAudioClip();
+    return new (SgNoThrow) SgAudioClip();
 }

@@ -1,4 +1,5 @@
 #include "SgBackground.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -49,7 +50,7 @@ SgClassInfo* SgBackground::ClassInfo() const
 
 SgNode* SgBackground::NewInstance()
 {
-    return new (std::nothrow) SgBackground();
+    return new (SgNoThrow) SgBackground();
 }
 
 SgBackground* SgBackground::Bound()

@@ -1,4 +1,5 @@
 #include "SgBillboard.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -34,5 +35,5 @@ SgClassInfo* SgBillboard::ClassInfo() const
 
 SgNode* SgBillboard::NewInstance()
 {
-    return new (std::nothrow) SgBillboard();
+    return new (SgNoThrow) SgBillboard();
 }

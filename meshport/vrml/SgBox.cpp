@@ -1,4 +1,5 @@
 #include "SgBox.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -34,7 +35,7 @@ SgClassInfo* SgBox::ClassInfo() const
 
 SgNode* SgBox::NewInstance()
 {
-    return new (std::nothrow) SgBox();
+    return new (SgNoThrow) SgBox();
 }
 
 int SgBox::GetBoundingBox(SgVec3f* min, SgVec3f* max)

@@ -142,7 +142,7 @@ public:
 
     static int Append(Node** holder, const T& value)
     {
-        Node* n = new (std::nothrow) Node(value);
+        Node* n = new (SgNoThrow) Node(value);
         if (!n)
             return 1;
         *holder = Join(*holder, n);

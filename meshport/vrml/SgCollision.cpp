@@ -1,4 +1,5 @@
 #include "SgCollision.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -34,5 +35,5 @@ SgClassInfo* SgCollision::ClassInfo() const
 
 SgNode* SgCollision::NewInstance()
 {
-    return new (std::nothrow) SgCollision();
+    return new (SgNoThrow) SgCollision();
 }

@@ -1,4 +1,5 @@
 #include "SgColor.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -34,5 +35,5 @@ SgClassInfo* SgColor::ClassInfo() const
 
 SgNode* SgColor::NewInstance()
 {
-    return new (std::nothrow) SgColor();
+    return new (SgNoThrow) SgColor();
 }

@@ -1,4 +1,5 @@
 #include "SgColorInterpolator.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -35,7 +36,7 @@ SgClassInfo* SgColorInterpolator::ClassInfo() const
 
 SgNode* SgColorInterpolator::NewInstance()
 {
-    return new (std::nothrow) SgColorInterpolator();
+    return new (SgNoThrow) SgColorInterpolator();
 }
 
 int SgColorInterpolator::SendSegment(int i, float wa, float wb, float d)

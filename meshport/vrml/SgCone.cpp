@@ -1,4 +1,5 @@
 #include "SgCone.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -38,7 +39,7 @@ SgClassInfo* SgCone::ClassInfo() const
 
 SgNode* SgCone::NewInstance()
 {
-    return new (std::nothrow) SgCone();
+    return new (SgNoThrow) SgCone();
 }
 
 int SgCone::GetBoundingBox(SgVec3f* min, SgVec3f* max)

@@ -1,4 +1,5 @@
 #include "SgCoordinate.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -33,7 +34,7 @@ SgClassInfo* SgCoordinate::ClassInfo() const
 
 SgNode* SgCoordinate::NewInstance()
 {
-    return new (std::nothrow) SgCoordinate();
+    return new (SgNoThrow) SgCoordinate();
 }
 
 int SgCoordinate::ClearCache()

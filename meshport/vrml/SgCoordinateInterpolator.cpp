@@ -1,4 +1,5 @@
 #include "SgCoordinateInterpolator.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -31,5 +32,5 @@ SgClassInfo* SgCoordinateInterpolator::ClassInfo() const
 
 SgNode* SgCoordinateInterpolator::NewInstance()
 {
-    return new (std::nothrow) SgCoordinateInterpolator();
+    return new (SgNoThrow) SgCoordinateInterpolator();
 }

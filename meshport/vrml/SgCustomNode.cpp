@@ -1,4 +1,5 @@
 #include "SgCustomNode.h"
+#include "SgObject.h"
 
 #include <cstdio>
 #include <cstring>
@@ -109,7 +110,7 @@ void SgCustomNode::DestroyBody()
 
 SgNode* SgCustomNode::NewInstance()
 {
-    SgCustomNode* node = new (std::nothrow) SgCustomNode(proto_);
+    SgCustomNode* node = new (SgNoThrow) SgCustomNode(proto_);
     if (node && !node->Body()) {
         delete node;
         return nullptr;

@@ -1,4 +1,5 @@
 #include "SgCylinder.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -39,7 +40,7 @@ SgClassInfo* SgCylinder::ClassInfo() const
 
 SgNode* SgCylinder::NewInstance()
 {
-    return new (std::nothrow) SgCylinder();
+    return new (SgNoThrow) SgCylinder();
 }
 
 int SgCylinder::GetBoundingBox(SgVec3f* min, SgVec3f* max)

@@ -1,5 +1,6 @@
 // Cylinder sensor: keeps its fields; nothing computes its outputs.
 #pragma once
+#include "SgObject.h"
 
 #include <new>
 
@@ -11,7 +12,7 @@ public:
     ~SgCylinderSensor() override;
     const char* ClassName() const override { return "SgCylinderSensor"; }
     SgClassInfo* ClassInfo() const override;
-    SgNode* NewInstance() override { return new (std::nothrow) SgCylinderSensor(); }
+    SgNode* NewInstance() override { return new (SgNoThrow) SgCylinderSensor(); }
 
     SgSFBool autoOffset;
     SgSFFloat diskAngle;

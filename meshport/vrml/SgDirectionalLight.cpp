@@ -1,4 +1,5 @@
 #include "SgDirectionalLight.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -40,5 +41,5 @@ SgClassInfo* SgDirectionalLight::ClassInfo() const
 
 SgNode* SgDirectionalLight::NewInstance()
 {
-    return new (std::nothrow) SgDirectionalLight();
+    return new (SgNoThrow) SgDirectionalLight();
 }

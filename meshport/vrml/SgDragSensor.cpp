@@ -1,4 +1,5 @@
 #include "SgDragSensor.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -36,7 +37,7 @@ SgClassInfo* SgDragSensor::ClassInfo() const
 
 SgNode* SgDragSensor::NewInstance()
 {
-    return new (std::nothrow) SgDragSensor();
+    return new (SgNoThrow) SgDragSensor();
 }
 
 SgDragSensor* SgDragSensor::ActiveDragSensor()

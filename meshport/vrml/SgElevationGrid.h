@@ -1,5 +1,6 @@
 // Height field on a regular grid in the xz plane. set_height replaces height.
 #pragma once
+#include "SgObject.h"
 
 #include <new>
 
@@ -12,7 +13,7 @@ public:
     const char* ClassName() const override { return "SgElevationGrid"; }
     SgClassInfo* ClassInfo() const override;
     int ExecTraverse(SgMatrix* state) override;
-    SgNode* NewInstance() override { return new (std::nothrow) SgElevationGrid(); }
+    SgNode* NewInstance() override { return new (SgNoThrow) SgElevationGrid(); }
     // set_height has already replaced height when it arrives here.
     int ExecSpecialEvent(const char* name, SgField* field, SgRouter* router) override;
     // The point of column i, row j; 0, or 1 outside the grid (the point then has height 0).

@@ -1,4 +1,5 @@
 #include "SgFog.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -40,7 +41,7 @@ SgClassInfo* SgFog::ClassInfo() const
 
 SgNode* SgFog::NewInstance()
 {
-    return new (std::nothrow) SgFog();
+    return new (SgNoThrow) SgFog();
 }
 
 SgFog* SgFog::Bound()

@@ -1,6 +1,7 @@
 // Text style fields. They do not change drawing: text is drawn with the renderer's one bitmap font.
 //
 #pragma once
+#include "SgObject.h"
 
 #include <new>
 
@@ -13,7 +14,7 @@ public:
     const char* ClassName() const override { return "SgFontStyle"; }
     SgClassInfo* ClassInfo() const override;
     int ExecTraverse(SgMatrix*) override { return 0; }
-    SgNode* NewInstance() override { return new (std::nothrow) SgFontStyle(); }
+    SgNode* NewInstance() override { return new (SgNoThrow) SgFontStyle(); }
     // Any member change asks for the font to be rebuilt.
     int ClearCache() override
     {

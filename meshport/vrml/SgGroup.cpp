@@ -1,4 +1,5 @@
 #include "SgGroup.h"
+#include "SgObject.h"
 
 #include <algorithm>
 #include <new>
@@ -39,7 +40,7 @@ SgClassInfo* SgGroup::ClassInfo() const
 
 SgNode* SgGroup::NewInstance()
 {
-    return new (std::nothrow) SgGroup();
+    return new (SgNoThrow) SgGroup();
 }
 
 int SgGroup::ChildrenBoundingBox(SgVec3f* min, SgVec3f* max)

@@ -1,4 +1,5 @@
 #include "SgImage.h"
+#include "SgObject.h"
 
 #include <cstdio>
 #include <cstring>
@@ -81,7 +82,7 @@ int SgImage::Set(int width, int height, int components, const unsigned char* byt
     std::size_t n = SaneByteSize(width, height, components);
     if (n == 0 || !bytes)
         return 1;
-    unsigned char* copy = new (std::nothrow) unsigned char[n];
+    unsigned char* copy = new (SgNoThrow) unsigned char[n];
     if (!copy)
         return 1;
     std::memcpy(copy, bytes, n);
@@ -157,7 +158,7 @@ SgImage::SgImage(SgCursor cursor) : SgImage()
         std::fprintf(stderr, "  Error near line %d\n", first->line);
         return;
     }
-    unsigned char* px = new (std::nothrow) unsigned char[bytes];
+    unsigned char* px = new (SgNoThrow) unsigned char[bytes];
     if (!px) {
         for (unsigned long long i = 0; i < need; ++i)
             SgTakeNumber(cursor);

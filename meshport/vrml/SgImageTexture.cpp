@@ -1,4 +1,5 @@
 #include "SgImageTexture.h"
+#include "SgObject.h"
 
 #include <GL/gl.h>
 
@@ -39,5 +40,5 @@ SgClassInfo* SgImageTexture::ClassInfo() const
 
 SgNode* SgImageTexture::NewInstance()
 {
-    return new (std::nothrow) SgImageTexture();
+    return new (SgNoThrow) SgImageTexture();
 }

@@ -1,4 +1,5 @@
 #include "SgIndexedFaceSet.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -47,7 +48,7 @@ SgClassInfo* SgIndexedFaceSet::ClassInfo() const
 
 SgNode* SgIndexedFaceSet::NewInstance()
 {
-    return new (std::nothrow) SgIndexedFaceSet();
+    return new (SgNoThrow) SgIndexedFaceSet();
 }
 
 int SgIndexedFaceSet::ClearCache()

@@ -1,4 +1,5 @@
 #include "SgIndexedLineSet.h"
+#include "SgObject.h"
 
 #include <cstdio>
 #include <new>
@@ -38,7 +39,7 @@ SgClassInfo* SgIndexedLineSet::ClassInfo() const
 
 SgNode* SgIndexedLineSet::NewInstance()
 {
-    return new (std::nothrow) SgIndexedLineSet();
+    return new (SgNoThrow) SgIndexedLineSet();
 }
 
 int SgIndexedLineSet::GetSegment(int* count, const SgVec3f** points, const SgCol** colours, int polyline, int start)

@@ -1,4 +1,5 @@
 #include "SgInline.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -33,5 +34,5 @@ SgClassInfo* SgInline::ClassInfo() const
 
 SgNode* SgInline::NewInstance()
 {
-    return new (std::nothrow) SgInline();
+    return new (SgNoThrow) SgInline();
 }

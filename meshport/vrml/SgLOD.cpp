@@ -1,4 +1,5 @@
 #include "SgLOD.h"
+#include "SgObject.h"
 
 #include <cmath>
 #include <new>
@@ -38,7 +39,7 @@ SgClassInfo* SgLOD::ClassInfo() const
 
 SgNode* SgLOD::NewInstance()
 {
-    return new (std::nothrow) SgLOD();
+    return new (SgNoThrow) SgLOD();
 }
 
 SgNode* SgLOD::SelectLevel(const SgMatrix& matrix)

@@ -1,4 +1,5 @@
 #include "SgLabelTable.h"
+#include "SgObject.h"
 
 #include <cstring>
 #include <new>
@@ -50,7 +51,7 @@ SgClassInfo* SgLabelTable::ClassInfo() const
 
 int SgLabelTable::Add(const char* name, SgNode* node)
 {
-    SgDef* d = new (std::nothrow) SgDef();
+    SgDef* d = new (SgNoThrow) SgDef();
     if (!d)
         return 1;
     SgCopyName(d->name, name);

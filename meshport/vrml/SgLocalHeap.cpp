@@ -1,4 +1,5 @@
 #include "SgLocalHeap.h"
+#include "SgObject.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -77,7 +78,7 @@ void* SgLocalHeap::Allocate(std::size_t size)
         std::size_t blockSize = rounded > nextBlock_ ? rounded : nextBlock_;
         if (nextBlock_ < kMaxBlockSize)
             nextBlock_ *= 2;
-        SgLocalHeapLst* block = new (std::nothrow) SgLocalHeapLst();
+        SgLocalHeapLst* block = new (SgNoThrow) SgLocalHeapLst();
         if (!block)
             return nullptr;
         // malloc aligns for any fundamental type; 16-byte steps keep that alignment.

@@ -1,4 +1,5 @@
 #include "SgMField.h"
+#include "SgObject.h"
 
 #include <cstring>
 #include <vector>
@@ -84,7 +85,7 @@ int SgMField<T>::RealizePacked(SgToken* group)
     if (n == 0)
         return Adopt(0, nullptr);
     // The values go straight into the field's own array: no second copy of a large list.
-    T* values = new (std::nothrow) T[n];
+    T* values = new (SgNoThrow) T[n];
     if (!values)
         return SG_ERR;
     const char* words[per > 0 ? per : 1];
@@ -462,7 +463,7 @@ void SgMFNode::BeforeSet()
     snapshotCount_ = 0;
     if (count_ <= 0)
         return;
-    snapshot_ = new (std::nothrow) SgNode*[static_cast<std::size_t>(count_)];
+    snapshot_ = new (SgNoThrow) SgNode*[static_cast<std::size_t>(count_)];
     if (!snapshot_) {
         std::fprintf(stderr, "Low Memory Warning!!\n");
         std::fprintf(stderr, "  SgSFNode::BeforeSet()\n");

@@ -2,6 +2,7 @@
 // in an exact-size array read in place; element edits go through a working list (ArrayToList, Append /
 // Remove / Replace, ListToArray), which ends the edit with one change.
 #pragma once
+#include "SgObject.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -57,7 +58,7 @@ public:
         // The copy is made before the old array goes, so a field may be set from its own values.
         T* a = nullptr;
         if (n > 0 && source) {
-            a = new (std::nothrow) T[static_cast<std::size_t>(n)];
+            a = new (SgNoThrow) T[static_cast<std::size_t>(n)];
             if (!a) {
                 FreeArray();
                 AfterSet();
@@ -110,7 +111,7 @@ public:
         FreeArray();
         if (list_) {
             int n = SgChain<T>::Count(list_);
-            T* a = new (std::nothrow) T[static_cast<std::size_t>(n)];
+            T* a = new (SgNoThrow) T[static_cast<std::size_t>(n)];
             if (!a) {
                 AfterSet();
                 return SG_ERR;

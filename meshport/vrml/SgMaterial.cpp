@@ -1,4 +1,5 @@
 #include "SgMaterial.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -41,7 +42,7 @@ SgClassInfo* SgMaterial::ClassInfo() const
 
 SgNode* SgMaterial::NewInstance()
 {
-    return new (std::nothrow) SgMaterial();
+    return new (SgNoThrow) SgMaterial();
 }
 
 bool SgMaterial::MemberAtDefault(const SgMemberTable& m) const

@@ -1,5 +1,6 @@
 // Movie texture: read and written, never drawn.
 #pragma once
+#include "SgObject.h"
 
 #include <new>
 
@@ -11,7 +12,7 @@ public:
     ~SgMovieTexture() override;
     const char* ClassName() const override { return "SgMovieTexture"; }
     SgClassInfo* ClassInfo() const override;
-    SgNode* NewInstance() override { return new (std::nothrow) SgMovieTexture(); }
+    SgNode* NewInstance() override { return new (SgNoThrow) SgMovieTexture(); }
 
     SgSFBool loop;
     SgSFFloat speed;

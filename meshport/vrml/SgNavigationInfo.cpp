@@ -1,4 +1,5 @@
 #include "SgNavigationInfo.h"
+#include "SgObject.h"
 
 #include <cstring>
 #include <new>
@@ -41,7 +42,7 @@ SgClassInfo* SgNavigationInfo::ClassInfo() const
 
 SgNode* SgNavigationInfo::NewInstance()
 {
-    return new (std::nothrow) SgNavigationInfo();
+    return new (SgNoThrow) SgNavigationInfo();
 }
 
 int SgNavigationInfo::ExecSpecialEvent(const char* name, SgField* field, SgRouter* router)

@@ -1,4 +1,5 @@
 #include "SgNode.h"
+#include "SgObject.h"
 
 #include <cstdio>
 #include <cstring>
@@ -171,7 +172,7 @@ int SgNode::RegisterDone()
     eventIns_ = nullptr;
 
     if (memberCount_ > 0) {
-        members_ = new (std::nothrow) SgMemberTable[static_cast<std::size_t>(memberCount_)];
+        members_ = new (SgNoThrow) SgMemberTable[static_cast<std::size_t>(memberCount_)];
         if (!members_) {
             std::fprintf(stderr, "Cannot Register Member.\n");
             memberCount_ = 0;
@@ -189,7 +190,7 @@ int SgNode::RegisterDone()
         }
     }
     if (eventInCount_ > 0) {
-        eventIns_ = new (std::nothrow) SgEventInTable[static_cast<std::size_t>(eventInCount_)];
+        eventIns_ = new (SgNoThrow) SgEventInTable[static_cast<std::size_t>(eventInCount_)];
         if (!eventIns_) {
             std::fprintf(stderr, "Cannot Register Event.\n");
             eventInCount_ = 0;
@@ -590,7 +591,7 @@ SgNodeDuplicator* SgNode::CollectUses(SgNodeDuplicator* list)
         ++r->refCount;
         return list;
     }
-    SgNodeDuplicator* record = new (std::nothrow) SgNodeDuplicator();
+    SgNodeDuplicator* record = new (SgNoThrow) SgNodeDuplicator();
     if (!record)
         return list;
     record->source = this;

@@ -1,4 +1,5 @@
 #include "SgNormal.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -33,5 +34,5 @@ SgClassInfo* SgNormal::ClassInfo() const
 
 SgNode* SgNormal::NewInstance()
 {
-    return new (std::nothrow) SgNormal();
+    return new (SgNoThrow) SgNormal();
 }

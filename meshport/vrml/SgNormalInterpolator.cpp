@@ -1,4 +1,5 @@
 #include "SgNormalInterpolator.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -31,5 +32,5 @@ SgClassInfo* SgNormalInterpolator::ClassInfo() const
 
 SgNode* SgNormalInterpolator::NewInstance()
 {
-    return new (std::nothrow) SgNormalInterpolator();
+    return new (SgNoThrow) SgNormalInterpolator();
 }

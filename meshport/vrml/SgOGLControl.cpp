@@ -1,4 +1,5 @@
 #include "SgOGLControl.h"
+#include "SgObject.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -103,7 +104,7 @@ int SgOGLControl::CreateTexture(int width, int height, int components, const uns
         *name = n;
         return 0;
     }
-    TextureRecord* r = new (std::nothrow) TextureRecord();
+    TextureRecord* r = new (SgNoThrow) TextureRecord();
     if (!r) {
         glDeleteTextures(1, &n);
         *name = 0;

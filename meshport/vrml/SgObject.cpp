@@ -6,6 +6,17 @@
 
 namespace {
 SgClassInfo* g_objectInfo = nullptr;
+thread_local long t_noMemory = 0;
+}
+
+long SgNoMemoryCount()
+{
+    return t_noMemory;
+}
+
+void SgNoteNoMemory()
+{
+    ++t_noMemory;
 }
 
 SgObject::SgObject()

@@ -1,4 +1,5 @@
 #include "SgOrientationInterpolator.h"
+#include "SgObject.h"
 
 #include <cmath>
 #include <cstdio>
@@ -37,7 +38,7 @@ SgClassInfo* SgOrientationInterpolator::ClassInfo() const
 
 SgNode* SgOrientationInterpolator::NewInstance()
 {
-    return new (std::nothrow) SgOrientationInterpolator();
+    return new (SgNoThrow) SgOrientationInterpolator();
 }
 
 int SgOrientationInterpolator::SendSegment(int i, float wa, float wb, float d)

@@ -1,4 +1,5 @@
 #include "SgPartition.h"
+#include "SgObject.h"
 
 #include <memory>
 
@@ -126,6 +127,7 @@ int SgPartition::Load(const char* path, const SgLoadBase* base)
             absolute = ConvertUrl(nullptr, base->name, 2);
         SgCopyName(basePath_, absolute ? absolute : (base->name ? base->name : path));
     }
+    long const refusedBefore = SgNoMemoryCount();
     SgVrmlPass1 pass1;
     pass1.Parse(&reader);
     reader.Close();
@@ -133,9 +135,23 @@ int SgPartition::Load(const char* path, const SgLoadBase* base)
     // realized all the same.
     loadError_ = pass1.ErrorText();
     SgToken* head = pass1.Head();
-    SgPushLoading(path);
-    int result = RealizeList(&head);
-    SgPopLoading();
+    int result = 0;
+    bool pushed = false;
+    try {
+        SgPushLoading(path);
+        pushed = true;
+        result = RealizeList(&head);
+    } catch (const std::bad_alloc&) {
+        SgNoteNoMemory();
+    }
+    if (pushed)
+        SgPopLoading();
+    // Storage refused anywhere in the read has lost part of the scene (a node taken for unknown, a
+    // value, label or route missing): the load fails rather than pass the rest off as the file.
+    if (pass1.ErrorCode() == 2 || SgNoMemoryCount() != refusedBefore) {
+        loadError_ = "Out Of Memory.";
+        return 2;
+    }
     return result;
 }
 
@@ -300,7 +316,7 @@ SgNode* SgPartition::CreateNode(const char* name)
     if (index >= 0)
         return SgPartitionNewNode(index);
     if (SgPartition* proto = FindProto(name)) {
-        SgCustomNode* node = new (std::nothrow) SgCustomNode(proto);
+        SgCustomNode* node = new (SgNoThrow) SgCustomNode(proto);
         // An instance whose body could not be made (nesting too deep) is no node.
         if (node && !node->Body()) {
             delete node;
@@ -348,7 +364,7 @@ int SgPartition::RealizeMemberTable(SgToken* group)
         SgToken* name = type->next;
         *c = name->next;
 
-        SgFieldTable* entry = new (std::nothrow) SgFieldTable();
+        SgFieldTable* entry = new (SgNoThrow) SgFieldTable();
         if (!entry)
             continue;
         SgCopyName(entry->typeName, type->text);
@@ -426,7 +442,7 @@ int SgPartition::RealizeMemberTable(SgToken* group)
 namespace {
 SgIsTable* NewIs(SgNode* node, const char* member, const char* exportName)
 {
-    SgIsTable* is = new (std::nothrow) SgIsTable();
+    SgIsTable* is = new (SgNoThrow) SgIsTable();
     if (!is)
         return nullptr;
     SgCopyName(is->exportName, exportName);
@@ -537,7 +553,7 @@ SgPartition* SgPartition::FindProto(const char* name) const
 int SgPartition::AddPrototype(SgPartition* proto)
 {
     if (!protos_) {
-        protos_ = new (std::nothrow) SgProtoList();
+        protos_ = new (SgNoThrow) SgProtoList();
         if (!protos_)
             return SG_ERR;
     }
@@ -583,6 +599,7 @@ int SgPartition::AppendNode(SgNode* node)
             roots_.reserve(roots_.empty() ? 8 : 2 * roots_.size());
         rootSet_.insert(node);
     } catch (const std::bad_alloc&) {
+        SgNoteNoMemory();
         return SG_ERR;
     }
     roots_.push_back(node);

@@ -97,7 +97,8 @@ public:
     int NodeAtPath(const int* path, int count, SgNode** node, SgMatrix* matrix);
 
     // Reads the file and realizes it into this partition: 0 when the file was opened (whatever the
-    // text held), 1 when it could not be opened.
+    // text held), 1 when it could not be opened, 2 when storage was refused on the way (LoadError
+    // then reads "Out Of Memory.").
     int Load(const char* path, const SgLoadBase* base = nullptr);
     // What the last Load found wrong in the file's text (a bracket or string left open, with its
     // line), empty when nothing; what was read before it is realized all the same.

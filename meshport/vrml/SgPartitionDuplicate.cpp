@@ -2,6 +2,7 @@
 // point the copies' node fields at copies, then carry the interface, IS bindings, routes and labels
 // over.
 #include <cstdio>
+#include "SgObject.h"
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -34,7 +35,7 @@ void CopyTable(SgChainNode<T*>* from, SgChainNode<T*>** to, T* (*copy)(const T*)
 
 SgFieldTable* CopyDeclaration(const SgFieldTable* from)
 {
-    SgFieldTable* c = new (std::nothrow) SgFieldTable();
+    SgFieldTable* c = new (SgNoThrow) SgFieldTable();
     if (!c)
         return nullptr;
     std::memcpy(c->typeName, from->typeName, sizeof c->typeName);
@@ -111,7 +112,7 @@ std::vector<SgNode*> DefaultNodes(SgChainNode<SgFieldTable*>* fields)
 
 SgIsTable* CopyBinding(const SgIsTable* from)
 {
-    SgIsTable* c = new (std::nothrow) SgIsTable();
+    SgIsTable* c = new (SgNoThrow) SgIsTable();
     if (!c)
         return nullptr;
     *c = *from;
@@ -121,7 +122,7 @@ SgIsTable* CopyBinding(const SgIsTable* from)
 
 SgPartition* SgPartition::Duplicate()
 {
-    SgPartition* q = new (std::nothrow) SgPartition();
+    SgPartition* q = new (SgNoThrow) SgPartition();
     if (!q)
         return nullptr;
 
@@ -145,6 +146,7 @@ SgPartition* SgPartition::Duplicate()
     try {
         q->roots_ = roots_;
     } catch (const std::bad_alloc&) {
+        SgNoteNoMemory();
         failed = true;
     }
 
@@ -230,6 +232,7 @@ SgPartition* SgPartition::Duplicate()
             if (!failed)
                 q->rootSet_.insert(q->roots_.begin(), q->roots_.end());
         } catch (const std::bad_alloc&) {
+            SgNoteNoMemory();
             failed = true;
         }
     }

@@ -1,6 +1,7 @@
 // The node factory of the partition: each VRML 97 node name creates the class of the same name with
 // the prefix Sg, in the order of the name table.
 #include <new>
+#include "SgObject.h"
 
 #include "SgNode.h"
 
@@ -127,113 +128,113 @@ SgNode* SgPartitionNewNode(int index)
 {
     switch (index) {
     case 0:
-        return new (std::nothrow) SgGroup();
+        return new (SgNoThrow) SgGroup();
     case 1:
-        return new (std::nothrow) SgTransform();
+        return new (SgNoThrow) SgTransform();
     case 2:
-        return new (std::nothrow) SgAnchor();
+        return new (SgNoThrow) SgAnchor();
     case 3:
-        return new (std::nothrow) SgCollision();
+        return new (SgNoThrow) SgCollision();
     case 4:
-        return new (std::nothrow) SgBillboard();
+        return new (SgNoThrow) SgBillboard();
     case 5:
-        return new (std::nothrow) SgInline();
+        return new (SgNoThrow) SgInline();
     case 6:
-        return new (std::nothrow) SgLOD();
+        return new (SgNoThrow) SgLOD();
     case 7:
-        return new (std::nothrow) SgSwitch();
+        return new (SgNoThrow) SgSwitch();
     case 8:
-        return new (std::nothrow) SgDirectionalLight();
+        return new (SgNoThrow) SgDirectionalLight();
     case 9:
-        return new (std::nothrow) SgPointLight();
+        return new (SgNoThrow) SgPointLight();
     case 10:
-        return new (std::nothrow) SgSpotLight();
+        return new (SgNoThrow) SgSpotLight();
     case 11:
-        return new (std::nothrow) SgShape();
+        return new (SgNoThrow) SgShape();
     case 12:
-        return new (std::nothrow) SgAudioClip();
+        return new (SgNoThrow) SgAudioClip();
     case 13:
-        return new (std::nothrow) SgSound();
+        return new (SgNoThrow) SgSound();
     case 14:
-        return new (std::nothrow) SgScript();
+        return new (SgNoThrow) SgScript();
     case 15:
-        return new (std::nothrow) SgWorldInfo();
+        return new (SgNoThrow) SgWorldInfo();
     case 16:
-        return new (std::nothrow) SgProximitySensor();
+        return new (SgNoThrow) SgProximitySensor();
     case 17:
-        return new (std::nothrow) SgTimeSensor();
+        return new (SgNoThrow) SgTimeSensor();
     case 18:
-        return new (std::nothrow) SgVisibilitySensor();
+        return new (SgNoThrow) SgVisibilitySensor();
     case 19:
-        return new (std::nothrow) SgTouchSensor();
+        return new (SgNoThrow) SgTouchSensor();
     case 20:
-        return new (std::nothrow) SgCylinderSensor();
+        return new (SgNoThrow) SgCylinderSensor();
     case 21:
-        return new (std::nothrow) SgSphereSensor();
+        return new (SgNoThrow) SgSphereSensor();
     case 22:
-        return new (std::nothrow) SgPlaneSensor();
+        return new (SgNoThrow) SgPlaneSensor();
     case 23:
-        return new (std::nothrow) SgSphere();
+        return new (SgNoThrow) SgSphere();
     case 24:
-        return new (std::nothrow) SgBox();
+        return new (SgNoThrow) SgBox();
     case 25:
-        return new (std::nothrow) SgCylinder();
+        return new (SgNoThrow) SgCylinder();
     case 26:
-        return new (std::nothrow) SgCone();
+        return new (SgNoThrow) SgCone();
     case 27:
-        return new (std::nothrow) SgText();
+        return new (SgNoThrow) SgText();
     case 28:
-        return new (std::nothrow) SgPointSet();
+        return new (SgNoThrow) SgPointSet();
     case 29:
-        return new (std::nothrow) SgIndexedLineSet();
+        return new (SgNoThrow) SgIndexedLineSet();
     case 30:
-        return new (std::nothrow) SgIndexedFaceSet();
+        return new (SgNoThrow) SgIndexedFaceSet();
     case 31:
-        return new (std::nothrow) SgExtrusion();
+        return new (SgNoThrow) SgExtrusion();
     case 32:
-        return new (std::nothrow) SgElevationGrid();
+        return new (SgNoThrow) SgElevationGrid();
     case 33:
-        return new (std::nothrow) SgCoordinate();
+        return new (SgNoThrow) SgCoordinate();
     case 34:
-        return new (std::nothrow) SgNormal();
+        return new (SgNoThrow) SgNormal();
     case 35:
-        return new (std::nothrow) SgColor();
+        return new (SgNoThrow) SgColor();
     case 36:
-        return new (std::nothrow) SgTextureCoordinate();
+        return new (SgNoThrow) SgTextureCoordinate();
     case 37:
-        return new (std::nothrow) SgAppearance();
+        return new (SgNoThrow) SgAppearance();
     case 38:
-        return new (std::nothrow) SgMaterial();
+        return new (SgNoThrow) SgMaterial();
     case 39:
-        return new (std::nothrow) SgImageTexture();
+        return new (SgNoThrow) SgImageTexture();
     case 40:
-        return new (std::nothrow) SgPixelTexture();
+        return new (SgNoThrow) SgPixelTexture();
     case 41:
-        return new (std::nothrow) SgMovieTexture();
+        return new (SgNoThrow) SgMovieTexture();
     case 42:
-        return new (std::nothrow) SgTextureTransform();
+        return new (SgNoThrow) SgTextureTransform();
     case 43:
-        return new (std::nothrow) SgFontStyle();
+        return new (SgNoThrow) SgFontStyle();
     case 44:
-        return new (std::nothrow) SgScalarInterpolator();
+        return new (SgNoThrow) SgScalarInterpolator();
     case 45:
-        return new (std::nothrow) SgPositionInterpolator();
+        return new (SgNoThrow) SgPositionInterpolator();
     case 46:
-        return new (std::nothrow) SgCoordinateInterpolator();
+        return new (SgNoThrow) SgCoordinateInterpolator();
     case 47:
-        return new (std::nothrow) SgOrientationInterpolator();
+        return new (SgNoThrow) SgOrientationInterpolator();
     case 48:
-        return new (std::nothrow) SgNormalInterpolator();
+        return new (SgNoThrow) SgNormalInterpolator();
     case 49:
-        return new (std::nothrow) SgColorInterpolator();
+        return new (SgNoThrow) SgColorInterpolator();
     case 50:
-        return new (std::nothrow) SgViewpoint();
+        return new (SgNoThrow) SgViewpoint();
     case 51:
-        return new (std::nothrow) SgFog();
+        return new (SgNoThrow) SgFog();
     case 52:
-        return new (std::nothrow) SgBackground();
+        return new (SgNoThrow) SgBackground();
     case 53:
-        return new (std::nothrow) SgNavigationInfo();
+        return new (SgNoThrow) SgNavigationInfo();
     default:
         return nullptr;
     }

@@ -1,6 +1,7 @@
 // Prototype declarations: PROTO realizes its interface and body into a partition of the prototype
 // list; EXTERNPROTO takes a prototype from another local file.
 #include <cstdio>
+#include "SgObject.h"
 #include <cstring>
 #include <new>
 #include <string>
@@ -77,7 +78,7 @@ int SgPartition::RealizeProto(SgCursor cursor)
         std::fprintf(stderr, "  Line number = %d\n", keyword->line);
         return SG_ERR;
     }
-    SgPartition* proto = new (std::nothrow) SgPartition();
+    SgPartition* proto = new (SgNoThrow) SgPartition();
     if (!proto) {
         *cursor = body->next;
         return 0;

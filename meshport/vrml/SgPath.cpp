@@ -1,4 +1,5 @@
 #include "SgPath.h"
+#include "SgObject.h"
 
 #include <cstring>
 #include <new>
@@ -27,7 +28,7 @@ int SgPath::Set(int count, const int* names)
     m_count = 0;
     if (count <= 0)
         return 0;
-    m_names = new (std::nothrow) int[static_cast<unsigned>(count)];
+    m_names = new (SgNoThrow) int[static_cast<unsigned>(count)];
     if (!m_names)
         return 1;
     std::memcpy(m_names, names, sizeof(int) * static_cast<unsigned>(count));

@@ -1,4 +1,5 @@
 #include "SgPixelTexture.h"
+#include "SgObject.h"
 
 #include <GL/gl.h>
 
@@ -39,5 +40,5 @@ SgClassInfo* SgPixelTexture::ClassInfo() const
 
 SgNode* SgPixelTexture::NewInstance()
 {
-    return new (std::nothrow) SgPixelTexture();
+    return new (SgNoThrow) SgPixelTexture();
 }

@@ -1,4 +1,5 @@
 #include "SgPlaneSensor.h"
+#include "SgObject.h"
 
 #include <cmath>
 #include <new>
@@ -42,7 +43,7 @@ SgClassInfo* SgPlaneSensor::ClassInfo() const
 
 SgNode* SgPlaneSensor::NewInstance()
 {
-    return new (std::nothrow) SgPlaneSensor();
+    return new (SgNoThrow) SgPlaneSensor();
 }
 
 void SgPlaneSensor::SetViewQuery(SgViewQuery query)

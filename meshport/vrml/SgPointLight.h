@@ -1,5 +1,6 @@
 // Point light: keeps its fields.
 #pragma once
+#include "SgObject.h"
 
 #include <new>
 
@@ -11,7 +12,7 @@ public:
     ~SgPointLight() override;
     const char* ClassName() const override { return "SgPointLight"; }
     SgClassInfo* ClassInfo() const override;
-    SgNode* NewInstance() override { return new (std::nothrow) SgPointLight(); }
+    SgNode* NewInstance() override { return new (SgNoThrow) SgPointLight(); }
 
     SgSFFloat ambientIntensity;
     SgSFVec3f attenuation;

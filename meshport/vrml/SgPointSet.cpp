@@ -1,4 +1,5 @@
 #include "SgPointSet.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -34,7 +35,7 @@ SgClassInfo* SgPointSet::ClassInfo() const
 
 SgNode* SgPointSet::NewInstance()
 {
-    return new (std::nothrow) SgPointSet();
+    return new (SgNoThrow) SgPointSet();
 }
 
 int SgPointSet::GetBoundingBox(SgVec3f* min, SgVec3f* max)

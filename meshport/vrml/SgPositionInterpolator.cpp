@@ -1,4 +1,5 @@
 #include "SgPositionInterpolator.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -35,7 +36,7 @@ SgClassInfo* SgPositionInterpolator::ClassInfo() const
 
 SgNode* SgPositionInterpolator::NewInstance()
 {
-    return new (std::nothrow) SgPositionInterpolator();
+    return new (SgNoThrow) SgPositionInterpolator();
 }
 
 int SgPositionInterpolator::SendSegment(int i, float wa, float wb, float d)

@@ -1,5 +1,6 @@
 // Proximity sensor: keeps its fields; nothing computes its outputs.
 #pragma once
+#include "SgObject.h"
 
 #include <new>
 
@@ -11,7 +12,7 @@ public:
     ~SgProximitySensor() override;
     const char* ClassName() const override { return "SgProximitySensor"; }
     SgClassInfo* ClassInfo() const override;
-    SgNode* NewInstance() override { return new (std::nothrow) SgProximitySensor(); }
+    SgNode* NewInstance() override { return new (SgNoThrow) SgProximitySensor(); }
 
     SgSFVec3f center;
     SgSFVec3f size;

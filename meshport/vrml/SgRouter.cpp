@@ -1,4 +1,5 @@
 #include "SgRouter.h"
+#include "SgObject.h"
 
 #include <cstdio>
 #include <cstring>
@@ -198,7 +199,7 @@ int SgRouter::AddRoute(SgNode* source, const char* sourceEvent, SgNode* target, 
     SgCopyName(t, targetEvent);
     SgEventBaseName(s);
     SgEventBaseName(t);
-    SgRoute* route = new (std::nothrow) SgRoute();
+    SgRoute* route = new (SgNoThrow) SgRoute();
     if (!route)
         return SG_ERR;
     if (route->Set(this, source, s, target, t) || SgChain<SgRoute*>::Append(&routes_, route)) {
@@ -292,50 +293,50 @@ SgField* SgCreateField(const char* typeName)
     switch (SgNameIndex(typeName, kFieldTypeNames)) {
     case 0:
     case 22:
-        return new (std::nothrow) SgSFInt();
+        return new (SgNoThrow) SgSFInt();
     case 1:
     case 23:
-        return new (std::nothrow) SgMFInt();
+        return new (SgNoThrow) SgMFInt();
     case 2:
-        return new (std::nothrow) SgSFFloat();
+        return new (SgNoThrow) SgSFFloat();
     case 3:
-        return new (std::nothrow) SgMFFloat();
+        return new (SgNoThrow) SgMFFloat();
     case 4:
-        return new (std::nothrow) SgSFVec2f();
+        return new (SgNoThrow) SgSFVec2f();
     case 5:
-        return new (std::nothrow) SgMFVec2f();
+        return new (SgNoThrow) SgMFVec2f();
     case 6:
-        return new (std::nothrow) SgSFVec3f();
+        return new (SgNoThrow) SgSFVec3f();
     case 7:
-        return new (std::nothrow) SgMFVec3f();
+        return new (SgNoThrow) SgMFVec3f();
     case 8:
-        return new (std::nothrow) SgSFRotation();
+        return new (SgNoThrow) SgSFRotation();
     case 9:
-        return new (std::nothrow) SgMFRotation();
+        return new (SgNoThrow) SgMFRotation();
     case 10:
-        return new (std::nothrow) SgSFString();
+        return new (SgNoThrow) SgSFString();
     case 11:
-        return new (std::nothrow) SgMFString();
+        return new (SgNoThrow) SgMFString();
     case 12:
-        return new (std::nothrow) SgSFTime();
+        return new (SgNoThrow) SgSFTime();
     case 13:
-        return new (std::nothrow) SgMFTime();
+        return new (SgNoThrow) SgMFTime();
     case 14:
-        return new (std::nothrow) SgSFColor();
+        return new (SgNoThrow) SgSFColor();
     case 15:
-        return new (std::nothrow) SgMFColor();
+        return new (SgNoThrow) SgMFColor();
     case 16:
-        return new (std::nothrow) SgSFBool();
+        return new (SgNoThrow) SgSFBool();
     case 17:
-        return new (std::nothrow) SgMFBool();
+        return new (SgNoThrow) SgMFBool();
     case 18:
-        return new (std::nothrow) SgSFImage();
+        return new (SgNoThrow) SgSFImage();
     case 19:
-        return new (std::nothrow) SgMFImage();
+        return new (SgNoThrow) SgMFImage();
     case 20:
-        return new (std::nothrow) SgSFNode();
+        return new (SgNoThrow) SgSFNode();
     case 21:
-        return new (std::nothrow) SgMFNode();
+        return new (SgNoThrow) SgMFNode();
     default:
         std::fprintf(stderr, "SgCreateField()\n");
         std::fprintf(stderr, "  Unknown Field Type %s\n", typeName ? typeName : "");

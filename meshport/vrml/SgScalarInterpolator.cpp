@@ -1,4 +1,5 @@
 #include "SgScalarInterpolator.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -35,7 +36,7 @@ SgClassInfo* SgScalarInterpolator::ClassInfo() const
 
 SgNode* SgScalarInterpolator::NewInstance()
 {
-    return new (std::nothrow) SgScalarInterpolator();
+    return new (SgNoThrow) SgScalarInterpolator();
 }
 
 int SgScalarInterpolator::SendSegment(int i, float wa, float wb, float d)

@@ -1,4 +1,5 @@
 #include "SgScript.h"
+#include "SgObject.h"
 
 #include <cstdio>
 #include <cstring>
@@ -43,7 +44,7 @@ SgClassInfo* SgScript::ClassInfo() const
 
 SgNode* SgScript::NewInstance()
 {
-    SgScript* copy = new (std::nothrow) SgScript();
+    SgScript* copy = new (SgNoThrow) SgScript();
     if (!copy)
         return nullptr;
     for (const auto& d : declarations_)

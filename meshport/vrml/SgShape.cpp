@@ -1,4 +1,5 @@
 #include "SgShape.h"
+#include "SgObject.h"
 
 #include <cstdio>
 #include <new>
@@ -35,7 +36,7 @@ SgClassInfo* SgShape::ClassInfo() const
 
 SgNode* SgShape::NewInstance()
 {
-    return new (std::nothrow) SgShape();
+    return new (SgNoThrow) SgShape();
 }
 
 int SgShape::GetBoundingBox(SgVec3f* min, SgVec3f* max)

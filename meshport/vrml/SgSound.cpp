@@ -1,4 +1,5 @@
 #include "SgSound.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -48,5 +49,5 @@ SgClassInfo* SgSound::ClassInfo() const
 
 SgNode* SgSound::NewInstance()
 {
-    return new (std::nothrow) SgSound();
+    return new (SgNoThrow) SgSound();
 }

@@ -1,4 +1,5 @@
 #include "SgSphere.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -34,7 +35,7 @@ SgClassInfo* SgSphere::ClassInfo() const
 
 SgNode* SgSphere::NewInstance()
 {
-    return new (std::nothrow) SgSphere();
+    return new (SgNoThrow) SgSphere();
 }
 
 int SgSphere::GetBoundingBox(SgVec3f* min, SgVec3f* max)

@@ -1,5 +1,6 @@
 // Sphere sensor: keeps its fields; nothing computes its outputs.
 #pragma once
+#include "SgObject.h"
 
 #include <new>
 
@@ -11,7 +12,7 @@ public:
     ~SgSphereSensor() override;
     const char* ClassName() const override { return "SgSphereSensor"; }
     SgClassInfo* ClassInfo() const override;
-    SgNode* NewInstance() override { return new (std::nothrow) SgSphereSensor(); }
+    SgNode* NewInstance() override { return new (SgNoThrow) SgSphereSensor(); }
 
     SgSFBool autoOffset;
     SgSFBool enabled;

@@ -1,5 +1,6 @@
 // Spot light: keeps its fields.
 #pragma once
+#include "SgObject.h"
 
 #include <new>
 
@@ -11,7 +12,7 @@ public:
     ~SgSpotLight() override;
     const char* ClassName() const override { return "SgSpotLight"; }
     SgClassInfo* ClassInfo() const override;
-    SgNode* NewInstance() override { return new (std::nothrow) SgSpotLight(); }
+    SgNode* NewInstance() override { return new (SgNoThrow) SgSpotLight(); }
 
     SgSFFloat ambientIntensity;
     SgSFVec3f attenuation;

@@ -1,4 +1,5 @@
 #include "SgStream.h"
+#include "SgObject.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -143,7 +144,7 @@ int SgFileOutStream::Open(const char* path)
     std::unique_ptr<brBesideFile> fresh;
     std::FILE* f = nullptr;
     if (path && path[0] && std::strlen(path) < sizeof name_) {
-        fresh.reset(new (std::nothrow) brBesideFile(path));
+        fresh.reset(new (SgNoThrow) brBesideFile(path));
         if (fresh && fresh->Ok() && (f = ::fdopen(fresh->Fd(), "w")) != nullptr)
             fresh->Release();
     }

@@ -1,4 +1,5 @@
 #include "SgString.h"
+#include "SgObject.h"
 
 #include <cstring>
 #include <new>
@@ -17,7 +18,7 @@ void RegisterClass()
 char* CopyText(const char* text)
 {
     std::size_t n = std::strlen(text) + 1;
-    char* copy = new (std::nothrow) char[n];
+    char* copy = new (SgNoThrow) char[n];
     if (copy)
         std::memcpy(copy, text, n);
     return copy;

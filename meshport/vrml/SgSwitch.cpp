@@ -1,4 +1,5 @@
 #include "SgSwitch.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -35,7 +36,7 @@ SgClassInfo* SgSwitch::ClassInfo() const
 
 SgNode* SgSwitch::NewInstance()
 {
-    return new (std::nothrow) SgSwitch();
+    return new (SgNoThrow) SgSwitch();
 }
 
 SgNode* SgSwitch::ChosenChild()

@@ -1,4 +1,5 @@
 #include "SgText.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -36,7 +37,7 @@ SgClassInfo* SgText::ClassInfo() const
 
 SgNode* SgText::NewInstance()
 {
-    return new (std::nothrow) SgText();
+    return new (SgNoThrow) SgText();
 }
 
 int SgText::GetBoundingBox(SgVec3f* min, SgVec3f* max)

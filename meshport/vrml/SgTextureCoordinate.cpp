@@ -1,4 +1,5 @@
 #include "SgTextureCoordinate.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -33,5 +34,5 @@ SgClassInfo* SgTextureCoordinate::ClassInfo() const
 
 SgNode* SgTextureCoordinate::NewInstance()
 {
-    return new (std::nothrow) SgTextureCoordinate();
+    return new (SgNoThrow) SgTextureCoordinate();
 }

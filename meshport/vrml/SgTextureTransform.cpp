@@ -1,4 +1,5 @@
 #include "SgTextureTransform.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -37,5 +38,5 @@ SgClassInfo* SgTextureTransform::ClassInfo() const
 
 SgNode* SgTextureTransform::NewInstance()
 {
-    return new (std::nothrow) SgTextureTransform();
+    return new (SgNoThrow) SgTextureTransform();
 }

@@ -1,4 +1,5 @@
 #include "SgTimeSensor.h"
+#include "SgObject.h"
 
 #include <cmath>
 #include <new>
@@ -41,7 +42,7 @@ SgClassInfo* SgTimeSensor::ClassInfo() const
 
 SgNode* SgTimeSensor::NewInstance()
 {
-    return new (std::nothrow) SgTimeSensor();
+    return new (SgNoThrow) SgTimeSensor();
 }
 
 int SgTimeSensor::Tick(float now)

@@ -1,4 +1,5 @@
 #include "SgTouchSensor.h"
+#include "SgObject.h"
 
 #include <new>
 
@@ -33,5 +34,5 @@ SgClassInfo* SgTouchSensor::ClassInfo() const
 
 SgNode* SgTouchSensor::NewInstance()
 {
-    return new (std::nothrow) SgTouchSensor();
+    return new (SgNoThrow) SgTouchSensor();
 }

@@ -1,4 +1,5 @@
 #include "SgTransform.h"
+#include "SgObject.h"
 
 #include <algorithm>
 #include <new>
@@ -39,7 +40,7 @@ SgClassInfo* SgTransform::ClassInfo() const
 
 SgNode* SgTransform::NewInstance()
 {
-    return new (std::nothrow) SgTransform();
+    return new (SgNoThrow) SgTransform();
 }
 
 void SgTransform::BuildMatrix(SgMatrix& m) const

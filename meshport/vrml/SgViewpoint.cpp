@@ -1,4 +1,5 @@
 #include "SgViewpoint.h"
+#include "SgObject.h"
 
 #include <cstring>
 #include <new>
@@ -48,7 +49,7 @@ SgClassInfo* SgViewpoint::ClassInfo() const
 
 SgNode* SgViewpoint::NewInstance()
 {
-    return new (std::nothrow) SgViewpoint();
+    return new (SgNoThrow) SgViewpoint();
 }
 
 SgViewpoint* SgViewpoint::Bound()
@@ -75,7 +76,7 @@ int SgViewpoint::SetPath(int count, SgNode* const* nodes)
         pathCount_ = 0;
         return 0;
     }
-    path_ = new (std::nothrow) SgNode*[static_cast<std::size_t>(count)];
+    path_ = new (SgNoThrow) SgNode*[static_cast<std::size_t>(count)];
     if (!path_)
         return 0;
     for (int i = 0; i < count; ++i)
@@ -122,7 +123,7 @@ DefaultViewpointHolder g_default;
 SgViewpoint* DefaultViewpoint()
 {
     if (!g_default.viewpoint && !g_default.destroyed) {
-        g_default.viewpoint = new (std::nothrow) SgViewpoint();
+        g_default.viewpoint = new (SgNoThrow) SgViewpoint();
         SgNode::AddRef(g_default.viewpoint);
     }
     return g_default.viewpoint;

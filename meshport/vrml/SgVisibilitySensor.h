@@ -1,5 +1,6 @@
 // Visibility sensor: keeps its fields; nothing computes its outputs.
 #pragma once
+#include "SgObject.h"
 
 #include <new>
 
@@ -11,7 +12,7 @@ public:
     ~SgVisibilitySensor() override;
     const char* ClassName() const override { return "SgVisibilitySensor"; }
     SgClassInfo* ClassInfo() const override;
-    SgNode* NewInstance() override { return new (std::nothrow) SgVisibilitySensor(); }
+    SgNode* NewInstance() override { return new (SgNoThrow) SgVisibilitySensor(); }
 
     SgSFVec3f center;
     SgSFBool enabled;

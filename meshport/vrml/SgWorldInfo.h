@@ -1,5 +1,6 @@
 // World information: keeps its fields.
 #pragma once
+#include "SgObject.h"
 
 #include <new>
 
@@ -11,7 +12,7 @@ public:
     ~SgWorldInfo() override;
     const char* ClassName() const override { return "SgWorldInfo"; }
     SgClassInfo* ClassInfo() const override;
-    SgNode* NewInstance() override { return new (std::nothrow) SgWorldInfo(); }
+    SgNode* NewInstance() override { return new (SgNoThrow) SgWorldInfo(); }
 
     SgMFString info;
     SgSFString title;

@@ -10,6 +10,7 @@
 #include "kaxAllocFail.h"
 #include "kaxShapeFiler.h"
 #include "kaxTextBufferIO.h"
+#include "kaxTextureLoad.h"
 #include "shapes_test_support.h"
 
 namespace {
@@ -56,6 +57,31 @@ TEST(ShapeTextNoMemory, AReadFailsWholeOrReadsWhole)
     EXPECT_GT(refused, 0);
     EXPECT_GT(failed, 0);
     EXPECT_EQ(failed + whole, refused + 1);
+}
+
+// Resampling into a new image whose storage the heap refuses: false, the destination untouched,
+// whether the rows are copied (same size) or blended (new size).
+TEST(ShapeTextNoMemory, StretchWithoutRoomIsFalse)
+{
+    unsigned char const two[6] = {10, 20, 30, 40, 50, 60};
+    unsigned const sizes[][2] = {{2, 1}, {4, 3}};
+    for (auto const &wh : sizes) {
+        unsigned char *out = nullptr;
+        bool ok = true;
+        long refused = KaxSweep(
+            KaxAlloc::Heap, [] {}, [&] { ok = CopyStretch(two, out, 2, 1, 1, wh[0], wh[1], 1, 3); },
+            [&](long n) {
+                if (n) {
+                    EXPECT_FALSE(ok) << wh[0];
+                    EXPECT_EQ(out, nullptr) << wh[0];
+                } else {
+                    EXPECT_TRUE(ok) << wh[0];
+                }
+                delete[] out;
+                out = nullptr;
+            });
+        EXPECT_EQ(refused, 1) << wh[0];
+    }
 }
 
 } // namespace

@@ -58,6 +58,7 @@ TEST_F(DecimNoMemoryTest, TreeAndDecimationSites) {
   EXPECT_NE(seen.find("brQEMTree:10"), std::string::npos) << seen;
   EXPECT_NE(seen.find("brQEMDecim:30"), std::string::npos) << seen;
   EXPECT_EQ(seen.find("another error"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("std::bad_alloc"), std::string::npos) << seen;
   EXPECT_EQ(g->SsShl()->Check(), 0);
 }
 

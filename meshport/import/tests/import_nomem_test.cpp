@@ -10,6 +10,7 @@
 #include "brWorld.h"
 #include "kaxCoreKernel.h"
 #include "kaxFile.h"
+#include "kaxMaterial.h"
 #include "kaxPath.h"
 #include "kaxSerializer.h"
 #include "kaxShape.h"
@@ -49,6 +50,19 @@ struct Road {
   kaxShape *(*load)(kaxSerializer &);
 };
 
+// A whole read is the red quad: its two triangles drawn with the red material, never the white one a
+// read gives to a face whose material it lost.
+bool RedQuad(kaxShape const &sh) {
+  if (sh.DrawObjects().GetLength() != 2) return false;
+  for (unsigned i = 0; i < sh.DrawObjects().GetLength(); i++) {
+    unsigned id = sh.DrawObjects()[i]->GetMaterialID();
+    if (id >= sh.Materials().GetLength()) return false;
+    kadColor const &c = sh.Materials()[id].GetColor();
+    if (c.GetR() != 1 || c.GetG() != 0 || c.GetB() != 0) return false;
+  }
+  return true;
+}
+
 kaxShape *Vrml(kaxSerializer &s) { return LoadShapeVRML(s); }
 kaxShape *Xvl(kaxSerializer &s) { return LoadShapeXVL(s, XVL_DIV_Info{4, 1, 0.0}); }
 
@@ -77,6 +91,7 @@ TEST(ImportNoMemory, AReadFailsOrReadsWholeAndLeavesNoWorld) {
           [&] { r = road.load(*s); },
           [&](long n) {
             EXPECT_EQ(brCurWorld, nullptr) << "allocation " << n << " refused left a world open";
+            if (r) EXPECT_TRUE(RedQuad(*r)) << "allocation " << n << " refused read the quad without its material";
             ++(r ? whole : failed);
             delete r;
             r = nullptr;

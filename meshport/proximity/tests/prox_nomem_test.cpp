@@ -3,6 +3,7 @@
 // (the leak check of the sanitizer build sees that).
 #include <cmath>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,8 @@ namespace {
 
 class ProxNoMemoryTest : public ProxKernelTest {};
 
-brArray<brVector> Arr(std::vector<brVector> const &v) {
-  return brArray<brVector>(v.data(), static_cast<int>(v.size()));
-}
-
 void Hull(std::vector<brVector> const &pts, bool triangulate) {
-  brCHull h(Arr(pts));
+  brCHull h(brArray<brVector>(pts.data(), static_cast<int>(pts.size())));
   while (h.Step()) {
   }
   if (triangulate) h.Triangulate();
@@ -74,24 +71,32 @@ TEST_F(ProxNoMemoryTest, BuildSites) {
   brShell *cube = ModelFixture::Cube(model, brVector(0, 0, 0), brVector(1, 1, 1), opt);
   brArray<brFace *> faces;
   for (brFace *f = cube->TopFc(); f; f = f->NextFc()) faces.Insert(f, -1);
-  brPolygon grid = Grid(4);
+  brPolygon grid = Grid(4), one = Grid(1);
+  std::vector<brVector> const cloud = Cloud(), ring = Ring();
   struct Row {
     char const *what;
     std::function<void()> op;
     std::vector<char const *> sites;
+    bool lists = true;  // the build's work lists fail as kernel arrays: no std::bad_alloc
   } const rows[] = {
-      {"solid hull", [] { Hull(Cloud(), false); }, {"brMeasure:2737", "brMeasure:2851"}},
-      {"flat hull, triangulated", [] { Hull(Ring(), true); }, {"brMeasure:2784", "brMeasure:3224", "brMeasure:3631"}},
+      {"solid hull", [&] { Hull(cloud, false); }, {"brMeasure:2737", "brMeasure:2851"}},
+      {"flat hull, triangulated", [&] { Hull(ring, true); }, {"brMeasure:2784", "brMeasure:3224", "brMeasure:3631"}},
+      // The client hands the set over unchecked: a set the heap refuses is the tree's null set.
       {"face-set tree",
-       [&] { brBVTree t(new brOBBFaceSet(faces, brMatrix(), 0, 0, 0.001, 4), nullptr); },
-       {"brBVTree:923", "brOBBTree:1068", "brOBBTree:372", "brOBBTree:506", "brOBBTree:659", "brOBBTree:711"}},
+       [&] { brBVTree t(new (std::nothrow) brOBBFaceSet(faces, brMatrix(), 0, 0, 0.001, 4), nullptr); },
+       {"brBVTree:923", "brBVTree:933", "brOBBTree:1068", "brOBBTree:372", "brOBBTree:506", "brOBBTree:659",
+        "brOBBTree:711"},
+       false},
       {"RSS tree", [&] { brRSSTree t(grid); }, {"brRSSTree:1690", "brRSSTree:1893"}},
-      {"RSS tree of one leaf", [&] { brRSSTree t(Grid(1)); }, {"brRSSTree:1690", "brRSSTree:1723"}},
+      {"RSS tree of one leaf", [&] { brRSSTree t(one); }, {"brRSSTree:1690", "brRSSTree:1723"}},
+      {"RSS distance", [&] { brRSSTree a(grid), b(grid); a.Dist(b, nullptr, nullptr); }, {"brRSSTree:1690", "brRSSTree:1893"}},
   };
   for (auto const &r : rows) {
     ASSERT_EQ(ErrorSite<brError>(r.op), "no error") << r.what;  // the faces' tessellations are kept: every later run asks for the same storage
     std::string seen = RefusedSites<brErrNoMemory>(KaxAlloc::Heap, r.op);
     for (char const *site : r.sites) EXPECT_NE(seen.find(site), std::string::npos) << r.what << ": " << site << " in " << seen;
+    // Work lists that cannot grow fail as the kernel's arrays do.
+    if (r.lists) EXPECT_EQ(seen.find("std::bad_alloc"), std::string::npos) << r.what << ": " << seen;
   }
   // Without a set nothing is built.
   EXPECT_EQ(RefusedSites<brErrNoMemory>(KaxAlloc::Heap, [] { brBVTree t(nullptr, nullptr); }), "");
