@@ -138,12 +138,14 @@ TEST_F(FaceOpTest, KemrOnAFaceWithASurfaceKeepsTheOuterRingOuter) {
     bool surface;
     bool fromHole;   // the first half-edge runs from the hole's ring to the outer ring
     bool ringOuter;  // afterwards the outer ring is the face's outer loop
+    char const *journal;  // the records of the step (marks that change nothing write none)
   };
   std::vector<Case> cases = {
-      {"surface, cut from the outer side", true, false, true},
-      {"surface, cut from the hole's side", true, true, true},
-      {"no surface, cut from the hole's side", false, true, false},
-      {"no surface, cut from the outer side", false, false, true},
+      {"surface, cut from the outer side", true, false, true, "DCV3 KCV MRKED MRKHFLP MRKHFVX KEMR"},
+      {"surface, cut from the hole's side", true, true, true,
+       "XCHGHF DCV3 KCV MRKED MRKHFLP MRKHFVX KEMR RINGMV"},
+      {"no surface, cut from the hole's side", false, true, false, "XCHGHF DCV3 KCV MRKED MRKHFLP MRKHFVX KEMR"},
+      {"no surface, cut from the outer side", false, false, true, "DCV3 KCV MRKED MRKHFLP MRKHFVX KEMR"},
   };
   for (Case const &c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,7 +169,11 @@ TEST_F(FaceOpTest, KemrOnAFaceWithASurfaceKeepsTheOuterRingOuter) {
     ASSERT_EQ(LoopWith(v[0], v[1]), LoopWith(r[0], r[2]));
     brHalf *bridge = c.fromHole ? Hf(r[0], v[0]) : Hf(v[0], r[0]);
     ASSERT_EQ(bridge->HfLp()->LpFc(), f);
+    Record();
     eu->KEMR(bridge, bridge->MateHf(), nullptr);
+    std::string journal;
+    for (std::string const &n : Notes()) journal += (journal.empty() ? "" : " ") + n.substr(0, n.find(' '));
+    EXPECT_EQ(journal, c.journal);
     brLoop *ring = LoopWith(v[0], v[1]), *hole = LoopWith(r[0], r[2]);
     ASSERT_NE(ring, hole);
     EXPECT_EQ(ring->LpFc(), f);
@@ -184,8 +190,18 @@ TEST_F(FaceOpTest, MfkrhGivesAPartThatComesLooseAShellOfItsOwn) {
   struct Case {
     char const *name;
     int setType, seqType;
+    char const *journal;  // the records of the step (marks that change nothing write none)
   };
-  std::vector<Case> cases = {{"surface set of type 1", 1, -1}, {"curve sequence of type 2", 0, 2}};
+  // The face has a surface in the first case: the new face's copy, joined to the surface's data and
+  // turned over, is made before the split. Each layer takes the new shell and then its display
+  // order, layer by layer.
+  std::vector<Case> cases = {
+      {"surface set of type 1", 1, -1,
+       "MFKRH MSF CSF TSF3 MRKFC MRKFC MRKFC MRKED MRKVX MRKVX MRKVX MRKVX MRKVX SEPSHL MSS TTYSS TSS "
+       "ADDLSHL DELAT SETAT ADDLSHL DELAT SETAT"},
+      {"curve sequence of type 2", 0, 2,
+       "MFKRH MRKFC MRKFC MRKFC MRKED MRKVX MRKVX MRKVX MRKVX MRKVX SEPSHL MCS TTYCS TCS "
+       "ADDLSHL DELAT SETAT ADDLSHL DELAT SETAT"}};
   for (Case const &c : cases) {
     SCOPED_TRACE(c.name);
     NewModel();
@@ -199,9 +215,25 @@ TEST_F(FaceOpTest, MfkrhGivesAPartThatComesLooseAShellOfItsOwn) {
     int one = 1;
     odr->SetData(&one, 1);
     eu->SetAttr(l2, odr);
+    brPtr<brAtData> odr1(new brAtInt("Y@LyrOdr"));
+    int two = 2;
+    odr1->SetData(&two, 1);
+    eu->SetAttr(l1, odr1);
+    if (c.setType == 1) Give(f, kGiven, Patch(0));
     brLoop *hole = AHole(f);
     brFace *tri = hole->LpHf()->MateHf()->HfLp()->LpFc();
+    Record();
     EXPECT_EQ(eu->MFKRH(hole), f);
+    std::string journal;
+    for (std::string const &n : Notes()) journal += (journal.empty() ? "" : " ") + n.substr(0, n.find(' '));
+    EXPECT_EQ(journal, c.journal);
+    if (f->FcSf()) {
+      // The new face takes a copy of the face's surface, turned over.
+      brSurface *nsf = hole->LpFc()->FcSf();
+      ASSERT_NE(nsf, nullptr);
+      EXPECT_NE(nsf, f->FcSf());
+      EXPECT_NE(nsf->TstNorm(), f->FcSf()->TstNorm());
+    }
     brShell *ns = hole->LpFc()->FcShl();
     ASSERT_NE(ns, s);
     EXPECT_EQ(tri->FcShl(), ns);
