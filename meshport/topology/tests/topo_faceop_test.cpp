@@ -380,3 +380,64 @@ TEST_F(FaceOpTest, KefFromTheLoneSideLeavesNoExtraEdgeOrVertex) {
 }
 
 }  // namespace
+
+namespace {
+
+// MEF inside a hole of a face with a surface: a spoke from the hole's left bottom corner out into
+// the face and an edge from its tip back to the hole's right bottom corner close off a small
+// region. When the side that keeps the old loop runs round that region counter-clockwise, the old
+// loop becomes the face's outer loop, and the new face takes the old outer loop and the other
+// hole; otherwise the loops stay where they are. Journal order and where the loops end up.
+TEST_F(FaceOpTest, MefInAHoleOfASurfaceFaceHandsTheOuterLoopOn) {
+  struct {
+    bool fromTip;
+    char const *journal;
+    bool outerMoves;
+  } const cases[] = {
+      {true, "MRKHFVX MEF MCV TCV3 MSF CSF TSF3 RINGMV MRKLP RINGMV RINGMV MRKLP RINGMV", true},
+      {false, "MRKHFLP MRKHFVX MEF MCV TCV3 MSF CSF TSF3", false},
+  };
+  for (auto const &c : cases) {
+    SCOPED_TRACE(c.fromTip ? "from the tip" : "from the hole's corner");
+    NewModel();
+    std::vector<brVertex *> v;
+    brFace *f = HoledFace(v, 1, -1);
+    Give(f, kGiven, Patch(0));
+    brLoop *hole = AHole(f), *other = nullptr, *out = f->OutLp();
+    for (brLoop *l = f->TopLp(); l; l = l->NextLp())
+      if (l != hole && l != out) other = l;
+    ASSERT_NE(other, nullptr);
+    std::vector<brVertex *> hv;
+    brHalf *h0 = hole->LpHf(), *h = h0;
+    do {
+      hv.push_back(h->HfVx());
+      h = h->NextHf();
+    } while (h != h0);
+    brVertex *a = nullptr, *b = nullptr;  // the hole's bottom corners, left and right
+    for (brVertex *x : hv)
+      if (std::fabs(x->VxPt()->PosPrm().Y() - 0.5) < 1e-9) (a ? b : a) = x;
+    ASSERT_TRUE(a && b);
+    if (a->VxPt()->PosPrm().X() > b->VxPt()->PosPrm().X()) std::swap(a, b);
+    brPoint p = P(a->VxPt()->PosPrm().X() - 0.3, 0.2, 0);
+    brHalf *ha = HfFromTo(hole, a, nullptr);
+    eu->MEV(ha, &p, nullptr);
+    brHalf *tip = HfFromTo(hole, ha->PrevHf()->HfVx(), nullptr), *hb = HfFromTo(hole, b, nullptr);
+    Record();
+    if (c.fromTip)
+      eu->MEF(tip, hb, nullptr);
+    else
+      eu->MEF(hb, tip, nullptr);
+    std::string journal;
+    for (std::string const &n : Notes()) journal += (journal.empty() ? "" : " ") + n.substr(0, n.find(' '));
+    EXPECT_EQ(journal, c.journal);
+    brFace *nf = static_cast<brFace *>(m->FindElem(m->MaxFcID(), EL_FACE));  // the newest face
+    ASSERT_NE(nf, nullptr);
+    ASSERT_NE(nf, f);
+    EXPECT_EQ(out->LpFc() == nf && nf->OutLp() == out, c.outerMoves);
+    EXPECT_EQ(other->LpFc() == nf, c.outerMoves);
+    EXPECT_EQ(f->OutLp() != out, c.outerMoves);
+    EXPECT_EQ(Invariants(), "");
+  }
+}
+
+}  // namespace
