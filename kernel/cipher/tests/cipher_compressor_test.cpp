@@ -129,17 +129,28 @@ TEST(CipherCompressor, EmptyAndOneByteStreams)
     EXPECT_LE(stream.size(), 5u);
 }
 
-// The stream is the file format: pin one so a change to the coder cannot pass unnoticed.
+// The stream is the file format: pin some so a change to the coder cannot pass unnoticed.
 TEST(CipherCompressor, StreamIsStable)
 {
-    const std::vector<uint8_t> stream = Compress(Bytes("abracadabra abracadabra abracadabra"));
-    std::string hex;
-    char digits[3];
-    for (uint8_t b : stream) {
-        std::snprintf(digits, sizeof digits, "%02x", b);
-        hex += digits;
+    const struct {
+        const char *text;
+        const char *stream;
+    } pins[] = {
+        {"abracadabra abracadabra abracadabra", "e11e01bed53145b37d4392a19dbb57d09a66"},
+        // The last "xab" matches the phrases after both earlier dots equally far: the newer one wins,
+        // so it is sent as that phrase's stored length (the older one would need a coded length).
+        {".xaby.xabz.xab", "d728d87668ca2e8415549bd65566b0"},
+    };
+    for (const auto &pin : pins) {
+        const std::vector<uint8_t> stream = Compress(Bytes(pin.text));
+        std::string hex;
+        char digits[3];
+        for (uint8_t b : stream) {
+            std::snprintf(digits, sizeof digits, "%02x", b);
+            hex += digits;
+        }
+        EXPECT_EQ(hex, pin.stream) << pin.text;
     }
-    EXPECT_EQ(hex, "e11e01bed53145b37d4392a19dbb57d09a66");
 }
 
 // The same pin over a text long enough to reach every model's rescaling, both the doubling steps and

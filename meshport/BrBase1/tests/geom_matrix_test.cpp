@@ -61,6 +61,20 @@ TEST_F(MatrixTest, GeneralInverse) {
   EXPECT_EQ(d.F(), 0);
 }
 
+// Three rows tie for the first pivot: the first of them is taken. The other choices give the same
+// inverse up to rounding, so only the last bits tell them apart (values worked out separately with
+// the first tied row as pivot; the last tied row gives 0.6709956709956711 and 0.07846320346320348).
+TEST_F(MatrixTest, TiedPivotTakesTheFirstRow) {
+  brMatrix a = FromRows({{0.7, 2.9, 0.3, 0}, {0.7, 0.3, -1.7, 0}, {-0.7, 2.9, 0.1, 0}, {0.2, 0.3, 0.9, 1}});
+  a.Inverse(-1);
+  EXPECT_EQ(a.M(0, 0), 0.6709956709956709);
+  EXPECT_EQ(a.M(0, 1), 0.07846320346320346);
+  EXPECT_EQ(a.M(0, 2), -0.6791125541125542);
+  EXPECT_EQ(a.M(1, 1), 0.03787878787878787);
+  EXPECT_EQ(a.M(2, 1), -0.5492424242424242);
+  EXPECT_EQ(a.M(3, 1), 0.4672619047619047);
+}
+
 TEST_F(MatrixTest, SingularInverseThrowsAndKeepsTheMatrix) {
   brMatrix a = FromRows({{1, 2, 3, 0}, {0, 0, 0, 0}, {4, 5, 6, 0}, {0, 0, 0, 1}});
   brMatrix before = a;

@@ -220,6 +220,15 @@ TEST_F(PolyDistTest, Sections) {
   for (int pos = 0; s.NextLine(pos, first, end) > 0; pos = end) lines++;
   EXPECT_EQ(lines, 5);
   EXPECT_EQ(s.PntSize(), 4);
+  // The first triangle's closing edge stays; the second triangle's copy of it, its first edge, is
+  // the one cleared.
+  std::vector<int> cleared;
+  for (int k = 0; k < s.IdxSize(); k++)
+    if (s.GetIdx(k) < 0) cleared.push_back(k);
+  EXPECT_EQ(cleared, (std::vector<int>{2, 5, 8, 9, 10, 11, 14, 17}));
+  ASSERT_GE(s.GetIdx(6), 0);
+  EXPECT_VEC_NEAR(s.GetPnt(s.GetIdx(6)), 1, 1, 0, 0);
+  EXPECT_VEC_NEAR(s.GetPnt(s.GetIdx(7)), 0, 0, 0, 0);
 
   // Touching at one corner only: nothing; wholly above: nothing; crossing: one segment.
   brPolygon touch = Set({brVector(0, 0, 0), brVector(1, 0, 1), brVector(0, 1, 1)}, {0, 1, 2, -1});

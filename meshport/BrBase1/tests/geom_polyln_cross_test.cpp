@@ -221,6 +221,9 @@ TEST_F(PolylnCrossTest, CrossSeg) {
   brPolygon ell = Faces({brVector(0, 0, 1), brVector(2, 0, 1), brVector(2, 1, 1), brVector(1, 1, 1),
                          brVector(1, 2, 1), brVector(0, 2, 1)},
                         {0, 1, 2, 3, 4, 5, -1});
+  brPolygon stack = Faces({brVector(0, 0, 1), brVector(1, 0, 1), brVector(0, 1, 1), brVector(0, 0, 0),
+                           brVector(1, 0, 0), brVector(0, 1, 0)},
+                          {0, 1, 2, -1, 3, 4, 5, -1});
   brPolygon raised = Faces({brVector(10, 0, 1), brVector(0, 10, 1), brVector(0, 0, 1)}, {0, 1, 2, -1});
   struct Case {
     char const *what;
@@ -246,6 +249,12 @@ TEST_F(PolylnCrossTest, CrossSeg) {
       {"in the plane", &tri, brVector(0.2, 0.2, 0), brVector(0.5, 0.2, 0),
        {brVector(0.8, 0.2, 0), brVector(0, 0.2, 0)}, {2.0, -2.0 / 3.0}},
       {"along a side", &tri, brVector(0, 0, 0), brVector(1, 0, 0), {brVector(0, 0, 0), brVector(1, 0, 0)}, {0, 1}},
+      // A side met along its length gives its start before its end, whatever the segment's direction.
+      {"along a side backwards", &tri, brVector(1, 0, 0), brVector(0, 0, 0),
+       {brVector(0, 0, 0), brVector(1, 0, 0)}, {1, 0}},
+      // Faces in list order, not along the segment.
+      {"through two faces", &stack, brVector(0.25, 0.25, -1), brVector(0.25, 0.25, 2),
+       {brVector(0.25, 0.25, 1), brVector(0.25, 0.25, 0)}, {2.0 / 3.0, 1.0 / 3.0}},
       {"no length", &tri, brVector(0.2, 0.2, 0), brVector(0.2, 0.2, 0), {}, {}},
   };
   for (auto const &c : cases) {

@@ -1,6 +1,7 @@
 // Operation records: codes and names, their text and binary forms, reading them back through
 // the prototype table, the shift of element numbers, and what Undo and Redo replay.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "brGeomElem.h"
@@ -432,3 +433,42 @@ TEST(PrmIdx, NearTiesAreOrderedByIndex) {
   for (int i = 0; i < 6; ++i) idx[i] = items[i].Idx;
   EXPECT_EQ(std::vector<int>(idx, idx + 6), (std::vector<int>{4, 0, 1, 2, 3, 9}));
 }
+
+namespace {
+
+// The binary forms of the attribute records, byte for byte: record name, element number, type
+// (with 0x10000 for a long name), then a short name in a blank-padded 16-byte field, or a long
+// one's length and characters padded with zero bytes to a multiple of 4 (none for 16), then the
+// values; a change record holds its two arguments before the name and the new part before the old.
+TEST_F(RecordTest, AttributeRecordsFollowTheirBinaryLayout) {
+  world->RegAttr(Ints("F#abcdefghijklmno", {0}));
+  world->RegAttr(Ints("F#abcdefghijklmn", {0}));
+  struct {
+    char const *what;
+    std::string written;  // the binary form
+    char const *bytes;
+  } const cases[] = {
+      {"short name", Text(*New<brOpSETAT>(3, EL_FACE, Ints("F@MtlIdx", {7})), 0),
+       "5345544154202000" "03000000" "26000000" "46404d746c496478202020202020200001000000" "07000000"},
+      {"17 characters", Text(*New<brOpDELAT>(3, EL_FACE, Ints("F#abcdefghijklmno", {7, 8})), 0),
+       "44454c4154202000" "03000000" "26000100" "11000000" "46236162636465666768696a6b6c6d6e6f000000"
+       "02000000" "07000000" "08000000"},
+      {"16 characters", Text(*New<brOpDELAT>(3, EL_FACE, Ints("F#abcdefghijklmn", {7})), 0),
+       "44454c4154202000" "03000000" "26000100" "10000000" "46236162636465666768696a6b6c6d6e" "01000000"
+       "07000000"},
+      {"change", Text(*New<brOpCHGAT>(3, EL_FACE, "F@MtlIdx", 1, 2, Ints("F@MtlIdx", {9}), Ints("F@MtlIdx", {4, 5})), 0),
+       "4348474154202000" "03000000" "26000000" "01000000" "02000000" "46404d746c4964782020202020202000"
+       "01000000" "09000000" "02000000" "04000000" "05000000"},
+  };
+  for (auto const &c : cases) {
+    std::string hex;
+    char digits[3];
+    for (unsigned char b : c.written) {
+      std::snprintf(digits, sizeof digits, "%02x", b);
+      hex += digits;
+    }
+    EXPECT_EQ(hex, c.bytes) << c.what;
+  }
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 // Wire shells from points and index lists: shells, vertices, edges and faces per list, the
 // joining of shells that a later polyline connects, the outputs, and lists that name no point.
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "brPolyln.h"
@@ -209,6 +211,47 @@ TEST_F(TopoTest, RandomListsGiveSoundWires) {
     for (int k = 0; k < np; k++) parts += used[k] && root(k) == k ? 1 : 0;
     EXPECT_EQ(c.s, parts);
     EXPECT_EQ(c.l, c.f);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Ids relative to the model's counters before the call: each ring walked from its anchor, the
+// half-edges of each edge (left, right), and the half-edge that each face's loop names.
+std::string Rings(brShell *s, int vx, int ed, int hf, int fc) {
+  std::ostringstream o;
+  o << "E";
+  for (brEdge *e = s->TopEd(); e; e = e->NextEd())
+    o << " " << e->ElID() - ed << "(" << e->LfHf()->ElID() - hf << "," << e->RtHf()->ElID() - hf << ")";
+  o << " V";
+  for (brVertex *v = s->TopVx(); v; v = v->NextVx()) o << " " << v->ElID() - vx;
+  o << " F";
+  for (brFace *f = s->TopFc(); f; f = f->NextFc()) o << " " << f->ElID() - fc << ":" << f->OutLp()->LpHf()->ElID() - hf;
+  return o.str();
+}
+
+TEST_F(TopoTest, WireShellRingsAndLoopsFollowTheMakingOrder) {
+  struct {
+    char const *name;
+    int nPnt;
+    std::vector<int> idx;
+    char const *rings;
+  } const cases[] = {
+      // The joined shell's vertices come first (4 3 before 2 1); the joining edge, made last, is the
+      // anchor, and its left ring makes the only face.
+      {"joined", 4, {0, 1, -1, 2, 3, -1, 1, 2, -1}, "E 3(5,6) 1(1,2) 2(3,4) V 4 3 2 1 F 1:5"},
+      // A closed run: the anchor edge's left ring makes the first face, its right ring the second.
+      {"closed", 3, {0, 1, 2, 0, -1}, "E 3(5,6) 1(1,2) 2(3,4) V 3 1 2 F 2:6 1:5"},
+  };
+  for (auto const &c : cases) {
+    SCOPED_TRACE(c.name);
+    int vx = m->MaxVxID(), ed = m->MaxEdID(), hf = m->MaxHfID(), fc = m->MaxFcID();
+    brArray<brPoint *> pts;
+    brArray<brCvSeq *> r = bas->GenCvSeqs(Lines(c.nPnt, c.idx), 0, &pts, m);
+    ASSERT_EQ(r.Size(), 1);
+    EXPECT_EQ(Rings(r[0]->CsShl(), vx, ed, hf, fc), c.rings);
   }
 }
 

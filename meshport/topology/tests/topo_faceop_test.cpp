@@ -138,12 +138,14 @@ TEST_F(FaceOpTest, KemrOnAFaceWithASurfaceKeepsTheOuterRingOuter) {
     bool surface;
     bool fromHole;   // the first half-edge runs from the hole's ring to the outer ring
     bool ringOuter;  // afterwards the outer ring is the face's outer loop
+    char const *journal;  // the records of the step (marks that change nothing write none)
   };
   std::vector<Case> cases = {
-      {"surface, cut from the outer side", true, false, true},
-      {"surface, cut from the hole's side", true, true, true},
-      {"no surface, cut from the hole's side", false, true, false},
-      {"no surface, cut from the outer side", false, false, true},
+      {"surface, cut from the outer side", true, false, true, "DCV3 KCV MRKED MRKHFLP MRKHFVX KEMR"},
+      {"surface, cut from the hole's side", true, true, true,
+       "XCHGHF DCV3 KCV MRKED MRKHFLP MRKHFVX KEMR RINGMV"},
+      {"no surface, cut from the hole's side", false, true, false, "XCHGHF DCV3 KCV MRKED MRKHFLP MRKHFVX KEMR"},
+      {"no surface, cut from the outer side", false, false, true, "DCV3 KCV MRKED MRKHFLP MRKHFVX KEMR"},
   };
   for (Case const &c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,7 +169,11 @@ TEST_F(FaceOpTest, KemrOnAFaceWithASurfaceKeepsTheOuterRingOuter) {
     ASSERT_EQ(LoopWith(v[0], v[1]), LoopWith(r[0], r[2]));
     brHalf *bridge = c.fromHole ? Hf(r[0], v[0]) : Hf(v[0], r[0]);
     ASSERT_EQ(bridge->HfLp()->LpFc(), f);
+    Record();
     eu->KEMR(bridge, bridge->MateHf(), nullptr);
+    std::string journal;
+    for (std::string const &n : Notes()) journal += (journal.empty() ? "" : " ") + n.substr(0, n.find(' '));
+    EXPECT_EQ(journal, c.journal);
     brLoop *ring = LoopWith(v[0], v[1]), *hole = LoopWith(r[0], r[2]);
     ASSERT_NE(ring, hole);
     EXPECT_EQ(ring->LpFc(), f);
@@ -184,8 +190,18 @@ TEST_F(FaceOpTest, MfkrhGivesAPartThatComesLooseAShellOfItsOwn) {
   struct Case {
     char const *name;
     int setType, seqType;
+    char const *journal;  // the records of the step (marks that change nothing write none)
   };
-  std::vector<Case> cases = {{"surface set of type 1", 1, -1}, {"curve sequence of type 2", 0, 2}};
+  // The face has a surface in the first case: the new face's copy, joined to the surface's data and
+  // turned over, is made before the split. Each layer takes the new shell and then its display
+  // order, layer by layer.
+  std::vector<Case> cases = {
+      {"surface set of type 1", 1, -1,
+       "MFKRH MSF CSF TSF3 MRKFC MRKFC MRKFC MRKED MRKVX MRKVX MRKVX MRKVX MRKVX SEPSHL MSS TTYSS TSS "
+       "ADDLSHL DELAT SETAT ADDLSHL DELAT SETAT"},
+      {"curve sequence of type 2", 0, 2,
+       "MFKRH MRKFC MRKFC MRKFC MRKED MRKVX MRKVX MRKVX MRKVX MRKVX SEPSHL MCS TTYCS TCS "
+       "ADDLSHL DELAT SETAT ADDLSHL DELAT SETAT"}};
   for (Case const &c : cases) {
     SCOPED_TRACE(c.name);
     NewModel();
@@ -199,9 +215,25 @@ TEST_F(FaceOpTest, MfkrhGivesAPartThatComesLooseAShellOfItsOwn) {
     int one = 1;
     odr->SetData(&one, 1);
     eu->SetAttr(l2, odr);
+    brPtr<brAtData> odr1(new brAtInt("Y@LyrOdr"));
+    int two = 2;
+    odr1->SetData(&two, 1);
+    eu->SetAttr(l1, odr1);
+    if (c.setType == 1) Give(f, kGiven, Patch(0));
     brLoop *hole = AHole(f);
     brFace *tri = hole->LpHf()->MateHf()->HfLp()->LpFc();
+    Record();
     EXPECT_EQ(eu->MFKRH(hole), f);
+    std::string journal;
+    for (std::string const &n : Notes()) journal += (journal.empty() ? "" : " ") + n.substr(0, n.find(' '));
+    EXPECT_EQ(journal, c.journal);
+    if (f->FcSf()) {
+      // The new face takes a copy of the face's surface, turned over.
+      brSurface *nsf = hole->LpFc()->FcSf();
+      ASSERT_NE(nsf, nullptr);
+      EXPECT_NE(nsf, f->FcSf());
+      EXPECT_NE(nsf->TstNorm(), f->FcSf()->TstNorm());
+    }
     brShell *ns = hole->LpFc()->FcShl();
     ASSERT_NE(ns, s);
     EXPECT_EQ(tri->FcShl(), ns);
@@ -345,6 +377,67 @@ TEST_F(FaceOpTest, KefFromTheLoneSideLeavesNoExtraEdgeOrVertex) {
   EXPECT_EQ(m->MaxVxID(), maxVx + 1);
   EXPECT_EQ(Invariants(), "");
   EXPECT_EQ(EulerPoincare(0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// MEF inside a hole of a face with a surface: a spoke from the hole's left bottom corner out into
+// the face and an edge from its tip back to the hole's right bottom corner close off a small
+// region. When the side that keeps the old loop runs round that region counter-clockwise, the old
+// loop becomes the face's outer loop, and the new face takes the old outer loop and the other
+// hole; otherwise the loops stay where they are. Journal order and where the loops end up.
+TEST_F(FaceOpTest, MefInAHoleOfASurfaceFaceHandsTheOuterLoopOn) {
+  struct {
+    bool fromTip;
+    char const *journal;
+    bool outerMoves;
+  } const cases[] = {
+      {true, "MRKHFVX MEF MCV TCV3 MSF CSF TSF3 RINGMV MRKLP RINGMV RINGMV MRKLP RINGMV", true},
+      {false, "MRKHFLP MRKHFVX MEF MCV TCV3 MSF CSF TSF3", false},
+  };
+  for (auto const &c : cases) {
+    SCOPED_TRACE(c.fromTip ? "from the tip" : "from the hole's corner");
+    NewModel();
+    std::vector<brVertex *> v;
+    brFace *f = HoledFace(v, 1, -1);
+    Give(f, kGiven, Patch(0));
+    brLoop *hole = AHole(f), *other = nullptr, *out = f->OutLp();
+    for (brLoop *l = f->TopLp(); l; l = l->NextLp())
+      if (l != hole && l != out) other = l;
+    ASSERT_NE(other, nullptr);
+    std::vector<brVertex *> hv;
+    brHalf *h0 = hole->LpHf(), *h = h0;
+    do {
+      hv.push_back(h->HfVx());
+      h = h->NextHf();
+    } while (h != h0);
+    brVertex *a = nullptr, *b = nullptr;  // the hole's bottom corners, left and right
+    for (brVertex *x : hv)
+      if (std::fabs(x->VxPt()->PosPrm().Y() - 0.5) < 1e-9) (a ? b : a) = x;
+    ASSERT_TRUE(a && b);
+    if (a->VxPt()->PosPrm().X() > b->VxPt()->PosPrm().X()) std::swap(a, b);
+    brPoint p = P(a->VxPt()->PosPrm().X() - 0.3, 0.2, 0);
+    brHalf *ha = HfFromTo(hole, a, nullptr);
+    eu->MEV(ha, &p, nullptr);
+    brHalf *tip = HfFromTo(hole, ha->PrevHf()->HfVx(), nullptr), *hb = HfFromTo(hole, b, nullptr);
+    Record();
+    if (c.fromTip)
+      eu->MEF(tip, hb, nullptr);
+    else
+      eu->MEF(hb, tip, nullptr);
+    std::string journal;
+    for (std::string const &n : Notes()) journal += (journal.empty() ? "" : " ") + n.substr(0, n.find(' '));
+    EXPECT_EQ(journal, c.journal);
+    brFace *nf = static_cast<brFace *>(m->FindElem(m->MaxFcID(), EL_FACE));  // the newest face
+    ASSERT_NE(nf, nullptr);
+    ASSERT_NE(nf, f);
+    EXPECT_EQ(out->LpFc() == nf && nf->OutLp() == out, c.outerMoves);
+    EXPECT_EQ(other->LpFc() == nf, c.outerMoves);
+    EXPECT_EQ(f->OutLp() != out, c.outerMoves);
+    EXPECT_EQ(Invariants(), "");
+  }
 }
 
 }  // namespace

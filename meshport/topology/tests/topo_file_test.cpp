@@ -488,7 +488,27 @@ TEST_F(MigrateTest, OldLayersBecomeLayersAndProcessesWithPropertyLists) {
   bas->ADDLYR(made[0], noted, nullptr);
   noted->SetAttr(Chars("Y*_LayerComments", std::string("note", 5)), 0);
   noted->SetAttr(Chars("Y*_ProcessComments", "raw"), 0);
+  size_t const before = Notes().size();
   EXPECT_EQ(bas->MigrateAttr(m, 0, 0), 1);
+  // The records of the migration: each layer in the order of the layer ring from its anchor (the
+  // newest, then the oldest on), its old attributes removed before the new one is set; the model's
+  // definitions last. Each as its record, the element's number and the attribute's name.
+  std::vector<std::string> records;
+  std::vector<std::string> notes = Notes();
+  for (size_t i = before; i < notes.size(); i++) {
+    std::string const &n = notes[i];
+    size_t const num = n.find(' ') + 1;
+    records.push_back(n.substr(0, n.find_first_of(", ", num)) + n.substr(n.rfind(' ')));
+  }
+  ASSERT_EQ(made[0]->ElID(), 1);
+  ASSERT_EQ(sub->ElID(), 5);
+  ASSERT_EQ(noted->ElID(), 6);
+  EXPECT_EQ(records, (std::vector<std::string>{
+                         "DELAT 6 Y*_LayerComments", "DELAT 6 Y*_ProcessComments", "SETAT 6 _*_ElementProperty",
+                         "SETAT 1 Y*_TopProcess", "DELAT 2 Y*_LayerTop", "SETAT 2 Y*_TopLayer", "DELAT 3 Y*_LayerTop",
+                         "DELAT 3 Y*_ProcessTop", "SETAT 3 Y*_TopProcess", "SETAT 4 Y*_TopLayer",
+                         "DELAT 5 Y*_WorkingTime", "SETAT 5 _*_ElementProperty", "SETAT 0 M*_LayerPropertyDef",
+                         "SETAT 0 M*_ProcessPropertyDef"}));
   for (size_t i = 0; i < tops.size(); i++) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(made[i]->FindAttr(tops[i].want));

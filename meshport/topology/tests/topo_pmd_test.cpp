@@ -121,6 +121,7 @@ TEST_F(PmdTest, PolylineBecomesOneEdgeAndJoinsTheShellOfTheFirst) {
 
 TEST_F(PmdTest, MeshFacesJoinOneShellAndKeepTheirRanges) {
   brPolygon pg = Quads(false, false);
+  int const fc = m->MaxFcID(), ed = m->MaxEdID(), vx = m->MaxVxID(), shl = m->MaxShlID();
   brFace *f1 = eu->GenPmdSets(nullptr, pg, 0, 5, 0);
   ASSERT_NE(f1, nullptr);
   brShell *s = f1->FcShl();
@@ -142,6 +143,21 @@ TEST_F(PmdTest, MeshFacesJoinOneShellAndKeepTheirRanges) {
   EXPECT_EQ(c.e, 2);
   brFace *bare = Bare(s);
   ASSERT_NE(bare, nullptr);
+  // Numbers relative to the counters before the first call, each ring walked from its anchor: the
+  // joined shell's elements come first, the first call's shell stays, the second's face without
+  // surface (3) is gone.
+  {
+    std::string rings = "S" + std::to_string(s->ElID() - shl) + " F";
+    for (brFace *f = s->TopFc(); f; f = f->NextFc()) rings += " " + std::to_string(f->ElID() - fc);
+    rings += " E";
+    for (brEdge *e = s->TopEd(); e; e = e->NextEd()) rings += " " + std::to_string(e->ElID() - ed);
+    rings += " V";
+    for (brVertex *v = s->TopVx(); v; v = v->NextVx()) rings += " " + std::to_string(v->ElID() - vx);
+    EXPECT_EQ(rings, "S1 F 4 2 1 E 2 1 V 2 1");
+    EXPECT_EQ(f1->ElID() - fc, 2);
+    EXPECT_EQ(f2->ElID() - fc, 4);
+    EXPECT_EQ(bare->ElID() - fc, 1);
+  }
   int loops = 0;
   for (brLoop *l = bare->TopLp(); l; l = l->NextLp()) loops++;
   EXPECT_EQ(loops, 2);
