@@ -36,6 +36,18 @@ void Write(char const *name, std::string const &text) {
 
 std::string Bytes(brArray<char> const &a) { return std::string(a.Data() ? a.Data() : "", static_cast<size_t>(a.Size())); }
 
+// A read from a file of the test folder that follows its links into the same model; null (and a
+// failure) when the read throws.
+brModel *ReadLinked(char const *name, brArray<brShell *> *shells, int *content = nullptr) {
+  brFileXVL3SaxRead ctx(nullptr, nullptr);
+  try {
+    return ctx.Read(nullptr, nullptr, kaxtest::TestPath(name).c_str(), 0x40 | 1, shells, nullptr, nullptr, content);
+  } catch (brError const &e) {
+    ADD_FAILURE() << e.ErrName();
+    return nullptr;
+  }
+}
+
 using Records = SaxRead;
 
 // ---- lights --------------------------------------------------------------------------------------
@@ -241,6 +253,35 @@ TEST_F(Records, ALinkReadsASecondDocument) {
   EXPECT_EQ(GroupById(m, "remote")->ChGrpNum(), 0);
 }
 
+// The group a linked document made first is dissolved into its links: viewpoints and positions of
+// that document leave it out (a position still spends its matrix on it), in both tables alike.
+TEST_F(Records, ALinkedDocumentsFirstGroupIsLeftOutOfItsViewpointsAndPositions) {
+  std::ofstream(kaxtest::TestPath("lk.xv3"), std::ios::binary)
+      << Doc("<Group Id=\"top\"><Group Id=\"inner\"/></Group><Group Id=\"second\"/>"
+             "<Viewpoint Id=\"v\" groupOn=\"top inner second\"/>"
+             "<Position Id=\"p\" groups=\"top inner second\" translations=\"1 0 0;2 0 0;3 0 0\"/>");
+  std::ofstream(kaxtest::TestPath("main.xv3"), std::ios::binary)
+      << Doc("<Group Id=\"root\"><Group Id=\"link\" url=\"lk.xv3\"/></Group><Viewpoint Id=\"w\" groupOn=\"root\"/>");
+  brArray<brShell *> shells;
+  brModel *m = ReadLinked("main.xv3", &shells);
+  ASSERT_TRUE(m);
+  EXPECT_FALSE(GroupById(m, "top"));
+  int const inner = GroupById(m, "inner")->ElID(), second = GroupById(m, "second")->ElID();
+  // The main document's own first group is named as usual.
+  brCamera w = Op()->GetCamTab(m, 1), v = Op()->GetCamTab(m, 2);
+  ASSERT_EQ(w.CamGrpOn_().Size(), 1);
+  EXPECT_EQ(w.CamGrpOn_()[0], GroupById(m, "root")->ElID());
+  ASSERT_EQ(v.CamGrpOn_().Size(), 2);
+  EXPECT_EQ(v.CamGrpOn_()[0], inner);
+  EXPECT_EQ(v.CamGrpOn_()[1], second);
+  brPosition p = Op()->GetPosTab(m, 1);
+  ASSERT_EQ(p.PosGrp_().Size(), 2);
+  EXPECT_EQ(p.PosGrp_()[0], inner);
+  EXPECT_EQ(p.PosGrp_()[1], second);
+  EXPECT_EQ(p.PosMat_()[0].M(3, 0), 2.0);
+  EXPECT_EQ(p.PosMat_()[1].M(3, 0), 3.0);
+}
+
 // Links that lead back up the chain: each document is read once however its name is spelt, and a
 // link whose document already lies above it stays empty instead of hanging a group under itself.
 TEST_F(Records, LinksThatCloseARingStayEmpty) {
@@ -249,14 +290,8 @@ TEST_F(Records, LinksThatCloseARingStayEmpty) {
   Write("ring b.xv3", Doc("<Group Id=\"b top\"><Group Id=\"b mid\"><Group Id=\"to c\" url=\"./ring%20c.xv3\"/></Group></Group>"));
   Write("ring c.xv3", Doc("<Group Id=\"c top\"><Group Id=\"c in\"><Group Id=\"back to a\" url=\"ring%20a.xv3\"/>"
                           "<Group Id=\"back to b\" url=\"./././ring%20b.xv3\"/>" + tri + "</Group></Group>"));
-  brFileXVL3SaxRead ctx(nullptr, nullptr);
   brArray<brShell *> shells;
-  brModel *m = nullptr;
-  try {
-    m = ctx.Read(nullptr, nullptr, kaxtest::TestPath("ring a.xv3").c_str(), 0x40 | 1, &shells, nullptr, nullptr, nullptr);
-  } catch (brError const &e) {
-    FAIL() << e.ErrName();
-  }
+  brModel *m = ReadLinked("ring a.xv3", &shells);
   ASSERT_TRUE(m);
   EXPECT_EQ(shells.Size(), 1);
   EXPECT_EQ(m->Check(), 0);
@@ -278,14 +313,8 @@ TEST_F(Records, ALinkThatFailsAtItsRootLeavesTheOtherGroups) {
                               "<XYZ>0 0 0 1 0 0 0 1 0</XYZ><Faces><Face ix=\"0 1 2\"/></Faces></Shell>"
                               "</Group></Group>"));
   Write("bad root c.xv3", "<XVL3 version=\"6\"><Group Id=\"c top\"><Group Id=\"c in\"/></Group></XVL3>");
-  brFileXVL3SaxRead ctx(nullptr, nullptr);
   brArray<brShell *> shells;
-  brModel *m = nullptr;
-  try {
-    m = ctx.Read(nullptr, nullptr, kaxtest::TestPath("bad root a.xv3").c_str(), 0x40 | 1, &shells, nullptr, nullptr, nullptr);
-  } catch (brError const &e) {
-    FAIL() << e.ErrName();
-  }
+  brModel *m = ReadLinked("bad root a.xv3", &shells);
   ASSERT_TRUE(m);
   EXPECT_EQ(m->Check(), 0);
   EXPECT_EQ(shells.Size(), 1);

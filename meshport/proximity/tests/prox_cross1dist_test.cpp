@@ -15,6 +15,8 @@
 #include "brMatrix.h"
 #include "brPolygon.h"
 #include "brPolyln.h"
+#include "brSsOp.h"
+#include "brWorld.h"
 #include "prox_kernel.h"
 #include "prox_reference.h"
 
@@ -326,6 +328,23 @@ TEST_F(Cross1DistTest, FacesThroughTheirTessellationsAndTrees) {
   double d2 = brCrossFaceDist(la, nullptr, lb, &lift, 0, 0, 0.001, &pa, &pb);
   EXPECT_NEAR(std::sqrt(d2), 2.0, 1e-9);
   EXPECT_NEAR((pa - pb).Length(), 2.0, 1e-9);
+  // The trees are made afresh for every call: a surface set moved between two calls is measured
+  // where it is now.
+  brCurWorld->EulerCell.InUse->SetCurMdl(model);
+  brSsOp *ss = brCurWorld->SsOpCell.InUse;
+  std::vector<brVector> sq = {{0, 0, 3}, {1, 0, 3}, {1, 1, 3}, {0, 1, 3}};
+  std::vector<int> ix = {0, 1, 2, 3, -1};
+  brArray<brSfSet *> sets =
+      ss->GenSfSetIdx(brPolygon(brArray<brVector>(sq.data(), 4), brArray<int>(ix.data(), 5), 1, 0), 0.0, 0,
+                      brNoPoints, nullptr);
+  ASSERT_EQ(sets.Size(), 1);
+  brArray<brFace *> lc;
+  for (brFace *f = sets[0]->SsShl()->TopFc(); f; f = f->NextFc()) lc.Insert(f, -1);
+  EXPECT_NEAR(std::sqrt(brCrossFaceDist(la, nullptr, lc, nullptr, 0, 0, 0.001, &pa, &pb)), 2.0, 1e-9);
+  brVector up(0, 0, 2);
+  ss->MoveSS(sets[0], &up);
+  EXPECT_NEAR(std::sqrt(brCrossFaceDist(la, nullptr, lc, nullptr, 0, 0, 0.001, &pa, &pb)), 4.0, 1e-9);
+  EXPECT_NEAR(pb.Z(), 5.0, 1e-9);
   // A side without faces: the face set refuses.
   brArray<brFace *> empty;
   EXPECT_THROW(brCrossFaceDist(la, nullptr, empty, nullptr, 0, 0, 0.001, &pa, &pb), brErrInvFace);

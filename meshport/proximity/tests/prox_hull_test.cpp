@@ -138,6 +138,27 @@ TEST_F(HullTest, SquareAndCube) {
   for (int j = 0; j < 3; j++) EXPECT_NEAR(f.half[j], 1.0, 1e-12);
 }
 
+// A flat set whose extreme coordinates are shared by several points: the last of equal points is
+// the extreme one, so the start is the triangle 3, 2, 4 (not 0, 1, 5), and each step takes the
+// farthest point and puts its two new edges in the slot it freed and at the end. Worked by hand.
+TEST_F(HullTest, FlatHullGrowsInItsOwnOrder) {
+  brCHull h(Arr({brVector(0, 0, 0), brVector(2, 0, 0), brVector(2, 2, 0), brVector(0, 2, 0),
+                 brVector(1, -1, 0), brVector(1, 3, 0)}));
+  auto ring = [&h] {
+    std::string s;
+    for (int k = 0; k < h.Facets().Size(); k++) {
+      brCHullFace const *f = h.Facets()[k];
+      s += f ? std::to_string(f->c[0]) + ">" + std::to_string(f->c[1]) + " " : "- ";
+    }
+    return s + "far " + std::to_string(h.FarPoint());
+  };
+  ASSERT_EQ(h.Kind(), 2);
+  std::vector<std::string> seen = {ring()};
+  while (h.Step()) seen.push_back(ring());
+  EXPECT_EQ(seen, (std::vector<std::string>{"3>4 4>2 2>3 far 5", "3>4 4>2 2>5 5>3 far 0",
+                                            "3>0 4>2 2>5 5>3 0>4 far 1", "3>0 4>1 2>5 5>3 0>4 1>2 far -1"}));
+}
+
 // The starts look at every triple and quadruple in order, not only at the first point's
 // neighbours or the extreme points: a point almost on the first one does not hide the plane of
 // the others, and a solid whose six extreme points are two opposite corners starts as a solid.
