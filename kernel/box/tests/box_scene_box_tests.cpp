@@ -1,5 +1,6 @@
 // The neutral scene box, and the drawing and picking walks.
 #include "box_fixture.h"
+#include "kaxDraw.h"
 
 using namespace boxtest;
 
@@ -25,11 +26,11 @@ private:
     int *m_applied;
 };
 
-// The walks only pass the context on; no drawing happens headless.
+// A drawing context of no window: headless, its OpenGL calls reach no context and draw nothing.
 kaxDraw &NoDraw()
 {
-    static char storage[64];
-    return *reinterpret_cast<kaxDraw *>(storage);
+    static kaxDraw draw;
+    return draw;
 }
 
 } // namespace
