@@ -48,15 +48,45 @@ void SetRingLoop(brHalf *h, brLoop *l) {
   } while (x != h);
 }
 
-}  // namespace
+// Whether linking a half-edge at h takes a new one (a lone half-edge without an edge is reused).
+bool TakesHalf(brHalf const *h) { return !h || h->HfEd(); }
 
-// ---- base class --------------------------------------------------------------------------
+// The new half-edges of an operation that links two, made and numbered before it links
+// anything: a request refused part-way must leave the rings as they were, since nothing
+// undoes a half-done operation. Those not taken are given back.
+class NewHalves {
+public:
+  NewHalves(brModel *m, bool first, bool second) : m_m(m) {
+    try {
+      if (first) m_h[0] = B::NewHalfRaw();
+      if (second) m_h[1] = B::NewHalfRaw();
+      for (brHalf *h : m_h)
+        if (h) Number(m, h);
+    } catch (...) {
+      Drop();
+      throw;
+    }
+  }
+  ~NewHalves() { Drop(); }
+  NewHalves(NewHalves const &) = delete;
+  NewHalves &operator=(NewHalves const &) = delete;
+  brHalf *Take(int i) { return std::exchange(m_h[i], nullptr); }
 
-brHalf *brBasic::AddHf(brLoop *l, brEdge *e, brVertex *v, brHalf *h, int side) {
+private:
+  void Drop() {
+    for (brHalf *&h : m_h)
+      if (h) Kill(m_m, std::exchange(h, nullptr));
+  }
+  brModel *m_m;
+  brHalf *m_h[2] = {nullptr, nullptr};
+};
+
+// Links a half-edge of loop l, edge e and start vertex v in before h (h itself when it is a
+// lone half-edge without an edge; a ring of its own without h), made being the new one.
+brHalf *LinkHf(brLoop *l, brEdge *e, brVertex *v, brHalf *h, int side, brHalf *made) {
   brHalf *n = h;
-  if (!h || h->HfEd()) {
-    n = B::NewHalfRaw();
-    Number(v->VxShl()->ShlMdl(), n);
+  if (TakesHalf(h)) {
+    n = made;
     if (!h) {
       B::NextOf(n) = B::PrevOf(n) = n;
     } else {
@@ -72,6 +102,24 @@ brHalf *brBasic::AddHf(brLoop *l, brEdge *e, brVertex *v, brHalf *h, int side) {
   B::SetHfVx(n, v);
   if (e) (side == 4 ? B::LfHfOf(e) : B::RtHfOf(e)) = n;
   return n;
+}
+
+// Links the two half-edges of a new edge e: the first (side 4) at h1 in l1, the second
+// (side 0) at h2 in l2, the second placed after the first went in.
+std::pair<brHalf *, brHalf *> LinkPair(NewHalves &nh, brLoop *l1, brVertex *v1, brHalf *h1, brLoop *l2,
+                                       brVertex *v2, brHalf *h2, brEdge *e) {
+  brHalf *a = LinkHf(l1, e, v1, h1, 4, TakesHalf(h1) ? nh.Take(0) : nullptr);
+  brHalf *b = LinkHf(l2, e, v2, h2, 0, TakesHalf(h2) ? nh.Take(1) : nullptr);
+  return {a, b};
+}
+
+}  // namespace
+
+// ---- base class --------------------------------------------------------------------------
+
+brHalf *brBasic::AddHf(brLoop *l, brEdge *e, brVertex *v, brHalf *h, int side) {
+  NewHalves nh(v->VxShl()->ShlMdl(), TakesHalf(h), false);
+  return LinkHf(l, e, v, h, side, TakesHalf(h) ? nh.Take(0) : nullptr);
 }
 
 brHalf *brBasic::DelHf(brHalf *h) {
@@ -235,15 +283,15 @@ void brBasic0::MEV(brHalf *h) {
   Guard(MdlOf(h));
   brShell *s = v->VxShl();
   brModel *m = s->ShlMdl();
+  NewHalves nh(m, TakesHalf(h), true);
   brEdge *e;
   brVertex *nv;
   NewEdgeVertex(s, e, nv);
   Mark(v);
   Mark(L->LpFc());
   Mark(s);
-  brHalf *hA = AddHf(L, e, v, h, 4);
-  // A lone half-edge became hA itself and now has the edge: hB goes before it all the same.
-  brHalf *hB = AddHf(L, e, nv, h, 0);
+  // A lone half-edge becomes hA itself and then has the edge: hB goes before it all the same.
+  auto [hA, hB] = LinkPair(nh, L, v, h, L, nv, h, e);
   B::LpHfOf(L) = hB;
   B::VxHfOf(v) = hA;
   B::VxHfOf(nv) = hB;
@@ -295,6 +343,8 @@ void brBasic0::MVE(brHalf *h) {
   brHalf *mt = e1->RtHf();
   brShell *s = va->VxShl();
   brModel *m = s->ShlMdl();
+  // Both go in before half-edges of an edge (h, and what follows mt once hA is in).
+  NewHalves nh(m, true, true);
   brEdge *e2;
   brVertex *nv;
   NewEdgeVertex(s, e2, nv);
@@ -303,8 +353,8 @@ void brBasic0::MVE(brHalf *h) {
   Mark(h->HfLp()->LpFc());
   Mark(mt->HfLp()->LpFc());
   Mark(s);
-  brHalf *hA = AddHf(h->HfLp(), e2, va, h, 4);
-  brHalf *hB = AddHf(mt->HfLp(), e2, nv, mt->NextHf(), 0);
+  brHalf *hA = LinkHf(h->HfLp(), e2, va, h, 4, nh.Take(0));
+  brHalf *hB = LinkHf(mt->HfLp(), e2, nv, mt->NextHf(), 0, nh.Take(1));
   B::SetHfVx(h, nv);
   B::VxHfOf(va) = hA;
   B::VxHfOf(nv) = hB;
@@ -362,6 +412,7 @@ void brBasic0::SVME(brHalf *h1, brHalf *h2) {
   Guard(MdlOf(h1));
   brShell *s = v->VxShl();
   brModel *m = s->ShlMdl();
+  NewHalves nh(m, TakesHalf(h1), TakesHalf(h2) || h2 == h1);
   brEdge *e;
   brVertex *nv;
   NewEdgeVertex(s, e, nv);
@@ -375,8 +426,7 @@ void brBasic0::SVME(brHalf *h1, brHalf *h2) {
     if (!mt) break;
     x = mt->NextHf();
   }
-  brHalf *hA = AddHf(h1->HfLp(), e, v, h1, 4);
-  brHalf *hB = AddHf(h2->HfLp(), e, nv, h2, 0);
+  auto [hA, hB] = LinkPair(nh, h1->HfLp(), v, h1, h2->HfLp(), nv, h2, e);
   B::VxHfOf(v) = hA;
   B::VxHfOf(nv) = hB;
   Rec(m, [&](brHistory *hs) {
@@ -503,6 +553,7 @@ void brBasic0::MEF(brHalf *h1, brHalf *h2) {
   Guard(MdlOf(h1));
   brShell *s = va->VxShl();
   brModel *m = s->ShlMdl();
+  NewHalves nh(m, TakesHalf(h1), TakesHalf(h2) || h2 == h1);
   brEdge *e = new brEdge(s);
   brFace *nf = nullptr;
   brLoop *nl = nullptr;
@@ -531,8 +582,7 @@ void brBasic0::MEF(brHalf *h1, brHalf *h2) {
     for (brHalf *x = h2; x != h1; x = x->NextHf()) B::HfLpOf(x) = nl;
   else
     for (brHalf *x = h1; x != h2; x = x->NextHf()) B::HfLpOf(x) = nl;
-  brHalf *hA = AddHf(stay, e, va, h1, 4);
-  brHalf *hB = AddHf(go, e, vb, h2, 0);
+  auto [hA, hB] = LinkPair(nh, stay, va, h1, go, vb, h2, e);
   // With h1 equal to h2 the exchange leaves hB alone in the new loop.
   XchgNext(hA, hB);
   B::LpHfOf(stay) = hA;
@@ -658,6 +708,7 @@ void brBasic0::MEKR(brHalf *h1, brHalf *h2) {
   Guard(MdlOf(h1));
   brShell *s = va->VxShl();
   brModel *m = s->ShlMdl();
+  NewHalves nh(m, TakesHalf(h1), TakesHalf(h2) || h2 == h1);
   brEdge *e = new brEdge(s);
   Number(m, e);
   Mark(va);
@@ -665,8 +716,7 @@ void brBasic0::MEKR(brHalf *h1, brHalf *h2) {
   Mark(f);
   Mark(s);
   SetRingLoop(h2, L1);
-  brHalf *hA = AddHf(L1, e, va, h1, 4);
-  brHalf *hB = AddHf(L1, e, vb, h2, 0);
+  auto [hA, hB] = LinkPair(nh, L1, va, h1, L1, vb, h2, e);
   XchgNext(hA, hB);
   B::LpHfOf(L1) = hA;
   B::VxHfOf(va) = hA;

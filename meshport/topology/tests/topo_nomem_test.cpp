@@ -1,4 +1,5 @@
 // Topology operations when a pool gives nothing: the sites and the state each failure leaves.
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -162,6 +163,87 @@ TEST(InstallNoMemory, FactoriesAndPrototypes) {
   EXPECT_EQ(brCurWorld, nullptr);
 }
 
+// The raw operations that link two new half-edges, with each pool request refused in turn: the
+// refused operation leaves the model as it was, its rings sound (a ring left half-linked used to
+// bring down the model's deletion). The lone-half cases reuse the half-edge of a vertex alone in
+// its loop.
+TEST_F(TopoNoMemoryTest, RawOperationsRefusedLeaveTheRingsAsTheyWere) {
+  struct Case {
+    char const *name;
+    bool lone;  // from a lone vertex instead of the cube
+    std::function<std::function<void()>(std::vector<brVertex *> &, brHalf *)> prepare;
+  };
+  auto marked = [&](brHalf *h) {
+    bas->MRKHFLP(h);
+    bas->MRKHFVX(h);
+    return h;
+  };
+  std::vector<Case> cases = {
+      {"MEV", false, [&](auto &v, brHalf *) {
+         brHalf *h = marked(Hf(v[0], v[1]));
+         return std::function<void()>([=, this] { bas->MEV(h); });
+       }},
+      {"MEV lone", true, [&](auto &, brHalf *h) { return std::function<void()>([=, this] { bas->MEV(h); }); }},
+      {"MVE", false, [&](auto &v, brHalf *) {
+         brHalf *h = Hf(v[0], v[1]);
+         if (h->HfEd()->LfHf() != h) bas->XCHGHF(h->HfEd());
+         bas->MRKHFVX(h);
+         return std::function<void()>([=, this] { bas->MVE(h); });
+       }},
+      {"MEF", false, [&](auto &v, brHalf *) {
+         brHalf *h1 = marked(Hf(v[1], v[0])), *h2 = Hf(v[3], v[2]);
+         bas->MRKHFVX(h2);
+         return std::function<void()>([=, this] { bas->MEF(h1, h2); });
+       }},
+      {"MEF lone", true, [&](auto &, brHalf *h) { return std::function<void()>([=, this] { bas->MEF(h, h); }); }},
+      {"SVME", false, [&](auto &v, brHalf *) {
+         brHalf *h1 = v[0]->VxHf(), *h2 = h1->MateHf()->NextHf();
+         return std::function<void()>([=, this] { bas->SVME(h1, h2); });
+       }},
+      {"MEKR", false, [&](auto &v, brHalf *) {
+         // A spur into the face taken off again leaves its far vertex alone in an inner loop.
+         brHalf *h = marked(Hf(v[0], v[1]));
+         brLoop *L = h->HfLp();
+         bas->MEV(h);
+         brHalf *b = h->PrevHf(), *a = b->PrevHf();
+         marked(a);
+         bas->KEMR(a, b);
+         brHalf *h1 = marked(L->LpHf()), *h2 = L->LpFc()->TopLp()->LpHf();
+         return std::function<void()>([=, this] { bas->MEKR(h1, h2); });
+       }},
+  };
+  for (Case const &c : cases) {
+    std::set<std::string> seen;
+    std::function<void()> op;
+    std::string before;
+    Outcome site;
+    KaxSweep(
+        KaxAlloc::Pool,
+        [&] {
+          m = bas->NewMdl(0);
+          bas->SetCurMdl(m);
+          std::vector<brVertex *> v;
+          brHalf *lone = nullptr;
+          if (c.lone)
+            lone = bas->MVFS(m);
+          else
+            Cube(v);
+          op = c.prepare(v, lone);
+          before = Signature();
+        },
+        [&] { site = Refused(op); },
+        [&](long n) {
+          std::string bad = Invariants();
+          if (n == 0) EXPECT_EQ(site.Text() + bad, "no error") << c.name;
+          else seen.insert((site.Memory() ? std::string("memory error ") : site.Text() + " ") +
+                           (!bad.empty() ? bad : Signature() == before ? "as it was" : "changed"));
+        });
+    std::string r;
+    for (auto const &x : seen) r += x + "; ";
+    EXPECT_EQ(r, "memory error as it was; ") << c.name;
+  }
+}
+
 // A model file read that runs out of memory, in each form: the read fails with the memory error
 // and leaves no model behind (the half-read one is deleted), the caller's model current again.
 TEST_F(TopoNoMemoryTest, ModelFileReadLeavesNoModel) {
@@ -172,7 +254,7 @@ TEST_F(TopoNoMemoryTest, ModelFileReadLeavesNoModel) {
   std::string p = kaxtest::TestPath("cube.mdl");
   for (int text : {0, 1}) {
     bas->WriteMdl(m, p.c_str(), text, 1, 0);
-    for (KaxAlloc kind : {KaxAlloc::Array, KaxAlloc::Attr, KaxAlloc::Heap}) {
+    for (KaxAlloc kind : {KaxAlloc::Pool, KaxAlloc::Array, KaxAlloc::Attr, KaxAlloc::Heap}) {
       std::set<std::string> seen;
       brModel *got = nullptr;
       Outcome site;
