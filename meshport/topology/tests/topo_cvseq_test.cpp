@@ -11,7 +11,7 @@ namespace {
 
 brPolyln Lines(int nPnt, std::vector<int> const &idx) {
   brPolyln l;
-  for (int i = 0; i < nPnt; i++) l.AddPnt(brVector(i, i * i, 1));
+  for (int i = 0; i < nPnt; i++) l.AddPnt(brVector(i, double(i) * i, 1));
   for (int k : idx) l.AddIdx(k);
   return l;
 }

@@ -366,9 +366,10 @@ TEST_F(FaceOpTest, KefFromTheLoneSideLeavesNoExtraEdgeOrVertex) {
   brFace *small = hB->HfLp()->LpFc();
   ASSERT_EQ(hB->NextHf(), hB);
   int maxEd = m->MaxEdID(), maxVx = m->MaxVxID();
+  int const bigId = big->ElID();
   eu->KEF(hB, hA, nullptr);
   EXPECT_EQ(h->HfLp()->LpFc(), small);
-  EXPECT_EQ(m->FindElem(big->ElID(), EL_FACE), nullptr);
+  EXPECT_EQ(m->FindElem(bigId, EL_FACE), nullptr);
   Counts c = Count();
   EXPECT_EQ(c.f, 6);
   EXPECT_EQ(c.e, 12);

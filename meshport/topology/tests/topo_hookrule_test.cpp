@@ -140,9 +140,10 @@ TEST_F(CurveEdgeTest, SplitAtAPointOnTheCurveAndJoinedAgain) {
   EXPECT_EQ(e2->FindAttr("E@RndFact"), fact);
   nv->SetAttr(Dbl("V@RndFact", 0.5), 0);
 
+  int const e2Id = e2->ElID();
   eu->KVE(k, nullptr);
   EXPECT_EQ(Invariants(), "");
-  EXPECT_EQ(m->FindElem(e2->ElID(), EL_EDGE), nullptr);
+  EXPECT_EQ(m->FindElem(e2Id, EL_EDGE), nullptr);
   brCurve j = e->LfHf()->HfCv();
   ASSERT_EQ(j.CvType(), 2);
   for (double t : {0.0, 0.2, 0.5, 0.9, 1.0}) EXPECT_TRUE(Near(At(j, t), At(bz, t), 1e-7)) << t;
