@@ -31,6 +31,16 @@ brCHullFace *NewFace(int line, A &&...a) {
   return f;
 }
 
+// Lists a new face; a list that cannot grow deletes it before the refusal goes on.
+void Keep(std::vector<brCHullFace *> &list, brCHullFace *f) {
+  try {
+    list.push_back(f);
+  } catch (...) {
+    delete f;
+    throw;
+  }
+}
+
 double Height(brCHullFace const *f, brVector const &p) { return f->nrm * p + f->off; }
 
 // The hull's work lists (distances, facet stacks, swaps) are the kernel's arrays: storage they
@@ -505,7 +515,7 @@ int brCHull::Step3D() {
           bool hidden = u->mark == 1 || Height(u, p) < -tol;
           if (hidden) {
             brCHullFace *h = NewFace(kLineHorizon, P, t->c[k], t->c[(k + 1) % 3], points);
-            fresh.push_back(h);
+            Keep(fresh, h);
             h->nbr[1] = u;
             for (int e = 0; e < 3; e++)
               if (u->nbr[e] == t) {
@@ -681,7 +691,7 @@ void brCHull::Triangulate() {
     // The ring has at most as many edges as there are slots; a broken ring stops there.
     int guard = facets.Size();
     for (brCHullFace *e = r->nbr[1]; e && e != r && guard-- > 0; e = e->nbr[1])
-      tris.push_back(NewFace(kLineTriangulate, a, e->c[0], e->c[1], points));
+      Keep(tris, NewFace(kLineTriangulate, a, e->c[0], e->c[1], points));
   } catch (...) {
     for (auto *t : tris) delete t;
     try {

@@ -22,6 +22,15 @@ void *operator new(std::size_t n) {
 // Kept out of line: the compiler would otherwise see the heap's free meet the pointer of an operator new.
 [[gnu::noinline]] void operator delete(void *p) noexcept { std::free(p); }
 [[gnu::noinline]] void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+// The non-throwing forms take the same heap, so that what they give is freed by the delete above.
+void *operator new(std::size_t n, std::nothrow_t const &) noexcept {
+  try {
+    return ::operator new(n);
+  } catch (std::bad_alloc const &) {
+    return nullptr;
+  }
+}
+[[gnu::noinline]] void operator delete(void *p, std::nothrow_t const &) noexcept { std::free(p); }
 
 namespace {
 
