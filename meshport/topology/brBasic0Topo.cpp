@@ -1,6 +1,7 @@
 // The raw topology operations: the smallest reversible edits of a model's boundary
 // representation, each demanding exactly the state that its inverse leaves behind.
 #include <unordered_set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -291,7 +292,8 @@ void brBasic0::MEV(brHalf *h) {
   Mark(L->LpFc());
   Mark(s);
   // A lone half-edge becomes hA itself and then has the edge: hB goes before it all the same.
-  auto [hA, hB] = LinkPair(nh, L, v, h, L, nv, h, e);
+  brHalf *hA, *hB;
+  std::tie(hA, hB) = LinkPair(nh, L, v, h, L, nv, h, e);
   B::LpHfOf(L) = hB;
   B::VxHfOf(v) = hA;
   B::VxHfOf(nv) = hB;
@@ -426,7 +428,8 @@ void brBasic0::SVME(brHalf *h1, brHalf *h2) {
     if (!mt) break;
     x = mt->NextHf();
   }
-  auto [hA, hB] = LinkPair(nh, h1->HfLp(), v, h1, h2->HfLp(), nv, h2, e);
+  brHalf *hA, *hB;
+  std::tie(hA, hB) = LinkPair(nh, h1->HfLp(), v, h1, h2->HfLp(), nv, h2, e);
   B::VxHfOf(v) = hA;
   B::VxHfOf(nv) = hB;
   Rec(m, [&](brHistory *hs) {
@@ -582,7 +585,8 @@ void brBasic0::MEF(brHalf *h1, brHalf *h2) {
     for (brHalf *x = h2; x != h1; x = x->NextHf()) B::HfLpOf(x) = nl;
   else
     for (brHalf *x = h1; x != h2; x = x->NextHf()) B::HfLpOf(x) = nl;
-  auto [hA, hB] = LinkPair(nh, stay, va, h1, go, vb, h2, e);
+  brHalf *hA, *hB;
+  std::tie(hA, hB) = LinkPair(nh, stay, va, h1, go, vb, h2, e);
   // With h1 equal to h2 the exchange leaves hB alone in the new loop.
   XchgNext(hA, hB);
   B::LpHfOf(stay) = hA;
@@ -716,7 +720,8 @@ void brBasic0::MEKR(brHalf *h1, brHalf *h2) {
   Mark(f);
   Mark(s);
   SetRingLoop(h2, L1);
-  auto [hA, hB] = LinkPair(nh, L1, va, h1, L1, vb, h2, e);
+  brHalf *hA, *hB;
+  std::tie(hA, hB) = LinkPair(nh, L1, va, h1, L1, vb, h2, e);
   XchgNext(hA, hB);
   B::LpHfOf(L1) = hA;
   B::VxHfOf(va) = hA;
