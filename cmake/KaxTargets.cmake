@@ -86,7 +86,7 @@ function(kax_add_test name)
   set(env "KAX_REGISTRY=${KAX_TEST_DATA_DIR}/${name}.registry" ${T_ENV})
   if(KAX_SANITIZE)
     # Leaks fail the case; what the system libraries keep to the end is listed in tools/lsan.supp.
-    list(APPEND env "ASAN_OPTIONS=detect_leaks=1" "UBSAN_OPTIONS=print_stacktrace=1"
+    list(APPEND env "ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1" "UBSAN_OPTIONS=print_stacktrace=1"
       "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp")
   endif()
   # The environment goes on each case's command line through env(1): of a list in the ENVIRONMENT

@@ -335,6 +335,8 @@ brArray<brShell *> brSsOp0::BuildBoundShells(brArray<brBound> const &bounds,
       throw brErrInvSsType(kSrc, 44);
   }
   std::vector<brShell *> shells(static_cast<size_t>(nb), nullptr);
+  // A hole's shell goes when its face joins the outer one: afterwards only its id may be asked.
+  std::vector<int> shellIds(static_cast<size_t>(nb), 0);
   faces.assign(static_cast<size_t>(nb), nullptr);
   for (int i = 0; i < nb; i++) {
     brBound const &bd = bounds[i];
@@ -346,6 +348,7 @@ brArray<brShell *> brSsOp0::BuildBoundShells(brArray<brBound> const &bounds,
         brPoint p = PtAt(c.StrPnt());
         cur = eu->MVFSS(type, &p, nullptr);
         shells[i] = cur->HfVx()->VxShl();
+        shellIds[i] = shells[i]->ElID();
       }
       brCurve edge;
       bool line = c.TstAuto() || !c.CvData() || c.CvType() == 1;
@@ -413,7 +416,7 @@ brArray<brShell *> brSsOp0::BuildBoundShells(brArray<brBound> const &bounds,
   std::vector<brShell *> out;
   brModel *m = Cur();
   for (int i = 0; i < nb; i++)
-    if (shells[i] && m->FindShl(shells[i]->ElID()) == shells[i]) out.push_back(shells[i]);
+    if (shells[i] && m->FindShl(shellIds[i]) == shells[i]) out.push_back(shells[i]);
   return ToArr(out);
 }
 
