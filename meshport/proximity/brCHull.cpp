@@ -256,7 +256,15 @@ brCHull::~brCHull() {
 }
 
 void brCHull::Place(brCHullFace *f, int slot) {
-  if (slot >= facets.Size()) facets.Resize(slot + 1);
+  if (slot >= facets.Size()) {
+    // A face that finds no slot is deleted before the refusal goes on.
+    try {
+      facets.Resize(slot + 1);
+    } catch (...) {
+      delete f;
+      throw;
+    }
+  }
   facets[slot] = f;
   f->slot = slot;
 }
@@ -607,13 +615,20 @@ int brCHull::Step2D() {
     delete h;
     throw;
   }
+  std::vector<int> slots;
+  try {
+    slots.reserve(vis.size());
+  } catch (...) {
+    delete h;
+    delete l;
+    throw;
+  }
   prev->nbr[1] = h;
   h->nbr[0] = prev;
   h->nbr[1] = l;
   l->nbr[0] = h;
   l->nbr[1] = after;
   after->nbr[0] = l;
-  std::vector<int> slots;
   for (brCHullFace *f : vis) {
     slots.push_back(f->slot);
     facets[f->slot] = nullptr;
@@ -702,7 +717,14 @@ void brCHull::Triangulate() {
   }
   for (int s = 0; s < facets.Size(); s++) delete facets[s];
   facets.Clear();
-  for (size_t k = 0; k < tris.size(); k++) Place(tris[k], static_cast<int>(k));
+  for (size_t k = 0; k < tris.size(); k++) {
+    try {
+      Place(tris[k], static_cast<int>(k));
+    } catch (...) {
+      for (size_t j = k + 1; j < tris.size(); j++) delete tris[j];
+      throw;
+    }
+  }
 }
 
 void brCHull::FitBox(brBoxFit &out) {
