@@ -1,6 +1,7 @@
 // What the basic-operation object offers the records: the record prototype table with its name
 // hash, the checked element access of the replay bodies, and bodies that answer brErrNoModule
 // until the object provides them.
+#include <climits>
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -185,7 +186,7 @@ brReplay::HfNumbers::~HfNumbers() {
 
 void brReplay::HfNumbers::Make(int a, brBool aMade, int b, brBool bMade) {
   int from;
-  if (aMade && bMade && b == a + 1)
+  if (aMade && bMade && a < INT_MAX && b == a + 1)
     from = a - 1;
   else if (!aMade != !bMade)
     from = (aMade ? a : b) - 1;
