@@ -8,6 +8,9 @@
 
 namespace {
 
+constexpr char kSrc[] = "brTpBuild.cpp";
+constexpr int kLineNoNumber = 138;
+
 double PrmTol() { return brCurEps ? brCurEps->PrmTol() : 1e-9; }
 
 brGrpHash *&Need(brGrpHash *&set, bool sorted) {
@@ -130,6 +133,9 @@ void brTpBuild::Register(brModel *m, brElem *e) {
   if (!m || !e || e->ElID() > 0) return;
   brElType t = e->ElType();
   int &cnt = (t & 0x30) == 0x10 ? m->m_maxGeo[t & 15] : m->m_maxTop[t & 15];
+  // A model whose counter already stands at the largest number (a replayed record or a file
+  // may set it there) has no number left for a new element of that kind.
+  if (cnt >= INT_MAX) throw brErrNoMemory(kSrc, kLineNoNumber);
   e->SetID(++cnt);
   m->m_hash->Insert(e);
 }

@@ -314,11 +314,12 @@ void brWorld::FreeWorkBit(int mask) {
 int brWorld::Check() const {
   if (ElType() != EL_WORLD || ElID() != 0) throw brErrDestroyed(kSrc, kLineCheckWorld);
   int code = 0;
-  for (brModel *m = TopMdl(); m; m = m->NextMdl()) {
-    if (m->ElType() != EL_MODEL || m->PrEnv() != this) throw brErrDestroyed(kSrc, kLineCheckModel);
-    if (m->PrNext()->PrPrev() != m || m->PrPrev()->PrNext() != m)
+  // The ring is walked as plain children: a child is taken for a model only once it says it is one.
+  for (brTpEnv *c = ChEnv(); c; c = c->NextEnv()) {
+    if (c->ElType() != EL_MODEL || c->PrEnv() != this) throw brErrDestroyed(kSrc, kLineCheckModel);
+    if (c->PrNext()->PrPrev() != c || c->PrPrev()->PrNext() != c)
       throw brErrDestroyed(kSrc, kLineCheckModel);
-    code = brChkCombine(code, m->Check());
+    code = brChkCombine(code, static_cast<brModel *>(c)->Check());
   }
   return code;
 }

@@ -379,8 +379,20 @@ inline int Id(brElem const *e) { return e ? e->ElID() : 0; }
 
 // A new element takes the next number of its kind and enters the element table.
 inline void Number(brModel *m, brElem *e) { brTpBuild::Register(m, e); }
-// A new edge and a new vertex of the shell, numbered in its model; the edge goes again when the
-// vertex cannot be made.
+// Leaves the element table and is destroyed.
+template <class T> void Kill(brModel *m, T *e) {
+  brTpBuild::Unregister(m, e);
+  delete e;
+}
+// Takes a new element out of the model again when it could not be numbered, or when its
+// operation was refused after it was: its number goes back when it was the last handed out, so
+// that a refused operation leaves the counters as they were.
+template <class T> void Unmake(brModel *m, T *e) {
+  if (e && e->ElID() > 0 && e->ElID() == brTpBuild::MaxIDOf(m, e->ElType())) --brTpBuild::MaxIDOf(m, e->ElType());
+  Kill(m, e);
+}
+// A new edge and a new vertex of the shell, numbered in its model; both go again when either
+// cannot be made or numbered.
 inline void NewEdgeVertex(brShell *s, brEdge *&e, brVertex *&v) {
   brEdge *edge = new brEdge(s);
   brVertex *vertex;
@@ -390,8 +402,14 @@ inline void NewEdgeVertex(brShell *s, brEdge *&e, brVertex *&v) {
     delete edge;
     throw;
   }
-  Number(s->ShlMdl(), edge);
-  Number(s->ShlMdl(), vertex);
+  try {
+    Number(s->ShlMdl(), edge);
+    Number(s->ShlMdl(), vertex);
+  } catch (...) {
+    Unmake(s->ShlMdl(), vertex);
+    Unmake(s->ShlMdl(), edge);
+    throw;
+  }
   e = edge;
   v = vertex;
 }
@@ -419,12 +437,6 @@ inline brHalf *CopyHalf(brLoop *y, brHalf const *h, brVertex *vx, brEdge *ex, br
     (e->LfHf() == h ? B::LfHfOf(ex) : B::RtHfOf(ex)) = z;
   }
   return z;
-}
-
-// Leaves the element table and is destroyed.
-template <class T> void Kill(brModel *m, T *e) {
-  brTpBuild::Unregister(m, e);
-  delete e;
 }
 
 [[noreturn]] void Refuse(char const *src, int line);

@@ -23,7 +23,12 @@ brGroup *brBasic0::GENGRP(brModel *m) {
   brGroup *g = new brGroup(m);
   m->SetWork(4u);
   MarkGL(g);
-  Number(m, g);
+  try {
+    Number(m, g);
+  } catch (...) {
+    Unmake(m, g);
+    throw;
+  }
   Rec(m, [&](brHistory *h) { h->RecGENGRP(g->ElID()); });
   return g;
 }
@@ -98,7 +103,12 @@ brLayer *brBasic0::GENLYR(brModel *m) {
   Guard(m);
   brLayer *l = new brLayer(m);
   MarkGL(l);
-  Number(m, l);
+  try {
+    Number(m, l);
+  } catch (...) {
+    Unmake(m, l);
+    throw;
+  }
   Rec(m, [&](brHistory *h) { h->RecGENLYR(l->ElID()); });
   return l;
 }

@@ -1,5 +1,6 @@
 // The raw topology operations: the smallest reversible edits of a model's boundary
 // representation, each demanding exactly the state that its inverse leaves behind.
+#include <exception>
 #include <unordered_set>
 #include <tuple>
 #include <utility>
@@ -64,22 +65,24 @@ public:
       for (brHalf *h : m_h)
         if (h) Number(m, h);
     } catch (...) {
-      Drop();
+      Drop(true);
       throw;
     }
   }
-  ~NewHalves() { Drop(); }
+  // On a refusal (an exception on its way) their numbers go back too.
+  ~NewHalves() { Drop(std::uncaught_exceptions() > m_unwinding); }
   NewHalves(NewHalves const &) = delete;
   NewHalves &operator=(NewHalves const &) = delete;
   brHalf *Take(int i) { return std::exchange(m_h[i], nullptr); }
 
 private:
-  void Drop() {
-    for (brHalf *&h : m_h)
-      if (h) Kill(m_m, std::exchange(h, nullptr));
+  void Drop(bool refused) {
+    for (int i = 1; i >= 0; --i)
+      if (brHalf *h = std::exchange(m_h[i], nullptr)) refused ? Unmake(m_m, h) : Kill(m_m, h);
   }
   brModel *m_m;
   brHalf *m_h[2] = {nullptr, nullptr};
+  int m_unwinding = std::uncaught_exceptions();
 };
 
 // Links a half-edge of loop l, edge e and start vertex v in before h (h itself when it is a
@@ -230,14 +233,23 @@ brHalf *brBasic0::MVFS(brModel *m) {
     delete s;
     throw;
   }
+  try {
+    Number(m, h);
+    Number(m, s);
+    Number(m, f);
+    Number(m, l);
+    Number(m, v);
+  } catch (...) {
+    Unmake(m, v);
+    Unmake(m, l);
+    Unmake(m, f);
+    Unmake(m, s);
+    Unmake(m, h);
+    throw;
+  }
   B::NextOf(h) = B::PrevOf(h) = h;
   B::HfLpOf(h) = l;
   B::SetHfVx(h, v);
-  Number(m, h);
-  Number(m, s);
-  Number(m, f);
-  Number(m, l);
-  Number(m, v);
   B::OutLpOf(f) = l;
   B::VxHfOf(v) = h;
   B::LpHfOf(l) = h;
@@ -568,9 +580,16 @@ void brBasic0::MEF(brHalf *h1, brHalf *h2) {
     delete e;
     throw;
   }
-  Number(m, nf);
-  Number(m, nl);
-  Number(m, e);
+  try {
+    Number(m, nf);
+    Number(m, nl);
+    Number(m, e);
+  } catch (...) {
+    Unmake(m, e);
+    Unmake(m, nl);
+    Unmake(m, nf);
+    throw;
+  }
   Mark(va);
   Mark(vb);
   Mark(L->LpFc());
@@ -675,12 +694,18 @@ void brBasic0::KEMR(brHalf *a, brHalf *b) {
   brFace *f = L->LpFc();
   brHalf *first = b->NextHf() == a ? a : b->NextHf();
   brHalf *second = a->NextHf() == b ? b : a->NextHf();
-  int n = m->MaxLpID() + 1;
-  Rec(m, [&](brHistory *hs) {
-    hs->RecKEMR(Id(first), Id(second), Id(a), Id(b), n, Id(e));
-  });
+  // The new loop is made and numbered before the record goes in: a loop that cannot be had
+  // refuses the operation with nothing written.
   brLoop *nl = new brLoop(f);
-  Number(m, nl);
+  try {
+    Number(m, nl);
+    Rec(m, [&](brHistory *hs) {
+      hs->RecKEMR(Id(first), Id(second), Id(a), Id(b), Id(nl), Id(e));
+    });
+  } catch (...) {
+    Unmake(m, nl);
+    throw;
+  }
   XchgNext(a, b);
   // a's ring now holds what followed b; b's ring what followed a.
   brHalf *r1 = DelHf(a);
@@ -714,7 +739,12 @@ void brBasic0::MEKR(brHalf *h1, brHalf *h2) {
   brModel *m = s->ShlMdl();
   NewHalves nh(m, TakesHalf(h1), TakesHalf(h2) || h2 == h1);
   brEdge *e = new brEdge(s);
-  Number(m, e);
+  try {
+    Number(m, e);
+  } catch (...) {
+    Unmake(m, e);
+    throw;
+  }
   Mark(va);
   Mark(vb);
   Mark(f);
@@ -761,7 +791,12 @@ brFace *brBasic0::MFKRH(brLoop *lp) {
   SetFcMark(f1, 0);
   brModel *m = MdlOf(f1);
   brFace *nf = new brFace(f1->FcShl());
-  Number(m, nf);
+  try {
+    Number(m, nf);
+  } catch (...) {
+    Unmake(m, nf);
+    throw;
+  }
   Mark(f1);
   Mark(f1->FcShl());
   lp->UnlinkLp();

@@ -447,9 +447,11 @@ TEST(MemberSets, OrderedSetIndexHolesAndBefore) {
 
   brGrpHash *sorted = new brGrpHash(1);
   for (int i : {4, 1, 5, 0}) sorted->AddElem(g[i], nullptr);
-  brArray<brGroup *> all = sorted->AllGrp();
-  ASSERT_EQ(all.Size(), 4);
-  for (int i = 1; i < 4; i++) EXPECT_LT(reinterpret_cast<brTpElem *>(all[i - 1])->ElID(), reinterpret_cast<brTpElem *>(all[i])->ElID());
+  // Walked in array order (the order the typed copies take; these test elements are not groups,
+  // so the typed copy itself is not asked for).
+  std::vector<int> ids;
+  for (brTpElem *e = sorted->FirstElem(&pos); e; e = sorted->NextElem(pos, &pos)) ids.push_back(e->ElID());
+  EXPECT_EQ(ids, (std::vector<int>{3, 6, 15, 18}));
   EXPECT_EQ(sorted->FindID(1, &pos), nullptr);
   EXPECT_EQ(pos, 0);
   EXPECT_EQ(sorted->FindID(100, &pos), nullptr);

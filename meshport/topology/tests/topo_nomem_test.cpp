@@ -1,4 +1,5 @@
 // Topology operations when a pool gives nothing: the sites and the state each failure leaves.
+#include <climits>
 #include <functional>
 #include <set>
 #include <string>
@@ -242,6 +243,94 @@ TEST_F(TopoNoMemoryTest, RawOperationsRefusedLeaveTheRingsAsTheyWere) {
     for (auto const &x : seen) r += x + "; ";
     EXPECT_EQ(r, "memory error as it was; ") << c.name;
   }
+}
+
+// A model whose counter of a kind already stands at the largest int (a journal or a file may set
+// it there) has no number for a new element of that kind: each operation that makes one is
+// refused before it links or records anything, the model, its counters and its journal as they
+// were, and no counter wraps.
+TEST_F(TopoNoMemoryTest, ACounterAtTheLargestNumberRefusesNewElements) {
+  static constexpr brElType kAll[] = {EL_VERTEX, EL_HALF, EL_EDGE, EL_LOOP, EL_FACE, EL_SHELL, EL_GROUP, EL_LAYER};
+  auto counters = [&] {
+    std::string o;
+    for (brElType k : kAll) o += std::to_string(m->MaxID(k)) + " ";
+    return o;
+  };
+  auto groups = [&] {
+    int n = 0;
+    for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) ++n;
+    for (brLayer *l = m->TopLyr(); l; l = l->NextLyr()) n += 100;
+    return n;
+  };
+  struct Case {
+    char const *name;
+    std::vector<brElType> kinds;
+    std::function<std::function<void()>(std::vector<brVertex *> &)> prepare;
+  };
+  auto marked = [&](brHalf *h) {
+    bas->MRKHFLP(h);
+    bas->MRKHFVX(h);
+    return h;
+  };
+  // A spur into the face taken off again: its far vertex alone in an inner loop of the face.
+  auto ring = [&](std::vector<brVertex *> &v) {
+    brHalf *h = marked(Hf(v[0], v[1]));
+    brLoop *L = h->HfLp();
+    bas->MEV(h);
+    brHalf *b = h->PrevHf(), *a = b->PrevHf();
+    marked(a);
+    bas->KEMR(a, b);
+    return L;
+  };
+  std::vector<Case> cases = {
+      {"MVFS", {EL_HALF, EL_SHELL, EL_FACE, EL_LOOP, EL_VERTEX},
+       [&](auto &) { return std::function<void()>([this] { bas->MVFS(m); }); }},
+      {"MEV", {EL_HALF, EL_EDGE, EL_VERTEX}, [&](auto &v) {
+         brHalf *h = marked(Hf(v[0], v[1]));
+         return std::function<void()>([=, this] { bas->MEV(h); });
+       }},
+      {"MEF", {EL_HALF, EL_FACE, EL_LOOP, EL_EDGE}, [&](auto &v) {
+         brHalf *h1 = marked(Hf(v[1], v[0])), *h2 = Hf(v[3], v[2]);
+         bas->MRKHFVX(h2);
+         return std::function<void()>([=, this] { bas->MEF(h1, h2); });
+       }},
+      {"KEMR", {EL_LOOP}, [&](auto &v) {
+         brHalf *h = marked(Hf(v[0], v[1]));
+         bas->MEV(h);
+         brHalf *b = h->PrevHf(), *a = b->PrevHf();
+         marked(a);
+         return std::function<void()>([=, this] { bas->KEMR(a, b); });
+       }},
+      {"MEKR", {EL_HALF, EL_EDGE}, [&](auto &v) {
+         brLoop *L = ring(v);
+         brHalf *h1 = marked(L->LpHf()), *h2 = L->LpFc()->TopLp()->LpHf();
+         return std::function<void()>([=, this] { bas->MEKR(h1, h2); });
+       }},
+      {"MFKRH", {EL_FACE}, [&](auto &v) {
+         brLoop *L = ring(v);
+         brLoop *inner = L->LpFc()->TopLp();
+         return std::function<void()>([=, this] { bas->MFKRH(inner); });
+       }},
+      {"GENGRP", {EL_GROUP}, [&](auto &) { return std::function<void()>([this] { bas->GENGRP(m); }); }},
+      {"GENLYR", {EL_LAYER}, [&](auto &) { return std::function<void()>([this] { bas->GENLYR(m); }); }},
+  };
+  for (Case const &c : cases)
+    for (brElType kind : c.kinds) {
+      std::vector<brVertex *> v;
+      m = bas->NewMdl(0);
+      bas->SetCurMdl(m);
+      Cube(v);
+      std::function<void()> op = c.prepare(v);
+      brTpBuild::MaxIDOf(m, kind) = INT_MAX;
+      std::string const before = Signature(), count = counters();
+      int const lists = groups();
+      Outcome site = Refused(op);
+      EXPECT_EQ(site.Text(), "brTpBuild.cpp:138") << c.name << " kind " << kind;
+      EXPECT_EQ(Invariants(), "") << c.name << " kind " << kind;
+      EXPECT_EQ(Signature(), before) << c.name << " kind " << kind;
+      EXPECT_EQ(counters(), count) << c.name << " kind " << kind;
+      EXPECT_EQ(groups(), lists) << c.name << " kind " << kind;
+    }
 }
 
 // A model file read that runs out of memory, in each form: the read fails with the memory error
