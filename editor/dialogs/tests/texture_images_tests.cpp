@@ -21,7 +21,8 @@ namespace {
 
 using Bitmap = std::unique_ptr<kaxPrivateBitmap>;
 
-// w x h at `depth` with rows aligned to 2 bytes; pixel (x, y) is (10x + y, 20 + y, 100 + x, 40x + 7).
+// w x h at `depth` with rows aligned to 2 bytes; pixel (x, y) is (10x + y, 20 + y, 100 + x, 40x + 7),
+// of which an 8-bit picture holds the first byte.
 Bitmap Make(int w, int h, int depth)
 {
     Bitmap b(new kaxPrivateBitmap(2));
@@ -30,6 +31,8 @@ Bitmap Make(int w, int h, int depth)
         for (int x = 0; x < w; ++x) {
             unsigned char *p = b->Data() + y * b->DataX() + x * depth / 8;
             p[0] = static_cast<unsigned char>(10 * x + y);
+            if (depth < 24)
+                continue;  // one grey byte a pixel
             p[1] = static_cast<unsigned char>(20 + y);
             p[2] = static_cast<unsigned char>(100 + x);
             if (depth == 32)

@@ -654,19 +654,22 @@ TEST_F(PropOpTest, EverySettingIsSetReadAndClearedWithItsMarks) {
     int r = get(&type, &num, &tol);
     return Vals{double(r), double(type), double(num), tol};
   };
+  // The member-pointer calls go through a local: g++ 12 loses the fixture's `this` when such a
+  // lambda is called from the row lambdas below (UBSan sees a null fixture).
+  brPropOp *const opNow = op;
   auto dimPos = [&](int (brPropOp::*get)(brShell *, brVector *)) {
     brVector p(9, 9, 9);
-    int r = (op->*get)(s, &p);
+    int r = (opNow->*get)(s, &p);
     return Cat({double(r)}, Of(p));
   };
   auto txtIdx = [&](int (brPropOp::*get)(brFace *, int *)) {
     int flag = 9;
-    int r = (op->*get)(f, &flag);
+    int r = (opNow->*get)(f, &flag);
     return Vals{double(r), double(flag)};
   };
   auto trs = [&](brMatrix (brPropOp::*get)(brFace *, brVector *)) {
     brVector v(9, 9, 9);
-    brMatrix m = (op->*get)(f, &v);
+    brMatrix m = (opNow->*get)(f, &v);
     return Cat(Flat(m), Of(v));
   };
   using Marks = std::vector<std::pair<brElem *, unsigned>>;
