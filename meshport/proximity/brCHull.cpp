@@ -41,6 +41,19 @@ void Keep(std::vector<brCHullFace *> &list, brCHullFace *f) {
   }
 }
 
+// Lists new faces one by one through place (face, its index); when one is refused (it is gone
+// with its slot), those after it were never listed and are deleted before the refusal goes on.
+template <class P> void PlaceEach(brCHullFace *const *f, size_t n, P const &place) {
+  for (size_t k = 0; k < n; k++) {
+    try {
+      place(f[k], k);
+    } catch (...) {
+      for (size_t j = k + 1; j < n; j++) delete f[j];
+      throw;
+    }
+  }
+}
+
 double Height(brCHullFace const *f, brVector const &p) { return f->nrm * p + f->off; }
 
 // The hull's work lists (distances, facet stacks, swaps) are the kernel's arrays: storage they
@@ -322,8 +335,8 @@ void brCHull::MakeTriangle(int a, int b, int c) {
   for (int k = 0; k < 3; k++) {
     e[k]->nbr[0] = e[(k + 2) % 3];
     e[k]->nbr[1] = e[(k + 1) % 3];
-    Place(e[k], k);
   }
+  PlaceEach(e, 3, [this](brCHullFace *x, size_t k) { Place(x, static_cast<int>(k)); });
   Assign();
 }
 
@@ -403,10 +416,9 @@ void brCHull::MakeTetra(int a, int b, int c, int d) {
     throw;
   }
   static int const link[4][3] = {{1, 3, 2}, {2, 3, 0}, {0, 3, 1}, {1, 2, 0}};
-  for (int k = 0; k < 4; k++) {
+  for (int k = 0; k < 4; k++)
     for (int e = 0; e < 3; e++) f[k]->nbr[e] = f[link[k][e]];
-    Place(f[k], k);
-  }
+  PlaceEach(f, 4, [this](brCHullFace *x, size_t k) { Place(x, static_cast<int>(k)); });
   Assign();
 }
 
@@ -563,7 +575,8 @@ int brCHull::Step3D() {
     }
     if (!f && next_new < fresh.size()) Place(fresh[next_new++], s);
   }
-  while (next_new < fresh.size()) Place(fresh[next_new++], facets.Size());
+  PlaceEach(fresh.data() + next_new, fresh.size() - next_new,
+            [this](brCHullFace *x, size_t) { Place(x, facets.Size()); });
   Reassign(fresh.data(), static_cast<int>(fresh.size()));
   return 1;
 }
@@ -717,14 +730,7 @@ void brCHull::Triangulate() {
   }
   for (int s = 0; s < facets.Size(); s++) delete facets[s];
   facets.Clear();
-  for (size_t k = 0; k < tris.size(); k++) {
-    try {
-      Place(tris[k], static_cast<int>(k));
-    } catch (...) {
-      for (size_t j = k + 1; j < tris.size(); j++) delete tris[j];
-      throw;
-    }
-  }
+  PlaceEach(tris.data(), tris.size(), [this](brCHullFace *x, size_t k) { Place(x, static_cast<int>(k)); });
 }
 
 void brCHull::FitBox(brBoxFit &out) {

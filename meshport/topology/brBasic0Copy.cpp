@@ -2,6 +2,7 @@
 // shells with their faces, loops, half-edges, edges and vertices, groups, layers and their
 // relations. The copy records nothing and keeps the source's running maximum ids.
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "brBasic0.h"
@@ -36,6 +37,42 @@ struct Copier {
     B::SetID(e, id);
     h->Insert(e);
   }
+  // A geometry element of the copy is reached only through the table: one that cannot be filled
+  // in or entered goes again at once.
+  // Its datum's copy goes with it when it held it alone (it leaves the table first).
+  template <class E, class F> void Make(E *x, brGmData *data, int id, F const &fill) {
+    try {
+      fill();
+      Enter(x, id);
+      // Loose in the copy until an element of the copy takes it, as in a model of its own: a
+      // copy that fails half-way deletes it with the model's other loose geometry.
+      if constexpr (std::is_same_v<E, brGmElem>) {
+        if (x->ElType() == EL_SFSET)
+          G::LinkOf(static_cast<brSfSet *>(x)) = dst;
+        else
+          G::LinkOf(static_cast<brCvSeq *>(x)) = dst;
+      } else {
+        G::LinkOf(x) = dst;
+      }
+    } catch (...) {
+      if (data && data->RefCnt() == 1) B::Unregister(dst, data);
+      B::SetID(x, 0);
+      delete x;
+      throw;
+    }
+  }
+  // The element made over a datum's copy; when it cannot be had, a copy that nothing holds goes.
+  template <class D, class N> auto Over(D *data, N const &make) -> decltype(make()) {
+    try {
+      return make();
+    } catch (...) {
+      if (data && data->RefCnt() == 0) {
+        B::Unregister(dst, data);
+        delete data;
+      }
+      throw;
+    }
+  }
   template <class T> T *Find(T const *s) const {
     return s ? static_cast<T *>(dst->FindElem(s->ElID(), s->ElType())) : nullptr;
   }
@@ -44,7 +81,13 @@ struct Copier {
     if (!d) return nullptr;
     if (D *x = static_cast<D *>(dst->FindElem(d->ElID(), d->ElType()))) return x;
     D *c = static_cast<D *>(d->Copy());
-    if (d->ElID() > 0) Enter(c, d->ElID());
+    try {
+      if (d->ElID() > 0) Enter(c, d->ElID());
+    } catch (...) {
+      B::SetID(c, 0);
+      delete c;
+      throw;
+    }
     return c;
   }
 };
@@ -94,28 +137,34 @@ brModel *brBasic0::CopyMdl(brModel *m, brArray<brShell *> const *selection) {
     for (brSurface *s = m->TopSf(); s; s = s->NextSf()) {
       if (!c.Taken(s)) continue;
       brSfData *d = s->TstAuto() ? nullptr : s->SfData();
-      brSurface *x = d ? new brSurface(c.Data(d)) : new brSurface;
-      G::SetGmFlag(x, 3u, 0);
-      G::SetGmFlag(x, brTpBuild::ElFlag(s, 3u), 1);
-      x->CopyAttr(s, -1, 0);
-      c.Enter(x, s->ElID());
+      brSfData *xd = c.Data(d);
+      brSurface *x = c.Over(xd, [&] { return xd ? new brSurface(xd) : new brSurface; });
+      c.Make(x, xd, s->ElID(), [&] {
+        G::SetGmFlag(x, 3u, 0);
+        G::SetGmFlag(x, brTpBuild::ElFlag(s, 3u), 1);
+        x->CopyAttr(s, -1, 0);
+      });
     }
     for (brCurve *s = m->TopCv(); s; s = s->NextCv()) {
       if (!c.Taken(s)) continue;
       brCvData *d = s->TstAuto() ? nullptr : s->CvData();
-      brCurve *x = d ? new brCurve(c.Data(d), 0.0) : new brCurve;
-      G::SetGmFlag(x, 3u, 0);
-      G::SetGmFlag(x, brTpBuild::ElFlag(s, 3u), 1);
-      G::TolOf(x) = G::TolOf(s);
-      x->CopyAttr(s, -1, 0);
-      c.Enter(x, s->ElID());
+      brCvData *xd = c.Data(d);
+      brCurve *x = c.Over(xd, [&] { return xd ? new brCurve(xd, 0.0) : new brCurve; });
+      c.Make(x, xd, s->ElID(), [&] {
+        G::SetGmFlag(x, 3u, 0);
+        G::SetGmFlag(x, brTpBuild::ElFlag(s, 3u), 1);
+        G::TolOf(x) = G::TolOf(s);
+        x->CopyAttr(s, -1, 0);
+      });
     }
     for (brPoint *s : AllOf(m->AllPt(0))) {
       if (!c.Taken(s)) continue;
-      brPoint *x = new brPoint(c.Data(s->PtData()), 0.0);
-      G::TolOf(x) = G::TolOf(s);
-      x->CopyAttr(s, -1, 0);
-      c.Enter(x, s->ElID());
+      brPtData *xd = c.Data(s->PtData());
+      brPoint *x = c.Over(xd, [&] { return new brPoint(xd, 0.0); });
+      c.Make(x, xd, s->ElID(), [&] {
+        G::TolOf(x) = G::TolOf(s);
+        x->CopyAttr(s, -1, 0);
+      });
     }
     for (brShell *s = m->TopShl(); s; s = s->NextShl()) {
       if (!c.Taken(s) || !s->ShlGm()) continue;
@@ -125,9 +174,10 @@ brModel *brBasic0::CopyMdl(brModel *m, brArray<brShell *> const *selection) {
         x = G::NewSfSetRaw();
       else
         x = G::NewCvSeqRaw();
-      B::SetElFlag(x, brTpBuild::ElFlag(g, 7u), 1);
-      x->CopyAttr(g, -1, 0);
-      c.Enter(x, g->ElID());
+      c.Make(x, nullptr, g->ElID(), [&] {
+        B::SetElFlag(x, brTpBuild::ElFlag(g, 7u), 1);
+        x->CopyAttr(g, -1, 0);
+      });
     }
     // Shells, with the copies of their elements.
     for (brShell *s = m->TopShl(); s; s = s->NextShl()) {

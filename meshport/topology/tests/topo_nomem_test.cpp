@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../../BrModel0/brElemPools.h"
 #include "brKernelObj.h"
 #include "brPolygon.h"
 #include "kaxAllocFail.h"
@@ -86,6 +87,11 @@ TEST_F(TopoNoMemoryTest, ModelCopyLeavesNothingBehind) {
   brGroup *h = bas->GENGRP(m);
   bas->ADDSHL(h, a, nullptr);
   std::string before = State(m);
+  // Geometry of a copy that failed must not stay alive: the curve and point pools hold as many
+  // objects after each refused copy as before it.
+  brMemPool const *curves = brElemSizePool(sizeof(brCurve)), *points = brElemSizePool(sizeof(brPoint));
+  auto live = [&] { return std::to_string(curves ? curves->Live : -1) + "/" + std::to_string(points ? points->Live : -1); };
+  std::string const liveBefore = live();
   brArray<brShell *> one;
   one.Insert(b, -1);
   for (brArray<brShell *> *sel : {static_cast<brArray<brShell *> *>(nullptr), &one}) {
@@ -108,6 +114,8 @@ TEST_F(TopoNoMemoryTest, ModelCopyLeavesNothingBehind) {
                         " models " + std::to_string(models) +
                         " flags " + std::to_string(b->TstWork(1u) | b->TopFc()->TstWork(1u) | g->TstWork(1u)));
             EXPECT_EQ(State(m), before) << n;
+            EXPECT_EQ(live(), liveBefore) << "geometry left alive by refusal " << n << " of allocator "
+                                          << static_cast<int>(kind);
           });
       std::string r;
       for (auto const &x : seen) r += x + "; ";
