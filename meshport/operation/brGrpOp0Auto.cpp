@@ -961,8 +961,9 @@ void brGrpOp0::DissolveAssemblies() {
         if (!ch[k]->IsPrGrp(ps[i])) eu->ADDGRP(ps[i], ch[k], nullptr);
     DelGrp(d, 0);
   }
-  for (brGroup *g : AllGrps(m))
-    if (g->GrpType() != 0) eu->CHGGRP(g, 0);
+  // Every group is told, also one that has type 0 already (the operator records no change then,
+  // but the attribute hooks hear of each group).
+  for (brGroup *g : AllGrps(m)) eu->CHGGRP(g, 0);
 }
 
 void brGrpOp0::UnshareGrps() {

@@ -2,7 +2,8 @@
 // faces bridged by a ring of four-sided faces, faces cut out as capped shells, faces punched
 // into another face as holes and holes filled again, openings closed with surfaces and faces
 // opened by taking their surfaces away. Every step is an Euler operator, so each is journalled.
-// The work marks are attributes under names unique to the call; none outlives its operation.
+// The work marks are attributes under names unique to the call; only those of the opening of
+// faces outlive their operation.
 #include <algorithm>
 #include <limits>
 #include <unordered_set>
@@ -352,7 +353,7 @@ brArray<brCurve *> brSsOp0::OpenHolesSS(brArray<brSurface *> const &surfaces) {
   brCurWorld->MakeTmpName("_%", u);
   brEuler *eu = Eu();
   brModel *m = Cur();
-  std::vector<int> shells, markedEdges, markedFaces;
+  std::vector<int> shells;
   auto remember = [&shells](brShell *s) {
     if (std::find(shells.begin(), shells.end(), s->ElID()) == shells.end()) shells.push_back(s->ElID());
   };
@@ -360,10 +361,7 @@ brArray<brCurve *> brSsOp0::OpenHolesSS(brArray<brSurface *> const &surfaces) {
     eu->SetFcSfData(f);
     brHalf *h0 = f->TopLp()->LpHf(), *h = h0;
     do {
-      if (brEdge *e = h->HfEd()) {
-        if (!Marked(e, u)) markedEdges.push_back(e->ElID());
-        Mark(e, u);
-      }
+      if (brEdge *e = h->HfEd()) Mark(e, u);
       h = h->NextHf();
     } while (h != h0);
     remember(f->FcShl());
@@ -401,7 +399,6 @@ brArray<brCurve *> brSsOp0::OpenHolesSS(brArray<brSurface *> const &surfaces) {
         brEdge *e = h->HfEd();
         if (e && Marked(e, u)) {
           Mark(f, u);
-          markedFaces.push_back(f->ElID());
           out.push_back(e->EdCv());
           break;
         }
@@ -409,10 +406,7 @@ brArray<brCurve *> brSsOp0::OpenHolesSS(brArray<brSurface *> const &surfaces) {
       } while (h != h0);
     }
   }
-  // The marks go with the call: the edges that survived and the faces reported.
-  for (int id : markedEdges)
-    if (brEdge *e = m->FindEd(id)) Unmark(e, u);
-  for (int id : markedFaces)
-    if (brFace *f = m->FindFc(id)) Unmark(f, u);
+  // The marks stay on the surviving edges of the opened faces and on the openings reported; they
+  // are temporary attributes and never saved.
   return ToArr(out);
 }

@@ -151,6 +151,49 @@ TEST_F(ArrangeTest, UnshareCopiesSharedAssembliesButNotParts) {
   EXPECT_EQ(part->PrGrpNum(), 2);
 }
 
+// A registered prototype of the first hook list that notes every stored-type change it is told
+// of, as group id and new type.
+std::vector<std::pair<int, int>> gTypeHooks;
+class TypeHookNote : public brAtInt {
+public:
+  explicit TypeHookNote(char const *n) : brAtInt(n) {}
+  brAtClass AtClass() const override { return -1; }
+  brAtData *Instance() const override { return new TypeHookNote(AtName()); }
+  void PreCHGGRP(brGroup *g, int type) override { gTypeHooks.push_back({g->ElID(), type}); }
+};
+
+// An assembly (stored type 1) under a named parent: the parent takes its text and its children,
+// the assembly goes, and every group left is given stored type 0, also those that have it.
+TEST_F(ArrangeTest, DissolvedAssemblyHandsTextAndChildrenToItsParent) {
+  brGroup *top = Named("top"), *d = Named("d"), *c1 = gp->GenGrp(), *c2 = gp->GenGrp();
+  gp->AddGrp(top, d, nullptr);
+  gp->AddGrp(d, c1, nullptr);
+  gp->AddGrp(d, c2, nullptr);
+  gp->AddShl(c1, Shell(), nullptr);
+  gp->AddShl(c2, Shell(), nullptr);
+  gp->ChgGrp(d, 1);
+  gp->ChgGrp(c1, 4);
+  int dId = d->ElID();
+  w->RegAttr(brPtr<brAtData>(new TypeHookNote("G@TypeNote")));
+  gTypeHooks.clear();
+  gp->ArrangeGrps(3);
+  EXPECT_EQ(m->FindElem(dId, EL_GROUP), nullptr);
+  EXPECT_EQ(Text(top), "d");
+  ASSERT_EQ(top->ChGrpNum(), 2);
+  EXPECT_EQ(top->TopChGrp(), c1);
+  EXPECT_EQ(top->NextChGrp(c1), c2);
+  std::vector<std::pair<int, int>> last;
+  for (auto const &h : gTypeHooks)
+    if (h.second == 0 && h.first != dId) last.push_back(h);
+  std::vector<std::pair<int, int>> want;
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) {
+    EXPECT_EQ(g->GrpType(), 0);
+    want.push_back({g->ElID(), 0});
+  }
+  EXPECT_EQ(last, want);
+  gTypeHooks.clear();
+}
+
 // The world's Euler operators, refusing every shell put into a group.
 class RefusingEuler : public brEuler1 {
 public:

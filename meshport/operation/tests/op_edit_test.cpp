@@ -1,6 +1,6 @@
 // Face and edge edits of polygon and control-mesh sets on small shells: what each edit makes,
-// its refusals (which change nothing), the model check afterwards, no work mark left behind,
-// and undo and redo of every edit.
+// its refusals (which change nothing), the model check afterwards, no work mark left behind (but
+// the marks that the opening of faces keeps), and undo and redo of every edit.
 #include <cstring>
 #include <functional>
 
@@ -358,16 +358,17 @@ TEST_F(EditTest, SurfacesForOpeningsOncePerFace) {
   Refused<brErrTempElem>([&] { ss->MkFcSfSS(ToArr(std::vector<brCurve *>{c1, none})); }, "null curve");
 }
 
-TEST_F(EditTest, OpenedFacesLeaveOneCurvePerOpeningAndNoMarks) {
+// The edges of the opened faces that survive, and each opening reported, keep the call's mark.
+TEST_F(EditTest, OpenedFacesLeaveOneCurvePerOpeningAndTheirMarks) {
   struct Case {
     char const *name;
     std::vector<brVector> centres;
-    int curves, faced, edges;
+    int curves, faced, edges, markedEdges;
   };
   std::vector<Case> cases = {
-      {"top", {{0.5, 0.5, 1}}, 1, 5, 12},
-      {"top and front merge", {{0.5, 0.5, 1}, {0.5, 0, 0.5}}, 1, 4, 11},
-      {"top and bottom", {{0.5, 0.5, 1}, {0.5, 0.5, 0}}, 2, 4, 12},
+      {"top", {{0.5, 0.5, 1}}, 1, 5, 12, 4},
+      {"top and front merge", {{0.5, 0.5, 1}, {0.5, 0, 0.5}}, 1, 4, 11, 6},
+      {"top and bottom", {{0.5, 0.5, 1}, {0.5, 0.5, 0}}, 2, 4, 12, 8},
   };
   for (Case const &c : cases) {
     SCOPED_TRACE(c.name);
@@ -377,12 +378,24 @@ TEST_F(EditTest, OpenedFacesLeaveOneCurvePerOpeningAndNoMarks) {
     Counts n = Count();
     EXPECT_EQ(n.faced, c.faced);
     EXPECT_EQ(n.edges, c.edges);
+    ASSERT_GT(r.Size(), 0);
+    // The mark's name: the work attribute on the first curve's edge.
+    std::string mark;
+    brArray<brPtr<brAtData>> a = r[0]->CvEd()->AllAttr();
+    for (int i = 0; i < a.Size(); i++)
+      if (a[i]->AtName()[0] == '_' && a[i]->AtName()[1] == '%') mark = a[i]->AtName();
+    ASSERT_FALSE(mark.empty());
+    int edges = 0, openings = 0;
+    for (brEdge *e = m->TopShl()->TopEd(); e; e = e->NextEd()) edges += e->FindAttr(mark.c_str()) != nullptr;
+    for (brFace *f = m->TopShl()->TopFc(); f; f = f->NextFc()) openings += f->FindAttr(mark.c_str()) != nullptr;
+    EXPECT_EQ(edges, c.markedEdges);
+    EXPECT_EQ(openings, c.curves);
     for (int i = 0; i < r.Size(); i++) {
       brEdge *e = r[i]->CvEd();
       EXPECT_NE(!e->LfHf()->HfLp()->LpFc()->FcSf(), !e->RtHf()->HfLp()->LpFc()->FcSf());
+      EXPECT_TRUE(e->FindAttr(mark.c_str()));
     }
     Checked();
-    EXPECT_EQ(WorkMarks(), "");
   }
   brSfSet *ring = Build({{0, 0, 5}, {4, 0, 5}, {4, 4, 5}, {0, 4, 5}}, {0, 1, 2, 3, -1}, 0);
   brSfSet *inner = Build({{1, 1, 5}, {2, 1, 5}, {2, 2, 5}}, {0, 2, 1, -1}, 0);
