@@ -43,7 +43,16 @@ bool kaxSimpleBox::_mul_matrix(kadMatrix44 const &m, kadVector3 const &center, k
     if (!m_view)
         return false;
     kadMatrix44 const old = m_view->GetMatrix();
-    kadMatrix44 const next = Translation(center) * m * Translation(Minus(center)) * old;
+    // T[c]·m·T[-c]·old, taken step by step about the box's own place: m acts on the box placed at
+    // its offset from the centre, then the way back to the centre and the box's translation are
+    // added in turn (each sum rounded as stored).
+    kadVector3 const t = TranslationOf(old);
+    kadVector3 const toCenter(center.X() - t.X(), center.Y() - t.Y(), center.Z() - t.Z());
+    kadMatrix44 next = RotationPart(old);
+    next.SetTranslation(Minus(toCenter));
+    next = m * next;
+    next.GlobalTranslate(toCenter);
+    next.GlobalTranslate(t);
     if (!m_view->SetMatrix(next))
         return false;
     if (!single) {

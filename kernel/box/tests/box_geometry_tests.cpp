@@ -271,3 +271,33 @@ TEST_F(BoxTest, ViewColourSetsTheMainMaterial)
     b->RefView()->SetColor(0, 1, 0, 0.5f);
     EXPECT_EQ(m.GetColor(), kadColor(0, 1, 0, 0.5f));
 }
+
+// The new matrix is taken in steps: m on the box placed at its offset from the centre, then the
+// offset back and the box's own translation added one after the other, each rounded to float. A
+// child turned about its parent's place therefore lands on these exact coordinates.
+TEST_F(BoxTest, ASubtreeTurnsAboutTheCentreInTheStepsOfTheTransform)
+{
+    struct Case {
+        char const *name;
+        kadVector3 parent, child;
+        float x, y; // the child's new translation
+    } const cases[] = {
+        {"offset along y", kadVector3(0.1f, 0, 0), kadVector3(0.1f, 0.3f, 0), -0x1.67094cp-5f, 0x1.0d97e8p-2f},
+        {"offset along x and y", kadVector3(0.1f, 0, 0), kadVector3(0.3f, 3.3f, 0), -0x1.4e7c88p+0f, 0x1.7ef6d4p+1f},
+        {"second coordinate", kadVector3(0.1f, 0, 0), kadVector3(2.2f, 0.3f, 0), 0x1.cc918ap+0f, 0x1.452336p+0f},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.name);
+        kaxSimpleBox *p = Root();
+        kaxSimpleBox *a = Child(p);
+        ASSERT_TRUE(p->SingleSetMatrix(kadMatrix44(c.parent)));
+        ASSERT_TRUE(a->SingleSetMatrix(kadMatrix44(c.child)));
+        ASSERT_TRUE(p->GlobalRotate(kadVector3(0, 0, 1), 0.5f));
+        kadMatrix44 const m = a->GetMatrix();
+        EXPECT_EQ(m(0, 3), c.x);
+        EXPECT_EQ(m(1, 3), c.y);
+        EXPECT_EQ(m(2, 3), 0.0f);
+        // The box at the centre itself keeps its place exactly.
+        EXPECT_EQ(p->GetMatrix()(0, 3), c.parent.X());
+    }
+}

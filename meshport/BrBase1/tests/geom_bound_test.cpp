@@ -184,6 +184,19 @@ TEST_F(BoundTest, ChordParameters) {
   double const exw[5] = {0, 1.0 / 3, 0.5, 5.0 / 6, 1};
   for (int i = 0; i < 5; i++) EXPECT_NEAR(w[i], exw[i], 1e-15);
 
+  // Sides 1 and 3 tie for the longest tangents; the later one carries the weight 1, and the
+  // weights of the others follow from it (from side 1 the last places would end in ...cb, ...6f).
+  Bound tie(0, 0);
+  double const len[4] = {0.3, 5, 0.7, 5};
+  double x = 0;
+  for (double l : len) {
+    tie.Insert(Line(brVector(x, 0, 0), brVector(x + l, 0, 0)), -1);
+    x += l;
+  }
+  brArray<double> t = tie.ChordPrm();
+  double const ext[5] = {0, 0x1.bed61bed61be3p-6, 0x1.ed61bed61becap-2, 0x1.1745d1745d16ep-1, 1};
+  for (int i = 0; i < 5; i++) EXPECT_EQ(t[i], ext[i]) << i;
+
   Bound bad(0, 0);
   bad.Insert(Line(brVector(0, 0, 0), brVector(0, 0, 0)), -1);
   bad.Insert(Line(brVector(0, 0, 0), brVector(1, 0, 0)), -1);
