@@ -661,6 +661,15 @@ TEST_F(Cross1IntfTest, EqualDistancesKeepTheEarlierSegmentFace) {
         << r.at.X() << " " << r.at.Y() << " " << r.at.Z() << " gave " << out.PosPrm().X() << " " << out.PosPrm().Y()
         << " " << out.PosPrm().Z();
   }
+  // A segment inside the cube, equally near x = 0 and y = 0: the point on x = 0.
+  brCurve ln;
+  ln.SetLine(brVector(0.3, 0.3, 0.4), brVector(0.3, 0.3, 0.6), 0.0);
+  brPoint ps, pc;
+  double d = lib.DistCvSf(*root->FcSf(), ln, &ps, &pc, nullptr, nullptr, 0, 0, 0.001);
+  EXPECT_NEAR(d, 0.3, 1e-12);
+  EXPECT_NEAR(ps.PosPrm().X(), 0.0, 1e-9);
+  EXPECT_NEAR(ps.PosPrm().Y(), 0.3, 1e-9);
+  EXPECT_NEAR(pc.PosPrm().X(), 0.3, 1e-9);
 }
 
 }  // namespace
