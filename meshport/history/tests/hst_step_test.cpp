@@ -169,6 +169,40 @@ TEST_F(StepTest, MarksAndRollingBackToThem) {
   EXPECT_EQ(h->PutMark(), 1);  // the first mark of every step is 1
 }
 
+// Every way a step ends leaves no mark behind: the next step, or the same one opened again, counts
+// its marks from 1.
+TEST_F(StepTest, MarksStartAgainAfterEveryWayAStepEnds) {
+  brArray<char> out;
+  const struct {
+    char const *road;
+    int mode;
+    std::function<void()> end;
+  } rows[] = {
+      {"Close", 0, [&] { h->Close(0, nullptr); }},
+      {"Close with purge", 0, [&] { h->Close(1, nullptr); }},
+      {"Close into a journal", 0, [&] { h->Close(0, &out); }},
+      {"Close of a transient step", 2, [&] { h->Close(0, nullptr); }},
+      {"Cancel", 0, [&] { h->Cancel(0); }},
+      {"Cancel with purge", 0, [&] { h->Cancel(1); }},
+  };
+  for (auto const &r : rows) {
+    SCOPED_TRACE(r.road);
+    Step({1});
+    h->Open(0, r.mode);
+    h->PutMark();
+    h->RecXCHGHF(2);
+    EXPECT_EQ(h->PutMark(), 2);
+    EXPECT_EQ(h->NestNum(), 2);
+    r.end();
+    EXPECT_EQ(h->MarkNum(), 0);
+    EXPECT_EQ(h->NestNum(), 0);
+    h->Reopen();
+    EXPECT_EQ(h->PutMark(), 1);
+    EXPECT_EQ(h->NestNum(), 1);
+    h->Close(0, nullptr);
+  }
+}
+
 TEST_F(StepTest, MergeJoinsStepsWithCounterRecords) {
   Step({1});
   Step({2});

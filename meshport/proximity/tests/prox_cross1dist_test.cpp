@@ -629,3 +629,47 @@ TEST_F(Cross1IntfTest, TwoCurvedFaces) {
 }
 
 }  // namespace
+namespace {
+
+// A face that stands for a segment of six: the face and then its segment faces are measured, and
+// where two are exactly as near the earlier one gives the point. The cube's faces are candidates
+// in the order x = 1 (the face asked), x = 0, y = 0, z = 1, y = 1, z = 0.
+TEST_F(Cross1IntfTest, EqualDistancesKeepTheEarlierSegmentFace) {
+  brCross1 &lib = Lib();
+  brShell *cube = Box(brVector(0, 0, 0), brVector(1, 1, 1));
+  brGmBuild::NewSfSet(cube, 2);
+  model->SetMode(256, 1);
+  brFace *root = cube->TopFc();
+  brArray<brFace *> members;
+  int alone = -1;
+  ASSERT_EQ(root->SegState(&alone, &members), 1);
+  ASSERT_EQ(members.Size(), 5);
+  const struct {
+    brVector at;
+    double dist;
+    brVector foot;
+  } rows[] = {
+      {brVector(0.5, 0.5, 0.5), 0.5, brVector(1, 0.5, 0.5)},       // all six: the face asked
+      {brVector(0.3, 0.3, 0.5), 0.3, brVector(0, 0.3, 0.5)},       // x = 0 before y = 0
+      {brVector(0.5, 0.25, 0.25), 0.25, brVector(0.5, 0, 0.25)},   // y = 0 before z = 0
+      {brVector(0.5, 0.75, 0.75), 0.25, brVector(0.5, 0.75, 1)},   // z = 1 before y = 1
+  };
+  for (auto const &r : rows) {
+    brPoint out;
+    EXPECT_NEAR(lib.DistPtSf(*root->FcSf(), Pnt(r.at), &out, nullptr, nullptr, 0, 0, 0.001), r.dist, 1e-12);
+    EXPECT_NEAR((out.PosPrm() - r.foot).Length(), 0.0, 1e-9)
+        << r.at.X() << " " << r.at.Y() << " " << r.at.Z() << " gave " << out.PosPrm().X() << " " << out.PosPrm().Y()
+        << " " << out.PosPrm().Z();
+  }
+  // A segment inside the cube, equally near x = 0 and y = 0: the point on x = 0.
+  brCurve ln;
+  ln.SetLine(brVector(0.3, 0.3, 0.4), brVector(0.3, 0.3, 0.6), 0.0);
+  brPoint ps, pc;
+  double d = lib.DistCvSf(*root->FcSf(), ln, &ps, &pc, nullptr, nullptr, 0, 0, 0.001);
+  EXPECT_NEAR(d, 0.3, 1e-12);
+  EXPECT_NEAR(ps.PosPrm().X(), 0.0, 1e-9);
+  EXPECT_NEAR(ps.PosPrm().Y(), 0.3, 1e-9);
+  EXPECT_NEAR(pc.PosPrm().X(), 0.3, 1e-9);
+}
+
+}  // namespace

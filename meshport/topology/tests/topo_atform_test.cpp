@@ -35,6 +35,9 @@ TEST_F(TopoTest, OldPropertyNamesTakeTheFormsOfALibrarySetSo) {
   bas->NewLcHst(m);
   m->LcHst()->Open(0, 0);
   EXPECT_EQ(bas->MigrateAttr(m, 0, 0), 1);
+  // Taking the old forms away leaves no record (their names are of kind 0); setting the registered
+  // ones does, table before visibility.
+  EXPECT_EQ(Notes(), (std::vector<std::string>{"SETAT 0,42 M@MtlTab", "SETAT 1,40 _@VisOff"}));
   EXPECT_FALSE(m->FindAttr("M!MtlTab"));
   EXPECT_EQ(m->FindAttr("M@MtlTab"), tab);  // the same table object, renamed
   EXPECT_EQ(op->GetMtlNum(m, nullptr), 1);

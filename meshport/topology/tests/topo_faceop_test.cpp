@@ -442,3 +442,73 @@ TEST_F(FaceOpTest, MefInAHoleOfASurfaceFaceHandsTheOuterLoopOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// MEF from the tip of a spoke into a hole of a face with four holes, one of them lying outside the
+// face's outer loop: the cut hole becomes the face's outer loop, the old outer loop goes to the new
+// face, and of the other holes, walked from the one after the cut hole round the face's ring, those
+// inside the new face follow it one by one; the hole outside stays. The rings from their top loop
+// and the loops' records in journal order.
+TEST_F(FaceOpTest, MefHandsOnOnlyTheHolesThatLieInsideTheNewFace) {
+  std::vector<brVertex *> v;
+  std::vector<std::vector<brVector>> holes = {
+      {brVector(0.5, 0.5, 0), brVector(1.5, 0.5, 0), brVector(1, 1.5, 0)},    // cut
+      {brVector(2.5, 0.5, 0), brVector(3.5, 0.5, 0), brVector(3, 1.5, 0)},    // right
+      {brVector(1.5, 2.2, 0), brVector(2.5, 2.2, 0), brVector(2, 2.8, 0)},    // above, outside the face
+      {brVector(1.8, 0.8, 0), brVector(2.2, 0.8, 0), brVector(2, 1.2, 0)},    // middle
+  };
+  brFace *f = FaceWithHoles({brVector(0, 0, 0), brVector(4, 0, 0), brVector(4, 2, 0), brVector(0, 2, 0)}, holes, v, 1);
+  Give(f, kGiven, Patch(0));
+  // Each loop by the corner its ring starts from.
+  std::map<int, std::string> name;
+  brLoop *cut = nullptr;
+  for (brLoop *l = f->TopLp(); l; l = l->NextLp()) {
+    brVector q = l->LpHf()->HfVx()->VxPt()->PosPrm();
+    for (size_t k = 0; k < holes.size(); k++)
+      if ((q - holes[k][0]).IsZero(1e-9)) name[l->ElID()] = std::vector<std::string>{"cut", "right", "above", "middle"}[k];
+    if (l == f->OutLp()) name[l->ElID()] = "outer";
+    if (name[l->ElID()] == "cut") cut = l;
+  }
+  ASSERT_EQ(name.size(), 5u);
+  ASSERT_NE(cut, nullptr);
+  auto ring = [&](brFace *x) {
+    std::string s;
+    for (brLoop *l = x->TopLp(); l; l = l->NextLp()) s += name[l->ElID()] + " ";
+    return s + "| " + name[x->OutLp()->ElID()];
+  };
+  ASSERT_EQ(ring(f), "middle outer cut right above | outer");
+  // The spoke from the cut hole's left bottom corner, then the edge from its tip to the right one.
+  brVertex *a = nullptr, *b = nullptr;
+  brHalf *h = cut->LpHf();
+  do {
+    brVector q = h->HfVx()->VxPt()->PosPrm();
+    if ((q - holes[0][0]).IsZero(1e-9)) a = h->HfVx();
+    if ((q - holes[0][1]).IsZero(1e-9)) b = h->HfVx();
+    h = h->NextHf();
+  } while (h != cut->LpHf());
+  ASSERT_TRUE(a && b);
+  brPoint p = P(0.2, 0.2, 0);
+  brHalf *ha = HfFromTo(cut, a, nullptr);
+  eu->MEV(ha, &p, nullptr);
+  brHalf *tip = HfFromTo(cut, ha->PrevHf()->HfVx(), nullptr), *hb = HfFromTo(cut, b, nullptr);
+  Record();
+  eu->MEF(tip, hb, nullptr);
+  brFace *nf = static_cast<brFace *>(m->FindElem(m->MaxFcID(), EL_FACE));
+  ASSERT_NE(nf, f);
+  for (brLoop *l = nf->TopLp(); l; l = l->NextLp())
+    if (!name.count(l->ElID())) name[l->ElID()] = "new";
+  std::string loops;
+  for (std::string const &n : Notes()) {
+    std::string op = n.substr(0, n.find(' '));
+    if (op == "MRKLP" || op == "RINGMV") loops += op + " " + name[std::atoi(n.c_str() + op.size() + 1)] + ", ";
+  }
+  EXPECT_EQ(loops,
+            "MRKLP cut, RINGMV cut, MRKLP outer, RINGMV outer, RINGMV outer, MRKLP right, RINGMV right, "
+            "MRKLP middle, RINGMV middle, ");
+  EXPECT_EQ(ring(f), "above cut | cut");
+  EXPECT_EQ(ring(nf), "middle new outer right | outer");
+  EXPECT_EQ(Invariants(), "");
+}
+
+}  // namespace

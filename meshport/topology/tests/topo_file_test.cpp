@@ -16,6 +16,7 @@
 #include "brAtValue.h"
 #include "brHistory.h"
 #include "brPolygon.h"
+#include "brPropOp.h"
 #include "kaxTestFolder.h"
 #include "topo_fixture.h"
 
@@ -635,6 +636,77 @@ TEST_F(FileTest, WriteAndReadRestoreByteOrderAndLocale) {
   EXPECT_EQ(std::string(std::setlocale(LC_NUMERIC, nullptr)), loc);
   std::setlocale(LC_NUMERIC, "C");
   bas->DelMdl(r);
+}
+
+}  // namespace
+
+namespace {
+
+// A one-value scale table that tells how many records the open step held when the migration
+// looked at it.
+class WatchedScale : public brAtDouble {
+public:
+  WatchedScale(brHistory *h, std::vector<size_t> *seen) : brAtDouble("M!CATScl"), m_h(h), m_seen(seen) {}
+  brAtClass AtClass() const override {
+    if (m_seen) m_seen->push_back(static_cast<size_t>(m_h->CtNode()->OpNum()));
+    return brAtDouble::AtClass();
+  }
+  std::vector<size_t> *m_seen;
+
+private:
+  brHistory *m_h;
+};
+
+// The steps in their order, each with the records it leaves in the read step: the property tables
+// in table order whatever order the model holds them in, the visibility marks of layers, then
+// groups, then shells, the scale table (no record: looked at between the marks and the lists),
+// the group lists, the old layers and the definitions last. Each record as its name, the
+// element's type and the attribute's name.
+TEST_F(MigrateTest, StepsRunInOrderAndRecordInIt) {
+  brPropOp *op = new brPropOp(0);
+  ASSERT_EQ(w->AddFile(op), 0);
+  ASSERT_TRUE(w->FindAttr("_!VisOff"));
+  for (char const *n : {"M@PosTab", "M@LnkTab", "M@CamCur", "M@MtlTab"}) m->SetAttr(Chars(n, "t"), 1);
+  brShell *s = bas->MVFS(m)->HfVx()->VxShl();
+  brGroup *g = bas->GENGRP(m);
+  brLayer *l = bas->GENLYR(m);
+  for (brElem *e : std::vector<brElem *>{s, g, l}) {
+    brPtr<brAtData> mark(new brAtInt("_@VisOff"));
+    int one = 1;
+    mark->SetData(&one, 1);
+    e->SetAttr(mark, 1);
+  }
+  g->SetAttr(List("_*_ElementProperty", {"t1", "t2", "t3"}), 0);
+  l->SetAttr(Chars("_@UserID", "Layer"), 0);
+  std::vector<size_t> seen;
+  WatchedScale *scale = new WatchedScale(m->LcHst(), nullptr);
+  {
+    brPtr<brAtData> a(scale);
+    double x = 2;
+    a->SetData(&x, 1);
+    m->SetAttr(a, 1);
+  }
+  size_t const before = Notes().size();
+  scale->m_seen = &seen;
+  EXPECT_EQ(bas->MigrateAttr(m, 0, 0), 1);
+  // A record of a short name reads "DELAT <element number>,<element type> <name>".
+  std::map<std::string, std::string> const kinds = {{"42", "model"}, {"39", "layer"}, {"41", "group"}, {"40", "shell"}};
+  std::vector<std::string> records;
+  std::vector<std::string> notes = Notes();
+  for (size_t i = before; i < notes.size(); i++) {
+    std::string const &n = notes[i];
+    std::string name = n.substr(n.rfind(' ') + 1), kind;
+    if (name.size() <= 8) kind = kinds.at(n.substr(n.find(',') + 1, 2)) + " ";
+    records.push_back(n.substr(0, 6) + kind + name);
+  }
+  EXPECT_EQ(records, (std::vector<std::string>{
+                         "DELAT model M@LnkTab", "DELAT model M@MtlTab", "DELAT model M@CamCur", "DELAT model M@PosTab",
+                         "DELAT layer _@VisOff", "DELAT group _@VisOff", "DELAT shell _@VisOff",
+                         "DELAT _*_ElementProperty", "SETAT _*_ElementProperty", "SETAT Y*_TopLayer", "SETAT M*_LayerPropertyDef",
+                         "SETAT M*_ProcessPropertyDef"}));
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen[0] - before, 7u);
+  EXPECT_EQ(m->FindAttr("M!CATScl")->AtSize(), 36);
 }
 
 }  // namespace

@@ -273,3 +273,46 @@ TEST_F(PmdTest, BuildsAreUndoneToTheEmptyModelAndRedoneToTheSameModel) {
 }
 
 }  // namespace
+namespace {
+
+// Two polylines, the second into the first one's shell, on a new model: the journal of each call
+// (a wire shell with its vertex, the edge to a second vertex at the same point, then either the
+// point table or the join into the face, the index run last), the numbers, and the rings after
+// the join: the joined shell's edges and vertices in front, its loop the face's top loop.
+TEST_F(PmdTest, PolylinesTakeTheirNumbersAndRingPlacesInMakingOrder) {
+  Record();
+  brEdge *e = eu->GenPmdCvSeqs(nullptr, Line4(), 0, -1);
+  std::vector<std::string> first = Notes();
+  brEdge *e2 = eu->GenPmdCvSeqs(e->EdShl(), Line4(), 1, -1);
+  std::vector<std::string> second = Notes();
+  second.erase(second.begin(), second.begin() + static_cast<long>(first.size()));
+  EXPECT_EQ(first, (std::vector<std::string>{"MVFS 1,1,1,1,1", "MPT 1,1", "TPT3 1,1", "MCS 1", "TCS 1,1",
+                                             "MEV 1,2,1,1,2", "MPT 2,2", "TPT3 2,2", "MCV 1,0", "TCV3 1,1",
+                                             "SETAT 1,40 S@PmdPnt", "SETAT 1,36 E@PmdIdx"}));
+  EXPECT_EQ(second, (std::vector<std::string>{"MVFS 3,2,2,2,3", "MPT 3,3", "TPT3 3,3", "MCS 2", "TCS 2,2",
+                                              "MEV 3,4,3,2,4", "MPT 4,4", "TPT3 4,4", "MCV 2,0", "TCV3 2,2",
+                                              "DCS 2,2", "KCS 2", "MRGSHL 2,1,2", "KFMRH 1,2,2",
+                                              "SETAT 2,36 E@PmdIdx"}));
+  auto ends = [](brEdge *x) {
+    return std::to_string(x->ElID()) + ": " + std::to_string(x->LfHf()->ElID()) + "@" +
+           std::to_string(x->LfHf()->HfVx()->ElID()) + " " + std::to_string(x->RtHf()->ElID()) + "@" +
+           std::to_string(x->RtHf()->HfVx()->ElID());
+  };
+  EXPECT_EQ(ends(e), "1: 1@1 2@2");
+  EXPECT_EQ(ends(e2), "2: 3@3 4@4");
+  brShell *s = e->EdShl();
+  ASSERT_EQ(e2->EdShl(), s);
+  std::string rings;
+  for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+    rings += "F" + std::to_string(f->ElID()) + " L";
+    for (brLoop *l = f->TopLp(); l; l = l->NextLp()) rings += " " + std::to_string(l->ElID());
+    rings += " out " + std::to_string(f->OutLp()->ElID());
+  }
+  rings += " | E";
+  for (brEdge *x = s->TopEd(); x; x = x->NextEd()) rings += " " + std::to_string(x->ElID());
+  rings += " | V";
+  for (brVertex *v = s->TopVx(); v; v = v->NextVx()) rings += " " + std::to_string(v->ElID());
+  EXPECT_EQ(rings, "F1 L 2 1 out 1 | E 2 1 | V 4 3 2 1");
+}
+
+}  // namespace
