@@ -133,6 +133,9 @@ TEST_F(TessTest, PlanarRegionsBecomeTrianglesCoveringThem) {
   }
   Case const cases[] = {
       {"triangle", {Ring{brVector(0, 0, 0), brVector(1, 0, 0), brVector(0, 1, 0)}}},
+      // A hole of two sides is left out, and the triangle stays one whole triangle.
+      {"triangle with a hole of two sides",
+       {Ring{brVector(0, 0, 0), brVector(1, 0, 0), brVector(0, 1, 0)}, Ring{brVector(0.2, 0.2, 0), brVector(0.3, 0.2, 0)}}},
       {"L shape", {L}},
       {"comb of reflex corners", {comb}},
       {"square with a hole", {Rect(0, 0, 4, 4), Rect(1, 1, 2, 3, true)}},
