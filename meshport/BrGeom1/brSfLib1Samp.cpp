@@ -86,6 +86,9 @@ brArray<brBound> &brSfLib1::SampleBound(brArray<brBound> &out, brArray<brBound> 
     brVector P0;
     B[0].Eval(0.0, &P0, nullptr, nullptr);
     brVector SUV = Corner(S, P0, kLineProject), startUV = SUV, SP = P0;
+    // The corner whose texture coordinate and colour the current start carries: a dropped side
+    // leaves the start as it was, corner data included.
+    int sc = 0;
     for (int j = 0; j < n; j++) {
       brVector EP = P0, EUV = startUV;
       if (j + 1 < n) {
@@ -154,11 +157,15 @@ brArray<brBound> &brSfLib1::SampleBound(brArray<brBound> &out, brArray<brBound> 
       t.push_back(1.0);
       keptUV.push_back(EUV);
       if (keptUV.size() == 2 && (keptUV[1] - keptUV[0]).Length2() <= d2) {
+        // Nothing to emit, but the side was walked: its end starts the next one.
         pts.Resize(kStart);
         cfl.Resize(kStart);
+        SP = EP;
+        SUV = EUV;
+        sc = j + 1;
         continue;
       }
-      brVector c0 = crdOf(j), c1 = crdOf(j + 1), l0 = colOf(j), l1 = colOf(j + 1);
+      brVector c0 = crdOf(sc), c1 = crdOf(j + 1), l0 = colOf(sc), l1 = colOf(j + 1);
       for (size_t k = 0; k + 1 < keptUV.size(); k++) {
         uv.push_back(keptUV[k]);
         brVector a = keptUV[k], e = keptUV[k + 1];
@@ -176,6 +183,7 @@ brArray<brBound> &brSfLib1::SampleBound(brArray<brBound> &out, brArray<brBound> 
       }
       SP = EP;
       SUV = EUV;
+      sc = j + 1;
     }
     int m = static_cast<int>(uv.size());
     brBound R(m, dflags);

@@ -1102,6 +1102,12 @@ void brSfLib1::SplitFace(brFace *F0) {
     unsigned mk = TessMark(F);
     if (mk == 0 || mk == 2 || mk == 3) continue;
     brHalf *h0 = F->OutLp()->LpHf();
+    // A region that is a triangle already (its holes all left out, or no grid point inside)
+    // needs no split: nothing failed.
+    if (h0->NextHf()->NextHf()->NextHf() == h0 && !F->TopLp()->NextLp()) {
+      SetTessMark(F, 2);
+      continue;
+    }
     if (h0->NextHf()->NextHf()->NextHf()->NextHf() == h0 && !F->TopLp()->NextLp()) {
       brVector P[4];
       brHalf *hs[4];

@@ -133,6 +133,9 @@ TEST_F(TessTest, PlanarRegionsBecomeTrianglesCoveringThem) {
   }
   Case const cases[] = {
       {"triangle", {Ring{brVector(0, 0, 0), brVector(1, 0, 0), brVector(0, 1, 0)}}},
+      // A hole of two sides is left out, and the triangle stays one whole triangle.
+      {"triangle with a hole of two sides",
+       {Ring{brVector(0, 0, 0), brVector(1, 0, 0), brVector(0, 1, 0)}, Ring{brVector(0.2, 0.2, 0), brVector(0.3, 0.2, 0)}}},
       {"L shape", {L}},
       {"comb of reflex corners", {comb}},
       {"square with a hole", {Rect(0, 0, 4, 4), Rect(1, 1, 2, 3, true)}},
@@ -893,6 +896,48 @@ TEST_F(TessTest, BoundariesSampleIntoTheParameterPlane) {
   EXPECT_THROW(lib1->PolyBoundSet(nullptr, &plane, 1, 1, 0, 2, 0.0), brErrInvSurface);
 }
 
+
+// A side that is a point is dropped and the next side starts where it started, with the same
+// corner's values; a side whose two samples meet in the parameter plane emits nothing but was
+// walked, so the next one starts at its end.
+TEST_F(TessTest, SidesThatLeaveNoSegmentHandOnTheirStartOrTheirEnd) {
+  brSurface s(w->SfLibCell.Level0->Plane(1, 1, brVector(0, 0, 0), brVector(1, 0, 0), brVector(0, 1, 0),
+                                         brVector(0, 0, 1), 0, 0, 4, 4));
+  brSurface S = s.Prepared(nullptr);
+  struct Case {
+    char const *name;
+    double len;      // length of side 1, from (2, 0) along x
+    double x, u;     // where the sample after side 0 lies
+    double cu, cv;   // and the texture coordinate it carries
+  } const cases[] = {
+      {"a point: dropped, corner 1 carries on", 0.0, 2.0, 0.5, 1.0, 0.0},
+      {"too short to part its samples: its end carries on", 3e-6, 2.000003, 0.50000075, 0.9, 0.1},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    brBound b = Loop({brVector(0, 0, 0), brVector(2, 0, 0), brVector(2 + c.len, 0, 0), brVector(2, 2, 0),
+                      brVector(0, 2, 0)},
+                     2);
+    brVector tc[5] = {brVector(0, 0, 0), brVector(1, 0, 0), brVector(0.9, 0.1, 0), brVector(1, 1, 0),
+                      brVector(0, 1, 0)};
+    for (int i = 0; i < 5; i++) b.Coord(i) = tc[i];
+    brArray<brBound> one;
+    one.Insert(b, -1);
+    brArray<brBound> smp;
+    brArray<brVector> pts;
+    brArray<int> flags;
+    lib1->SampleBound(smp, one, S, 0, 1, 2, 0.0, &pts, &flags, nullptr, nullptr);
+    ASSERT_EQ(smp.Size(), 1);
+    ASSERT_EQ(smp[0].Size(0), 4);
+    ASSERT_EQ(pts.Size(), 4);
+    EXPECT_NEAR(pts[1].X(), c.x, 1e-12);
+    EXPECT_NEAR(smp[0][1].StrPnt().X(), c.u, 1e-12);
+    EXPECT_EQ(flags[1], 1);
+    EXPECT_NEAR(smp[0].Coord(1).X(), c.cu, 1e-12);
+    EXPECT_NEAR(smp[0].Coord(1).Y(), c.cv, 1e-12);
+    EXPECT_EQ(smp[0].Coord(1).Z(), 1.0);
+  }
+}
 
 // The square boundary of a patch: its four sides, counter-clockwise.
 brBound PatchSquare(brSurface const &patch) {
