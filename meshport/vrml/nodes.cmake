@@ -93,7 +93,7 @@ if(NOT KAX_FUZZ)
     # Coin's offscreen renderer makes its context on the X server: a display of its own.
     kax_add_test(vrmlrender_tests
       SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/render_test.cpp
-      LIBS MeshportVrml platform_gl_offscreen Coin::Coin
+      LIBS MeshportVrml platform_gl_offscreen Coin::Coin platform_gdi
       WINDOWS)
     target_compile_definitions(vrmlrender_tests PRIVATE VRML_NODES_DATA="${CMAKE_CURRENT_LIST_DIR}/tests/data")
     kax_add_test(vrmlnodes_coin_tests

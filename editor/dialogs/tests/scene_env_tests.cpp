@@ -186,6 +186,31 @@ TEST_F(SceneEnv, BindingShowsTheLights)
     EXPECT_EQ(colourtest::WindowPixel(Item(IDC_ENV_HEAD_AMBIENT), 5, 5), RGB(127, 63, 255));
 }
 
+// Tab goes through the controls in the order the dialog sets: each control it names was moved to
+// the end in turn, so the sliders, which it does not name, come first in their template order.
+// The head light's position radio is disabled and the sun's is not a tab stop.
+TEST_F(SceneEnv, TabFollowsTheOrderTheDialogSets)
+{
+    Item(IDC_ENV_HEAD_AMBIENT_SLIDER).SetFocus();
+    std::vector<int> walked;
+    for (int i = 0; i < 24; ++i) {
+        CWnd *focus = CWnd::GetFocus();
+        walked.push_back(focus ? focus->GetDlgCtrlID() : -1);
+        dialog->NextDlgCtrl();
+    }
+    std::vector<int> const expected = {
+        IDC_ENV_HEAD_AMBIENT_SLIDER, IDC_ENV_HEAD_SPECULAR_SLIDER, IDC_ENV_HEAD_DIFFUSE_SLIDER,
+        IDC_ENV_SUN_AMBIENT_SLIDER,  IDC_ENV_SUN_SPECULAR_SLIDER,  IDC_ENV_SUN_DIFFUSE_SLIDER,
+        IDC_ENV_HEAD_AMBIENT_EDIT,   IDC_ENV_HEAD_SPECULAR_EDIT,   IDC_ENV_HEAD_DIFFUSE_EDIT,
+        IDC_ENV_HEAD_X,              IDC_ENV_HEAD_Y,               IDC_ENV_HEAD_Z,
+        IDC_ENV_HEAD_DIRECTION,      IDC_ENV_SUN_AMBIENT_EDIT,     IDC_ENV_SUN_SPECULAR_EDIT,
+        IDC_ENV_SUN_DIFFUSE_EDIT,    IDC_ENV_SUN_X,                IDC_ENV_SUN_Y,
+        IDC_ENV_SUN_Z,               IDC_ENV_SUN_DIRECTION,        IDC_ENV_APPLY_AT_ONCE,
+        IDOK,                        IDCANCEL,                     IDC_ENV_HEAD_AMBIENT_SLIDER,
+    };
+    EXPECT_EQ(walked, expected);
+}
+
 TEST_F(SceneEnv, SlidersAndEditsChangeTheValueAndKeepHueAndSaturation)
 {
     kaxSimpleBox *scene = Scene({{"BackgroundColor", kadColor(0, 0, 0, 1)}});

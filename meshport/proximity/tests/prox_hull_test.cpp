@@ -159,6 +159,28 @@ TEST_F(HullTest, FlatHullGrowsInItsOwnOrder) {
                                             "3>0 4>2 2>5 5>3 0>4 far 1", "3>0 4>1 2>5 5>3 0>4 1>2 far -1"}));
 }
 
+// A solid whose six extreme points (min x, max x, min y, max y, min z, max z) are the corners of
+// an octahedron: every quadruple with an opposite pair has the same volume, so the last of them
+// (points 1, 3, 4, 5) starts the hull, turned to 1 4 3. Points 0 and 2 then lie at height 1
+// above one facet each, and the later point is the farther: 2 is added first, then 0.
+TEST_F(HullTest, SolidHullStartsAndGrowsInItsOwnOrder) {
+  brCHull h(Arr({brVector(-1, 0, 0), brVector(1, 0, 0), brVector(0, -1, 0), brVector(0, 1, 0),
+                 brVector(0, 0, -1), brVector(0, 0, 1)}));
+  ASSERT_EQ(h.Kind(), 3);
+  std::string start;
+  for (int k = 0; k < h.Facets().Size(); k++) {
+    brCHullFace const *f = h.Facets()[k];
+    start += f ? std::to_string(f->c[0]) + std::to_string(f->c[1]) + std::to_string(f->c[2]) + " " : "- ";
+  }
+  EXPECT_EQ(start, "143 154 135 453 ");
+  std::vector<int> far = {h.FarPoint()};
+  while (h.Step()) far.push_back(h.FarPoint());
+  EXPECT_EQ(far, (std::vector<int>{2, 0, -1}));
+  int facets = 0;
+  for (int k = 0; k < h.Facets().Size(); k++) facets += h.Facets()[k] != nullptr;
+  EXPECT_EQ(facets, 8);
+}
+
 // The starts look at every triple and quadruple in order, not only at the first point's
 // neighbours or the extreme points: a point almost on the first one does not hide the plane of
 // the others, and a solid whose six extreme points are two opposite corners starts as a solid.

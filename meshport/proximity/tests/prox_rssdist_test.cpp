@@ -137,6 +137,14 @@ TEST_F(RSSDistTest, DegenerateTriangles) {
 
   brVector p2[3] = {brVector(5, 5, 5), brVector(5, 5, 5), brVector(5, 5, 5)};
   EXPECT_DOUBLE_EQ(brRSSTriDist2(pnt, p2, &pa, &pb), 16.0 + 16.0 + 4.0);
+
+  // Two longest edges of equal length (T0 = T1): the segment is T2 T1, so it starts at T2, and a
+  // parallel segment is measured from there.
+  brVector tie[3] = {brVector(0, 0, 0), brVector(0, 0, 0), brVector(1, 0, 0)};
+  brVector line[3] = {brVector(-1, 1, 0), brVector(2, 1, 0), brVector(2, 1, 0)};
+  EXPECT_DOUBLE_EQ(brRSSTriDist2(tie, line, &pa, &pb), 1.0);
+  EXPECT_VEC_NEAR(pa, 1, 0, 0, 1e-12);
+  EXPECT_VEC_NEAR(pb, 1, 1, 0, 1e-12);
 }
 
 // A zero-length segment measures as its point, never NaN.

@@ -26,6 +26,7 @@
 #include "SgTransform.h"
 #include "SgTraverse.h"
 #include "SgViewpoint.h"
+#include "wingdi.h"
 #include "coin_test_util.h"
 #include "nodes_test_util.h"
 
@@ -337,4 +338,56 @@ TEST_F(RenderTest, DeletedTextureNodesSwitchTexturingOff)
             delete new SgPixelTexture();
         EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << (kind == 0 ? "ImageTexture" : "PixelTexture");
     }
+}
+
+// Text is drawn from display lists of the system font (the stock SYSTEM_FONT): every character
+// moves the raster position on by its width in that font, as the GDI measures it.
+TEST_F(RenderTest, TextIsDrawnInTheSystemFont)
+{
+    Scene s("Text { string [\"iW\" \".\"] }\n");
+    OurCamera();
+    glDisable(GL_DEPTH_TEST);
+    ASSERT_EQ(s.partition.Traverse(), 0);
+    GLfloat pos[4];
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, pos);
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    SIZE text{};
+    GetTextExtentPoint32A(dc, "iW.", 3, &text);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    EXPECT_EQ(pos[0], kSize / 2 + text.cx) << "the strings joined, from the origin in the middle";
+
+    // Each list by itself: the advance of its character, and ink no taller than the font's cell.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, kSize, 0, kSize, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    constexpr int kBaseline = 20;
+    for (char c : {'i', 'W', 'A', '.', 'M'}) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor3f(1, 1, 1);
+        glRasterPos2i(4, kBaseline);
+        glCallList(SgOGLControl::Current()->FontListBase() + static_cast<unsigned char>(c));
+        glGetFloatv(GL_CURRENT_RASTER_POSITION, pos);
+        SIZE one{};
+        GetTextExtentPoint32A(dc, &c, 1, &one);
+        EXPECT_EQ(pos[0] - 4, one.cx) << c;
+        glFinish();
+        Image image = ReadBack();
+        int highest = -1, lowest = kSize;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                if (image[(y * kSize + x) * 3] > 128) {
+                    highest = std::max(highest, y);
+                    lowest = std::min(lowest, y);
+                }
+        ASSERT_GE(highest, 0) << c << " draws something";
+        EXPECT_LT(highest, kBaseline + metrics.tmAscent) << c;
+        EXPECT_GE(lowest, kBaseline - metrics.tmDescent) << c;
+    }
+    DeleteDC(dc);
 }

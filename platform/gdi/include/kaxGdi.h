@@ -87,6 +87,10 @@ KAX_GDI_API KaxFontEngine* kaxGdiSetFontEngine(KaxFontEngine* engine);
 // The built-in engine, for use on its own (tests compare against it).
 KAX_GDI_API KaxFontEngine* kaxGdiDefaultFontEngine();
 
+// The face the text engine draws a font with (realised now if it was not yet); null for a handle
+// that is not a font or when no face can be had.
+KAX_GDI_API std::shared_ptr<KaxFontFace> kaxGdiFontFace(HFONT font);
+
 // Decodes the text bytes the way TextOutA does (UTF-8; a stray byte stands for itself).
 KAX_GDI_API std::vector<char32_t> kaxGdiDecodeText(const char* text, int bytes);
 

@@ -91,6 +91,13 @@ std::vector<char32_t> kaxGdiDecodeText(const char* text, int bytes)
     return out;
 }
 
+std::shared_ptr<KaxFontFace> kaxGdiFontFace(HFONT font)
+{
+    std::lock_guard<std::recursive_mutex> lock(gdiLock());
+    auto f = getObject<Font>(font, Kind::Font);
+    return f ? faceOf(*f) : nullptr;
+}
+
 KaxFontEngine* kaxGdiSetFontEngine(KaxFontEngine* e)
 {
     std::lock_guard<std::recursive_mutex> lock(gdiLock());

@@ -7,8 +7,8 @@
 void* kaxCurrentGLContext();
 
 // Builds `count` display lists starting at `listBase`, one per character code from `first`, each
-// drawing the character's bitmap at the raster position and advancing it, from the system's
-// monospace font. 0 on success, 1 when no font or no context is available (the lists are then empty
+// drawing the character's bitmap at the raster position and advancing it, from the GDI's system
+// font (the stock SYSTEM_FONT). 0 on success, 1 when no font is available (the lists are then empty
 // lists that only exist).
 int kaxBuildSystemFontLists(unsigned first, unsigned count, unsigned listBase);
 

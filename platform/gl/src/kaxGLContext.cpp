@@ -1,14 +1,14 @@
-// Current-context query over EGL and GLX, and bitmap font lists through fontconfig and FreeType.
+// Current-context query over EGL and GLX, and bitmap font lists from the GDI's system font.
 #include "kaxGLContext.h"
+
+#include "kaxGdi.h"
 
 #include <EGL/egl.h>
 #include <GL/gl.h>
 #include <GL/glx.h>
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
-#include <string>
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 void* kaxCurrentGLContext()
@@ -18,29 +18,6 @@ void* kaxCurrentGLContext()
     return glXGetCurrentContext();
 }
 
-namespace {
-std::string MonospaceFontFile()
-{
-    std::string file;
-    if (!FcInit())
-        return file;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("monospace"));
-    if (!pattern)
-        return file;
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-        FcChar8* path = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
-            file = reinterpret_cast<const char*>(path);
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    return file;
-}
-}
-
 int kaxBuildSystemFontLists(unsigned first, unsigned count, unsigned listBase)
 {
     // Every list exists afterwards, so that calling one never draws another list by accident.
@@ -48,43 +25,33 @@ int kaxBuildSystemFontLists(unsigned first, unsigned count, unsigned listBase)
         glNewList(listBase + i, GL_COMPILE);
         glEndList();
     }
-    std::string file = MonospaceFontFile();
-    FT_Library library = nullptr;
-    if (file.empty() || FT_Init_FreeType(&library))
+    // The system font as the GDI draws it; its character codes are the bytes TextOutA stands for.
+    std::shared_ptr<KaxFontFace> face = kaxGdiFontFace(static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
+    if (!face)
         return 1;
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, file.c_str(), 0, &face) || FT_Set_Pixel_Sizes(face, 0, 13)) {
-        if (face)
-            FT_Done_Face(face);
-        FT_Done_FreeType(library);
-        return 1;
-    }
     GLint unpack = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     std::vector<GLubyte> rows;
     for (unsigned i = 0; i < count; ++i) {
-        unsigned code = first + i;
-        if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO))
-            continue;
-        const FT_GlyphSlot g = face->glyph;
-        const FT_Bitmap& b = g->bitmap;
-        const int width = static_cast<int>(b.width), height = static_cast<int>(b.rows);
+        const char32_t code = first + i;
+        const int advance = face->Advance(code);
+        KaxGlyphImage g;
+        if (!face->Glyph(code, true, g))
+            g = KaxGlyphImage();
+        const int width = std::max(g.width, 0), height = std::max(g.height, 0);
         const int stride = (width + 7) / 8;
-        // glBitmap rows run bottom to top; FreeType's top to bottom.
+        // glBitmap rows run bottom to top, one bit a pixel, the leftmost in the high bit.
         rows.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), 0);
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < stride; ++x)
-                rows[static_cast<std::size_t>((height - 1 - y) * stride + x)] =
-                    b.buffer[y * b.pitch + x];
+            for (int x = 0; x < width; ++x)
+                if (g.coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] >= 128)
+                    rows[static_cast<std::size_t>((height - 1 - y) * stride + x / 8)] |= static_cast<GLubyte>(0x80 >> (x % 8));
         glNewList(listBase + i, GL_COMPILE);
-        glBitmap(width, height, static_cast<GLfloat>(-g->bitmap_left),
-                 static_cast<GLfloat>(height - g->bitmap_top), static_cast<GLfloat>(g->advance.x) / 64.0f, 0.0f,
-                 rows.empty() ? nullptr : rows.data());
+        glBitmap(width, height, static_cast<GLfloat>(-g.left), static_cast<GLfloat>(height - g.top),
+                 static_cast<GLfloat>(advance), 0.0f, rows.empty() ? nullptr : rows.data());
         glEndList();
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, unpack);
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
     return 0;
 }

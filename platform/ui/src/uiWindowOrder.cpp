@@ -38,6 +38,28 @@ std::vector<HWND> siblingsOf(HWND hwnd, Window* w)
     return p ? p->children : std::vector<HWND>{hwnd};
 }
 
+void placeAmongSiblings(std::vector<HWND>& siblings, HWND hwnd, HWND after)
+{
+    auto at = std::find(siblings.begin(), siblings.end(), hwnd);
+    if (at == siblings.end() || after == HWND_NOTOPMOST)
+        return;
+    std::vector<HWND> others(siblings.begin(), at);
+    others.insert(others.end(), at + 1, siblings.end());
+    size_t place;
+    if (after == HWND_TOP || after == HWND_TOPMOST)
+        place = 0;
+    else if (after == HWND_BOTTOM)
+        place = others.size();
+    else {
+        auto before = std::find(others.begin(), others.end(), after);
+        if (before == others.end())
+            return; // not a sibling: the order stays
+        place = size_t(before - others.begin()) + 1;
+    }
+    others.insert(others.begin() + long(place), hwnd);
+    siblings = std::move(others);
+}
+
 HWND neighbour(const std::vector<HWND>& list, HWND hwnd, int step)
 {
     auto it = std::find(list.begin(), list.end(), hwnd);
@@ -249,6 +271,11 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
         } else if (after == HWND_BOTTOM) {
             widget->Lower();
         }
+        // A child's place among its siblings is the order GetWindow walks and the dialog's Tab
+        // follows: the top is the first child, the bottom the last.
+        if (w->style & WS_CHILD)
+            if (Window* parent = findWindow(w->parent))
+                placeAmongSiblings(parent->children, hwnd, after);
     }
     if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE)) {
         wxPoint pos = widget->GetPosition();
