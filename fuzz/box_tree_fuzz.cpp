@@ -6,6 +6,7 @@
 
 #include "kaxObject.h"
 #include "kaxSerializer.h"
+#include "kaxShapeWarning.h"
 #include "kaxSimpleBox.h"
 #include "kaxStream.h"
 #include "kaxTextBufferIO.h"
@@ -15,7 +16,11 @@ namespace {
 
 kaxCoreKernel *Kernel()
 {
-    static kaxWin32CoreKernel *kernel = new kaxWin32CoreKernel();
+    static kaxWin32CoreKernel *kernel = [] {
+        // A repaired shape must not open a box that waits for a person.
+        kaxSetShapeWarning([](StrPtr const &, StrPtr const &) {});
+        return new kaxWin32CoreKernel();
+    }();
     return kernel;
 }
 

@@ -3,6 +3,7 @@
 // past the stream or the text, and a load that fails leaves the control usable.
 #include "LulopaneApp.h"
 #include "LulopaneCtrl.h"
+#include "kaxShapeWarning.h"
 #include "kaxSimpleBox.h"
 #include "kaxWin32CoreKernel.h"
 
@@ -13,7 +14,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // One control for the run: its kernel outlives every input, as a container's control does.
-    static CLulopaneCtrl* ctrl = CLulopaneCtrl::Create(&LulopaneApp().RefModuleLock());
+    // Repaired shapes must not open a box that waits for a person.
+    static CLulopaneCtrl* ctrl = [] {
+        kaxSetShapeWarning([](const StrPtr&, const StrPtr&) {});
+        return CLulopaneCtrl::Create(&LulopaneApp().RefModuleLock());
+    }();
     static IPersistStreamInit* persist = [] {
         IPersistStreamInit* p = nullptr;
         ctrl->InternalQueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&p));

@@ -88,6 +88,18 @@ size_t FailingWrite(void const *, size_t, size_t, std::FILE *)
 {
     return 0;
 }
+
+// The new-file flag of the process-wide cipher record at each write of an enciphered save
+// ('N' on, 'o' off), one letter per save however many writes it makes.
+std::string g_flagsAtWrite;
+size_t NotingWrite(void const *data, size_t size, size_t count, std::FILE *file)
+{
+    // Only enciphered saves write through here, and they run while the record exists.
+    char const flag = static_cast<kaxCipherOperator::CipherCode *>(gCreateChipherObj())->isNew ? 'N' : 'o';
+    if (g_flagsAtWrite.empty() || g_flagsAtWrite.back() != flag)
+        g_flagsAtWrite += flag;
+    return std::fwrite(data, size, count, file);
+}
 } // namespace
 
 TEST_F(Editor, StartsOnTheSceneNamedOnTheCommandLineAndDrawsIt)
@@ -398,6 +410,51 @@ TEST_F(Editor, ScenesSavedPlainAndEncipheredReopenTheSame)
     EXPECT_EQ(without_ids(ReadFile(again)), without_ids(ReadFile(plain)));
 }
 
+
+// The commands use the process-wide cipher record one at a time: Save As writes a new file
+// (a fresh record), Save clears the flag for the file it replaces, and every command deletes the
+// record, so a Save As or a Save after any other command finds the flag as it makes it.
+TEST_F(Editor, EachEncipheredSaveSeesTheNewFileFlagItsOwnCommandGives)
+{
+    ASSERT_TRUE(Start());
+    std::string const first = kaxtest::TestPath("first.kax"), second = kaxtest::TestPath("second.KAX");
+    FileAnswers files;
+    kaxCipherFile::SetWriteFunction(&NotingWrite);
+    // The record each command leaves behind: none, so the next one made is a new file's.
+    auto leftOver = [] {
+        bool const isNew = static_cast<kaxCipherOperator::CipherCode *>(gCreateChipherObj())->isNew;
+        gDeleteChipherObj();
+        return isNew;
+    };
+    struct Step {
+        char const *name;
+        std::function<void()> run;
+        char const *flags;
+    } const steps[] = {
+        {"save as", [&] { files.paths = {{first, 0}}; AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE_AS); }, "N"},
+        {"save", [&] { AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE); }, "o"},
+        {"save as after save", [&] { files.paths = {{second, 0}}; AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE_AS); }, "N"},
+        {"open", [&] { view->OpenScene(first.c_str()); }, ""},
+        {"save after open", [&] { AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE); }, "o"},
+        {"save as over a file",
+         [&] {
+             files.paths = {{second, 0}};
+             answers.queue = {IDYES};   // replace it
+             AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_SAVE_SCENE_AS);
+         },
+         "N"},
+    };
+    for (Step const &step : steps) {
+        SCOPED_TRACE(step.name);
+        g_flagsAtWrite.clear();
+        step.run();
+        EXPECT_EQ(g_flagsAtWrite, step.flags);
+        EXPECT_TRUE(leftOver());
+    }
+    kaxCipherFile::SetWriteFunction(nullptr);
+    EXPECT_EQ(view->GetScenePath(), second);
+    EXPECT_EQ(answers.texts.size(), 1u);   // only the replace question
+}
 
 TEST_F(Editor, SaveAsEnciphersKaxNamesAndRefusesReadOnlyFiles)
 {

@@ -6,6 +6,7 @@
 
 #include "kaxHandler.h"
 #include "kaxHostLink.h"
+#include "kaxShapeWarning.h"
 #include "kaxWin32EventGenerator.h"
 #include "kaxWin32Window.h"
 #ifdef KAX_HAVE_WGL
@@ -75,6 +76,12 @@ kaxHostLink win32_host_link()
     };
     return link;
 }
+
+// The shape reader's warning after it had to repair a shape: a task-modal box without owner.
+void show_shape_warning(StrPtr const &text, StrPtr const &caption)
+{
+    MessageBoxA(nullptr, text.data(), caption.data(), MB_OK | MB_TASKMODAL | MB_ICONWARNING);
+}
 #endif
 } // namespace
 
@@ -83,6 +90,9 @@ kaxWin32CoreKernel::kaxWin32CoreKernel()
     SetEventGenerator(createEventGenerator());
 #ifdef KAX_HAVE_WGL
     kaxSetHostLink(win32_host_link());
+    // A warning function the host installed itself stays.
+    if (kaxShapeWarningFunc const before = kaxSetShapeWarning(&show_shape_warning))
+        kaxSetShapeWarning(before);
 #endif
 }
 

@@ -21,6 +21,10 @@
 #include "kaxEvent.h"
 #include "kaxHandler.h"
 #include "kaxPopupMenu.h"
+#include "kaxSerializer.h"
+#include "kaxShape.h"
+#include "kaxStringTable.h"
+#include "kaxTextBufferIO.h"
 #include "kaxShapeUtil.h"
 #include "kaxSimpleView.h"
 #include "kaxUiToolkit.h"
@@ -439,4 +443,51 @@ TEST_F(RealWindow, ARefusedAttachKeepsThePaintingStateOfTheAttachedContext)
     EXPECT_TRUE(window->Detach());
     EXPECT_FALSE(window->IsPainting());
     EXPECT_EQ(wglGetCurrentContext(), nullptr);
+}
+
+namespace {
+// Records the message boxes instead of showing them.
+struct BoxRecorder : kaxui::Toolkit {
+    struct Box {
+        wxWindow *parent;
+        std::string text, caption;
+        long style;
+    };
+    std::vector<Box> boxes;
+    int messageBox(wxWindow *parent, std::string const &text, std::string const &caption, long style,
+                   char const *const *) override
+    {
+        boxes.push_back({parent, text, caption, style});
+        return wxID_OK;
+    }
+};
+} // namespace
+
+// Under the window kernel a shape that had to be repaired on reading is told in a warning box
+// without owner, with the kernel's texts; a sound shape shows none.
+TEST(WindowKernel, ARepairedShapeIsToldInAWarningBox)
+{
+    kaxWin32CoreKernel kernel;
+    BoxRecorder recorder;
+    kaxui::Toolkit *before = kaxui::setToolkit(&recorder);
+    auto read = [&](char const *shapeText) {
+        std::string const text = std::string("<SHAPE><DATA>") + shapeText + "\n</DATA></SHAPE>";
+        auto *io = new kaxTextBufferIO(StrPtr(text.c_str()));
+        io->Open();
+        kaxSerializer s(&kernel);
+        s.SetIO(io);   // the serializer owns it from here
+        s.ReadTag();
+        std::unique_ptr<kaxObject> shape(s.CreateObject());
+        return dynamic_cast<kaxShape *>(shape.get()) != nullptr;
+    };
+    EXPECT_TRUE(read("<KAS> Position { [0 0 0] [1 0 0] [0 1 0] } Material [1 1 1] Vertex { [0] [1] [2] } Object { [0 1 2] } </KAS>"));
+    EXPECT_TRUE(recorder.boxes.empty());
+    // Vertex 1 names a missing position.
+    EXPECT_TRUE(read("<KAS> Position { [0 0 0] [1 0 0] [0 1 0] } Material [1 1 1] Vertex { [0] [9] [2] } Object { [0 1 2] } </KAS>"));
+    kaxui::setToolkit(before);
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_EQ(recorder.boxes[0].parent, nullptr);
+    EXPECT_EQ(recorder.boxes[0].text, LoadResString(46).data());
+    EXPECT_EQ(recorder.boxes[0].caption, LoadResString(47).data());
+    EXPECT_NE(recorder.boxes[0].style & wxICON_WARNING, 0);
 }
