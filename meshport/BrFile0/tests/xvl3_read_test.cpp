@@ -850,7 +850,11 @@ TEST_F(SaxRead, EntityExpansionStaysWithinTimeAndMemory) {
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status)) << "the read did not end (signal " << WTERMSIG(status) << ")";
     ASSERT_EQ(n, static_cast<ssize_t>(sizeof got));
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer freed blocks wait in its quarantine and every block carries red
+    // zones, so the peak says nothing about the reader; the time bound and the refusals stand.
     EXPECT_LT(got[0], 48 * 1024) << "peak memory grew by " << got[0] << " kB";
+#endif
     if (r.fails) {
       EXPECT_EQ(got[1], 0) << "the read succeeded";
     }
