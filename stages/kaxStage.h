@@ -192,8 +192,13 @@ private:
     StrPtr M::onGetClassName() const { return StrPtr(NAME); }
 
 // The factory the kernel's class manager calls: "CreateInstanceOf" followed by the class name.
+// Out of memory it answers null; the box's own members may run out too, after its storage.
 #define KAX_STAGE_FACTORY(C)                                                                       \
     extern "C" __attribute__((visibility("default"))) kaxSimpleBox *CreateInstanceOf##C(kaxCoreKernel *kernel) \
     {                                                                                              \
-        return new (std::nothrow) C(kernel);                                                       \
+        try {                                                                                      \
+            return new C(kernel);                                                                  \
+        } catch (std::bad_alloc const &) {                                                         \
+            return nullptr;                                                                        \
+        }                                                                                          \
     }

@@ -16,6 +16,7 @@ endif()
 kax_add_test(lulospin_dialog_base_tests
   SOURCES
     tests/base_controls_tests.cpp
+    ${CMAKE_SOURCE_DIR}/testsupport/kaxAllocFail.cpp
   LIBS lulospinDialogs
   TIMEOUT 120
   WINDOWS)

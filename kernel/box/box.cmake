@@ -113,6 +113,7 @@ if(NOT KAX_FUZZ)
       tests/kernel_classmanager_tests.cpp
       tests/kernel_scene_tests.cpp
       tests/kernel_camera_tests.cpp
+      ${CMAKE_SOURCE_DIR}/testsupport/kaxAllocFail.cpp
     LIBS kaxBox
     DEFINES ${_kernel_test_defines})
   # Drawing and picking in an offscreen OpenGL context.

@@ -3,6 +3,7 @@
 // whole scenes written and read.
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "kaxCipherFile.h"
@@ -431,15 +432,23 @@ kaxSimpleBox *kaxCoreKernel::Load(char const *fileName, void *cipherObject, StrP
         return nullptr;
     if (cipherObject && kaxCipherFile::HasCipherName(fileName))
         return AsLoadedBox(gLoadByCipher(this, fileName, cipherObject, message));
-    kaxFile file;
-    file.SetPath(kaxPath(StrPtr(fileName)));
-    if (!file.Open("r"))
-        return nullptr;
+    kaxSimpleBox *box = nullptr;
     bool closed = false;
-    kaxSimpleBox *box = AsLoadedBox(kaxReadScene(this, file, &closed));
-    // What was read is kept, but the caller learns that the file is not whole, so that it is not
-    // saved over the whole one unawares.
-    if (box && !closed && message)
-        *message = LoadResString(kCutShortString);
+    // Out of memory while the file is opened fails the load as the read itself does.
+    try {
+        kaxFile file;
+        file.SetPath(kaxPath(StrPtr(fileName)));
+        if (!file.Open("r"))
+            return nullptr;
+        box = AsLoadedBox(kaxReadScene(this, file, &closed));
+        // What was read is kept, but the caller learns that the file is not whole, so that it
+        // is not saved over the whole one unawares.
+        if (box && !closed && message)
+            *message = LoadResString(kCutShortString);
+    } catch (std::bad_alloc const &) {
+        if (box)
+            box->Destroy();
+        return nullptr;
+    }
     return box;
 }

@@ -24,7 +24,7 @@ kax_add_test(cipher_tests
   LIBS kaxCipher
   DEFINES CIPHER_TEST_DATA_DIR="${CMAKE_CURRENT_LIST_DIR}/tests/data")
 kax_add_test(cipher_scene_tests
-  SOURCES tests/cipher_scene_test.cpp
+  SOURCES tests/cipher_scene_test.cpp ${CMAKE_SOURCE_DIR}/testsupport/kaxAllocFail.cpp
   LIBS kaxCipher)
 
 find_package(ZLIB)

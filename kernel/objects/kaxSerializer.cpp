@@ -1759,7 +1759,12 @@ bool kaxSerializer::ReadTag()
     if (!next_tag(begin, end))
         return drop_current();
     kaxStackElement *e = new_element();
-    split_tag(begin, end, *e);
+    try {
+        split_tag(begin, end, *e);
+    } catch (...) {
+        delete e; // out of memory in its tag: freed without asking for more
+        throw;
+    }
     recycle(m_current);
     m_current = e;
     return true;

@@ -16,7 +16,7 @@ list(APPEND KAX_KERNEL_MODULES kaxWin32)
 
 if(NOT KAX_FUZZ)
   kax_add_test(window_tests
-    SOURCES tests/window_event_tests.cpp
+    SOURCES tests/window_event_tests.cpp ${CMAKE_SOURCE_DIR}/testsupport/kaxAllocFail.cpp
     LIBS kaxWin32)
 endif()
 

@@ -578,13 +578,20 @@ brFileXVL3SaxRead::brFileXVL3SaxRead(brArray<int> *userNums, brArray<brArray<cha
   if (userNums) userNums->Clear();
   if (userTexts) userTexts->Clear();
   for (auto &c : m_registry) c = nullptr;
-  try {
-    brSaxRegisterBuiltins(this);
-  } catch (...) {
+  auto release = [this] {
     for (auto &c : m_registry) {
       delete c;
       c = nullptr;
     }
+  };
+  try {
+    brSaxRegisterBuiltins(this);
+  } catch (std::bad_alloc const &) {
+    // A context that cannot have its handlers is a read out of memory, as in the parse.
+    release();
+    throw brErrNoMemory(kSrc, 461);
+  } catch (...) {
+    release();
     throw;
   }
 }

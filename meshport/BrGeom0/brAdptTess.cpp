@@ -60,21 +60,24 @@ void brAdptNode::Join(brAdptNode *second) {
 
 // ---- span queue ------------------------------------------------------------------
 
-brAdptQueue::brAdptQueue() : m_ring(100, nullptr), m_head(0), m_count(0) {}
+brAdptQueue::brAdptQueue() : m_ring(100), m_head(0), m_count(0) {
+  for (int i = 0; i < 100; i++) m_ring[i] = nullptr;
+}
 
 int brAdptQueue::BackIndex() {
-  int size = static_cast<int>(m_ring.size());
+  int size = m_ring.Size();
   if (m_count >= size) {
     // Entries before the head move behind the old end so the live ones stay in ring order.
     if (size > (1 << 29)) throw brErrNoMemory(kSrc, kLineSplit);
     try {
-      m_ring.resize(static_cast<std::size_t>(size) * 2, nullptr);
-    } catch (std::bad_alloc const &) {
+      m_ring.Resize(size * 2);  // unchanged when refused
+    } catch (brErrNoMemory const &) {
       throw brErrNoMemory(kSrc, kLineSplit);
     }
+    for (int i = size; i < size * 2; i++) m_ring[i] = nullptr;
     for (int i = 0; i < m_head; i++) {
-      m_ring[static_cast<std::size_t>(size + i)] = m_ring[static_cast<std::size_t>(i)];
-      m_ring[static_cast<std::size_t>(i)] = nullptr;
+      m_ring[size + i] = m_ring[i];
+      m_ring[i] = nullptr;
     }
     size *= 2;
   }
@@ -84,7 +87,7 @@ int brAdptQueue::BackIndex() {
 
 void brAdptQueue::Push(brAdptNode *n) {
   int i = BackIndex();
-  m_ring[static_cast<std::size_t>(i)] = n;
+  m_ring[i] = n;
   ++m_count;
 }
 
@@ -94,14 +97,14 @@ int brAdptQueue::AddPair(brAdptNode *a, brAdptNode *b) {
     PushPair(a, b);
     return 1;
   }
-  int size = static_cast<int>(m_ring.size());
+  int size = m_ring.Size();
   for (int k = 0; k + 1 < m_count; k += 2) {
     int i = (m_head + k) % size, j = (m_head + k + 1) % size;
-    if (m_ring[static_cast<std::size_t>(i)] == a && m_ring[static_cast<std::size_t>(j)] == b) return 0;
+    if (m_ring[i] == a && m_ring[j] == b) return 0;
   }
   int last = (m_head + m_count - 2) % size, next = (m_head + m_count - 1) % size;
-  m_ring[static_cast<std::size_t>(last)] = a;
-  m_ring[static_cast<std::size_t>(next)] = b;
+  m_ring[last] = a;
+  m_ring[next] = b;
   PushPair(a, b);
   return 1;
 }
@@ -111,9 +114,9 @@ void brAdptQueue::Front(brAdptNode **a, brAdptNode **b) const {
     *a = *b = nullptr;
     return;
   }
-  int size = static_cast<int>(m_ring.size());
-  *a = m_ring[static_cast<std::size_t>(m_head)];
-  *b = m_ring[static_cast<std::size_t>(m_head + 1 < size ? m_head + 1 : 0)];
+  int size = m_ring.Size();
+  *a = m_ring[m_head];
+  *b = m_ring[m_head + 1 < size ? m_head + 1 : 0];
 }
 
 void brAdptQueue::Back(brAdptNode **a, brAdptNode **b) {
@@ -121,13 +124,13 @@ void brAdptQueue::Back(brAdptNode **a, brAdptNode **b) {
     *a = *b = nullptr;
     return;
   }
-  int i = BackIndex(), size = static_cast<int>(m_ring.size());
-  *a = m_ring[static_cast<std::size_t>((i - 2 + size) % size)];
-  *b = m_ring[static_cast<std::size_t>((i - 1 + size) % size)];
+  int i = BackIndex(), size = m_ring.Size();
+  *a = m_ring[(i - 2 + size) % size];
+  *b = m_ring[(i - 1 + size) % size];
 }
 
 void brAdptQueue::Remove(brAdptNode *n) {
-  int size = static_cast<int>(m_ring.size());
+  int size = m_ring.Size();
   for (int k = 0; k < m_count; k++) {
     std::size_t i = static_cast<std::size_t>((m_head + k) % size);
     if (m_ring[i] == n) {
@@ -140,11 +143,11 @@ void brAdptQueue::Remove(brAdptNode *n) {
 
 void brAdptQueue::PopPair() {
   if (m_count <= 0) return;
-  int size = static_cast<int>(m_ring.size());
-  Remove(m_ring[static_cast<std::size_t>(m_head)]);
+  int size = m_ring.Size();
+  Remove(m_ring[m_head]);
   m_head = m_head + 1 < size ? m_head + 1 : 0;
   if (m_count > 0) {
-    Remove(m_ring[static_cast<std::size_t>(m_head)]);
+    Remove(m_ring[m_head]);
     m_head = m_head + 1 < size ? m_head + 1 : 0;
   }
   if (m_count <= 0) {

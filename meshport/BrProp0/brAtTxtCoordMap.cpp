@@ -309,7 +309,7 @@ brAtTxtCoordMap::Warp brAtTxtCoordMap::FitWarp(int n, double a, double const *x,
     w.y = brArray<double>(y, n);
     w.ws.Resize(n);
     w.wt.Resize(n);
-  } catch (std::bad_alloc const &) {
+  } catch (brErrNoMemory const &) {
     throw brErrNoMemory(kSrc, kLineWeights);
   }
   brSparMat K(n);
@@ -443,7 +443,8 @@ void brAtTxtCoordMap::ClearFaces(brArray<brFace *> const &faces) {
   for (int i = 0; i < faces.Size(); i++) ClearFace(faces[i], 1);
 }
 
-void brAtTxtCoordMap::MapRegion(brArray<brFace *> const &faces, brArray<brEdSeq> &chains, brBound &bound, int) {
+void brAtTxtCoordMap::MapRegion(brArray<brFace *> const &faces, brArray<brEdSeq> &chains, brBound &bound,
+                                int) try {
   brPropOp *op = brPropOp::Cur();
   if (!op) return;
   double tol = Tol();
@@ -480,11 +481,10 @@ void brAtTxtCoordMap::MapRegion(brArray<brFace *> const &faces, brArray<brEdSeq>
       if (inRegion.insert((*l)[i]).second) region.Insert((*l)[i], -1);
 
   std::vector<brEdge *> sprung;
-  brArray<brEdge *> sprungArr;
+  // Asks for no storage: it also runs when the storage ran out.
   auto cleanup = [&]() {
-    sprungArr.Clear();
-    for (brEdge *e : sprung) sprungArr.Insert(e, -1);
-    ClearWork(&sprungArr, &region, nullptr);
+    for (brEdge *e : sprung) e->DelAttr(kSpring, 0);
+    ClearWork(nullptr, &region, nullptr);
   };
   try {
     // Given coordinates: the first met at a vertex is the vertex's.
@@ -493,8 +493,12 @@ void brAtTxtCoordMap::MapRegion(brArray<brFace *> const &faces, brArray<brEdSeq>
       brVector c = op->GetTxtCrd(h);
       brVertex *v = h->HfVx();
       if (c.Z() != 0.0 || !v || GetVec(v, kGiven, nullptr)) return;
+      // In the region before it is marked, so that the clean-up finds the mark.
+      if (!inRegion.count(v)) {
+        region.Insert(v, -1);
+        inRegion.insert(v);
+      }
       SetVec(v, kGiven, c);
-      if (!inRegion.count(v) && inRegion.insert(v).second) region.Insert(v, -1);
       given++;
     });
     ForRegionHalves(faces, [&](brHalf *h) {
@@ -648,6 +652,9 @@ void brAtTxtCoordMap::MapRegion(brArray<brFace *> const &faces, brArray<brEdSeq>
     throw;
   }
   cleanup();
+} catch (std::bad_alloc const &) {
+  // The region's lists fail as the kernel's arrays do.
+  throw brErrNoMemory(brArrayImpl::kSrc, brArrayImpl::kLineAny);
 }
 
 namespace {
@@ -666,7 +673,7 @@ bool HoldsTextureMapping(brShell *shell) {
 
 }  // namespace
 
-void brAtTxtCoordMap::UpdateShell(brShell *shell) {
+void brAtTxtCoordMap::UpdateShell(brShell *shell) try {
   brPropOp *op = brPropOp::Cur();
   if (!shell || !op) return;
   if (!HoldsTextureMapping(shell)) return;
@@ -775,4 +782,6 @@ void brAtTxtCoordMap::UpdateShell(brShell *shell) {
       });
     if (broken) fail();
   }
+} catch (std::bad_alloc const &) {
+  throw brErrNoMemory(brArrayImpl::kSrc, brArrayImpl::kLineAny);
 }

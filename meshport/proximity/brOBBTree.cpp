@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "brBVTree.h"
@@ -421,7 +422,7 @@ brBndVol *brOBBRSSTriList::MakeVolume() {
 }
 
 brOBBFaceSet::brOBBFaceSet(brArray<brFace *> const &faces, brMatrix const &m, int mode, int count,
-                           double tol, int kind)
+                           double tol, int kind) try
     : type(kind), mesh(nullptr) {
   brArray<brFace *> used;
   for (int i = 0; i < faces.Size(); i++)
@@ -500,6 +501,9 @@ brOBBFaceSet::brOBBFaceSet(brArray<brFace *> const &faces, brMatrix const &m, in
   // Every point of the polygon set, also those of triangles left out.
   mesh->FitBox(tris, true, fit);
   owned.release();
+} catch (std::bad_alloc const &) {
+  // The work lists fail as the kernel's arrays do.
+  throw brErrNoMemory(brArrayImpl::kSrc, brArrayImpl::kLineAny);
 }
 
 brOBBFaceSet::brOBBFaceSet(brArray<int> const &list, brOBBFaceSet const &parent)

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "kaxAllocFail.h"
 #include "kaxBoolean.h"
 #include "kaxClassManager.h"
 #include "kaxColor.h"
+#include "kaxDLL.h"
 #include "kaxLegacySimpleSceneBox.h"
 #include "kaxLight.h"
 #include "kaxMatrix44.h"
@@ -329,3 +333,43 @@ TEST_F(Stages, ScenesReadBackShowTheirStoredBackground)
 }
 
 } // namespace
+
+// Each stage's factory, as the class manager finds it in the library, with the first, second, ...
+// heap allocation refused: null, never an exception out of the plug-in.
+TEST_F(Stages, FactoriesAnswerNullWhenMemoryRunsOut)
+{
+    using Factory = kaxSimpleBox *(*)(kaxCoreKernel *);
+    for (Stage const &stage : kStages) {
+        Make(stage.name); // the library is loaded
+        kaxDLL *const *dll = kaxCoreKernel::RefClassManager().RefClassCatalogue().Find(NCRegularStrPtr(StrPtr(stage.name)));
+        ASSERT_TRUE(dll && *dll) << stage.name;
+        auto factory = reinterpret_cast<Factory>(
+            GetProcAddress((*dll)->RefHInstance(), ("CreateInstanceOf" + std::string(stage.name)).c_str()));
+        ASSERT_NE(factory, nullptr) << stage.name;
+        std::set<std::string> seen;
+        std::string last;
+        kaxSimpleBox *box = nullptr;
+        KaxSweep(
+            KaxAlloc::Heap, [&] { box = nullptr; },
+            [&] {
+                try {
+                    box = factory(&kernel);
+                    last = box ? "made" : "null";
+                } catch (std::bad_alloc const &) {
+                    last = "std::bad_alloc";
+                } catch (...) {
+                    last = "another error";
+                }
+            },
+            [&](long n) {
+                if (box)
+                    made.push_back(box);
+                if (n)
+                    seen.insert(last);
+            });
+        std::string r;
+        for (auto const &x : seen)
+            r += (r.empty() ? "" : "; ") + x;
+        EXPECT_EQ(r, "null") << stage.name;
+    }
+}

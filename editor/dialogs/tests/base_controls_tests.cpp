@@ -6,6 +6,7 @@
 #include "RichSlider.h"
 
 #include "afxcmn.h"
+#include "kaxAllocFail.h"
 #include "kaxUiToolkit.h"
 
 #include <gtest/gtest.h>
@@ -381,6 +382,21 @@ TEST(MaskedImageList, LoadsBothBitmapsOrNone)
     EXPECT_EQ(dc.GetPixel(2, 2), RGB(0, 0, 255));
     EXPECT_EQ(dc.GetPixel(1, 1), RGB(0, 255, 0));
     dc.SelectObject(old);
+}
+
+TEST(MaskedImageList, ACellWithoutMemoryIsRefused)
+{
+    MaskedImageList list;
+    ASSERT_TRUE(list.AddCell(4, 4, 0, 0));
+    bool added = true;
+    {
+        KaxFailNth fail(KaxAlloc::Heap, 1);  // the list's growth
+        added = list.AddCell(4, 4, 4, 0);
+    }
+    EXPECT_FALSE(added);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_TRUE(list.AddCell(4, 4, 4, 0));
+    EXPECT_EQ(list.Count(), 2);
 }
 
 TEST(LoadAppString, TextsOfTheStringTable)

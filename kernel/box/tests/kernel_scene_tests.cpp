@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "kaxAllocFail.h"
 #include "kaxCipher.h"
 #include "kaxCipherFile.h"
 #include "kaxNumber.h"
@@ -355,4 +359,44 @@ TEST_F(Scenes, RunningOutOfMemoryFailsTheLoadAlone)
         EXPECT_EQ(code, 0) << path;
     }
     fs::remove(plain);
+}
+
+// Out of memory anywhere in a load (the file, the text, the boxes and their slots): the load
+// answers null or the whole tree; nothing escapes, nothing half-read is handed back.
+TEST_F(Scenes, RunningOutOfMemoryFailsTheLoadOrReadsTheWholeTree)
+{
+    std::string const path = DataPath("tree.kac"), again = DataPath("again.kac");
+    kaxSimpleBox *tree = MakeTree();
+    ASSERT_TRUE(kernel.Save(tree, path.c_str(), false, nullptr));
+    // The text without the ID attributes, which are addresses.
+    auto text = [](std::string const &file) { return std::regex_replace(ReadText(file), std::regex(" ID=\"[^\"]*\""), ""); };
+    std::string const whole = text(path);
+    std::set<std::string> seen;
+    std::string last;
+    kaxSimpleBox *loaded = nullptr;
+    KaxSweep(
+        KaxAlloc::Heap, [&] { loaded = nullptr; },
+        [&] {
+            try {
+                loaded = kernel.Load(path.c_str(), nullptr, nullptr);
+                last = "null";
+            } catch (std::bad_alloc const &) {
+                last = "std::bad_alloc";
+            } catch (...) {
+                last = "another error";
+            }
+        },
+        [&](long n) {
+            if (loaded) {
+                last = kernel.Save(loaded, again.c_str(), false, nullptr) && text(again) == whole ? "whole" : "part";
+                loaded->Destroy();
+            }
+            if (n)
+                seen.insert(last);
+        });
+    std::string r;
+    for (auto const &x : seen)
+        r += (r.empty() ? "" : "; ") + x;
+    EXPECT_EQ(r, "null; whole");
+    tree->Destroy();
 }

@@ -2,6 +2,7 @@
 // failure message. Value objects stand in for boxes: the serializer makes them without a kernel.
 #include "kaxCipher.h"
 #include "kaxCipherScene.h"
+#include "kaxAllocFail.h"
 #include "kaxList.h"
 #include "kaxNumber.h"
 #include "kaxString.h"
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -130,3 +132,72 @@ TEST_F(CipherSceneTest, ThawReadsACompressedText)
 }
 
 } // namespace
+
+// Out of memory part-way: a save fails and leaves the earlier file as it was (no stray file), and
+// an enciphered read fails whole (null) or reads the whole scene; nothing escapes.
+TEST_F(CipherSceneTest, RunningOutOfMemoryKeepsFilesAndReadsWhole)
+{
+    kaxList other;
+    other.Add(kaxString(StrPtr("another scene")));
+    for (bool cipher : {false, true}) {
+        SCOPED_TRACE(cipher ? "enciphered" : "plain");
+        char const *name = cipher ? "scene.kax" : "scene.txt";
+        const std::string path = Path(name);
+        ASSERT_TRUE(kaxSaveScene(nullptr, &other, Path("new").c_str(), cipher));
+        ASSERT_TRUE(kaxSaveScene(nullptr, &scene_, Path(name).c_str(), cipher));
+        const std::vector<uint8_t> before = ReadFile(name);
+        const auto files = std::distance(fs::directory_iterator(folder_), fs::directory_iterator());
+        std::set<std::string> saves, reads;
+        bool saved = false;
+        KaxSweep(
+            KaxAlloc::Heap, [] {},
+            [&] {
+                try {
+                    saved = kaxSaveScene(nullptr, &other, path.c_str(), cipher);
+                } catch (...) {
+                    saved = false;
+                    saves.insert("escaped");
+                }
+            },
+            [&](long n) {
+                if (!n)
+                    return;
+                std::vector<uint8_t> now = ReadFile(name);
+                // An enciphered file differs on every save: its length tells the scene.
+                bool old = cipher ? now.size() == before.size() : now == before;
+                bool fresh = cipher ? now.size() == ReadFile("new").size() : now == ReadFile("new");
+                saves.insert(std::string(saved ? "true " : "false ") + (old ? "old" : fresh ? "new" : "broken"));
+                if (!old)
+                    ASSERT_TRUE(kaxSaveScene(nullptr, &scene_, Path(name).c_str(), cipher));
+                EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), files) << n;
+            });
+        std::string w;
+        for (auto const &x : saves)
+            w += (w.empty() ? "" : "; ") + x;
+        EXPECT_EQ(w, "false old");
+        ASSERT_TRUE(kaxSaveScene(nullptr, &scene_, path.c_str(), cipher)); // the last run saved the other
+
+        if (!cipher)
+            continue; // the plain read is the kernel's Load, run with the kernel's scene tests
+        kaxObject *read = nullptr;
+        void *record = gCreateChipherObj();
+        KaxSweep(
+            KaxAlloc::Heap, [&] { read = nullptr; },
+            [&] {
+                try {
+                    read = gLoadByCipher(nullptr, path.c_str(), record, nullptr);
+                } catch (...) {
+                    reads.insert("escaped");
+                }
+            },
+            [&](long n) {
+                if (n)
+                    reads.insert(!read ? "null" : *read == scene_ ? "whole" : "part");
+                delete read;
+            });
+        std::string r;
+        for (auto const &x : reads)
+            r += (r.empty() ? "" : "; ") + x;
+        EXPECT_EQ(r, "null; whole");
+    }
+}

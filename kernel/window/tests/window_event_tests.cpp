@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
+#include <set>
+#include <string>
 
 #include "kaxCommonSceneBox.h"
 #include "kaxWin32CoreKernel.h"
 #include "kaxWin32EventGenerator.h"
 #include "kaxWindow.h"
+#include "kaxAllocFail.h"
 
 namespace {
 
@@ -131,4 +135,62 @@ TEST_F(Events, OtherMessagesBecomeTheirEvents)
         EXPECT_EQ(sys.GetMessageID(), id);
         EXPECT_EQ(static_cast<LPARAM const *>(sys.GetParams())[1], 4);
     }
+}
+
+namespace {
+
+// The kernel's creators, reachable from a test.
+struct OpenKernel : kaxWin32CoreKernel {
+    using kaxWin32CoreKernel::createEventGenerator;
+    using kaxWin32CoreKernel::createWindow;
+};
+
+// Every outcome of `make` with the first, second, ... heap allocation refused: "null", "made"
+// (the object is deleted again) or what escaped.
+template <class Make> std::string Outcomes(Make make)
+{
+    std::set<std::string> seen;
+    std::string last;
+    KaxSweep(
+        KaxAlloc::Heap, [] {},
+        [&] {
+            try {
+                auto *made = make();
+                last = made ? "made" : "null";
+                delete made;
+            } catch (std::bad_alloc const &) {
+                last = "std::bad_alloc";
+            } catch (...) {
+                last = "another error";
+            }
+        },
+        [&](long n) {
+            if (n)
+                seen.insert(last);
+        });
+    std::string r;
+    for (auto const &x : seen)
+        r += (r.empty() ? "" : "; ") + x;
+    return r;
+}
+
+} // namespace
+
+// Out of memory, a window, an event generator or an event is null: nothing escapes.
+TEST_F(Events, CreatorsAnswerNullWhenMemoryRunsOut)
+{
+    OpenKernel open;
+    EXPECT_EQ(Outcomes([&] { return open.createWindow(); }), "null");
+    EXPECT_EQ(Outcomes([&] { return open.createEventGenerator(); }), "null");
+    kaxBoxMessageInfo info(1, nullptr);
+    struct Message {
+        UINT id;
+        WPARAM w;
+        LPARAM l;
+    } const messages[] = {{WM_PAINT, 0, 0},         {WM_KEYDOWN, 'Q', 0}, {WM_KEYUP, 'Q', 0},
+                          {WM_CHAR, 'a', 0},        {WM_TIMER, 5, 0},
+                          {WM_APP, reinterpret_cast<WPARAM>(scene), reinterpret_cast<LPARAM>(&info)},
+                          {WM_MOUSEMOVE, 0, MAKELPARAM(10, 20)}, {0x0005u, 3, 4}};
+    for (Message const &m : messages)
+        EXPECT_EQ(Outcomes([&] { return Convert(m.id, m.w, m.l).release(); }), "null") << m.id;
 }

@@ -12,6 +12,7 @@
 
 #include "brError.h"
 #include "brFileXVL.h"
+#include "brFileXVL3.h"
 #include "brFileXVL3SaxRead.h"
 #include "brKernelObj.h"
 #include "brModel.h"
@@ -37,6 +38,7 @@ char const kPaint[] =
 struct Readers {
   brFileXVL3SaxRead xvl3{nullptr, nullptr};
   brFileXVL vrml;
+  brFileXVL3Sax sax;  // makes a reading context of its own for each read
 };
 
 struct Row {
@@ -126,6 +128,12 @@ TEST(FileNoMemory, ReadSites) {
       // A file read: the carry-over buffer, the base64 tables, the title and a binary attribute.
       {{"XVL3 file, heap", KaxAlloc::Heap, nullptr, [&](brModel *, Readers &r) { return ReadXvl3File(r.xvl3, titled); }, nullptr},
        {"brFileXVL3SaxRead:700", "brFileXVL3Impl:40", "brSaxAttr:90"},
+       {"std::bad_alloc"}},
+      // The file reader's own road: the reading context (its element handlers) is made inside.
+      {{"XVL3 file through the reader", KaxAlloc::Heap, nullptr,
+        [&](brModel *, Readers &r) { return r.sax.ReadModel(nullptr, titled.c_str(), 1, nullptr, nullptr, nullptr, nullptr, nullptr); },
+        nullptr},
+       {"brFileXVL3SaxRead:461"},
        {"std::bad_alloc"}},
       {{"XVL3 file, arrays", KaxAlloc::Array, nullptr, [&](brModel *, Readers &r) { return ReadXvl3File(r.xvl3, titled); }, nullptr},
        {"brSaxElemAttribute:200"},

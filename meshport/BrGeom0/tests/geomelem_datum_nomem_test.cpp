@@ -25,6 +25,14 @@ template <class D> std::string Record(D const &d) {
   return s;
 }
 
+// Eight spans tested one by one: the curve is bent enough that most of them split.
+void CurveDivision(brCvBez3 const &bez) {
+  brArray<double> t;
+  brArray<brVector> p;
+  bez.PllnDiv(&t, &p, 0, -9, 1e-4);
+  ASSERT_GT(t.Size(), 4);
+}
+
 TEST_F(DatumNoMemoryTest, RecordCopyAndDivisionSites) {
   brVector const arc[4] = {brVector(0, 0, 0), brVector(1, 2, 0), brVector(3, 2, 1), brVector(4, 0, 0)};
   brCvBez3 bez(arc, 0);
@@ -52,20 +60,26 @@ TEST_F(DatumNoMemoryTest, RecordCopyAndDivisionSites) {
   } const rows[] = {
       {"curve record", KaxAlloc::Heap, [&] { std::free(bez.Print(1, nullptr)); }, "brCvBez3:112"},
       {"patch record", KaxAlloc::Heap, [&] { std::free(greg.Print(0, nullptr)); }, "brSfGreg3:420"},
-      // The sampling's nodes: a grid node; the first two nodes of a curve are the pool's own, and
-      // the arrays report as the arrays do.
-      {"curve division", KaxAlloc::Pool,
-       [&] {
-         brArray<double> t;
-         bez.PllnDiv(&t, nullptr, 0, 0, 1e-4);
-       },
-       "..\\BrBase0\\brArray.h:131; brMemory.cpp:148"},
+      // The sampling's nodes: the first two nodes of a curve are the pool's own, a node for a
+      // split span is the division's, and the arrays report as the arrays do.
+      {"curve division", KaxAlloc::Pool, [&] { CurveDivision(bez); },
+       "..\\BrBase0\\brArray.h:131; ..\\BrBase0\\brArray.h:152; brAdptTess:453; brMemory.cpp:148"},
+      // The span queue's ring is a pointer array: its storage is refused as the array's.
+      {"curve division, arrays", KaxAlloc::Array, [&] { CurveDivision(bez); },
+       "..\\BrBase0\\brArray.h:131; ..\\BrBase0\\brArray.h:152"},
+      {"curve division, heap", KaxAlloc::Heap, [&] { CurveDivision(bez); }, "..\\BrBase0\\brArray.h:152"},
       {"patch division", KaxAlloc::Pool,
        [&] {
          int nu = 0, nv = 0;
          greg.GridDiv(&nu, &nv, nullptr, nullptr, nullptr, 0, 0, 1e-3, 0);
        },
        "..\\BrBase0\\brArray.h:131; ..\\BrBase0\\brArray.h:152; brAdptTess:487"},
+      {"patch division, heap", KaxAlloc::Heap,
+       [&] {
+         int nu = 0, nv = 0;
+         greg.GridDiv(&nu, &nv, nullptr, nullptr, nullptr, 0, 0, 1e-3, 0);
+       },
+       "..\\BrBase0\\brArray.h:152"},
   };
   for (auto const &r : rows)
     EXPECT_EQ(RefusedSites<brErrNoMemory>(r.which, r.op, unchanged), r.expect) << r.what;

@@ -49,6 +49,20 @@ TEST_F(PropNoMemoryTest, RecordAndTableSites) {
     EXPECT_EQ(seen, "brPropData:185") << text;
   }
 
+  // A record's attribute whose encoding cannot be had: the attribute's own encoder reports it
+  // before it could hand the record an empty buffer.
+  {
+    brMaterial withAttr = Mtl("noted");
+    brPtr<brAtData> a(new brAtInt("_+Stored"));
+    int v = 42;
+    a->SetData(&v, 1);
+    withAttr.SetPropAttr(a);
+    std::vector<char> buf(static_cast<std::size_t>(withAttr.EncodeSize()));
+    KaxFailNth fail(KaxAlloc::Heap, 1);
+    seen = ErrorSite<brErrNoMemory>([&] { withAttr.Encode(1, buf.data(), static_cast<int>(buf.size())); });
+  }
+  EXPECT_EQ(seen, "brAtData:2120");
+
   // A table's encoding buffer.
   brAtPropTab<brMaterial> tab("M!MtlTab");
   brMaterial two[] = {Mtl("a"), Mtl("b")};

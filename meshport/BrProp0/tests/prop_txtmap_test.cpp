@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "../../BrModel0/tests/model_fixture.h"
 #include "prop_test_env.h"
 #include "brAtTxtCoordMap.h"
+#include "brError.h"
+#include "brFcSet.h"
 #include "brGeomElem.h"
 #include "brModel.h"
 #include "brPropOp.h"
+#include "kaxAllocFail.h"
 
 namespace {
 
@@ -84,6 +89,15 @@ protected:
       if (!found && Pos(h).IsSame(p, 1e-9)) found = h;
     });
     return found;
+  }
+
+  // How many work attributes are left on the vertices and edges.
+  static int WorkLeft(brShell *s) {
+    int n = 0;
+    for (brVertex *v = s->TopVx(); v; v = v->NextVx())
+      for (char const *a : {"V%TCMSTV", "V%TCMUVV", "V%TCMVVI"}) n += v->FindAttr(a) ? 1 : 0;
+    for (brEdge *e = s->TopEd(); e; e = e->NextEd()) n += e->FindAttr("E%TCMSPR") ? 1 : 0;
+    return n;
   }
 
   // No work attribute is left on any vertex or edge.
@@ -434,4 +448,106 @@ TEST_F(TxtMapTest, PlateWithAHoleIsMappedThroughItsHoleLinks) {
   });
   EXPECT_EQ(n, 16);
   NoWork(s);
+}
+
+namespace {
+
+class TxtMapNoMemoryTest : public TxtMapTest {
+protected:
+  // A 2 x 2 grid given at its four outer corners: every work array of the map is needed.
+  brShell *GivenGrid() {
+    brShell *s = Grid(2);
+    Texture(s, 1, false);
+    for (brVector p : {brVector(0, 0, 0), brVector(2, 0, 0), brVector(0, 2, 0), brVector(2, 2, 0)})
+      Corners(s, [&](brFace *, brHalf *h) {
+        if (Pos(h).IsSame(p, 1e-9)) op->SetTxtCrd(h, brVector(p.X() / 2, p.Y() / 2, 0));
+      });
+    return s;
+  }
+
+  // Each outcome once, sorted: the site of a memory error, "std::bad_alloc", "another error",
+  // "no error", each followed by what `left` says of the shell after the run.
+  template <class Op, class Left>
+  std::string Outcomes(KaxAlloc kind, Op op, Left left) {
+    std::set<std::string> seen;
+    std::string last;
+    brShell *s = nullptr;
+    KaxSweep(
+        kind, [&] { s = GivenGrid(); },
+        [&] {
+          try {
+            op(s);
+            last = "no error";
+          } catch (brErrNoMemory const &e) {
+            last = std::string(e.File()) + ":" + std::to_string(e.Line());
+          } catch (std::bad_alloc const &) {
+            last = "std::bad_alloc";
+          } catch (...) {
+            last = "another error";
+          }
+        },
+        [&](long n) {
+          if (n) seen.insert(last + left(s));
+        });
+    std::string r;
+    for (auto const &x : seen) r += (r.empty() ? "" : "; ") + x;
+    return r;
+  }
+};
+
+}  // namespace
+
+// The region's own map: each work array refused names its line; no work attribute stays behind.
+TEST_F(TxtMapNoMemoryTest, WorkArraysNameTheirLines) {
+  auto map = [&](brShell *s) {
+    brArray<brFace *> R;
+    brFcSet set;
+    for (brFace *f = s->TopFc(); f; f = f->NextFc())
+      if (op->GetTxtIdx(f, nullptr) >= 1) R.Insert(f, -1), set.Insert(f, -1);
+    brArray<brEdSeq> chains = set.EdSeqs(0);
+    brBound bound = chains[0].Bound();
+    Map::MapRegion(R, chains, bound, 1);
+  };
+  auto work = [&](brShell *s) { return WorkLeft(s) ? " work left" : ""; };
+  // The work arrays of the heap (right-hand sides, solutions, samples, residuals) and of the
+  // array allocator (the correction weights); the solver's and the fit's own errors pass.
+  EXPECT_EQ(Outcomes(KaxAlloc::Heap, map, work),
+            "..\\BrBase0\\brArray.h:152; brAtTxtCoordMap:1214; brAtTxtCoordMap:1302; brAtTxtCoordMap:1334; "
+            "brAtTxtCoordMap:1531; brEps.cpp:91; brSparMat.cpp:148; brSparMat.cpp:61");
+  EXPECT_EQ(Outcomes(KaxAlloc::Array, map, work),
+            "..\\BrBase0\\brArray.h:131; ..\\BrBase0\\brArray.h:152; brAtTxtCoordMap:1364");
+  EXPECT_EQ(Outcomes(KaxAlloc::Attr, map, work), "brMemory.cpp:148");
+}
+
+// Through the shell's update: never a std::bad_alloc; the region is either mapped or has lost
+// its texture data, and no work attribute stays behind.
+TEST_F(TxtMapNoMemoryTest, ShellUpdateMapsOrClearsTheRegion) {
+  auto left = [&](brShell *s) {
+    // Per textured face: mapped (every corner given or computed), open (a corner still to be
+    // computed) or cleared (no texture index and no corner coordinate).
+    std::set<std::string> faces;
+    for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+      if (IsBack(f)) continue;
+      int coords = 0, open = 0;
+      for (brLoop *l = f->TopLp(); l; l = l->NextLp()) {
+        brHalf *h = l->LpHf();
+        do {
+          coords += h->FindAttr("H@TxtCrd") ? 1 : 0;
+          double w = op->GetTxtCrd(h).Z();
+          open += w != 0.0 && w != -1.0 ? 1 : 0;
+          h = h->NextHf();
+        } while (h != l->LpHf());
+      }
+      faces.insert(op->GetTxtIdx(f, nullptr) < 1 ? (coords ? "half cleared" : "cleared") : (open ? "open" : "mapped"));
+    }
+    std::string r;
+    for (auto const &x : faces) r += " " + x;
+    return r + (WorkLeft(s) ? " work left" : "");
+  };
+  // An error before the region is mapped passes on with the shell as it was; one of the map
+  // clears the region.
+  auto update = [](brShell *s) { Map::UpdateShell(s); };
+  EXPECT_EQ(Outcomes(KaxAlloc::Heap, update, left), "..\\BrBase0\\brArray.h:152 open; no error cleared");
+  EXPECT_EQ(Outcomes(KaxAlloc::Array, update, left), "..\\BrBase0\\brArray.h:152 open; no error cleared");
+  EXPECT_EQ(Outcomes(KaxAlloc::Attr, update, left), "no error cleared");
 }

@@ -73,7 +73,7 @@ public:
 private:
   // Index behind the last live entry; doubles the ring first when it is full.
   int BackIndex();
-  std::vector<brAdptNode *> m_ring;
+  brArray<brAdptNode *> m_ring;  // one division's spans; never shared
   int m_head;
   int m_count;
 };

@@ -77,7 +77,6 @@ TEST_F(ProxNoMemoryTest, BuildSites) {
     char const *what;
     std::function<void()> op;
     std::vector<char const *> sites;
-    bool lists = true;  // the build's work lists fail as kernel arrays: no std::bad_alloc
   } const rows[] = {
       {"solid hull", [&] { Hull(cloud, false); }, {"brMeasure:2737", "brMeasure:2851"}},
       {"flat hull, triangulated", [&] { Hull(ring, true); }, {"brMeasure:2784", "brMeasure:3224", "brMeasure:3631"}},
@@ -85,8 +84,7 @@ TEST_F(ProxNoMemoryTest, BuildSites) {
       {"face-set tree",
        [&] { brBVTree t(new (std::nothrow) brOBBFaceSet(faces, brMatrix(), 0, 0, 0.001, 4), nullptr); },
        {"brBVTree:923", "brBVTree:933", "brOBBTree:1068", "brOBBTree:372", "brOBBTree:506", "brOBBTree:659",
-        "brOBBTree:711"},
-       false},
+        "brOBBTree:711"}},
       {"RSS tree", [&] { brRSSTree t(grid); }, {"brRSSTree:1690", "brRSSTree:1893"}},
       {"RSS tree of one leaf", [&] { brRSSTree t(one); }, {"brRSSTree:1690", "brRSSTree:1723"}},
       {"RSS distance", [&] { brRSSTree a(grid), b(grid); a.Dist(b, nullptr, nullptr); }, {"brRSSTree:1690", "brRSSTree:1893"}},
@@ -96,7 +94,7 @@ TEST_F(ProxNoMemoryTest, BuildSites) {
     std::string seen = RefusedSites<brErrNoMemory>(KaxAlloc::Heap, r.op);
     for (char const *site : r.sites) EXPECT_NE(seen.find(site), std::string::npos) << r.what << ": " << site << " in " << seen;
     // Work lists that cannot grow fail as the kernel's arrays do.
-    if (r.lists) EXPECT_EQ(seen.find("std::bad_alloc"), std::string::npos) << r.what << ": " << seen;
+    EXPECT_EQ(seen.find("std::bad_alloc"), std::string::npos) << r.what << ": " << seen;
   }
   // Without a set nothing is built.
   EXPECT_EQ(RefusedSites<brErrNoMemory>(KaxAlloc::Heap, [] { brBVTree t(nullptr, nullptr); }), "");
