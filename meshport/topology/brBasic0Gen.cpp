@@ -475,6 +475,8 @@ public:
     return m_ft.droppedCorners + m_ft.first[f];
   }
   std::vector<int> const &Vert() const { return m_vert; }
+  // Room for a face of n corners, so that walking asks nothing more of the heap.
+  void Reserve(int n) { m_vert.reserve(static_cast<size_t>(n)); }
 
 private:
   brGenFcTab const &m_ft;
@@ -514,6 +516,39 @@ brArray<brSfSet *> Build(brGenSrc const &src, brGenFcTab const &ft, brGenTopo &t
     for (int u = 0, next = 0; u < nUsed; u++)
       for (int k = 0; k < pm.Extra(u); k++) srcOf[next++] = pm.used[u];
   }
+  // Everything the links and the outputs need is taken before the first element is made: once
+  // the elements are in the model, nothing may be refused any more (a half-linked shell could
+  // not be taken back).
+  int maxCorners = 0;
+  {
+    FaceWalk sizes(ft, pg, pm);
+    for (int f = 0; f < nf; f++) {
+      sizes.Next();
+      maxCorners = std::max(maxCorners, static_cast<int>(sizes.Vert().size()));
+    }
+  }
+  FaceWalk walk(ft, pg, pm);
+  walk.Reserve(maxCorners);
+  std::vector<brHalf *> ring;
+  ring.reserve(static_cast<size_t>(maxCorners));
+  int np = pg.PntSize();
+  bool listing = copies && pointList;
+  std::vector<int> firstSplit;
+  int listed = 0;
+  if (listing) {
+    firstSplit.resize(nUsed);
+    for (int u = 0, next = nUsed; u < nUsed; u++) {
+      firstSplit[u] = next;
+      next += pm.Extra(u);
+    }
+    for (int k = 0; k < np; k++)
+      if (pm.toV[k] >= 0) listed += 1 + pm.Extra(pm.toV[k]);
+  }
+  // The outputs are filled here and handed over at the end: a handle copy shares the storage.
+  brArray<brPoint *> outPoints(np), outList(listing ? listed : 0);
+  brArray<int> outCopies(listing ? np : 0);
+  brArray<brSurface *> outSurfaces(surfaces ? nInput : 0);
+  brArray<brSfSet *> r(ns);
   brGenElems elems(m);
   brElHash *hash = elems.hash;
   int const *saved = elems.saved;
@@ -542,10 +577,10 @@ brArray<brSfSet *> Build(brGenSrc const &src, brGenFcTab const &ft, brGenTopo &t
     if (ns == 1) {
       for (int f = 0; f < nf; f++) num(new brFace(shl(0)), kFace);
     } else {
-      FaceWalk walk(ft, pg, pm);
+      FaceWalk byShell(ft, pg, pm);
       for (int f = 0; f < nf; f++) {
-        walk.Next();
-        num(new brFace(shl(t.ShellOfV(walk.Vert()[0]))), kFace);
+        byShell.Next();
+        num(new brFace(shl(t.ShellOfV(byShell.Vert()[0]))), kFace);
       }
     }
     for (int f = 0; f < nf; f++) num(new brLoop(static_cast<brFace *>(at(kFace, f))), kLoop);
@@ -601,8 +636,6 @@ brArray<brSfSet *> Build(brGenSrc const &src, brGenFcTab const &ft, brGenTopo &t
   }
   // Links. Every spoke is the half-edge of exactly one corner, so each half-edge takes its start
   // vertex from its corner.
-  std::vector<brHalf *> ring;
-  FaceWalk walk(ft, pg, pm);
   for (int f = 0; f < nf; f++) {
     int c0 = walk.Next(), n = static_cast<int>(walk.Vert().size());
     brFace *fc = static_cast<brFace *>(at(kFace, f));
@@ -651,50 +684,29 @@ brArray<brSfSet *> Build(brGenSrc const &src, brGenFcTab const &ft, brGenTopo &t
     B::SetShlGm(shl(i), set);
     G::LinkOf(set) = shl(i);
   }
-  // The outputs are made with every element in place: the analysis goes first.
-  std::vector<int>().swap(t.cHalf);
-  std::vector<int>().swap(t.vHalf);
-  std::vector<int>().swap(t.shellOfV);
-  std::vector<int>().swap(t.shellOfE);
-  std::vector<int>().swap(srcOf);
-  std::vector<brHalf *>().swap(ring);
   // Outputs.
   auto point = [&](int v) { return static_cast<brPoint *>(at(kPoint, v)); };
-  int np = pg.PntSize();
-  points->Resize(np);
   for (int k = 0; k < np; k++) {
     int u = pm.toV[k];
-    (*points)[k] = u >= 0 && pm.Extra(u) == 0 ? point(u) : nullptr;
+    outPoints[k] = u >= 0 && pm.Extra(u) == 0 ? point(u) : nullptr;
   }
-  if (copies && pointList) {
-    copies->Resize(np);
-    std::vector<int> firstSplit(nUsed, 0);
-    for (int u = 0, next = nUsed; u < nUsed; u++) {
-      firstSplit[u] = next;
-      next += pm.Extra(u);
-    }
-    // Sized once: a brArray grown one by one is copied again every 65536 entries.
-    int listed = 0;
-    for (int k = 0; k < np; k++) {
-      int u = pm.toV[k];
-      (*copies)[k] = u < 0 ? 0 : 1 + pm.Extra(u);
-      if (u >= 0) listed += 1 + pm.Extra(u);
-    }
-    pointList->Resize(0);
-    pointList->Resize(listed);
+  if (listing) {
     int pos = 0;
     for (int k = 0; k < np; k++) {
       int u = pm.toV[k];
+      outCopies[k] = u < 0 ? 0 : 1 + pm.Extra(u);
       if (u < 0) continue;
-      (*pointList)[pos++] = point(u);
-      for (int x = 0; x < pm.Extra(u); x++) (*pointList)[pos++] = point(firstSplit[u] + x);
+      outList[pos++] = point(u);
+      for (int x = 0; x < pm.Extra(u); x++) outList[pos++] = point(firstSplit[u] + x);
     }
+    *copies = outCopies;
+    *pointList = outList;
   }
   if (surfaces) {
-    surfaces->Resize(nInput);
-    for (int j = 0; j < nInput; j++) (*surfaces)[j] = static_cast<brSurface *>(at(kSurf, j));
+    for (int j = 0; j < nInput; j++) outSurfaces[j] = static_cast<brSurface *>(at(kSurf, j));
+    *surfaces = outSurfaces;
   }
-  brArray<brSfSet *> r(ns);
+  *points = outPoints;
   for (int i = 0; i < ns; i++) r[i] = static_cast<brSfSet *>(at(kSet, i));
   return r;
 }

@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "brAtValue.h"
 #include "brElHash.h"
 #include "brError.h"
 #include "brPolygon.h"
+#include "kaxAllocFail.h"
 #include "topo_fixture.h"
 
 namespace {
@@ -164,6 +167,78 @@ TEST_F(TopoTest, DeletingAModelReadsNoDestroyedElement) {
   }
 }
 
+// Every allocation of a generation refused in turn, of each allocator: the generation fails with
+// the memory error and the model is exactly as it was, also where the refusal comes after the
+// last element is made (linking the faces, the outputs). Each form of the entry, manifold and
+// non-manifold, one shell and two.
+TEST_F(TopoTest, GenerationRefusedAnywhereLeavesTheModelAsItWas) {
+  struct Case {
+    char const *name;
+    int nPnt;
+    std::vector<int> idx;
+    int nonManifold;
+  };
+  std::vector<Case> const cases = {
+      {"tetrahedron", 4, {0, 1, 2, -1, 0, 3, 1, -1, 1, 3, 2, -1, 0, 2, 3}, 0},
+      {"two_apart_unused_point", 7, {0, 1, 2, -1, 3, 4, 5}, 0},
+      {"bowtie_nm", 6, {0, 1, 2, -1, 0, 3, 4}, 1},
+      {"quad_strip", 6, {0, 1, 4, 3, -1, 1, 2, 5, 4}, 0},
+  };
+  for (Case const &c : cases)
+    for (bool lists : {false, true})
+      for (KaxAlloc kind : {KaxAlloc::Pool, KaxAlloc::Array, KaxAlloc::Attr, KaxAlloc::Heap}) {
+        std::string const what = std::string(c.name) + (lists ? " with lists" : "") + " kind " +
+                                 std::to_string(static_cast<int>(kind));
+        brPolygon pg = Mesh(c.nPnt, c.idx);
+        brArray<brPoint *> pts, list;
+        brArray<brSurface *> sfs;
+        brArray<int> copies;
+        std::string before;
+        int live = 0;
+        bool built = false, memory = false;
+        std::set<std::string> seen;
+        KaxSweep(
+            kind,
+            [&] {
+              if (m->TopShl()) {  // the last run built, or a refused one left a shell
+                m = bas->NewMdl(0);
+                bas->SetCurMdl(m);
+              }
+              before = State(m);
+              live = m->ElHash()->Live();
+              built = memory = false;
+            },
+            [&] {
+              try {
+                built = (lists ? bas->GenSfSetsA(pg, 0, &pts, c.nonManifold, &sfs, &copies, &list, m)
+                               : bas->GenSfSetsB(pg, 0, &pts, c.nonManifold, &sfs, m))
+                            .Size() > 0;
+              } catch (brErrNoMemory const &) {
+                memory = true;
+              } catch (...) {
+              }
+            },
+            [&](long n) {
+              if (n == 0) {
+                EXPECT_TRUE(built) << what;
+                return;
+              }
+              // A shell left behind may be half linked: it is counted, never walked.
+              std::string got = built ? "built" : !memory ? "another outcome" : "memory error";
+              if (m->TopShl())
+                got += ", a shell left with " + std::to_string(m->ElHash()->Live() - live) + " elements";
+              else if (State(m) != before || m->ElHash()->Live() != live)
+                got += ", the model changed";
+              else
+                got += ", as it was";
+              seen.insert(got);
+            });
+        std::string r;
+        for (auto const &x : seen) r += x + "; ";
+        EXPECT_EQ(r, kind == KaxAlloc::Attr ? "" : "memory error, as it was; ") << what;
+      }
+}
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define TOPO_GEN_ASAN 1
@@ -226,3 +301,4 @@ TEST_F(TopoTest, GenerationThatRunsOutOfMemoryLeavesTheModelAsItWas) {
 #endif
 
 }  // namespace
+

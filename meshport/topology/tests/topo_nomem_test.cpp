@@ -376,7 +376,8 @@ TEST_F(TopoNoMemoryTest, ModelFileReadLeavesNoModel) {
 }
 
 // Shell generation with its work tables refused in turn: each refusal is reported by the module
-// of the stage that asked, the split of a non-manifold mesh by its own.
+// of the stage that asked, the split of a non-manifold mesh by its own; the outputs, taken before
+// the first element is made, by the array storage.
 TEST_F(TopoNoMemoryTest, ShellGenerationStagesNameTheirModule) {
   brArray<brVector> p;
   for (int i = 0; i < 8; i++) p.Insert(brVector(i & 1, (i >> 1) & 1, i >> 2), -1);
@@ -398,8 +399,9 @@ TEST_F(TopoNoMemoryTest, ShellGenerationStagesNameTheirModule) {
     for (auto const &x : seen) r += x + " ";
     r += "| ";
   }
-  EXPECT_EQ(r, "brBasic0Gen:20 brBasic0GenMain:20 brElHash.cpp:180 | "
-               "brBasic0Gen:20 brBasic0GenMain:20 brBasic0GenNM:20 brElHash.cpp:180 | ");
+  EXPECT_EQ(r, "..\\BrBase0\\brArray.h:152 brBasic0Gen:20 brBasic0GenMain:20 brElHash.cpp:180 | "
+               "..\\BrBase0\\brArray.h:152 brBasic0Gen:20 brBasic0GenMain:20 brBasic0GenNM:20 "
+               "brElHash.cpp:180 | ");
 }
 
 // The replay of a recorded surface, curve or point makes a copy of the record's element; a copy
