@@ -610,7 +610,12 @@ void brFileXVL3SaxRead::AddHandler(brSaxElemBase *h) {
   for (int probe = 0; probe < 127; probe++, c = (c + 1) % 127) {
     brSaxElemBase *o = m_registry[c];
     if (!o) {
-      m_handlers.Insert(h, -1);
+      try {
+        m_handlers.Insert(h, -1);
+      } catch (...) {
+        delete h;  // not yet the context's: nothing else would free it
+        throw;
+      }
       m_registry[c] = h;
       if (h->IsProp()) m_props.Insert(h, -1);
       return;

@@ -213,7 +213,12 @@ void brSaxElemBase::AddAttr(brSaxAttr *reader) {
   for (int probe = 0; probe < 61; probe++, h = (h + 1) % 61) {
     brSaxAttr *o = m_table[h];
     if (!o) {
-      m_readers.Insert(reader, -1);
+      try {
+        m_readers.Insert(reader, -1);
+      } catch (...) {
+        delete reader;  // not yet the handler's: nothing else would free it
+        throw;
+      }
       m_table[h] = reader;
       return;
     }

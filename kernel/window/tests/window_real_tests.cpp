@@ -475,9 +475,10 @@ TEST(WindowKernel, ARepairedShapeIsToldInAWarningBox)
         auto *io = new kaxTextBufferIO(StrPtr(text.c_str()));
         io->Open();
         kaxSerializer s(&kernel);
-        s.SetIO(io);   // the serializer owns it from here
+        s.SetIO(io);   // given back (and deleted) by SetIO(nullptr) below
         s.ReadTag();
         std::unique_ptr<kaxObject> shape(s.CreateObject());
+        s.SetIO(nullptr);
         return dynamic_cast<kaxShape *>(shape.get()) != nullptr;
     };
     EXPECT_TRUE(read("<KAS> Position { [0 0 0] [1 0 0] [0 1 0] } Material [1 1 1] Vertex { [0] [1] [2] } Object { [0 1 2] } </KAS>"));

@@ -82,7 +82,7 @@ TEST(ImportNoMemory, AReadFailsOrReadsWholeAndLeavesNoWorld) {
       long refused = KaxSweep(
           kind,
           [&] {
-            auto *file = new kaxFile;  // the serializer deletes its channel
+            auto *file = new kaxFile;  // deleted by the serializer's SetIO(nullptr) below
             file->SetPath(kaxPath(StrPtr(path.c_str())));
             ASSERT_TRUE(file->Open("r"));
             s = std::make_unique<kaxSerializer>(&kernel);
@@ -95,6 +95,7 @@ TEST(ImportNoMemory, AReadFailsOrReadsWholeAndLeavesNoWorld) {
             ++(r ? whole : failed);
             delete r;
             r = nullptr;
+            s->SetIO(nullptr);
             s.reset();
           });
       // The last run refused nothing and read the quad.
