@@ -324,3 +324,53 @@ TEST(OperationRecords, SlotRecordCopiesTheSlot)
     EXPECT_FALSE(record.IsDefault());
     box->Destroy();
 }
+
+namespace {
+// An operation box that, when told, takes itself out of the registry or destroys another box.
+struct Leaving : LogBox {
+    using LogBox::LogBox;
+    kaxSimpleBox *victim = nullptr;
+    void OperationNotify(KAX_OP_TYPE op, kaxSimpleBox *box, kaxSimpleBox *target, kaxOPParam *p) override
+    {
+        LogBox::OperationNotify(op, box, target, p);
+        if (op != KAX_OP_VISIBLE)
+            return;
+        if (kaxSimpleBox *v = victim) {
+            victim = nullptr;
+            v->Destroy();
+        } else {
+            RefKernel()->UnregistUseOPBox(this);
+        }
+    }
+};
+} // namespace
+
+TEST_F(Protocol, AReceiverThatLeavesTheRegistryOrDestroysABoxSkipsNoOtherBox)
+{
+    // One-shot: the first box leaves while it is told; a and b behind it are told all the same.
+    auto *once = new Leaving(&kernel, &log, "once");
+    kernel.RegistUseOPBox(once);
+    kernel.RegistUseOPBox(a);
+    kernel.RegistUseOPBox(b);
+    kernel.OperationNotification(KAX_OP_VISIBLE, leaf, leaf, nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"leaf:self32", "once:notify32", "a:notify32", "b:notify32"}));
+    EXPECT_EQ(kernel.RefOperationBoxes().GetLength(), 2u);
+
+    // A box registered before the receiver is destroyed by it: it leaves the registry (and is told
+    // of its own destruction); the boxes after the receiver are each told once.
+    kernel.UnregistUseOPBox(a);
+    kernel.UnregistUseOPBox(b);
+    auto *victim = new LogBox(&kernel, &log, "victim");
+    auto *destroyer = new Leaving(&kernel, &log, "destroyer");
+    destroyer->victim = victim;
+    for (kaxSimpleBox *box : std::initializer_list<kaxSimpleBox *>{victim, destroyer, a, b})
+        kernel.RegistUseOPBox(box);
+    log.clear();
+    kernel.OperationNotification(KAX_OP_VISIBLE, leaf, leaf, nullptr);
+    std::vector<std::string> const expected = {"leaf:self32", "victim:notify32", "destroyer:notify32",
+                                               "victim:self4", "destroyer:notify4", "a:notify4",
+                                               "b:notify4", "a:notify32", "b:notify32"};
+    EXPECT_EQ(log, expected);
+    once->Destroy();
+    destroyer->Destroy();
+}
