@@ -1,9 +1,6 @@
 #include "kaxCoreKernel.h"
-
-#include <algorithm>
-#include <vector>
-
 #include "kaxDrawFrame.h"
+#include "kaxEachOnce.h"
 #include "kaxEvent.h"
 #include "kaxHandler.h"
 #include "kaxHostLink.h"
@@ -220,19 +217,11 @@ void kaxCoreKernel::OperationNotification(KAX_OP_TYPE op, kaxSimpleBox *box, kax
     if (!box)
         return;
     box->SelfOperationNotify(op, target, param);
-    // Receivers may register or unregister boxes (or destroy them) while they are told: walk the
-    // live array, and when it changed under the box just told, go on from the front past the boxes
-    // told already, so that no box still registered is skipped or told twice.
-    std::vector<kaxSimpleBox *> told;
-    for (unsigned i = 0; i < m_operationBoxes.GetLength(); ++i) {
-        kaxSimpleBox *receiver = m_operationBoxes[i];
-        if (std::find(told.begin(), told.end(), receiver) != told.end())
-            continue;
-        told.push_back(receiver);
+    // Receivers may register or unregister boxes, or destroy them, while they are told.
+    kaxTellEachOnce(m_operationBoxes, [&](kaxSimpleBox *receiver) {
         receiver->OperationNotify(op, box, target, param);
-        if (i >= m_operationBoxes.GetLength() || m_operationBoxes[i] != receiver)
-            i = static_cast<unsigned>(-1);
-    }
+        return true;
+    });
     if (m_appOperation)
         m_appOperation(op, box, target, param);
 }

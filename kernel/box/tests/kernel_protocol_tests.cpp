@@ -374,3 +374,37 @@ TEST_F(Protocol, AReceiverThatLeavesTheRegistryOrDestroysABoxSkipsNoOtherBox)
     once->Destroy();
     destroyer->Destroy();
 }
+
+namespace {
+// A box that leaves its parent when it is told of an operation on an ancestor.
+struct LeavesWhenTold : LogBox {
+    using LogBox::LogBox;
+    bool leave = false;
+    void postParentOperation(kaxBoxEvent const &e) override
+    {
+        LogBox::postParentOperation(e);
+        if (leave) {
+            leave = false;
+            Decompose(false);
+        }
+    }
+};
+} // namespace
+
+TEST_F(Protocol, AChildThatLeavesWhileToldLetsItsSiblingsBeTold)
+{
+    auto *first = new LeavesWhenTold(&kernel, &log, "first");
+    auto *second = new LogBox(&kernel, &log, "second");
+    ASSERT_TRUE(first->Compose(b));
+    ASSERT_TRUE(second->Compose(b));
+    first->leave = true;
+    log.clear();
+    kernel.PostOperation(KAX_OP_VISIBLE, b, b, nullptr);
+    // The first child's own decomposition (operation 1) runs inside; the second child is still told.
+    std::vector<std::string> const expected = {"root:postChild32", "b:postParent32", "first:postParent32",
+                                               "b:preChild1",      "root:preChild1", "first:preParent1",
+                                               "first:postParent1", "first:self1",   "second:postParent32"};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(first->RefParent(), nullptr);
+    first->Destroy();
+}
