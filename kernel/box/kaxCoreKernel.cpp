@@ -1,6 +1,6 @@
 #include "kaxCoreKernel.h"
-
 #include "kaxDrawFrame.h"
+#include "kaxEachOnce.h"
 #include "kaxEvent.h"
 #include "kaxHandler.h"
 #include "kaxHostLink.h"
@@ -217,9 +217,11 @@ void kaxCoreKernel::OperationNotification(KAX_OP_TYPE op, kaxSimpleBox *box, kax
     if (!box)
         return;
     box->SelfOperationNotify(op, target, param);
-    // Receivers may register or unregister boxes while they are told: walk the live array.
-    for (unsigned i = 0; i < m_operationBoxes.GetLength(); ++i)
-        m_operationBoxes[i]->OperationNotify(op, box, target, param);
+    // Receivers may register or unregister boxes, or destroy them, while they are told.
+    kaxTellEachOnce(m_operationBoxes, [&](kaxSimpleBox *receiver) {
+        receiver->OperationNotify(op, box, target, param);
+        return true;
+    });
     if (m_appOperation)
         m_appOperation(op, box, target, param);
 }

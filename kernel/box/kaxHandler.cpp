@@ -1,6 +1,7 @@
 #include "kaxHandler.h"
 
 #include "kaxCoreKernel.h"
+#include "kaxEachOnce.h"
 #include "kaxEvent.h"
 #include "kaxSimpleBox.h"
 
@@ -56,12 +57,11 @@ bool kaxBoxHandler::OperationHookHandling(kaxBoxEvent const &event)
     } else {
         box->postParentOperation(event);
     }
-    katArray<kaxSimpleBox *> &children = box->RefChildren();
-    for (unsigned i = 0; i < children.GetLength(); ++i)
-        if (kaxHandler *h = children[i]->RefHandler())
-            if (!h->Dispatch(event))
-                return false;
-    return true;
+    // A child may leave (or destroy a sibling) while it is told: each child still there is told once.
+    return kaxTellEachOnce(box->RefChildren(), [&](kaxSimpleBox *child) {
+        kaxHandler *h = child->RefHandler();
+        return !h || h->Dispatch(event);
+    });
 }
 
 bool kaxKernelHandler::onDispatch(kaxEvent const &event)

@@ -54,7 +54,8 @@ public:
     }
 
     // Every listed index is checked before anything is deleted (an index at or past the length
-    // throws the integer 0 with the array unchanged), and an index named twice is deleted once.
+    // throws the integer 0 with the array unchanged). The objects go in list order; a place is
+    // emptied as its object goes, so an index named twice is deleted once.
     virtual bool RemoveByList(unsigned const *list, unsigned n)
     {
         if (n == 0)
@@ -63,11 +64,13 @@ public:
             if (list[j] >= m_pointers.GetLength())
                 throw 0;
         unsigned *work = new unsigned[n];
-        for (unsigned j = 0; j < n; ++j)
+        for (unsigned j = 0; j < n; ++j) {
             work[j] = list[j];
+            T *p = m_pointers[list[j]];
+            m_pointers[list[j]] = nullptr;
+            Delete(p);
+        }
         unsigned k = SortUniqueIndexList(work, n);
-        for (unsigned j = 0; j < k; ++j)
-            Delete(m_pointers[work[j]]);
         bool removed = m_pointers.RemoveByList(work, k);
         delete[] work;
         return removed;

@@ -160,13 +160,13 @@ brSurface brAdvOp1::FitSurfaceToBound(brSurface *S, brBound *B, double tol, int 
     double b0 = A - a1, b1 = A - a0;
     SnapRange(A, &a0, &a1);
     SnapRange(A, &b0, &b1);
-    if (b1 - b0 < a1 - a0) {
+    // Whole steps are products of the step: equal widths may differ in their last bits, and
+    // then the first range stays.
+    if (b1 - b0 < a1 - a0 - 1e-12) {
       a0 = A - b1;
       a1 = A - b0;
     }
-    // Snapping up may pass the surface's own sweep: the range never leaves [0, A].
-    a0 = std::max(a0, 0.0);
-    a1 = std::min(a1, A);
+    // Snapped up, the range may pass the surface's own sweep: the profile turns on past it.
     if (!(a1 - a0 > 0.0)) return *S;
     brSurface R;
     try {

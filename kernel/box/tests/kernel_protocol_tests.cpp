@@ -324,3 +324,87 @@ TEST(OperationRecords, SlotRecordCopiesTheSlot)
     EXPECT_FALSE(record.IsDefault());
     box->Destroy();
 }
+
+namespace {
+// An operation box that, when told, takes itself out of the registry or destroys another box.
+struct Leaving : LogBox {
+    using LogBox::LogBox;
+    kaxSimpleBox *victim = nullptr;
+    void OperationNotify(KAX_OP_TYPE op, kaxSimpleBox *box, kaxSimpleBox *target, kaxOPParam *p) override
+    {
+        LogBox::OperationNotify(op, box, target, p);
+        if (op != KAX_OP_VISIBLE)
+            return;
+        if (kaxSimpleBox *v = victim) {
+            victim = nullptr;
+            v->Destroy();
+        } else {
+            RefKernel()->UnregistUseOPBox(this);
+        }
+    }
+};
+} // namespace
+
+TEST_F(Protocol, AReceiverThatLeavesTheRegistryOrDestroysABoxSkipsNoOtherBox)
+{
+    // One-shot: the first box leaves while it is told; a and b behind it are told all the same.
+    auto *once = new Leaving(&kernel, &log, "once");
+    kernel.RegistUseOPBox(once);
+    kernel.RegistUseOPBox(a);
+    kernel.RegistUseOPBox(b);
+    kernel.OperationNotification(KAX_OP_VISIBLE, leaf, leaf, nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"leaf:self32", "once:notify32", "a:notify32", "b:notify32"}));
+    EXPECT_EQ(kernel.RefOperationBoxes().GetLength(), 2u);
+
+    // A box registered before the receiver is destroyed by it: it leaves the registry (and is told
+    // of its own destruction); the boxes after the receiver are each told once.
+    kernel.UnregistUseOPBox(a);
+    kernel.UnregistUseOPBox(b);
+    auto *victim = new LogBox(&kernel, &log, "victim");
+    auto *destroyer = new Leaving(&kernel, &log, "destroyer");
+    destroyer->victim = victim;
+    for (kaxSimpleBox *box : std::initializer_list<kaxSimpleBox *>{victim, destroyer, a, b})
+        kernel.RegistUseOPBox(box);
+    log.clear();
+    kernel.OperationNotification(KAX_OP_VISIBLE, leaf, leaf, nullptr);
+    std::vector<std::string> const expected = {"leaf:self32", "victim:notify32", "destroyer:notify32",
+                                               "victim:self4", "destroyer:notify4", "a:notify4",
+                                               "b:notify4", "a:notify32", "b:notify32"};
+    EXPECT_EQ(log, expected);
+    once->Destroy();
+    destroyer->Destroy();
+}
+
+namespace {
+// A box that leaves its parent when it is told of an operation on an ancestor.
+struct LeavesWhenTold : LogBox {
+    using LogBox::LogBox;
+    bool leave = false;
+    void postParentOperation(kaxBoxEvent const &e) override
+    {
+        LogBox::postParentOperation(e);
+        if (leave) {
+            leave = false;
+            Decompose(false);
+        }
+    }
+};
+} // namespace
+
+TEST_F(Protocol, AChildThatLeavesWhileToldLetsItsSiblingsBeTold)
+{
+    auto *first = new LeavesWhenTold(&kernel, &log, "first");
+    auto *second = new LogBox(&kernel, &log, "second");
+    ASSERT_TRUE(first->Compose(b));
+    ASSERT_TRUE(second->Compose(b));
+    first->leave = true;
+    log.clear();
+    kernel.PostOperation(KAX_OP_VISIBLE, b, b, nullptr);
+    // The first child's own decomposition (operation 1) runs inside; the second child is still told.
+    std::vector<std::string> const expected = {"root:postChild32", "b:postParent32", "first:postParent32",
+                                               "b:preChild1",      "root:preChild1", "first:preParent1",
+                                               "first:postParent1", "first:self1",   "second:postParent32"};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(first->RefParent(), nullptr);
+    first->Destroy();
+}

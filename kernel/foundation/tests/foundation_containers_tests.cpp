@@ -601,6 +601,7 @@ TEST_F(PtrFixture, RemoveByListValidatesBeforeDeleting)
     Fill(a, 3);
     unsigned const list[] = {2, 0};
     EXPECT_TRUE(a.RemoveByList(list, 2));
+    EXPECT_EQ(Counted::deleted, (std::vector<int>{2, 0})); // in list order
     EXPECT_EQ(Ids(a), std::vector<int>{1});
     EXPECT_EQ(Counted::alive, 1);
 

@@ -454,8 +454,10 @@ TEST_F(ApxSupTest, FitRebuildsASurfaceOfRevolutionOverTheAnglesTheFaceUses) {
     bool turned;                // the angle runs in the second parameter direction
   } cases[] = {{"full turn", {90, 90, 90, 90}, 10, 80, 90, false},
                {"full turn, turned", {90, 90, 90, 90}, 10, 80, 90, true},
-               // Widened to whole steps the range would pass the surface's own 100 degrees.
-               {"partial sweep", {50, 50}, 2, 95, 100, false}};
+               // Widened to whole steps the range passes the surface's own 100 degrees.
+               {"partial sweep", {50, 50}, 2, 95, 105, false},
+               // [0, 30] and, measured from the other end, [135, 165]: equal widths keep the first.
+               {"equal widths", {85.95, 85.95}, 10, 26, 30, false}};
   for (auto const &c : cases) {
     SCOPED_TRACE(c.what);
     brArray<double> st;
