@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -79,7 +80,10 @@ LoadContext::~LoadContext() {
 bool LoadContext::OpenWorld() {
   if (brWorld::Open(nullptr) != 0) return false;
   m_worldOpen = true;
-  if (brWorld::Install(new brGeom1, new brTopo1Adv) != 0) return false;
+  // Both made before either is handed over: the second refused must not lose the first.
+  auto geom = std::make_unique<brGeom1>();
+  auto topo = std::make_unique<brTopo1Adv>();
+  if (brWorld::Install(geom.release(), topo.release()) != 0) return false;
   return true;
 }
 
