@@ -46,7 +46,26 @@ template <class F> Outcome Refused(F const &f) {
   return o;
 }
 
-class TopoNoMemoryTest : public TopoTest {};
+class TopoNoMemoryTest : public TopoTest {
+protected:
+  // A half-edge with both marks an operation at it asks for.
+  brHalf *Marked(brHalf *h) {
+    bas->MRKHFLP(h);
+    bas->MRKHFVX(h);
+    return h;
+  }
+  // A spur into the face at v[0]-v[1] taken off again: its far vertex alone in an inner loop of
+  // the face (the loop the spur started from is returned).
+  brLoop *SpurRing(std::vector<brVertex *> &v) {
+    brHalf *h = Marked(Hf(v[0], v[1]));
+    brLoop *L = h->HfLp();
+    bas->MEV(h);
+    brHalf *b = h->PrevHf(), *a = b->PrevHf();
+    Marked(a);
+    bas->KEMR(a, b);
+    return L;
+  }
+};
 
 // A segment link refused: the shell keeps the links made so far and its bit 1, so that the next
 // pass makes the segments again.
@@ -182,14 +201,9 @@ TEST_F(TopoNoMemoryTest, RawOperationsRefusedLeaveTheRingsAsTheyWere) {
     bool lone;  // from a lone vertex instead of the cube
     std::function<std::function<void()>(std::vector<brVertex *> &, brHalf *)> prepare;
   };
-  auto marked = [&](brHalf *h) {
-    bas->MRKHFLP(h);
-    bas->MRKHFVX(h);
-    return h;
-  };
   std::vector<Case> cases = {
       {"MEV", false, [&](auto &v, brHalf *) {
-         brHalf *h = marked(Hf(v[0], v[1]));
+         brHalf *h = Marked(Hf(v[0], v[1]));
          return std::function<void()>([=, this] { bas->MEV(h); });
        }},
       {"MEV lone", true, [&](auto &, brHalf *h) { return std::function<void()>([=, this] { bas->MEV(h); }); }},
@@ -200,7 +214,7 @@ TEST_F(TopoNoMemoryTest, RawOperationsRefusedLeaveTheRingsAsTheyWere) {
          return std::function<void()>([=, this] { bas->MVE(h); });
        }},
       {"MEF", false, [&](auto &v, brHalf *) {
-         brHalf *h1 = marked(Hf(v[1], v[0])), *h2 = Hf(v[3], v[2]);
+         brHalf *h1 = Marked(Hf(v[1], v[0])), *h2 = Hf(v[3], v[2]);
          bas->MRKHFVX(h2);
          return std::function<void()>([=, this] { bas->MEF(h1, h2); });
        }},
@@ -210,14 +224,8 @@ TEST_F(TopoNoMemoryTest, RawOperationsRefusedLeaveTheRingsAsTheyWere) {
          return std::function<void()>([=, this] { bas->SVME(h1, h2); });
        }},
       {"MEKR", false, [&](auto &v, brHalf *) {
-         // A spur into the face taken off again leaves its far vertex alone in an inner loop.
-         brHalf *h = marked(Hf(v[0], v[1]));
-         brLoop *L = h->HfLp();
-         bas->MEV(h);
-         brHalf *b = h->PrevHf(), *a = b->PrevHf();
-         marked(a);
-         bas->KEMR(a, b);
-         brHalf *h1 = marked(L->LpHf()), *h2 = L->LpFc()->TopLp()->LpHf();
+         brLoop *L = SpurRing(v);
+         brHalf *h1 = Marked(L->LpHf()), *h2 = L->LpFc()->TopLp()->LpHf();
          return std::function<void()>([=, this] { bas->MEKR(h1, h2); });
        }},
   };
@@ -275,47 +283,32 @@ TEST_F(TopoNoMemoryTest, ACounterAtTheLargestNumberRefusesNewElements) {
     std::vector<brElType> kinds;
     std::function<std::function<void()>(std::vector<brVertex *> &)> prepare;
   };
-  auto marked = [&](brHalf *h) {
-    bas->MRKHFLP(h);
-    bas->MRKHFVX(h);
-    return h;
-  };
-  // A spur into the face taken off again: its far vertex alone in an inner loop of the face.
-  auto ring = [&](std::vector<brVertex *> &v) {
-    brHalf *h = marked(Hf(v[0], v[1]));
-    brLoop *L = h->HfLp();
-    bas->MEV(h);
-    brHalf *b = h->PrevHf(), *a = b->PrevHf();
-    marked(a);
-    bas->KEMR(a, b);
-    return L;
-  };
   std::vector<Case> cases = {
       {"MVFS", {EL_HALF, EL_SHELL, EL_FACE, EL_LOOP, EL_VERTEX},
        [&](auto &) { return std::function<void()>([this] { bas->MVFS(m); }); }},
       {"MEV", {EL_HALF, EL_EDGE, EL_VERTEX}, [&](auto &v) {
-         brHalf *h = marked(Hf(v[0], v[1]));
+         brHalf *h = Marked(Hf(v[0], v[1]));
          return std::function<void()>([=, this] { bas->MEV(h); });
        }},
       {"MEF", {EL_HALF, EL_FACE, EL_LOOP, EL_EDGE}, [&](auto &v) {
-         brHalf *h1 = marked(Hf(v[1], v[0])), *h2 = Hf(v[3], v[2]);
+         brHalf *h1 = Marked(Hf(v[1], v[0])), *h2 = Hf(v[3], v[2]);
          bas->MRKHFVX(h2);
          return std::function<void()>([=, this] { bas->MEF(h1, h2); });
        }},
       {"KEMR", {EL_LOOP}, [&](auto &v) {
-         brHalf *h = marked(Hf(v[0], v[1]));
+         brHalf *h = Marked(Hf(v[0], v[1]));
          bas->MEV(h);
          brHalf *b = h->PrevHf(), *a = b->PrevHf();
-         marked(a);
+         Marked(a);
          return std::function<void()>([=, this] { bas->KEMR(a, b); });
        }},
       {"MEKR", {EL_HALF, EL_EDGE}, [&](auto &v) {
-         brLoop *L = ring(v);
-         brHalf *h1 = marked(L->LpHf()), *h2 = L->LpFc()->TopLp()->LpHf();
+         brLoop *L = SpurRing(v);
+         brHalf *h1 = Marked(L->LpHf()), *h2 = L->LpFc()->TopLp()->LpHf();
          return std::function<void()>([=, this] { bas->MEKR(h1, h2); });
        }},
       {"MFKRH", {EL_FACE}, [&](auto &v) {
-         brLoop *L = ring(v);
+         brLoop *L = SpurRing(v);
          brLoop *inner = L->LpFc()->TopLp();
          return std::function<void()>([=, this] { bas->MFKRH(inner); });
        }},
