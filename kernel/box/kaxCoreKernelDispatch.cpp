@@ -368,7 +368,14 @@ void kaxCoreKernel::RemoveElements(katChainedList<kaxPickElement> &elements)
     faces.erase(std::remove_if(faces.begin(), faces.end(),
                                [&](kaxPickElement const &f) { return inside_listed(f.RefBox()); }),
                 faces.end());
+    // A receiver told of one box going may destroy another listed box, or a box of a listed face:
+    // what has gone meanwhile is passed over.
+    auto alive = [](kaxSimpleBox const *box) {
+        return kaxLiveObjects::Set().count(static_cast<kaxObject const *>(box)) != 0;
+    };
     for (kaxSimpleBox *box : tops) {
+        if (!alive(box))
+            continue;
         m_selectManager.Deselect(kaxPickElement(box));
         m_selectManager.DObjDeselectAll(box);
         m_selectManager.LineDeselectAll(box);
@@ -378,7 +385,9 @@ void kaxCoreKernel::RemoveElements(katChainedList<kaxPickElement> &elements)
 
     // Only faces that exist are removed, and only they move the selection.
     faces.erase(std::remove_if(faces.begin(), faces.end(),
-                               [](kaxPickElement const &f) {
+                               [&alive](kaxPickElement const &f) {
+                                   if (!alive(f.RefBox()))
+                                       return true;
                                    kaxSimpleView *view = f.RefBox()->RefView();
                                    kaxShape *shape = view ? view->RefShape() : nullptr;
                                    return !shape || f.GetDrawObjectID() >= shape->DrawObjects().GetLength();

@@ -434,3 +434,46 @@ TEST(PopupMenu, EntriesCopiesAndLookUps)
     menu.Clear();
     EXPECT_EQ(menu.GetPopupMenuSize(), 0u);
 }
+
+namespace {
+// Destroys the boxes it is given, all at once, when it is told that the first box goes.
+struct DestroysOthers : LogBox {
+    using LogBox::LogBox;
+    std::vector<kaxSimpleBox *> others;
+    void OperationNotify(KAX_OP_TYPE op, kaxSimpleBox *box, kaxSimpleBox *target, kaxOPParam *p) override
+    {
+        LogBox::OperationNotify(op, box, target, p);
+        if (op != KAX_OP_DESTROY || others.empty())
+            return;
+        std::vector<kaxSimpleBox *> const now = std::move(others);
+        others.clear();
+        for (kaxSimpleBox *other : now)
+            if (other != box)
+                other->Destroy();
+    }
+};
+} // namespace
+
+TEST_F(Dispatch, RemoveElementsPassesOverPickedBoxesThatAReceiverDestroyedMeanwhile)
+{
+    unsigned const before = kaxSimpleBox::GetCount();
+    LogBox *a = NewBox("a");
+    LogBox *b = NewBox("b");
+    LogBox *c = NewBox("c");
+    c->Initialize();
+    auto *shape = new kaxShape();
+    shape->DrawObjects().Append(new kaxTriangle(0, 0, 0));
+    c->RefView()->SetShape(shape);
+    auto *receiver = new DestroysOthers(&kernel, &log, "receiver");
+    kernel.RegistUseOPBox(receiver);
+    // Whichever picked box goes first, the receiver destroys the other and the box of the face.
+    receiver->others = {a, b, c};
+    katChainedList<kaxPickElement> picked;
+    picked.Append(kaxPickElement(a));
+    picked.Append(kaxPickElement(b));
+    picked.Append(kaxPickElement(c, 0));
+    kernel.RemoveElements(picked);
+    EXPECT_EQ(kaxSimpleBox::GetCount(), before + 1);
+    EXPECT_EQ(kernel.RefSelectManager().RefSelectElement().GetLength(), 0u);
+    receiver->Destroy();
+}
