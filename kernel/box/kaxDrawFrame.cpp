@@ -11,6 +11,7 @@
 #include "kaxCommonSceneBox.h"
 #include "kaxCoreKernel.h"
 #include "kaxDraw.h"
+#include "kaxEachOnce.h"
 #include "kaxLegacySimpleSceneBox.h"
 #include "kaxNumber.h"
 #include "kaxSimpleBox.h"
@@ -47,11 +48,13 @@ kaxSimpleSceneBox *into_scene(kaxDraw &draw, kaxSimpleSceneBox &scene, kaxSimple
 void draw_select_element(kaxDraw &draw, katChainedList<kaxPickElement> const &selection, kaxSimpleSceneBox &scene)
 {
     draw.SetColor(1.0f, 0.0f, 0.0f, 1.0f);
-    for (unsigned i = 0; i < selection.GetLength(); ++i) {
-        kaxPickElement const &e = selection.At(i);
+    // A box drawn here may change the selection (leave it, destroy another selected box): each
+    // element still selected is highlighted once.
+    auto same = [](kaxPickElement const &a, kaxPickElement const &b) { return a.SameFields(b); };
+    kaxTellEachOnceBy(selection, same, [&](kaxPickElement const &e) {
         kaxSimpleBox *box = e.RefBox();
         if (!into_scene(draw, scene, box))
-            continue;
+            return true;
         if (e.GetVertexID2() != kaxPickElement::kNone) {
             draw.SetLineWidth(4.0f);
             box->SingleDrawLine(draw, e.GetVertexID(), e.GetVertexID2(), false);
@@ -67,7 +70,8 @@ void draw_select_element(kaxDraw &draw, katChainedList<kaxPickElement> const &se
             draw.SetLineWidth(2.0f);
             box->SingleDraw(draw, KAX_DRAW_WIREFRAME);
         }
-    }
+        return true;
+    });
 }
 
 void draw_focus(kaxDraw &draw, kaxPickElement const &e, kaxSimpleSceneBox &scene, KAX_DRAWMODE mode)

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 
 #include "OffscreenGL.h"
 #include "kaxBoolean.h"
@@ -18,6 +19,7 @@
 #include "kaxDrawObject.h"
 #include "kaxPickManager.h"
 #include "kaxPolygon.h"
+#include "kaxSelectManager.h"
 #include "kaxShape.h"
 #include "kaxShapeUtil.h"
 #include "kaxNumber.h"
@@ -262,6 +264,48 @@ TEST_F(Drawn, FocusAndSelectionFollowPicks)
     cube->Destroy();
     EXPECT_EQ(kernel.RefSelectManager().RefSelectElement().GetLength(), 0u);
     window->Draw(nullptr);
+}
+
+namespace {
+// A box that counts its outline drawings (the selection's highlight) and, at its first one, runs
+// what it is given.
+struct CountsHighlights : kaxSimpleBox {
+    using kaxSimpleBox::kaxSimpleBox;
+    std::function<void()> once;
+    int outlines = 0;
+    void onDrawContents(kaxDraw &draw, KAX_DRAWMODE mode) override
+    {
+        kaxSimpleBox::onDrawContents(draw, mode);
+        if (mode != KAX_DRAW_WIREFRAME)
+            return;
+        ++outlines;
+        if (auto run = std::move(once)) {
+            once = nullptr;
+            run();
+        }
+    }
+};
+} // namespace
+
+TEST_F(Drawn, ABoxThatLeavesTheSelectionWhileHighlightedLetsTheOthersBeHighlighted)
+{
+    kaxSelectManager &sel = kernel.RefSelectManager();
+    CountsHighlights *boxes[3];
+    for (auto *&box : boxes) {
+        box = new CountsHighlights(&kernel);
+        box->Initialize();
+        box->SetShape(CreateCube());
+        ASSERT_TRUE(box->Compose(scene));
+        sel.Select(kaxPickElement(box));
+    }
+    boxes[0]->once = [&] { sel.Deselect(kaxPickElement(boxes[0])); };
+    window->Draw(nullptr);
+    for (auto *box : boxes)
+        EXPECT_EQ(box->outlines, 1);
+    EXPECT_EQ(sel.RefSelectElement().GetLength(), 2u);
+    sel.DeselectAll();
+    for (auto *box : boxes)
+        box->Destroy();
 }
 
 TEST_F(Drawn, AFailedPickPutsTheOpenGLStateBack)
