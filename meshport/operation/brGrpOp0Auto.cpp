@@ -657,6 +657,15 @@ std::vector<brGroup *> AllGrps(brModel *m) {
 
 brGroup *GrpById(int id) { return static_cast<brGroup *>(Cur()->FindElem(id, EL_GROUP)); }
 
+// Every group of the model as it stood when the walk began, each looked up again by its id when
+// its turn comes: an attribute hook that the operator tells of one group may delete another.
+template <class F> void EachGrpById(brModel *m, F f) {
+  std::vector<int> ids;
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) ids.push_back(g->ElID());
+  for (int id : ids)
+    if (brGroup *g = GrpById(id)) f(g);
+}
+
 // Groups with an identifier text bucketed by base text, each bucket in model order: equal
 // groups share a base text, so only a bucket's members need comparing.
 std::unordered_map<std::string, std::vector<brGroup *>> BucketByBase(std::vector<brGroup *> const &gs) {
@@ -869,7 +878,7 @@ void brGrpOp0::MakeInstances() {
   brCurWorld->MakeTmpName("G%", t);
   Chain c(t);
   LinkSameGrps(c, 1);
-  for (brGroup *g : AllGrps(m)) eu->CHGGRP(g, GrpKind(g));
+  EachGrpById(m, [&](brGroup *g) { eu->CHGGRP(g, GrpKind(g)); });
   std::vector<brGroup *> heads;
   for (brGroup *g : AllGrps(m))
     if (ChainHead(g, t) == 0 && g->GrpType() != 4) heads.push_back(g);
@@ -963,7 +972,7 @@ void brGrpOp0::DissolveAssemblies() {
   }
   // Every group is told, also one that has type 0 already (the operator records no change then,
   // but the attribute hooks hear of each group).
-  for (brGroup *g : AllGrps(m)) eu->CHGGRP(g, 0);
+  EachGrpById(m, [&](brGroup *g) { eu->CHGGRP(g, 0); });
 }
 
 void brGrpOp0::UnshareGrps() {

@@ -1,5 +1,6 @@
 // Arrangement of group trees: normalising loose and mixed shells, instances of equal groups,
 // merged and dissolved assemblies, unsharing, and axis-drawing groups kept in place.
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +53,20 @@ protected:
   std::string Text(brGroup *g) {
     char const *t = brGrpOp0::GetUserID(g);
     return t ? t : "";
+  }
+  // An assembly "d" (stored type 1) under "top", with two children holding a shell each.
+  struct Assembly {
+    brGroup *top, *d, *c1, *c2;
+  };
+  Assembly MakeAssembly() {
+    Assembly a{Named("top"), Named("d"), gp->GenGrp(), gp->GenGrp()};
+    gp->AddGrp(a.top, a.d, nullptr);
+    gp->AddGrp(a.d, a.c1, nullptr);
+    gp->AddGrp(a.d, a.c2, nullptr);
+    gp->AddShl(a.c1, Shell(), nullptr);
+    gp->AddShl(a.c2, Shell(), nullptr);
+    gp->ChgGrp(a.d, 1);
+    return a;
   }
 };
 
@@ -165,13 +180,8 @@ public:
 // An assembly (stored type 1) under a named parent: the parent takes its text and its children,
 // the assembly goes, and every group left is given stored type 0, also those that have it.
 TEST_F(ArrangeTest, DissolvedAssemblyHandsTextAndChildrenToItsParent) {
-  brGroup *top = Named("top"), *d = Named("d"), *c1 = gp->GenGrp(), *c2 = gp->GenGrp();
-  gp->AddGrp(top, d, nullptr);
-  gp->AddGrp(d, c1, nullptr);
-  gp->AddGrp(d, c2, nullptr);
-  gp->AddShl(c1, Shell(), nullptr);
-  gp->AddShl(c2, Shell(), nullptr);
-  gp->ChgGrp(d, 1);
+  Assembly a = MakeAssembly();
+  brGroup *top = a.top, *d = a.d, *c1 = a.c1, *c2 = a.c2;
   gp->ChgGrp(c1, 4);
   int dId = d->ElID();
   w->RegAttr(brPtr<brAtData>(new TypeHookNote("G@TypeNote")));
@@ -192,6 +202,50 @@ TEST_F(ArrangeTest, DissolvedAssemblyHandsTextAndChildrenToItsParent) {
   }
   EXPECT_EQ(last, want);
   gTypeHooks.clear();
+}
+
+// A registered prototype of the first hook list that, the first time it is told of a stored-type
+// change, deletes the group with the id in gDoomed; it notes every group it is told of.
+int gDoomed = 0;
+std::vector<int> gTold;
+class DeletingTypeHook : public brAtInt {
+public:
+  explicit DeletingTypeHook(char const *n) : brAtInt(n) {}
+  brAtClass AtClass() const override { return -1; }
+  brAtData *Instance() const override { return new DeletingTypeHook(AtName()); }
+  void PreCHGGRP(brGroup *g, int) override {
+    gTold.push_back(g->ElID());
+    if (gTold.size() > 1) return;
+    brModel *m = brCurWorld->CurMdl();
+    if (auto *d = static_cast<brGroup *>(m->FindElem(gDoomed, EL_GROUP)))
+      brCurWorld->GrpOpCell.InUse->DelGrp(d, 0);
+  }
+};
+
+// The steps that tell every group of its type walk the groups as they are when their turn comes:
+// a group that a hook deleted on the way is not told (it used to be, through a stale pointer),
+// and every other group still is.
+TEST_F(ArrangeTest, GroupDeletedByATypeHookIsNotToldLater) {
+  struct Case {
+    char const *name;
+    int mode;
+  };
+  for (Case c : {Case{"dissolve assemblies", 3}, Case{"make instances", 1}}) {
+    SCOPED_TRACE(c.name);
+    MakeAssembly();
+    brGroup *last = gp->GenGrp();
+    gp->AddShl(last, Shell(), nullptr);
+    gDoomed = last->ElID();
+    gTold.clear();
+    ASSERT_EQ(w->RegAttr(brPtr<brAtData>(new DeletingTypeHook("G@DelNote"))), 1);
+    gp->ArrangeGrps(c.mode);
+    w->UnregAttr("G@DelNote");
+    EXPECT_EQ(m->FindElem(gDoomed, EL_GROUP), nullptr);
+    EXPECT_EQ(std::count(gTold.begin() + 1, gTold.end(), gDoomed), 0);
+    for (brGroup *g = m->TopGrp(); g; g = g->NextGrp())
+      EXPECT_GE(std::count(gTold.begin(), gTold.end(), g->ElID()), 1) << g->ElID();
+    while (m->TopGrp()) gp->DelGrp(m->TopGrp(), 0);
+  }
 }
 
 // The world's Euler operators, refusing every shell put into a group.
