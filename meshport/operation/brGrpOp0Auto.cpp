@@ -829,12 +829,15 @@ bool brGrpOp0::SameGrp(brGroup *a, brGroup *b, int mode) {
 void brGrpOp0::NormaliseGrps() {
   brEuler *eu = Eu();
   brModel *m = Cur();
-  std::vector<brShell *> loose;
+  // What each step collects is kept by id and looked up again when its turn comes: an attribute
+  // hook told of one move may delete a shell or group collected further on.
+  std::vector<int> loose;
   for (brShell *s = m->TopShl(); s; s = s->NextShl())
-    if (!s->ShlGrp()) loose.push_back(s);
+    if (!s->ShlGrp()) loose.push_back(s->ElID());
   if (!loose.empty()) {
     brGroup *g = eu->GENGRP();
-    for (brShell *s : loose) eu->ADDSHL(g, s, nullptr);
+    for (int id : loose)
+      if (brShell *s = m->FindShl(id)) eu->ADDSHL(g, s, nullptr);
   }
   auto moveShells = [&](brGroup *g) {
     brGroup *c = eu->GENGRP();
@@ -844,10 +847,11 @@ void brGrpOp0::NormaliseGrps() {
       eu->ADDSHL(c, s, nullptr);
     }
   };
-  std::vector<brGroup *> mixed;
-  for (brGroup *g : AllGrps(m))
-    if (g->ChGrpNum() > 0 && g->ShlNum() > 0) mixed.push_back(g);
-  for (brGroup *g : mixed) moveShells(g);
+  std::vector<int> mixed;
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp())
+    if (g->ChGrpNum() > 0 && g->ShlNum() > 0) mixed.push_back(g->ElID());
+  for (int id : mixed)
+    if (brGroup *g = GrpById(id)) moveShells(g);
   // A group with shells moves them down when it has no parent, or when a parent of it has a
   // child with children of its own. Each parent's answer is worked out once: a parent of
   // thousands of children would otherwise walk its children once for every child.
@@ -860,15 +864,16 @@ void brGrpOp0::NormaliseGrps() {
     }
     return it->second;
   };
-  std::vector<brGroup *> high;
-  for (brGroup *g : AllGrps(m)) {
+  std::vector<int> high;
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) {
     if (g->ShlNum() == 0) continue;
     bool want = g->PrGrpNum() == 0;
     brArray<brGroup *> ps = want ? brArray<brGroup *>() : g->AllPrGrp();
     for (int i = 0; i < ps.Size() && !want; i++) want = hasDeepChild(ps[i]);
-    if (want) high.push_back(g);
+    if (want) high.push_back(g->ElID());
   }
-  for (brGroup *g : high) moveShells(g);
+  for (int id : high)
+    if (brGroup *g = GrpById(id)) moveShells(g);
 }
 
 void brGrpOp0::MakeInstances() {

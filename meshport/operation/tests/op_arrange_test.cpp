@@ -248,6 +248,44 @@ TEST_F(ArrangeTest, GroupDeletedByATypeHookIsNotToldLater) {
   }
 }
 
+// A registered prototype of the first hook list that, the first time a shell is put into a group,
+// deletes the shell with the id in gDoomed; it notes every shell it is told of.
+class DeletingShellHook : public brAtInt {
+public:
+  explicit DeletingShellHook(char const *n) : brAtInt(n) {}
+  brAtClass AtClass() const override { return -1; }
+  brAtData *Instance() const override { return new DeletingShellHook(AtName()); }
+  void PreADDSHL(brGroup *, brShell *s, brShell *) override {
+    gTold.push_back(s->ElID());
+    if (gTold.size() > 1) return;
+    brShell *d = brCurWorld->CurMdl()->FindShl(gDoomed);
+    if (d && d != s) brCurWorld->SsOpCell.InUse->KillSS(d->ShlSs());
+  }
+};
+
+// Loose shells are gathered by id: the last one, deleted by a hook when the first is put into
+// the new group, is passed over (it used to be put in through a stale pointer).
+TEST_F(ArrangeTest, LooseShellDeletedByAHookIsNotGathered) {
+  Shell();
+  Shell();
+  Shell();
+  brShell *last = m->TopShl();
+  while (last->NextShl()) last = last->NextShl();
+  gDoomed = last->ElID();
+  gTold.clear();
+  ASSERT_EQ(w->RegAttr(brPtr<brAtData>(new DeletingShellHook("S@DelNote"))), 1);
+  gp->ArrangeGrps(0);
+  w->UnregAttr("S@DelNote");
+  EXPECT_EQ(m->FindShl(gDoomed), nullptr);
+  EXPECT_EQ(std::count(gTold.begin(), gTold.end(), gDoomed), 0);
+  int shells = 0;
+  for (brShell *s = m->TopShl(); s; s = s->NextShl(), shells++) {
+    ASSERT_NE(s->ShlGrp(), nullptr);
+    EXPECT_EQ(s->ShlGrp()->ChGrpNum(), 0);
+  }
+  EXPECT_EQ(shells, 2);
+}
+
 // The world's Euler operators, refusing every shell put into a group.
 class RefusingEuler : public brEuler1 {
 public:
