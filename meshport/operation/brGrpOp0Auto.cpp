@@ -1658,19 +1658,21 @@ void brGrpOp0::AutoPlaceGrp(brGroup *given, int limit, double gap, char const *m
   brGroup *root = given;
   bool temp = !given;
   if (temp) {
-    std::vector<brGroup *> tops;
-    std::vector<brShell *> loose;
+    // By id: an attribute hook told of one of them may delete another.
+    std::vector<int> tops, loose;
     try {
       for (brGroup *g = m->TopGrp(); g; g = g->NextGrp())
-        if (g->PrGrpNum() == 0) tops.push_back(g);
+        if (g->PrGrpNum() == 0) tops.push_back(g->ElID());
       for (brShell *s = m->TopShl(); s; s = s->NextShl())
-        if (!s->ShlGrp()) loose.push_back(s);
+        if (!s->ShlGrp()) loose.push_back(s->ElID());
     } catch (std::bad_alloc const &) {
       throw brErrNoMemory(brArrayImpl::kSrc, brArrayImpl::kLineAny);
     }
     root = eu->GENGRP();
-    for (brGroup *g : tops) eu->ADDGRP(root, g, nullptr);
-    for (brShell *s : loose) eu->ADDSHL(root, s, nullptr);
+    for (int id : tops)
+      if (brGroup *g = GrpById(id)) eu->ADDGRP(root, g, nullptr);
+    for (int id : loose)
+      if (brShell *s = m->FindShl(id)) eu->ADDSHL(root, s, nullptr);
   }
   std::unordered_map<brGroup *, std::pair<int, int>> depth;
   // Asks for no storage: it also runs when storage ran out.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "op_fixture.h"
@@ -266,24 +267,37 @@ public:
 // Loose shells are gathered by id: the last one, deleted by a hook when the first is put into
 // the new group, is passed over (it used to be put in through a stale pointer).
 TEST_F(ArrangeTest, LooseShellDeletedByAHookIsNotGathered) {
-  Shell();
-  Shell();
-  Shell();
-  brShell *last = m->TopShl();
-  while (last->NextShl()) last = last->NextShl();
-  gDoomed = last->ElID();
-  gTold.clear();
-  ASSERT_EQ(w->RegAttr(brPtr<brAtData>(new DeletingShellHook("S@DelNote"))), 1);
-  gp->ArrangeGrps(0);
-  w->UnregAttr("S@DelNote");
-  EXPECT_EQ(m->FindShl(gDoomed), nullptr);
-  EXPECT_EQ(std::count(gTold.begin(), gTold.end(), gDoomed), 0);
-  int shells = 0;
-  for (brShell *s = m->TopShl(); s; s = s->NextShl(), shells++) {
-    ASSERT_NE(s->ShlGrp(), nullptr);
-    EXPECT_EQ(s->ShlGrp()->ChGrpNum(), 0);
+  struct Case {
+    char const *name;
+    std::function<void()> gather;
+    bool leafGroups;  // the shells end in leaf groups (the placement's root goes again)
+  };
+  std::vector<Case> cases = {{"normalise", [&] { gp->ArrangeGrps(0); }, true},
+                             {"whole model placement", [&] { gp->AutoPlaceGrp(nullptr, 0, 0.5, nullptr); }, false}};
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    Shell();
+    Shell();
+    Shell();
+    brShell *last = m->TopShl();
+    while (last->NextShl()) last = last->NextShl();
+    gDoomed = last->ElID();
+    gTold.clear();
+    ASSERT_EQ(w->RegAttr(brPtr<brAtData>(new DeletingShellHook("S@DelNote"))), 1);
+    c.gather();
+    w->UnregAttr("S@DelNote");
+    EXPECT_EQ(m->FindShl(gDoomed), nullptr);
+    EXPECT_EQ(std::count(gTold.begin(), gTold.end(), gDoomed), 0);
+    int shells = 0;
+    for (brShell *s = m->TopShl(); s; s = s->NextShl(), shells++) {
+      if (!c.leafGroups) continue;
+      ASSERT_NE(s->ShlGrp(), nullptr);
+      EXPECT_EQ(s->ShlGrp()->ChGrpNum(), 0);
+    }
+    EXPECT_EQ(shells, 2);
   }
-  EXPECT_EQ(shells, 2);
 }
 
 // The world's Euler operators, refusing every shell put into a group.
