@@ -657,6 +657,15 @@ std::vector<brGroup *> AllGrps(brModel *m) {
 
 brGroup *GrpById(int id) { return static_cast<brGroup *>(Cur()->FindElem(id, EL_GROUP)); }
 
+// Every group of the model as it stood when the walk began, each looked up again by its id when
+// its turn comes: an attribute hook that the operator tells of one group may delete another.
+template <class F> void EachGrpById(brModel *m, F f) {
+  std::vector<int> ids;
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) ids.push_back(g->ElID());
+  for (int id : ids)
+    if (brGroup *g = GrpById(id)) f(g);
+}
+
 // Groups with an identifier text bucketed by base text, each bucket in model order: equal
 // groups share a base text, so only a bucket's members need comparing.
 std::unordered_map<std::string, std::vector<brGroup *>> BucketByBase(std::vector<brGroup *> const &gs) {
@@ -820,12 +829,15 @@ bool brGrpOp0::SameGrp(brGroup *a, brGroup *b, int mode) {
 void brGrpOp0::NormaliseGrps() {
   brEuler *eu = Eu();
   brModel *m = Cur();
-  std::vector<brShell *> loose;
+  // What each step collects is kept by id and looked up again when its turn comes: an attribute
+  // hook told of one move may delete a shell or group collected further on.
+  std::vector<int> loose;
   for (brShell *s = m->TopShl(); s; s = s->NextShl())
-    if (!s->ShlGrp()) loose.push_back(s);
+    if (!s->ShlGrp()) loose.push_back(s->ElID());
   if (!loose.empty()) {
     brGroup *g = eu->GENGRP();
-    for (brShell *s : loose) eu->ADDSHL(g, s, nullptr);
+    for (int id : loose)
+      if (brShell *s = m->FindShl(id)) eu->ADDSHL(g, s, nullptr);
   }
   auto moveShells = [&](brGroup *g) {
     brGroup *c = eu->GENGRP();
@@ -835,10 +847,11 @@ void brGrpOp0::NormaliseGrps() {
       eu->ADDSHL(c, s, nullptr);
     }
   };
-  std::vector<brGroup *> mixed;
-  for (brGroup *g : AllGrps(m))
-    if (g->ChGrpNum() > 0 && g->ShlNum() > 0) mixed.push_back(g);
-  for (brGroup *g : mixed) moveShells(g);
+  std::vector<int> mixed;
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp())
+    if (g->ChGrpNum() > 0 && g->ShlNum() > 0) mixed.push_back(g->ElID());
+  for (int id : mixed)
+    if (brGroup *g = GrpById(id)) moveShells(g);
   // A group with shells moves them down when it has no parent, or when a parent of it has a
   // child with children of its own. Each parent's answer is worked out once: a parent of
   // thousands of children would otherwise walk its children once for every child.
@@ -851,15 +864,16 @@ void brGrpOp0::NormaliseGrps() {
     }
     return it->second;
   };
-  std::vector<brGroup *> high;
-  for (brGroup *g : AllGrps(m)) {
+  std::vector<int> high;
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) {
     if (g->ShlNum() == 0) continue;
     bool want = g->PrGrpNum() == 0;
     brArray<brGroup *> ps = want ? brArray<brGroup *>() : g->AllPrGrp();
     for (int i = 0; i < ps.Size() && !want; i++) want = hasDeepChild(ps[i]);
-    if (want) high.push_back(g);
+    if (want) high.push_back(g->ElID());
   }
-  for (brGroup *g : high) moveShells(g);
+  for (int id : high)
+    if (brGroup *g = GrpById(id)) moveShells(g);
 }
 
 void brGrpOp0::MakeInstances() {
@@ -869,7 +883,7 @@ void brGrpOp0::MakeInstances() {
   brCurWorld->MakeTmpName("G%", t);
   Chain c(t);
   LinkSameGrps(c, 1);
-  for (brGroup *g : AllGrps(m)) eu->CHGGRP(g, GrpKind(g));
+  EachGrpById(m, [&](brGroup *g) { eu->CHGGRP(g, GrpKind(g)); });
   std::vector<brGroup *> heads;
   for (brGroup *g : AllGrps(m))
     if (ChainHead(g, t) == 0 && g->GrpType() != 4) heads.push_back(g);
@@ -963,7 +977,7 @@ void brGrpOp0::DissolveAssemblies() {
   }
   // Every group is told, also one that has type 0 already (the operator records no change then,
   // but the attribute hooks hear of each group).
-  for (brGroup *g : AllGrps(m)) eu->CHGGRP(g, 0);
+  EachGrpById(m, [&](brGroup *g) { eu->CHGGRP(g, 0); });
 }
 
 void brGrpOp0::UnshareGrps() {
@@ -1644,19 +1658,21 @@ void brGrpOp0::AutoPlaceGrp(brGroup *given, int limit, double gap, char const *m
   brGroup *root = given;
   bool temp = !given;
   if (temp) {
-    std::vector<brGroup *> tops;
-    std::vector<brShell *> loose;
+    // By id: an attribute hook told of one of them may delete another.
+    std::vector<int> tops, loose;
     try {
       for (brGroup *g = m->TopGrp(); g; g = g->NextGrp())
-        if (g->PrGrpNum() == 0) tops.push_back(g);
+        if (g->PrGrpNum() == 0) tops.push_back(g->ElID());
       for (brShell *s = m->TopShl(); s; s = s->NextShl())
-        if (!s->ShlGrp()) loose.push_back(s);
+        if (!s->ShlGrp()) loose.push_back(s->ElID());
     } catch (std::bad_alloc const &) {
       throw brErrNoMemory(brArrayImpl::kSrc, brArrayImpl::kLineAny);
     }
     root = eu->GENGRP();
-    for (brGroup *g : tops) eu->ADDGRP(root, g, nullptr);
-    for (brShell *s : loose) eu->ADDSHL(root, s, nullptr);
+    for (int id : tops)
+      if (brGroup *g = GrpById(id)) eu->ADDGRP(root, g, nullptr);
+    for (int id : loose)
+      if (brShell *s = m->FindShl(id)) eu->ADDSHL(root, s, nullptr);
   }
   std::unordered_map<brGroup *, std::pair<int, int>> depth;
   // Asks for no storage: it also runs when storage ran out.

@@ -1,8 +1,10 @@
 // Arrangement of group trees: normalising loose and mixed shells, instances of equal groups,
 // merged and dissolved assemblies, unsharing, and axis-drawing groups kept in place.
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "op_fixture.h"
@@ -52,6 +54,20 @@ protected:
   std::string Text(brGroup *g) {
     char const *t = brGrpOp0::GetUserID(g);
     return t ? t : "";
+  }
+  // An assembly "d" (stored type 1) under "top", with two children holding a shell each.
+  struct Assembly {
+    brGroup *top, *d, *c1, *c2;
+  };
+  Assembly MakeAssembly() {
+    Assembly a{Named("top"), Named("d"), gp->GenGrp(), gp->GenGrp()};
+    gp->AddGrp(a.top, a.d, nullptr);
+    gp->AddGrp(a.d, a.c1, nullptr);
+    gp->AddGrp(a.d, a.c2, nullptr);
+    gp->AddShl(a.c1, Shell(), nullptr);
+    gp->AddShl(a.c2, Shell(), nullptr);
+    gp->ChgGrp(a.d, 1);
+    return a;
   }
 };
 
@@ -165,13 +181,8 @@ public:
 // An assembly (stored type 1) under a named parent: the parent takes its text and its children,
 // the assembly goes, and every group left is given stored type 0, also those that have it.
 TEST_F(ArrangeTest, DissolvedAssemblyHandsTextAndChildrenToItsParent) {
-  brGroup *top = Named("top"), *d = Named("d"), *c1 = gp->GenGrp(), *c2 = gp->GenGrp();
-  gp->AddGrp(top, d, nullptr);
-  gp->AddGrp(d, c1, nullptr);
-  gp->AddGrp(d, c2, nullptr);
-  gp->AddShl(c1, Shell(), nullptr);
-  gp->AddShl(c2, Shell(), nullptr);
-  gp->ChgGrp(d, 1);
+  Assembly a = MakeAssembly();
+  brGroup *top = a.top, *d = a.d, *c1 = a.c1, *c2 = a.c2;
   gp->ChgGrp(c1, 4);
   int dId = d->ElID();
   w->RegAttr(brPtr<brAtData>(new TypeHookNote("G@TypeNote")));
@@ -192,6 +203,101 @@ TEST_F(ArrangeTest, DissolvedAssemblyHandsTextAndChildrenToItsParent) {
   }
   EXPECT_EQ(last, want);
   gTypeHooks.clear();
+}
+
+// A registered prototype of the first hook list that, the first time it is told of a stored-type
+// change, deletes the group with the id in gDoomed; it notes every group it is told of.
+int gDoomed = 0;
+std::vector<int> gTold;
+class DeletingTypeHook : public brAtInt {
+public:
+  explicit DeletingTypeHook(char const *n) : brAtInt(n) {}
+  brAtClass AtClass() const override { return -1; }
+  brAtData *Instance() const override { return new DeletingTypeHook(AtName()); }
+  void PreCHGGRP(brGroup *g, int) override {
+    gTold.push_back(g->ElID());
+    if (gTold.size() > 1) return;
+    brModel *m = brCurWorld->CurMdl();
+    if (auto *d = static_cast<brGroup *>(m->FindElem(gDoomed, EL_GROUP)))
+      brCurWorld->GrpOpCell.InUse->DelGrp(d, 0);
+  }
+};
+
+// The steps that tell every group of its type walk the groups as they are when their turn comes:
+// a group that a hook deleted on the way is not told (it used to be, through a stale pointer),
+// and every other group still is.
+TEST_F(ArrangeTest, GroupDeletedByATypeHookIsNotToldLater) {
+  struct Case {
+    char const *name;
+    int mode;
+  };
+  for (Case c : {Case{"dissolve assemblies", 3}, Case{"make instances", 1}}) {
+    SCOPED_TRACE(c.name);
+    MakeAssembly();
+    brGroup *last = gp->GenGrp();
+    gp->AddShl(last, Shell(), nullptr);
+    gDoomed = last->ElID();
+    gTold.clear();
+    ASSERT_EQ(w->RegAttr(brPtr<brAtData>(new DeletingTypeHook("G@DelNote"))), 1);
+    gp->ArrangeGrps(c.mode);
+    w->UnregAttr("G@DelNote");
+    EXPECT_EQ(m->FindElem(gDoomed, EL_GROUP), nullptr);
+    EXPECT_EQ(std::count(gTold.begin() + 1, gTold.end(), gDoomed), 0);
+    for (brGroup *g = m->TopGrp(); g; g = g->NextGrp())
+      EXPECT_GE(std::count(gTold.begin(), gTold.end(), g->ElID()), 1) << g->ElID();
+    while (m->TopGrp()) gp->DelGrp(m->TopGrp(), 0);
+  }
+}
+
+// A registered prototype of the first hook list that, the first time a shell is put into a group,
+// deletes the shell with the id in gDoomed; it notes every shell it is told of.
+class DeletingShellHook : public brAtInt {
+public:
+  explicit DeletingShellHook(char const *n) : brAtInt(n) {}
+  brAtClass AtClass() const override { return -1; }
+  brAtData *Instance() const override { return new DeletingShellHook(AtName()); }
+  void PreADDSHL(brGroup *, brShell *s, brShell *) override {
+    gTold.push_back(s->ElID());
+    if (gTold.size() > 1) return;
+    brShell *d = brCurWorld->CurMdl()->FindShl(gDoomed);
+    if (d && d != s) brCurWorld->SsOpCell.InUse->KillSS(d->ShlSs());
+  }
+};
+
+// Loose shells are gathered by id: the last one, deleted by a hook when the first is put into
+// the new group, is passed over (it used to be put in through a stale pointer).
+TEST_F(ArrangeTest, LooseShellDeletedByAHookIsNotGathered) {
+  struct Case {
+    char const *name;
+    std::function<void()> gather;
+    bool leafGroups;  // the shells end in leaf groups (the placement's root goes again)
+  };
+  std::vector<Case> cases = {{"normalise", [&] { gp->ArrangeGrps(0); }, true},
+                             {"whole model placement", [&] { gp->AutoPlaceGrp(nullptr, 0, 0.5, nullptr); }, false}};
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    Shell();
+    Shell();
+    Shell();
+    brShell *last = m->TopShl();
+    while (last->NextShl()) last = last->NextShl();
+    gDoomed = last->ElID();
+    gTold.clear();
+    ASSERT_EQ(w->RegAttr(brPtr<brAtData>(new DeletingShellHook("S@DelNote"))), 1);
+    c.gather();
+    w->UnregAttr("S@DelNote");
+    EXPECT_EQ(m->FindShl(gDoomed), nullptr);
+    EXPECT_EQ(std::count(gTold.begin(), gTold.end(), gDoomed), 0);
+    int shells = 0;
+    for (brShell *s = m->TopShl(); s; s = s->NextShl(), shells++) {
+      if (!c.leafGroups) continue;
+      ASSERT_NE(s->ShlGrp(), nullptr);
+      EXPECT_EQ(s->ShlGrp()->ChGrpNum(), 0);
+    }
+    EXPECT_EQ(shells, 2);
+  }
 }
 
 // The world's Euler operators, refusing every shell put into a group.
