@@ -266,13 +266,20 @@ brPolygon brSfLib1::TriBound(brArray<brBound> const &bounds, brSurface const &S,
   bool clockwise = O.Normal(nullptr) * brVector(0, 0, 1) < 0.0;
   brVector ref(0.0, 0.0, clockwise ? -1.0 : 1.0);
   std::vector<brVector> sCrd, sCol;
+  // A boundary without coordinates (colours) of its own, such as a hole of a textured face,
+  // has nothing to anchor: its samples are filled from the field like the grid points.
+  std::vector<char> sNoCrd, sNoCol;
   SmpFirst.Resize(B.Size());
   int samples = 0;
   for (int b = 0; b < B.Size(); b++) {
     SmpFirst[b] = samples;
+    int sides = b < bounds.Size() ? bounds[b].Size(0) : 0;
+    bool ownCrd = b < bounds.Size() && bounds[b].Size(2) == sides, ownCol = b < bounds.Size() && bounds[b].Size(4) == sides;
     for (int k = 0; k < B[b].Size(0); k++, samples++) {
-      if (tex) sCrd.push_back(B[b].Size(2) > k ? B[b].Coord(k) : brVector());
-      if (colr) sCol.push_back(B[b].Size(4) > k ? B[b].Color(k) : brVector());
+      if (tex) sCrd.push_back(ownCrd && B[b].Size(2) > k ? B[b].Coord(k) : brVector());
+      if (colr) sCol.push_back(ownCol && B[b].Size(4) > k ? B[b].Color(k) : brVector());
+      sNoCrd.push_back(tex && !ownCrd);
+      sNoCol.push_back(colr && !ownCol);
     }
   }
   // Inside flags of the grid points: a point on a boundary is not inside, so that no grid vertex
@@ -334,6 +341,8 @@ brPolygon brSfLib1::TriBound(brArray<brBound> const &bounds, brSurface const &S,
   // Read back.
   std::vector<int> outIdx;
   brArray<brVector> prm, crd, col;
+  // The colours' own records: a boundary may carry one of the two attributes without the other.
+  brArray<brVector> prmCol;
   for (brVertex *v = shell->TopVx(); v; v = v->NextVx()) {
     int id = v->ElID();
     if (static_cast<int>(outIdx.size()) <= id) outIdx.resize(static_cast<size_t>(id) + 1, -1);
@@ -344,6 +353,7 @@ brPolygon brSfLib1::TriBound(brArray<brBound> const &bounds, brSurface const &S,
       R.AddPnt(gx[src]);
       if (normals) R.AddNorm(clockwise ? -gn[src] : gn[src]);
       prm.Insert(brVector(uv.X(), uv.Y(), -1.0), -1);
+      if (colr) prmCol.Insert(brVector(uv.X(), uv.Y(), -1.0), -1);
       if (tex) crd.Insert(brVector(), -1);
       if (colr) col.Insert(brVector(), -1);
     } else {
@@ -355,6 +365,8 @@ brPolygon brSfLib1::TriBound(brArray<brBound> const &bounds, brSurface const &S,
         R.AddNorm(clockwise ? -n : n);
       }
       double w = 0.0;
+      bool known = k >= 0 && k < static_cast<int>(sNoCrd.size());
+      bool noCrd = known && sNoCrd[static_cast<size_t>(k)], noCol = known && sNoCol[static_cast<size_t>(k)];
       if (tex) {
         brVector c = k < static_cast<int>(sCrd.size()) ? sCrd[static_cast<size_t>(k)] : brVector();
         if (c.Z() != 0.0) {
@@ -371,7 +383,8 @@ brPolygon brSfLib1::TriBound(brArray<brBound> const &bounds, brSurface const &S,
         }
         col.Insert(c, -1);
       }
-      prm.Insert(brVector(uv.X(), uv.Y(), w), -1);
+      prm.Insert(brVector(uv.X(), uv.Y(), noCrd ? -1.0 : w), -1);
+      if (colr) prmCol.Insert(brVector(uv.X(), uv.Y(), noCol ? -1.0 : w), -1);
     }
   }
   std::vector<int> idx;  // gathered here, then added at once
@@ -395,8 +408,9 @@ brPolygon brSfLib1::TriBound(brArray<brBound> const &bounds, brSurface const &S,
   FixEds.Clear();
   SmpFirst.Clear();
   auto interp = [&](int k, brArray<brVector> &vals) {
+    brArray<brVector> const &rec = k == 3 ? prmCol : prm;
     try {
-      brSurface::InterpAttr(prm.Size(), prm.Data(), vals.Data(), k);
+      brSurface::InterpAttr(rec.Size(), rec.Data(), vals.Data(), k);
       return true;
     } catch (brError &) {
       TessFail = 1;

@@ -394,6 +394,54 @@ TEST_F(TessTest, CornerValuesNeedThreeCornersEvenWithoutGridPoints) {
   }
 }
 
+TEST_F(TessTest, AHoleWithoutValuesOfItsOwnTakesThemFromTheField) {
+  // The outer boundary carries texture coordinates (x/3, y/3) and colours (x/3, y/3, 0.5), an
+  // affine field that the fit reproduces; a hole that lacks one of them gets it from the field,
+  // one that has its own keeps them.
+  brSurface plane;
+  plane.SetPlane(brVector(0, 0, 0), brVector(0, 0, 1));
+  Ring outer = Rect(0, 0, 3, 3), hole = Rect(1, 1, 2, 2, true);
+  brBound o = Loop(outer, 2 | 4);
+  for (int i = 0; i < 4; i++) {
+    o.Coord(i) = brVector(outer[i].X() / 3, outer[i].Y() / 3, 0);
+    o.Color(i) = brVector(outer[i].X() / 3, outer[i].Y() / 3, 0.5);
+  }
+  brVector const ownCrd(5, 5, 0), ownCol(0.9, 0.1, 0.2);
+  struct Case {
+    char const *what;
+    bool crd, col;
+  } const cases[] = {{"nothing of its own", false, false},
+                     {"its own coordinates only", true, false},
+                     {"its own colours only", false, true},
+                     {"both of its own", true, true}};
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.what);
+    brBound h = Loop(hole, (c.crd ? 2 : 0) | (c.col ? 4 : 0));
+    for (int i = 0; i < 4; i++) {
+      if (c.crd) h.Coord(i) = ownCrd;
+      if (c.col) h.Color(i) = ownCol;
+    }
+    brArray<brBound> bs;
+    bs.Insert(o, -1);
+    bs.Insert(h, -1);
+    brPolygon P = lib1->PolyBound(bs, &plane, 1, 1, 0, 2, 0.0);
+    EXPECT_FALSE(P.TstErr());
+    ASSERT_EQ(P.CrdSize(), P.PntSize());
+    ASSERT_EQ(P.ColSize(), P.PntSize());
+    int inHole = 0;
+    for (int i = 0; i < P.PntSize(); i++) {
+      brVector p = P.GetPnt(i), field(p.X() / 3, p.Y() / 3, 0);
+      bool onHole = p.X() > 0.5 && p.X() < 2.5 && p.Y() > 0.5 && p.Y() < 2.5;
+      inHole += onHole;
+      brVector wantCrd = onHole && c.crd ? ownCrd : field;
+      brVector wantCol = onHole && c.col ? ownCol : brVector(field.X(), field.Y(), 0.5);
+      EXPECT_TRUE((P.GetCrd(i) - wantCrd).IsZero(1e-9)) << "point " << i << " crd " << P.GetCrd(i).X() << " " << P.GetCrd(i).Y();
+      EXPECT_TRUE((P.GetCol(i) - wantCol).IsZero(1e-9)) << "point " << i << " col " << P.GetCol(i).X() << " " << P.GetCol(i).Y();
+    }
+    EXPECT_EQ(inHole, 4);
+  }
+}
+
 // ---- level 0: corner polygons and cuts --------------------------------------------------------
 
 TEST_F(TessTest, ConcaveCornersAreCutUntilEveryPieceIsConvex) {
