@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "brBVTree.h"
@@ -459,19 +460,25 @@ int brCHull::Step() {
 }
 
 void brCHull::SpreadMark(brCHullFace *t, std::vector<brCHullFace *> *next) {
-  // Coplanar neighbours share the mark, over an explicit stack (a flat region may be large).
-  std::vector<brCHullFace *> stack{t};
+  // Coplanar neighbours share the mark, depth first: a neighbour's own region is marked before
+  // the next neighbour is looked at, which fixes the order of the next list. The walk keeps its
+  // own stack of (facet, neighbour to look at) because a flat region may be large.
+  std::vector<std::pair<brCHullFace *, int>> stack{{t, 0}};
   while (!stack.empty()) {
-    brCHullFace *f = stack.back();
-    stack.pop_back();
-    for (brCHullFace *r : f->nbr) {
-      if (!r || r->mark != 0 || r->slot < 0) continue;
-      if (f->nrm.Length2() == 0.0 || r->nrm.Length2() == 0.0) continue;
-      if (std::fabs(f->nrm * r->nrm - 1.0) > tol) continue;
-      r->mark = f->mark;
-      if (r->mark == 2 && next) next->push_back(r);
-      stack.push_back(r);
+    brCHullFace *f = stack.back().first;
+    int k = stack.back().second;
+    if (k == 3) {
+      stack.pop_back();
+      continue;
     }
+    stack.back().second = k + 1;
+    brCHullFace *r = f->nbr[k];
+    if (!r || r->mark != 0 || r->slot < 0) continue;
+    if (f->nrm.Length2() == 0.0 || r->nrm.Length2() == 0.0) continue;
+    if (std::fabs(f->nrm * r->nrm - 1.0) > tol) continue;
+    r->mark = f->mark;
+    if (r->mark == 2 && next) next->push_back(r);
+    stack.push_back({r, 0});
   }
 }
 
