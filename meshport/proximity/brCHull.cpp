@@ -374,7 +374,9 @@ bool brCHull::InitTetra() {
 }
 
 // A solid quadruple picked in linear time, for sets too large to search: the largest triangle of
-// the extreme points and the point farthest from its plane.
+// the extreme points and the point farthest from its plane; when that is not solid (the extreme
+// points may all lie on one line), the wide triangle of all the points and the point farthest
+// from its plane.
 bool brCHull::WideQuad(double thr, int q[4]) const {
   int n = points.Size();
   static int const tri[4][3] = {{0, 1, 2}, {0, 1, 4}, {0, 2, 4}, {1, 3, 5}};
@@ -390,16 +392,32 @@ bool brCHull::WideQuad(double thr, int q[4]) const {
       q[2] = c;
     }
   }
-  if (q[0] < 0) return false;
-  brVector nn = (points[q[1]] - points[q[0]]) % (points[q[2]] - points[q[0]]);
   double far = -1.0;
+  if (q[0] >= 0) {
+    brVector nn = (points[q[1]] - points[q[0]]) % (points[q[2]] - points[q[0]]);
+    for (int i = 0; i < n; i++) {
+      double v = std::fabs(nn * (points[i] - points[q[0]]));
+      if (v > far) {
+        far = v;
+        q[3] = i;
+      }
+    }
+    if (far / 6.0 > thr) return true;
+  }
+  int t[3];
+  if (!WideTriple(points, [this](brVector const &v) { return !v.IsZero(tol); }, t)) return false;
+  brVector m = (points[t[1]] - points[t[0]]) % (points[t[2]] - points[t[0]]);
+  far = -1.0;
   for (int i = 0; i < n; i++) {
-    double v = std::fabs(nn * (points[i] - points[q[0]]));
+    double v = std::fabs(m * (points[i] - points[t[0]]));
     if (v > far) {
       far = v;
       q[3] = i;
     }
   }
+  q[0] = t[0];
+  q[1] = t[1];
+  q[2] = t[2];
   return far / 6.0 > thr;
 }
 

@@ -266,6 +266,17 @@ TEST_F(HullTest, StartsSearchEveryTripleAndQuadruple) {
        {brVector(0, 0, 0), brVector(10, 10, 10), brVector(5, 5, 4), brVector(5, 4, 5),
         brVector(4, 5, 5), brVector(6, 5, 5)},
        3},
+      // Too long to search in full: every extreme point lies on the line, the two points off it
+      // come last.
+      {"solid of a long line and two points off it",
+       [] {
+         std::vector<brVector> p;
+         for (int i = 0; i < 2998; i++) p.push_back(brVector(1, 1, 1) * (10.0 * i / 2997));
+         p.push_back(brVector(5, 3, 5));
+         p.push_back(brVector(5, 5, 3));
+         return p;
+       }(),
+       3},
   };
   for (auto const &c : cases) {
     SCOPED_TRACE(c.name);
