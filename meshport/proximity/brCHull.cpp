@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "brBVTree.h"
@@ -373,7 +374,9 @@ bool brCHull::InitTetra() {
 }
 
 // A solid quadruple picked in linear time, for sets too large to search: the largest triangle of
-// the extreme points and the point farthest from its plane.
+// the extreme points and the point farthest from its plane; when that is not solid (the extreme
+// points may all lie on one line), the wide triangle of all the points and the point farthest
+// from its plane.
 bool brCHull::WideQuad(double thr, int q[4]) const {
   int n = points.Size();
   static int const tri[4][3] = {{0, 1, 2}, {0, 1, 4}, {0, 2, 4}, {1, 3, 5}};
@@ -389,16 +392,32 @@ bool brCHull::WideQuad(double thr, int q[4]) const {
       q[2] = c;
     }
   }
-  if (q[0] < 0) return false;
-  brVector nn = (points[q[1]] - points[q[0]]) % (points[q[2]] - points[q[0]]);
   double far = -1.0;
+  if (q[0] >= 0) {
+    brVector nn = (points[q[1]] - points[q[0]]) % (points[q[2]] - points[q[0]]);
+    for (int i = 0; i < n; i++) {
+      double v = std::fabs(nn * (points[i] - points[q[0]]));
+      if (v > far) {
+        far = v;
+        q[3] = i;
+      }
+    }
+    if (far / 6.0 > thr) return true;
+  }
+  int t[3];
+  if (!WideTriple(points, [this](brVector const &v) { return !v.IsZero(tol); }, t)) return false;
+  brVector m = (points[t[1]] - points[t[0]]) % (points[t[2]] - points[t[0]]);
+  far = -1.0;
   for (int i = 0; i < n; i++) {
-    double v = std::fabs(nn * (points[i] - points[q[0]]));
+    double v = std::fabs(m * (points[i] - points[t[0]]));
     if (v > far) {
       far = v;
       q[3] = i;
     }
   }
+  q[0] = t[0];
+  q[1] = t[1];
+  q[2] = t[2];
   return far / 6.0 > thr;
 }
 
@@ -459,19 +478,25 @@ int brCHull::Step() {
 }
 
 void brCHull::SpreadMark(brCHullFace *t, std::vector<brCHullFace *> *next) {
-  // Coplanar neighbours share the mark, over an explicit stack (a flat region may be large).
-  std::vector<brCHullFace *> stack{t};
+  // Coplanar neighbours share the mark, depth first: a neighbour's own region is marked before
+  // the next neighbour is looked at, which fixes the order of the next list. The walk keeps its
+  // own stack of (facet, neighbour to look at) because a flat region may be large.
+  std::vector<std::pair<brCHullFace *, int>> stack{{t, 0}};
   while (!stack.empty()) {
-    brCHullFace *f = stack.back();
-    stack.pop_back();
-    for (brCHullFace *r : f->nbr) {
-      if (!r || r->mark != 0 || r->slot < 0) continue;
-      if (f->nrm.Length2() == 0.0 || r->nrm.Length2() == 0.0) continue;
-      if (std::fabs(f->nrm * r->nrm - 1.0) > tol) continue;
-      r->mark = f->mark;
-      if (r->mark == 2 && next) next->push_back(r);
-      stack.push_back(r);
+    brCHullFace *f = stack.back().first;
+    int k = stack.back().second;
+    if (k == 3) {
+      stack.pop_back();
+      continue;
     }
+    stack.back().second = k + 1;
+    brCHullFace *r = f->nbr[k];
+    if (!r || r->mark != 0 || r->slot < 0) continue;
+    if (f->nrm.Length2() == 0.0 || r->nrm.Length2() == 0.0) continue;
+    if (std::fabs(f->nrm * r->nrm - 1.0) > tol) continue;
+    r->mark = f->mark;
+    if (r->mark == 2 && next) next->push_back(r);
+    stack.push_back({r, 0});
   }
 }
 

@@ -215,6 +215,12 @@ int SgRouter::EventOut(SgNode* node, const char* name, SgField* field)
     if (g_cascadeDepth == 0)
         ++g_cascade;
     ++g_cascadeDepth;
+    // A target may let go of the sending node (an SFNode or MFNode field was its only holder): the
+    // node, and the field it sends, stay until every route has been told. A node nobody holds is
+    // not counted (it may not live on the heap).
+    const bool hold = node && SgNode::RefCount(node) > 0 && SgNode::ReferenceStep() > 0;
+    if (hold)
+        SgNode::AddRef(node);
     int result = 0;
     for (SgChainNode<SgRoute*>* p = routes_; p; p = p->next) {
         if (p->value->EventOut(node, name, field)) {
@@ -223,6 +229,8 @@ int SgRouter::EventOut(SgNode* node, const char* name, SgField* field)
         }
     }
     --g_cascadeDepth;
+    if (hold)
+        SgNode::Release(node);
     return result;
 }
 

@@ -257,6 +257,63 @@ TEST_F(BaseControls, CaptionButtonFacesFollowTheState)
     EXPECT_LT(darkestCaptionChannel(dialog.caption), GetRValue(Darker(F, 76)));
 }
 
+// The caption pixel by pixel against the text drawn on its own: a font of height 12 and weight 1
+// in the platform's default face, its text cell painted white, placed at half the face size less
+// half the text size (one pixel down and right when pressed), grey when disabled.
+TEST_F(BaseControls, TheCaptionIsDrawnInItsFontAtItsPlace)
+{
+    auto face = [](CWnd& button) {
+        button.Invalidate(FALSE);
+        button.UpdateWindow();
+        CRect r;
+        button.GetClientRect(&r);
+        std::vector<COLORREF> px;
+        HDC dc = ::GetDC(button.m_hWnd);
+        for (int y = 4; y < r.Height() - 4; ++y)
+            for (int x = 4; x < r.Width() - 4; ++x)
+                px.push_back(::GetPixel(dc, x, y));
+        ::ReleaseDC(button.m_hWnd, dc);
+        return px;
+    };
+    auto drawn = [](CSize size, COLORREF fill, COLORREF text, int offset) {
+        HDC screen = ::GetDC(nullptr);
+        HDC dc = ::CreateCompatibleDC(screen);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(screen, size.cx, size.cy);
+        ::ReleaseDC(nullptr, screen);
+        HGDIOBJ oldBitmap = ::SelectObject(dc, bitmap);
+        RECT all{0, 0, size.cx, size.cy};
+        HBRUSH brush = ::CreateSolidBrush(fill);
+        ::FillRect(dc, &all, brush);
+        ::DeleteObject(brush);
+        HFONT font = ::CreateFontA(12, 0, 0, 0, 1, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "");
+        HGDIOBJ oldFont = ::SelectObject(dc, font);
+        SIZE text_size;
+        ::GetTextExtentPoint32A(dc, "Apply", 5, &text_size);
+        EXPECT_EQ(text_size.cy, 12);
+        ::SetTextColor(dc, text);
+        ::TextOutA(dc, size.cx / 2 - text_size.cx / 2 + offset, size.cy / 2 - text_size.cy / 2 + offset, "Apply", 5);
+        std::vector<COLORREF> px;
+        for (int y = 4; y < size.cy - 4; ++y)
+            for (int x = 4; x < size.cx - 4; ++x)
+                px.push_back(::GetPixel(dc, x, y));
+        ::SelectObject(dc, oldFont);
+        ::DeleteObject(font);
+        ::SelectObject(dc, oldBitmap);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(dc);
+        return px;
+    };
+    CaptionButton& b = dialog.caption;
+    dialog.editB.SetFocus();
+    EXPECT_TRUE(face(b) == drawn(size(b), F, RGB(0, 0, 0), 0)) << "normal";
+    b.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    EXPECT_TRUE(face(b) == drawn(size(b), Darker(F, 26), RGB(0, 0, 0), 1)) << "pressed";
+    b.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    b.EnableButton(false);
+    EXPECT_TRUE(face(b) == drawn(size(b), F, Darker(F, 76), 0)) << "disabled";
+}
+
 TEST_F(BaseControls, ADragOutOfTheButtonCancelsTheClick)
 {
     CaptionButton& b = dialog.caption;

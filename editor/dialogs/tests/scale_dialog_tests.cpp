@@ -399,3 +399,19 @@ TEST_F(ScaleDialog, AZeroParentScaleOrNoFocusBoxIsNoFault)
 }
 
 } // namespace
+// The three number fields take the dialog's font: the 9-point font of its layout, which the
+// dialog answers for as a dialog does.
+TEST_F(ScaleDialog, TheNumberFieldsTakeTheDialogsFont)
+{
+    Run([&](CScaleDlg& d) {
+        CFont* font = d.GetFont();
+        ASSERT_NE(font, nullptr);
+        ASSERT_NE(font->m_hObject, nullptr);
+        LOGFONTA lf{};
+        ASSERT_EQ(::GetObjectA(font->m_hObject, sizeof lf, &lf), int(sizeof lf));
+        EXPECT_EQ(lf.lfHeight, -12);
+        for (int id : {IDC_SCALE_X, IDC_SCALE_Y, IDC_SCALE_Z})
+            EXPECT_EQ(reinterpret_cast<HFONT>(d.GetDlgItem(id)->SendMessage(WM_GETFONT)), font->m_hObject) << id;
+        Click(d, IDCANCEL);
+    });
+}

@@ -181,6 +181,75 @@ TEST_F(HullTest, SolidHullStartsAndGrowsInItsOwnOrder) {
   EXPECT_EQ(facets, 8);
 }
 
+// The facet array after the start and after every step of a solid hull: each slot's corners with
+// the slots of its three neighbours, and the farthest point left. Worked out apart from the code
+// (visible region, horizon facets in the order met, compaction into the freed slots, reassignment).
+TEST_F(HullTest, SolidHullFacetsAfterEachStep) {
+  auto V = [](double x, double y, double z) { return brVector(x, y, z); };
+  struct Case {
+    char const *name;
+    std::vector<brVector> pts;
+    std::vector<std::string> layouts;
+  } const cases[] = {
+      {"a point inside and one above a single facet",
+       {V(0, 0, 0), V(4, 0, 0), V(0, 4, 0), V(0, 0, 4), V(1, 1, 1), V(3, 3, 3)},
+       {"021[1,3,2] 032[2,3,0] 013[0,3,1] 231[1,2,0] far 5",
+        "021[1,5,2] 032[2,3,0] 013[0,4,1] 523[5,1,4] 531[3,2,5] 512[4,0,3] far -1"}},
+      {"a point seeing two facets",
+       {V(0, 0, 0), V(4, 0, 0), V(0, 4, 0), V(0, 0, 4), V(3, 3, -1)},
+       {"124[1,3,2] 132[2,3,0] 143[0,3,1] 234[1,2,0] far 0",
+        "013[5,2,1] 032[0,3,4] 143[5,3,0] 234[1,2,4] 024[1,3,5] 041[4,2,0] far -1"}},
+      {"a point in a facet's plane outside it: that facet counts as visible",
+       {V(0, 0, 0), V(4, 0, 0), V(0, 4, 0), V(0, 0, 4), V(3, 3, -2)},
+       {"021[1,3,2] 032[2,3,0] 013[0,3,1] 231[1,2,0] far 4",
+        "402[3,1,4] 032[2,4,0] 013[3,5,1] 410[5,2,0] 423[0,1,5] 431[4,2,3] far -1"}},
+      {"points on facets are never added",
+       {V(0, 0, 0), V(4, 0, 0), V(0, 4, 0), V(0, 0, 4), V(1, 1, 0), V(1, 0, 1)},
+       {"142[1,3,2] 134[2,3,0] 123[0,3,1] 432[1,2,0] far 0",
+        "032[1,2,3] 013[3,2,0] 123[3,0,1] 021[0,2,1] far -1"}},
+      {"a slab under an apex: coplanar facets go together",
+       {V(0, 0, 0), V(4, 0, 0), V(4, 4, 0), V(0, 4, 0), V(0, 0, 1), V(4, 0, 1), V(4, 4, 1), V(0, 4, 1),
+        V(2, 2, 1.5)},
+       {"653[1,3,2] 685[2,3,0] 638[0,3,1] 583[1,2,0] far 4",
+        "653[1,5,2] 685[2,3,0] 638[0,4,1] 458[5,1,4] 483[3,2,5] 435[4,0,3] far 2",
+        "265[5,1,7] 685[2,3,0] 638[5,4,1] 458[7,1,4] 483[3,2,6] 236[6,2,0] 243[7,4,5] 254[0,3,6] far 1",
+        "154[9,3,6] 685[2,3,9] 638[5,4,1] 458[0,1,4] 483[3,2,6] 236[7,2,8] 143[0,4,7] 132[6,5,8] 126[7,5,9] 165[8,1,0] far 0",
+        "043[7,4,10] 685[2,3,9] 638[5,4,1] 458[7,1,4] 483[3,2,0] 236[10,2,8] 015[11,9,7] 054[6,3,0] 126[11,5,9] 165[8,1,6] 032[0,5,11] 021[10,8,6] far 7",
+        "786[5,1,4] 685[0,3,9] 723[4,10,13] 458[7,1,5] 762[0,8,2] 748[12,3,0] 015[11,9,7] 054[6,3,12] 126[11,4,9] 165[8,1,6] 032[13,2,11] 021[10,8,6] 704[13,7,5] 730[2,10,12] far -1"}},
+      {"a cone over a flat base: the base's coplanar facets are met one neighbour's region at a time",
+       {V(4, 1, 2), V(-1, -3, 2), V(2, 2, 2), V(-4, -2, 2), V(4, 2, 2), V(0, 4, 2), V(-3, -3, 2), V(-3, 0, 2),
+        V(1, 1, 3)},
+       {"465[1,3,2] 486[2,3,0] 458[0,3,1] 685[1,2,0] far 1",
+        "148[5,2,1] 186[0,3,4] 458[5,3,0] 685[1,2,4] 165[1,3,5] 154[4,2,0] far 3",
+        "148[7,2,1] 186[0,3,5] 458[6,4,0] 368[5,1,4] 385[3,2,6] 316[7,1,3] 354[4,2,7] 341[6,0,5] far 0",
+        "048[7,2,5] 186[5,3,8] 458[7,4,0] 368[9,1,4] 385[3,2,6] 081[0,1,8] 035[9,4,7] 054[6,2,0] 016[5,1,9] 063[8,3,6] far 7",
+        "048[11,2,5] 186[5,3,9] 458[10,6,0] 368[7,1,4] 738[7,3,6] 081[0,1,8] 785[4,2,10] 763[9,3,4] 701[11,5,9] 716[8,1,7] 754[6,2,11] 740[10,0,8] far -1"}},
+  };
+  auto layout = [](brCHull const &h) {
+    std::string s;
+    for (int k = 0; k < h.Facets().Size(); k++) {
+      brCHullFace const *f = h.Facets()[k];
+      if (!f) {
+        s += "- ";
+        continue;
+      }
+      s += std::to_string(f->c[0]) + std::to_string(f->c[1]) + std::to_string(f->c[2]) + "[";
+      for (int e = 0; e < 3; e++)
+        s += (e ? "," : "") + (f->nbr[e] ? std::to_string(f->nbr[e]->slot) : std::string("n"));
+      s += "] ";
+    }
+    return s + "far " + std::to_string(h.FarPoint());
+  };
+  for (auto const &c : cases) {
+    SCOPED_TRACE(c.name);
+    brCHull h(Arr(c.pts));
+    ASSERT_EQ(h.Kind(), 3);
+    std::vector<std::string> seen = {layout(h)};
+    while (h.Step() && seen.size() < 20) seen.push_back(layout(h));
+    EXPECT_EQ(seen, c.layouts);
+  }
+}
+
 // The starts look at every triple and quadruple in order, not only at the first point's
 // neighbours or the extreme points: a point almost on the first one does not hide the plane of
 // the others, and a solid whose six extreme points are two opposite corners starts as a solid.
@@ -196,6 +265,17 @@ TEST_F(HullTest, StartsSearchEveryTripleAndQuadruple) {
       {"solid between two opposite corners",
        {brVector(0, 0, 0), brVector(10, 10, 10), brVector(5, 5, 4), brVector(5, 4, 5),
         brVector(4, 5, 5), brVector(6, 5, 5)},
+       3},
+      // Too long to search in full: every extreme point lies on the line, the two points off it
+      // come last.
+      {"solid of a long line and two points off it",
+       [] {
+         std::vector<brVector> p;
+         for (int i = 0; i < 2998; i++) p.push_back(brVector(1, 1, 1) * (10.0 * i / 2997));
+         p.push_back(brVector(5, 3, 5));
+         p.push_back(brVector(5, 5, 3));
+         return p;
+       }(),
        3},
   };
   for (auto const &c : cases) {

@@ -269,3 +269,36 @@ TEST(RouteDelivery, InterfaceEventsEnterAndLeaveABody)
     inside.f.Set(4.0f);
     EXPECT_EQ(*outside.f.Get(), 4.0f);
 }
+
+// A target that lets go of the sending node (the node was held only by the field the route
+// replaces): the node lives until every route of the event was told, and the later routes still
+// get its value; then it goes.
+TEST(RouteDelivery, ASenderLetGoByItsFirstTargetStillReachesTheOthers)
+{
+    static bool deleted;
+    struct Held : SgTransform {
+        ~Held() override { deleted = true; }
+    };
+    deleted = false;
+    SgPartition scene;
+    auto* first = new SgGroup;
+    auto* second = new SgGroup;
+    SgNode::AddRef(first);
+    SgNode::AddRef(second);
+    auto* sender = new Held;
+    SgNode* held[] = {sender};
+    first->children.Set(1, held);
+    ASSERT_EQ(SgNode::RefCount(sender), 1);
+    scene.Router()->AddRoute(sender, "children", first, "children");
+    scene.Router()->AddRoute(sender, "children", second, "children");
+    auto* child = new SgTransform;
+    SgNode* sent[] = {child};
+    sender->children.Set(1, sent);
+    EXPECT_TRUE(deleted);
+    ASSERT_EQ(first->children.GetCount(), 1);
+    EXPECT_EQ(first->children.GetArray()[0], child);
+    ASSERT_EQ(second->children.GetCount(), 1);
+    EXPECT_EQ(second->children.GetArray()[0], child);
+    SgNode::Release(first);
+    SgNode::Release(second);
+}

@@ -1416,6 +1416,8 @@ protected:
     afx_msg void OnClose();
     afx_msg LRESULT OnGetDefId(WPARAM, LPARAM);
     afx_msg LRESULT OnSetDefId(WPARAM, LPARAM);
+    // The font of the layout, which the controls were given.
+    afx_msg LRESULT OnGetFont(WPARAM, LPARAM);
     // The keys given to the dialog itself go on to its first control that takes them.
     afx_msg LRESULT OnDialogFocus(WPARAM, LPARAM);
     afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);

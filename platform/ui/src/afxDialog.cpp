@@ -386,6 +386,7 @@ BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_MESSAGE(WM_INITDIALOG, &CDialog::HandleInitDialog)
     ON_MESSAGE(DM_GETDEFID, &CDialog::OnGetDefId)
     ON_MESSAGE(DM_SETDEFID, &CDialog::OnSetDefId)
+    ON_MESSAGE(WM_GETFONT, &CDialog::OnGetFont)
     ON_MESSAGE(WM_SETFOCUS, &CDialog::OnDialogFocus)
     ON_WM_CLOSE()
     ON_WM_CTLCOLOR()
@@ -608,6 +609,11 @@ void CDialog::EndDialog(int result)
 LRESULT CDialog::OnGetDefId(WPARAM, LPARAM)
 {
     return MAKELRESULT(m_nDefId, 0x534B /* DC_HASDEFID */);
+}
+
+LRESULT CDialog::OnGetFont(WPARAM, LPARAM)
+{
+    return reinterpret_cast<LRESULT>(m_hFont);
 }
 
 LRESULT CDialog::OnSetDefId(WPARAM wParam, LPARAM)
