@@ -349,6 +349,7 @@ int brWorld::RegAttr(brPtr<brAtData> proto) {
   } else {
     list.Insert(proto, -1);
   }
+  m_listStamp++;
   return 1;
 }
 
@@ -364,6 +365,7 @@ brPtr<brAtData> brWorld::UnregAttr(char const *name) {
   for (int i = list.Size() - 1; i >= 0; i--)
     if (static_cast<brAtData *>(list[i]) == static_cast<brAtData *>(p)) {
       list.Remove(1, i);
+      m_listStamp++;
       break;
     }
   return p;

@@ -35,14 +35,11 @@ private:
 };
 
 void OpenHooks() {
-  for (int i = brCurWorld->AttrSize(1) - 1; i >= 0; --i)
-    if (brPtr<brAtData> p = brCurWorld->FindAttr(i, 1)) p->OnOpenHst();
+  brCurWorld->TellProtos1(true, true, [](brAtData *p) { p->OnOpenHst(); });
 }
 
 void CloseHooks() {
-  int n = brCurWorld->AttrSize(1);
-  for (int i = 0; i < n; ++i)
-    if (brPtr<brAtData> p = brCurWorld->FindAttr(i, 1)) p->OnCloseHst();
+  brCurWorld->TellProtos1(true, false, [](brAtData *p) { p->OnCloseHst(); });
 }
 
 bool IsTempName(char const *name) { return name && name[0] && (name[1] == '%' || name[1] == '^'); }

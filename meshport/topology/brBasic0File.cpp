@@ -794,9 +794,7 @@ void brBasic0::CloseMdlBody(brModel *m, double scl, int grpBase, int lyrBase, bo
   h->Reopen();
   try {
     if (MigrateAttr(m, grpBase, lyrBase)) m_migrated = true;
-    int n = brCurWorld->AttrSize(1);
-    for (int i = 0; i < n; ++i)
-      if (brPtr<brAtData> p = brCurWorld->FindAttr(i, 1)) p->OnCloseHst();
+    brCurWorld->TellProtos1(true, false, [](brAtData *p) { p->OnCloseHst(); });
   } catch (...) {
     h->Close(0, nullptr);
     throw;

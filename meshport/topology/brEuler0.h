@@ -105,16 +105,8 @@ public:
   // the hooks of killing operators), HooksDown in reverse order (Post hooks and the hooks of
   // creating operators). Most hooks go to the prototypes of class -1 only, which have rules of
   // their own; those that carry plain values along go to every kind-1 prototype (both).
-  template <class F> static void HooksUp(F f, bool both = false) {
-    brWorld *w = brCurWorld;
-    for (int i = 0, n = both ? w->AttrSize(1) : w->AttrSize1(); i < n; i++)
-      if (brPtr<brAtData> p = w->FindAttr(i, 1)) f(static_cast<brAtData *>(p));
-  }
-  template <class F> static void HooksDown(F f, bool both = false) {
-    brWorld *w = brCurWorld;
-    for (int i = (both ? w->AttrSize(1) : w->AttrSize1()) - 1; i >= 0; i--)
-      if (brPtr<brAtData> p = w->FindAttr(i, 1)) f(static_cast<brAtData *>(p));
-  }
+  template <class F> static void HooksUp(F f, bool both = false) { brCurWorld->TellProtos1(both, false, f); }
+  template <class F> static void HooksDown(F f, bool both = false) { brCurWorld->TellProtos1(both, true, f); }
   // The dependent point of p on the curve datum d (its parameter there), else null.
   static brPoint const *FindDepPt(brPoint const &p, brCvData const *d);
 

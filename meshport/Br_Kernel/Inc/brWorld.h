@@ -3,6 +3,8 @@
 #ifndef BR_WORLD_H
 #define BR_WORLD_H
 
+#include <vector>
+
 #include "brArray.h"
 #include "brAtHash.h"
 #include "brElem.h"
@@ -183,6 +185,12 @@ public:
   int AttrSize(brAtType kind) const;
   // Prototypes of kind 1 and class -1 only: the head of the kind-1 order.
   int AttrSize1() const { return m_list1.Size(); }
+  // Tells each registered kind-1 prototype once (those of class -1 alone unless `all`), from
+  // index 0 up or from the last index down, while the prototype told may itself register or
+  // unregister prototypes: after such a change the walk starts over from its first index past
+  // the prototypes told already, so none is skipped or told twice; those registered meanwhile
+  // are told too.
+  template <class Tell> void TellProtos1(bool all, bool down, Tell tell) const;
   void MakeTmpName(char const *prefix, char *out);
   int TmpSerial() const { return m_tmpSerial; }
   void SetTmpSerial(int s) { m_tmpSerial = s & 0xFFFFFF; }
@@ -216,6 +224,7 @@ private:
   unsigned m_work;
   brAtHash *m_attrTab;
   brArray<brPtr<brAtData>> m_list1, m_list2, m_list0;
+  unsigned m_listStamp = 0;  // moves on at every change of the three lists
   int m_tmpSerial;
   int m_mdlID;
   brElHash *m_mdlHash;
@@ -224,5 +233,39 @@ private:
 };
 
 extern brWorld *brCurWorld;
+
+template <class Tell> void brWorld::TellProtos1(bool all, bool down, Tell tell) const {
+  // The prototypes told so far, held so that none goes (and its address comes back) mid-walk.
+  constexpr int kInline = 64;
+  brPtr<brAtData> told[kInline];
+  std::vector<brPtr<brAtData>> more;
+  int nTold = 0;
+  auto wasTold = [&](brAtData const *p) {
+    for (int i = 0; i < nTold && i < kInline; i++)
+      if (static_cast<brAtData *>(told[i]) == p) return true;
+    for (brPtr<brAtData> const &q : more)
+      if (static_cast<brAtData *>(q) == p) return true;
+    return false;
+  };
+  unsigned stamp = m_listStamp;
+  bool changed = false;
+  int n = all ? AttrSize(1) : AttrSize1();
+  for (int k = 0; k < n; k++) {
+    brPtr<brAtData> p = FindAttr(down ? n - 1 - k : k, 1);
+    if (!p || (changed && wasTold(p))) continue;
+    if (nTold < kInline)
+      told[nTold] = p;
+    else
+      more.push_back(p);
+    nTold++;
+    tell(static_cast<brAtData *>(p));
+    if (m_listStamp != stamp) {
+      stamp = m_listStamp;
+      changed = true;
+      n = all ? AttrSize(1) : AttrSize1();
+      k = -1;
+    }
+  }
+}
 
 #endif

@@ -256,3 +256,91 @@ TEST_F(TopoTest, WireShellRingsAndLoopsFollowTheMakingOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every ring of the wire shells as the build leaves it, numbers counted from the model's counters
+// before the call: the model's shells from its anchor (one it had before is "old"); per shell its
+// vertices (number:point/half-edge), edges (number:left,right half-edge), half-edges
+// (number:vertex>next<previous, loop) and faces (number:loop's half-edge), each ring from its
+// anchor; then the out array, the point array and the curves' edges.
+std::string WireRings(brModel *m, int const *base, brArray<brCvSeq *> const &out, brArray<brPoint *> const &pts,
+                      brArray<brCurve *> const *cvs) {
+  auto id = [&](brElem const *e, int k) { return e ? std::to_string(e->ElID() - base[k]) : std::string("-"); };
+  std::ostringstream o;
+  for (brShell *s = m->TopShl(); s; s = s->NextShl()) {
+    if (s->ElID() <= base[0]) {
+      o << "old\n";
+      continue;
+    }
+    o << "shell " << id(s, 0) << " cs " << id(s->ShlGm(), 1) << "\n vx";
+    for (brVertex *v = s->TopVx(); v; v = v->NextVx())
+      o << " " << id(v, 2) << ":" << int(v->VxPt()->PosPrm().X()) << "/h" << id(v->VxHf(), 4);
+    o << "\n ed";
+    for (brEdge *e = s->TopEd(); e; e = e->NextEd()) o << " " << id(e, 3) << ":h" << id(e->LfHf(), 4) << ",h" << id(e->RtHf(), 4);
+    o << "\n hf";
+    for (brEdge *e = s->TopEd(); e; e = e->NextEd())
+      for (brHalf *h : {e->LfHf(), e->RtHf()})
+        o << " " << id(h, 4) << ":v" << id(h->HfVx(), 2) << ">" << id(h->NextHf(), 4) << "<" << id(h->PrevHf(), 4) << "L"
+          << id(h->HfLp(), 6);
+    o << "\n fc";
+    for (brFace *f = s->TopFc(); f; f = f->NextFc()) o << " " << id(f, 5) << ":L" << id(f->TopLp(), 6) << ",h" << id(f->TopLp()->LpHf(), 4);
+    o << "\n";
+  }
+  o << "out";
+  for (int i = 0; i < out.Size(); i++) o << " " << id(out[i], 1);
+  o << "\npts";
+  for (int i = 0; i < pts.Size(); i++) o << " " << (pts[i] ? id(pts[i]->PtVx(), 2) : std::string("-"));
+  if (cvs) {
+    o << "\ncurves";
+    for (int i = 0; i < cvs->Size(); i++) o << " " << id((*cvs)[i]->CvEd(), 3);
+  }
+  return o.str();
+}
+
+// The whole build step by step: a vertex for each point as a segment first names it, an edge per
+// segment, shells started, joined into the shell of the segment's first point (the joined one's
+// rings spliced in front of the anchors, the model's anchor moving back), faces per half-edge
+// ring from each shell's anchor edge, left ring before right.
+TEST_F(TopoTest, WireShellsTakeTheirRingsAndNumbersInBuildOrder) {
+  struct Row {
+    char const *name;
+    bool shellBefore;
+    int nPnt;
+    std::vector<int> idx;
+    bool curves;
+    char const *want;
+  } rows[] = {
+      {"a later line joins an older shell", true, 4, {0, 1, -1, 2, 3, -1, 3, 0, -1}, false,
+       "old\n"
+       "shell 2 cs 2\n vx 2:1/h2 1:0/h1 4:3/h4 3:2/h3\n ed 3:h5,h6 2:h3,h4 1:h1,h2\n"
+       " hf 5:v4>1<3L1 6:v1>4<2L1 3:v3>5<4L1 4:v4>3<6L1 1:v1>2<5L1 2:v2>6<1L1\n fc 1:L1,h5\n"
+       "out 2\npts 1 2 3 4"},
+      {"a closed triangle", false, 3, {0, 1, 2, 0, -1}, false,
+       "shell 1 cs 1\n vx 3:2/h4 1:0/h1 2:1/h2\n ed 3:h5,h6 1:h1,h2 2:h3,h4\n"
+       " hf 5:v3>1<3L1 6:v1>4<2L2 1:v1>3<5L1 2:v2>6<4L2 3:v2>5<1L1 4:v3>2<6L2\n fc 2:L2,h6 1:L1,h5\n"
+       "out 1\npts 1 2 3"},
+      {"spurs and the curve of every segment", true, 5, {0, 1, 2, -1, 3, 1, -1, 4, 3, -1}, true,
+       "shell 1 cs 1\n vx 5:4/h7 1:0/h1 2:1/h2 3:2/h4 4:3/h5\n ed 4:h7,h8 1:h1,h2 2:h3,h4 3:h5,h6\n"
+       " hf 7:v5>5<8L1 8:v4>7<6L1 1:v1>3<2L1 2:v2>1<5L1 3:v2>4<1L1 4:v3>6<3L1 5:v4>2<7L1 6:v2>8<4L1\n"
+       " fc 1:L1,h7\nold\n"
+       "out 1\npts 1 2 3 4 5\ncurves 1 2 3 4"},
+  };
+  for (Row const &r : rows) {
+    SCOPED_TRACE(r.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    if (r.shellBefore) {
+      brArray<brPoint *> p0;
+      bas->GenCvSeqs(Lines(2, {0, 1}), 0, &p0, m);
+    }
+    int base[7] = {m->MaxShlID(), m->MaxCsID(), m->MaxVxID(), m->MaxEdID(), m->MaxHfID(), m->MaxFcID(), m->MaxLpID()};
+    brArray<brPoint *> pts;
+    brArray<brCurve *> cvs;
+    brArray<brCvSeq *> out =
+        r.curves ? eu->GenCvSeqs(Lines(r.nPnt, r.idx), 0, &pts, &cvs) : bas->GenCvSeqs(Lines(r.nPnt, r.idx), 0, &pts, m);
+    EXPECT_EQ(WireRings(m, base, out, pts, r.curves ? &cvs : nullptr), r.want);
+  }
+}
+
+}  // namespace

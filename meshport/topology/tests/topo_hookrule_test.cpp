@@ -3,6 +3,8 @@
 // point on the curve and joined again, keeping their values, and a join that cannot be made is
 // refused before any hook has touched an attribute.
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "brAtValue.h"
 #include "brPropAttr.h"
@@ -261,6 +263,98 @@ TEST_F(TopoTest, AnEdgeAcrossAFaceTakesTheHolesOnItsSide) {
   EXPECT_NE(left, right);
   EXPECT_TRUE(LoopHas(left->OutLp(), v[0]));
   EXPECT_TRUE(LoopHas(right->OutLp(), v[2]));
+}
+
+// A prototype whose hooks note its letter and, once, run an action: registering or
+// unregistering prototypes while the operator or the step walks the registry.
+std::string gTold;
+struct NotingProto : brAtDouble {
+  explicit NotingProto(char const *name) : brAtDouble(name) {}
+  brAtClass AtClass() const override { return -1; }
+  brAtData *Instance() const override { return new NotingProto(AtName()); }
+  std::function<void()> act;
+  void Note() {
+    gTold += AtName()[2];
+    if (!act) return;
+    std::function<void()> a = std::move(act);
+    act = nullptr;
+    a();
+  }
+  void PostMEV(brHalf *) override { Note(); }
+  void PreKEV(brHalf *h) override {
+    Note();
+    brAtDouble::PreKEV(h);
+  }
+  void OnCloseHst() override { Note(); }
+};
+
+// Every hook walk tells each prototype once, in its order, whatever the prototype told does to
+// the registry: none skipped after one goes, none told twice, one registered meanwhile told too.
+TEST_F(TopoTest, HookWalksTellEachPrototypeOnceWhileTheRegistryChanges) {
+  enum Walk { PostMev, PreKev, CloseStep };
+  struct Row {
+    char const *name;
+    Walk walk;
+    int who;         // A, B, C: 0, 1, 2
+    char const *go;  // unregistered by `who`, or null
+    bool add;        // `who` registers "H@N"
+    char const *want;
+  } rows[] = {
+      {"after MEV, last to first", PostMev, 0, nullptr, false, "CBA"},
+      {"after MEV, C drops B", PostMev, 2, "H@B", false, "CA"},
+      {"after MEV, B drops A", PostMev, 1, "H@A", false, "CB"},
+      {"after MEV, C adds N", PostMev, 2, nullptr, true, "CNBA"},
+      {"before KEV, first to last", PreKev, 0, nullptr, false, "ABC"},
+      {"before KEV, A drops itself", PreKev, 0, "H@A", false, "ABC"},
+      {"before KEV, B drops A", PreKev, 1, "H@A", false, "ABC"},
+      {"before KEV, A adds N", PreKev, 0, nullptr, true, "ABCN"},
+      {"step close, A drops itself", CloseStep, 0, "H@A", false, "ABC"},
+      {"step close, B drops A", CloseStep, 1, "H@A", false, "ABC"},
+  };
+  for (Row const &r : rows) {
+    SCOPED_TRACE(r.name);
+    brWorld::Cleanup(brCurWorld);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    std::vector<brVertex *> v;
+    Cube(v);
+    brHalf *h = v[0]->VxHf();
+    w->RegAttr(brPtr<brAtData>(new brAtDouble("H@Mark")));
+    h->SetAttr(Dbl("H@Mark", 1.0), 0);  // hooks run only while a shell part holds an attribute
+    std::vector<NotingProto *> p;
+    for (char const *n : {"H@A", "H@B", "H@C"}) {
+      p.push_back(new NotingProto(n));
+      w->RegAttr(brPtr<brAtData>(p.back()));
+    }
+    auto arm = [&] {
+      if (r.go) {
+        std::string go = r.go;
+        p[static_cast<size_t>(r.who)]->act = [go] { brCurWorld->UnregAttr(go.c_str()); };
+      } else if (r.add) {
+        p[static_cast<size_t>(r.who)]->act = [] { brCurWorld->RegAttr(brPtr<brAtData>(new NotingProto("H@N"))); };
+      }
+    };
+    brPoint at;
+    at.SetPnt(brVector(0.5, 0.5, 0.5), 0.0);
+    if (r.walk == CloseStep) {
+      w->HstOpCell.InUse->OpenHst(m, 0, 0);
+      arm();
+      gTold.clear();
+      w->HstOpCell.InUse->CloseHst(m, nullptr);
+    } else {
+      if (r.walk == PostMev) arm();
+      gTold.clear();
+      eu->MEV(h, &at, nullptr);
+      brHalf *spoke = h->PrevHf();
+      if (r.walk == PreKev) {
+        arm();
+        gTold.clear();
+        eu->KEV(spoke, nullptr, nullptr);
+      }
+    }
+    EXPECT_EQ(gTold, r.want);
+    for (char const *n : {"H@A", "H@B", "H@C", "H@N"}) w->UnregAttr(n);
+  }
 }
 
 }  // namespace

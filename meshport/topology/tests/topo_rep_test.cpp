@@ -305,3 +305,34 @@ TEST_F(RepTest, JournalledTagsAreUndoneAndRedone) {
 }
 
 }  // namespace
+namespace {
+
+// A flat patch fits two sign combinations at once (its z is the same everywhere): the first in
+// the order (+,+,+), (-,+,+), (+,-,+), (+,+,-), (+,-,-), (-,+,-), (-,-,+), (-,-,-) is taken.
+TEST_F(RepTest, AFlatCopyTakesTheFirstSignCombinationThatFits) {
+  std::vector<brVector> flat = {brVector(0, 0, 0), brVector(2, 0, 0), brVector(0, 1, 0), brVector(3, 1.5, 0)};
+  struct Case {
+    char const *name;
+    std::function<brVector(brVector const &)> f;
+    brVector diag;
+  } cases[] = {
+      {"mirrored_in_z", [](brVector const &p) { return brVector(p.X() + 9, p.Y(), 3 - p.Z()); }, brVector(1, 1, 1)},
+      {"mirrored_in_y", [](brVector const &p) { return brVector(p.X(), 7 - p.Y(), p.Z()); }, brVector(1, -1, 1)},
+      {"mirrored_in_x_and_y", [](brVector const &p) { return brVector(5 - p.X(), 7 - p.Y(), p.Z()); },
+       brVector(-1, -1, 1)},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    brFace *copy = PatchFace(Map(flat, c.f));
+    brFace *master = PatchFace(flat);
+    EXPECT_EQ(eu->FindRepFcs(nullptr, "F#RepIns", "F#RepTrs", 3), 4);
+    EXPECT_EQ(Inst(copy, "F#RepIns"), (std::vector<int>{3, master->ElID(), 0}));
+    brMatrix const *t = Trs(copy, "F#RepTrs");
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(brVector(t->M(0, 0), t->M(1, 1), t->M(2, 2)).IsSame(c.diag, 1e-12));
+  }
+}
+
+}  // namespace
