@@ -5,11 +5,107 @@
 // place, the walk goes on from the front past the boxes told already, so that no box behind it
 // is skipped and none is told twice. Boxes added during the walk are told too.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "katArray.h"
 
 class kaxSimpleBox;
+
+namespace kaxEachOnceDetail {
+
+// The boxes told so far. A walk asks about every box it meets, so a long list (a parent of
+// thousands of children moved at each mouse move) is kept as an open-addressing set, a short one
+// as a plain list.
+class ToldBoxes {
+public:
+    explicit ToldBoxes(unsigned expected)
+    {
+        if (expected > kShort)
+            rehash(expected);
+        else
+            m_list.reserve(expected);
+    }
+
+    bool Contains(kaxSimpleBox *box) const
+    {
+        if (!box)
+            return m_null;
+        if (m_slots.empty())
+            return std::find(m_list.begin(), m_list.end(), box) != m_list.end();
+        size_t const mask = m_slots.size() - 1;
+        for (size_t at = slotOf(box) & mask;; at = (at + 1) & mask) {
+            if (m_slots[at] == box)
+                return true;
+            if (!m_slots[at])
+                return false;
+        }
+    }
+
+    void Add(kaxSimpleBox *box)
+    {
+        if (!box) {
+            m_null = true;
+            return;
+        }
+        if (m_slots.empty()) {
+            m_list.push_back(box);
+            if (m_list.size() > kShort)
+                rehash(m_list.size());
+            return;
+        }
+        if (4 * (m_count + 1) > 3 * m_slots.size())
+            rehash(m_count + 1);
+        put(box);
+    }
+
+private:
+    static constexpr size_t kShort = 16;
+
+    static size_t slotOf(kaxSimpleBox *box)
+    {
+        std::uintptr_t v = reinterpret_cast<std::uintptr_t>(box);
+        v ^= v >> 17;
+        v *= 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(v ^ (v >> 29));
+    }
+
+    void put(kaxSimpleBox *box)
+    {
+        size_t const mask = m_slots.size() - 1;
+        size_t at = slotOf(box) & mask;
+        while (m_slots[at])
+            at = (at + 1) & mask;
+        m_slots[at] = box;
+        ++m_count;
+    }
+
+    // Room for at least twice `count` boxes; what is kept so far moves over.
+    void rehash(size_t count)
+    {
+        size_t size = 32;
+        while (size < 2 * count)
+            size *= 2;
+        std::vector<kaxSimpleBox *> kept;
+        if (m_slots.empty())
+            kept.swap(m_list);
+        else
+            for (kaxSimpleBox *box : m_slots)
+                if (box)
+                    kept.push_back(box);
+        m_slots.assign(size, nullptr);
+        m_count = 0;
+        for (kaxSimpleBox *box : kept)
+            put(box);
+    }
+
+    std::vector<kaxSimpleBox *> m_list;
+    std::vector<kaxSimpleBox *> m_slots;
+    size_t m_count = 0;
+    bool m_null = false;
+};
+
+} // namespace kaxEachOnceDetail
 
 // `tell` (box) answers false to stop the walk; the result is false when it was stopped.
 template <class Tell>
@@ -17,12 +113,12 @@ bool kaxTellEachOnce(katArray<kaxSimpleBox *> const &boxes, Tell tell)
 {
     if (boxes.GetLength() == 0)
         return true;
-    std::vector<kaxSimpleBox *> told;
+    kaxEachOnceDetail::ToldBoxes told(boxes.GetLength());
     for (unsigned i = 0; i < boxes.GetLength(); ++i) {
         kaxSimpleBox *box = boxes[i];
-        if (std::find(told.begin(), told.end(), box) != told.end())
+        if (told.Contains(box))
             continue;
-        told.push_back(box);
+        told.Add(box);
         if (!tell(box))
             return false;
         if (i >= boxes.GetLength() || boxes[i] != box)

@@ -454,14 +454,19 @@ TEST_F(Protocol, AReceiverThatDestroysOrDetachesABoxDuringAWalkLeavesItOut)
         Road road;
         bool destroy;
         KAX_OP_TYPE when;
+        bool back = false; // the third box destroys the first, told before it
     } const cases[] = {
         {Move, true, KAX_OP_MATRIX},          {Move, false, KAX_OP_MATRIX},
         {SetMatrix, true, KAX_OP_MATRIX},     {SetMatrix, false, KAX_OP_MATRIX},
         {AddSlot, true, KAX_OP_ADD_SLOT},     {RemoveSlot, true, KAX_OP_REMOVE_SLOT},
         {SetShared, true, KAX_OP_SLOT_VALUE},
+        {Move, true, KAX_OP_MATRIX, true},    {SetShared, true, KAX_OP_SLOT_VALUE, true},
     };
+    // With more children than a short walk keeps in a plain list, too.
+    for (int extra : {0, 20})
     for (Case const &c : cases) {
-        SCOPED_TRACE(testing::Message() << "road " << c.road << " destroy " << c.destroy);
+        SCOPED_TRACE(testing::Message() << "road " << c.road << " destroy " << c.destroy << " back " << c.back
+                                        << " extra " << extra);
         auto *meddler = new Meddler(&kernel, &log, "meddler");
         kernel.RegistUseOPBox(meddler);
         // Three boxes under one parent; for the slot roads they share one model.
@@ -475,6 +480,12 @@ TEST_F(Protocol, AReceiverThatDestroysOrDetachesABoxDuringAWalkLeavesItOut)
             box->Initialize();
             ASSERT_TRUE(box->Compose(parent));
         }
+        std::vector<kaxSimpleBox *> others;
+        for (int k = 0; k < extra; ++k) {
+            others.push_back(new LogBox(&kernel, &log, "other"));
+            others.back()->Initialize();
+            ASSERT_TRUE(others.back()->Compose(parent));
+        }
         boxes[0]->AddSlot(StrPtr("S"), &one, StrPtr("S"));
         if (c.road >= AddSlot) {
             boxes[1]->Share(boxes[0]);
@@ -482,8 +493,10 @@ TEST_F(Protocol, AReceiverThatDestroysOrDetachesABoxDuringAWalkLeavesItOut)
             ASSERT_EQ(boxes[0]->RefSharedBoxList().GetLength(), 3u);
         }
         meddler->when = c.when;
-        meddler->trigger = boxes[0];
-        meddler->victim = boxes[1];
+        kaxSimpleBox *const victim = c.back ? boxes[0] : boxes[1];
+        kaxSimpleBox *const bystander = c.back ? boxes[1] : boxes[2];
+        meddler->trigger = c.back ? boxes[2] : boxes[0];
+        meddler->victim = victim;
         meddler->destroy = c.destroy;
         kadMatrix44 moved(1.0f);
         moved.SetTranslation(kadVector3(1, 0, 0));
@@ -495,14 +508,18 @@ TEST_F(Protocol, AReceiverThatDestroysOrDetachesABoxDuringAWalkLeavesItOut)
         case SetShared: boxes[0]->Set(StrPtr("S"), &two); break;
         }
         ASSERT_TRUE(meddler->done);
-        // Only boxes still in the list are told; the third is told all the same.
-        EXPECT_EQ(std::count(meddler->toldAfter.begin(), meddler->toldAfter.end(), boxes[1]), 0);
-        EXPECT_EQ(std::count(meddler->toldAfter.begin(), meddler->toldAfter.end(), boxes[2]), 1);
+        // Only boxes still in the list are told, each once: the one behind the trigger all the same,
+        // none told before it again.
+        EXPECT_EQ(std::count(meddler->toldAfter.begin(), meddler->toldAfter.end(), victim), 0);
+        EXPECT_EQ(std::count(meddler->toldAfter.begin(), meddler->toldAfter.end(), bystander), c.back ? 0 : 1);
+        if (c.road <= SetMatrix)
+            for (kaxSimpleBox *other : others)
+                EXPECT_EQ(std::count(meddler->toldAfter.begin(), meddler->toldAfter.end(), other), 1);
         if (!c.destroy) {
             // The box taken out stays where it was.
-            EXPECT_EQ(boxes[1]->GetMatrix()(0, 3), 0.0f);
-            EXPECT_EQ(boxes[2]->GetMatrix()(0, 3), 1.0f);
-            boxes[1]->Destroy();
+            EXPECT_EQ(victim->GetMatrix()(0, 3), 0.0f);
+            EXPECT_EQ(bystander->GetMatrix()(0, 3), 1.0f);
+            victim->Destroy();
         }
         kernel.UnregistUseOPBox(meddler);
         parent->Destroy();
