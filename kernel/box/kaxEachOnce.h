@@ -16,15 +16,13 @@ namespace kaxEachOnceDetail {
 
 // The boxes told so far. A walk asks about every box it meets, so a long list (a parent of
 // thousands of children moved at each mouse move) is kept as an open-addressing set, a short one
-// as a plain list.
+// as a plain list in place (most walks are over a handful of boxes and allocate nothing).
 class ToldBoxes {
 public:
     explicit ToldBoxes(unsigned expected)
     {
         if (expected > kShort)
             rehash(expected);
-        else
-            m_list.reserve(expected);
     }
 
     bool Contains(kaxSimpleBox *box) const
@@ -32,7 +30,7 @@ public:
         if (!box)
             return m_null;
         if (m_slots.empty())
-            return std::find(m_list.begin(), m_list.end(), box) != m_list.end();
+            return std::find(m_list, m_list + m_listed, box) != m_list + m_listed;
         size_t const mask = m_slots.size() - 1;
         for (size_t at = slotOf(box) & mask;; at = (at + 1) & mask) {
             if (m_slots[at] == box)
@@ -49,10 +47,11 @@ public:
             return;
         }
         if (m_slots.empty()) {
-            m_list.push_back(box);
-            if (m_list.size() > kShort)
-                rehash(m_list.size());
-            return;
+            if (m_listed < kShort) {
+                m_list[m_listed++] = box;
+                return;
+            }
+            rehash(m_listed + 1);
         }
         if (4 * (m_count + 1) > 3 * m_slots.size())
             rehash(m_count + 1);
@@ -87,19 +86,22 @@ private:
         while (size < 2 * count)
             size *= 2;
         std::vector<kaxSimpleBox *> kept;
-        if (m_slots.empty())
-            kept.swap(m_list);
-        else
+        if (m_slots.empty()) {
+            kept.assign(m_list, m_list + m_listed);
+            m_listed = 0;
+        } else {
             for (kaxSimpleBox *box : m_slots)
                 if (box)
                     kept.push_back(box);
+        }
         m_slots.assign(size, nullptr);
         m_count = 0;
         for (kaxSimpleBox *box : kept)
             put(box);
     }
 
-    std::vector<kaxSimpleBox *> m_list;
+    kaxSimpleBox *m_list[kShort];
+    size_t m_listed = 0;
     std::vector<kaxSimpleBox *> m_slots;
     size_t m_count = 0;
     bool m_null = false;
