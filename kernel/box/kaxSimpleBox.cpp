@@ -725,7 +725,9 @@ void kaxSimpleBox::drawChildren(kaxDraw &draw, KAX_DRAWMODE mode)
 {
     kaxChildSnapshot const children(m_children);
     for (unsigned i = 0; i < children.GetLength(); ++i) {
-        kaxSimpleBox *child = children[i];
+        kaxSimpleBox *child = children.StillIn(i, m_children);
+        if (!child)
+            continue;
         // A box of another class may draw behind the context's back: the context is told.
         bool const foreign = !child->drawnByKernel();
         if (foreign)
@@ -818,7 +820,8 @@ void kaxSimpleBox::onPick(kaxPickManager &manager, KAX_DRAWMODE mode)
     SinglePick(manager, mode);
     kaxChildSnapshot const children(m_children);
     for (unsigned i = 0; i < children.GetLength(); ++i)
-        children[i]->Pick(manager, mode);
+        if (kaxSimpleBox *child = children.StillIn(i, m_children))
+            child->Pick(manager, mode);
 }
 
 void kaxSimpleBox::SinglePick(kaxPickManager &manager, KAX_DRAWMODE mode)

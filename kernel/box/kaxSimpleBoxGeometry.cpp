@@ -1,6 +1,7 @@
 // Placement of boxes: every box's matrix is absolute, so moving a subtree applies the same
 // transform, about the same world centre, to the matrix of every box in it.
 #include "kaxCoreKernel.h"
+#include "kaxEachOnce.h"
 #include "kaxOPParam.h"
 #include "kaxSimpleBox.h"
 #include "kaxSimpleView.h"
@@ -55,11 +56,13 @@ bool kaxSimpleBox::_mul_matrix(kadMatrix44 const &m, kadVector3 const &center, k
     next.GlobalTranslate(t);
     if (!m_view->SetMatrix(next))
         return false;
-    if (!single) {
-        katArray<kaxSimpleBox *> children(m_children);
-        for (unsigned i = 0; i < children.GetLength(); ++i)
-            children[i]->_mul_matrix(m, center, origin, false);
-    }
+    // The children as they stand at each step: a receiver told of a child's move may destroy or
+    // detach a sibling, which is then left alone.
+    if (!single)
+        kaxTellEachOnce(m_children, [&](kaxSimpleBox *child) {
+            child->_mul_matrix(m, center, origin, false);
+            return true;
+        });
     _notify_matrix(m, old, center, origin, single);
     return true;
 }
@@ -185,11 +188,11 @@ bool kaxSimpleBox::_set_matrix(kadMatrix44 const &n, bool single)
     if (!m_view->SetMatrix(n))
         return false;
     // The children move with the box by the same change, turning about its old place.
-    if (!single) {
-        katArray<kaxSimpleBox *> children(m_children);
-        for (unsigned i = 0; i < children.GetLength(); ++i)
-            children[i]->_mul_matrix(diff, tOld, this, false);
-    }
+    if (!single)
+        kaxTellEachOnce(m_children, [&](kaxSimpleBox *child) {
+            child->_mul_matrix(diff, tOld, this, false);
+            return true;
+        });
     _notify_matrix(diff, old, tOld, this, single);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kaxCoreKernel.h"
+#include "kaxEachOnce.h"
 #include "kaxKeywords.h"
 #include "kaxLiveObjects.h"
 #include "kaxOPParam.h"
@@ -137,26 +138,25 @@ bool kaxSimpleModel::AddSlot(StrPtr const &name, kaxObject const *value, StrPtr 
     kaxSimpleBox *first = m_boxes[0u];
     if (kaxCoreKernel *kernel = first->RefKernel()) {
         kaxOPPSlotAll record(*slot);
-        katArray<kaxSimpleBox *> boxes(m_boxes);
-        for (unsigned i = 0; i < boxes.GetLength(); ++i)
-            kernel->OperationNotification(KAX_OP_ADD_SLOT, boxes[i], first, &record);
+        // The boxes as they stand at each step: a receiver may destroy one of them.
+        kaxTellEachOnce(m_boxes, [&](kaxSimpleBox *box) {
+            kernel->OperationNotification(KAX_OP_ADD_SLOT, box, first, &record);
+            return true;
+        });
     }
     return true;
 }
 
 bool kaxSimpleModel::RemoveSlot(StrPtr const &name)
 {
-    {
-        katArray<kaxSimpleBox *> boxes(m_boxes);
-        for (unsigned i = 0; i < boxes.GetLength(); ++i) {
-            kaxSimpleBox *b = boxes[i];
-            if (b->RefPrimarySlotName() == name)
-                b->Disconnect();
-            katSmartPointer<katArray<kaxSimpleBox *>> linked = b->RefDatalinkChildren(name);
-            for (unsigned k = linked->GetLength(); k-- > 0;)
-                (*linked)[k]->Disconnect();
-        }
-    }
+    kaxTellEachOnce(m_boxes, [&](kaxSimpleBox *b) {
+        if (b->RefPrimarySlotName() == name)
+            b->Disconnect();
+        katSmartPointer<katArray<kaxSimpleBox *>> linked = b->RefDatalinkChildren(name);
+        for (unsigned k = linked->GetLength(); k-- > 0;)
+            (*linked)[k]->Disconnect();
+        return true;
+    });
     unsigned at = GetSlotIndex(name);
     if (at == static_cast<unsigned>(-1))
         return false;
@@ -168,9 +168,10 @@ bool kaxSimpleModel::RemoveSlot(StrPtr const &name)
         kaxSimpleBox *first = m_boxes[0u];
         if (kaxCoreKernel *kernel = first->RefKernel()) {
             kaxOPPSlotAll record(*slot);
-            katArray<kaxSimpleBox *> boxes(m_boxes);
-            for (unsigned i = 0; i < boxes.GetLength(); ++i)
-                kernel->OperationNotification(KAX_OP_REMOVE_SLOT, boxes[i], first, &record);
+            kaxTellEachOnce(m_boxes, [&](kaxSimpleBox *box) {
+                kernel->OperationNotification(KAX_OP_REMOVE_SLOT, box, first, &record);
+                return true;
+            });
         }
     }
     delete slot;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kaxCoreKernel.h"
+#include "kaxEachOnce.h"
 #include "kaxObject.h"
 #include "kaxOPParam.h"
 #include "kaxSimpleBox.h"
@@ -122,15 +123,18 @@ bool kaxSlotSharedObject::Set(StrPtr const &, kaxObject const *value, kaxSimpleB
             (model->*slot->RefSetAction())(name, previous);
         else
             model->SimpleSet(name, previous);
-        katArray<kaxSimpleBox *> boxes(model->RefSharedBoxList());
+        katArray<kaxSimpleBox *> const &boxes = model->RefSharedBoxList();
         if (boxes.GetLength() == 0)
             continue;
         kaxCoreKernel *kernel = boxes[0u]->RefKernel();
         if (!kernel)
             continue;
         kaxOPPSlotValue record(name, previous);
-        for (unsigned i = 0; i < boxes.GetLength(); ++i)
-            kernel->OperationNotification(KAX_OP_SLOT_VALUE, boxes[i], source, &record);
+        // The model's boxes as they stand at each step: a receiver may destroy one of them.
+        kaxTellEachOnce(boxes, [&](kaxSimpleBox *box) {
+            kernel->OperationNotification(KAX_OP_SLOT_VALUE, box, source, &record);
+            return true;
+        });
     }
     delete previous;
     return true;

@@ -820,3 +820,64 @@ TEST_F(Kept, WindowsThatShareNoListsKeepTheirOwn)
     }
     window->SetScene(scene);
 }
+
+namespace {
+// A box that, when drawn or picked, destroys a sibling the walk has not reached yet.
+struct Destroyer : kaxSimpleBox {
+    using kaxSimpleBox::kaxSimpleBox;
+    kaxSimpleBox *victim = nullptr;
+    bool whenPicked = false;
+    void destroyVictim()
+    {
+        if (kaxSimpleBox *v = victim) {
+            victim = nullptr;
+            v->Destroy();
+        }
+    }
+    void onDraw(kaxDraw &draw, KAX_DRAWMODE mode) override
+    {
+        if (!whenPicked)
+            destroyVictim();
+        kaxSimpleBox::onDraw(draw, mode);
+    }
+    void onPick(kaxPickManager &manager, KAX_DRAWMODE mode) override
+    {
+        if (whenPicked)
+            destroyVictim();
+        kaxSimpleBox::onPick(manager, mode);
+    }
+};
+} // namespace
+
+// The walks over a box's children pass over a child destroyed by a sibling's drawing or picking,
+// and still reach the children behind it.
+TEST_F(Drawn, ABoxThatDestroysASiblingWhileDrawnOrPickedLeavesTheRestShown)
+{
+    for (bool picked : {false, true}) {
+        SCOPED_TRACE(picked ? "picked" : "drawn");
+        // Under a plain box, so that the box's own walk is the one that meets the destroyer.
+        kaxSimpleBox *group = kernel.CreateBoxInstance(StrPtr("SimpleBox"));
+        ASSERT_TRUE(group->Compose(scene));
+        auto *destroyer = new Destroyer(&kernel);
+        destroyer->Initialize();
+        ASSERT_TRUE(destroyer->Compose(group));
+        kaxSimpleBox *victim = Add(CreateCube(), kadVector3(-2, 0, 0));
+        kaxSimpleBox *last = Add(CreateCube(), kadVector3(2, 0, 0));
+        ASSERT_TRUE(victim->Compose(group));
+        ASSERT_TRUE(last->Compose(group));
+        destroyer->victim = victim;
+        destroyer->whenPicked = picked;
+        auto [x, y] = PixelOf(kadVector3(2, 0, 0));
+        if (picked) {
+            EXPECT_EQ(Pick(kadVector3(2, 0, 1), KAX_PICK_BOX).RefBox(), last);
+        } else {
+            window->Draw(nullptr);
+            auto const cube = Pixel(x, y);
+            EXPECT_EQ(cube[0], cube[2]); // the lit grey cube, not the gradient
+            EXPECT_GT(cube[0], 120);
+        }
+        EXPECT_EQ(destroyer->victim, nullptr);
+        EXPECT_EQ(group->RefChildren().GetLength(), 2u);
+        group->Destroy();
+    }
+}

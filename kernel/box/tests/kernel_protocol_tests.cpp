@@ -408,3 +408,122 @@ TEST_F(Protocol, AChildThatLeavesWhileToldLetsItsSiblingsBeTold)
     EXPECT_EQ(first->RefParent(), nullptr);
     first->Destroy();
 }
+
+namespace {
+// A registered box that, when told of `when` on `trigger`, destroys `victim` or takes it out of
+// its parent, and notes every box it is told of after that.
+struct Meddler : LogBox {
+    using LogBox::LogBox;
+    KAX_OP_TYPE when = KAX_OP_MATRIX;
+    kaxSimpleBox *trigger = nullptr;
+    kaxSimpleBox *victim = nullptr;
+    bool destroy = true;
+    bool done = false;
+    std::vector<kaxSimpleBox *> toldAfter;
+    void OperationNotify(KAX_OP_TYPE op, kaxSimpleBox *box, kaxSimpleBox *target, kaxOPParam *p) override
+    {
+        if (done) {
+            toldAfter.push_back(box);
+            return;
+        }
+        LogBox::OperationNotify(op, box, target, p);
+        if (op == when && box == trigger) {
+            if (destroy)
+                victim->Destroy();
+            else
+                victim->Decompose(false);
+            done = true;
+        }
+    }
+};
+
+// A box that shares the model of another, as boxes read with one model ID do.
+struct Sharing : LogBox {
+    using LogBox::LogBox;
+    void Share(kaxSimpleBox *other) { SetModel(other->RefModel()); }
+};
+} // namespace
+
+// The walks over a box's children and over a model's boxes read the list afresh at each step: a
+// receiver that destroys a box told later, or takes it out of the moved subtree, leaves it out
+// (the box is neither moved nor told any more); the boxes behind it are still told.
+TEST_F(Protocol, AReceiverThatDestroysOrDetachesABoxDuringAWalkLeavesItOut)
+{
+    enum Road { Move, SetMatrix, AddSlot, RemoveSlot, SetShared };
+    struct Case {
+        Road road;
+        bool destroy;
+        KAX_OP_TYPE when;
+        bool back = false; // the third box destroys the first, told before it
+    } const cases[] = {
+        {Move, true, KAX_OP_MATRIX},          {Move, false, KAX_OP_MATRIX},
+        {SetMatrix, true, KAX_OP_MATRIX},     {SetMatrix, false, KAX_OP_MATRIX},
+        {AddSlot, true, KAX_OP_ADD_SLOT},     {RemoveSlot, true, KAX_OP_REMOVE_SLOT},
+        {SetShared, true, KAX_OP_SLOT_VALUE},
+        {Move, true, KAX_OP_MATRIX, true},    {SetShared, true, KAX_OP_SLOT_VALUE, true},
+    };
+    // With more children than a short walk keeps in a plain list, too.
+    for (int extra : {0, 20})
+    for (Case const &c : cases) {
+        SCOPED_TRACE(testing::Message() << "road " << c.road << " destroy " << c.destroy << " back " << c.back
+                                        << " extra " << extra);
+        auto *meddler = new Meddler(&kernel, &log, "meddler");
+        kernel.RegistUseOPBox(meddler);
+        // Three boxes under one parent; for the slot roads they share one model.
+        auto *parent = new LogBox(&kernel, &log, "parent");
+        Sharing *boxes[3] = {new Sharing(&kernel, &log, "first"), new Sharing(&kernel, &log, "second"),
+                             new Sharing(&kernel, &log, "third")};
+        parent->Initialize();
+        ASSERT_TRUE(parent->Compose(root));
+        kaxNumber one(1), two(2);
+        for (Sharing *box : boxes) {
+            box->Initialize();
+            ASSERT_TRUE(box->Compose(parent));
+        }
+        std::vector<kaxSimpleBox *> others;
+        for (int k = 0; k < extra; ++k) {
+            others.push_back(new LogBox(&kernel, &log, "other"));
+            others.back()->Initialize();
+            ASSERT_TRUE(others.back()->Compose(parent));
+        }
+        boxes[0]->AddSlot(StrPtr("S"), &one, StrPtr("S"));
+        if (c.road >= AddSlot) {
+            boxes[1]->Share(boxes[0]);
+            boxes[2]->Share(boxes[0]);
+            ASSERT_EQ(boxes[0]->RefSharedBoxList().GetLength(), 3u);
+        }
+        meddler->when = c.when;
+        kaxSimpleBox *const victim = c.back ? boxes[0] : boxes[1];
+        kaxSimpleBox *const bystander = c.back ? boxes[1] : boxes[2];
+        meddler->trigger = c.back ? boxes[2] : boxes[0];
+        meddler->victim = victim;
+        meddler->destroy = c.destroy;
+        kadMatrix44 moved(1.0f);
+        moved.SetTranslation(kadVector3(1, 0, 0));
+        switch (c.road) {
+        case Move: parent->GlobalMove(kadVector3(1, 0, 0)); break;
+        case SetMatrix: parent->SetMatrix(moved); break;
+        case AddSlot: boxes[0]->AddSlot(StrPtr("T"), &one, StrPtr("T")); break;
+        case RemoveSlot: boxes[0]->RemoveSlot(StrPtr("S")); break;
+        case SetShared: boxes[0]->Set(StrPtr("S"), &two); break;
+        }
+        ASSERT_TRUE(meddler->done);
+        // Only boxes still in the list are told, each once: the one behind the trigger all the same,
+        // none told before it again.
+        EXPECT_EQ(std::count(meddler->toldAfter.begin(), meddler->toldAfter.end(), victim), 0);
+        EXPECT_EQ(std::count(meddler->toldAfter.begin(), meddler->toldAfter.end(), bystander), c.back ? 0 : 1);
+        if (c.road <= SetMatrix)
+            for (kaxSimpleBox *other : others)
+                EXPECT_EQ(std::count(meddler->toldAfter.begin(), meddler->toldAfter.end(), other), 1);
+        if (!c.destroy) {
+            // The box taken out stays where it was.
+            EXPECT_EQ(victim->GetMatrix()(0, 3), 0.0f);
+            EXPECT_EQ(bystander->GetMatrix()(0, 3), 1.0f);
+            victim->Destroy();
+        }
+        kernel.UnregistUseOPBox(meddler);
+        parent->Destroy();
+        meddler->Destroy();
+        log.clear();
+    }
+}
