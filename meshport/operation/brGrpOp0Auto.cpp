@@ -657,6 +657,13 @@ std::vector<brGroup *> AllGrps(brModel *m) {
 
 brGroup *GrpById(int id) { return static_cast<brGroup *>(Cur()->FindElem(id, EL_GROUP)); }
 
+// The ids of a list of groups, for a walk that calls out: see EachGrpById.
+std::vector<int> IdsOf(brArray<brGroup *> const &gs) {
+  std::vector<int> out;
+  for (int i = 0; i < gs.Size(); i++) out.push_back(gs[i]->ElID());
+  return out;
+}
+
 // Every group of the model as it stood when the walk began, each looked up again by its id when
 // its turn comes: an attribute hook that the operator tells of one group may delete another.
 template <class F> void EachGrpById(brModel *m, F f) {
@@ -884,11 +891,16 @@ void brGrpOp0::MakeInstances() {
   Chain c(t);
   LinkSameGrps(c, 1);
   EachGrpById(m, [&](brGroup *g) { eu->CHGGRP(g, GrpKind(g)); });
-  std::vector<brGroup *> heads;
-  for (brGroup *g : AllGrps(m))
-    if (ChainHead(g, t) == 0 && g->GrpType() != 4) heads.push_back(g);
-  for (brGroup *h : heads) {
-    std::vector<brGroup *> members = c.Members(h);
+  // Heads and members are kept by id and looked up when their turn comes: an attribute hook told
+  // of one move may delete a group collected further on.
+  std::vector<int> heads;
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp())
+    if (ChainHead(g, t) == 0 && g->GrpType() != 4) heads.push_back(g->ElID());
+  for (int hid : heads) {
+    brGroup *h = GrpById(hid);
+    if (!h) continue;
+    std::vector<int> members{hid};
+    for (brGroup *x : c.Members(h)) members.push_back(x->ElID());
     brGroup *b = eu->GENGRP();
     eu->CHGGRP(b, h->GrpType());
     if (char const *txt = GetUserID(h)) {
@@ -899,8 +911,9 @@ void brGrpOp0::MakeInstances() {
       eu->RELGRP(h, ch);
       eu->ADDGRP(b, ch, nullptr);
     }
-    members.insert(members.begin(), h);
-    for (brGroup *x : members) {
+    for (int id : members) {
+      brGroup *x = GrpById(id);
+      if (!x) continue;
       while (brGroup *ch = x->TopChGrp()) eu->RELGRP(x, ch);
       eu->ADDGRP(x, b, nullptr);
       eu->CHGGRP(x, 2);
@@ -940,14 +953,21 @@ void brGrpOp0::MergeSameAssemblies() {
     }
     if (!g1) break;
     brEuler *eu = Eu();
-    while (brGroup *p = g2->TopPrGrp()) {
+    // Looked up again after each call: an attribute hook told of a move may delete a group.
+    int id1 = g1->ElID(), id2 = g2->ElID();
+    while ((g2 = GrpById(id2)) != nullptr) {
+      brGroup *p = g2->TopPrGrp();
+      if (!p) break;
+      int pid = p->ElID();
       eu->RELGRP(p, g2);
+      g1 = GrpById(id1);
+      p = GrpById(pid);
       // A parent g1 already has (or g1 itself) is skipped: ADDGRP refuses it, halfway through the merge.
-      if (!g1->IsPrGrp(p) && p != g1) eu->ADDGRP(p, g1, nullptr);
+      if (g1 && p && !g1->IsPrGrp(p) && p != g1) eu->ADDGRP(p, g1, nullptr);
     }
-    brArray<brGroup *> ch = g2->AllChGrp();
-    for (int i = 0; i < ch.Size(); i++) DelGrp(ch[i], 0);
-    DelGrp(g2, 0);
+    for (int id : g2 ? IdsOf(g2->AllChGrp()) : std::vector<int>())
+      if (brGroup *x = GrpById(id)) DelGrp(x, 0);
+    if ((g2 = GrpById(id2)) != nullptr) DelGrp(g2, 0);
     StripUniqueSuffix(0, nullptr);
   }
 }
@@ -963,17 +983,22 @@ void brGrpOp0::DissolveAssemblies() {
     if (!d) continue;
     char const *x0 = GetUserID(d);
     std::string x = x0 ? x0 : "";
-    brArray<brGroup *> ps = d->AllPrGrp();
-    for (int i = 0; i < ps.Size(); i++) {
-      eu->RELGRP(ps[i], d);
-      SetUserID(ps[i], x0 ? x.c_str() : nullptr);
-    }
-    brArray<brGroup *> ch = d->AllChGrp();
-    for (int i = 0; i < ch.Size(); i++) eu->RELGRP(d, ch[i]);
-    for (int i = 0; i < ps.Size(); i++)
-      for (int k = 0; k < ch.Size(); k++)
-        if (!ch[k]->IsPrGrp(ps[i])) eu->ADDGRP(ps[i], ch[k], nullptr);
-    DelGrp(d, 0);
+    // Parents and children by id, each looked up when its turn comes: a hook may delete one.
+    std::vector<int> ps = IdsOf(d->AllPrGrp());
+    for (int pid : ps)
+      if (brGroup *p = GrpById(pid)) {
+        eu->RELGRP(p, d);
+        if ((p = GrpById(pid)) != nullptr) SetUserID(p, x0 ? x.c_str() : nullptr);
+      }
+    std::vector<int> ch = IdsOf(d->AllChGrp());
+    for (int cid : ch)
+      if (brGroup *c = GrpById(cid)) eu->RELGRP(d, c);
+    for (int pid : ps)
+      for (int cid : ch) {
+        brGroup *p = GrpById(pid), *c = GrpById(cid);
+        if (p && c && !c->IsPrGrp(p)) eu->ADDGRP(p, c, nullptr);
+      }
+    if ((d = GrpById(id)) != nullptr) DelGrp(d, 0);
   }
   // Every group is told, also one that has type 0 already (the operator records no change then,
   // but the attribute hooks hear of each group).
@@ -982,10 +1007,11 @@ void brGrpOp0::DissolveAssemblies() {
 
 void brGrpOp0::UnshareGrps() {
   brModel *m = Cur();
-  std::vector<brGroup *> roots;
-  for (brGroup *g : AllGrps(m))
-    if (g->PrGrpNum() == 0 && g->ChGrpNum() > 0) roots.push_back(g);
-  for (brGroup *r : roots) UnshareGrp(r);
+  std::vector<int> roots;
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp())
+    if (g->PrGrpNum() == 0 && g->ChGrpNum() > 0) roots.push_back(g->ElID());
+  for (int id : roots)
+    if (brGroup *r = GrpById(id)) UnshareGrp(r);
   for (brGroup *g : AllGrps(m))
     if (GrpKind(g) != 3) DelGrpURL(g);
 }
@@ -1006,11 +1032,17 @@ void brGrpOp0::UnshareGrp(brGroup *top) {
         if (ch[i]->ChGrpNum() > 0) stack.push_back({ch[i]->ElID(), false});
       continue;
     }
-    brArray<brGroup *> ps = g->AllPrGrp();
-    for (int i = 1; i < ps.Size(); i++) {
+    std::vector<int> ps = IdsOf(g->AllPrGrp());
+    for (size_t i = 1; i < ps.size(); i++) {
+      brGroup *p = GrpById(ps[i]);
+      if (!p || !(g = GrpById(id))) continue;
       brGroup *c = CopyGrpTree(g, 2);
-      eu->RELGRP(ps[i], g);
-      eu->ADDGRP(ps[i], c, nullptr);
+      int cid = c->ElID();
+      if (!(p = GrpById(ps[i])) || !(g = GrpById(id))) continue;
+      eu->RELGRP(p, g);
+      p = GrpById(ps[i]);
+      c = GrpById(cid);
+      if (p && c) eu->ADDGRP(p, c, nullptr);
     }
   }
 }
@@ -1076,23 +1108,29 @@ void brGrpOp0::CheckGrpURLs() {
 void brGrpOp0::MovePlacementUp() {
   brEuler *eu = Eu();
   brModel *m = Cur();
-  std::vector<brGroup *> gs = AllGrps(m);
-  std::vector<int> kinds;
-  for (brGroup *g : gs) kinds.push_back(GrpKind(g));
-  for (size_t i = 0; i < gs.size(); i++) {
-    if (kinds[i] != 3) continue;
-    brMatrix path = PathMatrix(gs[i]);
-    if (gs[i]->MatPC()) {
-      brMatrix back = *gs[i]->MatPC();
-      eu->TRSGRP(gs[i], back);
-    }
-    eu->TRSGRP(gs[i], path);
+  // By id, each looked up when its turn comes: a hook told of a move may delete a group.
+  std::vector<int> gs, kinds;
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp()) {
+    gs.push_back(g->ElID());
+    kinds.push_back(GrpKind(g));
   }
-  for (size_t i = 0; i < gs.size(); i++)
-    if (kinds[i] != 3 && kinds[i] != 4 && gs[i]->MatPC()) {
-      brMatrix back = *gs[i]->MatPC();
-      eu->TRSGRP(gs[i], back);
+  for (size_t i = 0; i < gs.size(); i++) {
+    brGroup *g = kinds[i] == 3 ? GrpById(gs[i]) : nullptr;
+    if (!g) continue;
+    brMatrix path = PathMatrix(g);
+    if (g->MatPC()) {
+      brMatrix back = *g->MatPC();
+      eu->TRSGRP(g, back);
     }
+    if ((g = GrpById(gs[i])) != nullptr) eu->TRSGRP(g, path);
+  }
+  for (size_t i = 0; i < gs.size(); i++) {
+    brGroup *g = kinds[i] != 3 && kinds[i] != 4 ? GrpById(gs[i]) : nullptr;
+    if (g && g->MatPC()) {
+      brMatrix back = *g->MatPC();
+      eu->TRSGRP(g, back);
+    }
+  }
 }
 
 void brGrpOp0::CollapseAssemblies() {
@@ -1135,48 +1173,67 @@ void brGrpOp0::CollapseAssemblies() {
     else if (a->FindAttr("_@MtlIdx"))
       a->DelAttr("_@MtlIdx", 0);
   }
+  // The pairs by id: deleting the assemblies (and the hooks told of it) may delete a group of one.
+  std::vector<std::pair<int, int>> pairIds;
+  for (auto const &pr : pairs) pairIds.push_back({pr.first->ElID(), pr.second->ElID()});
   for (int id : doomed)
     if (brGroup *g = GrpById(id)) DelGrp(g, 0);
-  for (auto const &pr : pairs)
-    if (GrpById(pr.first->ElID()) && GrpById(pr.second->ElID()) && !pr.first->IsChGrp(pr.second))
-      AddGrp(pr.first, pr.second, nullptr);
+  for (auto const &pr : pairIds) {
+    brGroup *r = GrpById(pr.first), *a = GrpById(pr.second);
+    if (r && a && !r->IsChGrp(a)) AddGrp(r, a, nullptr);
+  }
 }
 
 void brGrpOp0::UnshareParts(int bake) {
   brEuler *eu = Eu();
   brModel *m = Cur();
-  std::vector<brGroup *> parts;
-  for (brGroup *g : AllGrps(m))
-    if (GrpKind(g) == 4) parts.push_back(g);
-  for (brGroup *part : parts) {
-    brArray<brGroup *> ps = part->AllPrGrp();
-    for (int i = 1; i < ps.Size(); i++) {
+  // Parts, parents and shells by id, each looked up when its turn comes: an attribute hook told
+  // of a move or copy may delete one collected further on.
+  auto shellIds = [](brGroup *g) {
+    std::vector<int> out;
+    for (brShell *s = g->TopShl(); s; s = g->NextShl(s)) out.push_back(s->ElID());
+    return out;
+  };
+  std::vector<int> parts;
+  for (brGroup *g = m->TopGrp(); g; g = g->NextGrp())
+    if (GrpKind(g) == 4) parts.push_back(g->ElID());
+  for (int id : parts) {
+    brGroup *part = GrpById(id);
+    if (!part) continue;
+    std::vector<int> ps = IdsOf(part->AllPrGrp());
+    for (size_t i = 1; i < ps.size(); i++) {
+      if (!GrpById(ps[i]) || !(part = GrpById(id))) continue;
       brGroup *b = eu->GENGRP();
       if (part->MatCP()) eu->TRSGRP(b, *part->MatCP());
+      brGroup *p = GrpById(ps[i]);
+      if (!p || !(part = GrpById(id))) continue;
       CopyElemAttrs(part, b, 1);
-      eu->RELGRP(ps[i], part);
-      eu->ADDGRP(ps[i], b, nullptr);
-      brArray<brShell *> ss = part->AllShl();
-      for (int k = 0; k < ss.Size(); k++) {
-        brShell *sc = eu->CPYSHL(ss[k]);
-        CopyElemAttrs(ss[k], sc, 1);
+      eu->RELGRP(p, part);
+      eu->ADDGRP(p, b, nullptr);
+      if (!(part = GrpById(id))) continue;
+      for (int sid : shellIds(part)) {
+        brShell *sh = m->FindShl(sid);
+        if (!sh) continue;
+        brShell *sc = eu->CPYSHL(sh);
+        CopyElemAttrs(sh, sc, 1);
         if (sc->ShlGrp()) eu->RELSHL(sc->ShlGrp(), sc);
         eu->ADDSHL(b, sc, nullptr);
       }
     }
   }
   if (!bake) return;
-  for (brGroup *g : AllGrps(m)) {
-    if (GrpKind(g) != 4) continue;
+  EachGrpById(m, [&](brGroup *g) {
+    if (GrpKind(g) != 4) return;
     brMatrix path = PathMatrix(g);
-    brArray<brShell *> ss = g->AllShl();
-    for (int k = 0; k < ss.Size(); k++) eu->TRSSHL(ss[k], path);
-  }
-  for (brGroup *g : AllGrps(m))
+    for (int sid : shellIds(g))
+      if (brShell *s = m->FindShl(sid)) eu->TRSSHL(s, path);
+  });
+  EachGrpById(m, [&](brGroup *g) {
     if (g->MatPC()) {
       brMatrix back = *g->MatPC();
       eu->TRSGRP(g, back);
     }
+  });
 }
 
 brGrpOp0::AxsRecs brGrpOp0::DetachAxsGrps() {
@@ -1190,7 +1247,9 @@ brGrpOp0::AxsRecs brGrpOp0::DetachAxsGrps() {
     rec.push_back({g->ElID(), pid});
   }
   for (auto const &r : rec) {
+    // A hook told of one release may have deleted a later axis group.
     brGroup *g = GrpById(r.first);
+    if (!g) continue;
     while (brGroup *p = g->TopPrGrp()) eu->RELGRP(p, g);
   }
   return rec;
@@ -1564,20 +1623,24 @@ double Volume(brBox const &b) {
 void brGrpOp0::PlaceGrpTree(brGroup *root, std::unordered_map<brGroup *, std::pair<int, int>> &depth, int limit,
                             double gap, char const *maskName, char const *boxName) {
   brEuler *eu = Eu();
-  std::vector<std::pair<brGroup *, bool>> post{{root, false}};
+  // Groups by id, each looked up when its turn comes: an attribute hook told of a move may delete
+  // a group still waiting.
+  std::vector<std::pair<int, bool>> post{{root->ElID(), false}};
   while (!post.empty()) {
-    auto [G, ready] = post.back();
+    auto [id, ready] = post.back();
     post.pop_back();
-    if (G->TstWork(kPlaced)) continue;
+    brGroup *G = GrpById(id);
+    if (!G || G->TstWork(kPlaced)) continue;
     if (!ready) {
-      post.push_back({G, true});
+      post.push_back({id, true});
       brArray<brGroup *> ch = G->AllChGrp();
       for (int i = ch.Size() - 1; i >= 0; i--)
-        if (!ch[i]->TstWork(kPlaced)) post.push_back({ch[i], false});
+        if (!ch[i]->TstWork(kPlaced)) post.push_back({ch[i]->ElID(), false});
       continue;
     }
     static_cast<brMemory *>(G)->SetWork(kPlaced);
     brArray<brGroup *> ch = G->AllChGrp();
+    std::vector<int> chIds = IdsOf(ch);
     int n = ch.Size();
     bool any = false;
     for (int i = 0; i < n; i++) any |= ch[i]->TstWork(kHasBox) != 0;
@@ -1625,12 +1688,15 @@ void brGrpOp0::PlaceGrpTree(brGroup *root, std::unordered_map<brGroup *, std::pa
     bool admit = limit == 0 || (limit > 0 && dh.first <= limit - 1) || (limit < 0 && dh.second > 1 - limit);
     if (s >= 0 && (dh.first || dh.second) && admit) {
       PlaceRecs(recs, s, n, anchor, g, 0);
-      for (int i = s + 1; i <= n; i++)
-        if (recs[i].group && !recs[i].disp.IsZero(0.0)) {
+      for (int i = s + 1; i <= n; i++) {
+        brGroup *c = recs[i].group ? GrpById(chIds[recs[i].index]) : nullptr;
+        if (c && !recs[i].disp.IsZero(0.0)) {
           brMatrix t;
           t.Move(recs[i].disp);
-          eu->TRSGRP(recs[i].group, t);
+          eu->TRSGRP(c, t);
         }
+      }
+      if (!(G = GrpById(id))) continue;
     }
     brBox u;
     bool first = true;

@@ -286,6 +286,8 @@ void brEuler0::MoveLyrElems(brLayer *l, brArray<brTpElem *> const &order) {
 }
 
 brArray<brTpElem *> brEuler0::ListLyrElems(brLayer *l) {
+  // The layer is not checked against the model, but there has to be one.
+  Need(l != nullptr, 196);
   brArray<brTpElem *> out = l->AllLyrElem();
   if (l->FindAttr("Y@LyrOdr")) l->DelAttr("Y@LyrOdr", 0);
   return out;

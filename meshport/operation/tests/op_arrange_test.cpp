@@ -300,6 +300,235 @@ TEST_F(ArrangeTest, LooseShellDeletedByAHookIsNotGathered) {
   }
 }
 
+// A registered prototype of the first hook list that, when the operator of kind gFireOn is told
+// for the (gFireSkip+1)-th time, deletes the group with the id in gDoomed; from then on it notes
+// every group it is told of in gTold (not those its own deletion tells of).
+enum FireOn { kOnADDGRP, kOnRELGRP, kOnTRSGRP, kOnCPYSHL, kOnTRSSHL };
+FireOn gFireOn = kOnADDGRP;
+int gFireSkip = 0;
+bool gFired = false;
+class DeletingGrpHook : public brAtInt {
+public:
+  explicit DeletingGrpHook(char const *n) : brAtInt(n) {}
+  brAtClass AtClass() const override { return -1; }
+  brAtData *Instance() const override { return new DeletingGrpHook(AtName()); }
+  void PreADDGRP(brGroup *p, brGroup *c, brGroup *) override { Told(kOnADDGRP, {p, c}); }
+  void PreRELGRP(brGroup *p, brGroup *c, brGroup *) override { Told(kOnRELGRP, {p, c}); }
+  void PreTRSGRP(brGroup *g, brMatrix const &) override { Told(kOnTRSGRP, {g}); }
+  void PreCHGGRP(brGroup *g, int) override { Told(kOnTRSGRP, {g}, false); }
+  void PreCPYSHL(brShell *) override { Told(kOnCPYSHL, {}); }
+  void PreTRSSHL(brShell *, brMatrix const &) override { Told(kOnTRSSHL, {}); }
+
+private:
+  static void Told(FireOn k, std::initializer_list<brGroup *> gs, bool counts = true) {
+    static bool deleting = false;
+    if (deleting) return;
+    if (gFired) {
+      for (brGroup *g : gs) gTold.push_back(g->ElID());
+      return;
+    }
+    if (!counts || k != gFireOn || gFireSkip-- > 0) return;
+    gFired = deleting = true;
+    brModel *m = brCurWorld->CurMdl();
+    if (auto *d = static_cast<brGroup *>(m->FindElem(gDoomed, EL_GROUP)))
+      brCurWorld->GrpOpCell.InUse->DelGrp(d, 0);
+    deleting = false;
+  }
+};
+
+// Every step that calls the Euler operators while working through groups it collected earlier
+// looks each one up again when its turn comes: a group an attribute hook deleted on the way is
+// passed over (it used to be reached through a stale pointer: told again, or a crash).
+TEST_F(ArrangeTest, GroupDeletedByAHookMidStepIsPassedOver) {
+  auto part = [&](brGroup *parent) {
+    brGroup *g = gp->GenGrp();
+    if (parent) gp->AddGrp(parent, g, nullptr);
+    gp->AddShl(g, Shell(), nullptr);
+    return g;
+  };
+  auto axis = [&](brGroup *parent) {
+    brGroup *g = gp->GenGrp();
+    brPtr<brAtData> at(new brAtChar("G@AxsDrw"));
+    at->SetData("1", 2);
+    g->SetAttr(at, 0);
+    gp->AddGrp(parent, g, nullptr);
+    return g;
+  };
+  struct Case {
+    char const *name;
+    FireOn on;
+    int skip;
+    std::function<brGroup *()> build;  // the model; gives the group the hook deletes
+    std::function<void()> run;
+  };
+  std::vector<Case> cases = {
+      {"instances: a later head", kOnADDGRP, 0,
+       [&] {
+         brGroup *top = gp->GenGrp(), *next = gp->GenGrp();
+         part(next);
+         brGroup *p1 = Named("Wheel"), *p2 = Named("Wheel %2");
+         gp->AddGrp(top, p1, nullptr);
+         gp->AddGrp(top, p2, nullptr);
+         brGroup *leaf = part(p1);
+         gp->AddGrp(p2, leaf, nullptr);
+         return next;
+       },
+       [&] { gp->ArrangeGrps(1); }},
+      {"instances: a later member", kOnRELGRP, 0,
+       [&] {
+         brGroup *p1 = Named("Wheel"), *p2 = Named("Wheel %2"), *p3 = Named("Wheel %3");
+         brGroup *leaf = part(p1);
+         gp->AddGrp(p2, leaf, nullptr);
+         gp->AddGrp(p3, leaf, nullptr);
+         brGroup *top = gp->GenGrp();
+         for (brGroup *p : {p1, p2, p3}) gp->AddGrp(top, p, nullptr);
+         return p3;
+       },
+       [&] { gp->ArrangeGrps(1); }},
+      {"merge: a later child of the second assembly", kOnRELGRP, 1,
+       [&] {
+         brGroup *top = gp->GenGrp(), *a1 = Named("A"), *a2 = Named("A %2");
+         brGroup *x = part(nullptr), *y = part(nullptr);
+         brGroup *kids[2][2];
+         for (int i = 0; i < 2; i++) {
+           brGroup *a = i ? a2 : a1;
+           gp->AddGrp(top, a, nullptr);
+           for (int k = 0; k < 2; k++) {
+             kids[i][k] = gp->GenGrp();
+             gp->AddGrp(a, kids[i][k], nullptr);
+             gp->AddGrp(kids[i][k], k ? y : x, nullptr);
+           }
+           gp->ChgGrp(a, 1);
+         }
+         return kids[1][1];
+       },
+       [&] { gp->ArrangeGrps(2); }},
+      {"dissolve: a later parent", kOnRELGRP, 0,
+       [&] {
+         brGroup *t1 = gp->GenGrp(), *t2 = gp->GenGrp(), *d = Named("d");
+         gp->AddGrp(t1, d, nullptr);
+         gp->AddGrp(t2, d, nullptr);
+         part(d);
+         part(d);
+         gp->ChgGrp(d, 1);
+         return t2;
+       },
+       [&] { gp->ArrangeGrps(3); }},
+      {"dissolve: a later child", kOnRELGRP, 1,
+       [&] {
+         Assembly a = MakeAssembly();
+         return a.c2;
+       },
+       [&] { gp->ArrangeGrps(3); }},
+      {"unshare: a later root", kOnADDGRP, 0,
+       [&] {
+         brGroup *r1 = gp->GenGrp(), *r2 = gp->GenGrp(), *asmb = gp->GenGrp();
+         gp->AddGrp(r1, asmb, nullptr);
+         gp->AddGrp(r2, asmb, nullptr);
+         part(asmb);
+         brGroup *r3 = gp->GenGrp();
+         part(r3);
+         return r3;
+       },
+       [&] { gp->ArrangeGrps(4); }},
+      {"unshare: a later parent", kOnRELGRP, 0,
+       [&] {
+         brGroup *top = gp->GenGrp(), *r1 = gp->GenGrp(), *r2 = gp->GenGrp(), *r3 = gp->GenGrp();
+         brGroup *asmb = gp->GenGrp();
+         for (brGroup *r : {r1, r2, r3}) {
+           gp->AddGrp(top, r, nullptr);
+           gp->AddGrp(r, asmb, nullptr);
+         }
+         part(asmb);
+         return r3;
+       },
+       [&] { gp->ArrangeGrps(4); }},
+      {"placement moved up: a later placement", kOnTRSGRP, 0,
+       [&] {
+         brGroup *top = gp->GenGrp(), *pl1 = gp->GenGrp();
+         gp->AddGrp(top, pl1, nullptr);
+         part(pl1);
+         brGroup *pl2 = gp->GenGrp();
+         gp->AddGrp(top, pl2, nullptr);
+         part(pl2);
+         return pl2;
+       },
+       [&] { gp->ReduceGrps(1); }},
+      {"assemblies collapsed: a later placement", kOnRELGRP, 0,
+       [&] {
+         brGroup *top = gp->GenGrp(), *asmb = gp->GenGrp(), *pl1 = gp->GenGrp(), *pl2 = gp->GenGrp();
+         gp->AddGrp(top, asmb, nullptr);
+         gp->AddGrp(asmb, pl1, nullptr);
+         gp->AddGrp(asmb, pl2, nullptr);
+         part(pl1);
+         part(pl2);
+         gp->ChgGrp(asmb, 1);
+         return pl2;
+       },
+       [&] { gp->ReduceGrps(2); }},
+      {"parts unshared: a later parent", kOnCPYSHL, 0,
+       [&] {
+         brGroup *a = gp->GenGrp(), *b = gp->GenGrp(), *c = gp->GenGrp();
+         brGroup *p = part(a);
+         gp->AddGrp(b, p, nullptr);
+         gp->AddGrp(c, p, nullptr);
+         return c;
+       },
+       [&] { gp->ReduceGrps(5); }},
+      {"parts baked: a later part", kOnTRSSHL, 0,
+       [&] {
+         brGroup *top = gp->GenGrp();
+         part(top);
+         return part(top);
+       },
+       [&] { gp->ReduceGrps(4); }},
+      {"axis groups: a later one", kOnRELGRP, 0,
+       [&] {
+         brGroup *top = gp->GenGrp();
+         axis(top);
+         return axis(top);
+       },
+       [&] { gp->ArrangeGrps(-1); }},
+      {"placement: a later sibling", kOnTRSGRP, 0,
+       [&] {
+         brGroup *root = gp->GenGrp();
+         part(root);
+         part(root);
+         return part(root);
+       },
+       [&] { gp->AutoPlaceGrp(m->TopGrp(), 0, 0.5, nullptr); }},
+      {"placement: a group still waiting", kOnTRSGRP, 0,
+       [&] {
+         brGroup *root = gp->GenGrp(), *a = gp->GenGrp(), *b = gp->GenGrp();
+         gp->AddGrp(root, a, nullptr);
+         gp->AddGrp(root, b, nullptr);
+         part(a);
+         part(a);
+         part(b);
+         part(b);
+         return b;
+       },
+       [&] { gp->AutoPlaceGrp(m->TopGrp(), 0, 0.5, nullptr); }},
+  };
+  w->RegAttr(brPtr<brAtData>(new brAtChar("G@AxsDrw")));
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    gDoomed = c.build()->ElID();
+    gFireOn = c.on;
+    gFireSkip = c.skip;
+    gFired = false;
+    gTold.clear();
+    ASSERT_EQ(w->RegAttr(brPtr<brAtData>(new DeletingGrpHook("G@DelMid"))), 1);
+    c.run();
+    w->UnregAttr("G@DelMid");
+    EXPECT_TRUE(gFired);
+    EXPECT_EQ(m->FindElem(gDoomed, EL_GROUP), nullptr);
+    EXPECT_EQ(std::count(gTold.begin(), gTold.end(), gDoomed), 0);
+  }
+}
+
 // The world's Euler operators, refusing every shell put into a group.
 class RefusingEuler : public brEuler1 {
 public:

@@ -119,6 +119,7 @@ TEST_F(EulerGrpTest, LayerLinksAndMemberOrder) {
   for (auto const &bad : {brArray<brTpElem *>(bad1, 3), brArray<brTpElem *>(bad2, 4),
                           brArray<brTpElem *>(bad3, 4)})
     EXPECT_THROW(eu->MoveLyrElems(p, bad), brErrInvEuler);
+  EXPECT_THROW(eu->ListLyrElems(nullptr), brErrInvEuler);
   eu->MoveLyrElems(p, good);
   brArray<brTpElem *> listed = eu->ListLyrElems(p);
   ASSERT_EQ(listed.Size(), 4);
