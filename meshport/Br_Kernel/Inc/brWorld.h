@@ -3,6 +3,7 @@
 #ifndef BR_WORLD_H
 #define BR_WORLD_H
 
+#include <utility>
 #include <vector>
 
 #include "brArray.h"
@@ -236,7 +237,8 @@ extern brWorld *brCurWorld;
 
 template <class Tell> void brWorld::TellProtos1(bool all, bool down, Tell tell) const {
   // The prototypes told so far, held so that none goes (and its address comes back) mid-walk.
-  constexpr int kInline = 64;
+  // Most walks tell a handful: those are kept in place, so a walk allocates nothing.
+  constexpr int kInline = 8;
   brPtr<brAtData> told[kInline];
   std::vector<brPtr<brAtData>> more;
   int nTold = 0;
@@ -253,12 +255,13 @@ template <class Tell> void brWorld::TellProtos1(bool all, bool down, Tell tell) 
   for (int k = 0; k < n; k++) {
     brPtr<brAtData> p = FindAttr(down ? n - 1 - k : k, 1);
     if (!p || (changed && wasTold(p))) continue;
+    brAtData *held = p;
     if (nTold < kInline)
-      told[nTold] = p;
+      told[nTold] = std::move(p);
     else
-      more.push_back(p);
+      more.push_back(std::move(p));
     nTold++;
-    tell(static_cast<brAtData *>(p));
+    tell(held);
     if (m_listStamp != stamp) {
       stamp = m_listStamp;
       changed = true;
