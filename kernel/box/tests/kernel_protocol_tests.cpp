@@ -527,3 +527,67 @@ TEST_F(Protocol, AReceiverThatDestroysOrDetachesABoxDuringAWalkLeavesItOut)
         log.clear();
     }
 }
+
+// Removing a slot lets go the boxes linked to it. A receiver told of one link's end may destroy
+// another linked box or link it to another box: the destroyed one is not touched, the new link stays.
+TEST_F(Protocol, AReceiverOfALinksEndMayDestroyOrRelinkAnotherLinkedBox)
+{
+    struct Relinker : LogBox {
+        using LogBox::LogBox;
+        kaxSimpleBox *victim = nullptr;
+        bool destroy = true;
+        bool done = false;
+        void OperationNotify(KAX_OP_TYPE op, kaxSimpleBox *box, kaxSimpleBox *, kaxOPParam *) override
+        {
+            if (op != KAX_OP_DISCONNECT || done || box == victim)
+                return;
+            done = true;
+            if (destroy)
+                victim->Destroy();
+            else
+                ASSERT_TRUE(victim->Connect(top, "S"));
+        }
+        kaxSimpleBox *top = nullptr;
+    };
+    kaxNumber one(1);
+    for (bool destroy : {true, false}) {
+        SCOPED_TRACE(destroy ? "destroy" : "relink");
+        auto *receiver = new Relinker(&kernel, &log, "receiver");
+        kernel.RegistUseOPBox(receiver);
+        auto *top = new LogBox(&kernel, &log, "top");
+        top->Initialize();
+        ASSERT_TRUE(top->Compose(root));
+        top->AddSlot(StrPtr("S"), &one, StrPtr("S"));
+        receiver->top = top;
+        auto *parent = new LogBox(&kernel, &log, "parent");
+        parent->Initialize();
+        ASSERT_TRUE(parent->Compose(top));
+        parent->AddSlot(StrPtr("S"), &one, StrPtr("S"));
+        for (int i = 0; i < 3; ++i) {
+            auto *child = new LogBox(&kernel, &log, "child");
+            child->Initialize();
+            ASSERT_TRUE(child->Compose(parent));
+            child->AddSlot(StrPtr("S"), &one, StrPtr("S"));
+            child->SetPrimarySlot("S");
+            ASSERT_TRUE(child->Connect(parent, "S"));
+        }
+        // The first link let go is the last of the list: its receiver meddles with the first.
+        auto linked = parent->RefDatalinkChildren("S");
+        ASSERT_EQ(linked->GetLength(), 3u);
+        kaxSimpleBox *const victim = (*linked)[0];
+        receiver->victim = victim;
+        receiver->destroy = destroy;
+        EXPECT_TRUE(parent->RemoveSlot(StrPtr("S")));
+        ASSERT_TRUE(receiver->done);
+        EXPECT_EQ(parent->RefChildren().GetLength(), destroy ? 2u : 3u);
+        for (unsigned i = 0; i < parent->RefChildren().GetLength(); ++i) {
+            kaxSimpleBox *child = parent->RefChildren()[i];
+            EXPECT_EQ(child->RefDatalinkParent(), !destroy && child == victim ? top : nullptr);
+        }
+        if (!destroy)
+            EXPECT_EQ(top->RefDatalinkChildren("S")->GetLength(), 1u);
+        kernel.UnregistUseOPBox(receiver);
+        top->Destroy();
+        receiver->Destroy();
+    }
+}
