@@ -591,3 +591,52 @@ TEST_F(Protocol, AReceiverOfALinksEndMayDestroyOrRelinkAnotherLinkedBox)
         receiver->Destroy();
     }
 }
+
+// A box taken out of its parent lets go the links of its children that reach above it. A receiver
+// told of one child's link ending may destroy a child let go before it: none behind is passed over.
+TEST_F(Protocol, ABoxTakenOutLetsGoEveryChildsLinkWhileAReceiverDestroysAChild)
+{
+    struct Destroyer : LogBox {
+        using LogBox::LogBox;
+        kaxSimpleBox *trigger = nullptr;
+        kaxSimpleBox *victim = nullptr;
+        void OperationNotify(KAX_OP_TYPE op, kaxSimpleBox *box, kaxSimpleBox *, kaxOPParam *) override
+        {
+            if (op == KAX_OP_DISCONNECT && box == trigger && victim) {
+                kaxSimpleBox *gone = victim;
+                victim = nullptr;
+                gone->Destroy();
+            }
+        }
+    };
+    kaxNumber one(1);
+    auto *receiver = new Destroyer(&kernel, &log, "receiver");
+    kernel.RegistUseOPBox(receiver);
+    auto *top = new LogBox(&kernel, &log, "top");
+    top->Initialize();
+    ASSERT_TRUE(top->Compose(root));
+    top->AddSlot(StrPtr("S"), &one, StrPtr("S"));
+    auto *middle = new LogBox(&kernel, &log, "middle");
+    middle->Initialize();
+    ASSERT_TRUE(middle->Compose(top));
+    kaxSimpleBox *children[3];
+    for (kaxSimpleBox *&child : children) {
+        child = new LogBox(&kernel, &log, "child");
+        child->Initialize();
+        ASSERT_TRUE(child->Compose(middle));
+        child->AddSlot(StrPtr("S"), &one, StrPtr("S"));
+        child->SetPrimarySlot("S");
+        ASSERT_TRUE(child->Connect(top, "S"));
+    }
+    receiver->trigger = children[1];
+    receiver->victim = children[0];
+    EXPECT_TRUE(middle->Decompose(false));
+    EXPECT_EQ(receiver->victim, nullptr);
+    ASSERT_EQ(middle->RefChildren().GetLength(), 2u);
+    EXPECT_EQ(children[1]->RefDatalinkParent(), nullptr);
+    EXPECT_EQ(children[2]->RefDatalinkParent(), nullptr);
+    EXPECT_EQ(top->RefDatalinkChildren("S")->GetLength(), 0u);
+    kernel.UnregistUseOPBox(receiver);
+    middle->Destroy();
+    receiver->Destroy();
+}
