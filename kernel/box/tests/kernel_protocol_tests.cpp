@@ -528,6 +528,25 @@ TEST_F(Protocol, AReceiverThatDestroysOrDetachesABoxDuringAWalkLeavesItOut)
     }
 }
 
+namespace {
+// A box under `parent` with a slot "S"; when `to` is given, that slot is its primary one, linked to
+// the slot "S" of `to`.
+kaxSimpleBox *SlotBox(kaxCoreKernel &kernel, std::vector<std::string> &log, kaxSimpleBox *parent,
+                      kaxSimpleBox *to = nullptr)
+{
+    auto *box = new LogBox(&kernel, &log, to ? "linked" : "holder");
+    kaxNumber one(1);
+    box->Initialize();
+    EXPECT_TRUE(box->Compose(parent));
+    box->AddSlot(StrPtr("S"), &one, StrPtr("S"));
+    if (to) {
+        box->SetPrimarySlot("S");
+        EXPECT_TRUE(box->Connect(to, "S"));
+    }
+    return box;
+}
+} // namespace
+
 // Removing a slot lets go the boxes linked to it. A receiver told of one link's end may destroy
 // another linked box or link it to another box: the destroyed one is not touched, the new link stays.
 TEST_F(Protocol, AReceiverOfALinksEndMayDestroyOrRelinkAnotherLinkedBox)
@@ -549,28 +568,15 @@ TEST_F(Protocol, AReceiverOfALinksEndMayDestroyOrRelinkAnotherLinkedBox)
         }
         kaxSimpleBox *top = nullptr;
     };
-    kaxNumber one(1);
     for (bool destroy : {true, false}) {
         SCOPED_TRACE(destroy ? "destroy" : "relink");
         auto *receiver = new Relinker(&kernel, &log, "receiver");
         kernel.RegistUseOPBox(receiver);
-        auto *top = new LogBox(&kernel, &log, "top");
-        top->Initialize();
-        ASSERT_TRUE(top->Compose(root));
-        top->AddSlot(StrPtr("S"), &one, StrPtr("S"));
+        kaxSimpleBox *top = SlotBox(kernel, log, root);
         receiver->top = top;
-        auto *parent = new LogBox(&kernel, &log, "parent");
-        parent->Initialize();
-        ASSERT_TRUE(parent->Compose(top));
-        parent->AddSlot(StrPtr("S"), &one, StrPtr("S"));
-        for (int i = 0; i < 3; ++i) {
-            auto *child = new LogBox(&kernel, &log, "child");
-            child->Initialize();
-            ASSERT_TRUE(child->Compose(parent));
-            child->AddSlot(StrPtr("S"), &one, StrPtr("S"));
-            child->SetPrimarySlot("S");
-            ASSERT_TRUE(child->Connect(parent, "S"));
-        }
+        kaxSimpleBox *parent = SlotBox(kernel, log, top);
+        for (int i = 0; i < 3; ++i)
+            SlotBox(kernel, log, parent, parent);
         // The first link let go is the last of the list: its receiver meddles with the first.
         auto linked = parent->RefDatalinkChildren("S");
         ASSERT_EQ(linked->GetLength(), 3u);
@@ -584,8 +590,9 @@ TEST_F(Protocol, AReceiverOfALinksEndMayDestroyOrRelinkAnotherLinkedBox)
             kaxSimpleBox *child = parent->RefChildren()[i];
             EXPECT_EQ(child->RefDatalinkParent(), !destroy && child == victim ? top : nullptr);
         }
-        if (!destroy)
+        if (!destroy) {
             EXPECT_EQ(top->RefDatalinkChildren("S")->GetLength(), 1u);
+        }
         kernel.UnregistUseOPBox(receiver);
         top->Destroy();
         receiver->Destroy();
@@ -609,25 +616,13 @@ TEST_F(Protocol, ABoxTakenOutLetsGoEveryChildsLinkWhileAReceiverDestroysAChild)
             }
         }
     };
-    kaxNumber one(1);
     auto *receiver = new Destroyer(&kernel, &log, "receiver");
     kernel.RegistUseOPBox(receiver);
-    auto *top = new LogBox(&kernel, &log, "top");
-    top->Initialize();
-    ASSERT_TRUE(top->Compose(root));
-    top->AddSlot(StrPtr("S"), &one, StrPtr("S"));
-    auto *middle = new LogBox(&kernel, &log, "middle");
-    middle->Initialize();
-    ASSERT_TRUE(middle->Compose(top));
+    kaxSimpleBox *top = SlotBox(kernel, log, root);
+    kaxSimpleBox *middle = SlotBox(kernel, log, top);
     kaxSimpleBox *children[3];
-    for (kaxSimpleBox *&child : children) {
-        child = new LogBox(&kernel, &log, "child");
-        child->Initialize();
-        ASSERT_TRUE(child->Compose(middle));
-        child->AddSlot(StrPtr("S"), &one, StrPtr("S"));
-        child->SetPrimarySlot("S");
-        ASSERT_TRUE(child->Connect(top, "S"));
-    }
+    for (kaxSimpleBox *&child : children)
+        child = SlotBox(kernel, log, middle, top);
     receiver->trigger = children[1];
     receiver->victim = children[0];
     EXPECT_TRUE(middle->Decompose(false));
