@@ -11,6 +11,7 @@
 #include "kaxShape.h"
 #include "kaxFont.h"
 #include "kaxHandler.h"
+#include "kaxEachOnce.h"
 #include "kaxLiveObjects.h"
 #include "kaxOPParam.h"
 #include "kaxPickManager.h"
@@ -636,8 +637,10 @@ bool kaxSimpleBox::CheckConnection()
     bool result = true;
     if (m_datalinkParent && !IsAncestor(m_datalinkParent))
         result = Disconnect();
-    for (unsigned i = 0; result && i < m_children.GetLength(); ++i)
-        result = m_children[i]->CheckConnection();
+    // A receiver told of a link's end may destroy a child or take it out: each child still here
+    // is checked once, none passed over.
+    if (result)
+        result = kaxTellEachOnce(m_children, [](kaxSimpleBox *child) { return child->CheckConnection(); });
     return result;
 }
 

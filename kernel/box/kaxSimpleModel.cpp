@@ -152,9 +152,15 @@ bool kaxSimpleModel::RemoveSlot(StrPtr const &name)
     kaxTellEachOnce(m_boxes, [&](kaxSimpleBox *b) {
         if (b->RefPrimarySlotName() == name)
             b->Disconnect();
+        // A receiver told of one link's end may destroy another linked box, or link it elsewhere:
+        // only boxes still alive and still linked to this one are let go.
         katSmartPointer<katArray<kaxSimpleBox *>> linked = b->RefDatalinkChildren(name);
-        for (unsigned k = linked->GetLength(); k-- > 0;)
-            (*linked)[k]->Disconnect();
+        for (unsigned k = linked->GetLength(); k-- > 0;) {
+            kaxSimpleBox *child = (*linked)[k];
+            if (kaxLiveObjects::Set().count(static_cast<kaxObject const *>(child)) &&
+                child->RefDatalinkParent() == b)
+                child->Disconnect();
+        }
         return true;
     });
     unsigned at = GetSlotIndex(name);

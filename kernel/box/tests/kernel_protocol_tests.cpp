@@ -527,3 +527,111 @@ TEST_F(Protocol, AReceiverThatDestroysOrDetachesABoxDuringAWalkLeavesItOut)
         log.clear();
     }
 }
+
+namespace {
+// A box under `parent` with a slot "S"; when `to` is given, that slot is its primary one, linked to
+// the slot "S" of `to`.
+kaxSimpleBox *SlotBox(kaxCoreKernel &kernel, std::vector<std::string> &log, kaxSimpleBox *parent,
+                      kaxSimpleBox *to = nullptr)
+{
+    auto *box = new LogBox(&kernel, &log, to ? "linked" : "holder");
+    kaxNumber one(1);
+    box->Initialize();
+    EXPECT_TRUE(box->Compose(parent));
+    box->AddSlot(StrPtr("S"), &one, StrPtr("S"));
+    if (to) {
+        box->SetPrimarySlot("S");
+        EXPECT_TRUE(box->Connect(to, "S"));
+    }
+    return box;
+}
+} // namespace
+
+// Removing a slot lets go the boxes linked to it. A receiver told of one link's end may destroy
+// another linked box or link it to another box: the destroyed one is not touched, the new link stays.
+TEST_F(Protocol, AReceiverOfALinksEndMayDestroyOrRelinkAnotherLinkedBox)
+{
+    struct Relinker : LogBox {
+        using LogBox::LogBox;
+        kaxSimpleBox *victim = nullptr;
+        bool destroy = true;
+        bool done = false;
+        void OperationNotify(KAX_OP_TYPE op, kaxSimpleBox *box, kaxSimpleBox *, kaxOPParam *) override
+        {
+            if (op != KAX_OP_DISCONNECT || done || box == victim)
+                return;
+            done = true;
+            if (destroy)
+                victim->Destroy();
+            else
+                ASSERT_TRUE(victim->Connect(top, "S"));
+        }
+        kaxSimpleBox *top = nullptr;
+    };
+    for (bool destroy : {true, false}) {
+        SCOPED_TRACE(destroy ? "destroy" : "relink");
+        auto *receiver = new Relinker(&kernel, &log, "receiver");
+        kernel.RegistUseOPBox(receiver);
+        kaxSimpleBox *top = SlotBox(kernel, log, root);
+        receiver->top = top;
+        kaxSimpleBox *parent = SlotBox(kernel, log, top);
+        for (int i = 0; i < 3; ++i)
+            SlotBox(kernel, log, parent, parent);
+        // The first link let go is the last of the list: its receiver meddles with the first.
+        auto linked = parent->RefDatalinkChildren("S");
+        ASSERT_EQ(linked->GetLength(), 3u);
+        kaxSimpleBox *const victim = (*linked)[0];
+        receiver->victim = victim;
+        receiver->destroy = destroy;
+        EXPECT_TRUE(parent->RemoveSlot(StrPtr("S")));
+        ASSERT_TRUE(receiver->done);
+        EXPECT_EQ(parent->RefChildren().GetLength(), destroy ? 2u : 3u);
+        for (unsigned i = 0; i < parent->RefChildren().GetLength(); ++i) {
+            kaxSimpleBox *child = parent->RefChildren()[i];
+            EXPECT_EQ(child->RefDatalinkParent(), !destroy && child == victim ? top : nullptr);
+        }
+        if (!destroy) {
+            EXPECT_EQ(top->RefDatalinkChildren("S")->GetLength(), 1u);
+        }
+        kernel.UnregistUseOPBox(receiver);
+        top->Destroy();
+        receiver->Destroy();
+    }
+}
+
+// A box taken out of its parent lets go the links of its children that reach above it. A receiver
+// told of one child's link ending may destroy a child let go before it: none behind is passed over.
+TEST_F(Protocol, ABoxTakenOutLetsGoEveryChildsLinkWhileAReceiverDestroysAChild)
+{
+    struct Destroyer : LogBox {
+        using LogBox::LogBox;
+        kaxSimpleBox *trigger = nullptr;
+        kaxSimpleBox *victim = nullptr;
+        void OperationNotify(KAX_OP_TYPE op, kaxSimpleBox *box, kaxSimpleBox *, kaxOPParam *) override
+        {
+            if (op == KAX_OP_DISCONNECT && box == trigger && victim) {
+                kaxSimpleBox *gone = victim;
+                victim = nullptr;
+                gone->Destroy();
+            }
+        }
+    };
+    auto *receiver = new Destroyer(&kernel, &log, "receiver");
+    kernel.RegistUseOPBox(receiver);
+    kaxSimpleBox *top = SlotBox(kernel, log, root);
+    kaxSimpleBox *middle = SlotBox(kernel, log, top);
+    kaxSimpleBox *children[3];
+    for (kaxSimpleBox *&child : children)
+        child = SlotBox(kernel, log, middle, top);
+    receiver->trigger = children[1];
+    receiver->victim = children[0];
+    EXPECT_TRUE(middle->Decompose(false));
+    EXPECT_EQ(receiver->victim, nullptr);
+    ASSERT_EQ(middle->RefChildren().GetLength(), 2u);
+    EXPECT_EQ(children[1]->RefDatalinkParent(), nullptr);
+    EXPECT_EQ(children[2]->RefDatalinkParent(), nullptr);
+    EXPECT_EQ(top->RefDatalinkChildren("S")->GetLength(), 0u);
+    kernel.UnregistUseOPBox(receiver);
+    middle->Destroy();
+    receiver->Destroy();
+}
