@@ -401,7 +401,7 @@ int SgNode::Scan(SgNodeScanner* scanner)
         const char* cls = f->ClassName();
         if (std::strcmp(cls, "SgSFNode") == 0) {
             SgNode* n = *static_cast<SgSFNode*>(f)->Get();
-            if (n && n != this && n->Scan(scanner)) {
+            if (n && n != this && ScanKept(n, scanner)) {
                 scanner->PopPath();
                 return 1;
             }
@@ -410,7 +410,7 @@ int SgNode::Scan(SgNodeScanner* scanner)
             // A visit may change the list: the count and array are read afresh for every child.
             for (int k = 0; k < list->GetCount(); ++k) {
                 SgNode* n = list->GetArray()[k];
-                if (n && n != this && n->Scan(scanner)) {
+                if (n && n != this && ScanKept(n, scanner)) {
                     scanner->PopPath();
                     return 1;
                 }
@@ -526,10 +526,34 @@ void SgNode::Release(SgNode* node)
     int before = node->refCount_;
     node->refCount_ -= g_referenceStep;
     if (before == g_referenceStep && !g_keepSwitch) {
-        node->OnRelease();
-        node->ReleaseMemberNodes();
-        delete node;
+        if (node->scansRunning_ > 0) {
+            node->releaseDeferred_ = true;
+            return;
+        }
+        Destroy(node);
     }
+}
+
+void SgNode::Destroy(SgNode* node)
+{
+    node->OnRelease();
+    node->ReleaseMemberNodes();
+    delete node;
+}
+
+int SgNode::ScanKept(SgNode* node, SgNodeScanner* scanner)
+{
+    if (!node)
+        return 0;
+    ++node->scansRunning_;
+    int stopped = node->Scan(scanner);
+    if (--node->scansRunning_ == 0 && node->releaseDeferred_) {
+        node->releaseDeferred_ = false;
+        // Taken up again during the scan: it stays.
+        if (node->refCount_ <= 0)
+            Destroy(node);
+    }
+    return stopped;
 }
 
 int SgNode::RefCount(const SgNode* node)

@@ -144,6 +144,10 @@ public:
     static int AddRef(SgNode* node);
     static void Release(SgNode* node);
     static int RefCount(const SgNode* node);
+    // Scans the node with the node kept alive until its scan is over, without touching its count (the
+    // writer's labelling reads the counts mid-scan); a Release that let go of it meanwhile takes effect
+    // afterwards.
+    static int ScanKept(SgNode* node, SgNodeScanner* scanner);
     static void SetRefCount(SgNode* node, int count);
     // The process-wide step added by AddRef: 1, 0 while a partition is being duplicated.
     static void SetReferenceStep(int step);
@@ -172,6 +176,8 @@ protected:
     // Lets every member's field drop the nodes it holds. The most-derived destructor calls it while the
     // fields are still alive; later calls do nothing.
     void ReleaseMemberNodes();
+    // What the last Release does: OnRelease, the member nodes let go, the node deleted.
+    static void Destroy(SgNode* node);
     // Classes that leave members at their default values out of the text answer true for them.
     virtual bool MemberAtDefault(const SgMemberTable& /*member*/) const { return false; }
     // Exact comparisons with the default constants (as 32-bit floats) for MemberAtDefault.
@@ -197,6 +203,8 @@ private:
     int refCount_ = 0;
     int visible_ = 1;
     bool nodesReleased_ = false;
+    int scansRunning_ = 0;        // ScanKept calls under way on this node
+    bool releaseDeferred_ = false; // its last reference went while a scan was on it
 };
 
 // Reduces an event name in place: a leading "set_" or else a trailing "_changed" is removed. Returns 0.

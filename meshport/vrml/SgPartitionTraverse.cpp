@@ -174,7 +174,7 @@ int SgPartition::Scan(SgNodeScanner* scanner)
         return 0;
     scanner->PushPath(this);
     for (std::size_t i = 0; i < roots_.size(); ++i) {
-        if (roots_[i] && roots_[i]->Scan(scanner)) {
+        if (roots_[i] && SgNode::ScanKept(roots_[i], scanner)) {
             scanner->PopPath();
             return 1;
         }

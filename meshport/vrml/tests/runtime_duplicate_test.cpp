@@ -62,6 +62,34 @@ TEST(Duplication, EveryFixtureCopiesToTheSameTree)
     }
 }
 
+// A visit that takes the visited node out of its parent's list: the scan still goes over what that node
+// held, and the node goes once its own scan is over.
+TEST(SceneQueries, ScanOutlivesAVisitThatCutsTheVisitedNodeOut)
+{
+    Scene s("Group { children [ Transform { children [ Box { } ] } Sphere { } ] }\n");
+    auto* group = s.Root<SgNode>(0);
+    ASSERT_NE(group, nullptr);
+    SgMFNode* list = group->ChildrenField();
+    ASSERT_NE(list, nullptr);
+    SgNode* box = nullptr;
+    std::string seen;
+    SgNodeVisitor visitor([&](SgNode* node, SgNodeScanner&) {
+        seen += std::string(node->ClassName()) + " ";
+        if (std::strcmp(node->ClassName(), "SgTransform") == 0) {
+            box = static_cast<SgGroup*>(node)->children.GetArray()[0];
+            SgNode::AddRef(box);
+            SgNode* rest = list->GetArray()[1];
+            list->Set(1, &rest);   // the group's list was the transform's only holder
+        }
+        return 0;
+    });
+    EXPECT_EQ(s.partition.Scan(&visitor), 0);
+    EXPECT_EQ(seen, "SgGroup SgTransform SgBox ");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(SgNode::RefCount(box), 1);   // the transform has gone and let go of its box
+    SgNode::Release(box);
+}
+
 TEST(SceneQueries, ScanFindAndPaths)
 {
     Scene s("DEF V1 Viewpoint { } Group { children [ DEF T Transform { translation 1 2 3 children [ "
