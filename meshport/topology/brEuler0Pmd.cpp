@@ -69,12 +69,11 @@ brEdge *brEuler0::GenPmdCvSeqs(brShell *s, brPolyln const &lines, int start, int
   Need(lines.GetIdx(start) >= 0, 14);
   brFace *into = s ? TargetFace(Bas(), s, 15) : nullptr;
   Guard(m);
-  // Each vertex gets a datum of its own at the first point: a datum shared between the two
-  // would be the one thing in this build that the journal cannot take back apart.
-  brVector const &at = lines.GetPnt(lines.GetIdx(start));
-  brPoint p0 = TmpPoint(at), p1 = TmpPoint(at);
+  // Both vertices stand at the run's first point: the second one is made from the same
+  // temporary point, so it shares the first one's datum.
+  brPoint p0 = TmpPoint(lines.GetPnt(lines.GetIdx(start)));
   brHalf *h = MVFCS(0, &p0);
-  MEV(h, &p1, nullptr);
+  MEV(h, &p0, nullptr);
   brEdge *e = h->HfEd();
   if (into) {
     KFMRH(into, h->HfLp()->LpFc()->OutLp());
