@@ -68,6 +68,9 @@ brEdge *brEuler0::GenPmdCvSeqs(brShell *s, brPolyln const &lines, int start, int
   Indices(lines.Idx(), start, end, lines.PntSize(), 12);
   Need(lines.GetIdx(start) >= 0, 14);
   brFace *into = s ? TargetFace(Bas(), s, 15) : nullptr;
+  // The loop can join only a polyline shell (the face move refuses any other kind): refused
+  // here, before the new shell is made, so that a refusal leaves no stray shell behind.
+  if (s) Need(s->ShlCs() && static_cast<int>(s->ShlCs()->CsType()) == 0, 17);
   Guard(m);
   // Both vertices stand at the run's first point: the second one is made from the same
   // temporary point, so it shares the first one's datum.

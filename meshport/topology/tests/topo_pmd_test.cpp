@@ -233,6 +233,7 @@ TEST_F(PmdTest, BadRangesAndIndicesAreRefusedBeforeAnyChange) {
        }},
       {"polyline_range_beyond", [&] { eu->GenPmdCvSeqs(nullptr, Line4(), 2, 5); }},
       {"polyline_into_solid", [&] { eu->GenPmdCvSeqs(solid, Line4(), 0, -1); }},
+      {"polyline_into_mesh_shell", [&] { eu->GenPmdCvSeqs(pmd, Line4(), 0, -1); }},
   };
   std::string before = State();
   int maxShl = m->MaxShlID();
