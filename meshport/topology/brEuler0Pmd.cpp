@@ -68,13 +68,15 @@ brEdge *brEuler0::GenPmdCvSeqs(brShell *s, brPolyln const &lines, int start, int
   Indices(lines.Idx(), start, end, lines.PntSize(), 12);
   Need(lines.GetIdx(start) >= 0, 14);
   brFace *into = s ? TargetFace(Bas(), s, 15) : nullptr;
+  // The loop can join only a polyline shell (the face move refuses any other kind): refused
+  // here, before the new shell is made, so that a refusal leaves no stray shell behind.
+  if (s) Need(s->ShlCs() && static_cast<int>(s->ShlCs()->CsType()) == 0, 17);
   Guard(m);
-  // Each vertex gets a datum of its own at the first point: a datum shared between the two
-  // would be the one thing in this build that the journal cannot take back apart.
-  brVector const &at = lines.GetPnt(lines.GetIdx(start));
-  brPoint p0 = TmpPoint(at), p1 = TmpPoint(at);
+  // Both vertices stand at the run's first point: the second one is made from the same
+  // temporary point, so it shares the first one's datum.
+  brPoint p0 = TmpPoint(lines.GetPnt(lines.GetIdx(start)));
   brHalf *h = MVFCS(0, &p0);
-  MEV(h, &p1, nullptr);
+  MEV(h, &p0, nullptr);
   brEdge *e = h->HfEd();
   if (into) {
     KFMRH(into, h->HfLp()->LpFc()->OutLp());

@@ -233,6 +233,7 @@ TEST_F(PmdTest, BadRangesAndIndicesAreRefusedBeforeAnyChange) {
        }},
       {"polyline_range_beyond", [&] { eu->GenPmdCvSeqs(nullptr, Line4(), 2, 5); }},
       {"polyline_into_solid", [&] { eu->GenPmdCvSeqs(solid, Line4(), 0, -1); }},
+      {"polyline_into_mesh_shell", [&] { eu->GenPmdCvSeqs(pmd, Line4(), 0, -1); }},
   };
   std::string before = State();
   int maxShl = m->MaxShlID();
@@ -277,8 +278,9 @@ namespace {
 
 // Two polylines, the second into the first one's shell, on a new model: the journal of each call
 // (a wire shell with its vertex, the edge to a second vertex at the same point, then either the
-// point table or the join into the face, the index run last), the numbers, and the rings after
-// the join: the joined shell's edges and vertices in front, its loop the face's top loop.
+// point table or the join into the face, the index run last; the second vertex shares the first
+// one's datum), the numbers, and the rings after the join: the joined shell's edges and vertices
+// in front, its loop the face's top loop.
 TEST_F(PmdTest, PolylinesTakeTheirNumbersAndRingPlacesInMakingOrder) {
   Record();
   brEdge *e = eu->GenPmdCvSeqs(nullptr, Line4(), 0, -1);
@@ -287,10 +289,10 @@ TEST_F(PmdTest, PolylinesTakeTheirNumbersAndRingPlacesInMakingOrder) {
   std::vector<std::string> second = Notes();
   second.erase(second.begin(), second.begin() + static_cast<long>(first.size()));
   EXPECT_EQ(first, (std::vector<std::string>{"MVFS 1,1,1,1,1", "MPT 1,1", "TPT3 1,1", "MCS 1", "TCS 1,1",
-                                             "MEV 1,2,1,1,2", "MPT 2,2", "TPT3 2,2", "MCV 1,0", "TCV3 1,1",
+                                             "MEV 1,2,1,1,2", "MPT 2,0", "CPT 1,2", "TPT3 2,2", "MCV 1,0", "TCV3 1,1",
                                              "SETAT 1,40 S@PmdPnt", "SETAT 1,36 E@PmdIdx"}));
-  EXPECT_EQ(second, (std::vector<std::string>{"MVFS 3,2,2,2,3", "MPT 3,3", "TPT3 3,3", "MCS 2", "TCS 2,2",
-                                              "MEV 3,4,3,2,4", "MPT 4,4", "TPT3 4,4", "MCV 2,0", "TCV3 2,2",
+  EXPECT_EQ(second, (std::vector<std::string>{"MVFS 3,2,2,2,3", "MPT 3,2", "TPT3 3,3", "MCS 2", "TCS 2,2",
+                                              "MEV 3,4,3,2,4", "MPT 4,0", "CPT 3,4", "TPT3 4,4", "MCV 2,0", "TCV3 2,2",
                                               "DCS 2,2", "KCS 2", "MRGSHL 2,1,2", "KFMRH 1,2,2",
                                               "SETAT 2,36 E@PmdIdx"}));
   auto ends = [](brEdge *x) {
