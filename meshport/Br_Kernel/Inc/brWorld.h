@@ -3,6 +3,7 @@
 #ifndef BR_WORLD_H
 #define BR_WORLD_H
 
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -237,30 +238,40 @@ extern brWorld *brCurWorld;
 
 template <class Tell> void brWorld::TellProtos1(bool all, bool down, Tell tell) const {
   // The prototypes told so far, held so that none goes (and its address comes back) mid-walk.
-  // Most walks tell a handful: those are kept in place, so a walk allocates nothing.
-  constexpr int kInline = 8;
-  brPtr<brAtData> told[kInline];
-  std::vector<brPtr<brAtData>> more;
-  int nTold = 0;
-  auto wasTold = [&](brAtData const *p) {
-    for (int i = 0; i < nTold && i < kInline; i++)
-      if (static_cast<brAtData *>(told[i]) == p) return true;
-    for (brPtr<brAtData> const &q : more)
-      if (static_cast<brAtData *>(q) == p) return true;
-    return false;
-  };
+  // The first 64 are kept in place and only as many are made as are told: a walk runs at every
+  // Euler step, so it neither allocates nor clears room it does not use.
+  struct Told {
+    enum { kInline = 64 };
+    alignas(brPtr<brAtData>) unsigned char room[kInline * sizeof(brPtr<brAtData>)];
+    std::vector<brPtr<brAtData>> more;
+    int n = 0;
+    brPtr<brAtData> *At(int i) { return reinterpret_cast<brPtr<brAtData> *>(room) + i; }
+    void Add(brPtr<brAtData> &&p) {
+      if (n < kInline)
+        new (At(n)) brPtr<brAtData>(std::move(p));
+      else
+        more.push_back(std::move(p));
+      n++;
+    }
+    bool Has(brAtData const *p) {
+      for (int i = 0; i < n && i < kInline; i++)
+        if (static_cast<brAtData *>(*At(i)) == p) return true;
+      for (brPtr<brAtData> const &q : more)
+        if (static_cast<brAtData *>(q) == p) return true;
+      return false;
+    }
+    ~Told() {
+      for (int i = 0; i < n && i < kInline; i++) At(i)->~brPtr<brAtData>();
+    }
+  } told;
   unsigned stamp = m_listStamp;
   bool changed = false;
   int n = all ? AttrSize(1) : AttrSize1();
   for (int k = 0; k < n; k++) {
     brPtr<brAtData> p = FindAttr(down ? n - 1 - k : k, 1);
-    if (!p || (changed && wasTold(p))) continue;
+    if (!p || (changed && told.Has(p))) continue;
     brAtData *held = p;
-    if (nTold < kInline)
-      told[nTold] = std::move(p);
-    else
-      more.push_back(std::move(p));
-    nTold++;
+    told.Add(std::move(p));
     tell(held);
     if (m_listStamp != stamp) {
       stamp = m_listStamp;
