@@ -103,12 +103,6 @@ brModel *Current() {
   return m;
 }
 
-// The state a step operation needs, tested before any model-side work.
-void NeedOpen(brHistory *h) {
-  if (h->HstStat() == brHstLocked) throw brErrHstLocked(kSrc, kLineNoHistory);
-  if (h->HstStat() == brHstClosed) throw brErrHstClosed(kSrc, kLineNoHistory);
-}
-
 }  // namespace
 
 void brHstOp0::SetMaxIDs(brModel *m, int const *low, int const *high) {
@@ -154,7 +148,9 @@ void brHstOp0::ReopenHst(brModel *m) {
 
 void brHstOp0::CloseHst(brModel *m, brArray<char> *out) {
   brHistory *h = m->LcHst();
-  if (h) NeedOpen(h);
+  // The history's own state test, before any model-side work: the error it gives is the one
+  // the history would give at the close.
+  if (h) h->Check(true, false);
   if (out) out->Clear();
   CurModel cur(m);
   if (h && h->HstMode() == 2) {
@@ -186,7 +182,7 @@ void brHstOp0::CloseHst(brModel *m, brArray<char> *out) {
 void brHstOp0::CancelHst(brModel *m) {
   brHistory *h = Need(m);
   if (!h->IsCanc()) throw brErrInvHistory(kSrc, kLineNotCanc);
-  NeedOpen(h);
+  h->Check(true, false);
   bool purge;
   {
     CurModel cur(m);
@@ -263,7 +259,7 @@ void brHstOp0::CommitHst() {
   brModel *m = brCurWorld ? brCurWorld->CurMdl() : nullptr;
   brHistory *h = m ? m->LcHst() : nullptr;
   if (!h || h->HstMode() != 0 || h->IsTemp()) return;
-  NeedOpen(h);
+  h->Check(true, false);
   h->CtNode()->SetNdMax(m);
   h->Close(1, nullptr);
   h->ClrCanc();

@@ -470,11 +470,12 @@ brShell *brBasic0::DCS(brCvSeq *s) {
 
 void brBasic0::TTYSS(brSfSet *s, int type) {
   Check(s->SsType() == 0, 270);
-  if ((type & 7) == 0) return;
+  if (type == 0) return;
   Guard(SetMdl(s));
   G::SetGmFlag(s, static_cast<unsigned>(type) & 7u, 1);
   if (brShell *sh = OwnerShl(s)) Mark(sh);
-  Rec(SetMdl(s), [&](brHistory *h) { h->RecTTYSS(s->ElID(), type & 7); });
+  // The record keeps the type as given; only its low three bits reach the set.
+  Rec(SetMdl(s), [&](brHistory *h) { h->RecTTYSS(s->ElID(), type); });
 }
 
 int brBasic0::DTYSS(brSfSet *s) {
@@ -489,11 +490,12 @@ int brBasic0::DTYSS(brSfSet *s) {
 
 void brBasic0::TTYCS(brCvSeq *s, int type) {
   Check(s->CsType() == 0, 280);
-  if ((type & 7) == 0) return;
+  if (type == 0) return;
   Guard(SetMdl(s));
   G::SetGmFlag(s, static_cast<unsigned>(type) & 7u, 1);
   if (brShell *sh = OwnerShl(s)) Mark(sh);
-  Rec(SetMdl(s), [&](brHistory *h) { h->RecTTYCS(s->ElID(), type & 7); });
+  // The record keeps the type as given; only its low three bits reach the set.
+  Rec(SetMdl(s), [&](brHistory *h) { h->RecTTYCS(s->ElID(), type); });
 }
 
 int brBasic0::DTYCS(brCvSeq *s) {

@@ -94,7 +94,18 @@ TEST_F(HstOpTest, MarksOnAModelWithoutHistory) {
 TEST_F(HstOpTest, ClosingARefusedStepChangesNothing) {
   brHistory *h = brHstOp0::NewLcHst(model);
   SetMax(EL_EDGE, 40);
-  EXPECT_THROW(op.CloseHst(model, nullptr), brErrHstClosed);
+  // Refused as the history refuses it, from its own source and line.
+  auto site = [](std::function<void()> run) {
+    try {
+      run();
+    } catch (brErrHstClosed const &e) {
+      return std::string(e.File()) + ":" + std::to_string(e.Line());
+    }
+    return std::string("not refused");
+  };
+  std::string own = site([&] { h->Close(0, nullptr); });
+  EXPECT_EQ(own.rfind("brHistory:", 0), 0u) << own;
+  EXPECT_EQ(site([&] { op.CloseHst(model, nullptr); }), own);
   EXPECT_EQ(gClosed, 0);
   EXPECT_EQ(model->MaxEdID(), 40);
   op.OpenHst(model, 0, 0);
@@ -240,14 +251,22 @@ TEST_F(HstOpTest, ALockedHistoryRefusesBeforeTheModelWork) {
   SetMax(EL_EDGE, 40);
   gOpened = gClosed = 0;
   h->SetHstStat(brHstLocked);
+  // The line at which the history itself refuses a locked state.
+  int lockedLine = 0;
+  try {
+    h->Close(0, nullptr);
+  } catch (brErrHstLocked const &e) {
+    lockedLine = e.Line();
+  }
+  ASSERT_NE(lockedLine, 0);
   struct Case {
     char const *what, *site;
     std::function<void()> run;
   } const cases[] = {
       {"OpenHst", "brHistory", [&] { op.OpenHst(model, 1, 0); }},
-      {"CloseHst", "brHstOp0", [&] { op.CloseHst(model, nullptr); }},
-      {"CancelHst", "brHstOp0", [&] { op.CancelHst(model); }},
-      {"CommitHst", "brHstOp0", [&] { op.CommitHst(); }},
+      {"CloseHst", "brHistory", [&] { op.CloseHst(model, nullptr); }},
+      {"CancelHst", "brHistory", [&] { op.CancelHst(model); }},
+      {"CommitHst", "brHistory", [&] { op.CommitHst(); }},
       {"UndoHst", "brHistory", [&] { op.UndoHst(model); }},
       {"PutMark", "brHistory", [&] { op.PutMark(); }},
       {"UndoMark", "brHistory", [&] { op.UndoMark(1); }},
@@ -258,6 +277,7 @@ TEST_F(HstOpTest, ALockedHistoryRefusesBeforeTheModelWork) {
       ADD_FAILURE() << c.what << " not refused";
     } catch (brErrHstLocked const &e) {
       EXPECT_STREQ(e.File(), c.site) << c.what;
+      EXPECT_EQ(e.Line(), lockedLine) << c.what;
     }
     EXPECT_EQ(gOpened + gClosed, 0) << c.what;
     EXPECT_EQ(model->MaxEdID(), 40) << c.what;

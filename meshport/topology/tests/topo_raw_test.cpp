@@ -64,6 +64,30 @@ TEST_F(TopoTest, ClosedHistoryRefusesARawOperationBeforeTheChange) {
   EXPECT_TRUE(Notes().empty());
 }
 
+// A collection's type takes the low three bits of the type given; the record keeps the type
+// as given, and only a type of 0 is left unrecorded.
+TEST_F(TopoTest, SetTypeRecordsTheTypeAsGiven) {
+  Record();
+  brSfSet *ss = bas->MSS(m);
+  brCvSeq *cs = bas->MCS(m);
+  struct Row {
+    int type, kept;
+    std::vector<std::string> notes;
+  } const rows[] = {{0, 0, {}}, {2, 2, {"TTYSS 1,2", "TTYCS 1,2"}}, {9, 1, {"TTYSS 1,9", "TTYCS 1,9"}},
+                    {8, 0, {"TTYSS 1,8", "TTYCS 1,8"}}};
+  for (Row const &r : rows) {
+    m->LcHst()->Close(0, nullptr);
+    m->LcHst()->Open(0, 1);
+    bas->TTYSS(ss, r.type);
+    bas->TTYCS(cs, r.type);
+    EXPECT_EQ(ss->SsType(), r.kept) << r.type;
+    EXPECT_EQ(cs->CsType(), r.kept) << r.type;
+    EXPECT_EQ(Notes(), r.notes) << r.type;
+    bas->DTYSS(ss);
+    bas->DTYCS(cs);
+  }
+}
+
 // On a closed history a call that changes nothing returns as on an open one, and a call that
 // its own checks refuse reports their error: the history is asked only before a change.
 TEST_F(TopoTest, ClosedHistoryAnswersCallsThatChangeNothing) {
