@@ -5,6 +5,8 @@
 
 #include "brAdvOp0.h"
 #include "brAtValue.h"
+#include "brHistory.h"
+#include "brHstOp0.h"
 #include "brOpUtil.h"
 #include "brQEMDecim.h"
 #include "brQuadRemesh.h"
@@ -16,12 +18,62 @@ namespace {
 
 constexpr char kSrc[] = "brSsOp0Brv";
 constexpr char kVtxKey[] = "V!BrvVtx";
+constexpr int kLineFace = 12;
 
 brSsOp0 *Ss0() { return static_cast<brSsOp0 *>(brCurWorld->SsOpCell.Level0); }
 
 bool SameLoop(brEdge *e) { return e->LfHf()->HfLp() == e->RtHf()->HfLp(); }
 
 bool Bare(brHalf *h) { return !h->HfLp()->LpFc()->FcSf(); }
+
+bool HasHoledFace(brSfSet *ss) {
+  if (!ss->SsShl()) return false;
+  for (brFace *f = ss->SsShl()->TopFc(); f; f = f->NextFc())
+    if (f->TopLp() && f->TopLp()->NextLp()) return true;
+  return false;
+}
+
+// A history mark around work that a later check may refuse: Undo takes the work back with
+// the running maxima as they were, Keep leaves it; work that throws on its way keeps what it
+// did (a compound operation is not undone). A model whose history is closed or replaying
+// records nothing to take back and gets no mark.
+class TrialMark {
+public:
+  explicit TrialMark(brModel *m) : m_mdl(m) {
+    brHistory *h = m->LcHst();
+    if (h && h->HstStat() != brHstOpened) return;
+    brNode::MaxOf(m, m_max);
+    m_hst = brCurWorld->HstOpCell.InUse;
+    if (m_hst) m_mark = m_hst->PutMark();
+  }
+  ~TrialMark() {
+    if (m_mark <= 0) return;
+    try {
+      Keep();
+    } catch (...) {
+    }
+  }
+  TrialMark(TrialMark const &) = delete;
+  TrialMark &operator=(TrialMark const &) = delete;
+  void Keep() {
+    int mark = m_mark;
+    m_mark = 0;
+    if (mark > 0) m_hst->ClrMark(mark);
+  }
+  void Undo() {
+    int mark = m_mark;
+    m_mark = 0;
+    if (mark <= 0) return;
+    m_hst->UndoMark(mark);
+    brHstOp0::SetMaxIDs(m_mdl, m_max, m_max + 16);
+  }
+
+private:
+  brModel *m_mdl;
+  brHstOp *m_hst = nullptr;
+  int m_mark = 0;
+  int m_max[32] = {};
+};
 
 // Every loop of the set's faces that is not its face's outer loop becomes a face; the sets of
 // shells split off are appended.
@@ -132,11 +184,14 @@ brArray<brSfSet *> brAdvOp0::PolyToCtrlMesh(brArray<brSfSet *> const &sets, unsi
       throw brErrInvSfSet(kSrc, 11);
   }
   for (int i = 0; i < sets.Size(); i++)
-    for (brFace *f = sets[i]->SsShl()->TopFc(); f; f = f->NextFc())
-      if (f->TopLp() && f->TopLp()->NextLp()) throw brErrInvFace(kSrc, 12);
+    if (HasHoledFace(sets[i])) throw brErrInvFace(kSrc, kLineFace);
 
   brModel *m = Cur();
   brEuler *eu = Eu();
+  // The preparation can split a loop in two (an edge with both sides in one loop, as in a
+  // keyhole face), and the face check after it refuses that; the refusal leaves the model as
+  // it was, so the copies and the preparation run under a history mark.
+  TrialMark trial(m);
   std::vector<brSfSet *> work;
   for (int i = 0; i < sets.Size(); i++) {
     if (!(flags & 1)) {
@@ -179,10 +234,16 @@ brArray<brSfSet *> brAdvOp0::PolyToCtrlMesh(brArray<brSfSet *> const &sets, unsi
       }
     }
   }
-  // The rings left by that become faces.
   work.clear();
   for (brSfSet *ss : next)
     if (ss) work.push_back(ss);
+  for (brSfSet *ss : work)
+    if (HasHoledFace(ss)) {
+      trial.Undo();
+      throw brErrInvFace(kSrc, kLineFace);
+    }
+  trial.Keep();
+  // A face whose one loop is not its outer loop gets it as a face of its own.
   for (size_t i = 0; i < work.size(); i++) LoopsToFaces(work[i], work, false);
 
   // Restructuring into quads before the decimation, at half the crease angle.

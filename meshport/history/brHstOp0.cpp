@@ -3,6 +3,9 @@
 // history refuses leaves the model as it was.
 #include "brHstOp0.h"
 
+#include <climits>
+
+#include "brElHash.h"
 #include "brError.h"
 #include "brHistory.h"
 #include "brModel.h"
@@ -110,8 +113,22 @@ void brHstOp0::SetMaxIDs(brModel *m, int const *low, int const *high) {
                                           EL_SURFACE, EL_CVSEQ,  EL_SFSET,  EL_VERTEX, EL_HALF,
                                           EL_EDGE,    EL_LOOP,   EL_FACE,   EL_LAYER,  EL_SHELL,
                                           EL_GROUP};
-  for (brElType t : kKinds)
-    brTpBuild::SetMaxID(m, t, t < 32 ? low[t - 16] : high[t - 32]);
+  brElHash *table = m->ElHash();
+  for (brElType t : kKinds) {
+    int id = t < 32 ? low[t - 16] : high[t - 32];
+    // Never below a number still in use: shells made by the generators are not journalled and
+    // outlive a cancelled, transient or undone step, and the next element of the kind would
+    // otherwise take a live element's number.
+    if (table && id < INT_MAX) {
+      int from = id < 0 ? 1 : id + 1;
+      while (table->NextElem(t, &from)) {
+        id = from;
+        if (from == INT_MAX) break;
+        ++from;
+      }
+    }
+    brTpBuild::SetMaxID(m, t, id);
+  }
 }
 
 brHistory *brHstOp0::NewLcHst(brModel *m) {

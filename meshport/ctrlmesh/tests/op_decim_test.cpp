@@ -573,6 +573,59 @@ TEST_F(DecimTest, ConversionRefusesBeforeAnyChange) {
   EXPECT_EQ(r.Size(), 1);
 }
 
+// A keyhole face (its outer and inner ring joined by one edge with both sides in its loop) has
+// one loop as given; the preparation takes that edge out and leaves a face with a hole, which is
+// refused. The refusal leaves the model as it was, with and without an open step, on the sets
+// themselves and on copies.
+TEST_F(DecimTest, ConversionRefusesAFaceThatGetsAHoleInThePreparation) {
+  std::vector<brVector> hp = {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0},
+                              {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}};
+  brHstOp *hop = w->HstOpCell.InUse;
+  struct Case {
+    char const *what;
+    unsigned flags;
+    bool step;
+  };
+  for (Case const &c : std::vector<Case>{{"flags 0", 0x0, false},
+                                         {"copies", 0x1, false},
+                                         {"flags 0 in a step", 0x0, true},
+                                         {"copies and decimation in a step", 0x5, true}}) {
+    SCOPED_TRACE(c.what);
+    m = bas->NewMdl(0);
+    bas->SetCurMdl(m);
+    brArray<brSfSet *> in = ss->GenSfSetIdx(Mesh(hp, {0, 1, 2, 3, 0, 4, 7, 6, 5, 4, -1}), 0.0, 0,
+                                            brNoPoints, nullptr);
+    ASSERT_EQ(in.Size(), 1);
+    int bridges = 0, loops = 0;
+    for (brFace *f = in[0]->SsShl()->TopFc(); f; f = f->NextFc())
+      for (brLoop *l = f->TopLp(); l; l = l->NextLp()) loops++;
+    for (brEdge *e = in[0]->SsShl()->TopEd(); e; e = e->NextEd())
+      if (e->LfHf()->HfLp() == e->RtHf()->HfLp()) bridges++;
+    ASSERT_EQ(bridges, 1);
+    int faces = 0;
+    for (brFace *f = in[0]->SsShl()->TopFc(); f; f = f->NextFc()) faces++;
+    ASSERT_EQ(loops, faces);
+    if (c.step) {
+      bas->NewLcHst(m);
+      hop->OpenHst(m, 0, 1);
+    }
+    std::string state = State(m);
+    EXPECT_EQ(ErrorSite<brErrInvFace>([&] { ss->PolyToCtrlMesh(in, c.flags, 0.5, 1.0); }),
+              "brSsOp0Brv:12");
+    EXPECT_EQ(State(m), state);
+    EXPECT_EQ(m->LcHst() != nullptr, c.step);
+    if (c.step) {
+      // The step goes on, and nothing of the refused conversion is left in it to undo.
+      EXPECT_EQ(m->LcHst()->HstStat(), brHstOpened);
+      brPoint p = P(9, 9, 9);
+      eu->MVFSS(0, &p, nullptr);
+      hop->CloseHst(m, nullptr);
+      hop->UndoHst(m);
+      EXPECT_EQ(State(m), state);
+    }
+  }
+}
+
 TEST_F(DecimTest, ConversionUndoesToItsInputAndRedoesTheSame) {
   brHstOp *hop = w->HstOpCell.InUse;
   brSfSet *g = Grid(8);

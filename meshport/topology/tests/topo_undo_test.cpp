@@ -4,9 +4,13 @@
 // elements the model does not have are refused without a trace.
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <sstream>
 
 #include "brAtValue.h"
 #include "brHistory.h"
+#include "brPolyln.h"
+#include "brSsOp.h"
 #include "kaxTestFolder.h"
 #include "topo_fixture.h"
 
@@ -296,6 +300,149 @@ TEST_F(UndoTest, ReplayedEdgesTakeTheirRecordedHalfEdgeNumbers) {
     rec->Undo();
     EXPECT_EQ(m->FindElem(c.hB, EL_HALF), nullptr);
   }
+}
+
+// Shells from the generators are not journalled: they outlive a cancelled, transient or undone
+// step. The running maxima then never fall below a number such a shell holds, so every element
+// keeps a number of its own and is found by it; a step of journalled edits alone gives its
+// numbers back.
+TEST_F(UndoTest, NumbersStayOwnWhenGeneratedShellsOutliveTheirStep) {
+  static constexpr brElType kKinds[] = {EL_POINT, EL_CURVE, EL_SURFACE, EL_CVSEQ, EL_SFSET,
+                                        EL_VERTEX, EL_HALF, EL_EDGE, EL_LOOP, EL_FACE, EL_SHELL};
+  // Every element reached from the shells, by kind.
+  auto elements = [this] {
+    std::map<int, std::vector<brElem *>> all;
+    auto add = [&](brElType k, brElem *e) {
+      if (e) all[k].push_back(e);
+    };
+    for (brShell *s = m->TopShl(); s; s = s->NextShl()) {
+      add(EL_SHELL, s);
+      if (brGmElem *g = s->ShlGm()) add(g->ElType(), g);
+      for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+        add(EL_FACE, f);
+        add(EL_SURFACE, f->FcSf());
+        for (brLoop *l = f->TopLp(); l; l = l->NextLp()) {
+          add(EL_LOOP, l);
+          brHalf *h0 = l->LpHf(), *h = h0;
+          do {
+            add(EL_HALF, h);
+            h = h->NextHf();
+          } while (h != h0);
+        }
+      }
+      for (brEdge *e = s->TopEd(); e; e = e->NextEd()) {
+        add(EL_EDGE, e);
+        add(EL_CURVE, e->EdCv());
+      }
+      for (brVertex *v = s->TopVx(); v; v = v->NextVx()) {
+        add(EL_VERTEX, v);
+        add(EL_POINT, v->VxPt());
+      }
+    }
+    return all;
+  };
+  // Empty when every element has a number of its own, at or below its kind's maximum, under
+  // which the model finds it; else the first fault of each kind.
+  auto own = [&] {
+    std::ostringstream o;
+    auto all = elements();
+    for (brElType k : kKinds) {
+      std::map<int, int> seen;
+      for (brElem *e : all[k]) {
+        std::string fault = ++seen[e->ElID()] == 2         ? "twice"
+                            : e->ElID() > m->MaxID(k)        ? "above " + std::to_string(m->MaxID(k))
+                            : m->FindElem(e->ElID(), k) != e ? "finds another"
+                                                             : "";
+        if (fault.empty()) continue;
+        o << "kind " << k << " number " << e->ElID() << " " << fault << "; ";
+        break;
+      }
+    }
+    return o.str();
+  };
+  brArray<brVector> cube;
+  for (int i = 0; i < 8; i++) cube.Insert(brVector(i & 1, (i >> 1) & 1, i >> 2), -1);
+  brArray<int> quads;
+  for (int k : {0, 2, 3, 1, -1, 4, 5, 7, 6, -1, 0, 1, 5, 4, -1, 2, 6, 7, 3, -1, 0, 4, 6, 2, -1, 1, 3, 7, 5})
+    quads.Insert(k, -1);
+  brPolygon box(cube, quads, 1, 0);
+  brPolyln lines;
+  for (int i = 0; i < 4; i++) lines.AddPnt(brVector(i, i * i, 2));
+  for (int k : {0, 1, 2, -1, 2, 3}) lines.AddIdx(k);
+  brSsOp *sop = w->SsOpCell.InUse;
+  struct Gen {
+    char const *name;
+    std::function<void()> run;
+    bool journalled;
+  };
+  std::vector<Gen> gens = {
+      {"Euler GenSfSets", [&] { brArray<brPoint *> p; eu->GenSfSets(box, 0, &p, nullptr, 0); }, false},
+      {"Euler GenSfSets non-manifold", [&] { brArray<brPoint *> p; eu->GenSfSets(box, 0, &p, nullptr, 1); }, false},
+      {"Basic GenSfSetsA",
+       [&] {
+         brArray<brPoint *> p, list;
+         brArray<brSurface *> sf;
+         brArray<int> copies;
+         bas->GenSfSetsA(box, 0, &p, 0, &sf, &copies, &list, m);
+       },
+       false},
+      {"Basic GenSfSetsB", [&] { brArray<brPoint *> p; bas->GenSfSetsB(box, 1, &p, 0, nullptr, m); }, false},
+      {"Basic GenSfSets", [&] { brArray<brPoint *> p; bas->GenSfSets(box, 0, &p, 1, m); }, false},
+      {"GenSfSetIdx", [&] { sop->GenSfSetIdx(box, 0.0, 0, brNoPoints, nullptr); }, false},
+      {"Euler GenCvSeqs", [&] { brArray<brPoint *> p; eu->GenCvSeqs(lines, 0, &p, nullptr); }, false},
+      {"Basic GenCvSeqs", [&] { brArray<brPoint *> p; bas->GenCvSeqs(lines, 0, &p, m); }, false},
+      {"MVFSS and MEV only",
+       [&] {
+         brPoint a = P(5, 5, 5), b = P(6, 5, 5);
+         eu->MEV(eu->MVFSS(0, &a, nullptr), &b, nullptr);
+       },
+       true},
+  };
+  brHstOp *op = w->HstOpCell.InUse;
+  struct Step {
+    char const *name;
+    bool history;
+    std::function<void()> open, end;
+  };
+  std::vector<Step> steps = {
+      {"cancelled, history made for the step", false, [&] { op->OpenHst(m, 1, 0); }, [&] { op->CancelHst(m); }},
+      {"cancelled", true, [&] { op->OpenHst(m, 1, 0); }, [&] { op->CancelHst(m); }},
+      {"transient", true, [&] { op->OpenHst(m, 0, 2); }, [&] { op->CloseHst(m, nullptr); }},
+      {"transient, cancelable", true, [&] { op->OpenHst(m, 1, 2); }, [&] { op->CloseHst(m, nullptr); }},
+      {"closed and undone", true, [&] { op->OpenHst(m, 0, 0); },
+       [&] {
+         op->CloseHst(m, nullptr);
+         op->UndoHst(m);
+       }},
+  };
+  for (Step const &st : steps)
+    for (Gen const &g : gens) {
+      SCOPED_TRACE(std::string(st.name) + ": " + g.name);
+      m = bas->NewMdl(0);
+      bas->SetCurMdl(m);
+      brArray<brPoint *> pts;
+      ASSERT_EQ(bas->GenSfSets(box, 0, &pts, 0, m).Size(), 1);
+      if (st.history) bas->NewLcHst(m);
+      std::string before = own();
+      ASSERT_EQ(before, "");
+      int maxBefore[48] = {};
+      for (brElType k : kKinds) maxBefore[k] = m->MaxID(k);
+      st.open();
+      g.run();
+      st.end();
+      EXPECT_EQ(own(), "");
+      if (g.journalled)
+        for (brElType k : kKinds) EXPECT_EQ(m->MaxID(k), maxBefore[k]) << "kind " << k;
+      // A new element of each topological kind takes a number nobody holds, and every element
+      // is still found by its own.
+      brPoint q = P(7, 7, 7), r = P(8, 7, 7);
+      op->OpenHst(m, 0, 0);
+      brHalf *h = eu->MVFSS(0, &q, nullptr);
+      eu->MEV(h, &r, nullptr);
+      op->CloseHst(m, nullptr);
+      EXPECT_EQ(own(), "");
+      EXPECT_EQ(m->FindVx(h->HfVx()->ElID()), h->HfVx());
+    }
 }
 
 }  // namespace
