@@ -681,9 +681,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, Quitting,
 
 // The recent-file list in the profile once Ctrl+Q has ended the message loop. The scene named on
 // the command line is the document (its path in full) and goes ahead of the entries of an earlier
-// run; a scene opened later (File > Open, or handed over by a second program) is the view's and
-// leaves the document and the list as they were, as does a starting file that is not there.
-enum class Road { Start, StartInItsFolder, StartMissing, FileOpen, HandOver };
+// run, also when the view could not read a scene from it; a scene opened later (File > Open, or
+// handed over by a second program) is the view's and leaves the document and the list as they
+// were, as does a starting file that is not there.
+enum class Road { Start, StartInItsFolder, StartDamaged, StartMissing, FileOpen, HandOver };
 struct RecentCase {
     char const *name;
     Road road;
@@ -711,6 +712,10 @@ TEST_P(RecentFiles, QuittingWritesTheListWithTheStartingSceneFirst)
     fs::path const home = fs::current_path();
     if (c.road == Road::Start)
         args = {scene};
+    else if (c.road == Road::StartDamaged) {
+        std::ofstream(scene, std::ios::trunc) << "BOX {{ cut short";
+        args = {scene};
+    }
     else if (c.road == Road::StartMissing)
         args = {kaxtest::TestPath("missing.kac")};
     else if (c.road == Road::StartInItsFolder) {
@@ -728,7 +733,9 @@ TEST_P(RecentFiles, QuittingWritesTheListWithTheStartingSceneFirst)
         EXPECT_EQ(RunProgram({scene}, 60000), 0);
         kaxui::pumpUntil([&] { return view->GetScenePath() == scene; }, 20000);
     }
-    if (c.road != Road::StartMissing && c.road != Road::StartInItsFolder)
+    if (c.road == Road::StartDamaged || c.road == Road::StartMissing)
+        EXPECT_EQ(view->GetScenePath(), "");
+    else if (c.road != Road::StartInItsFolder)
         EXPECT_EQ(view->GetScenePath(), scene);
     EXPECT_EQ(view->GetDocument()->GetPathName().str(), c.recorded ? scene : "");
 
@@ -765,6 +772,7 @@ TEST_P(RecentFiles, QuittingWritesTheListWithTheStartingSceneFirst)
 INSTANTIATE_TEST_SUITE_P(Roads, RecentFiles,
                          testing::Values(RecentCase{"Start", Road::Start, true},
                                          RecentCase{"StartInItsFolder", Road::StartInItsFolder, true},
+                                         RecentCase{"StartDamaged", Road::StartDamaged, true},
                                          RecentCase{"StartMissing", Road::StartMissing, false},
                                          RecentCase{"FileOpen", Road::FileOpen, false},
                                          RecentCase{"HandOver", Road::HandOver, false}),
