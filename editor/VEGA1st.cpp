@@ -39,6 +39,15 @@ void CVEGA1stApp::HandOverToRunningInstance(CString const &path)
     }
 }
 
+bool CVEGA1stApp::FrameworkOpensStartFile(CString const &path) const
+{
+    std::string line = m_lpCmdLine ? m_lpCmdLine : "";
+    if (CheckCommandLine(line) != CommandLineKind::Scene)
+        return false;
+    CFile file;
+    return file.Open(path, CFile::modeRead | CFile::shareDenyWrite) != FALSE;
+}
+
 BOOL CVEGA1stApp::InitInstance()
 {
     CCommandLineInfo first;
@@ -63,9 +72,12 @@ BOOL CVEGA1stApp::InitInstance()
 
     CCommandLineInfo info;
     ParseCommandLine(info);
-    // The view opens the scene named on the command line (and tells what went wrong with it); the
-    // document reads no file of its own, so a file it cannot read does not end the program.
-    if (info.m_nShellCommand == CCommandLineInfo::FileOpen)
+    // The view loads the scene named on the command line while it is made; the framework's own
+    // opening of the file reads nothing and records it as the document's path (and in the
+    // recent-file list). A name that is no scene, or a file the framework cannot read, would end
+    // the program after the view has told the user why; the editor stays on its default scene
+    // instead and records nothing.
+    if (info.m_nShellCommand == CCommandLineInfo::FileOpen && !FrameworkOpensStartFile(info.m_strFileName))
         info.m_nShellCommand = CCommandLineInfo::FileNew;
     if (!ProcessShellCommand(info))
         return FALSE;

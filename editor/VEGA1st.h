@@ -17,6 +17,9 @@ protected:
 private:
     // A second instance: brings the first one's window to the front and hands it the path.
     void HandOverToRunningInstance(CString const &path);
+    // Whether the framework's opening of the file named on the command line can run: the view
+    // takes the command line as a scene, and the file opens for reading.
+    bool FrameworkOpensStartFile(CString const &path) const;
 };
 
 class CAboutDlg : public CDialog {

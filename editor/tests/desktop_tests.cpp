@@ -679,6 +679,105 @@ INSTANTIATE_TEST_SUITE_P(Answers, Quitting,
                                          QuitCase{"YesByCloseButton", IDYES, false, true, true}),
                          [](testing::TestParamInfo<QuitCase> const &info) { return std::string(info.param.name); });
 
+// The recent-file list in the profile once Ctrl+Q has ended the message loop. The scene named on
+// the command line is the document (its path in full) and goes ahead of the entries of an earlier
+// run, also when the view could not read a scene from it; a scene opened later (File > Open, or
+// handed over by a second program) is the view's and leaves the document and the list as they
+// were, as does a starting file that is not there.
+enum class Road { Start, StartInItsFolder, StartDamaged, StartMissing, FileOpen, HandOver };
+struct RecentCase {
+    char const *name;
+    Road road;
+    bool recorded;
+};
+class RecentFiles : public Desktop, public testing::WithParamInterface<RecentCase> {};
+
+TEST_P(RecentFiles, QuittingWritesTheListWithTheStartingSceneFirst)
+{
+    RecentCase const &c = GetParam();
+    std::string const scene = RedScene("recent.kac");
+    ASSERT_FALSE(scene.empty());
+    char const *const key = "Software\\Orvel\\Lulospin\\Recent File List";
+    std::vector<std::string> const earlier = {"/earlier/one.kac", "/earlier/two.kac"};
+    {
+        HKEY list = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &list, nullptr),
+                  ERROR_SUCCESS);
+        for (size_t i = 0; i < earlier.size(); ++i)
+            RegSetValueExA(list, ("File" + std::to_string(i + 1)).c_str(), 0, REG_SZ,
+                           reinterpret_cast<BYTE const *>(earlier[i].c_str()), DWORD(earlier[i].size() + 1));
+        RegCloseKey(list);
+    }
+    std::vector<std::string> args;
+    fs::path const home = fs::current_path();
+    if (c.road == Road::Start)
+        args = {scene};
+    else if (c.road == Road::StartDamaged) {
+        std::ofstream(scene, std::ios::trunc) << "BOX {{ cut short";
+        args = {scene};
+    }
+    else if (c.road == Road::StartMissing)
+        args = {kaxtest::TestPath("missing.kac")};
+    else if (c.road == Road::StartInItsFolder) {
+        fs::current_path(kaxtest::TestFolder());
+        args = {"recent.kac"};
+    }
+    bool const started = Start(args);
+    fs::current_path(home);
+    ASSERT_TRUE(started);
+    if (c.road == Road::FileOpen) {
+        FileAnswers files;
+        files.paths = {{scene, 1}};
+        AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_OPEN_SCENE);
+    } else if (c.road == Road::HandOver) {
+        EXPECT_EQ(RunProgram({scene}, 60000), 0);
+        kaxui::pumpUntil([&] { return view->GetScenePath() == scene; }, 20000);
+    }
+    if (c.road == Road::StartDamaged || c.road == Road::StartMissing)
+        EXPECT_EQ(view->GetScenePath(), "");
+    else if (c.road != Road::StartInItsFolder)
+        EXPECT_EQ(view->GetScenePath(), scene);
+    EXPECT_EQ(view->GetDocument()->GetPathName().str(), c.recorded ? scene : "");
+
+    KeysToTheView();
+    bool late = false;
+    wxTimer fallback;
+    fallback.Bind(wxEVT_TIMER, [&](wxTimerEvent &) {
+        late = true;
+        ::PostQuitMessage(1);
+    });
+    fallback.StartOnce(20000);
+    wxUIActionSimulator().Char('q', wxMOD_CONTROL);
+    EXPECT_EQ(AfxGetApp()->Run(), 0);
+    fallback.Stop();
+    EXPECT_FALSE(late) << "Ctrl+Q did not end the program";
+
+    std::vector<std::string> expected = earlier;
+    if (c.recorded)
+        expected.insert(expected.begin(), scene);
+    std::vector<std::string> written;
+    HKEY list = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &list), ERROR_SUCCESS);
+    for (int i = 1; i <= 4; ++i) {
+        char value[512] = {};
+        DWORD size = sizeof value, type = 0;
+        if (RegQueryValueExA(list, ("File" + std::to_string(i)).c_str(), nullptr, &type, reinterpret_cast<BYTE *>(value),
+                             &size) == ERROR_SUCCESS)
+            written.push_back(value);
+    }
+    RegCloseKey(list);
+    EXPECT_EQ(written, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, RecentFiles,
+                         testing::Values(RecentCase{"Start", Road::Start, true},
+                                         RecentCase{"StartInItsFolder", Road::StartInItsFolder, true},
+                                         RecentCase{"StartDamaged", Road::StartDamaged, true},
+                                         RecentCase{"StartMissing", Road::StartMissing, false},
+                                         RecentCase{"FileOpen", Road::FileOpen, false},
+                                         RecentCase{"HandOver", Road::HandOver, false}),
+                         [](testing::TestParamInfo<RecentCase> const &info) { return std::string(info.param.name); });
+
 // With a shape picked, Alt+M opens the Mode menu and E there chooses the edit mode: the menu has
 // the letter, not the view (where E on a picked shape opens the scale dialog).
 TEST_F(Desktop, AltMThenEWithAShapePickedChoosesTheEditMode)

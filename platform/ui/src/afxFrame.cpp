@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -48,13 +49,21 @@ void CDocument::SetTitle(const char* title)
 
 void CDocument::SetPathName(const char* path, BOOL addToMRU)
 {
-    m_strPathName = path;
+    // The path is kept in full, so that it names the same file from any working folder (the
+    // recent-file list outlives the process).
     std::string p = path ? path : "";
+    if (!p.empty()) {
+        std::error_code ignored;
+        std::filesystem::path full = std::filesystem::absolute(posixPath(path), ignored);
+        if (!full.empty())
+            p = full.lexically_normal().string();
+    }
+    m_strPathName = p.c_str();
     size_t cut = p.find_last_of("\\/");
     SetTitle(cut == std::string::npos ? p.c_str() : p.substr(cut + 1).c_str());
     if (addToMRU)
         if (CWinApp* app = AfxGetApp())
-            app->AddToRecentFileList(path);
+            app->AddToRecentFileList(m_strPathName);
 }
 
 void CDocument::AddView(CView* view)

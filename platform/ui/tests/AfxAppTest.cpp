@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -544,6 +545,19 @@ TEST_F(AfxApp, OpeningAFileRecordsItsPathOrReportsTheFailure)
     EXPECT_EQ(title(), "scene.kac - Frame Title");
     ASSERT_NE(theApp.m_pRecentFileList, nullptr);
     EXPECT_EQ((*theApp.m_pRecentFileList)[0].str(), path);
+    // A name given from the working folder is recorded in full, so that the list still names the
+    // file when the program next starts elsewhere.
+    std::string const home = std::filesystem::current_path().string();
+    std::filesystem::current_path(kaxtest::TestFolder());
+    std::ofstream("other.kac") << "scene";
+    CDocument* opened = theApp.OpenDocumentFile("./other.kac");
+    std::filesystem::current_path(home);
+    EXPECT_EQ(opened, doc);
+    std::string const full = kaxtest::TestPath("other.kac");
+    EXPECT_EQ(doc->GetPathName().str(), full);
+    EXPECT_EQ(title(), "other.kac - Frame Title");
+    ASSERT_EQ(theApp.m_pRecentFileList->GetCount(), 2);
+    EXPECT_EQ((*theApp.m_pRecentFileList)[0].str(), full);
 }
 
 TEST_F(AfxApp, ClosingTheMainFrameEndsTheMessageLoop)
