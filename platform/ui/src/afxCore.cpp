@@ -377,8 +377,16 @@ BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error)
     }
     std::string path = posixPath(fileName);
     int fd = path.empty() ? -1 : ::open(path.c_str(), flags, 0666);
+    int e = path.empty() ? ENOENT : errno;
+    // A folder is no file: opening one for reading succeeds here, where the file functions the
+    // callers expect refuse it as access denied.
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        fd = -1;
+        e = EACCES;
+    }
     if (fd < 0) {
-        int e = path.empty() ? ENOENT : errno;
         if (error) {
             error->m_cause = causeOf(e);
             error->m_lOsError = e;

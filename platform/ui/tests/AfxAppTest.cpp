@@ -558,6 +558,14 @@ TEST_F(AfxApp, OpeningAFileRecordsItsPathOrReportsTheFailure)
     EXPECT_EQ(title(), "other.kac - Frame Title");
     ASSERT_EQ(theApp.m_pRecentFileList->GetCount(), 2);
     EXPECT_EQ((*theApp.m_pRecentFileList)[0].str(), full);
+    // A folder that bears a scene's name is no document: refused and told, nothing recorded.
+    std::string const folder = kaxtest::TestPath("folder.kac");
+    std::filesystem::create_directory(folder);
+    EXPECT_EQ(theApp.OpenDocumentFile(folder.c_str()), nullptr);
+    EXPECT_EQ(answers.boxes, 2);
+    EXPECT_NE(answers.lastText.find("folder.kac"), std::string::npos);
+    ASSERT_EQ(theApp.m_pRecentFileList->GetCount(), 2);
+    EXPECT_EQ((*theApp.m_pRecentFileList)[0].str(), full);
 }
 
 TEST_F(AfxApp, ClosingTheMainFrameEndsTheMessageLoop)
