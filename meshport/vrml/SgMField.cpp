@@ -496,6 +496,15 @@ void SgMFNode::ReleaseNodes()
             SgNode::Release(array_[i]);
 }
 
+void SgMFNode::LetGo(SgNode* node)
+{
+    for (int i = 0; node && node != owner_ && i < count_; ++i)
+        if (array_[i] == node) {
+            array_[i] = nullptr;
+            SgNode::Release(node);
+        }
+}
+
 SgNodeDuplicator* SgMFNode::CollectUses(SgNodeDuplicator* list)
 {
     for (int i = 0; i < count_; ++i)

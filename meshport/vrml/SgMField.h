@@ -254,6 +254,9 @@ public:
     void BeforeSet() override;
     void AfterSet() override;
     void ReleaseNodes() override;
+    // Lets go of every entry holding the node (they become NULL), without the change protocol (the
+    // scene is going away).
+    void LetGo(SgNode* node);
     SgNodeDuplicator* CollectUses(SgNodeDuplicator* list) override;
     int ApplyDuplicate(SgNodeDuplicator* list) override;
 

@@ -394,6 +394,8 @@ int SgNode::Scan(SgNodeScanner* scanner)
         scanner->PopPath();
         return 1;
     }
+    // A node already being scanned is not entered again: a Script may hold a node whose body holds
+    // the Script.
     for (int i = 0; i < memberCount_ && members_; ++i) {
         SgField* f = members_[i].field;
         if (!f)
@@ -401,7 +403,7 @@ int SgNode::Scan(SgNodeScanner* scanner)
         const char* cls = f->ClassName();
         if (std::strcmp(cls, "SgSFNode") == 0) {
             SgNode* n = *static_cast<SgSFNode*>(f)->Get();
-            if (n && n != this && ScanKept(n, scanner)) {
+            if (n && n != this && n->scansRunning_ == 0 && ScanKept(n, scanner)) {
                 scanner->PopPath();
                 return 1;
             }
@@ -410,7 +412,7 @@ int SgNode::Scan(SgNodeScanner* scanner)
             // A visit may change the list: the count and array are read afresh for every child.
             for (int k = 0; k < list->GetCount(); ++k) {
                 SgNode* n = list->GetArray()[k];
-                if (n && n != this && ScanKept(n, scanner)) {
+                if (n && n != this && n->scansRunning_ == 0 && ScanKept(n, scanner)) {
                     scanner->PopPath();
                     return 1;
                 }

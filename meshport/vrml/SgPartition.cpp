@@ -16,6 +16,7 @@
 #include "SgFieldTable.h"
 #include "SgIsTable.h"
 #include "SgNode.h"
+#include "SgMField.h"
 #include "SgRouter.h"
 #include "SgSField.h"
 #include "SgUrl.h"
@@ -71,6 +72,14 @@ SgPartition::SgPartition()
 
 SgPartition::~SgPartition()
 {
+    if (mayHoldRings_) {
+        try {
+            LetGoRings();
+        } catch (const std::bad_alloc&) {
+            // No room to walk the scene: the rings stay, as memory the process does not get back.
+            SgNoteNoMemory();
+        }
+    }
     for (SgNode* n : roots_)
         SgNode::Release(n);
     roots_.clear();
@@ -89,6 +98,76 @@ SgPartition::~SgPartition()
     FreeOwned(isEventIns_);
     FreeOwned(isEventOuts_);
     delete router_;
+}
+
+void SgPartition::LetGoRings()
+{
+    // Depth first over everything the scene holds (roots, dropped nodes, labels, interface defaults):
+    // a hold of a node that is on the walk's own path closes a ring and is let go. The nodes on the
+    // path stay held by the ones before them, so none is freed during the walk.
+    std::vector<SgNode*> starts(roots_.begin(), roots_.end());
+    for (SgChainNode<SgNode*>* p = discarded_; p; p = p->next)
+        starts.push_back(p->value);
+    for (SgDef* d = labels_.First(); d; d = d->next)
+        starts.push_back(d->node);
+    for (SgChainNode<SgFieldTable*>* p = fields_; p; p = p->next)
+        if (SgField* f = p->value ? p->value->value : nullptr) {
+            if (std::strcmp(f->ClassName(), "SgSFNode") == 0)
+                starts.push_back(*static_cast<SgSFNode*>(f)->Get());
+            else if (std::strcmp(f->ClassName(), "SgMFNode") == 0)
+                for (int k = 0; k < static_cast<SgMFNode*>(f)->GetCount(); ++k)
+                    starts.push_back(static_cast<SgMFNode*>(f)->GetArray()[k]);
+        }
+    struct Frame {
+        SgNode* node;
+        int member;
+        int element;
+    };
+    std::unordered_set<const SgNode*> seen;
+    std::unordered_set<const SgNode*> onPath;
+    std::vector<Frame> path;
+    auto enter = [&](SgNode* n) {
+        if (n && seen.insert(n).second) {
+            onPath.insert(n);
+            path.push_back({n, 0, 0});
+        }
+    };
+    for (SgNode* start : starts) {
+        enter(start);
+        while (!path.empty()) {
+            Frame& f = path.back();
+            SgNode* node = f.node;
+            if (f.member >= node->MemberCount()) {
+                onPath.erase(node);
+                path.pop_back();
+                continue;
+            }
+            const SgMemberTable* m = node->Member(f.member);
+            SgField* field = m ? m->field : nullptr;
+            SgNode* held = nullptr;
+            if (field && std::strcmp(field->ClassName(), "SgSFNode") == 0 && f.element == 0) {
+                held = *static_cast<SgSFNode*>(field)->Get();
+                ++f.element;
+            } else if (field && std::strcmp(field->ClassName(), "SgMFNode") == 0 &&
+                       f.element < static_cast<SgMFNode*>(field)->GetCount()) {
+                held = static_cast<SgMFNode*>(field)->GetArray()[f.element++];
+            } else {
+                ++f.member;
+                f.element = 0;
+                continue;
+            }
+            if (!held || held == node)
+                continue;
+            if (onPath.count(held)) {
+                if (std::strcmp(field->ClassName(), "SgSFNode") == 0)
+                    static_cast<SgSFNode*>(field)->LetGo(held);
+                else
+                    static_cast<SgMFNode*>(field)->LetGo(held);
+                continue;
+            }
+            enter(held);   // may move the path: f is not used after this
+        }
+    }
 }
 
 SgClassInfo* SgPartition::ClassInfo() const
@@ -223,10 +302,16 @@ SgNode* SgPartition::RealizeNode(SgCursor cursor)
         *cursor = tok->next;
         return nullptr;
     }
-    return RealizeNodeStatement(cursor);
+    return RealizeNodeStatement(cursor, nullptr, 0);
 }
 
 namespace {
+bool IsStatementKeyword(const char* text)
+{
+    static const char* const kKeywords[] = {"ROUTE", "PROTO", "EXTERNPROTO", "DEF", "USE", "NULL", nullptr};
+    return SgNameIndex(text, kKeywords) >= 0;
+}
+
 void LabelWarning(const char* label, int line)
 {
     std::fprintf(stderr, "Warning : SgPartition::RealizeDef()\n");
@@ -235,7 +320,7 @@ void LabelWarning(const char* label, int line)
 }
 }
 
-SgNode* SgPartition::RealizeNodeStatement(SgCursor cursor)
+SgNode* SgPartition::RealizeNodeStatement(SgCursor cursor, const char* label, int defLine)
 {
     SgToken* tok = *cursor;
     SgNode* node = CreateNode(tok->text ? tok->text : "");
@@ -244,11 +329,39 @@ SgNode* SgPartition::RealizeNodeStatement(SgCursor cursor)
         std::fprintf(stderr, "Skipping Unknown Node.\n");
         if (*cursor && SgTokenIs(*cursor, "{}"))
             *cursor = (*cursor)->next;
+        if (label && AddLabel(label, nullptr) != 0)
+            LabelWarning(label, defLine);
         return nullptr;
     }
-    if (node->RealizeMember(cursor, this) != 0) {
+    // A DEF names its node before the body is read: a ROUTE inside the body may name the node, and a
+    // Script inside it may hold the node (RealizeUse keeps it out of the node's own descendants).
+    SgDef* def = nullptr;
+    if (label) {
+        if (AddLabel(label, node) != 0)
+            LabelWarning(label, defLine);
+        else
+            def = labels_.First();
+        node->SetDefineName(label);
+    }
+    int failed = 1;
+    try {
+        building_.push_back(node);
+        buildingSet_.insert(node);
+        failed = node->RealizeMember(cursor, this);
+    } catch (const std::bad_alloc&) {
+        SgNoteNoMemory();
+    }
+    buildingSet_.erase(node);
+    if (!building_.empty() && building_.back() == node)
+        building_.pop_back();
+    if (failed != 0) {
         std::fprintf(stderr, "Failed to Realize Member.\n");
         DiscardNode(node);
+        // The label names no node, as for a DEF of a node that could not be made.
+        if (def && def->node == node) {
+            def->node = nullptr;
+            SgNode::Release(node);
+        }
         CommonTail(*cursor);
         return nullptr;
     }
@@ -277,8 +390,11 @@ SgNode* SgPartition::RealizeDef(SgCursor cursor)
     char label[256];
     SgCopyName(label, SgStringTokenText(def->next).c_str());
     *cursor = def->next->next;
-    // The label is added once the node is whole: a USE or ROUTE inside the body still finds an older
-    // node of the name or none, so no node can come to hold itself.
+    SgToken* statement = *cursor;
+    if (statement && statement->text && !IsStatementKeyword(statement->text) && g_depth < kMaxStatementDepth) {
+        DepthGuard guard;
+        return RealizeNodeStatement(cursor, label, def->line);
+    }
     SgNode* node = RealizeNode(cursor);
     if (AddLabel(label, node) != 0)
         LabelWarning(label, def->line);
@@ -299,7 +415,7 @@ SgNode* SgPartition::RealizeUse(SgCursor cursor)
     *cursor = use->next;
     char label[256];
     SgCopyName(label, SgStringTokenText(use->next).c_str());
-    SgNode* node = FindLabel(label);
+    SgNode* node = UsableLabel(label);
     if (node) {
         *cursor = use->next->next;
         return node;
@@ -308,6 +424,27 @@ SgNode* SgPartition::RealizeUse(SgCursor cursor)
     std::fprintf(stderr, "SgPartition::RealizeUse()\n");
     std::fprintf(stderr, "  Error at line number %d\n", use->line);
     return nullptr;
+}
+
+SgNode* SgPartition::UsableLabel(const char* name)
+{
+    SgNode* node = FindLabel(name);
+    if (!node || !buildingSet_.count(node))
+        return node;
+    // The node whose body is being read: a Script inside it may hold it (a Script's fields are no
+    // part of the transformation hierarchy), itself included. Anywhere else the node would become its
+    // own descendant, so the USE finds the older node of the name, as if this DEF were not yet made,
+    // or none.
+    SgNode* holder = building_.empty() ? nullptr : building_.back();
+    if (holder && std::strcmp(holder->ClassName(), "SgScript") == 0) {
+        if (holder != node)
+            mayHoldRings_ = true;
+        return node;
+    }
+    for (SgDef* d = labels_.First(); d; d = d->next)
+        if (std::strcmp(d->name, name) == 0 && !buildingSet_.count(d->node))
+            return d->node;
+    return labels_.enclosing ? labels_.enclosing->Find(name) : nullptr;
 }
 
 SgNode* SgPartition::CreateNode(const char* name)

@@ -155,8 +155,14 @@ public:
 
 private:
     std::string loadError_;
-    // A node statement (the cursor on its type name).
-    SgNode* RealizeNodeStatement(SgCursor cursor);
+    // A node statement (the cursor on its type name); with a label, the DEF that names it, which is
+    // made before the node's members are read.
+    SgNode* RealizeNodeStatement(SgCursor cursor, const char* label, int defLine);
+    // The node a USE inside the bodies being read finds (see RealizeUse).
+    SgNode* UsableLabel(const char* name);
+    // A Script that holds a node whose body holds the Script makes a ring of holds that no count
+    // ever frees: the holds back along such rings are let go before the nodes are released.
+    void LetGoRings();
     // Drops a node whose members failed to realize, and the labels that named nodes dying with it.
     void DiscardNode(SgNode* node);
     void ReleaseProtos();
@@ -182,6 +188,9 @@ private:
     char basePath_[256] = {};
     SgNode* ownerNode_ = nullptr;
     const SgPartition* enclosing_ = nullptr;   // while a prototype body is realized: its definer
+    std::vector<SgNode*> building_;   // nodes whose members are being realized, outermost first
+    std::unordered_set<const SgNode*> buildingSet_;
+    bool mayHoldRings_ = false;   // a Script came to hold a node whose body it is in
     int labelCounter_ = 0;
     int traverseDisabled_ = 0;
     int pickStale_ = 1;

@@ -141,6 +141,7 @@ SgPartition* SgPartition::Duplicate()
             list = n->CollectUses(list);
 
     q->SetProtoName(protoName_);
+    q->mayHoldRings_ = mayHoldRings_;
     SgCopyName(q->basePath_, basePath_);
     bool failed = false;
     try {

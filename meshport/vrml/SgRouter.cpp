@@ -20,6 +20,34 @@ SgClassInfo* g_routerInfo = nullptr;
 int g_cascadeDepth = 0;
 std::uint64_t g_cascade = 0;
 
+// One send along routes: a send made while no cascade runs starts one (whether a router or a single
+// route was asked). The sending node is held meanwhile: a target may let go of it (an SFNode or
+// MFNode field was its only holder), and it, and the field it sends, stay until every route has been
+// told. A node nobody holds is not counted (it may not live on the heap).
+class CascadeScope {
+public:
+    explicit CascadeScope(SgNode* node)
+        : node_(node && SgNode::RefCount(node) > 0 && SgNode::ReferenceStep() > 0 ? node : nullptr)
+    {
+        if (g_cascadeDepth == 0)
+            ++g_cascade;
+        ++g_cascadeDepth;
+        if (node_)
+            SgNode::AddRef(node_);
+    }
+    ~CascadeScope()
+    {
+        --g_cascadeDepth;
+        if (node_)
+            SgNode::Release(node_);
+    }
+    CascadeScope(const CascadeScope&) = delete;
+    CascadeScope& operator=(const CascadeScope&) = delete;
+
+private:
+    SgNode* node_;
+};
+
 const char* const kFieldTypeNames[] = {
     "SFInt",   "MFInt",   "SFFloat",  "MFFloat",  "SFVec2f", "MFVec2f",    "SFVec3f",    "MFVec3f",
     "SFRotation", "MFRotation", "SFString", "MFString", "SFTime", "MFTime", "SFColor", "MFColor",
@@ -65,6 +93,7 @@ int SgRoute::EventOut(SgNode* node, const char* name, SgField* field)
 {
     if (node != source_ || !name || std::strcmp(name, SourceEvent()) != 0)
         return 0;
+    CascadeScope scope(node);
     // One event per route per cascade: a cycle of routes comes back here and stops.
     if (cascade_ == g_cascade)
         return 0;
@@ -212,15 +241,7 @@ int SgRouter::AddRoute(SgNode* source, const char* sourceEvent, SgNode* target, 
 
 int SgRouter::EventOut(SgNode* node, const char* name, SgField* field)
 {
-    if (g_cascadeDepth == 0)
-        ++g_cascade;
-    ++g_cascadeDepth;
-    // A target may let go of the sending node (an SFNode or MFNode field was its only holder): the
-    // node, and the field it sends, stay until every route has been told. A node nobody holds is
-    // not counted (it may not live on the heap).
-    const bool hold = node && SgNode::RefCount(node) > 0 && SgNode::ReferenceStep() > 0;
-    if (hold)
-        SgNode::AddRef(node);
+    CascadeScope scope(node);
     int result = 0;
     for (SgChainNode<SgRoute*>* p = routes_; p; p = p->next) {
         if (p->value->EventOut(node, name, field)) {
@@ -228,9 +249,6 @@ int SgRouter::EventOut(SgNode* node, const char* name, SgField* field)
             break;
         }
     }
-    --g_cascadeDepth;
-    if (hold)
-        SgNode::Release(node);
     return result;
 }
 

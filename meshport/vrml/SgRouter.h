@@ -23,7 +23,8 @@ public:
 
     // Fills the route (both names reduced to base names) and gives the source node the router.
     int Set(SgRouter* router, SgNode* source, const char* sourceEvent, SgNode* target, const char* targetEvent);
-    // Delivers the event when this route starts at that node and event.
+    // Delivers the event when this route starts at that node and event; asked with no cascade
+    // running (not through a router), the call is a cascade of its own.
     int EventOut(SgNode* node, const char* name, SgField* field);
     // Copies the parts out; the text buffers hold at least 256 characters.
     void Get(SgNode** source, char* sourceEvent, SgNode** target, char* targetEvent) const;

@@ -264,6 +264,14 @@ void SgSFNode::ReleaseNodes()
         SgNode::Release(value_);
 }
 
+void SgSFNode::LetGo(SgNode* node)
+{
+    if (node && value_ == node && node != owner_) {
+        value_ = nullptr;
+        SgNode::Release(node);
+    }
+}
+
 SgNodeDuplicator* SgSFNode::CollectUses(SgNodeDuplicator* list)
 {
     return value_ && value_ != owner_ ? value_->CollectUses(list) : list;

@@ -125,6 +125,8 @@ public:
     void BeforeSet() override;
     void AfterSet() override;
     void ReleaseNodes() override;
+    // Lets go of the node, if held, without the change protocol (the scene is going away).
+    void LetGo(SgNode* node);
     SgNodeDuplicator* CollectUses(SgNodeDuplicator* list) override;
     int ApplyDuplicate(SgNodeDuplicator* list) override;
 

@@ -3,8 +3,10 @@
 // areas, bounds, materials and names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -906,6 +908,69 @@ TEST_F(ModelTest, TransformsThatFollowTheViewerGetViewerCoordinates) {
   }
   EXPECT_EQ(following, 1);
   EXPECT_EQ(fixed, 2);
+}
+
+// Inside a DEF's body its name is the node being defined, unless that would make the node its own
+// descendant; after the bodies a name is the node whose DEF stands last before it. Each scene reads
+// without a diagnostic, and every shell stands where its groups put it (group, viewer-following
+// mark, lowest corner).
+TEST_F(ModelTest, NamesInsideTheirOwnDefsReadWhole) {
+  std::string const quad = QuadShape("Appearance {}");
+  struct Case {
+    char const *what;
+    std::string text;
+    std::string shells;
+  } const cases[] = {
+      {"routes inside the body of the transform they move",
+       "DEF P ProximitySensor { size 1000 1000 1000 }\n"
+       "DEF Hud Transform { children [ " + quad + " ]\n"
+       "  ROUTE P.position_changed TO Hud.set_translation ROUTE P.orientation_changed TO Hud.set_rotation }\n",
+       "Hud crd 1 at 0 0\n"},
+      {"a script holding the transform around it",
+       "DEF TheGroup Transform { translation 0 3 0 children [ Script { field SFNode g USE TheGroup } " + quad + " ] }\n",
+       "TheGroup crd 0 at 0 3\n"},
+      {"a script holding itself, named by a route",
+       "DEF P ProximitySensor { size 1000 1000 1000 }\n"
+       "DEF S Script { eventIn SFVec3f go field SFNode val0 USE S field MFNode all [ USE S ] }\n"
+       "DEF Hud Transform { children [ " + quad + " ] }\n"
+       "ROUTE P.position_changed TO S.go\n"
+       "ROUTE P.position_changed TO Hud.set_translation ROUTE P.orientation_changed TO Hud.set_rotation\n",
+       "Hud crd 1 at 0 0\n"},
+      {"a use after the bodies finds the inner, later definition",
+       "DEF A Transform { translation 0 10 0 children [ DEF A Shape { geometry IndexedFaceSet {" +
+           std::string(kQuad) + " } } ] }\n"
+       "DEF B Transform { translation 5 0 0 children [ USE A ] }\n",
+       "A crd 0 at 0 10\nB crd 0 at 5 0\n"},
+  };
+  for (Case const &c : cases) {
+    std::string path = Scene("names.wrl", c.text);
+    testing::internal::CaptureStderr();
+    brModel *m = Read(path);
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(m, nullptr) << c.what;
+    EXPECT_EQ(err, "") << c.what;
+    brPropOp *op = brPropOp::Cur();
+    std::vector<std::string> lines;
+    for (brShell *s = m->TopShl(); s; s = s->NextShl()) {
+      double lo[2] = {1e300, 1e300};
+      for (brVertex *v = s->TopVx(); v; v = v->NextVx()) {
+        brVector p = v->VxPt()->PosPrm();
+        for (brGroup *g = s->ShlGrp(); g; g = g->TopPrGrp())
+          if (g->MatCP()) p = brTransPnt(p, *g->MatCP());
+        lo[0] = std::min(lo[0], p.X());
+        lo[1] = std::min(lo[1], p.Y());
+      }
+      char const *id = op->GetUserID(s->ShlGrp());
+      char line[300];
+      std::snprintf(line, sizeof line, "%s crd %d at %g %g\n", id ? id : "-", op->GetShlCrd(s), lo[0] + 0.0,
+                    lo[1] + 0.0);
+      lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string shells;
+    for (std::string const &l : lines) shells += l;
+    EXPECT_EQ(shells, c.shells) << c.what;
+  }
 }
 
 TEST_F(ModelTest, PixelTextureRecordHoldsTheImageBytes) {

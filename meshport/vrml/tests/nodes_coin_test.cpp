@@ -16,7 +16,8 @@ std::string Path(const char* name)
 TEST(NodesSecondReader, AcceptedAndRefusedAgree)
 {
     InitQuietly();
-    for (const char* name : {"nodes_animation.wrl", "nodes_world.wrl", "nodes_geometry.wrl", "nodes_sensors.wrl"}) {
+    for (const char* name : {"nodes_animation.wrl", "nodes_world.wrl", "nodes_geometry.wrl", "nodes_sensors.wrl",
+                             "nodes_def_self.wrl"}) {
         EXPECT_TRUE(WeAccept(Path(name))) << name;
         EXPECT_TRUE(CoinReads(Path(name))) << name;
     }

@@ -211,6 +211,49 @@ TEST(RouteDelivery, CycleEndsWithOneEventPerRoute)
     EXPECT_EQ(b.changes.size(), 2u);
 }
 
+// A route asked on its own, with no cascade running, carries each event: it is a cascade of its own,
+// and a cycle it sets off still ends.
+TEST(RouteDelivery, ARouteDrivenOnItsOwnDeliversEachEvent)
+{
+    Probe x, y;
+    SgRoute route;
+    ASSERT_EQ(route.Set(nullptr, &x, "f_changed", &y, "set_f"), 0);
+    SgSFFloat value;
+    for (float v : {4.0f, 5.0f, 6.0f}) {
+        value.Set(v);
+        EXPECT_EQ(route.EventOut(&x, "f", &value), 0);
+        EXPECT_EQ(*y.f.Get(), v);
+    }
+    EXPECT_EQ(y.changes.size(), 3u);
+    // Another node or event is not this route's.
+    value.Set(7.0f);
+    EXPECT_EQ(route.EventOut(&y, "f", &value), 0);
+    EXPECT_EQ(route.EventOut(&x, "x", &value), 0);
+    EXPECT_EQ(*y.f.Get(), 6.0f);
+
+    // A cycle set off by it ends: y -> x -> y comes back to a route that has carried its event.
+    Probe a, b;
+    SgRouter ring;
+    ring.AddRoute(&b, "f", &a, "f");
+    ring.AddRoute(&a, "f", &b, "f");
+    SgRoute into;
+    ASSERT_EQ(into.Set(&ring, &a, "f", &b, "f"), 0);
+    value.Set(8.0f);
+    EXPECT_EQ(into.EventOut(&a, "f", &value), 0);
+    EXPECT_EQ(*a.f.Get(), 8.0f);
+    EXPECT_EQ(b.changes.size(), 2u);   // by this route, then by the ring's a -> b
+    EXPECT_EQ(a.changes.size(), 1u);
+
+    // Without a target, the owner lines say which link is missing.
+    SgRoute lone;
+    ASSERT_EQ(lone.Set(nullptr, &x, "f", nullptr, "out"), 0);
+    int status = -1;
+    std::string err = Stderr([&] { status = lone.EventOut(&x, "f", &value); });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "SgRoute::EventOut()\n  Outbound event is launched.\n  But it does not have owner node.\n"
+                   "  SgRoute does not have an owner.\n");
+}
+
 TEST(RouteDelivery, FailedTargetDoesNotStopOtherRoutes)
 {
     Probe source, wrong, right;

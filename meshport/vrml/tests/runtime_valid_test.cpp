@@ -1,6 +1,7 @@
 // Valid scenes whose constructs reach across the usual order of reading: interface nodes bound twice
-// inside shared instances, labels inside one default value, a ROUTE inside a node's body. Each is
-// read whole and without a diagnostic; a node naming itself in its own body is not one of them.
+// inside shared instances, labels inside one default value, a ROUTE inside the body of the node it
+// names, a Script that holds itself or the node around it. Each is read whole and without a
+// diagnostic.
 #include <memory>
 
 #include "SgAppearance.h"
@@ -162,52 +163,176 @@ DEF R2 Row { }
 
 TEST(ValidScenes, RouteInsideABodyNamesNodesDefinedBefore)
 {
-    // A ROUTE inside a body sees the nodes defined before it; the node whose body holds it is named
-    // only once that body has been read.
+    // A ROUTE inside a body sees the nodes defined before it, the node whose body holds it included.
     Scene s(R"(#VRML V2.0 utf8
 DEF Mover PositionInterpolator { key [ 0 1 ] keyValue [ 0 0 0, 1 1 1 ] }
-DEF Clock TimeSensor { loop TRUE }
-DEF Spot Transform {
-  children [ Shape { geometry Box { } } ]
+DEF Clock TimeSensor {
+  loop TRUE
   ROUTE Clock.fraction_changed TO Mover.set_fraction
 }
-DEF Spot2 Transform { translation 0 0 7 }
-Group { ROUTE Mover.value_changed TO Spot.set_translation ROUTE Spot.translation_changed TO Spot2.set_translation }
+DEF Spot Transform {
+  children [ Shape { geometry Box { } } ]
+  ROUTE Mover.value_changed TO Spot.set_translation
+}
+DEF Spot2 Transform { ROUTE Spot.translation_changed TO Spot2.set_translation }
+DEF G1 Group { }
+DEF G2 Group { ROUTE G1.children TO G2.children }
 )");
     EXPECT_EQ(s.status, 0);
     EXPECT_EQ(s.err, "");
-    EXPECT_EQ(s.partition.NumRootNodes(), 5);
-    EXPECT_EQ(s.partition.Router()->RouteCount(), 3);
+    EXPECT_EQ(s.partition.NumRootNodes(), 6);
+    EXPECT_EQ(s.partition.Router()->RouteCount(), 4);
     // The routes are live: an event at the clock's end moves both transforms.
     SgSFFloat half;
     half.Set(0.5f);
     s.Def<SgNode>("Clock")->SendEventOut("fraction", &half);
     EXPECT_FLOAT_EQ(s.Def<SgTransform>("Spot")->translation.Get()->x, 0.5f);
     EXPECT_FLOAT_EQ(s.Def<SgTransform>("Spot2")->translation.Get()->y, 0.5f);
+    SgNode* box = new SgBox;
+    s.Def<SgGroup>("G1")->children.Set(1, &box);
+    ASSERT_EQ(s.Def<SgGroup>("G2")->children.GetCount(), 1);
+    EXPECT_EQ(s.Def<SgGroup>("G2")->children.GetArray()[0], box);
 
+    // A route from a node to itself, made inside its body, carries its event once.
     Scene own("#VRML V2.0 utf8\nDEF T Transform { ROUTE T.translation_changed TO T.set_translation }\n");
-    EXPECT_NE(own.err.find("  Failed to look up T\n"), std::string::npos) << own.err;
-    EXPECT_EQ(own.partition.NumRootNodes(), 1);
-    EXPECT_EQ(own.partition.Router()->RouteCount(), 0);
+    EXPECT_EQ(own.err, "");
+    ASSERT_EQ(own.partition.Router()->RouteCount(), 1);
+    auto* t = own.Def<SgTransform>("T");
+    ASSERT_NE(t, nullptr);
+    t->translation.Set(SgVec3f(1, 2, 3));
+    EXPECT_FLOAT_EQ(t->translation.Get()->z, 3.0f);
 }
 
-TEST(ValidScenes, ScriptCannotUseItselfInItsOwnBody)
+// After the bodies, a name is the node whose DEF stands last before its use in the text: an inner DEF
+// of the same name comes after the outer one.
+TEST(ValidScenes, ANameIsTheLastDefBeforeItsUse)
 {
-    // The Script's label is made after its body: the USE inside finds no node, its label word is
-    // then met as a member name, and the Script is dropped; the label names no node.
     Scene s(R"(#VRML V2.0 utf8
-DEF Self Script {
-  field SFNode me USE Self
-  url "javascript: function initialize() { }"
+DEF P PositionInterpolator { key [ 0 1 ] keyValue [ 0 0 0, 2 2 2 ] }
+DEF T Transform { children [ DEF T Transform { } ] }
+ROUTE P.value_changed TO T.set_translation
+DEF A Transform { translation 0 10 0 children [ DEF A Shape { geometry Box { } } ] }
+Transform { children [ USE A ] }
+)");
+    EXPECT_EQ(s.err, "");
+    ASSERT_EQ(s.partition.NumRootNodes(), 4);
+    auto* outer = s.Root<SgTransform>(1);
+    SgNode* inner = Child(outer, 0);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(s.partition.FindLabel("T"), inner);
+    SgSFFloat half;
+    half.Set(0.5f);
+    ASSERT_EQ(s.partition.Router()->RouteCount(), 1);
+    s.Def<SgNode>("P")->AcceptEvent("fraction", &half, s.partition.Router());
+    EXPECT_FLOAT_EQ(static_cast<SgTransform*>(inner)->translation.Get()->x, 1.0f);
+    EXPECT_FLOAT_EQ(outer->translation.Get()->x, 0.0f);
+    SgNode* used = Child(s.Root<SgGroup>(3), 0);
+    ASSERT_NE(used, nullptr);
+    EXPECT_STREQ(used->ClassName(), "SgShape");
+    EXPECT_EQ(used, Child(s.Root<SgGroup>(2), 0));
 }
-Group { }
+
+TEST(ValidScenes, ScriptHoldsItselfAndTheNodesAroundIt)
+{
+    Scene s(R"(#VRML V2.0 utf8
+DEF Clock TimeSensor { }
+DEF Self Script {
+  eventIn SFTime tick
+  field SFNode me USE Self
+  field MFNode all [ USE Self ]
+  url "javascript: function tick() { }"
+}
+ROUTE Clock.cycleTime TO Self.tick
+DEF TheGroup Transform {
+  children [
+    DEF Inner Script { field SFNode around USE TheGroup }
+    Shape { geometry Box { } }
+  ]
+}
 )");
     EXPECT_EQ(s.status, 0);
-    EXPECT_NE(s.err.find("Failed to USE Self\n"), std::string::npos) << s.err;
-    EXPECT_NE(s.err.find("  Unknown Tag Self\n"), std::string::npos) << s.err;
-    EXPECT_EQ(s.partition.FindLabel("Self"), nullptr);
-    ASSERT_EQ(s.partition.NumRootNodes(), 1);
-    EXPECT_STREQ(s.partition.RootNode(0)->ClassName(), "SgGroup");
+    EXPECT_EQ(s.err, "");
+    ASSERT_EQ(s.partition.NumRootNodes(), 3);
+    EXPECT_EQ(s.partition.Router()->RouteCount(), 1);
+    auto* script = s.Def<SgScript>("Self");
+    ASSERT_NE(script, nullptr);
+    auto* me = static_cast<SgSFNode*>(script->LookUpMember("me"));
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(*me->Get(), script);
+    auto* all = static_cast<SgMFNode*>(script->LookUpMember("all"));
+    ASSERT_NE(all, nullptr);
+    ASSERT_EQ(all->GetCount(), 1);
+    EXPECT_EQ(all->GetArray()[0], script);
+    auto* group = s.Def<SgTransform>("TheGroup");
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->children.GetCount(), 2);
+    auto* inner = s.Def<SgScript>("Inner");
+    EXPECT_EQ(Child(group, 0), inner);
+    EXPECT_EQ(*static_cast<SgSFNode*>(inner->LookUpMember("around"))->Get(), group);
+
+    // Written, it reads back the same.
+    StringStream out;
+    ASSERT_EQ(s.partition.Write(&out, static_cast<const void*>(nullptr)), 0);
+    EXPECT_NE(out.Text().find("USE Self"), std::string::npos) << out.Text();
+    EXPECT_NE(out.Text().find("USE TheGroup"), std::string::npos) << out.Text();
+    Scene back("#VRML V2.0 utf8\n" + out.Text());
+    EXPECT_EQ(back.err, "") << out.Text();
+    auto* again = back.Def<SgScript>("Self");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(*static_cast<SgSFNode*>(again->LookUpMember("me"))->Get(), again);
+    auto* groupAgain = back.Def<SgTransform>("TheGroup");
+    ASSERT_NE(groupAgain, nullptr);
+    EXPECT_EQ(*static_cast<SgSFNode*>(back.Def<SgScript>("Inner")->LookUpMember("around"))->Get(), groupAgain);
+
+    // A copy holds its own copies the same way.
+    std::unique_ptr<SgPartition> copy(s.partition.Duplicate());
+    ASSERT_NE(copy, nullptr);
+    auto* groupCopy = static_cast<SgTransform*>(copy->FindLabel("TheGroup"));
+    ASSERT_NE(groupCopy, nullptr);
+    EXPECT_NE(groupCopy, group);
+    EXPECT_EQ(*static_cast<SgSFNode*>(Child(groupCopy, 0)->LookUpMember("around"))->Get(), groupCopy);
+
+    // Inside a prototype every instance's Script holds itself.
+    Scene proto(R"(#VRML V2.0 utf8
+PROTO Ticker [ ] { DEF Me Script { field SFNode me USE Me field MFNode all [ USE Me ] } }
+Ticker { } Ticker { }
+)");
+    EXPECT_EQ(proto.err, "");
+    ASSERT_EQ(proto.partition.NumRootNodes(), 2);
+    SgNode* seen = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        auto* ticker = static_cast<SgCustomNode*>(proto.partition.RootNode(i));
+        ASSERT_NE(ticker->Body(), nullptr);
+        SgNode* body = ticker->Body()->RootNode(0);
+        ASSERT_NE(body, nullptr);
+        EXPECT_NE(body, seen);
+        seen = body;
+        EXPECT_EQ(*static_cast<SgSFNode*>(body->LookUpMember("me"))->Get(), body);
+        EXPECT_EQ(static_cast<SgMFNode*>(body->LookUpMember("all"))->GetArray()[0], body);
+    }
+}
+
+// A Script holding the node around it makes a ring of holds; the scene lets go of it when it goes, so
+// the nodes are freed.
+TEST(ValidScenes, ARingThroughAScriptIsFreedWithItsScene)
+{
+    SgNode* group = nullptr;
+    SgNode* script = nullptr;
+    {
+        Scene s("#VRML V2.0 utf8\nDEF G Group { children [ DEF S Script { field MFNode up [ USE G, USE G ] } ] }\n");
+        EXPECT_EQ(s.err, "");
+        group = s.partition.FindLabel("G");
+        script = s.partition.FindLabel("S");
+        ASSERT_NE(group, nullptr);
+        ASSERT_NE(script, nullptr);
+        SgNode::AddRef(group);
+        SgNode::AddRef(script);
+    }
+    // Only the hold taken here is left on the group; once it goes, the group lets go of the Script.
+    EXPECT_EQ(SgNode::RefCount(group), 1);
+    SgNode::Release(group);
+    EXPECT_EQ(SgNode::RefCount(script), 1);
+    SgNode::Release(script);
 }
 
 // What is invalid still gets its diagnostic.
@@ -220,7 +345,8 @@ TEST(ValidScenes, InvalidNamesStillReported)
         {"Group { children [ USE Nowhere ] }", "Failed to USE Nowhere"},
         {"DEF T TimeSensor { ROUTE T.fraction_changed TO Later.set_fraction }", "Failed to look up"},
         {"Script { field SFNode me USE Me }", "Failed to USE Me"},
-        // A node's own label is not yet made while its body is read.
+        // Only a Script may hold a node whose body is being read: anywhere else the node would become
+        // its own descendant, and there is no older node of the name.
         {"DEF G Group { children [ USE G ] }", "Failed to USE G"},
         {"DEF S Script { field SFNode g Group { children USE S } }", "Failed to USE S"},
         {"DEF T Transform { children [ Group { children [ USE T ] } ] }", "Failed to USE T"},
