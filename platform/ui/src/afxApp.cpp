@@ -221,8 +221,9 @@ void CRecentFileList::Add(const char* path)
 {
     if (!path || !*path || m_nSize == 0)
         return;
+    // Names here are POSIX paths: two that differ only in case are two files, each with its entry.
     for (size_t i = 0; i < m_names.size(); ++i)
-        if (m_names[i].CompareNoCase(path) == 0) {
+        if (m_names[i].Compare(path) == 0) {
             m_names.erase(m_names.begin() + long(i));
             break;
         }

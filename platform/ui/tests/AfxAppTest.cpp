@@ -609,6 +609,12 @@ TEST_F(AfxApp, ProfileSettingsRoundTripUnderTheRegistryKey)
     ASSERT_EQ(theApp.m_pRecentFileList->GetCount(), 4);
     EXPECT_EQ((*theApp.m_pRecentFileList)[0].str(), "/c");
     EXPECT_EQ((*theApp.m_pRecentFileList)[3].str(), "/b");
+    // Paths that differ only in case name two files and keep two entries.
+    theApp.m_pRecentFileList->Add("/s/Scene.kac");
+    theApp.m_pRecentFileList->Add("/s/scene.kac");
+    EXPECT_EQ((*theApp.m_pRecentFileList)[0].str(), "/s/scene.kac");
+    EXPECT_EQ((*theApp.m_pRecentFileList)[1].str(), "/s/Scene.kac");
+    EXPECT_EQ((*theApp.m_pRecentFileList)[2].str(), "/c");
     theApp.m_pszRegistryKey = nullptr;
 }
 
