@@ -338,8 +338,15 @@ struct brSfLib1::EdIndex {
       }
   }
 
-  int Col(double x) const { return std::clamp(static_cast<int>(std::floor((x - x0) / side)), 0, nx - 1); }
-  int Row(double y) const { return std::clamp(static_cast<int>(std::floor((y - y0) / side)), 0, ny - 1); }
+  int Col(double x) const { return Clamped((x - x0) / side, nx); }
+  int Row(double y) const { return Clamped((y - y0) / side, ny); }
+  // floor(t) clamped to [0, n - 1], clamped before the conversion (no call of floor: the
+  // searches ask for a cell at every step).
+  static int Clamped(double t, int n) {
+    if (!(t >= 1.0)) return 0;
+    if (t >= static_cast<double>(n - 1)) return n - 1;
+    return static_cast<int>(t);
+  }
   void Add(brEdge *e) { Add(e, cells); }
   void AddFixed(brEdge *e) {
     if (!anyFixed) fixedCells.resize(cells.size());
@@ -624,9 +631,15 @@ brSfLib1::~brSfLib1() {
 }
 
 void brSfLib1::SetVxPos(brVertex *v, brVector const &p) {
-  brPoint tmp;
-  tmp.SetPnt(p, 0.0);
-  brPoint *q = new brPoint(tmp);
+  // Made in place: the point goes to the model as it is. Once handed to MPT it is the
+  // model's, refused or not.
+  brPoint *q = new brPoint;
+  try {
+    q->SetPnt(p, 0.0);
+  } catch (...) {
+    delete q;
+    throw;
+  }
   Bas().MPT(q, brCurWorld->CurMdl());
   Bas().TPT3(v, q);
 }
