@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -128,6 +129,27 @@ std::vector<Pts> HoledSquare(int rows, int cols) {
   return r;
 }
 
+// FNV-1a over the points' bits, the indices and the flags: the same triangles in the same
+// order with the same records give the same value.
+unsigned long long Digest(brPolygon const &P) {
+  unsigned long long h = 1469598103934665603ULL;
+  auto mix = [&](unsigned long long x) {
+    for (int i = 0; i < 8; i++) {
+      h ^= (x >> (8 * i)) & 0xFF;
+      h *= 1099511628211ULL;
+    }
+  };
+  for (int i = 0; i < P.PntSize(); i++)
+    for (double c : {P.GetPnt(i).X(), P.GetPnt(i).Y(), P.GetPnt(i).Z()}) {
+      unsigned long long bits;
+      std::memcpy(&bits, &c, sizeof bits);
+      mix(bits);
+    }
+  for (int i = 0; i < P.IdxSize(); i++) mix(static_cast<unsigned long long>(static_cast<long long>(P.GetIdx(i))));
+  mix(static_cast<unsigned long long>(P.TstCcw() | P.TstCvx() << 1 | P.TstErr() << 2));
+  return h;
+}
+
 int Triangles(brPolygon const &p) {
   int n = 0;
   for (int i = 0; i < p.IdxSize(); i++)
@@ -200,7 +222,11 @@ void BM_PlanarFaceWithHoles(benchmark::State &state) {
   brSfLib1 *l1 = static_cast<brSfLib1 *>(brCurWorld->SfLibCell.Level1);
   int ours = 0, peer = 0;
   double oursMB = 0, peerMB = 0;
-  auto runOurs = [&] { ours = Triangles(l1->PolyBound(bs, &plane, 1, 1, 0, 1, 0.0)); };
+  brPolygon last;  // told apart from the recorded triangles after the timed runs
+  auto runOurs = [&] {
+    last = l1->PolyBound(bs, &plane, 1, 1, 0, 1, 0.0);
+    ours = Triangles(last);
+  };
 #ifdef MESHTESS_BENCH_CGAL
   auto runPeer = [&] { peer = CgalRegion(rings); };
 #else
@@ -209,6 +235,10 @@ void BM_PlanarFaceWithHoles(benchmark::State &state) {
   oursMB = PeakMB(runOurs);
   peerMB = PeakMB(runPeer);
   RunPaired(state, runOurs, runPeer);
+  // The triangles as they were recorded when the speed of this road was worked on: faster,
+  // never different.
+  unsigned long long const recorded = state.range(0) == 10 ? 0x414d6e4265b8f25cULL : 0x502a4aa5aad8fb23ULL;
+  if (Digest(last) != recorded) state.SkipWithError("the triangles differ from the recorded ones");
   state.counters["ours_tri"] = ours;
   state.counters["peer_tri"] = peer;
   state.counters["ours_peak_MB"] = oursMB;
