@@ -11,7 +11,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "brSfLib0.h"
 #include "brTopo.h"
 #include "brWorld.h"
+#include "kaxPolygonDigest.h"
 
 #ifdef MESHTESS_BENCH_CGAL
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
@@ -129,27 +129,6 @@ std::vector<Pts> HoledSquare(int rows, int cols) {
   return r;
 }
 
-// FNV-1a over the points' bits, the indices and the flags: the same triangles in the same
-// order with the same records give the same value.
-unsigned long long Digest(brPolygon const &P) {
-  unsigned long long h = 1469598103934665603ULL;
-  auto mix = [&](unsigned long long x) {
-    for (int i = 0; i < 8; i++) {
-      h ^= (x >> (8 * i)) & 0xFF;
-      h *= 1099511628211ULL;
-    }
-  };
-  for (int i = 0; i < P.PntSize(); i++)
-    for (double c : {P.GetPnt(i).X(), P.GetPnt(i).Y(), P.GetPnt(i).Z()}) {
-      unsigned long long bits;
-      std::memcpy(&bits, &c, sizeof bits);
-      mix(bits);
-    }
-  for (int i = 0; i < P.IdxSize(); i++) mix(static_cast<unsigned long long>(static_cast<long long>(P.GetIdx(i))));
-  mix(static_cast<unsigned long long>(P.TstCcw() | P.TstCvx() << 1 | P.TstErr() << 2));
-  return h;
-}
-
 int Triangles(brPolygon const &p) {
   int n = 0;
   for (int i = 0; i < p.IdxSize(); i++)
@@ -237,8 +216,9 @@ void BM_PlanarFaceWithHoles(benchmark::State &state) {
   RunPaired(state, runOurs, runPeer);
   // The triangles as they were recorded when the speed of this road was worked on: faster,
   // never different.
-  unsigned long long const recorded = state.range(0) == 10 ? 0x414d6e4265b8f25cULL : 0x502a4aa5aad8fb23ULL;
-  if (Digest(last) != recorded) state.SkipWithError("the triangles differ from the recorded ones");
+  unsigned long long const recorded = state.range(0) == 10 ? 0xc87dc0bb30797edfULL : 0xd170ad852a0b04c0ULL;
+  if (kaxPolygonDigest(last) != recorded || !last.TstCcw() || !last.TstCvx() || last.TstErr())
+    state.SkipWithError("the triangles differ from the recorded ones");
   state.counters["ours_tri"] = ours;
   state.counters["peer_tri"] = peer;
   state.counters["ours_peak_MB"] = oursMB;
