@@ -24,6 +24,7 @@
 #include "brSfLib0.h"
 #include "brTopo.h"
 #include "brWorld.h"
+#include "kaxPolygonDigest.h"
 
 #ifdef MESHTESS_BENCH_CGAL
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
@@ -200,7 +201,11 @@ void BM_PlanarFaceWithHoles(benchmark::State &state) {
   brSfLib1 *l1 = static_cast<brSfLib1 *>(brCurWorld->SfLibCell.Level1);
   int ours = 0, peer = 0;
   double oursMB = 0, peerMB = 0;
-  auto runOurs = [&] { ours = Triangles(l1->PolyBound(bs, &plane, 1, 1, 0, 1, 0.0)); };
+  brPolygon last;  // told apart from the recorded triangles after the timed runs
+  auto runOurs = [&] {
+    last = l1->PolyBound(bs, &plane, 1, 1, 0, 1, 0.0);
+    ours = Triangles(last);
+  };
 #ifdef MESHTESS_BENCH_CGAL
   auto runPeer = [&] { peer = CgalRegion(rings); };
 #else
@@ -209,6 +214,11 @@ void BM_PlanarFaceWithHoles(benchmark::State &state) {
   oursMB = PeakMB(runOurs);
   peerMB = PeakMB(runPeer);
   RunPaired(state, runOurs, runPeer);
+  // The triangles as they were recorded when the speed of this road was worked on: faster,
+  // never different.
+  unsigned long long const recorded = state.range(0) == 10 ? 0xc87dc0bb30797edfULL : 0xd170ad852a0b04c0ULL;
+  if (kaxPolygonDigest(last) != recorded || !last.TstCcw() || !last.TstCvx() || last.TstErr())
+    state.SkipWithError("the triangles differ from the recorded ones");
   state.counters["ours_tri"] = ours;
   state.counters["peer_tri"] = peer;
   state.counters["ours_peak_MB"] = oursMB;

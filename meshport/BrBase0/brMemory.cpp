@@ -2,6 +2,7 @@
 #include "brMemory.h"
 #include "brPoison.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -42,7 +43,9 @@ struct brMemChunk {
 // A slab: one heap block cut into chunks of one pool. Chunks are carved in order; a chunk
 // given back waits on the slab's list for the pool's next one; the slab goes back to the heap
 // with its last chunk. A pool takes slabs once it holds kSlabAfter chunks, so small pools keep
-// a heap block per chunk.
+// a heap block per chunk. Each new slab has room for about as many chunks as the pool already
+// holds (up to kSlabBytes), so a pool at most doubles what it holds at a step: a job of a few
+// hundred kilobytes takes no slab of megabytes.
 struct brMemSlab {
   int Live;          // chunks handed to the pool
   int Carved;        // chunk places cut so far
@@ -141,12 +144,14 @@ struct brMemPoolOps {
     brMemSlab *s = pool.Slabs;
     if (!s) {
       if (pool.Chunks < kSlabAfter) return nullptr;
-      std::size_t room = (kSlabBytes - SlabHeader()) / bytes;
-      if (room < 8) return nullptr;
-      char *block = static_cast<char *>(std::malloc(kSlabBytes));
+      std::size_t most = (kSlabBytes - SlabHeader()) / bytes;
+      if (most < 8) return nullptr;
+      std::size_t room = std::min(most, static_cast<std::size_t>(pool.Chunks));
+      std::size_t slabBytes = SlabHeader() + room * bytes;
+      char *block = static_cast<char *>(std::malloc(slabBytes));
       if (!block) throw brErrNoMemory(kSrc, kLineChunk);
-      AdviseHuge(block, kSlabBytes);
-      brPoison(block + SlabHeader(), kSlabBytes - SlabHeader());
+      AdviseHuge(block, slabBytes);
+      brPoison(block + SlabHeader(), slabBytes - SlabHeader());
       s = reinterpret_cast<brMemSlab *>(block);
       s->Live = 0;
       s->Carved = 0;

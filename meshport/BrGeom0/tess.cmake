@@ -28,6 +28,7 @@ if(NOT KAX_FUZZ)
     target_link_libraries(meshtess_bench PRIVATE CGAL::CGAL)
     target_compile_definitions(meshtess_bench PRIVATE MESHTESS_BENCH_CGAL=1)
   endif()
+  target_include_directories(meshtess_bench PRIVATE ${CMAKE_SOURCE_DIR}/testsupport)
   # OpenCASCADE's mesher on the same patches (a benchmark peer only), its libraries by name.
   find_path(KAX_OCC_INCLUDE Standard.hxx PATH_SUFFIXES opencascade)
   set(occ_mesh_libs)

@@ -338,8 +338,15 @@ struct brSfLib1::EdIndex {
       }
   }
 
-  int Col(double x) const { return std::clamp(static_cast<int>(std::floor((x - x0) / side)), 0, nx - 1); }
-  int Row(double y) const { return std::clamp(static_cast<int>(std::floor((y - y0) / side)), 0, ny - 1); }
+  int Col(double x) const { return Clamped((x - x0) / side, nx); }
+  int Row(double y) const { return Clamped((y - y0) / side, ny); }
+  // floor(t) clamped to [0, n - 1], clamped before the conversion (no call of floor: the
+  // searches ask for a cell at every step).
+  static int Clamped(double t, int n) {
+    if (!(t >= 1.0)) return 0;
+    if (t >= static_cast<double>(n - 1)) return n - 1;
+    return static_cast<int>(t);
+  }
   void Add(brEdge *e) { Add(e, cells); }
   void AddFixed(brEdge *e) {
     if (!anyFixed) fixedCells.resize(cells.size());
@@ -484,49 +491,77 @@ brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, in
   lightest.clear();
   tied.clear();
   int cc = ix.Col(raw.X()), cr = ix.Row(raw.Y());
+  double const inf = std::numeric_limits<double>::infinity();
+  // The halves of one cell, unless the cell is empty or every vertex in it must weigh more than
+  // the best.
+  auto visit = [&](int r, int c) {
+    std::vector<EdIndex::HalfAt> &cell = ix.halves[static_cast<size_t>(r * ix.nx + c)];
+    if (cell.empty()) return;
+    if (!lightest.empty()) {
+      double cx = ix.x0 + c * ix.side, cy = ix.y0 + r * ix.side;
+      if (k.Floor(cx - ix.pad, cx + ix.side + ix.pad, (cy - ix.pad) * VScale, (cy + ix.side + ix.pad) * VScale) > best)
+        return;
+    }
+    for (size_t gi = 0; gi < cell.size(); gi++) {
+      // The weight first, from what the index keeps: a half heavier than the best is
+      // passed over without reading it.
+      double wt;
+      if (k.WeighAt(brVector(cell[gi].x, cell[gi].y, 0.0), cell[gi].cell, cap, &wt) != 1) continue;
+      if (wt > cap) continue;
+      brHalf *g = cell[gi].h;
+      // A half of a finished face (a triangle, or one given up) is never a candidate again.
+      if (brFace *gf = FaceOfHf(g); gf && TessMark(gf) != 1) {
+        cell[gi--] = cell.back();
+        cell.pop_back();
+        continue;
+      }
+      brVertex *O = g->HfVx();
+      if (O == V || !member(g->HfLp()) || std::find(nbrs.begin(), nbrs.end(), O) != nbrs.end()) continue;
+      if (lightest.empty() || wt < best) {
+        best = cap = wt;
+        lightest.assign(1, O);
+        tied.assign(1, g);
+      } else if (wt == best) {
+        if (std::find(lightest.begin(), lightest.end(), O) == lightest.end()) lightest.push_back(O);
+        if (std::find(tied.begin(), tied.end(), g) == tied.end()) tied.push_back(g);
+      }
+    }
+  };
+  // Whether every vertex in the row's band (or the column's) must weigh more than the best:
+  // then so must every vertex of each of its cells.
+  auto rowOut = [&](int r) {
+    double cy = ix.y0 + r * ix.side;
+    return !lightest.empty() && k.Floor(-inf, inf, (cy - ix.pad) * VScale, (cy + ix.side + ix.pad) * VScale) > best;
+  };
+  auto colOut = [&](int c) {
+    double cx = ix.x0 + c * ix.side;
+    return !lightest.empty() && k.Floor(cx - ix.pad, cx + ix.side + ix.pad, -inf, inf) > best;
+  };
   for (int ring = 0;; ring++) {
     if (ring == 3 && !ix.reached) ix.Reach();
     int x0 = cc - ring, x1 = cc + ring, y0 = cr - ring, y1 = cr + ring;
-    for (int r = std::max(y0, ix.pr0); r <= std::min(y1, ix.pr1); r++)
-      // The ring's cells only: its whole top and bottom rows, the two ends of the rows between.
-      for (int c = std::max(x0, ix.pc0), cEnd = std::min(x1, ix.pc1); c <= cEnd;
-           c = r == y0 || r == y1 || c == x1 ? c + 1 : x1) {
-        if (r != y0 && r != y1 && c != x0 && c != x1) continue;  // inside: seen on an earlier ring
-        if (!lightest.empty()) {
-          // A cell whose every vertex must weigh more than the best is passed over.
-          double cx = ix.x0 + c * ix.side, cy = ix.y0 + r * ix.side;
-          if (k.Floor(cx - ix.pad, cx + ix.side + ix.pad, (cy - ix.pad) * VScale, (cy + ix.side + ix.pad) * VScale) > best)
-            continue;
+    int c0 = std::max(x0, ix.pc0), c1 = std::min(x1, ix.pc1);
+    // The ring's cells only, row by row: its whole top and bottom rows, the two ends of the
+    // rows between (the inside was seen on earlier rings).
+    bool left = x0 >= ix.pc0, right = x1 <= ix.pc1 && x1 != x0;
+    for (int r = std::max(y0, ix.pr0), r1 = std::min(y1, ix.pr1); r <= r1; r++) {
+      if (r == y0 || r == y1) {
+        if (rowOut(r)) continue;
+        for (int c = c0; c <= c1; c++) visit(r, c);
+      } else {
+        if (left && colOut(x0)) left = false;
+        if (right && colOut(x1)) right = false;
+        if (!left && !right) {
+          r = std::max(r, y1 - 1);  // on to the bottom row
+          continue;
         }
-        std::vector<EdIndex::HalfAt> &cell = ix.halves[static_cast<size_t>(r * ix.nx + c)];
-        for (size_t gi = 0; gi < cell.size(); gi++) {
-          // The weight first, from what the index keeps: a half heavier than the best is
-          // passed over without reading it.
-          double wt;
-          if (k.WeighAt(brVector(cell[gi].x, cell[gi].y, 0.0), cell[gi].cell, cap, &wt) != 1) continue;
-          if (wt > cap) continue;
-          brHalf *g = cell[gi].h;
-          // A half of a finished face (a triangle, or one given up) is never a candidate again.
-          if (brFace *gf = FaceOfHf(g); gf && TessMark(gf) != 1) {
-            cell[gi--] = cell.back();
-            cell.pop_back();
-            continue;
-          }
-          brVertex *O = g->HfVx();
-          if (O == V || !member(g->HfLp()) || std::find(nbrs.begin(), nbrs.end(), O) != nbrs.end()) continue;
-          if (lightest.empty() || wt < best) {
-            best = cap = wt;
-            lightest.assign(1, O);
-            tied.assign(1, g);
-          } else if (wt == best) {
-            if (std::find(lightest.begin(), lightest.end(), O) == lightest.end()) lightest.push_back(O);
-            if (std::find(tied.begin(), tied.end(), g) == tied.end()) tied.push_back(g);
-          }
-        }
+        if (left) visit(r, x0);
+        if (right) visit(r, x1);
       }
+    }
     // Every vertex not seen yet lies beyond the rings (less the pad a merged vertex may have
     // moved): its weight, at least its squared distance, cannot come down to the best.
-    double inf = std::numeric_limits<double>::infinity(), pad = ix.pad;
+    double pad = ix.pad;
     double gap = inf;
     if (x0 > ix.pc0) gap = std::min(gap, raw.X() - (ix.x0 + x0 * ix.side) - pad);
     if (x1 < ix.pc1) gap = std::min(gap, ix.x0 + (x1 + 1) * ix.side - raw.X() - pad);
@@ -596,9 +631,15 @@ brSfLib1::~brSfLib1() {
 }
 
 void brSfLib1::SetVxPos(brVertex *v, brVector const &p) {
-  brPoint tmp;
-  tmp.SetPnt(p, 0.0);
-  brPoint *q = new brPoint(tmp);
+  // Made in place: the point goes to the model as it is. Once handed to MPT it is the
+  // model's, refused or not.
+  brPoint *q = new brPoint;
+  try {
+    q->SetPnt(p, 0.0);
+  } catch (...) {
+    delete q;
+    throw;
+  }
   Bas().MPT(q, brCurWorld->CurMdl());
   Bas().TPT3(v, q);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,30 +120,56 @@ TEST(BaseMemory, ChunkSlotsCarryTheirIndexAndEmptyChunksGoBack) {
 // slots are handed out in order, and the last chunk given back takes its slab with it.
 TEST(BaseMemory, LargePoolsCarveChunksFromSlabsAndGiveThemBack) {
   gProbePool = brMemPool(4, 0);
+  // Chunks 1-16 are heap blocks of their own, 17-32 the first slab, 33-64 the second, which
+  // still has room after chunk 48.
+  constexpr int kChunks = 48;
   std::vector<Probe *> objs;
-  for (int i = 0; i < 4 * 64; i++) objs.push_back(new Probe);
-  EXPECT_EQ(gProbePool.Chunks, 64);
+  for (int i = 0; i < 4 * kChunks; i++) objs.push_back(new Probe);
+  EXPECT_EQ(gProbePool.Chunks, kChunks);
   EXPECT_NE(gProbePool.Slabs, nullptr);  // the slab still has room
-  for (int i = 0; i < 4 * 64; i++) {
+  for (int i = 0; i < 4 * kChunks; i++) {
     EXPECT_EQ(objs[i]->Header() >> 24, static_cast<unsigned>(i % 4)) << i;
     if (i % 4) {
       EXPECT_EQ(reinterpret_cast<char *>(objs[i]) - reinterpret_cast<char *>(objs[i - 1]), gProbePool.SlotSize);
     }
   }
-  // Give back one chunk from inside the slab; the next chunk takes its place.
+  // Give back one chunk from inside a slab; the next chunk takes its place.
   Probe *inSlab = objs[4 * 40];
   for (int i = 4 * 40; i < 4 * 41; i++) delete objs[i];
-  EXPECT_EQ(gProbePool.Chunks, 63);
+  EXPECT_EQ(gProbePool.Chunks, kChunks - 1);
   for (int i = 4 * 40; i < 4 * 41; i++) objs[i] = new Probe;
   EXPECT_EQ(objs[4 * 40], inSlab);
-  EXPECT_EQ(gProbePool.Chunks, 64);
+  EXPECT_EQ(gProbePool.Chunks, kChunks);
   // Freed in an order other than the carving one: every slot comes back out again.
-  for (int i = 4 * 64 - 1; i >= 0; i -= 2) delete objs[i];
-  for (int i = 0; i < 4 * 64; i += 2) delete objs[i];
+  for (int i = 4 * kChunks - 1; i >= 0; i -= 2) delete objs[i];
+  for (int i = 0; i < 4 * kChunks; i += 2) delete objs[i];
   EXPECT_EQ(gProbePool.Live, 0);
   EXPECT_EQ(gProbePool.Chunks, 0);
   EXPECT_EQ(gProbePool.Slabs, nullptr);
   EXPECT_EQ(gProbePool.CurChunk, nullptr);
+}
+
+// A growing pool takes its slabs in steps of about what it already holds: the heap it uses
+// stays within twice what its chunks need, from the first slab on (not a slab of megabytes as
+// soon as it passes sixteen chunks).
+TEST(BaseMemory, SlabsGrowWithThePool) {
+  gProbePool = brMemPool(256, 0);
+  std::vector<Probe *> objs;
+  objs.reserve(256 * 600);
+  std::size_t base = mallinfo2().uordblks;
+  Probe *first = new Probe;
+  objs.push_back(first);
+  std::size_t chunk = mallinfo2().uordblks - base;  // one chunk as a heap block of its own
+  for (int n = 1; n <= 600; n++) {
+    while (static_cast<int>(objs.size()) < 256 * n) objs.push_back(new Probe);
+    EXPECT_EQ(gProbePool.Chunks, n);
+    if (chunk == 0) continue;  // a heap that does not tell its use
+    std::size_t used = mallinfo2().uordblks - base;
+    ASSERT_LE(used, 2 * static_cast<std::size_t>(n) * chunk + 4096) << n << " chunks";
+  }
+  for (Probe *p : objs) delete p;
+  EXPECT_EQ(gProbePool.Chunks, 0);
+  EXPECT_EQ(gProbePool.Slabs, nullptr);
 }
 
 TEST(BaseMemory, CacheKeepsFreedObjectsUpToItsCap) {

@@ -18,6 +18,7 @@
 #include "brSfLib0.h"
 #include "brTopo.h"
 #include "brWorld.h"
+#include "kaxPolygonDigest.h"
 #include "tess_rings.h"
 
 namespace {
@@ -156,23 +157,7 @@ TEST_F(TessTest, PlanarRegionsBecomeTrianglesCoveringThem) {
 }
 
 // A digest of a tessellation: its points bit for bit and its index list, in order.
-unsigned long long Digest(brPolygon const &P) {
-  unsigned long long h = 1469598103934665603ULL;
-  auto mix = [&](unsigned long long x) {
-    for (int i = 0; i < 8; i++) {
-      h ^= (x >> (8 * i)) & 0xFF;
-      h *= 1099511628211ULL;
-    }
-  };
-  for (int i = 0; i < P.PntSize(); i++)
-    for (double c : {P.GetPnt(i).X(), P.GetPnt(i).Y(), P.GetPnt(i).Z()}) {
-      unsigned long long bits;
-      std::memcpy(&bits, &c, sizeof bits);
-      mix(bits);
-    }
-  for (int i = 0; i < P.IdxSize(); i++) mix(static_cast<unsigned long long>(static_cast<long long>(P.GetIdx(i))));
-  return h;
-}
+unsigned long long Digest(brPolygon const &P) { return kaxPolygonDigest(P); }
 
 // Rings of rows x cols square holes in a square, as the planar benchmark lays them out, or
 // scattered holes of uneven sizes.
