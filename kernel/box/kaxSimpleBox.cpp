@@ -242,6 +242,7 @@ bool kaxSimpleBox::AddMe(kaxSimpleBox *child)
         if (m_children[i] == child)
             return false;
     m_children.Append(child);
+    child->m_listedByHand = true;
     return true;
 }
 
@@ -292,10 +293,16 @@ bool kaxSimpleBox::Compose(kaxSimpleBox *parent)
         return false;
     if (m_parent && !Decompose(false))
         return false;
-    // Here the box has no parent, and the child lists and parent fields agree, so no list holds
-    // it: the new parent takes it without the scan AddMe makes (reading a scene composes every
-    // box, and a scan per box would make a wide scene quadratic).
-    parent->m_children.Append(this);
+    // Here the box has no parent. Unless a box class has listed it by hand, the child lists and
+    // parent fields agree, so no list holds it and the new parent takes it without the scan AddMe
+    // makes (reading a scene composes every box, and a scan per box would make a wide scene
+    // quadratic). A box listed by hand goes through AddMe, which refuses it where it is listed.
+    if (m_listedByHand) {
+        if (!parent->AddMe(this))
+            return false;
+    } else {
+        parent->m_children.Append(this);
+    }
     m_parent = parent;
     if (m_kernel) {
         m_kernel->PostOperation(KAX_OP_COMPOSE, this, parent, nullptr);

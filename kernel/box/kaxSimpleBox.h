@@ -311,4 +311,7 @@ private:
     kaxDictionary m_boxInfo;
     // Set by Destroy, so the destructor knows the links are already released.
     bool m_destroying = false;
+    // Set once a box class lists this box by hand (AddMe): only then may a list hold it without
+    // its parent field saying so, and Compose must ask the list.
+    bool m_listedByHand = false;
 };

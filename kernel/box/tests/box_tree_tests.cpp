@@ -46,6 +46,13 @@ TEST_F(BoxTest, AddMeAndRemoveMeAnswerFromTheChildList)
     EXPECT_FALSE(a->AddMe(b));
     EXPECT_EQ(a->RefChildren().GetLength(), 2u);
     EXPECT_EQ(b->RefParent(), nullptr);
+    // Composing a box the parent lists already fails where the parent's list refuses it: it is
+    // not listed twice and no compose is announced.
+    Notes().clear();
+    EXPECT_FALSE(b->Compose(a));
+    EXPECT_EQ(a->RefChildren().GetLength(), 2u);
+    EXPECT_EQ(b->RefParent(), nullptr);
+    EXPECT_TRUE(Of(KAX_OP_COMPOSE).empty());
     EXPECT_TRUE(a->RemoveMe(b));
     EXPECT_FALSE(a->RemoveMe(b));
     EXPECT_FALSE(a->RemoveMe(nullptr));
