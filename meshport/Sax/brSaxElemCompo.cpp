@@ -222,14 +222,19 @@ void brSaxElemSfCmp::Start(brSaxStack &st, xercesc::AttributeList &at) {
     for (int i = 0; i < 4; i++) qu[i] = d0, qv[i] = e0;
     F.SetCompoPrm(m_u, m_v, q, qu, qv, none, 0.0);
   } else if (gv == 1) {
-    // An extrusion of the row of points along the one v derivative.
-    if (gu != g || U != g || V != 2 || (guv != 0 && guv != g)) throw brErrInvFormat(kSrcSf, 120);
+    // An extrusion of the row of points along the one v derivative. The extruded row repeats the
+    // row's u derivatives, so any given past the row's own are overwritten; twists come one per
+    // node of the row (repeated) or one per node of both rows.
+    if (gu < g || U != g || V != 2 || (guv != 0 && guv != g && guv < 2 * g))
+      throw brErrInvFormat(kSrcSf, 120);
     brArray<brVector> q(2 * g), qu(2 * g), qv(2 * g), qt(guv ? 2 * g : 0);
     for (int j = 0; j < g; j++) {
       q[j] = pts[j], q[g + j] = pts[j] + dv[0];
       qu[j] = qu[g + j] = du[j];
-      if (guv) qt[j] = qt[g + j] = duv[j];
+      if (guv == g) qt[j] = qt[g + j] = duv[j];
     }
+    if (guv > g)
+      for (int k = 0; k < 2 * g; k++) qt[k] = duv[k];
     for (int j = 0; j < 2 * g; j++) qv[j] = dv[0];
     F.SetCompoPrm(m_u, m_v, q, qu, qv, qt, 0.0);
   } else if (gu == 2) {

@@ -465,7 +465,6 @@ brFace *FaceChains(brSurface *s, std::vector<brAdvOp0::Chain> &chains) {
 brSurface *brAdvOp0::SfSetByVecSf(brSurface *s, brVector const &v) {
   std::vector<Chain> chains;
   brFace *f = FaceChains(s, chains);
-  if (v.IsZero(Eps()->DistTol())) throw brErrInvVector(kSrc, 620);
   Eu()->SetFcSfData(f);
   ExtrudeLoops(f, chains, v);
   brSurface none;

@@ -291,6 +291,24 @@ TEST_F(SaxCompo, ExtrusionsAndRevolutions) {
   brSurface *got = FaceSurfaceAt(m, brVector(1, 1, 0));
   ASSERT_TRUE(got && got->SfData());
   EXPECT_LT(SurfaceGap(*got, want), 1e-12);
+  // u derivatives given for both rows: the extruded row takes the first row's; twists given for
+  // every node of both rows are taken as they stand.
+  brVector t0(0, 0, 1), t1(1, 0, 0);
+  struct Row {
+    char const *markup;
+    brArray<brVector> twists;
+  } rows[] = {{"<SfCmp P=\"0 1\" dPdu=\"4 4 7 7\" dPdv=\"5\"/>", brArray<brVector>()},
+              {"<SfCmp P=\"0 1\" dPdu=\"4 4\" dPdv=\"5\" dPduv=\"6 6 7 7\"/>", Vecs({t0, t0, t1, t1})}};
+  for (Row const &r : rows) {
+    m = Doc(Square(r.markup));
+    ASSERT_TRUE(m) << r.markup << ": " << lastError << " " << lastSite;
+    brSurface rowWant;
+    rowWant.SetCompoPrm(Reals({0, 1}), Reals({0, 1}), Vecs({p0, p1, p0 + dv, p1 + dv}), Vecs({du, du, du, du}),
+                        Vecs({dv, dv, dv, dv}), r.twists, 0);
+    got = FaceSurfaceAt(m, brVector(1, 1, 0));
+    ASSERT_TRUE(got && got->SfData()) << r.markup;
+    EXPECT_LT(SurfaceGap(*got, rowWant), 1e-12) << r.markup;
+  }
 
   // A quarter turn of the segment (1, 0, 0) - (1, 0, 1) about the z axis.
   m = Doc("<Shell Type=\"SS_COMPO\"><XYZ>1 0 0, 1 0 1, 0 1 1, 0 1 0, 0 0 0, 0 0 1</XYZ><Faces>"

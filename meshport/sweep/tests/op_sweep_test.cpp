@@ -29,6 +29,16 @@ protected:
       }
     return std::nan("");
   }
+  // The face of a unit square made a polygon set, or null.
+  brFace *SquareFace() {
+    brArray<brSfSet *> r = ss->GenSfSetIdx(Mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 3, -1}),
+                                           0.0, 0, nullptr, nullptr);
+    EXPECT_EQ(r.Size(), 1);
+    brFace *f = nullptr;
+    for (brFace *x = m->TopShl()->TopFc(); x; x = x->NextFc())
+      if (x->FcSf()) f = x;
+    return f;
+  }
   void ExpectValid() {
     for (brShell *s = m->TopShl(); s; s = s->NextShl()) EXPECT_EQ(s->Check(), 0);
   }
@@ -290,12 +300,7 @@ TEST_F(SweepTest, ClosedSquarePathJoinsTheLastProfileToTheFirst) {
 }
 
 TEST_F(SweepTest, FaceExtrudedAndRevolved) {
-  brArray<brSfSet *> r = ss->GenSfSetIdx(Mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 3, -1}),
-                                         0.0, 0, nullptr, nullptr);
-  ASSERT_EQ(r.Size(), 1);
-  brFace *f = nullptr;
-  for (brFace *x = m->TopShl()->TopFc(); x; x = x->NextFc())
-    if (x->FcSf()) f = x;
+  brFace *f = SquareFace();
   ASSERT_NE(f, nullptr);
   brSurface *s = ss->SfSetByVecSf(f->FcSf(), brVector(0, 0, 1));
   ASSERT_NE(s, nullptr);
@@ -307,6 +312,18 @@ TEST_F(SweepTest, FaceExtrudedAndRevolved) {
   s = ss->SfSetByAngleSf(f->FcSf(), brVector(0, 0, 3), brVector(0, 1, 0), kPi / 2, 2, 0);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(Count().faced, 5 + 8);
+  ExpectValid();
+}
+
+// A face extruded by no length gets its side faces all the same, each with its two rails of no
+// length; the shell stays valid.
+TEST_F(SweepTest, FaceExtrudedByNothingKeepsAValidShell) {
+  brFace *f = SquareFace();
+  ASSERT_NE(f, nullptr);
+  brSurface *s = ss->SfSetByVecSf(f->FcSf(), brVector(0, 0, 0));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->SfFc(), f);
+  EXPECT_EQ(Count().faced, 5);
   ExpectValid();
 }
 
