@@ -423,19 +423,25 @@ brArray<brSfSet *> sgVrmlReader::FaceSetToSfSets(SgNode *shape) {
   brMatrix trs;
   bool hasTrs = false;
   int t = TextureIndex(app, &trs, &hasTrs);
+  // Every face of the sets gets the same indices: one index attribute of each kind serves them
+  // all, each face holding it in its own table.
+  brPropOp *op = Prop();
+  brPtr<brAtData> mtl = m ? op->MakeMtlIdx(m) : brPtr<brAtData>();
+  brPtr<brAtData> txt = t ? op->MakeTxtIdx(t, separate ? 1 : 0) : brPtr<brAtData>();
+  brPtr<brAtData> env = colorsGiven ? op->MakeEnvIdx(-1, 1) : brPtr<brAtData>();
   for (int i = 0; i < sets.Size(); i++) {
     brShell *s = sets[i]->SsShl();
     if (!s) continue;
-    if (!normalsGiven && crease > 0) Prop()->SetCrsAng(s, crease);
+    if (!normalsGiven && crease > 0) op->SetCrsAng(s, crease);
     SetUserIdFrom(s, geo, shape);
     for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
       if (!f->FcSf()) continue;
-      if (m) Prop()->SetMtlIdx(f, m);
+      if (m) op->SetMtlIdx(f, mtl);
       if (t) {
-        Prop()->SetTxtIdx(f, t, separate ? 1 : 0);
-        if (hasTrs) Prop()->SetTxtTrs(f, trs, nullptr);
+        op->SetTxtIdx(f, txt);
+        if (hasTrs) op->SetTxtTrs(f, trs, nullptr);
       }
-      if (colorsGiven) Prop()->SetEnvIdx(f, -1, 1);
+      if (colorsGiven) op->SetEnvIdx(f, env);
     }
   }
   return sets;
@@ -462,12 +468,13 @@ brArray<brCvSeq *> sgVrmlReader::LineSetToCvSeqs(SgNode *shape) {
   brArray<brCvSeq *> seqs = Eu()->GenCvSeqs(pl, 0, &pts, &cvs);
   if (seqs.Size() == 0) seqs = Cs()->GenCvSeqIdx(pl, 0.0, 0, nullptr, &cvs);
   int m = MaterialIndex(NodeOf(sh->appearance));
+  brPtr<brAtData> mtl = m ? Prop()->MakeMtlIdx(m) : brPtr<brAtData>();
   for (int i = 0; i < seqs.Size(); i++) {
     brShell *s = seqs[i]->CsShl();
     if (!s) continue;
     SetUserIdFrom(s, geo, shape);
     if (m)
-      for (brEdge *e = s->TopEd(); e; e = e->NextEd()) Prop()->SetMtlIdx(e, m);
+      for (brEdge *e = s->TopEd(); e; e = e->NextEd()) Prop()->SetMtlIdx(e, mtl);
   }
   return seqs;
 }

@@ -28,12 +28,6 @@ std::array<brMemPool, 32> gPools = MakePools(std::make_index_sequence<32>{});
 bool IsSystemFlag(char c) { return c == '!' || c == '%' || c == '@' || c == '^'; }
 bool IsUserFlag(char c) { return c == '#' || c == '$' || c == '*' || c == '+'; }
 
-std::uint32_t Word(char const *s) {
-  std::uint32_t w;
-  std::memcpy(&w, s, 4);
-  return w;
-}
-
 }  // namespace
 
 void *brAtData::operator new(std::size_t size) {
@@ -119,10 +113,13 @@ brBool brAtData::SameName(char const *a, char const *b) {
   bool ua = IsUserFlag(a[1]), ub = IsUserFlag(b[1]);
   if (ua != ub) return 0;
   if (ua) return std::strcmp(a, b) == 0;
-  char x[8] = {}, y[8] = {};
-  for (int i = 0; i < 8 && a[i]; i++) x[i] = a[i];
-  for (int i = 0; i < 8 && b[i]; i++) y[i] = b[i];
-  return Word(x) == Word(y) && Word(x + 4) == Word(y + 4);
+  // Byte by byte up to the first difference: the same answer as comparing the NUL-padded words,
+  // and a table probe meeting another name usually leaves at its first bytes.
+  for (int i = 0; i < 8; i++) {
+    if (a[i] != b[i]) return 0;
+    if (!a[i]) return 1;
+  }
+  return 1;
 }
 
 brBool brAtData::SameKey(brAtData const *other) const {

@@ -32,7 +32,10 @@ void *brAtHash::operator new(std::size_t size) { return PoolNew(size, gPool); }
 void brAtHash::operator delete(void *p) { PoolDelete(p, gPool); }
 void brAtHash::FlushPool() { PoolFlush(gPool); }
 
-brAtHash::brAtHash() : m_slots(m_inl), m_live(0), m_del(0) { SetCnt(7); }
+brAtHash::brAtHash() : m_sig(0), m_slots(m_inl), m_live(0), m_del(0) { SetCnt(7); }
+
+// The signature takes no room of its own: an element's table stays in its 88-byte pool size.
+static_assert(sizeof(brAtHash) <= 88);
 
 brAtHash::~brAtHash() {
   if (m_slots != m_inl) delete[] m_slots;
@@ -57,6 +60,7 @@ int brAtHash::KeyNum(char const *name, int m) {
 }
 
 brPtr<brAtData> brAtHash::FindAttr(char const *name) const {
+  if (!MayHold(name)) return brPtr<brAtData>();
   int m = Capacity();
   int s = KeyNum(name, m);
   for (int k = 0; k < m; k++) {
@@ -69,6 +73,7 @@ brPtr<brAtData> brAtHash::FindAttr(char const *name) const {
 }
 
 int brAtHash::SlotOf(char const *name) const {
+  if (!MayHold(name)) return -1;
   int m = Capacity();
   int s = KeyNum(name, m);
   for (int k = 0; k < m; k++) {
@@ -101,6 +106,7 @@ brPtr<brAtData> brAtHash::SetAttr(brPtr<brAtData> attr) {
     }
     s = (s + 1) % m;
   }
+  Sign(name);
   if (firstDel >= 0) {
     m_slots[firstDel] = attr;
     ++m_live;
@@ -115,6 +121,7 @@ brPtr<brAtData> brAtHash::SetAttr(brPtr<brAtData> attr) {
 }
 
 brPtr<brAtData> brAtHash::DelAttr(char const *name) {
+  if (!MayHold(name)) return brPtr<brAtData>();
   int m = Capacity();
   int s = KeyNum(name, m);
   for (int k = 0; k < m; k++) {
@@ -164,9 +171,11 @@ int brAtHash::Rehash() {
     fresh = tmp;
   }
   int placed = 0;
+  unsigned sig = 0;
   for (int i = 0; i < m; i++) {
     brAtData *a = m_slots[i];
     if (!a || a == DeletedMark()) continue;
+    sig |= a->AtName()[0] ? SigBit(a->AtName()) : ~0u;
     int s = KeyNum(a->AtName(), n);
     while (fresh[s]) s = (s + 1) % n;
     fresh[s] = m_slots[i];
@@ -185,6 +194,7 @@ int brAtHash::Rehash() {
     m_slots = fresh;
   }
   SetCnt(n);
+  m_sig = sig;  // the bits of names deleted since the last rebuild go
   m_live = placed;
   m_del = 0;
   return 1;

@@ -50,11 +50,11 @@ brEuler *CurEuler() { return brCurWorld ? brCurWorld->EulerCell.InUse : nullptr;
 constexpr int kLineTables = 120;  // no room for the table of tables
 
 // The attribute tables of the elements that have one, by element address, with a count of
-// those the Euler operators' hooks can reach.
-struct TableVal {
-  brAtHash *Table;
-  bool InShell;  // the element is neither a layer, a group, a model nor the world
-};
+// those the Euler operators' hooks can reach. Each value is the table's address with bit 0 set
+// when the element is neither a layer, a group, a model nor the world (tables come from a pool
+// of 8-byte aligned slots): a slot is two words, which matters when every face has a table.
+using TableVal = std::uintptr_t;
+constexpr TableVal kInShell = 1;
 
 struct TableMap {
   brSideMap<TableVal> Map;
@@ -62,20 +62,20 @@ struct TableMap {
 
   brAtHash *Find(brElem const *e) const {
     TableVal *v = Map.Find(e);
-    return v ? v->Table : nullptr;
+    return v ? reinterpret_cast<brAtHash *>(*v & ~kInShell) : nullptr;
   }
 
   // Enters a table for an element without one; throws brErrNoMemory before any change.
   void Put(brElem const *e, brAtHash *t, bool inShell) {
-    if (!Map.Put(e, TableVal{t, inShell})) throw brErrNoMemory(kSrc, kLineTables);
+    if (!Map.Put(e, reinterpret_cast<TableVal>(t) | (inShell ? kInShell : 0))) throw brErrNoMemory(kSrc, kLineTables);
     if (inShell) ++InShell;
   }
 
   brAtHash *Take(brElem const *e) {
-    TableVal v{nullptr, false};
+    TableVal v = 0;
     if (!Map.Take(e, &v)) return nullptr;
-    if (v.InShell) --InShell;
-    return v.Table;
+    if (v & kInShell) --InShell;
+    return reinterpret_cast<brAtHash *>(v & ~kInShell);
   }
 };
 

@@ -132,6 +132,7 @@ brWorld::~brWorld() {
   m_list0.Clear();
   m_list2.Clear();
   m_list1.Clear();
+  m_lastFound = nullptr;
   DelCell(m_attrTab);
   FlushPools();
 }
@@ -357,6 +358,7 @@ brPtr<brAtData> brWorld::UnregAttr(char const *name) {
   if (!name) return brPtr<brAtData>();
   brPtr<brAtData> p = m_attrTab->FindAttr(name);
   if (!p) return p;
+  m_lastFound = nullptr;
   m_attrTab->DelAttr(name);
   // The entry that goes from the list is the prototype that went from the table: a system name
   // is known by its first eight bytes, so the name asked for may differ from the prototype's own
@@ -373,7 +375,12 @@ brPtr<brAtData> brWorld::UnregAttr(char const *name) {
 
 brPtr<brAtData> brWorld::FindAttr(char const *name) const {
   if (!name) return brPtr<brAtData>();
-  return m_attrTab->FindAttr(name);
+  // The registry holds one prototype per name, so a registered prototype of the same name is
+  // the one the table would find.
+  if (m_lastFound && brAtData::SameName(m_lastFound->AtName(), name)) return brPtr<brAtData>(m_lastFound);
+  brPtr<brAtData> p = m_attrTab->FindAttr(name);
+  if (p) m_lastFound = p;
+  return p;
 }
 
 brPtr<brAtData> brWorld::FindAttr(int index, brAtType kind) const {

@@ -14,7 +14,7 @@
 namespace {
 
 unsigned MdfBit() {
-  brPropOp *op = brCurWorld ? dynamic_cast<brPropOp *>(brCurWorld->Lib(0)) : nullptr;
+  brPropOp *op = brCurWorld ? brPropOp::Of(brCurWorld->Lib(0)) : nullptr;
   return op ? static_cast<unsigned>(op->GetMdfBit()) & 0xFFFFu : 0u;
 }
 unsigned Active() { return brCurWorld ? static_cast<unsigned>(brCurWorld->MdfWork()) : 0u; }
@@ -76,7 +76,8 @@ void brAtPropIdx::OnDelAttr(brElem *e) {
   switch (e->ElType()) {
   case EL_FACE: {
     unsigned w = MdfBit() | 2u;
-    if (SameName(AtName(), "F@TxtIdx") || SameName(AtName(), "F@EnvIdx")) w |= Active();
+    char const *n = AtName();
+    if (n[0] == 'F' && (SameName(n, "F@TxtIdx") || SameName(n, "F@EnvIdx"))) w |= Active();
     Mark(e, w);
     Mark(ShellOf(e), w);
     break;

@@ -74,7 +74,7 @@ BR_PROP_IDX_IMPL(Cam, "G@CamIdx")
 BR_PROP_IDX_IMPL(Lit, "G@LitIdx")
 #undef BR_PROP_IDX_IMPL
 
-void brPropOp::SetTxtIdx(brFace *f, int idx, int flag) { IdxOp("F@TxtIdx").SetPropIdx(f, idx, flag ? 0x80 : 0); }
+void brPropOp::SetTxtIdx(brFace *f, int idx, int flag) { SetTxtIdx(f, MakeTxtIdx(idx, flag)); }
 
 int brPropOp::ClrTxtIdx(brFace *f, int *flag) {
   int fl = 0;
@@ -90,9 +90,7 @@ int brPropOp::GetTxtIdx(brFace *f, int *flag) {
   return r;
 }
 
-void brPropOp::SetEnvIdx(brFace *f, int idx, int flag) {
-  IdxOp("F@EnvIdx").SetPropIdx(f, idx & 0xFFFFFF, (flag || idx < 0) ? 0x80 : 0);
-}
+void brPropOp::SetEnvIdx(brFace *f, int idx, int flag) { SetEnvIdx(f, MakeEnvIdx(idx, flag)); }
 
 int brPropOp::ClrEnvIdx(brFace *f, int *flag) {
   int fl = 0;
@@ -107,6 +105,19 @@ int brPropOp::GetEnvIdx(brFace *f, int *flag) {
   if (flag) *flag = (fl >> 7) & 1;
   return SignedIdx(r);
 }
+
+brPtr<brAtData> brPropOp::MakeMtlIdx(int idx) { return IdxOp("_@MtlIdx").MakeIdxAttr(idx, 0); }
+void brPropOp::SetMtlIdx(brElem *e, brPtr<brAtData> const &made) { IdxOp("_@MtlIdx").SetPropIdx(e, made); }
+
+brPtr<brAtData> brPropOp::MakeTxtIdx(int idx, int flag) {
+  return IdxOp("F@TxtIdx").MakeIdxAttr(idx, flag ? 0x80 : 0);
+}
+void brPropOp::SetTxtIdx(brFace *f, brPtr<brAtData> const &made) { IdxOp("F@TxtIdx").SetPropIdx(f, made); }
+
+brPtr<brAtData> brPropOp::MakeEnvIdx(int idx, int flag) {
+  return IdxOp("F@EnvIdx").MakeIdxAttr(idx & 0xFFFFFF, (flag || idx < 0) ? 0x80 : 0);
+}
+void brPropOp::SetEnvIdx(brFace *f, brPtr<brAtData> const &made) { IdxOp("F@EnvIdx").SetPropIdx(f, made); }
 
 // ---- vectors -------------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <new>
+#include <typeinfo>
 
 #include "brAtTxtCoordMap.h"
 #include "brAtValue.h"
@@ -24,10 +25,17 @@ template <class T> brPropTabOp<T> TabOp(int slot, char const *idx, brModel *m) {
 
 }  // namespace
 
+// The cell's library is a brPropOp itself nearly always: its exact type is a cheap test, where
+// the cast walks the class tree at each of the many calls a bulk read makes.
+brPropOp *brPropOp::Of(brLib *lib) {
+  if (!lib) return nullptr;
+  return typeid(*lib) == typeid(brPropOp) ? static_cast<brPropOp *>(lib) : dynamic_cast<brPropOp *>(lib);
+}
+
 brPropOp *brPropOp::Cur() {
   brWorld *w = brCurWorld;
   if (!w) return nullptr;
-  if (brLib *l = w->Lib(0)) return dynamic_cast<brPropOp *>(l);
+  if (brLib *l = w->Lib(0)) return Of(l);
   brPropOp *op = new brPropOp(0);
   if (w->AddFile(op) != 0) {
     delete op;

@@ -184,11 +184,15 @@ int brPropTabOpBase::GetPropIdx(brElem *e, int *flag) const {
 
 void brPropTabOpBase::SetPropIdx(brElem *e, int pos, int flag) const {
   if (!e) return;
-  brPtr<brAtData> a = MakeIdxAttr(pos, flag);
-  if (!a)
+  SetPropIdx(e, MakeIdxAttr(pos, flag));
+}
+
+void brPropTabOpBase::SetPropIdx(brElem *e, brPtr<brAtData> const &made) const {
+  if (!e) return;
+  if (!made)
     ClrPropIdx(e, nullptr);
   else
-    e->SetAttr(a, 0);
+    e->SetAttr(made, 0);
 }
 
 template <class T> brPtr<brAtData> brPropTabOp<T>::One(T const &rec) const {

@@ -40,7 +40,19 @@ public:
 private:
   int Rehash();
   brAtData *Slot(int i) const { return m_slots[i]; }
+  // One bit of 32 per name, from its first and third bytes (the same for every name that
+  // compares equal); the table's signature holds the bits of the names it holds, so a name
+  // whose bit is clear is absent without hashing it or probing.
+  static unsigned SigBit(char const *name) {
+    return 1u << ((static_cast<unsigned char>(name[0]) * 7u + static_cast<unsigned char>(name[2])) & 31u);
+  }
+  // A full table (which only a damaged one is) still probes, and reports its overflow.
+  bool MayHold(char const *name) const {
+    return !name[0] || (m_sig & SigBit(name)) || m_live + m_del >= Capacity();
+  }
+  void Sign(char const *name) { m_sig |= name[0] ? SigBit(name) : ~0u; }
 
+  unsigned m_sig;  // first: it fills the room the header word leaves before the slot pointer
   brPtr<brAtData> *m_slots;
   int m_live;
   int m_del;

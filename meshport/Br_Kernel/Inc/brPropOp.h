@@ -32,6 +32,8 @@ public:
   // The property library of the current world, created with flag word 0 when the world has
   // none yet (null without a current world).
   static brPropOp *Cur();
+  // The library as a brPropOp, null when it is another kind.
+  static brPropOp *Of(brLib *lib);
 
   int Flags() const { return m_flags; }
   void SetMdfBit(int bits) { m_mdfBit = bits; }
@@ -87,6 +89,15 @@ public:
   void SetEnvIdx(brFace *f, int idx, int flag);
   int ClrEnvIdx(brFace *f, int *flag);
   int GetEnvIdx(brFace *f, int *flag);
+  // One index for many elements: the index attribute is made once (null when the index word is
+  // 0) and each Set call puts that same attribute into the element's own table, with every
+  // effect of the single-element Set.
+  brPtr<brAtData> MakeMtlIdx(int idx);
+  void SetMtlIdx(brElem *e, brPtr<brAtData> const &made);
+  brPtr<brAtData> MakeTxtIdx(int idx, int flag);
+  void SetTxtIdx(brFace *f, brPtr<brAtData> const &made);
+  brPtr<brAtData> MakeEnvIdx(int idx, int flag);
+  void SetEnvIdx(brFace *f, brPtr<brAtData> const &made);
 
   // Vectors.
   void SetLnkPos(brElem *e, brVector const &p);

@@ -56,6 +56,10 @@ public:
   char const *GetPropStr() const;
   brPtr<brAtData> MakeIdxAttr(int pos, int flag) const;
   void SetPropIdx(brElem *e, int pos, int flag) const;
+  // SetPropIdx with an index attribute made beforehand by MakeIdxAttr of this name (null: the
+  // element's index attribute goes). Index attributes are replaced, never changed in place, so
+  // the elements of a run may all hold the one made for them.
+  void SetPropIdx(brElem *e, brPtr<brAtData> const &made) const;
   int ClrPropIdx(brElem *e, int *flag) const;
   int GetPropIdx(brElem *e, int *flag) const;
 

@@ -225,6 +225,9 @@ private:
   unsigned m_mode;
   unsigned m_work;
   brAtHash *m_attrTab;
+  // The prototype the last look-up by name found: the operators ask for one name per element
+  // of a run. It is forgotten when a prototype leaves the registry.
+  mutable brAtData *m_lastFound = nullptr;
   brArray<brPtr<brAtData>> m_list1, m_list2, m_list0;
   unsigned m_listStamp = 0;  // moves on at every change of the three lists
   int m_tmpSerial;

@@ -325,6 +325,55 @@ TEST_F(ImportTest, MaterialGoesOnTheFacesOnTheEntryPointsRead) {
   EXPECT_EQ(white, 1u);
 }
 
+// A face set of many faces: after the entry points' read every face answers the set's material
+// and colour mark itself, and a face that loses its material or gets another leaves the others
+// theirs.
+//   6---7---8
+//   | 2 | 3 |
+//   3---4---5
+//   | 0 | 1 |
+//   0---1---2
+TEST_F(ImportTest, EveryFaceOfASetAnswersItsMaterialAfterTheEntryPointsRead) {
+  std::string path = Scene(
+      "grid.wrl",
+      "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 } } geometry IndexedFaceSet {"
+      " coord Coordinate { point [0 0 0, 1 0 0, 2 0 0, 0 1 0, 1 1 0, 2 1 0, 0 2 0, 1 2 0, 2 2 0] }"
+      " coordIndex [0 1 4 3 -1 1 2 5 4 -1 3 4 7 6 -1 4 5 8 7 -1]"
+      " color Color { color [0 1 0] } colorPerVertex FALSE } }"
+      " Shape { appearance Appearance { material Material { diffuseColor 0 0 1 } } geometry IndexedFaceSet {"
+      " coord Coordinate { point [5 0 0, 6 0 0, 6 1 0, 5 1 0] } coordIndex [0 1 2 -1 0 2 3] } }");
+  LoadContext lc(&kernel, StrPtr(path.c_str()), XVL_DIV_Info{4, 1, 0.0});
+  ASSERT_TRUE(lc.ReadVRML());
+  brModel *m = lc.Model();
+  ASSERT_NE(m, nullptr);
+  brPropOp *op = brPropOp::Cur();
+  std::vector<brFace *> grid, pair;
+  for (brShell *s = m->TopShl(); s; s = s->NextShl())
+    for (brFace *f = s->TopFc(); f; f = f->NextFc())
+      if (f->FcSf()) (op->GetEnvIdx(f, nullptr) == -1 ? grid : pair).push_back(f);
+  ASSERT_EQ(grid.size(), 4u);
+  ASSERT_EQ(pair.size(), 2u);
+  int red = op->GetMtlIdx(grid[0]), blue = op->GetMtlIdx(pair[0]);
+  EXPECT_EQ(std::min(red, blue), 1);
+  EXPECT_EQ(std::max(red, blue), 2);
+  for (brFace *f : grid) {
+    int flag = 0;
+    EXPECT_EQ(op->GetMtlIdx(f), red);
+    EXPECT_EQ(op->GetEnvIdx(f, &flag), -1);
+    EXPECT_EQ(flag, 1);
+  }
+  for (brFace *f : pair) {
+    EXPECT_EQ(op->GetMtlIdx(f), blue);
+    EXPECT_EQ(op->GetEnvIdx(f, nullptr), 0);
+  }
+  EXPECT_EQ(op->ClrMtlIdx(grid[1]), red);
+  op->SetMtlIdx(grid[2], blue);
+  int const want[4] = {red, 0, blue, red};
+  for (int i = 0; i < 4; i++) EXPECT_EQ(op->GetMtlIdx(grid[i]), want[i]) << "face " << i;
+  for (brFace *f : pair) EXPECT_EQ(op->GetMtlIdx(f), blue);
+  lc.Close();
+}
+
 // The model's material priority picks each face's material among its groups, itself and its
 // shell: the red quad carries its own material, the quad beside it none; the groups above them
 // carry green (the upper one) and blue (their own).
