@@ -11,6 +11,7 @@
 #include "brArray.h"
 #include "brEps.h"
 #include "brError.h"
+#include "brFcSet.h"
 #include "brMemory.h"
 #include "kaxAllocFail.h"
 #include "kaxErrorSite.h"
@@ -106,8 +107,9 @@ TEST(AllocFail, ArrayStorageOfEachKind) {
   } const rows[] = {
       {"int", [] { brArray<int> a(10); }, "..\\BrBase0\\brArray.h:112"},
       {"double", [] { brArray<double> a(10); }, "..\\BrBase0\\brArray.h:131"},
-      {"plain", [] { brArray<char> a(10); }, "..\\BrBase0\\brArray.h:152"},
-      {"other", [] { brArray<Named> a(10); }, "..\\BrBase0\\brArray.h:152"},
+      {"plain", [] { brArray<char> a(10); }, "..\\BrBase0\\brArray.h:178"},
+      {"other", [] { brArray<Named> a(10); }, "..\\BrBase0\\brArray.h:178"},
+      {"face set", [] { brFcSet s(10); }, "..\\BrBase0\\brArray.h:178"},
       {"int block", [] { if (!brIntAlloc(64)) throw brErrNoMemory("brIntAlloc", 0); }, "brIntAlloc:0"},
       {"zeroed", [] { if (!brZeroAlloc(4, 8)) throw brErrNoMemory("brZeroAlloc", 0); }, "brZeroAlloc:0"},
   };

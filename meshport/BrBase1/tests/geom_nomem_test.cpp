@@ -80,7 +80,7 @@ TEST_F(GeomNoMemoryTest, FaceSetOfSlots) {
   // The slot buffer and the counter: the pointer array's one site.
   for (KaxAlloc kind : {KaxAlloc::Array, KaxAlloc::Heap, KaxAlloc::Pool}) {
     KaxFailNth fail(kind, 1);
-    EXPECT_EQ(ErrorSite<brErrNoMemory>([] { brFcSet s(5); }), "..\\BrBase0\\brArray.h:152") << static_cast<int>(kind);
+    EXPECT_EQ(ErrorSite<brErrNoMemory>([] { brFcSet s(5); }), "..\\BrBase0\\brArray.h:178") << static_cast<int>(kind);
   }
 }
 

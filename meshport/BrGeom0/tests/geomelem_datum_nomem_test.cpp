@@ -63,23 +63,23 @@ TEST_F(DatumNoMemoryTest, RecordCopyAndDivisionSites) {
       // The sampling's nodes: the first two nodes of a curve are the pool's own, a node for a
       // split span is the division's, and the arrays report as the arrays do.
       {"curve division", KaxAlloc::Pool, [&] { CurveDivision(bez); },
-       "..\\BrBase0\\brArray.h:131; ..\\BrBase0\\brArray.h:152; brAdptTess:453; brMemory.cpp:148"},
+       "..\\BrBase0\\brArray.h:131; ..\\BrBase0\\brArray.h:178; brAdptTess:453; brMemory.cpp:148"},
       // The span queue's ring is a pointer array: its storage is refused as the array's.
       {"curve division, arrays", KaxAlloc::Array, [&] { CurveDivision(bez); },
-       "..\\BrBase0\\brArray.h:131; ..\\BrBase0\\brArray.h:152"},
-      {"curve division, heap", KaxAlloc::Heap, [&] { CurveDivision(bez); }, "..\\BrBase0\\brArray.h:152"},
+       "..\\BrBase0\\brArray.h:131; ..\\BrBase0\\brArray.h:178"},
+      {"curve division, heap", KaxAlloc::Heap, [&] { CurveDivision(bez); }, "..\\BrBase0\\brArray.h:178"},
       {"patch division", KaxAlloc::Pool,
        [&] {
          int nu = 0, nv = 0;
          greg.GridDiv(&nu, &nv, nullptr, nullptr, nullptr, 0, 0, 1e-3, 0);
        },
-       "..\\BrBase0\\brArray.h:131; ..\\BrBase0\\brArray.h:152; brAdptTess:487"},
+       "..\\BrBase0\\brArray.h:131; ..\\BrBase0\\brArray.h:178; brAdptTess:487"},
       {"patch division, heap", KaxAlloc::Heap,
        [&] {
          int nu = 0, nv = 0;
          greg.GridDiv(&nu, &nv, nullptr, nullptr, nullptr, 0, 0, 1e-3, 0);
        },
-       "..\\BrBase0\\brArray.h:152"},
+       "..\\BrBase0\\brArray.h:178"},
   };
   for (auto const &r : rows)
     EXPECT_EQ(RefusedSites<brErrNoMemory>(r.which, r.op, unchanged), r.expect) << r.what;

@@ -54,15 +54,15 @@ TEST_F(CompoNoMemoryTest, RecordAndConstructionSites) {
          brCvCompo c;
          c.InitIdx(6, k.data(), d.data(), 0.0, 1);
        },
-       "..\\BrBase0\\brArray.h:131; ..\\BrBase0\\brArray.h:152"},
+       "..\\BrBase0\\brArray.h:131; ..\\BrBase0\\brArray.h:178"},
       {"surface from knots", KaxAlloc::Array,
        [&] {
          brSfCompo s;
          s.InitIdx(4, 4, uk.data(), uk.data(), net.data(), 0.0);
        },
-       "..\\BrBase0\\brArray.h:131; ..\\BrBase0\\brArray.h:152"},
+       "..\\BrBase0\\brArray.h:131; ..\\BrBase0\\brArray.h:178"},
       {"curve copy", KaxAlloc::Pool, [&] { delete cv.Copy(); },
-       "..\\BrBase0\\brArray.h:131; ..\\BrBase0\\brArray.h:152; brMemory.cpp:148"},
+       "..\\BrBase0\\brArray.h:131; ..\\BrBase0\\brArray.h:178; brMemory.cpp:148"},
   };
   for (auto const &r : rows)
     EXPECT_EQ(RefusedSites<brErrNoMemory>(r.which, r.op, unchanged), r.expect) << r.what;

@@ -97,7 +97,7 @@ TEST_F(NoMemoryTest, SitesAndTheStateLeft) {
          brGrpPath again = g->TopGrpPath(path, nullptr, nullptr, 0);
          return s + Num("path", again.Size()) + Num("check", model->Check());
        },
-       "..\\BrBase0\\brArray.h:152 path 3 check 0"},
+       "..\\BrBase0\\brArray.h:178 path 3 check 0"},
       // A long user name is copied to the heap; refused, nothing of the attribute is left.
       {"long attribute name",
        [] {
@@ -224,7 +224,7 @@ TEST_F(NoMemoryTest, SitesAndTheStateLeft) {
          KaxFailNth fail(KaxAlloc::Array, 1);
          return ErrorSite<brErrNoMemory>([] { brEdSeq s(3); });
        },
-       "..\\BrBase0\\brArray.h:152"},
+       "..\\BrBase0\\brArray.h:178"},
   };
   for (Site const &r : rows) EXPECT_EQ(r.run(), r.expect) << r.what;
 }

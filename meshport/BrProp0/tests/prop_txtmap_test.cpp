@@ -512,10 +512,10 @@ TEST_F(TxtMapNoMemoryTest, WorkArraysNameTheirLines) {
   // The work arrays of the heap (right-hand sides, solutions, samples, residuals) and of the
   // array allocator (the correction weights); the solver's and the fit's own errors pass.
   EXPECT_EQ(Outcomes(KaxAlloc::Heap, map, work),
-            "..\\BrBase0\\brArray.h:152; brAtTxtCoordMap:1214; brAtTxtCoordMap:1302; brAtTxtCoordMap:1334; "
+            "..\\BrBase0\\brArray.h:178; brAtTxtCoordMap:1214; brAtTxtCoordMap:1302; brAtTxtCoordMap:1334; "
             "brAtTxtCoordMap:1531; brEps.cpp:91; brSparMat.cpp:148; brSparMat.cpp:61");
   EXPECT_EQ(Outcomes(KaxAlloc::Array, map, work),
-            "..\\BrBase0\\brArray.h:131; ..\\BrBase0\\brArray.h:152; brAtTxtCoordMap:1364");
+            "..\\BrBase0\\brArray.h:131; ..\\BrBase0\\brArray.h:178; brAtTxtCoordMap:1364");
   EXPECT_EQ(Outcomes(KaxAlloc::Attr, map, work), "brMemory.cpp:148");
 }
 
@@ -547,7 +547,7 @@ TEST_F(TxtMapNoMemoryTest, ShellUpdateMapsOrClearsTheRegion) {
   // An error before the region is mapped passes on with the shell as it was; one of the map
   // clears the region.
   auto update = [](brShell *s) { Map::UpdateShell(s); };
-  EXPECT_EQ(Outcomes(KaxAlloc::Heap, update, left), "..\\BrBase0\\brArray.h:152 open; no error cleared");
-  EXPECT_EQ(Outcomes(KaxAlloc::Array, update, left), "..\\BrBase0\\brArray.h:152 open; no error cleared");
+  EXPECT_EQ(Outcomes(KaxAlloc::Heap, update, left), "..\\BrBase0\\brArray.h:178 open; no error cleared");
+  EXPECT_EQ(Outcomes(KaxAlloc::Array, update, left), "..\\BrBase0\\brArray.h:178 open; no error cleared");
   EXPECT_EQ(Outcomes(KaxAlloc::Attr, update, left), "no error cleared");
 }

@@ -22,7 +22,7 @@ namespace brArrayImpl {
 constexpr char kSrc[] = "..\\BrBase0\\brArray.h";
 constexpr int kLineInt = 112;
 constexpr int kLineDbl = 131;
-constexpr int kLineAny = 152;
+constexpr int kLineAny = 178;
 
 template <class T> struct IsCounted : std::false_type {};
 template <class U> struct IsCounted<brPtr<U>> : std::true_type {};

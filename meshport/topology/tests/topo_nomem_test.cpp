@@ -183,7 +183,7 @@ TEST(InstallNoMemory, FactoriesAndPrototypes) {
     for (auto const &x : seen) out += x + "; ";
     EXPECT_EQ(out, kind == KaxAlloc::Attr ? "throws level0 0 empty 0 protos 1; "
                                           : "answers 0 level0 0 empty 0; answers 0 level0 1 empty 0; "
-                                            "throws level0 0 empty 0 ..\\BrBase0\\brArray.h:152; "
+                                            "throws level0 0 empty 0 ..\\BrBase0\\brArray.h:178; "
                                             "throws level0 0 empty 0 brAtData:1741; "
                                             "throws level0 0 empty 0 brAtHash.cpp:140; ")
         << static_cast<int>(kind);
@@ -392,8 +392,8 @@ TEST_F(TopoNoMemoryTest, ShellGenerationStagesNameTheirModule) {
     for (auto const &x : seen) r += x + " ";
     r += "| ";
   }
-  EXPECT_EQ(r, "..\\BrBase0\\brArray.h:152 brBasic0Gen:20 brBasic0GenMain:20 brElHash.cpp:180 | "
-               "..\\BrBase0\\brArray.h:152 brBasic0Gen:20 brBasic0GenMain:20 brBasic0GenNM:20 "
+  EXPECT_EQ(r, "..\\BrBase0\\brArray.h:178 brBasic0Gen:20 brBasic0GenMain:20 brElHash.cpp:180 | "
+               "..\\BrBase0\\brArray.h:178 brBasic0Gen:20 brBasic0GenMain:20 brBasic0GenNM:20 "
                "brElHash.cpp:180 | ");
 }
 
