@@ -248,32 +248,39 @@ std::string answer(const std::string& request)
 
 void serveConnection(int fd)
 {
+    // Neither side may hold the other up for long: the answer is written on the toolkit's thread.
     timeval tv{10, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
     std::string request;
-    if (!sameUser(fd) || !receiveMessage(fd, request)) {
+    if (!sameUser(fd) || !receiveMessage(fd, request) || !wxTheApp) {
         ::close(fd);
         return;
     }
-    // The window calls belong to the toolkit's thread: the request waits for it there.
-    auto done = std::make_shared<std::promise<std::string>>();
-    std::future<std::string> reply = done->get_future();
-    if (!wxTheApp) {
-        ::close(fd);
-        return;
-    }
-    wxTheApp->CallAfter([done, request] {
+    // The window calls belong to the toolkit's thread: the request waits for it there, and the
+    // answer leaves from there too, as the call returns. A program may end the moment its window
+    // procedure has returned (a hand-over that quits, say); an answer left to this thread could
+    // then be lost with the process, and the sender would see a failure for a call that was made.
+    struct Connection {
+        explicit Connection(int f) : fd(f) {}
+        ~Connection() { ::close(fd); }
+        int fd;
+    };
+    auto connection = std::make_shared<Connection>(fd);
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> answered = done->get_future();
+    wxTheApp->CallAfter([done, connection, request] {
         std::string r;
         try {
             r = answer(request);
         } catch (...) {
         }
-        done->set_value(r);
+        if (!r.empty())
+            sendMessage(connection->fd, r);
+        done->set_value();
     });
-    std::string body = reply.get();
-    if (!body.empty())
-        sendMessage(fd, body);
-    ::close(fd);
+    connection.reset();
+    answered.wait();
 }
 
 std::once_flag serving;

@@ -52,14 +52,14 @@ protected:
         std::error_code ignored;
         std::filesystem::remove_all(runtimeDir, ignored);
     }
-    void start(bool iconic = false)
+    void start(const std::string& mode = std::string())
     {
         ready = kaxtest::TestPath("ready");
         output = kaxtest::TestPath("received");
         std::string exe = std::string(KAX_PEER_PROGRAM);
         std::vector<std::string> args{exe, property, ready, output};
-        if (iconic)
-            args.push_back("iconic");
+        if (!mode.empty())
+            args.push_back(mode);
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
@@ -119,9 +119,34 @@ TEST_F(HandOver, CopyDataReachesTheWindowFoundByProperty)
     EXPECT_EQ(find(), nullptr);
 }
 
+// A program may end the moment its window procedure has returned; the sender still gets the
+// procedure's answer. Several rounds, since a lost answer depended on which thread ran first.
+TEST_F(HandOver, TheAnswerOutlivesAProgramThatEndsAtOnce)
+{
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        std::filesystem::remove(kaxtest::TestPath("received"));
+        ASSERT_NO_FATAL_FAILURE(start("quick"));
+        HWND target = find();
+        ASSERT_NE(target, nullptr);
+        std::string path = "/home/u/scene" + std::to_string(round) + ".kac";
+        COPYDATASTRUCT cds{};
+        cds.dwData = 33882;
+        cds.cbData = DWORD(path.size() + 1);
+        cds.lpData = path.data();
+        EXPECT_EQ(SendMessageA(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), 42);
+        ASSERT_TRUE(waitFor(output, 30));
+        int status = 0;
+        ASSERT_EQ(waitpid(peer, &status, 0), peer);
+        peer = 0;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        std::filesystem::remove(ready);
+    }
+}
+
 TEST_F(HandOver, MinimisedWindowIsRestored)
 {
-    ASSERT_NO_FATAL_FAILURE(start(true));
+    ASSERT_NO_FATAL_FAILURE(start("iconic"));
     HWND h = find();
     ASSERT_NE(h, nullptr);
     // A window manager may or may not honour the minimising; restoring must leave it shown.

@@ -1,11 +1,13 @@
 // Another program of the same user for the hand-over tests: makes a top-level window with a
 // property naming the window itself, tells the test it is ready, and writes down what
-// WM_COPYDATA brings it (dwData, then the bytes) before it ends.
+// WM_COPYDATA brings it (dwData, then the bytes) before it ends. "iconic" starts it minimised;
+// "quick" ends it the moment its loop does, as a program with nothing to clean up would.
 #include "windows.h"
 
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -28,7 +30,7 @@ LRESULT peerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 } // namespace
 
-// peer <property name> <ready file> <output file> [iconic]
+// peer <property name> <ready file> <output file> [iconic | quick]
 int main(int argc, char** argv)
 {
     if (argc < 4)
@@ -42,11 +44,14 @@ int main(int argc, char** argv)
                                 nullptr, nullptr);
     if (!hwnd)
         return 3;
-    ShowWindow(hwnd, argc > 4 ? SW_SHOWMINIMIZED : SW_SHOW);
+    std::string mode = argc > 4 ? argv[4] : "";
+    ShowWindow(hwnd, mode == "iconic" ? SW_SHOWMINIMIZED : SW_SHOW);
     SetPropA(hwnd, argv[1], hwnd);
     std::ofstream(argv[2]) << "ready\n";
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0)
         DispatchMessageA(&msg);
+    if (mode == "quick")
+        _exit(0);
     return 0;
 }
