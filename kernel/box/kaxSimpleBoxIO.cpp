@@ -297,9 +297,9 @@ kaxSimpleBox *AsBox(kaxObject const *o)
     return dynamic_cast<kaxSimpleBox *>(const_cast<kaxObject *>(o));
 }
 
-// The innermost element of that id, when it is the element being read right now. Views, models
-// and slots are made only as direct children of their box or model: met anywhere else (inside a
-// dictionary, a list, another view) the reader there would delete an object that is not its own.
+// The innermost element of that id, when it is the element being read right now. Models and
+// slots are made only as direct children of their box or model: met anywhere else (inside a
+// dictionary, a list, a view) the reader there would delete an object that is not its own.
 template <class T> T *DirectlyIn(kaxSerializer const &s, int id)
 {
     kaxObject *owner = s.ref_first_instance(id);
@@ -328,7 +328,9 @@ kaxObject *Make(kaxSerializer &s, int id, bool &owned)
         return box;
     }
     case KAX_ID_VIEW: {
-        kaxSimpleBox *box = DirectlyIn<kaxSimpleBox>(s, KAX_ID_BOX);
+        // A new view belongs to no box yet, so whoever reads it may keep or delete it: one met
+        // deeper inside a box is made and read as well, and its content stays inside it.
+        auto *box = dynamic_cast<kaxSimpleBox *>(s.ref_first_instance(KAX_ID_BOX));
         return box ? kaxBoxLayerAccess::DefaultView(box) : nullptr;
     }
     case KAX_ID_MODEL: {

@@ -68,11 +68,12 @@ bool RegistryPair(double &nearPlane, double &farPlane)
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvel\\Stellarix+2.5", 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
+    // The value's bytes are read as text whatever its type; the last byte of the buffer stays
+    // 0, so the text is ended even when the bytes are not.
     char text[256] = {};
-    DWORD type = 0, size = sizeof text - 1;
-    bool ok = RegQueryValueExA(key, "Projection", nullptr, &type, reinterpret_cast<LPBYTE>(text), &size) ==
-                  ERROR_SUCCESS &&
-              type == REG_SZ;
+    DWORD size = sizeof text - 1;
+    bool ok = RegQueryValueExA(key, "Projection", nullptr, nullptr, reinterpret_cast<LPBYTE>(text), &size) ==
+              ERROR_SUCCESS;
     RegCloseKey(key);
     double n = 0, f = 0;
     if (!ok || std::sscanf(text, "%lf,%lf", &n, &f) != 2 || !(n > 0.0) || !(f > 0.0) || !(n < f))

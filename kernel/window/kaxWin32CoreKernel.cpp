@@ -20,16 +20,23 @@ namespace {
 char const kInstallKey[] = "SOFTWARE\\Orvel\\Stellarix+2.5";
 char const kFontKey[] = "SOFTWARE\\Orvel\\Stellarix+2.5\\Font";
 
-// A string value of an open key into a buffer of `size` bytes; false when missing or not text.
-bool read_string(HKEY key, char const *name, char *buffer, DWORD size)
+// A value of an open key read as text into a buffer of `size` bytes, whatever its type: its bytes
+// take at most size - 1 of them and a terminator follows. False when missing or too long; the
+// value's type is left in `type`.
+bool read_text(HKEY key, char const *name, char *buffer, DWORD size, DWORD &type)
 {
-    DWORD type = 0;
+    type = 0;
     DWORD got = size - 1;
-    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &got) != ERROR_SUCCESS ||
-        type != REG_SZ)
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &got) != ERROR_SUCCESS)
         return false;
     buffer[got < size ? got : size - 1] = '\0';
     return true;
+}
+
+bool read_text(HKEY key, char const *name, char *buffer, DWORD size)
+{
+    DWORD type = 0;
+    return read_text(key, name, buffer, size, type);
 }
 
 // A string value of the install key; false when the key does not open or the value is missing
@@ -42,7 +49,8 @@ bool ReadInstallRegistry(char const *name, StrPtr &out)
     // The query takes MAX_PATH bytes, the terminator of the longest folder included; the byte
     // after them keeps the text ended.
     char text[MAX_PATH + 1] = {};
-    bool const found = read_string(key, name, text, sizeof text);
+    DWORD type = 0;
+    bool const found = read_text(key, name, text, sizeof text, type) && type == REG_SZ;
     RegCloseKey(key);
     if (found)
         out = text;
@@ -151,10 +159,10 @@ bool kaxWin32CoreKernel::onInitialize()
     HKEY font = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kFontKey, 0, KEY_READ, &font) == ERROR_SUCCESS) {
         char name[34] = {};
-        if (read_string(font, "Name", name, sizeof name))
+        if (read_text(font, "Name", name, sizeof name))
             SetDefaultFontName(StrPtr(name));
         char text[256] = {};
-        if (read_string(font, "Property", text, sizeof text)) {
+        if (read_text(font, "Property", text, sizeof text)) {
             int size = 0, ignored = 0, bold = 0, italic = 0;
             if (std::sscanf(text, "%i,%i,%i,%i", &size, &ignored, &bold, &italic) == 4) {
                 // The size is the setting's unsigned value: "-1" is 4294967295 points, which the
@@ -169,7 +177,7 @@ bool kaxWin32CoreKernel::onInitialize()
                 return false;
             }
         }
-        if (read_string(font, "Color", text, sizeof text)) {
+        if (read_text(font, "Color", text, sizeof text)) {
             float r = 0, g = 0, b = 0, a = 0;
             if (std::sscanf(text, "%f,%f,%f,%f", &r, &g, &b, &a) == 4)
                 SetDefaultFontColor(kadColor(r, g, b, a));

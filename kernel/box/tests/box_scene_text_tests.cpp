@@ -410,6 +410,30 @@ TEST_F(SceneTextTest, ViewElementDetails)
     ASSERT_NE(b2, nullptr);
     free.push_back(b2);
     EXPECT_EQ(b2->RefView()->GetScaleY(), 1.0f);
+
+    // A VIEW deeper inside a box is made and read too: a list keeps it beside its other members,
+    // and one nested in the box's view is read and dropped without its content reaching the outer
+    // view.
+    kaxSimpleBox *listed = ReadTree("<BOX ID=\"1\"><MODEL ID=\"m\"><SLOT SlotName=\"S\"><LIST><VIEW>"
+                                    "<TRANSLATE>1 2 3 </TRANSLATE></VIEW><NUM>4 </NUM></LIST></SLOT></MODEL></BOX>",
+                                    kernel.get());
+    ASSERT_NE(listed, nullptr);
+    free.push_back(listed);
+    auto *list = const_cast<kaxList *>(dynamic_cast<kaxList const *>(listed->Gimme("S")));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetLength(), 2u);
+    auto const *member = dynamic_cast<kaxSimpleView const *>(list->At(0));
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->GetPosition().Z(), 3.0f);
+    EXPECT_EQ(Num(list->At(1)), 4.0f);
+
+    kaxSimpleBox *nested = ReadTree("<BOX ID=\"1\"><VIEW><VIEW><TRANSLATE>1 2 3 </TRANSLATE></VIEW>"
+                                    "<TRANSLATE>7 8 9 </TRANSLATE></VIEW></BOX>",
+                                    kernel.get());
+    ASSERT_NE(nested, nullptr);
+    free.push_back(nested);
+    EXPECT_EQ(nested->RefView()->GetPosition().X(), 7.0f);
+    EXPECT_EQ(nested->RefView()->GetPosition().Z(), 9.0f);
 }
 
 TEST_F(SceneTextTest, ViewScaleMatrixStretchesAlongTheTurnedAxis)

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "kaxBoolean.h"
 #include "kaxColor.h"
@@ -14,8 +17,10 @@
 #include "kaxSelectManager.h"
 #include "kaxSimpleModel.h"
 #include "kaxStringTable.h"
+#include "kaxTestFolder.h"
 #include "kaxVector3.h"
 #include "kernel_test_support.h"
+#include "windows.h"
 
 using namespace kt;
 using namespace kaxSceneSlot;
@@ -197,6 +202,46 @@ TEST_F(Camera, NearAndFarAreRepairedAfterCopyOrRead)
     scene->Set(Near, &zero);
     scene->SelfOperationNotify(KAX_OP_MATRIX, scene, nullptr); // not a copy or read: left
     EXPECT_DOUBLE_EQ(static_cast<double>(*Slot<kaxNumber>(*scene, Near)), 0.0);
+}
+
+// The machine's near and far planes are whatever bytes the value "Projection" holds, read as text:
+// the value's type does not matter, only that the text gives two numbers with 0 < near < far.
+TEST(SceneProjection, TheRegistryPairIsReadWhateverTheValueType)
+{
+    char const *before = std::getenv("KAX_REGISTRY");
+    std::string const saved = before ? before : "";
+    setenv("KAX_REGISTRY", (kaxtest::TestFolder() / "registry").c_str(), 1);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvel\\Stellarix+2.5", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    struct Case {
+        DWORD type;
+        char const *text;
+        double nearPlane, farPlane;
+    } const cases[] = {
+        {REG_SZ, "2,500", 2.0, 500.0},
+        {REG_EXPAND_SZ, "3,300", 3.0, 300.0},
+        {REG_BINARY, "4,400", 4.0, 400.0},
+        {REG_SZ, "5,2", 0.1, 1000.0},
+    };
+    for (Case const &c : cases) {
+        // Binary bytes carry no terminator.
+        DWORD const size = static_cast<DWORD>(std::strlen(c.text) + (c.type == REG_BINARY ? 0 : 1));
+        ASSERT_EQ(RegSetValueExA(key, "Projection", 0, c.type, reinterpret_cast<BYTE const *>(c.text), size),
+                  ERROR_SUCCESS);
+        kaxLegacySimpleSceneModel model;
+        model.Initialize();
+        EXPECT_DOUBLE_EQ(static_cast<double>(*dynamic_cast<kaxNumber const *>(model.Gimme(Near))), c.nearPlane)
+            << c.text;
+        EXPECT_DOUBLE_EQ(static_cast<double>(*dynamic_cast<kaxNumber const *>(model.Gimme(Far))), c.farPlane)
+            << c.text;
+    }
+    RegCloseKey(key);
+    if (before)
+        setenv("KAX_REGISTRY", saved.c_str(), 1);
+    else
+        unsetenv("KAX_REGISTRY");
 }
 
 TEST(SceneProjection, FieldOfViewKeepsTheNarrowSideAtFortyFiveDegrees)

@@ -25,6 +25,17 @@ void SetValue(char const *key, char const *name, char const *text)
     RegCloseKey(h);
 }
 
+// A value of another type than REG_SZ holding the text's bytes (without terminator).
+void SetTyped(char const *key, char const *name, DWORD type, char const *text)
+{
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(h, name, 0, type, reinterpret_cast<BYTE const *>(text), static_cast<DWORD>(strlen(text))),
+              ERROR_SUCCESS);
+    RegCloseKey(h);
+}
+
 void DeleteValue(char const *key, char const *name)
 {
     HKEY h = nullptr;
@@ -150,6 +161,20 @@ TEST(Win32KernelInit, ReadsTheRegistryAndBindsThePlugIns)
     }
     kernel.SetRoot(nullptr);
     root->Destroy();
+
+    // The font values are read as text whatever their type: a property of another type that
+    // does not give four numbers still stops the start, and a name or colour of another type is
+    // taken.
+    SetTyped(kFont, "Property", REG_BINARY, "12,0,0");
+    EXPECT_FALSE(kernel.Initialize());
+    SetValue(kFont, "Property", "12,0,0,0");
+    SetTyped(kFont, "Name", REG_EXPAND_SZ, "Batang");
+    SetTyped(kFont, "Color", REG_BINARY, "0,0,1,1");
+    EXPECT_TRUE(kernel.Initialize());
+    EXPECT_EQ(kernel.GetDefaultFontName(), StrPtr("Batang"));
+    EXPECT_EQ(kernel.RefDefaultFontColor().GetB(), 1.0f);
+    EXPECT_EQ(kernel.RefDefaultFontColor().GetR(), 0.0f);
+    SetValue(kFont, "Color", "0,1,0,1");
 
     // The size is read as an unsigned number.
     SetValue(kFont, "Property", "-1,0,0,0");
