@@ -245,11 +245,12 @@ brSaxElemFace::brSaxElemFace(brSaxReadCtx *ctx) : brSaxElemBase("Face", ctx) {
 namespace {
 
 // Appends the list parallel to the face's n points (or -1 each when the face has none) and -1;
-// a non-empty list of another length does not fit the face. The shell's list stays empty, which
+// entries past the face's n points are not the face's and are left out, while a non-empty list
+// shorter than the face has no entry for its last points. The shell's list stays empty, which
 // means -1 throughout, until a face has one: then it gets its -1 for the base entries of the
 // faces before.
 void AppendParallel(brArray<int> &to, int const *v, int nv, int n, int base) {
-  if (nv != 0 && nv != n) throw brErrInvFormat("brSaxElemFace", 100);
+  if (nv != 0 && nv < n) throw brErrInvFormat("brSaxElemFace", 100);
   if (nv == 0 && to.Size() == 0) return;
   int at = to.Size();
   to.Resize(base + n + 1);

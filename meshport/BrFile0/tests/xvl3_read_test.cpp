@@ -337,6 +337,9 @@ TEST_F(SaxRead, CornerValuesOnlyWhereIndexed) {
       {"the second face", "<Face ix=\"0 1 2\"/><Face ix=\"0 2 3\" tx=\"0 1 2\" cx=\"1 1 1\" nx=\"2 2 2\"/>",
        {0, 3}, {0, 3}},
       {"the first face", "<Face ix=\"0 1 2\" cx=\"2 1 0\"/><Face ix=\"0 2 3\" nx=\"1 2 2\"/>", {3, 0}, {0, 3}},
+      // Indices past the face's points belong to no corner.
+      {"lists longer than the face",
+       "<Face ix=\"0 1 2\" nx=\"2 2 2 2\" cx=\"1 1 1 9\"/><Face ix=\"0 2 3\" tx=\"0 1 2 3 4\"/>", {3, 0}, {3, 0}},
   };
   for (auto const &r : rows) {
     SCOPED_TRACE(r.name);
