@@ -299,7 +299,9 @@ void brCvCompo::InitVec(brVector const &P, brVector const &Ap, brVector const &V
   double dt = brGeomEps::Dist();
   brVector V = UnitOrZero(V0);
   if (V.IsZero(dt)) throw brErrInvVector(kSrc, kLineAxis);
-  if (angles.Size() < 1 || angles.Size() > kMaxPieces) throw brErrInvParam(kSrc, kLineVec);
+  // With a tolerance the sweep is divided anew, an empty one into a single piece of no angle;
+  // without one the pieces are the caller's, and no piece leaves nothing to build.
+  if ((angles.Size() < 1 && !(tol > 0.0)) || angles.Size() > kMaxPieces) throw brErrInvParam(kSrc, kLineVec);
   double W = 0.0;
   for (int i = 0; i < angles.Size(); i++) {
     if (!std::isfinite(angles[i])) throw brErrInvParam(kSrc, kLineVec);

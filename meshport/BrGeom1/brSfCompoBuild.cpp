@@ -298,7 +298,9 @@ void brSfCompo::InitIdx(int p, int q, double const *uKnots, double const *vKnots
 void brSfCompo::InitVec(brCvData const *profile, brVector const &A, brVector const &w, brArray<double> const &steps,
                         double tol) {
   Build([&] {
-    if (!profile || steps.Size() < 1) throw brErrInvCurve(kSrc, kLinePlane);
+    // With a tolerance the turn is divided anew, an empty one into a single step of no angle;
+    // without one the steps are the caller's, and no step leaves no column to build.
+    if (!profile || (steps.Size() < 1 && !(tol > 0.0))) throw brErrInvCurve(kSrc, kLinePlane);
     brArray<double> k;
     brArray<brVector> Q, D;
     if (profile->KnotData(&k, &Q, &D) == 0 || k.Size() < 2 || Q.Size() != k.Size() || D.Size() != k.Size()) {

@@ -296,6 +296,13 @@ TEST_F(CvCompoTest, ArcsAreRecognised) {
     c.Eval(0.5, &mid, nullptr, nullptr);
     EXPECT_NEAR((mid - brVector(ap.X(), ap.Y(), start.Z())).Length(), R, 1e-3 * R);
   }
+  // With a tolerance an empty sweep is divided like any other: one piece of no angle, which
+  // stays at the start point (without one it is refused, see above).
+  brCvCompo none;
+  none.InitVec(brVector(3, 1, 2), brVector(1, 1, 0), brVector(0, 0, 1), brArray<double>(), 1e-3, 0);
+  EXPECT_EQ(none.Check(), 0);
+  EXPECT_EQ(none.SegNum(), 1);
+  EXPECT_VEC_NEAR(none.EndPnt(), 3, 1, 2, 1e-15);
 }
 
 TEST_F(CvCompoTest, JointParametersFromTangentLengths) {

@@ -436,6 +436,7 @@ TEST_F(SfCompoTest, RevolutionStepsFollowTheToleranceOrTheCaller) {
   } cases[] = {
       {0.001, 1, 5},  // radius 1: quarter turns
       {0.0, 5000, 5001},
+      {0.001, 0, 2},  // no turn at all: one step of no angle
   };
   for (Case const &c : cases) {
     brArray<double> steps(c.given);
@@ -443,7 +444,11 @@ TEST_F(SfCompoTest, RevolutionStepsFollowTheToleranceOrTheCaller) {
     brSfCompo s;
     s.InitVec(profile, brVector(), brVector(0, 0, 1), steps, c.tol);
     EXPECT_EQ(s.NumU(), c.nu) << c.given << " steps, tolerance " << c.tol;
+    EXPECT_EQ(s.Check(), 0) << c.given << " steps, tolerance " << c.tol;
   }
+  // Without a tolerance there is no step to turn by.
+  brSfCompo none;
+  EXPECT_THROW(none.InitVec(profile, brVector(), brVector(0, 0, 1), brArray<double>(), 0.0), brErrInvCurve);
 }
 
 TEST_F(SfCompoTest, EdgeParamsAverageSoundEdgesAndSurviveZeroShares) {
