@@ -62,6 +62,10 @@ brArray<brBound> &brSfLib1::SampleBound(brArray<brBound> &out, brArray<brBound> 
   // Scratch kept over every side and loop: cleared, never given back.
   std::vector<brVector> uv, crd, col, keptUV;
   std::vector<double> t, tt, us, vs;
+  // A straight side's division resizes these to its own count and fills every entry, so they
+  // serve side after side without new storage; other curves get them empty, as fresh ones.
+  brArray<double> prm;
+  brArray<brVector> sp;
   for (int b = 0; b < bounds.Size(); b++) {
     brBound const &B = bounds[b];
     int n = B.Size(0);
@@ -95,9 +99,14 @@ brArray<brBound> &brSfLib1::SampleBound(brArray<brBound> &out, brArray<brBound> 
         B[j].Eval(1.0, &EP, nullptr, nullptr);
         EUV = Corner(S, EP, kLineProjectEnd);
       }
-      brArray<double> prm;
-      brArray<brVector> sp;
+      brCvData const *cd = B[j].CvData();
+      if (!cd || cd->CvType() != 1) {
+        prm.Clear();
+        sp.Clear();
+      }
       if (!plane && B[j].CvType() == 1 && mode != 0 && mode != 3 && tol == 0.0) {
+        prm.Clear();
+        sp.Clear();
         int c = count < 1 ? 1 : count;
         for (int i = 0; i <= c; i++) {
           double t = static_cast<double>(i) / c;

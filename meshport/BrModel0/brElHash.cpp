@@ -304,6 +304,32 @@ struct brElHash::IdIndex {
     int kind = e->ElType(), id = e->ElID();
     if (id > 0) {
       Kind &k = Cell(kinds, kind);
+      // The usual case, a new element into an empty slot of a narrow page already based (a
+      // kernel operator registers a handful per call): the slot word straight from the
+      // directory entry, without the page's growth checks.
+      unsigned p = static_cast<unsigned>(id) >> kPageBits;
+      int i = id & (kPage - 1);
+      if (p < static_cast<unsigned>(k.npages) && (p != 0 || i < k.first)) {
+        Dir &d = k.pages[p];
+        std::uintptr_t a = reinterpret_cast<std::uintptr_t>(e);
+        if (d.pg && d.base > 1 && !(a & 7u) && a >= d.base && ((a - d.base) >> 3) < 0xFFFFFFFFu) {
+          std::uint32_t &w = d.pg->Narrow()[i];
+          if (!w) {
+            w = static_cast<std::uint32_t>((a - d.base) >> 3) + 1u;
+            ++k.count[p];
+            ++live;
+            return 1;
+          }
+        }
+      }
+    }
+    return InsertSlow(e, kind, id);
+  }
+
+  // Insert's other cases: a page to make or grow, a page turning wide, a key already taken.
+  [[gnu::noinline]] int InsertSlow(brElem *e, int kind, int id) {
+    if (id > 0) {
+      Kind &k = Cell(kinds, kind);
       int *count = nullptr;
       Ref s = Make(k, id, &count);
       brElem *there = s.Get();
