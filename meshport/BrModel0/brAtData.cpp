@@ -113,13 +113,9 @@ brBool brAtData::SameName(char const *a, char const *b) {
   bool ua = IsUserFlag(a[1]), ub = IsUserFlag(b[1]);
   if (ua != ub) return 0;
   if (ua) return std::strcmp(a, b) == 0;
-  // Byte by byte up to the first difference: the same answer as comparing the NUL-padded words,
-  // and a table probe meeting another name usually leaves at its first bytes.
-  for (int i = 0; i < 8; i++) {
-    if (a[i] != b[i]) return 0;
-    if (!a[i]) return 1;
-  }
-  return 1;
+  // Up to the first difference or NUL: the same answer as comparing the NUL-padded words, and
+  // the library's comparison reads no byte past either name's end.
+  return std::strncmp(a, b, 8) == 0;
 }
 
 brBool brAtData::SameKey(brAtData const *other) const {

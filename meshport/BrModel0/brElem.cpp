@@ -209,9 +209,12 @@ bool brElem::Journalled(char const *name, int flags) const {
   if (flags & 1) return false;
   if (!CurEuler()) return false;
   if (brAtData::AtType(name) == 1) return true;
-  if (!gHstRecording || !IsTopo() || !brCurWorld->FindAttr(name)) return false;
+  if (!gHstRecording || !IsTopo()) return false;
+  // The model's recording first: the registry's look-up by name costs more, and a model that
+  // records nothing needs no answer from it.
   brModel *m = PrMdl();
-  return m && m->LcHst() && gHstRecording(m->LcHst());
+  if (!m || !m->LcHst() || !gHstRecording(m->LcHst())) return false;
+  return brCurWorld->FindAttr(name) != nullptr;
 }
 
 void brElem::SetHstRecording(HstRecording rule) { gHstRecording = rule; }

@@ -111,6 +111,8 @@ void brPropUnify::Unify(brModel *model, int resetHistory) {
     // Indices at or beyond the table, or of positions without a live record, stay as they are.
     if (idx > 0 && idx < size && m_map[idx] > 0) SetIdx(e, m_map[idx], flag);
   };
+  // Without a record past the header no index can move: the walk over every element is saved.
+  if (size <= 1) return restore.Done();
   for (brGroup *g = cur->TopGrp(); g; g = g->NextGrp()) rewrite(g);
   for (brShell *s = cur->TopShl(); s; s = s->NextShl()) {
     rewrite(s);
