@@ -429,13 +429,6 @@ brArray<brSfSet *> sgVrmlReader::FaceSetToSfSets(SgNode *shape) {
   brPtr<brAtData> mtl = m ? op->MakeMtlIdx(m) : brPtr<brAtData>();
   brPtr<brAtData> txt = t ? op->MakeTxtIdx(t, separate ? 1 : 0) : brPtr<brAtData>();
   brPtr<brAtData> env = colorsGiven ? op->MakeEnvIdx(-1, 1) : brPtr<brAtData>();
-  if (m || t || colorsGiven) {
-    std::size_t tables = 0;
-    for (int i = 0; i < sets.Size(); i++)
-      if (brShell *s = sets[i]->SsShl())
-        for (brFace *f = s->TopFc(); f; f = f->NextFc()) tables += f->FcSf() ? 1 : 0;
-    brElem::ReserveTables(tables);
-  }
   for (int i = 0; i < sets.Size(); i++) {
     brShell *s = sets[i]->SsShl();
     if (!s) continue;

@@ -189,8 +189,6 @@ brAtHash *brElem::KeptTable() const { return gTables.Find(this); }
 
 bool brElem::AnyShellAttr() { return gTables.InShell != 0; }
 
-void brElem::ReserveTables(std::size_t n) { gTables.Map.Reserve(n); }
-
 brAtHash *brElem::MakeTable() {
   brAtHash *t = new brAtHash;
   try {

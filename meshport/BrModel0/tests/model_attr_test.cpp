@@ -9,8 +9,6 @@
 
 #include "brAtHash.h"
 #include "brAtValue.h"
-#include "brMemory.h"
-#include "brSideMap.h"
 #include "kaxErrorSite.h"
 #include "model_test_env.h"
 
@@ -458,37 +456,6 @@ TEST(AttrTable, LayoutGrowthShrinkAndReuse) {
   EXPECT_EQ(g.Capacity(), 7);
   EXPECT_EQ(g.AtNum(), 2);
   EXPECT_FALSE(g.DelAttr("E#absent"));
-}
-
-// The map of element tables told ahead how many come takes them at one slot count that is no
-// power of two; every value stays found through growth past it, removals and the backward shift
-// across the end of the slots, and the map lets go of its storage with its last entry.
-TEST(SideMap, ReservedRoomOfAnySlotCount) {
-  std::vector<long> keys(3000);
-  brSideMap<long> m = {nullptr, 0, 0};
-  auto found = [&](int from, int to, int step) {
-    int n = 0;
-    for (int i = from; i < to; i += step)
-      if (long *v = m.Find(&keys[i]); v && *v == i) ++n;
-    return n;
-  };
-  ASSERT_TRUE(m.Reserve(1000));
-  EXPECT_EQ(m.Cap, 1668u);  // 1000 at three fifths, rounded up
-  for (int i = 0; i < 1000; i++) ASSERT_TRUE(m.Put(&keys[i], i));
-  EXPECT_EQ(m.Cap, 1668u);
-  EXPECT_EQ(found(0, 1000, 1), 1000);
-  EXPECT_TRUE(m.Reserve(1));  // room enough: nothing moves
-  EXPECT_EQ(m.Cap, 1668u);
-  for (int i = 1000; i < 3000; i++) ASSERT_TRUE(m.Put(&keys[i], i));
-  EXPECT_EQ(m.Cap, 6672u);
-  EXPECT_EQ(found(0, 3000, 1), 3000);
-  for (int i = 0; i < 3000; i += 2) ASSERT_TRUE(m.Take(&keys[i], nullptr));
-  EXPECT_EQ(found(1, 3000, 2), 1500);
-  EXPECT_EQ(found(0, 3000, 2), 0);
-  for (int i = 1; i < 3000; i += 2) ASSERT_TRUE(m.Take(&keys[i], nullptr));
-  EXPECT_EQ(m.Live, 0u);
-  EXPECT_EQ(m.Cap, 0u);
-  EXPECT_EQ(m.Slots, nullptr);
 }
 
 namespace {

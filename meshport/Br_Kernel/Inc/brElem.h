@@ -80,9 +80,6 @@ public:
   // Euler operators' attribute hooks keep values in step with the topology, and with none held
   // there is nothing for them to keep.
   static bool AnyShellAttr();
-  // Room ahead for n more attribute tables (a reader about to give n elements one each): the
-  // table of tables then grows once; a refusal only leaves it to grow as the tables come.
-  static void ReserveTables(std::size_t n);
 
   // Size-class pools: sizes up to 640 bytes in 160 classes of 4 bytes, larger ones from the heap.
   static void *operator new(std::size_t size);

@@ -1,9 +1,8 @@
 // brSideMap: values kept aside by element address, for the slots few elements fill (attribute
 // tables, segment links, chains of dependents): open addressing with linear probes, between an
-// eighth and seven tenths full; empty, it holds no storage. Any slot count serves (the hash is
-// scaled to it), so that a map told ahead how many entries come takes no more room than they
-// need. Plain data with a constant zero start, so that elements destroyed late in the process
-// still find it in place. V is copied as bytes and must be trivially copyable.
+// eighth and seven tenths full; empty, it holds no storage. Plain data with a constant zero
+// start, so that elements destroyed late in the process still find it in place. V is copied
+// as bytes and must be trivially copyable.
 #ifndef BR_SIDE_MAP_H
 #define BR_SIDE_MAP_H
 
@@ -18,20 +17,18 @@ struct brSideMap {
     V Val;
   };
   Slot *Slots;
-  std::size_t Cap;  // below 2^32, or 0
+  std::size_t Cap;  // a power of two, or 0
   std::size_t Live;
 
   std::size_t Home(void const *k) const {
     std::uint64_t x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(k));
     x *= 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(((x >> 32) * Cap) >> 32);
+    return static_cast<std::size_t>(x >> 32) & (Cap - 1);
   }
-
-  std::size_t Next(std::size_t i) const { return i + 1 == Cap ? 0 : i + 1; }
 
   std::size_t Index(void const *k) const {
     std::size_t i = Home(k);
-    while (Slots[i].Key && Slots[i].Key != k) i = Next(i);
+    while (Slots[i].Key && Slots[i].Key != k) i = (i + 1) & (Cap - 1);
     return i;
   }
 
@@ -42,7 +39,7 @@ struct brSideMap {
     return s.Key ? &s.Val : nullptr;
   }
 
-  // To cap slots (above Live); false when the heap refuses, the map unchanged.
+  // To cap slots (a power of two above Live); false when the heap refuses, the map unchanged.
   bool Resize(std::size_t cap) {
     Slot *fresh = nullptr;
     if (cap) {
@@ -59,24 +56,13 @@ struct brSideMap {
     return true;
   }
 
-  // Room for n more entries, in one step instead of a doubling at each step on the way; false
-  // when the heap refuses, the map unchanged. Filled to three fifths rather than to the growth
-  // limit, so that the probe runs of a map filled in one go stay short.
-  bool Reserve(std::size_t n) {
-    std::size_t const want = Live + n;
-    if (10 * want <= 7 * Cap) return true;
-    std::size_t cap = (5 * want + 2) / 3 + 1;  // 5/3 of it, rounded up
-    if (cap >= (std::size_t(1) << 32)) return false;
-    return Resize(cap < 16 ? 16 : cap);
-  }
-
   // The slot of k, entered with v when k has none; null (the map unchanged) when the heap
   // refuses room.
   V *Put(void const *k, V const &v) {
     if (V *had = Find(k)) return had;
     if (10 * (Live + 1) > 7 * Cap) {
       std::size_t cap = Cap ? 2 * Cap : 16;
-      if (cap <= Cap || cap >= (std::size_t(1) << 32) || !Resize(cap)) return nullptr;
+      if (cap <= Cap || !Resize(cap)) return nullptr;
     }
     Slot &s = Slots[Index(k)];
     s.Key = k;
@@ -94,7 +80,7 @@ struct brSideMap {
     // Backward shift: later members of the run move up where their home allows.
     std::size_t j = i;
     for (;;) {
-      j = Next(j);
+      j = (j + 1) & (Cap - 1);
       if (!Slots[j].Key) break;
       std::size_t h = Home(Slots[j].Key);
       bool between = i <= j ? (i < h && h <= j) : (i < h || h <= j);
