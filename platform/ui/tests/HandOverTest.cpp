@@ -76,6 +76,16 @@ protected:
         return nullptr;
     }
 
+    // A path handed over as the editor hands it: its bytes and the closing NUL, tagged 33882.
+    static LRESULT handPath(HWND target, std::string path)
+    {
+        COPYDATASTRUCT cds{};
+        cds.dwData = 33882;
+        cds.cbData = DWORD(path.size() + 1);
+        cds.lpData = path.data();
+        return SendMessageA(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+    }
+
     std::string property, ready, output, runtimeDir;
     pid_t peer = 0;
 };
@@ -98,11 +108,7 @@ TEST_F(HandOver, CopyDataReachesTheWindowFoundByProperty)
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
 
     std::string path = "/home/u/scenes/\xEC\x94\xAC.kac";
-    COPYDATASTRUCT cds{};
-    cds.dwData = 33882;
-    cds.cbData = DWORD(path.size() + 1);
-    cds.lpData = path.data();
-    EXPECT_EQ(SendMessageA(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), 42);
+    EXPECT_EQ(handPath(target, path), 42);
     ASSERT_TRUE(waitFor(output, 30));
     std::ifstream in(output, std::ios::binary);
     std::string head;
@@ -129,12 +135,7 @@ TEST_F(HandOver, TheAnswerOutlivesAProgramThatEndsAtOnce)
         ASSERT_NO_FATAL_FAILURE(start("quick"));
         HWND target = find();
         ASSERT_NE(target, nullptr);
-        std::string path = "/home/u/scene" + std::to_string(round) + ".kac";
-        COPYDATASTRUCT cds{};
-        cds.dwData = 33882;
-        cds.cbData = DWORD(path.size() + 1);
-        cds.lpData = path.data();
-        EXPECT_EQ(SendMessageA(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), 42);
+        EXPECT_EQ(handPath(target, "/home/u/scene" + std::to_string(round) + ".kac"), 42);
         ASSERT_TRUE(waitFor(output, 30));
         int status = 0;
         ASSERT_EQ(waitpid(peer, &status, 0), peer);
