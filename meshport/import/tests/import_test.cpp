@@ -63,6 +63,15 @@ std::string QuadShape(std::string const &appearance) {
   return "Shape { appearance " + appearance + " geometry IndexedFaceSet {" + kQuad + " } }";
 }
 
+// The faces of a model that carry a surface, shell by shell.
+std::vector<brFace *> SurfacedFaces(brModel *m) {
+  std::vector<brFace *> out;
+  for (brShell *s = m->TopShl(); s; s = s->NextShl())
+    for (brFace *f = s->TopFc(); f; f = f->NextFc())
+      if (f->FcSf()) out.push_back(f);
+  return out;
+}
+
 // A kernel without windows: the import needs its texture manager and its box factory only.
 class HeadlessKernel : public kaxCoreKernel {
 protected:
@@ -299,16 +308,11 @@ TEST_F(ImportTest, MaterialGoesOnTheFacesOnTheEntryPointsRead) {
   brModel *m = lc.Model();
   ASSERT_NE(m, nullptr);
   brPropOp *op = brPropOp::Cur();
-  int onShells = 0, onFaces = 0, faces = 0;
-  for (brShell *s = m->TopShl(); s; s = s->NextShl()) {
-    onShells += op->GetMtlIdx(s) != 0 ? 1 : 0;
-    for (brFace *f = s->TopFc(); f; f = f->NextFc())
-      if (f->FcSf()) {
-        faces++;
-        onFaces += op->GetMtlIdx(f) == 1 ? 1 : 0;
-      }
-  }
-  EXPECT_EQ(faces, 2);
+  int onShells = 0, onFaces = 0;
+  for (brShell *s = m->TopShl(); s; s = s->NextShl()) onShells += op->GetMtlIdx(s) != 0 ? 1 : 0;
+  std::vector<brFace *> faces = SurfacedFaces(m);
+  for (brFace *f : faces) onFaces += op->GetMtlIdx(f) == 1 ? 1 : 0;
+  EXPECT_EQ(faces.size(), 2u);
   EXPECT_EQ(onFaces, 1);
   EXPECT_EQ(onShells, 0);
   std::unique_ptr<kaxShape> sh(lc.MakeShape());
@@ -348,9 +352,7 @@ TEST_F(ImportTest, EveryFaceOfASetAnswersItsMaterialAfterTheEntryPointsRead) {
   ASSERT_NE(m, nullptr);
   brPropOp *op = brPropOp::Cur();
   std::vector<brFace *> grid, pair;
-  for (brShell *s = m->TopShl(); s; s = s->NextShl())
-    for (brFace *f = s->TopFc(); f; f = f->NextFc())
-      if (f->FcSf()) (op->GetEnvIdx(f, nullptr) == -1 ? grid : pair).push_back(f);
+  for (brFace *f : SurfacedFaces(m)) (op->GetEnvIdx(f, nullptr) == -1 ? grid : pair).push_back(f);
   ASSERT_EQ(grid.size(), 4u);
   ASSERT_EQ(pair.size(), 2u);
   int red = op->GetMtlIdx(grid[0]), blue = op->GetMtlIdx(pair[0]);
