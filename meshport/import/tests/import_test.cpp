@@ -128,6 +128,8 @@ protected:
     return a;
   }
   static unsigned Triangles(kaxShape const &sh) { return sh.DrawObjects().GetLength(); }
+  // The model the entry points' read leaves, or null when the read fails.
+  static brModel *ReadModel(LoadContext &lc) { return lc.ReadVRML() ? lc.Model() : nullptr; }
 
   HeadlessKernel kernel;
 };
@@ -304,8 +306,7 @@ TEST_F(ImportTest, MaterialGoesOnTheFacesOnTheEntryPointsRead) {
                                             " Shape { geometry IndexedFaceSet { coord Coordinate { point [2 0 0, "
                                             "3 0 0, 3 1 0] } coordIndex [0 1 2] } } ] }");
   LoadContext lc(&kernel, StrPtr(path.c_str()), XVL_DIV_Info{4, 1, 0.0});
-  ASSERT_TRUE(lc.ReadVRML());
-  brModel *m = lc.Model();
+  brModel *m = ReadModel(lc);
   ASSERT_NE(m, nullptr);
   brPropOp *op = brPropOp::Cur();
   int onShells = 0, onFaces = 0;
@@ -347,8 +348,7 @@ TEST_F(ImportTest, EveryFaceOfASetAnswersItsMaterialAfterTheEntryPointsRead) {
       " Shape { appearance Appearance { material Material { diffuseColor 0 0 1 } } geometry IndexedFaceSet {"
       " coord Coordinate { point [5 0 0, 6 0 0, 6 1 0, 5 1 0] } coordIndex [0 1 2 -1 0 2 3] } }");
   LoadContext lc(&kernel, StrPtr(path.c_str()), XVL_DIV_Info{4, 1, 0.0});
-  ASSERT_TRUE(lc.ReadVRML());
-  brModel *m = lc.Model();
+  brModel *m = ReadModel(lc);
   ASSERT_NE(m, nullptr);
   brPropOp *op = brPropOp::Cur();
   std::vector<brFace *> grid, pair;
@@ -401,8 +401,7 @@ TEST_F(ImportTest, MaterialPriorityOfTheModelChoosesEachFacesMaterial) {
   for (Row const &r : rows) {
     SCOPED_TRACE(r.priority ? r.priority : "(none)");
     LoadContext lc(&kernel, StrPtr(path.c_str()), div);
-    ASSERT_TRUE(lc.ReadVRML());
-    brModel *m = lc.Model();
+    brModel *m = ReadModel(lc);
     ASSERT_NE(m, nullptr);
     brPropOp *op = brPropOp::Cur();
     // The records by their diffuse colour.
