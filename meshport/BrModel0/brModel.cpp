@@ -12,6 +12,7 @@
 #include "brAtValue.h"
 #include "brError.h"
 #include "brGeomElem.h"
+#include "brTmpMark.h"
 #include "brTopo.h"
 
 namespace {
@@ -342,6 +343,9 @@ int brModel::Check() const {
 // a component holds more than one group or a group is its own child.
 int brModel::ChkGrpCycle() const {
   if (!m_grp) return 0;
+  // The groups are numbered under a temporary name, as every marking walk of the kernel takes
+  // one: the world's serial moves on, so later temporary names follow it.
+  brNewTmpTag("G%");
   std::unordered_map<brGroup const *, int> num, low;
   std::unordered_map<brGroup const *, bool> onStack;
   std::vector<brGroup const *> comp;

@@ -116,7 +116,10 @@ TEST_F(GroupTest, CyclesAreFound) {
   brGroup *a = NewGroup(model), *b = NewGroup(model), *c = NewGroup(model);
   brTpBuild::AddGrp(a, b);
   brTpBuild::AddGrp(b, c);
+  // Each test takes one temporary name of the world, as a marking walk does.
+  int serial = world->TmpSerial();
   EXPECT_EQ(model->ChkGrpCycle(), 0);
+  EXPECT_EQ(world->TmpSerial(), serial + 1);
   brTpBuild::AddGrp(c, a);
   EXPECT_EQ(model->ChkGrpCycle(), -1);
   EXPECT_THROW(model->Check(), brErrDestroyed);
