@@ -19,7 +19,6 @@ constexpr char kSrc[] = "brOpData";
 constexpr int kLineNoBuf = 120;     // an encoder buffer
 constexpr int kLineNoRec = 130;     // a record from the heap
 constexpr int kLineShift = 140;     // a shifted number past the int range
-constexpr int kLineLength = 150;    // a stored name length below 1
 constexpr int kLineNoAttr = 160;    // an attribute name that the world does not know
 
 // 32 pools of 4 to 128 bytes, 128 slots per chunk.
@@ -293,8 +292,8 @@ brPtr<brAtData> brOpData::DecAttrHead(brIO::Reader &r, int &id, int &type, brArr
   if (type & 0x10000) {
     type &= ~0x10000;
     int n = 0;
-    if (!GetMid(r, brStrInt, 1, &n)) return brPtr<brAtData>();
-    if (n < 1) throw brErrInvFormat(kSrc, kLineLength);
+    // A length below 1 names no characters that could be read: the head is unreadable.
+    if (!GetMid(r, brStrInt, 1, &n) || n < 1) return brPtr<brAtData>();
     if (r.text) ++r.pos;  // the tab in front of the characters
     if (n >= r.Left()) return brPtr<brAtData>();  // checked before anything is allocated
     name = brArray<char>(n + 1);

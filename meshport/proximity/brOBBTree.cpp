@@ -428,8 +428,9 @@ brOBBFaceSet::brOBBFaceSet(brArray<brFace *> const &faces, brMatrix const &m, in
   for (int i = 0; i < faces.Size(); i++)
     if (faces[i] && faces[i]->FcSf()) used.Insert(faces[i], used.Size());
   if (used.Size() == 0) throw brErrInvFace(kSrc, kLineNoFace);
-  // Only the swept-sphere kind has volumes here.
-  if (kind != 4) throw brErrInvParam(kSrc, kLineType);
+  // Types 3 and 4 are the tree types a set is asked for; either way its volumes are swept-sphere
+  // rectangles, and the set answers the type it was given.
+  if (kind != 3 && kind != 4) throw brErrInvParam(kSrc, kLineType);
   double eps = brGeomEps::Dist();
 
   brBVExtent ext;

@@ -313,12 +313,16 @@ void brBasic0::WriteMdlFile(brModel *m, brArray<brShell *> const *shells, char c
 }
 
 void brBasic0::WriteMdl(brModel *m, char const *path, int text, int order, int withHistory) {
+  // The copy and the codec the writer uses are the current world's.
+  if (m && m->MdlWld() != brCurWorld) throw brErrInvModel(kSrc, 205);
   WriteMdlFile(m, nullptr, path, text, order, withHistory);
 }
 
 void brBasic0::WriteMdlList(brArray<brShell *> const &shells, char const *path, int text,
                             int order) {
   if (shells.Size() < 1 || !shells[0]) throw brErrInvBasic(kSrc, 210);
+  for (int i = 1; i < shells.Size(); i++)
+    if (!shells[i] || shells[i]->ShlMdl() != shells[0]->ShlMdl()) throw brErrInvModel(kSrc, 211);
   WriteMdlFile(shells[0]->ShlMdl(), &shells, path, text, order, 0);
 }
 

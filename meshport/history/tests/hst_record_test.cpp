@@ -374,15 +374,19 @@ TEST_F(RecordTest, DamagedAttributeHeads) {
     return r ? used : -100 + used;
   };
   EXPECT_EQ(read(good), static_cast<int>(good.size()));
-  for (int len : {0x7fffffff, 1000, 25}) {
+  // A stored length past the end, or below 1 (no characters that could be read): nothing.
+  for (int len : {0x7fffffff, 1000, 25, 0, -5}) {
     std::string b = good;
     std::memcpy(&b[16], &len, 4);
-    EXPECT_EQ(read(b), -100) << len;  // cannot be read completely: nothing
+    EXPECT_EQ(read(b), -100) << len;
   }
-  std::string neg = good;
-  int m = -5;
-  std::memcpy(&neg[16], &m, 4);
-  EXPECT_THROW(read(neg), brErrInvFormat);
+  for (char const *t : {"SETAT  \t3\t65574\t0\tF#abcdefghijklmnopqr\n\t1\t7\n",
+                        "SETAT  \t3\t65574\t-5\tF#abcdefghijklmnopqr\n\t1\t7\n"}) {
+    int used = 7;
+    brPtr<brOpData> r(New<brOpSETAT>()->Decode(2, 1, 0, t, static_cast<int>(std::strlen(t)), &used));
+    EXPECT_FALSE(r) << t;
+    EXPECT_EQ(used, 0) << t;
+  }
   // Cut short anywhere: refused, as nothing or (where the value's own count says more than
   // is there) as damage.
   for (std::size_t cut = 0; cut < good.size(); ++cut) {

@@ -17,6 +17,7 @@
 #include "brMatrix.h"
 #include "brRSSTree.h"
 #include "brSfLib.h"
+#include "kaxErrorSite.h"
 #include "prox_kernel.h"
 #include "prox_reference.h"
 
@@ -374,7 +375,16 @@ TEST_F(FaceSetTreeTest, FaceSetRefusalsAndThePolygonSizeRestored) {
   // Faces without surfaces are ignored; none left is refused.
   EXPECT_THROW(brOBBFaceSet(Faces(bare), none, 0, 0, 0.01, 4), brErrInvFace);
   EXPECT_EQ(lib->GetPlgnSize(), 0.75);
-  EXPECT_THROW(brOBBFaceSet(Faces(torus), none, 0, 0, 0.01, 2), brErrInvParam);
+  // Types other than 3 and 4 are refused; a set of type 3 answers its type and builds a tree.
+  for (int type : {2, 5, 0})
+    EXPECT_EQ(ErrorSite<brErrInvParam>([&] { brOBBFaceSet(Faces(torus), none, 0, 0, 0.01, type); }), "brOBBTree:321")
+        << type;
+  {
+    brOBBFaceSet *three = new brOBBFaceSet(Faces(torus), none, 0, 0, 0.01, 3);
+    EXPECT_EQ(three->Kind(), 3);
+    EXPECT_GE(three->tris.Size(), 6 * 4 * 2);
+    brBVTree t3(three, nullptr);
+  }
 
   // Sliver triangles of no area: no triangle for the set, which is refused.
   std::vector<brVector> pts = {brVector(0, 0, 0), brVector(1, 0, 0), brVector(0.5, 1e-8, 0),

@@ -246,8 +246,8 @@ TEST_F(FileTest, FailedSaveLeavesTheEarlierFileWhole) {
   rmdir(p.c_str());
   bas->WriteMdl(m, p.c_str(), 1, 1, 0);
   EXPECT_EQ(Slurp(p).substr(0, 29), "Brevane Solid Data File: TOP;");
-  // A write refused once the new file is open (a shell of another model in the list) takes
-  // that file away again and leaves the target alone.
+  // The raw writers refuse a list with a shell of another model, and a model of another world,
+  // before anything is opened.
   brModel *other = bas->NewMdl(0);
   bas->SetCurMdl(other);
   brHalf *lone = eu->MVFSS(0, nullptr, nullptr);
@@ -255,10 +255,22 @@ TEST_F(FileTest, FailedSaveLeavesTheEarlierFileWhole) {
   brArray<brShell *> mixed;
   mixed.Insert(v[0]->VxShl(), -1);
   mixed.Insert(lone->HfVx()->VxShl(), -1);
-  EXPECT_THROW(bas->WriteMdlList(mixed, p.c_str(), 0, 1), brError);
+  EXPECT_EQ(ErrorSite<brErrInvModel>([&] { bas->WriteMdlList(mixed, p.c_str(), 0, 1); }), "brBasic0File:211");
+  ASSERT_EQ(brWorld::Open(nullptr), 0);
+  EXPECT_EQ(ErrorSite<brErrInvModel>([&] { bas->WriteMdl(m, p.c_str(), 0, 1, 0); }), "brBasic0File:205");
+  brWorld::Close();
+  brWorld::Open(w);  // current again; its count goes back down at once
+  brWorld::Close();
+  ASSERT_EQ(brCurWorld, w);
   EXPECT_EQ(Slurp(p).substr(0, 29), "Brevane Solid Data File: TOP;");
   EXPECT_EQ(NewFilesLeft(), 0);
   bas->DelMdl(other);
+  // A write refused once the new file is open (a registered name that the text form cannot
+  // carry) takes that file away again and leaves the target alone.
+  w->RegAttr(brPtr<brAtData>(new brAtInt(" #Blank")));
+  EXPECT_THROW(bas->WriteMdl(m, p.c_str(), 1, 1, 0), brError);
+  EXPECT_EQ(Slurp(p).substr(0, 29), "Brevane Solid Data File: TOP;");
+  EXPECT_EQ(NewFilesLeft(), 0);
   // The write leaves no working copy, current model or byte order behind.
   int models = 0;
   for (brModel *x = w->TopMdl(); x; x = x->NextMdl()) models++;
