@@ -699,9 +699,12 @@ brCurve brCurve::Split(double t0, double t1, int *count, brCurve *before, brCurv
   }
   double tol = CvTol();
   brSfData *base = BaseSf();
-  if (before) *before = b ? brCurve(b, base, tol) : brCurve();
-  if (after) *after = a ? brCurve(a, base, tol) : brCurve();
-  return brCurve(mid, base, tol);
+  // Every piece is owned by a curve before any is handed out: a registered before or after
+  // curve refuses the assignment, and the pieces go with these curves.
+  brCurve main(mid, base, tol), pb = b ? brCurve(b, base, tol) : brCurve(), pa = a ? brCurve(a, base, tol) : brCurve();
+  if (before) *before = pb;
+  if (after) *after = pa;
+  return main;
 }
 
 brCurve brCurve::ProjPlane(brVector const &p, brVector const &n) const {

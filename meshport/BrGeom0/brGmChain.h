@@ -54,10 +54,12 @@ struct brGmChain {
   static E InsDep(E const &self, E const *q1, E const *q2, double tol, int pos, char const *src, int line) {
     E r;
     r.CopyFrom(self);
-    if (r.InPrm()) return r;
-    if (tol >= 0.0 && r.m_data) r.m_tol = AtLeastMdlTol(tol);
+    // A parameter-space copy has an empty chain: only position 0 lies within it, and nothing
+    // is inserted there (its dependents would have no 3-D owner).
     E *at = At(&r, pos);
     if (!at) throw brErrInvNumber(src, line);
+    if (r.InPrm()) return r;
+    if (tol >= 0.0 && r.m_data) r.m_tol = AtLeastMdlTol(tol);
     // q2 first, then q1 in front of it, so that the chain reads q1, q2 there.
     for (E const *q : {q2, q1}) {
       if (!q || !q->InPrm()) continue;  // only parameter-space elements depend

@@ -149,8 +149,8 @@ int brPropData::Decode(brBool text, char const *buf, int size) {
     if (in.Text() && in.Left() > 0 && *in.Here() == '\t') in.Skip();
     in.Chars(an, m);
     if (!in.ok) return 0;
-    if (an[m - 1] != '\0' || std::strlen(an) != static_cast<std::size_t>(m - 1))
-      throw brErrInvFormat(brPropIO::kSrc, brPropIO::kLineText);
+    // The name ends at its first NUL; only one without any would be read past its end.
+    if (an[m - 1] != '\0') throw brErrInvFormat(brPropIO::kSrc, brPropIO::kLineText);
     brPtr<brAtData> proto = Prototype(code, an);
     brPtr<brAtData> a = in.Value(*proto);
     if (!a) return 0;

@@ -5,6 +5,8 @@
 
 #include "brAtValue.h"
 #include "brGeomElem.h"
+#include "kaxErrorSite.h"
+#include "../../BrModel0/brElemPools.h"
 
 class CurveTest : public ModelTest {};
 
@@ -85,6 +87,12 @@ TEST_F(CurveTest, TransformsOfTemporaryCurvesOnly) {
   EXPECT_THROW(reg->Move(brVector(1, 0, 0)), brErrPermElem);
   EXPECT_THROW(reg->SetLine(brVector(), brVector(1, 0, 0), 0.0), brErrPermElem);
   EXPECT_THROW(*reg = a, brErrPermElem);
+  // A registered piece refuses the split, and the pieces already cut are given back.
+  brMemPool const *lines = brElemSizePool(sizeof(brCvLine));
+  int live = lines->Live;
+  EXPECT_EQ(ErrorSite<brErrPermElem>([&] { a.Split(0.25, 0.5, nullptr, reg, &after); }), "brCurve:686");
+  EXPECT_EQ(ErrorSite<brErrPermElem>([&] { a.Split(0.25, 0.5, nullptr, &before, reg); }), "brCurve:686");
+  EXPECT_EQ(lines->Live, live);
   EXPECT_EQ(reg->Check(), 0);
 }
 

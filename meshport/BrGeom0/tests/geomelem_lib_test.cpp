@@ -578,6 +578,11 @@ TEST_F(LibTest, DependentPointsFormAChainOwnedByTheirPoint) {
   EXPECT_EQ(us, (std::vector<double>{0.3, 0.1, 0.2}));
   EXPECT_EQ(ErrorSite<brErrInvNumber>([&] { two.InsDep(c, -1.0, 3); }), "brPoint:707");
   EXPECT_EQ(ErrorSite<brErrInvNumber>([&] { two.InsDep(a, c, -1.0, 3); }), "brPoint:743");
+  // A parameter-space point has no chain of its own: position 1 already lies beyond it, and
+  // at position 0 its copy takes no dependent.
+  EXPECT_EQ(ErrorSite<brErrInvNumber>([&] { a.InsDep(b, -1.0, 1); }), "brPoint:707");
+  EXPECT_EQ(ErrorSite<brErrInvNumber>([&] { a.InsDep(b, c, -1.0, 1); }), "brPoint:743");
+  EXPECT_EQ(a.InsDep(b, -1.0, 0).TopDep(), nullptr);
   brPoint pair = one.InsDep(b, c, -1.0, 1);
   us.clear();
   for (brPoint *d = pair.TopDep(); d; d = d->TopDep()) us.push_back(d->U());

@@ -231,6 +231,16 @@ TEST_F(PropTest, AttributeRidesOnTheRecordAndRegistersItsName) {
   brMaterial r2;
   EXPECT_THROW(Dec(r2, 1, unknown + "\n"), brError);
 
+  // A stored attribute name holding a NUL before its last byte is the text before it.
+  for (brBool text : {0, 1}) {
+    std::string inner = Enc(m, text);
+    inner[inner.find("_+Stored") + 4] = '\0';
+    brMaterial r3;
+    ASSERT_GT(Dec(r3, text, inner + "\n"), 0) << text;
+    EXPECT_STREQ(r3.PropAttr()->AtName(), "_+St");
+    EXPECT_EQ(*static_cast<int const *>(r3.PropAttr()->AtData()), 42);
+  }
+
   // Copies share the attribute, which outlives the first record.
   auto first = std::make_shared<brMaterial>(back);
   brMaterial second(*first);
