@@ -580,6 +580,43 @@ TEST_F(CleanTest, KillShortEdgesCollapsesEdgesWithinTheTolerance) {
   }
 }
 
+// Every edge found short at the start goes, each through the curve exchange first (its hooks
+// called and journalled even where the curve is already automatic): a chain of three edges
+// 0.6e-3 long on the side of a square, tol 1e-3, whose ends move to midpoints one collapse after
+// another, so that the last edge has grown beyond tol when its turn comes.
+TEST_F(CleanTest, KillShortEdgesTakesEveryEdgeFoundShort) {
+  static int pre = 0, post = 0;
+  class CurveHooks : public brAtInt {
+  public:
+    explicit CurveHooks(char const *n) : brAtInt(n) {}
+    brAtClass AtClass() const override { return -1; }
+    brAtData *Instance() const override { return new CurveHooks(AtName()); }
+    void PreChgCvData2(brEdge *) override { pre++; }
+    void PostChgCvData2(brEdge *) override { post++; }
+  };
+  w->RegAttr(brPtr<brAtData>(new CurveHooks("S@CvHooks")));
+  brShell *s = Build({{0, 0, 0}, {0.6e-3, 0, 0}, {1.2e-3, 0, 0}, {1.8e-3, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                     {0, 1, 2, 3, 4, 5, 6, -1});
+  ASSERT_NE(s, nullptr);
+  // The operators call the hooks only while some part of the shell holds an attribute.
+  s->SetAttr(brPtr<brAtData>(new brAtInt("S!Gate")), 1);
+  Counts before = Count();
+  pre = post = 0;
+  brArray<brShell *> r = ss->KillShortEdges(s, 1e-3, 0);
+  ASSERT_EQ(r.Size(), 1);
+  Counts n = Count();
+  EXPECT_EQ(n.verts, before.verts - 3);
+  EXPECT_EQ(n.edges, before.edges - 3);
+  EXPECT_EQ(pre, 3);
+  EXPECT_EQ(post, 3);
+  int nearOrigin = 0;
+  for (brVertex *v = r[0]->TopVx(); v; v = v->NextVx())
+    if (Pos(v).X() < 0.5 && Pos(v).Y() == 0) nearOrigin++;
+  EXPECT_EQ(nearOrigin, 1);
+  EXPECT_EQ(r[0]->Check(), 0);
+  EXPECT_EQ(Invariants(), "");
+}
+
 // In a Gregory set, a curved face beside a short edge first takes its automatic patch as a
 // surface of its own, before the edge's ends move: a bicubic composite over 0..1 both ways whose
 // inner points are the means of the patch's twin pairs. Its sides are those of the patch, and
