@@ -72,6 +72,11 @@ bool Fit(brShell *s, Misfit misfit, Region region, double *maxMis, double *meanM
 
 brArray<brSfSet *> brAdvOp1::Simplify(brArray<brSfSet *> &result, brSfSet *ss, int kind, double tol) {
   if (kind < 2) return brAdvOp0::Simplify(result, ss, kind, tol);
+  // Kinds above the last have no work: the set comes back as given, whatever it is.
+  if (kind > 8) {
+    result = brArray<brSfSet *>(&ss, 1);
+    return result;
+  }
   double dt = Eps()->DistTol();
   if (std::isnan(tol) || tol < dt) tol = dt;
   brShell *s = ss && ss->ElID() > 0 ? ss->SsShl() : nullptr;
@@ -85,11 +90,7 @@ brArray<brSfSet *> brAdvOp1::Simplify(brArray<brSfSet *> &result, brSfSet *ss, i
     case 6: shells = ApxShellEach(s, tol); break;
     case 7: shells = ApxShellMerge(s, tol); break;
     case 8: shells = ApxShellSplit(s, tol); break;
-    default: {
-      std::vector<brSfSet *> one{ss};
-      result = ToArr(one);
-      return result;
-    }
+    default: break;
   }
   std::vector<brSfSet *> out;
   for (int i = 0; i < shells.Size(); i++) out.push_back(shells[i] ? shells[i]->ShlSs() : nullptr);

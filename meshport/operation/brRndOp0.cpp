@@ -404,18 +404,20 @@ brArray<brShell *> brSsOp0::KillShortEdges(brShell *s, double tol, int openingsO
   std::vector<int> eds;
   for (brEdge *e = s->TopEd(); e; e = e->NextEd())
     if (IsPointEdge(e, tol)) eds.push_back(e->ElID());
+  // Every edge collected goes, also one that the collapses before it have stretched beyond
+  // tol (a chain of short edges whose ends move to midpoints one after another).
   for (int eid : eds) {
     brEdge *e = m->FindEd(eid);
-    if (!e || !IsPointEdge(e, tol)) continue;
+    if (!e) continue;
     brHalf *G = e->LfHf(), *H = e->RtHf();
     brVertex *A = G->HfVx(), *B = H->HfVx();
     if (openingsOnly && !OpenInUmbrella(A) && !OpenInUmbrella(B)) continue;
     if (T == 2)
       for (brHalf *side : {G, H}) FreezeSurface(side->HfLp()->LpFc());
-    if (e->EdCv() && !e->EdCv()->TstAuto() && e->EdCv()->CvData()) {
-      brCurve empty;
-      eu->ChgCvData(e, &empty);
-    }
+    // Also an edge whose curve is already empty or automatic: the exchange is journalled and
+    // its hooks are called.
+    brCurve empty;
+    eu->ChgCvData(e, &empty);
     if (G->NextHf() == H || H->NextHf() == G) {
       KillEdgeChecked(G, H, nullptr, nullptr);
       continue;

@@ -272,9 +272,11 @@ brArray<brShell *> brSsOp0::JoinEdges(brShell *s, double tol) {
     brVector foot;
     if (!cand.Project(Pos(v), &foot, &prm, &dist, 1, -1.0, 0, 0.5) || dist > tol) continue;
     brVertex *w1 = hm->HfVx(), *w2 = t->NextHf()->HfVx();
+    // Both edges take an empty curve through the exchange, straight ones too, so that every
+    // exchange is journalled and its hooks are called.
     brCurve none;
-    if (!Straight(hm->HfEd()->EdCv())) eu->ChgCvData(hm->HfEd(), &none);
-    if (!Straight(t->HfEd()->EdCv())) eu->ChgCvData(t->HfEd(), &none);
+    eu->ChgCvData(hm->HfEd(), &none);
+    eu->ChgCvData(t->HfEd(), &none);
     eu->KVE(h, nullptr);
     if (!Straight(cand))
       if (brHalf *r = HalfBetween(w1, w2)) SetEdgeCurve(r, cand);

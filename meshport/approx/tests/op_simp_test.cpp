@@ -68,6 +68,17 @@ TEST_F(SimpTest, LevelZeroModesAndPassThrough) {
   }
   EXPECT_EQ(Count().verts, 8);
   EXPECT_THROW(ss->Simplify(r, nullptr, 0, 0.0), brErrInvSfSet);
+  // A kind above the last does nothing, so it reads nothing of the set either: a null set, or
+  // one of a model that is not current, comes back as it is.
+  brModel *mine = m, *other = bas->NewMdl(0);
+  bas->SetCurMdl(other);
+  for (brSfSet *given : {static_cast<brSfSet *>(nullptr), set}) {
+    r = ss->Simplify(r, given, 9, 0.0);
+    ASSERT_EQ(r.Size(), 1);
+    EXPECT_EQ(r[0], given);
+  }
+  bas->SetCurMdl(mine);
+  EXPECT_EQ(ErrorSite<brErrInvSfSet>([&] { ss->Simplify(r, nullptr, 3, 0.0); }), "brSsOp1Simp:10");
 }
 
 TEST_F(SimpTest, CurveSequenceCleanUp) {

@@ -8,6 +8,17 @@
 
 namespace {
 
+// Counts the curve exchanges of edges through their hooks.
+class CurveHooks : public brAtInt {
+public:
+  static inline int pre = 0, post = 0;
+  explicit CurveHooks(char const *n) : brAtInt(n) {}
+  brAtClass AtClass() const override { return -1; }
+  brAtData *Instance() const override { return new CurveHooks(AtName()); }
+  void PreChgCvData2(brEdge *) override { pre++; }
+  void PostChgCvData2(brEdge *) override { post++; }
+};
+
 class CleanTest : public OpTest {
 protected:
   static brVector Pos(brVertex const *v) { return v->VxPt()->PosPrm(); }
@@ -218,20 +229,23 @@ TEST_F(CleanTest, JoinEdgesRemovesOnlyVerticesBetweenCollinearEdges) {
   // A closed cube whose edge from corner 0 to corner 1 is split at a ninth corner, shared by the
   // bottom and the front face: a vertex of two edges inside the shell. A polygon set keeps it
   // unless its two edges are one line; a control mesh also lets it go when it lies within the
-  // tolerance of the line between the far ends. Faces of two materials keep it in any case.
+  // tolerance of the line between the far ends; both its edges then take an empty curve
+  // through the curve exchange before they become one (exchanges: the hooks' count, straight
+  // curves included). Faces of two materials keep it in any case.
   struct Case {
     char const *name;
     double dent;  // how far the ninth corner leaves the edge's line
     int type;
     double tol;
     bool materials;
-    int verts;
+    int verts, exchanges;
   };
-  for (Case c : {Case{"collinear", 0.0, 0, 1e-6, false, 8}, Case{"bent", 0.2, 0, 1e-6, false, 9},
-                 Case{"bent within the tolerance, polygon set", 0.05, 0, 0.1, false, 9},
-                 Case{"bent within the tolerance, control mesh", 0.05, 1, 0.1, false, 8},
-                 Case{"bent beyond the tolerance, control mesh", 0.2, 1, 0.1, false, 9},
-                 Case{"collinear, two materials", 0.0, 0, 1e-6, true, 9}}) {
+  w->RegAttr(brPtr<brAtData>(new CurveHooks("S@CvHooks")));
+  for (Case c : {Case{"collinear", 0.0, 0, 1e-6, false, 8, 0}, Case{"bent", 0.2, 0, 1e-6, false, 9, 0},
+                 Case{"bent within the tolerance, polygon set", 0.05, 0, 0.1, false, 9, 0},
+                 Case{"bent within the tolerance, control mesh", 0.05, 1, 0.1, false, 8, 2},
+                 Case{"bent beyond the tolerance, control mesh", 0.2, 1, 0.1, false, 9, 0},
+                 Case{"collinear, two materials", 0.0, 0, 1e-6, true, 9, 0}}) {
     SCOPED_TRACE(c.name);
     m = bas->NewMdl(0);
     bas->SetCurMdl(m);
@@ -254,8 +268,13 @@ TEST_F(CleanTest, JoinEdgesRemovesOnlyVerticesBetweenCollinearEdges) {
         f->SetAttr(keep, 1);
       }
     }
+    // The operators call the hooks only while some part of the shell holds an attribute.
+    s->SetAttr(brPtr<brAtData>(new brAtInt("S!Gate")), 1);
+    CurveHooks::pre = CurveHooks::post = 0;
     brArray<brShell *> r = ss->JoinEdges(s, c.tol);
     ASSERT_EQ(r.Size(), 1);
+    EXPECT_EQ(CurveHooks::pre, c.exchanges);
+    EXPECT_EQ(CurveHooks::post, c.exchanges);
     Counts n = Count();
     EXPECT_EQ(n.verts, c.verts);
     EXPECT_EQ(n.edges, c.verts + 4);
@@ -578,6 +597,35 @@ TEST_F(CleanTest, KillShortEdgesCollapsesEdgesWithinTheTolerance) {
     EXPECT_EQ(r[0]->Check(), 0);
     EXPECT_EQ(Invariants(), "");
   }
+}
+
+// Every edge found short at the start goes, each through the curve exchange first (its hooks
+// called and journalled even where the curve is already automatic): a chain of three edges
+// 0.6e-3 long on the side of a square, tol 1e-3, whose ends move to midpoints one collapse after
+// another, so that the last edge has grown beyond tol when its turn comes.
+TEST_F(CleanTest, KillShortEdgesTakesEveryEdgeFoundShort) {
+  int &pre = CurveHooks::pre, &post = CurveHooks::post;
+  w->RegAttr(brPtr<brAtData>(new CurveHooks("S@CvHooks")));
+  brShell *s = Build({{0, 0, 0}, {0.6e-3, 0, 0}, {1.2e-3, 0, 0}, {1.8e-3, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                     {0, 1, 2, 3, 4, 5, 6, -1});
+  ASSERT_NE(s, nullptr);
+  // The operators call the hooks only while some part of the shell holds an attribute.
+  s->SetAttr(brPtr<brAtData>(new brAtInt("S!Gate")), 1);
+  Counts before = Count();
+  pre = post = 0;
+  brArray<brShell *> r = ss->KillShortEdges(s, 1e-3, 0);
+  ASSERT_EQ(r.Size(), 1);
+  Counts n = Count();
+  EXPECT_EQ(n.verts, before.verts - 3);
+  EXPECT_EQ(n.edges, before.edges - 3);
+  EXPECT_EQ(pre, 3);
+  EXPECT_EQ(post, 3);
+  int nearOrigin = 0;
+  for (brVertex *v = r[0]->TopVx(); v; v = v->NextVx())
+    if (Pos(v).X() < 0.5 && Pos(v).Y() == 0) nearOrigin++;
+  EXPECT_EQ(nearOrigin, 1);
+  EXPECT_EQ(r[0]->Check(), 0);
+  EXPECT_EQ(Invariants(), "");
 }
 
 // In a Gregory set, a curved face beside a short edge first takes its automatic patch as a
