@@ -9,7 +9,9 @@ kaxBoxEvent::kaxBoxEvent(unsigned int operation, bool pre, kaxSimpleBox *box, ka
     : kaxEvent(nullptr, static_cast<int>(GetTickCount()), to, from), m_box(box), m_target(target), m_param(param),
       m_pre(pre), m_child(true)
 {
-    m_type = static_cast<int>((operation & 0xFFFFu) | BOX);
+    // The operation's own bits stay in the word: one beyond 16 bits makes an event of no known type
+    // rather than passing for a smaller operation.
+    m_type = static_cast<int>(operation | BOX);
     if (box && box->RefKernel())
         m_window = box->RefKernel()->RefCurrentWindow();
 }

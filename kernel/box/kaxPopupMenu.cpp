@@ -200,7 +200,8 @@ bool kaxPopupMenu::Popup(int x, int y)
     HWND hwnd = static_cast<HWND>(m_window->RefWindowHandle());
     POINT at{x, y};
     ClientToScreen(hwnd, &at);
-    if (!m_menu || g_tracking.active || !create_menu())
+    // A popup asked for while another is tracked fills its own menu like any other before it is refused.
+    if (!m_menu || !create_menu() || g_tracking.active)
         return false;
     g_tracking.active = true;
     g_tracking.lastItem = -1;

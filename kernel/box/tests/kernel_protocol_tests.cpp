@@ -263,6 +263,10 @@ TEST(Events, BoxEventParameterIsReadPerOperation)
     EXPECT_TRUE(connect.IsPostHook());
     kaxBoxEvent slot(KAX_OP_SLOT_VALUE, false, nullptr, nullptr, &value, nullptr, nullptr);
     EXPECT_EQ(slot.RefSlotValue(), &value);
+    // An operation number wider than 16 bits is not cut down to a box event of a smaller one.
+    kaxBoxEvent wide(0x20000u | KAX_OP_COPIED, true, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(wide.GetType(), 0x70000);
+    EXPECT_EQ(wide.GetOperationType(), static_cast<unsigned>(KAX_OP_COPIED));
 }
 
 TEST(OperationRecords, IdentifiersFollowTheTable)

@@ -336,6 +336,49 @@ TEST_F(RealWindow, ARightReleaseShowsThePopupAndTheChoiceReachesItsHandler)
 
 namespace {
 
+// While one menu is tracked, a second one asked to pop is refused; its own items are made first,
+// as for any popup, so the refusal comes from the tracked menu alone.
+struct NestedPopup {
+    kaxWindow *window = nullptr;
+    int result = -1;
+    int items = -1;
+} g_nested;
+
+void CALLBACK PopAnotherWhileTracked(HWND hwnd, UINT msg, UINT_PTR id, DWORD time)
+{
+    wxMenu *top = kaxui::trackedMenu();
+    if (!top || !gtk_widget_get_mapped(top->m_menu))
+        return;
+    kaxPopupMenu other(g_nested.window);
+    other.Append(StrPtr("A"), 41, g_menuHandler);
+    other.Append(StrPtr("B"), 42, g_menuHandler, nullptr, true, false, false);
+    other.Append(StrPtr("C"), 43, g_menuHandler);
+    g_nested.result = other.Popup(5, 5);
+    g_nested.items = GetMenuItemCount(static_cast<HMENU>(other.RefPopupMenu()));
+    ChooseFromMenu(hwnd, msg, id, time);
+}
+
+} // namespace
+
+TEST_F(RealWindow, APopupWhileAnotherIsTrackedIsRefusedAfterItsItemsAreMade)
+{
+    MenuHandler handler;
+    g_menuHandler = &handler;
+    g_nested = NestedPopup{window};
+    kernel->SetAppPopupFunc(&AddEntries);
+    g_choose = "Front";
+    SetTimer(view, 901, 50, &PopAnotherWhileTracked);
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, 10, 10);
+    Send(WM_RBUTTONUP, 0, 10, 10);
+    EXPECT_EQ(g_nested.result, 0);
+    EXPECT_EQ(g_nested.items, 2); // A and C; B is left out
+    ASSERT_EQ(handler.chosen.size(), 1u);
+    EXPECT_EQ(handler.chosen[0], 11u);
+    g_menuHandler = nullptr;
+}
+
+namespace {
+
 // Entries that are left out leave gaps in the item ids, and an entry of a submenu is found in its
 // own menu although the outer menu has an entry at the same place.
 void AddNestedEntries(kaxPopupMenu &menu, int, int, bool &proceed)
