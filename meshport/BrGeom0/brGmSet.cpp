@@ -289,21 +289,30 @@ void brGmBuild::KillSurface(brFace *f) {
 }
 
 bool brGmBuild::IsLoose(brModel *m, brElem *e) {
-  if (!m || !e || e->PrMdl() != m) return false;
+  if (!m || !e) return false;
+  bool held;
   switch (e->ElType()) {
   case EL_POINT:
-    return !static_cast<brPoint *>(e)->IsAttached();
+    held = static_cast<brPoint *>(e)->IsAttached();
+    break;
   case EL_CURVE:
-    return !static_cast<brCurve *>(e)->IsAttached();
+    held = static_cast<brCurve *>(e)->IsAttached();
+    break;
   case EL_SURFACE:
-    return !static_cast<brSurface *>(e)->IsAttached();
+    held = static_cast<brSurface *>(e)->IsAttached();
+    break;
   case EL_SFSET:
-    return !static_cast<brSfSet *>(e)->SsShl();
+    held = static_cast<brSfSet *>(e)->SsShl() != nullptr;
+    break;
   case EL_CVSEQ:
-    return !static_cast<brCvSeq *>(e)->CsShl();
+    held = static_cast<brCvSeq *>(e)->CsShl() != nullptr;
+    break;
   default:
     return false;
   }
+  // The model last: finding the model of a held element reads its holder, and a model's
+  // take-down asks this of every geometry element it registered.
+  return !held && e->PrMdl() == m;
 }
 
 void brGmBuild::KillLoose(brModel *m, brElem *e) {

@@ -41,12 +41,20 @@ void Bands(double *tol1, double *tol2) {
   *tol2 = std::min(1000000.0 * tp, 0.01);
 }
 
+// The other half-edge of h's edge (null without an edge), read here without a call: the fan
+// walks ask for it at every step.
+brHalf *Mate(brHalf const *h) {
+  brEdge *e = h->HfEd();
+  if (!e) return nullptr;
+  return e->LfHf() == h ? e->RtHf() : e->LfHf();
+}
+
 // The outgoing half-edges of a vertex, bounded so that a damaged fan cannot circle for ever.
 template <class Fn> void EachOut(brVertex const *v, Fn fn) {
   brHalf *h0 = v->VxHf(), *h = h0;
   for (long guard = 0; h && guard < 1000000; guard++) {
     if (!fn(h)) return;
-    brHalf *m = h->MateHf();
+    brHalf *m = Mate(h);
     if (!m) return;
     h = m->NextHf();
     if (h == h0) return;
@@ -480,7 +488,7 @@ brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, in
   nbrs.clear();
   EachOut(V, [&](brHalf *o) {
     if (!o->HfEd()) return false;
-    if (brHalf *m = o->MateHf()) nbrs.push_back(m->HfVx());
+    if (brHalf *m = Mate(o)) nbrs.push_back(m->HfVx());
     return true;
   });
   CandCorner k(h, Cell(V), VScale, mode);
@@ -648,7 +656,7 @@ brEdge *brSfLib1::FindEd(brVertex *a, brVertex *b) {
   if (!a || !b || !a->VxHf() || !b->VxHf() || !a->VxHf()->HfEd() || !b->VxHf()->HfEd()) return nullptr;
   brEdge *found = nullptr;
   EachOut(a, [&](brHalf *h) {
-    brHalf *m = h->MateHf();
+    brHalf *m = Mate(h);
     if (m && m->HfVx() == b) {
       found = h->HfEd();
       return false;
@@ -724,7 +732,7 @@ brHalf *brSfLib1::CornerHf(brVertex *V, brVertex *W, brFace *F, int relax) {
   brVector N(0.0, 0.0, s);
   brHalf *first = hs[0];
   brVector A = UnitDir(P, Pos(first->PrevHf()->HfVx()));
-  if (first->PrevHf() == first->MateHf()) {
+  if (first->PrevHf() == Mate(first)) {
     double cTA = s * Cross2(T, A);
     if (Dot2(T, A) < 0.0) return first;
     if (cTA >= -tol1 && cTA <= tol1) return nullptr;
@@ -733,13 +741,14 @@ brHalf *brSfLib1::CornerHf(brVertex *V, brVertex *W, brFace *F, int relax) {
   }
   for (size_t i = 0; i < hs.size(); i++) {
     brHalf *h = hs[i];
-    brVector B = UnitDir(P, Pos(h->MateHf() ? h->MateHf()->HfVx() : h->NextHf()->HfVx()));
+    brHalf *hm = Mate(h);
+    brVector B = UnitDir(P, Pos(hm ? hm->HfVx() : h->NextHf()->HfVx()));
     int r = SectorCls(T, A, B, N, tol1, tol2);
     if (r == 1) return h;
     if (r == 2 || r == 3) return relax ? h : nullptr;
     if (i + 1 < hs.size()) {
       brHalf *next = hs[i + 1];
-      if (h->MateHf() && h->MateHf()->NextHf() == next)
+      if (hm && hm->NextHf() == next)
         A = B;
       else
         A = UnitDir(P, Pos(next->PrevHf()->HfVx()));
@@ -1017,7 +1026,7 @@ brVertex **brSfLib1::CandVxs(brHalf *h, brLoop *const *loops, int nLoops, int sk
   wts.clear();
   EachOut(V, [&](brHalf *o) {
     if (!o->HfEd()) return false;
-    brHalf *m = o->MateHf();
+    brHalf *m = Mate(o);
     if (m) {
       SetTessMark(m->HfVx(), 2);
       nbrs.push_back(m->HfVx());

@@ -32,6 +32,32 @@ template <class T> void DelSet(T *&set) {
   set = nullptr;
 }
 
+// The half-edges of a loop of a model going whole. A sound ring goes in one walk, each half-edge
+// freed as it is passed: unlinking each from its neighbours, its edge and its vertex, which all
+// go too, would touch every one of them once more. (Taking an element down runs no attribute
+// hook: its table's values free only their own storage.) A ring that is not sound, as a failed
+// read may leave one, goes one half-edge at a time as before.
+void FreeRing(brLoop *l) {
+  brHalf *h0 = l->LpHf();
+  if (!h0) return;
+  brHalf *h = h0;
+  do {
+    brHalf *n = h->NextHf();
+    if (h->HfLp() != l || !n || n->PrevHf() != h) {
+      while (l->LpHf()) brTpBuild::DelHalf(l->LpHf());
+      return;
+    }
+    h = n;
+  } while (h != h0);
+  brTpBuild::SetLoopHalf(l, nullptr);
+  h = h0;
+  do {
+    brHalf *n = h->NextHf();
+    delete h;
+    h = n;
+  } while (h != h0);
+}
+
 }  // namespace
 
 brModel *brTpBuild::NewModel(brWorld *w) {
@@ -89,20 +115,25 @@ void brTpBuild::DelModel(brModel *m) {
       // The outer loop is not kept aside while the loops go one by one.
       f->SetOut(nullptr);
       while (brLoop *l = f->m_lp) {
-        while (l->m_hf) DelHalf(l->m_hf);
+        FreeRing(l);
         delete l;
       }
       brGmBuild::KillSurface(f);
       delete f;
     }
   }
+  // Half-edges freed whole with their ring still point at them from edges and vertices: those
+  // links are cleared as each edge and vertex goes, before anything of it is taken down.
   for (brShell *s = m->m_shl; s; s = s->NextShl())
     while (brEdge *e = s->m_ed) {
+      e->m_lf = e->m_rt = nullptr;
       brGmBuild::KillCurve(e);
       delete e;
     }
   while (brShell *s = m->m_shl) {
     while (brVertex *v = s->m_vx) {
+      v->m_hf = nullptr;
+      v->m_hfNum = 0;
       brGmBuild::KillPoint(v);
       delete v;
     }
@@ -142,7 +173,8 @@ void brTpBuild::Register(brModel *m, brElem *e) {
 
 void brTpBuild::Unregister(brModel *m, brElem *e) {
   if (!m || !e || e->ElID() < 1) return;
-  m->m_hash->Remove(e);
+  // A model going whole empties its table first: its geometry then has no entry to look for.
+  if (m->m_hash->Live() > 0) m->m_hash->Remove(e);
   e->SetID(0);
 }
 

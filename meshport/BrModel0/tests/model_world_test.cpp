@@ -145,6 +145,35 @@ TEST_F(WorldTest, RegistryOrderAndTemporaryNames) {
   EXPECT_THROW(world->MakeTmpName(" %", name), brErrInvAttr);
 }
 
+// A model taken down whole frees the half-edges of every loop with their rings: the values on
+// the half-edges, edges and vertices are all let go, and the world stays sound.
+TEST_F(WorldTest, ModelTakenDownFreesEveryRing) {
+  brModel *m = brTpBuild::NewModel(world);
+  int id = m->ElID();
+  brShell *s = ModelFixture::Build(m, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                                   {{{0, 2, 1}}, {{0, 1, 3}}, {{1, 2, 3}}, {{2, 0, 3}}}, ModelFixture::Options());
+  size_t values = 0;
+  auto note = [&](brElem *e, char const *name) {
+    e->SetAttr(brPtr<brAtData>(new Noted(name, 1)), 0);
+    values++;
+  };
+  for (brFace *f = s->TopFc(); f; f = f->NextFc()) {
+    brHalf *h0 = f->OutLp()->LpHf(), *h = h0;
+    do {
+      note(h, "H!Mark");
+      h = h->NextHf();
+    } while (h != h0);
+  }
+  for (brEdge *e = s->TopEd(); e; e = e->NextEd()) note(e, "E!Mark");
+  for (brVertex *v = s->TopVx(); v; v = v->NextVx()) note(v, "V!Mark");
+  ASSERT_EQ(values, 12u + 6u + 4u);
+  gReleased.clear();
+  brTpBuild::DelModel(m);
+  EXPECT_EQ(gReleased.size(), values);
+  EXPECT_EQ(world->FindMdl(id), nullptr);
+  EXPECT_EQ(world->Check(), 0);
+}
+
 TEST_F(WorldTest, ModelRingIdsAndCleanup) {
   brModel *a = model, *b = brTpBuild::NewModel(world), *c = brTpBuild::NewModel(world);
   EXPECT_EQ(world->TopMdl(), c);
