@@ -172,11 +172,7 @@ brArray<brSfSet *> brSsOp0::GenSfSetIdx(brPolygon const &pg, double tol, int typ
     if (surfaces && surfaces->Size() > 0) surfaces->Clear();
     return none;
   }
-  // Every point index must name a point: nothing is built from a mesh that does not.
   int nidx = pg.IdxSize();
-  for (int k = 0; k < nidx; k++)
-    if (pg.GetIdx(k) >= np) throw brErrInvPolygon(kSrc, 10);
-
   brModel *m = Cur();
   if (!m) throw brErrInvModel(kSrc, 12);
   // Direct path: the indices already tell which corners are shared. A composite set is left to
@@ -221,7 +217,11 @@ brArray<brSfSet *> brSsOp0::GenSfSetIdx(brPolygon const &pg, double tol, int typ
     }
   }
 
-  // General path: one shell per face, then sewing.
+  // General path: one shell per face, then sewing. It reads the points by index, so every
+  // index must name a point: nothing is built from a mesh that does not. (The direct builder
+  // answers such a mesh itself, with no shells.)
+  for (int k = 0; k < nidx; k++)
+    if (pg.GetIdx(k) >= np) throw brErrInvPolygon(kSrc, 10);
   if (points) {
     tol = Eps()->DistTol();
   } else {
