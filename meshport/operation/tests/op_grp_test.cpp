@@ -114,7 +114,8 @@ TEST_F(GrpTest, ShallowCopyOfAGroupWithShellsIsRefusedUntouched) {
   gp->AddShl(g, Shell(), nullptr);
   size_t before = Notes().size();
   int grps = m->MaxGrpID();
-  EXPECT_THROW(gp->CopyGrp(g, 0), brErrInvGroup);
+  // The refusal is the one the group operator gives for a shell that has a group already.
+  EXPECT_EQ(ErrorSite<brErrInvEuler>([&] { gp->CopyGrp(g, 0); }), "brEuler0Grp:52");
   EXPECT_EQ(Notes().size(), before);
   EXPECT_EQ(m->MaxGrpID(), grps);
   // Without shells the copy takes the children.
@@ -245,6 +246,12 @@ TEST_F(GrpTest, LayerTreesDeletedAndCopied) {
   int bid = b->ElID();
   gp->DelLyr(top, 1);
   EXPECT_EQ(m->FindElem(bid, EL_LAYER), nullptr);
+}
+
+// The layer edits check nothing themselves: what they are given goes to the layer operator,
+// whose refusal reaches the caller as it stands.
+TEST_F(GrpTest, ListingNoLayerIsTheOperatorsRefusal) {
+  EXPECT_EQ(ErrorSite<brErrInvEuler>([&] { gp->ListLyrElems(nullptr); }), "brEuler0Grp:196");
 }
 
 }  // namespace
