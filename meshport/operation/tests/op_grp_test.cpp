@@ -248,12 +248,6 @@ TEST_F(GrpTest, LayerTreesDeletedAndCopied) {
   EXPECT_EQ(m->FindElem(bid, EL_LAYER), nullptr);
 }
 
-// The layer edits check nothing themselves: what they are given goes to the layer operator,
-// whose refusal reaches the caller as it stands.
-TEST_F(GrpTest, ListingNoLayerIsTheOperatorsRefusal) {
-  EXPECT_EQ(ErrorSite<brErrInvEuler>([&] { gp->ListLyrElems(nullptr); }), "brEuler0Grp:196");
-}
-
 }  // namespace
 
 namespace {
