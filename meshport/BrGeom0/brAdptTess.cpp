@@ -110,7 +110,7 @@ int brAdptQueue::AddPair(brAdptNode *a, brAdptNode *b) {
 }
 
 void brAdptQueue::Front(brAdptNode **a, brAdptNode **b) const {
-  if (m_count < 2) {
+  if (m_count <= 0) {
     *a = *b = nullptr;
     return;
   }
@@ -120,7 +120,7 @@ void brAdptQueue::Front(brAdptNode **a, brAdptNode **b) const {
 }
 
 void brAdptQueue::Back(brAdptNode **a, brAdptNode **b) {
-  if (m_count < 2) {
+  if (m_count <= 0) {
     *a = *b = nullptr;
     return;
   }

@@ -11,11 +11,15 @@ constexpr char kSrc[] = "brSsOp0Base";
 
 brShell *Shl(brSfSet *ss) { return ss ? ss->SsShl() : nullptr; }
 
-// A vector or matrix argument that is missing is refused as the shell operators refuse a bad one.
+// A vector or matrix argument that is missing is refused as the shell operators refuse a bad one,
+// once the shell is one they take: a missing or dead shell is theirs to refuse, so they get a
+// stand-in value and refuse it.
 template <class T>
-T const &Given(T const *p, int line) {
-  if (!p) throw brErrInvEuler(kSrc, line);
-  return *p;
+T const &Given(T const *p, brShell *s, int line) {
+  static T const none{};
+  if (p) return *p;
+  if (!s || !brCurWorld->BasicCell.InUse->ChkElem(s)) return none;
+  throw brErrInvEuler(kSrc, line);
 }
 
 }  // namespace
@@ -52,26 +56,26 @@ int brSsOp0::NegSS(brSfSet *ss) {
 }
 
 int brSsOp0::MoveSS(brSfSet *ss, brVector const *d) {
-  Eu()->MVSHL(Shl(ss), Given(d, 10));
+  Eu()->MVSHL(Shl(ss), Given(d, Shl(ss), 10));
   return 0;
 }
 
 int brSsOp0::RotSS(brSfSet *ss, brVector const *c, brVector const *axis, double angle) {
-  Eu()->ROTSHL(Shl(ss), Given(c, 20), Given(axis, 21), angle);
+  Eu()->ROTSHL(Shl(ss), Given(c, Shl(ss), 20), Given(axis, Shl(ss), 21), angle);
   return 0;
 }
 
 int brSsOp0::ScaleSS(brSfSet *ss, brVector const *c, double factor) {
-  Eu()->SCLSHL(Shl(ss), Given(c, 30), factor);
+  Eu()->SCLSHL(Shl(ss), Given(c, Shl(ss), 30), factor);
   return 0;
 }
 
 int brSsOp0::MirrorSS(brSfSet *ss, brVector const *p, brVector const *n) {
-  Eu()->MIRSHL(Shl(ss), Given(p, 40), Given(n, 41));
+  Eu()->MIRSHL(Shl(ss), Given(p, Shl(ss), 40), Given(n, Shl(ss), 41));
   return 0;
 }
 
 int brSsOp0::TransSS(brSfSet *ss, brMatrix const *m) {
-  Eu()->TRSSHL(Shl(ss), Given(m, 50));
+  Eu()->TRSSHL(Shl(ss), Given(m, Shl(ss), 50));
   return 0;
 }

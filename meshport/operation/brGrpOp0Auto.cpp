@@ -222,9 +222,10 @@ brGroup *brGrpOp0::CopyGrpTree(brGroup *g, int mode) {
   brModel *m = g->GrpMdl();
   int maxGrp = m->MaxGrpID(), maxShl = m->MaxShlID();
   if (mode == 0) {
-    // A shell belongs to one group, so the copy could not take the source's shells: such a
-    // copy is refused before anything is made rather than half-made.
-    if (g->ShlNum() > 0) throw brErrInvGroup(kSrc, 21);
+    // A shell belongs to one group, so the copy could not take the source's shells. The Euler
+    // operator that would refuse the first of them is asked now, before anything is made, so the
+    // copy is refused with its error rather than left half-made.
+    if (brShell *s = g->TopShl()) eu->ADDSHL(g, s, nullptr);
     brGroup *c = eu->GENGRP();
     if (g->MatCP()) eu->TRSGRP(c, *g->MatCP());
     CopyElemAttrs(g, c, 1);
@@ -427,10 +428,7 @@ void brGrpOp0::MoveLyrElems(brLayer *l, brArray<brTpElem *> const *order) {
   if (!order) throw brErrInvLayer(kSrc, 40);
   Eu()->MoveLyrElems(l, *order);
 }
-brArray<brTpElem *> brGrpOp0::ListLyrElems(brLayer *l) {
-  if (!l) throw brErrInvLayer(kSrc, 41);
-  return Eu()->ListLyrElems(l);
-}
+brArray<brTpElem *> brGrpOp0::ListLyrElems(brLayer *l) { return Eu()->ListLyrElems(l); }
 
 namespace {
 

@@ -300,7 +300,9 @@ int brSsOp0::HoleFaceSS(brSurface *s, brArray<brSurface *> const &holes) {
     if (SetType(h) != SetType(f)) throw brErrInvSurface(kSrc, __LINE__);
     if (GroupOf(h) != GroupOf(f)) throw brErrInvSurface(kSrc, __LINE__);
     if (!SingleLoop(h)) throw brErrInvSurface(kSrc, __LINE__);
-    // The face itself, or a face named twice, cannot become a hole.
+    // The face itself is refused by the operator that would make it its own hole, asked here
+    // before any hole is made; a face named twice would be gone by its second turn.
+    if (h == f) Eu()->KFMRH(f, h->TopLp());
     if (!seen.insert(h).second) throw brErrInvSurface(kSrc, __LINE__);
   }
   for (int i = 0; i < holes.Size(); i++) Eu()->KFMRH(f, holes[i]->SfFc()->TopLp());

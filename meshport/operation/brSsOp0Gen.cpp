@@ -172,11 +172,7 @@ brArray<brSfSet *> brSsOp0::GenSfSetIdx(brPolygon const &pg, double tol, int typ
     if (surfaces && surfaces->Size() > 0) surfaces->Clear();
     return none;
   }
-  // Every point index must name a point: nothing is built from a mesh that does not.
   int nidx = pg.IdxSize();
-  for (int k = 0; k < nidx; k++)
-    if (pg.GetIdx(k) >= np) throw brErrInvPolygon(kSrc, 10);
-
   brModel *m = Cur();
   if (!m) throw brErrInvModel(kSrc, 12);
   // Direct path: the indices already tell which corners are shared. A composite set is left to
@@ -221,7 +217,11 @@ brArray<brSfSet *> brSsOp0::GenSfSetIdx(brPolygon const &pg, double tol, int typ
     }
   }
 
-  // General path: one shell per face, then sewing.
+  // General path: one shell per face, then sewing. It reads the points by index, so every
+  // index must name a point: nothing is built from a mesh that does not. (The direct builder
+  // answers such a mesh itself, with no shells.)
+  for (int k = 0; k < nidx; k++)
+    if (pg.GetIdx(k) >= np) throw brErrInvPolygon(kSrc, 10);
   if (points) {
     tol = Eps()->DistTol();
   } else {
@@ -329,7 +329,7 @@ brArray<brShell *> brSsOp0::BuildBoundShells(brArray<brBound> const &bounds,
   }
   // Given surfaces are checked before the first shell is made too; for a composite set the
   // shell maker refuses the first shell before any of them would be looked at.
-  for (int i = 0; i < given.Size() && type != 3; i++) {
+  for (int i = 0; i < given.Size() && i < nb && type != 3; i++) {
     brSurface const &s = given[i];
     if (!s.TstAuto() && s.SfData() && !(type == 2 && s.SfType() != 1 && s.SfType() != 2))
       throw brErrInvSsType(kSrc, 44);
@@ -431,13 +431,14 @@ brArray<brSfSet *> brSsOp0::GenSfSetBnd(brArray<brBound> const &bounds, brArray<
     if (surfaces) surfaces->Clear();
     return none;
   }
-  // Hole marks name other boundaries, one per boundary; surfaces come one per boundary.
-  if (holes.Size() != nb) throw brErrInvBound(kSrc, 31);
+  // Hole marks name other boundaries, one per boundary; surfaces come one per boundary. Entries
+  // past the last boundary are never read; too few would be read past their end.
+  if (holes.Size() < nb) throw brErrInvBound(kSrc, 31);
   for (int i = 0; i < nb; i++) {
     int h = holes[i];
     if (h >= nb || h == i) throw brErrInvBound(kSrc, 32);
   }
-  if (given.Size() != 0 && given.Size() != nb) throw brErrInvBound(kSrc, 33);
+  if (given.Size() != 0 && given.Size() < nb) throw brErrInvBound(kSrc, 33);
   tol = SettleTol(tol, tol < 0 ? BoundBoxPoints(bounds) : std::vector<brVector>());
   std::vector<brFace *> faces;
   brArray<brShell *> shells = BuildBoundShells(bounds, holes, given, tol, type, faces);

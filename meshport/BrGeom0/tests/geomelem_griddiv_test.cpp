@@ -263,6 +263,18 @@ TEST(AdaptiveQueueTest, PairsMarkersGrowthAndWrap) {
   EXPECT_EQ(a, nullptr);
   q.Back(&a, &b);
   EXPECT_EQ(b, nullptr);
+  // A single entry (a curve list's start node before the rest is queued) is read as it
+  // stands: the front pair is that node and the empty place after it, the back pair the empty
+  // place before it and that node.
+  q.Push(n[0]);
+  q.Front(&a, &b);
+  EXPECT_EQ(a, n[0]);
+  EXPECT_EQ(b, nullptr);
+  q.Back(&a, &b);
+  EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(b, n[0]);
+  q.Remove(n[0]);
+  EXPECT_EQ(q.Count(), 0);
   // An empty queue takes a pair twice (the span and its marker); a queued pair is refused;
   // a new one replaces the marker and is copied as the next.
   EXPECT_EQ(q.AddPair(n[0], n[1]), 1);

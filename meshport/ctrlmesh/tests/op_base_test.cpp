@@ -103,7 +103,23 @@ TEST_F(BaseTest, MissingVectorsAndMatricesAreRefusedWithNothingMoved) {
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); i++) EXPECT_TRUE(after[i].IsSame(before[i], 0.0)) << i;
   }
-  EXPECT_THROW(gp->ListLyrElems(nullptr), brErrInvLayer);
+  // Without a set's shell as well, the shell operator's own refusal of the shell comes first.
+  struct Site {
+    char const *name;
+    std::function<void()> call;
+    char const *site;
+  } const sites[] = {
+      {"move", [&] { ss->MoveSS(nullptr, nullptr); }, "brEuler0Shl:20"},
+      {"rotate", [&] { ss->RotSS(nullptr, nullptr, nullptr, 1.0); }, "brEuler0Shl:21"},
+      {"transform", [&] { ss->TransSS(nullptr, nullptr); }, "brEuler0Shl:28"},
+      {"move, with a shell", [&] { ss->MoveSS(set, nullptr); }, "brSsOp0Base:10"},
+  };
+  for (Site const &c : sites) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ErrorSite<brErrInvEuler>(c.call), c.site);
+  }
+  // A missing layer is the listing operator's refusal.
+  EXPECT_EQ(ErrorSite<brErrInvEuler>([&] { gp->ListLyrElems(nullptr); }), "brEuler0Grp:196");
 }
 
 // Each kind's file read as either kind: the shells always come into the model; the result lists

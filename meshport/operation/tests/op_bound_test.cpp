@@ -105,6 +105,31 @@ TEST_F(BoundTest, BoundariesBecomeFacesWithHolesAndSewnNeighbours) {
   }
 }
 
+// Hole marks and given surfaces are read one per boundary: entries past the last boundary are
+// never read, whatever they hold.
+TEST_F(BoundTest, ListsLongerThanTheBoundariesAreReadUpToTheirCount) {
+  brSurface plane;
+  plane.SetPlane(brVector(0, 0, 0), brVector(0, 0, 1));
+  struct Case {
+    char const *name;
+    std::vector<int> holes;
+    std::vector<brSurface> given;
+  } const cases[] = {
+      {"a mark past the last boundary", {-1, 7}, {}},
+      {"a surface past the last boundary", {-1}, {brSurface(), plane}},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshModel();
+    brArray<brBound> b = Arr(std::vector<brBound>{Poly(Square(0, 0, 1))});
+    brArray<brSurface *> sfs;
+    brArray<brSfSet *> r = ss->GenSfSetBnd(b, Arr(c.holes), Arr(c.given), 0.0, 0, 1, &sfs);
+    EXPECT_EQ(r.Size(), 1);
+    ASSERT_EQ(sfs.Size(), 1);
+    EXPECT_NE(sfs[0], nullptr);
+  }
+}
+
 TEST_F(BoundTest, BoundaryRefusalsLeaveTheModelEmpty) {
   brSurface plane;
   plane.SetPlane(brVector(0, 0, 0), brVector(0, 0, 1));

@@ -338,9 +338,12 @@ TEST_F(EditTest, HoleRefusals) {
   std::vector<Case> cases = {{"other set type", {h, ctrl}},
                              {"other group", {h, Sfs(other->SsShl())[0]}},
                              {"two loops", {h, holed}},
-                             {"the face itself", {s}},
                              {"named twice", {h, h}}};
   for (Case const &c : cases) Refused<brErrInvSurface>([&] { ss->HoleFaceSS(s, ToArr(c.holes)); }, c.name);
+  // The face itself, even after a good hole, is the hole operator's refusal, before any hole.
+  Refused<brErrInvEuler>([&] { ss->HoleFaceSS(s, ToArr(std::vector<brSurface *>{h, s})); }, "the face itself");
+  EXPECT_EQ(ErrorSite<brErrInvEuler>([&] { ss->HoleFaceSS(s, ToArr(std::vector<brSurface *>{s})); }),
+            "brEuler0Topo:242");
 }
 
 TEST_F(EditTest, SurfacesForOpeningsOncePerFace) {

@@ -142,6 +142,22 @@ TEST_F(GenTest, BadIndexIsRefusedBeforeAnyEdit) {
   EXPECT_TRUE(Notes().empty()) << "nothing journalled";
 }
 
+// Without a history and with a point list the indices go to the direct builder, which
+// answers a mesh naming a point it does not have with no shells, no points and no surfaces.
+TEST_F(GenTest, DirectPathAnswersABadIndexWithNothingBuilt) {
+  std::vector<brVector> pts = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+  brArray<brPoint *> out;
+  brArray<brSurface *> sfs(2);
+  brArray<brSfSet *> r;
+  EXPECT_EQ(ErrorSite<brError>([&] { r = ss->GenSfSetIdx(Mesh(pts, {0, 1, 2, -1, 7, 1, 2, -1}), 0.0, 0, &out, &sfs); }),
+            "no error");
+  EXPECT_EQ(r.Size(), 0);
+  ASSERT_EQ(out.Size(), 3);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(out[i], nullptr);
+  EXPECT_EQ(sfs.Size(), 0);
+  EXPECT_EQ(m->TopShl(), nullptr);
+}
+
 TEST_F(GenTest, EmptyMeshEmptiesTheOutputs) {
   brArray<brPoint *> pts(3);
   brArray<brSurface *> sfs(2);

@@ -114,7 +114,8 @@ TEST_F(GrpTest, ShallowCopyOfAGroupWithShellsIsRefusedUntouched) {
   gp->AddShl(g, Shell(), nullptr);
   size_t before = Notes().size();
   int grps = m->MaxGrpID();
-  EXPECT_THROW(gp->CopyGrp(g, 0), brErrInvGroup);
+  // The refusal is the one the group operator gives for a shell that has a group already.
+  EXPECT_EQ(ErrorSite<brErrInvEuler>([&] { gp->CopyGrp(g, 0); }), "brEuler0Grp:52");
   EXPECT_EQ(Notes().size(), before);
   EXPECT_EQ(m->MaxGrpID(), grps);
   // Without shells the copy takes the children.
