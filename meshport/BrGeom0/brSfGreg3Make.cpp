@@ -147,7 +147,9 @@ void brGreg3FromTriangle(brSurface *result, brCurve const &c0, brCurve const &c1
                          brCurve const *x0, brCurve const *x1, brCurve const *x2) {
   brCurve none, x[3];
   brCurve const *given[3] = {x0, x1, x2};
+  // A copy drops the automatic mark, so an automatic cross curve is left out here, before
+  // copying, to be derived from the neighbours as in the four-sided patch.
   for (int i = 0; i < 3; i++)
-    if (given[i]) x[i] = *given[i];
+    if (given[i] && !Missing(*given[i])) x[i] = *given[i];
   brGreg3FromSides(result, c0, c1, c2, none, x[0], x[1], x[2], none);
 }

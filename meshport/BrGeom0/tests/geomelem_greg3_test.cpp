@@ -726,6 +726,17 @@ TEST_F(Greg3Test, BicubicNetRebuiltFromItsSidesAndCrossCurves) {
   brSfGreg3Base const *tg = static_cast<brSfGreg3Base const *>(tr.SfData());
   for (int k = 1; k < 4; k++) EXPECT_LT(Dist(tg->Row(3)[k], tg->Row(3)[0]), 1e-14);
   EXPECT_EQ(tr.IsDegen(4), -1);
+  // An automatic cross curve (an edge's) counts as missing here as in the four-sided patch;
+  // the edges lie off the triangle's plane, so a copy of one taken as given would bend it.
+  ModelFixture::Options opt;
+  opt.autoCurves = true;
+  std::vector<brVector> across = {brVector(0, 0, 5), brVector(0, 1, 5), brVector(0, 0, 6)};
+  brShell *sh = ModelFixture::Build(model, across, {{{0, 1, 2}}, {{0, 2, 1}}}, opt);
+  brCurve const *ac = sh->TopEd()->EdCv();
+  ASSERT_TRUE(ac->TstAuto());
+  brSurface ta;
+  brGreg3FromTriangle(&ta, t0, t1, t2, nullptr, ac, nullptr);
+  EXPECT_TRUE(ta.SfData()->IsSame(tr.SfData(), 1e-12));
 }
 
 // The cross derivative of a side fits k and h at the corners the neighbours fix; at a corner
