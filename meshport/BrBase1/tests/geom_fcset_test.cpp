@@ -244,6 +244,21 @@ TEST_F(FcSetTest, SplitRejectsBadSets) {
   brArray<MFace *> null = Set(c, {0});
   null.Insert(static_cast<MFace *>(nullptr), -1);
   EXPECT_THROW(walk.Split(null, group, 0, 1), brErrInvFcSet);
+  // A bad face is reported as such even when the index lies outside the set too; a good set
+  // with an index outside it is refused on its own line.
+  struct {
+    brArray<MFace *> *set;
+    int index, line;
+  } const rows[] = {{&bare, 5, 338}, {&null, -1, 338}, {&twice, 3, 340}, {&one, 1, 331}, {&one, -1, 331}};
+  for (auto const &r : rows) {
+    int line = 0;
+    try {
+      walk.Split(*r.set, group, r.index, 1);
+    } catch (brErrInvFcSet &e) {
+      line = e.Line();
+    }
+    EXPECT_EQ(line, r.line) << "index " << r.index;
+  }
   EXPECT_TRUE(topo.marks.empty());  // no mark is left behind by a refused set
   EXPECT_EQ(twice.Size(), 3);
 }

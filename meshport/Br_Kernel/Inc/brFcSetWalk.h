@@ -16,7 +16,7 @@
 
 namespace brFcSetErr {
 const char *const kModule = "brFcSet.cpp";
-const int kLineIndex = 331;    // brErrInvFcSet: no face at the index (an empty set included)
+const int kLineIndex = 331;    // brErrInvFcSet: no face at the index (an empty set included), once the faces pass
 const int kLineFace = 338;     // brErrInvFcSet: a null face or a face without a surface
 const int kLineTwice = 340;    // brErrInvFcSet: the same face twice in the set
 const int kLineBorder = 512;   // brErrInvFcSet: a border walk that does not close
@@ -38,7 +38,6 @@ public:
   // the other faces in their order. mode != 0: through edges; 0: through vertices.
   void Split(brArray<Face *> &set, brArray<Face *> &group, int index, int mode) {
     int n = set.Size();
-    if (index < 0 || index >= n) throw brErrInvFcSet(brFcSetErr::kModule, brFcSetErr::kLineIndex);
     Tag tag = t.NewTag("F%");
     const int member = 0, reached = 1;
     for (int i = 0; i < n; i++) {
@@ -53,6 +52,11 @@ public:
         throw brErrInvFcSet(brFcSetErr::kModule, line);
       }
       t.Set(f, tag, member);
+    }
+    // The faces are checked first, so a bad face is reported as such whatever the index.
+    if (index < 0 || index >= n) {
+      for (int j = 0; j < n; j++) t.Del(set[j], tag);
+      throw brErrInvFcSet(brFcSetErr::kModule, brFcSetErr::kLineIndex);
     }
     // Spread "reached" with an explicit stack: no recursion depth to run out of.
     brArray<Face *> stack;
