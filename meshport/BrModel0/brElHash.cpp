@@ -211,14 +211,18 @@ struct brElHash::IdIndex {
     Kind const &k = kinds[static_cast<unsigned>(kind) & 63u];
     unsigned p = static_cast<unsigned>(id) >> kPageBits;
     int i = id & (kPage - 1);
-    if (p >= static_cast<unsigned>(k.npages)) {
-      auto f = k.far.find(static_cast<int>(p));
-      if (f == k.far.end()) return Ref();
-      return Ref{const_cast<Dir *>(&f->second.page), i};
-    }
+    if (p >= static_cast<unsigned>(k.npages)) return FarSlot(k, static_cast<int>(p), i);
     if (!k.pages[p].pg) return Ref();
     if (p == 0 && i >= k.first) return Ref();
     return Ref{&k.pages[p], i};
+  }
+
+  // Past the directory: the pages kept by number, out of line (a tree walk would otherwise have
+  // its registers saved around every look-up).
+  [[gnu::noinline]] static Ref FarSlot(Kind const &k, int p, int i) {
+    auto f = k.far.find(p);
+    if (f == k.far.end()) return Ref();
+    return Ref{const_cast<Dir *>(&f->second.page), i};
   }
 
   // The slot of a positive id, its page made when missing.
@@ -295,6 +299,10 @@ struct brElHash::IdIndex {
       if (Ref s = SlotOf(kind, id))
         if (brElem *e = s.Get())
           if (e->ElID() == id) return e;
+    return nspill ? FindSpilled(kind, id) : nullptr;
+  }
+
+  [[gnu::noinline]] brElem *FindSpilled(int kind, int id) const {
     for (int i = 0; i < nspill; i++)
       if (spill[i]->ElID() == id && spill[i]->ElType() == kind) return spill[i];
     return nullptr;
@@ -355,6 +363,8 @@ struct brElHash::IdIndex {
   }
 
   int Remove(brElem *e) {
+    // An emptied table (a model being taken down) is asked once for each element that goes.
+    if (live == 0) return 0;
     int kind = e->ElType(), id = e->ElID();
     if (id > 0)
       if (Ref s = SlotOf(kind, id))
@@ -492,22 +502,27 @@ int brElHash::Step(int home, int m) {
 }
 
 brElem *brElHash::Find(brElType kind, int id) const {
-  if (m_ids) return m_ids->Find(kind, id);
-  if (id > m_top[static_cast<unsigned>(kind) & 63u]) return nullptr;
-  int m = m_cap;
-  int s = KeyNum(kind, id, m), step = Step(s, m);
-  Slot const want = Tag(kind, id), tags = ~m_addr;
-  for (int k = 0; k < m; k++) {
-    Slot w = m_slots[s];
-    if (!w) return nullptr;
-    if (w != kDeleted && (w & tags) == want) {
-      brElem *e = Elem(w);
-      if (e->ElID() == id && e->ElType() == kind) return e;
+  // The probing of a hashed table stays out of line: its registers would otherwise be saved and
+  // restored around every look-up by id, which a model's generation makes some twenty per face.
+  auto probed = [](brElHash const *h, brElType kind, int id) __attribute__((noinline)) -> brElem * {
+    if (id > h->m_top[static_cast<unsigned>(kind) & 63u]) return nullptr;
+    int m = h->m_cap;
+    int s = KeyNum(kind, id, m), step = Step(s, m);
+    Slot const want = h->Tag(kind, id), tags = ~h->m_addr;
+    for (int k = 0; k < m; k++) {
+      Slot w = h->m_slots[s];
+      if (!w) return nullptr;
+      if (w != kDeleted && (w & tags) == want) {
+        brElem *e = h->Elem(w);
+        if (e->ElID() == id && e->ElType() == kind) return e;
+      }
+      s += step;
+      if (s >= m) s -= m;
     }
-    s += step;
-    if (s >= m) s -= m;
-  }
-  throw brErrOverflow(kSrc, kLineOverflow);
+    throw brErrOverflow(kSrc, kLineOverflow);
+  };
+  if (m_ids) return m_ids->Find(kind, id);
+  return probed(this, kind, id);
 }
 
 brArray<brElem *> brElHash::AllElem(brElType kind) const {

@@ -81,21 +81,25 @@ void brTpBuild::ForgetModelID(brWorld *w, int id) {
 // Takes the whole model down: every element, its geometry and its membership sets. Asks for no
 // storage: a model goes from destructors and from the clean-up after a failed read, where memory
 // may already have run out.
-void brTpBuild::DelModel(brModel *m) {
-  if (!m) return;
-  brWorld *w = m->MdlWld();
+void brTpBuild::EmptyTable(brModel *m) {
+  if (!m || !m->m_hash) return;
   // Geometry registered in the model that no element holds (made and never attached, or
   // detached again) is reached only through the table: it goes first, walked by id while the
   // table still holds it (each leaves the table as it goes).
-  if (m->m_hash)
-    for (brElType kind : {EL_SFSET, EL_CVSEQ, EL_SURFACE, EL_CURVE, EL_POINT})
-      for (int id = 1; brElem *e = m->m_hash->NextElem(kind, &id); ++id) {
-        brGmBuild::KillLoose(m, e);
-        if (id == INT_MAX) break;
-      }
-  // Then the element table is emptied, whole: the elements go below in any order, and a table
-  // still holding them would read destroyed ones when a removal resizes it.
-  if (m->m_hash) m->m_hash->Clear();
+  for (brElType kind : {EL_SFSET, EL_CVSEQ, EL_SURFACE, EL_CURVE, EL_POINT})
+    for (int id = 1; brElem *e = m->m_hash->NextElem(kind, &id); ++id) {
+      brGmBuild::KillLoose(m, e);
+      if (id == INT_MAX) break;
+    }
+  // Then the element table is emptied, whole: the elements go afterwards in any order, and a
+  // table still holding them would read destroyed ones when a removal resizes it.
+  m->m_hash->Clear();
+}
+
+void brTpBuild::DelModel(brModel *m) {
+  if (!m) return;
+  brWorld *w = m->MdlWld();
+  EmptyTable(m);
   for (brLayer *l = m->m_lyr; l; l = l->NextLyr()) {
     DelSet(l->m_grps);
     DelSet(l->m_shls);

@@ -92,6 +92,10 @@ bool PathHidden(brGrpPath const &path) {
 void ShapeConverter::Prepare(brModel *model) {
   brCurWorld->GrpOpCell.InUse->ArrangeGrps(0);
   Prop()->UnifyTxtTab(model);
+  // The load's own model goes once converted, and the conversion walks it without finding
+  // anything by id: its element table is given back now, before the shape's lists are made
+  // beside the model (a million faces hold about 40 MB of table).
+  if (m_lc) brTpBuild::EmptyTable(model);
 }
 
 void ShapeConverter::Clear() {

@@ -463,6 +463,10 @@ public:
   // A new model of the world: id, registration, tolerance and mode from the world.
   static brModel *NewModel(brWorld *w);
   static void DelModel(brModel *m);
+  // The first step of DelModel on its own: geometry that no element holds is killed and the
+  // element table emptied, so that its storage goes before the rest of the model. Afterwards the
+  // model finds none of its elements by id; it is only walked and taken down. No storage asked.
+  static void EmptyTable(brModel *m);
   // After a model made last was deleted again: its number is handed out once more.
   static void ForgetModelID(brWorld *w, int id);
   // Gives a temporary element the next id of its kind and enters it in the model's hash.

@@ -861,34 +861,54 @@ TEST_F(TopoTest, UnlinkLyrReleasesEveryRelationThenDeletes) {
 }  // namespace
 
 // Geometry the model registered that no element holds (made and never attached, or attached and
-// detached again) belongs to the model alone: it goes when the model goes. Each piece holds a
-// value whose count shows whether the piece was destroyed.
+// detached again) belongs to the model alone: it goes when the model goes, or when its element
+// table is emptied ahead of the rest (a model taken down in two steps). Each piece holds a value
+// whose count shows whether the piece was destroyed.
 TEST_F(TopoTest, LooseGeometryGoesWithItsModel) {
-  brHalf *h = bas->MVFS(m);
-  brFace *f = h->HfLp()->LpFc();
-  brShell *sh = f->FcShl();
-  brSurface *detached = new brSurface;
-  bas->MSF(detached, m);
-  bas->TSF3(f, detached);
-  bas->DSF3(detached);
-  brSfSet *set = bas->MSS(m);
-  bas->TSS(sh, set);
-  bas->DSS(set);
-  brSurface *sf = new brSurface;
-  brCurve *cv = new brCurve;
-  brPoint *pt = new brPoint;
-  bas->MSF(sf, m);
-  bas->MCV(cv, m);
-  bas->MPT(pt, m);
-  std::vector<brElem *> loose = {detached, set, sf, cv, pt, bas->MSS(m), bas->MCS(m)};
-  std::vector<brPtr<brAtData>> held;
-  for (brElem *e : loose) {
-    held.emplace_back(new brAtInt("F@PmdIdx"));
-    e->SetAttr(held.back(), 1);
-    EXPECT_EQ(held.back()->RefCnt(), 2u) << e->ElType();
+  for (bool tableFirst : {false, true}) {
+    SCOPED_TRACE(tableFirst ? "table emptied first" : "model deleted");
+    if (tableFirst) m = bas->NewMdl(0);
+    brHalf *h = bas->MVFS(m);
+    brFace *f = h->HfLp()->LpFc();
+    brShell *sh = f->FcShl();
+    brSurface *detached = new brSurface;
+    bas->MSF(detached, m);
+    bas->TSF3(f, detached);
+    bas->DSF3(detached);
+    brSfSet *set = bas->MSS(m);
+    bas->TSS(sh, set);
+    bas->DSS(set);
+    brSurface *sf = new brSurface;
+    brCurve *cv = new brCurve;
+    brPoint *pt = new brPoint;
+    bas->MSF(sf, m);
+    bas->MCV(cv, m);
+    bas->MPT(pt, m);
+    std::vector<brElem *> loose = {detached, set, sf, cv, pt, bas->MSS(m), bas->MCS(m)};
+    std::vector<brPtr<brAtData>> held;
+    for (brElem *e : loose) {
+      held.emplace_back(new brAtInt("F@PmdIdx"));
+      e->SetAttr(held.back(), 1);
+      EXPECT_EQ(held.back()->RefCnt(), 2u) << e->ElType();
+    }
+    brPtr<brAtData> onFace(new brAtInt("F@PmdIdx"));
+    f->SetAttr(onFace, 1);
+    int fid = f->ElID();
+    if (tableFirst) {
+      brTpBuild::EmptyTable(m);
+      for (size_t i = 0; i < held.size(); i++) EXPECT_EQ(held[i]->RefCnt(), 1u) << i;
+      // The elements held by others stay, found no more by id; the model is still walked.
+      EXPECT_EQ(m->FindElem(fid, EL_FACE), nullptr);
+      EXPECT_EQ(m->ElHash()->Live(), 0);
+      EXPECT_EQ(onFace->RefCnt(), 2u);
+      EXPECT_EQ(m->TopShl()->TopFc(), f);
+    } else {
+      EXPECT_EQ(m->FindElem(fid, EL_FACE), f);
+    }
+    bas->DelMdl(m);
+    for (size_t i = 0; i < held.size(); i++) EXPECT_EQ(held[i]->RefCnt(), 1u) << i;
+    EXPECT_EQ(onFace->RefCnt(), 1u);
   }
-  bas->DelMdl(m);
-  for (size_t i = 0; i < held.size(); i++) EXPECT_EQ(held[i]->RefCnt(), 1u) << i;
 }
 
 namespace {
