@@ -41,6 +41,12 @@ protected:
     }
     return b;
   }
+  // The plane z = 0, facing up: the surface given with a boundary in these cases.
+  static brSurface GroundPlane() {
+    brSurface p;
+    p.SetPlane(brVector(0, 0, 0), brVector(0, 0, 1));
+    return p;
+  }
   static std::vector<brVector> Square(double x0, double y0, double s) {
     return {{x0, y0, 0}, {x0 + s, y0, 0}, {x0 + s, y0 + s, 0}, {x0, y0 + s, 0}};
   }
@@ -108,8 +114,7 @@ TEST_F(BoundTest, BoundariesBecomeFacesWithHolesAndSewnNeighbours) {
 // Hole marks and given surfaces are read one per boundary: entries past the last boundary are
 // never read, whatever they hold.
 TEST_F(BoundTest, ListsLongerThanTheBoundariesAreReadUpToTheirCount) {
-  brSurface plane;
-  plane.SetPlane(brVector(0, 0, 0), brVector(0, 0, 1));
+  brSurface const plane = GroundPlane();
   struct Case {
     char const *name;
     std::vector<int> holes;
@@ -131,8 +136,7 @@ TEST_F(BoundTest, ListsLongerThanTheBoundariesAreReadUpToTheirCount) {
 }
 
 TEST_F(BoundTest, BoundaryRefusalsLeaveTheModelEmpty) {
-  brSurface plane;
-  plane.SetPlane(brVector(0, 0, 0), brVector(0, 0, 1));
+  brSurface const plane = GroundPlane();
   struct Case {
     char const *name;
     std::vector<brBound> bounds;
@@ -191,8 +195,7 @@ TEST_F(BoundTest, CompositeSetsAreRefusedByTheShellMaker) {
   open.Insert(Line(brVector(0, 0, 0), brVector(1, 0, 0)), -1);
   open.Insert(Line(brVector(1, 0.5, 0), brVector(1, 1, 0)), -1);
   open.Insert(Line(brVector(1, 1, 0), brVector(0, 0, 0)), -1);
-  brSurface plane;
-  plane.SetPlane(brVector(0, 0, 0), brVector(0, 0, 1));
+  brSurface const plane = GroundPlane();
   brArray<brPoint *> pts;
   struct Case {
     char const *name;
