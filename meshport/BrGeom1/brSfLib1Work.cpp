@@ -41,20 +41,12 @@ void Bands(double *tol1, double *tol2) {
   *tol2 = std::min(1000000.0 * tp, 0.01);
 }
 
-// The other half-edge of h's edge (null without an edge), read here without a call: the fan
-// walks ask for it at every step.
-brHalf *Mate(brHalf const *h) {
-  brEdge *e = h->HfEd();
-  if (!e) return nullptr;
-  return e->LfHf() == h ? e->RtHf() : e->LfHf();
-}
-
 // The outgoing half-edges of a vertex, bounded so that a damaged fan cannot circle for ever.
 template <class Fn> void EachOut(brVertex const *v, Fn fn) {
   brHalf *h0 = v->VxHf(), *h = h0;
   for (long guard = 0; h && guard < 1000000; guard++) {
     if (!fn(h)) return;
-    brHalf *m = Mate(h);
+    brHalf *m = h->MateHf();
     if (!m) return;
     h = m->NextHf();
     if (h == h0) return;
@@ -488,7 +480,7 @@ brVertex *brSfLib1::LightestCand(brHalf *h, brLoop *const *loops, int nLoops, in
   nbrs.clear();
   EachOut(V, [&](brHalf *o) {
     if (!o->HfEd()) return false;
-    if (brHalf *m = Mate(o)) nbrs.push_back(m->HfVx());
+    if (brHalf *m = o->MateHf()) nbrs.push_back(m->HfVx());
     return true;
   });
   CandCorner k(h, Cell(V), VScale, mode);
@@ -656,7 +648,7 @@ brEdge *brSfLib1::FindEd(brVertex *a, brVertex *b) {
   if (!a || !b || !a->VxHf() || !b->VxHf() || !a->VxHf()->HfEd() || !b->VxHf()->HfEd()) return nullptr;
   brEdge *found = nullptr;
   EachOut(a, [&](brHalf *h) {
-    brHalf *m = Mate(h);
+    brHalf *m = h->MateHf();
     if (m && m->HfVx() == b) {
       found = h->HfEd();
       return false;
@@ -732,7 +724,7 @@ brHalf *brSfLib1::CornerHf(brVertex *V, brVertex *W, brFace *F, int relax) {
   brVector N(0.0, 0.0, s);
   brHalf *first = hs[0];
   brVector A = UnitDir(P, Pos(first->PrevHf()->HfVx()));
-  if (first->PrevHf() == Mate(first)) {
+  if (first->PrevHf() == first->MateHf()) {
     double cTA = s * Cross2(T, A);
     if (Dot2(T, A) < 0.0) return first;
     if (cTA >= -tol1 && cTA <= tol1) return nullptr;
@@ -741,7 +733,7 @@ brHalf *brSfLib1::CornerHf(brVertex *V, brVertex *W, brFace *F, int relax) {
   }
   for (size_t i = 0; i < hs.size(); i++) {
     brHalf *h = hs[i];
-    brHalf *hm = Mate(h);
+    brHalf *hm = h->MateHf();
     brVector B = UnitDir(P, Pos(hm ? hm->HfVx() : h->NextHf()->HfVx()));
     int r = SectorCls(T, A, B, N, tol1, tol2);
     if (r == 1) return h;
@@ -1026,7 +1018,7 @@ brVertex **brSfLib1::CandVxs(brHalf *h, brLoop *const *loops, int nLoops, int sk
   wts.clear();
   EachOut(V, [&](brHalf *o) {
     if (!o->HfEd()) return false;
-    brHalf *m = Mate(o);
+    brHalf *m = o->MateHf();
     if (m) {
       SetTessMark(m->HfVx(), 2);
       nbrs.push_back(m->HfVx());

@@ -363,8 +363,6 @@ struct brElHash::IdIndex {
   }
 
   int Remove(brElem *e) {
-    // An emptied table (a model being taken down) is asked once for each element that goes.
-    if (live == 0) return 0;
     int kind = e->ElType(), id = e->ElID();
     if (id > 0)
       if (Ref s = SlotOf(kind, id))

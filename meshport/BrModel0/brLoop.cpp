@@ -243,11 +243,6 @@ brModel *brHalf::PrMdl() const {
   return m_vx && m_vx->VxShl() ? m_vx->VxShl()->ShlMdl() : nullptr;
 }
 
-brHalf *brHalf::MateHf() const {
-  if (!m_ed) return nullptr;
-  return m_ed->LfHf() == this ? m_ed->RtHf() : m_ed->LfHf();
-}
-
 brCurve brHalf::HfCv() const {
   if (!m_ed || !m_ed->EdCv()) return brCurve();
   if (m_ed->LfHf() == this) return *m_ed->EdCv();

@@ -594,4 +594,10 @@ public:
   static unsigned DecDataRef(brGmData *d) { return d->DecRefCnt(); }
 };
 
+// Inline: the fan and ring walks ask for the mate at every step.
+inline brHalf *brHalf::MateHf() const {
+  if (!m_ed) return nullptr;
+  return m_ed->LfHf() == this ? m_ed->RtHf() : m_ed->LfHf();
+}
+
 #endif
